@@ -97,6 +97,11 @@ struct reachScope {
   reachScope &operator=(const reachScope &) = delete;
 };
 
+/* The points, ends and edges looked at one by one on this thread. */
+static thread_local long long looksOnThread;
+
+long long shape2dBooleanLooks(void) { return looksOnThread; }
+
 static int wrap(int i, int n) { return ((i % n) + n) % n; }
 /* i in [0, 2n) brought into [0, n). */
 static int wrapOnce(int i, int n) { return i >= n ? i - n : i; }
@@ -703,6 +708,7 @@ static void pointGridPairs(const pointGridDef *g, Visit visit) {
   const gridColumnDef *columns = g->columns;
   const float same2 = reachInForce.same2;
   auto meet = [&](int u, int v) {
+    looksOnThread++;
     float dx = p[u].x - p[v].x, dy = p[u].y - p[v].y;
     if (dx * dx + dy * dy < same2) visit(p[u].index, p[v].index);
   };
@@ -1255,6 +1261,7 @@ static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
   g->points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
   g->cx = (int32_t *)scratchTake(sizeof(int32_t) * (size_t)std::max(1, total));
   g->cy = (int32_t *)scratchTake(sizeof(int32_t) * (size_t)std::max(1, total));
+  g->cells.reserve((size_t)total);
   int count = 0, curve = 0;
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < op->operands[s].nbCurves; i++) {
@@ -1400,6 +1407,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
         if (from[k] < to[k] && (pick < 0 || g.cells[from[k]].node < g.cells[from[pick]].node)) pick = k;
       if (pick < 0) break;
       int v = g.cells[from[pick]++].node;
+      looksOnThread++;
       if (v == u) continue;
       int gu = groupOf(u);
       if (gu >= 0 && groupOf(v) == gu) continue;
@@ -1691,7 +1699,20 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
   };
   int leaves = 1;
   while (leaves < nh) leaves *= 2;
-  std::vector<std::vector<int>> across(2 * (size_t)leaves); /* per node of the tree over places */
+  /* the nodes covering an edge's places */
+  auto forEachNodeOf = [&](int k, auto visit) {
+    for (int lo = firstAbove(boxes[k].minY) + leaves, hi = firstAbove(boxes[k].maxY) + leaves; lo < hi;
+         lo /= 2, hi /= 2) {
+      if (lo & 1) visit(lo++);
+      if (hi & 1) visit(--hi);
+    }
+  };
+  /* per node of the tree over places, the edges across: across[start[node]]
+     up to across[fill[node]], room made for all it may hold */
+  std::vector<int> start(2 * (size_t)leaves + 1, 0);
+  for (int k = 0; k < ne; k++) forEachNodeOf(k, [&](int node) { start[node + 1]++; });
+  for (size_t node = 0; node + 1 < start.size(); node++) start[node + 1] += start[node];
+  std::vector<int> fill(start.begin(), start.end() - 1), across((size_t)start.back());
   std::vector<unsigned char> isRight((size_t)ne, 0);
   std::vector<int> byLeast((size_t)ne), byGreatest((size_t)ne);
   for (int k = 0; k < ne; k++) byLeast[k] = byGreatest[k] = k;
@@ -1709,22 +1730,16 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
     }
     for (; enteredAcross < ne && boxes[byGreatest[enteredAcross]].maxX >= p.x; enteredAcross++) {
       const int k = byGreatest[enteredAcross];
-      if (isRight[k]) continue;
-      for (int lo = firstAbove(boxes[k].minY) + leaves, hi = firstAbove(boxes[k].maxY) + leaves; lo < hi;
-           lo /= 2, hi /= 2) {
-        if (lo & 1) across[lo++].push_back(k);
-        if (hi & 1) across[--hi].push_back(k);
-      }
+      if (!isRight[k]) forEachNodeOf(k, [&](int node) { across[fill[node]++] = k; });
     }
     const int place = placeOf(p.y);
     int c = sum(place);
     for (int node = place + leaves; node > 0; node /= 2) {
-      std::vector<int> &list = across[node];
-      for (size_t at = 0; at < list.size();) {
-        const int k = list[at];
+      for (int at = start[node]; at < fill[node];) {
+        const int k = across[at];
+        looksOnThread++;
         if (isRight[k]) { /* counted by the sweep from now on */
-          list[at] = list.back();
-          list.pop_back();
+          across[at] = across[--fill[node]];
           continue;
         }
         const edgeDef &e = x->edges[swept[k]];
@@ -1954,6 +1969,7 @@ static void findSharedStretches(boolOpDef *op) {
       auto after = std::lower_bound(first, last, atJunctionDef{j, to->group, here, NULL}, before);
       for (ptrdiff_t k = 0, count = last - first; k < count && !from->shared; k++) {
         boolEndDef *e = (after + k < last ? after + k : after + k - count)->end;
+        looksOnThread++;
         boolNodeDef *o = e->node;
         boolCurveDef *oc = o->curve;
         /* the other's stretch leaving this junction (same way) or arriving
@@ -2134,6 +2150,77 @@ static shape2dDef *collectAll(boolOpDef *op) {
   return result;
 }
 
+/* Points in a tree of boxes, each node's box holding its points, split
+   at the median along the box's longer side so that the tree follows
+   crowds down to their size. */
+typedef struct {
+  boxDef box;
+  int from, to;    /* its points: order[from] .. order[to - 1] */
+  int left, right; /* children, -1 for a leaf */
+} pointNodeDef;
+
+typedef struct {
+  std::vector<int> order;
+  std::vector<pointNodeDef> nodes; /* the root first; none without points */
+} pointTreeDef;
+
+#define TREE_LEAF 8
+
+static void buildPointTree(pointTreeDef *t, const point2dDef *points, std::vector<int> &indices) {
+  t->order.swap(indices);
+  t->nodes.clear();
+  const int count = (int)t->order.size();
+  if (count == 0) return;
+  t->nodes.push_back({{0, 0, 0, 0}, 0, count, -1, -1});
+  for (size_t at = 0; at < t->nodes.size(); at++) {
+    const int from = t->nodes[at].from, to = t->nodes[at].to;
+    const point2dDef &p0 = points[t->order[from]];
+    boxDef box = {p0.x, p0.y, p0.x, p0.y};
+    for (int k = from + 1; k < to; k++) {
+      const point2dDef &p = points[t->order[k]];
+      box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x), std::max(box.maxY, p.y)};
+    }
+    t->nodes[at].box = box;
+    if (to - from <= TREE_LEAF) continue;
+    const bool alongX = box.maxX - box.minX >= box.maxY - box.minY;
+    const int mid = (from + to) / 2;
+    std::nth_element(t->order.begin() + from, t->order.begin() + mid, t->order.begin() + to,
+                     [&](int a, int b) { return alongX ? points[a].x < points[b].x : points[a].y < points[b].y; });
+    const int left = (int)t->nodes.size();
+    t->nodes[at].left = left;
+    t->nodes[at].right = left + 1;
+    t->nodes.push_back({box, from, mid, -1, -1});
+    t->nodes.push_back({box, mid, to, -1, -1});
+  }
+}
+
+/* Calls visit(i) for points of the tree that may lie within squared
+   distance below same2 of q and farther than squared distance `beyond`
+   (read anew at each box, as the caller may raise it); boxes wholly
+   nearer or wholly out of reach are passed over, with room for the
+   rounding of the caller's single-precision distances. */
+template <typename Visit>
+static void forEachPointBetween(const pointTreeDef *t, point2dDef q, float same2, const float &beyond, Visit visit) {
+  if (t->nodes.empty()) return;
+  int stack[128], depth = 0;
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const pointNodeDef &node = t->nodes[stack[--depth]];
+    const boxDef &b = node.box;
+    const double nx = std::max({(double)b.minX - q.x, (double)q.x - b.maxX, 0.0});
+    const double ny = std::max({(double)b.minY - q.y, (double)q.y - b.maxY, 0.0});
+    const double fx = std::max(fabs((double)b.minX - q.x), fabs((double)b.maxX - q.x));
+    const double fy = std::max(fabs((double)b.minY - q.y), fabs((double)b.maxY - q.y));
+    if ((nx * nx + ny * ny) * (1.0 - 1e-5) >= same2 || (fx * fx + fy * fy) * (1.0 + 1e-5) < beyond) continue;
+    if (node.left < 0) {
+      for (int k = node.from; k < node.to; k++) visit(t->order[k]);
+      continue;
+    }
+    stack[depth++] = node.left;
+    stack[depth++] = node.right;
+  }
+}
+
 /* The reach once the crossings are in, with the reach of the crossing
    search in force: below half the gap between any two neighbouring
    on-curve points of one curve that are not one point, down to what the
@@ -2204,56 +2291,26 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
   }
   scratchGive(order);
   /* the farthest pair within reach: every pair that counts holds a point
-     without a twin, so only those look for partners, in the cells around
-     them among the other operand's points (crowds of twins, where
-     outlines cross again and again, cost nothing); a cell whose points
-     all lie nearer than the farthest pair found so far is passed over */
-  struct cellOfSide {
-    int32_t cx, cy;
-    int side, index;
-  };
-  std::vector<cellOfSide> cells((size_t)count);
-  for (int i = 0; i < count; i++) cells[i] = {cellCoordinate(points[i].x), cellCoordinate(points[i].y), side[i], i};
-  auto cellBefore2 = [](const cellOfSide &a, const cellOfSide &b) {
-    if (a.side != b.side) return a.side < b.side;
-    return a.cx != b.cx ? a.cx < b.cx : a.cy < b.cy;
-  };
-  std::sort(cells.begin(), cells.end(), cellBefore2);
-  struct bucketOfSide {
-    cellOfSide cell;
-    int start, end;
-    boxDef box;
-  };
-  std::vector<bucketOfSide> buckets;
-  for (int k = 0; k < count; k++) {
-    const point2dDef &p = points[cells[k].index];
-    if (k == 0 || cellBefore2(cells[k - 1], cells[k])) buckets.push_back({cells[k], k, k, {p.x, p.y, p.x, p.y}});
-    bucketOfSide &b = buckets.back();
-    b.end = k + 1;
-    b.box = {std::min(b.box.minX, p.x), std::min(b.box.minY, p.y), std::max(b.box.maxX, p.x),
-             std::max(b.box.maxY, p.y)};
-  }
+     without a twin, so only those look for partners among the other
+     operand's points (crowds of twins, where outlines cross again and
+     again, cost nothing), in a tree of boxes that passes over every box
+     wholly out of reach or wholly nearer than the farthest pair found */
   float kept2 = 0.0f;
+  pointTreeDef trees[2];
+  for (int s = 0; s < 2; s++) {
+    std::vector<int> mine;
+    for (int i = 0; i < count; i++)
+      if (side[i] == s) mine.push_back(i);
+    buildPointTree(&trees[s], points, mine);
+  }
   for (int u = 0; u < count; u++) {
     if (twinned[u]) continue;
     const point2dDef q = points[u];
-    const int32_t cx = cellCoordinate(q.x), cy = cellCoordinate(q.y);
-    for (int dx = -1; dx <= 1; dx++)
-      for (int dy = -1; dy <= 1; dy++) {
-        const cellOfSide want = {cx + dx, cy + dy, 1 - side[u], 0};
-        auto at = std::lower_bound(buckets.begin(), buckets.end(), want,
-                                   [&](const bucketOfSide &b, const cellOfSide &c) { return cellBefore2(b.cell, c); });
-        if (at == buckets.end() || cellBefore2(want, at->cell)) continue;
-        /* the farthest the cell's points can lie, with room for rounding */
-        const double fx = std::max(fabs((double)at->box.minX - q.x), fabs((double)at->box.maxX - q.x));
-        const double fy = std::max(fabs((double)at->box.minY - q.y), fabs((double)at->box.maxY - q.y));
-        if ((fx * fx + fy * fy) * (1.0 + 1e-5) < kept2) continue;
-        for (int k = at->start; k < at->end; k++) {
-          const point2dDef &o = points[cells[k].index];
-          float ex = q.x - o.x, ey = q.y - o.y, d2 = ex * ex + ey * ey;
-          if (d2 < same2) kept2 = std::max(kept2, d2);
-        }
-      }
+    forEachPointBetween(&trees[1 - side[u]], q, same2, kept2, [&](int v) {
+      looksOnThread++;
+      float dx = q.x - points[v].x, dy = q.y - points[v].y, d2 = dx * dx + dy * dy;
+      if (d2 < same2) kept2 = std::max(kept2, d2);
+    });
   }
   scratchGive(twinned);
   scratchGive(side);
@@ -2534,6 +2591,27 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
           on.push_back(points[firstOfCurve[i] + k]);
           index.push_back(firstOfCurve[i] + k);
         }
+    /* items at the very same place are one (when anything is within
+       reach), and only one of them looks for the others within reach:
+       outlines crossing many times at one point put thousands there */
+    if (reachInForce.same2 > 0.0f && !on.empty()) {
+      std::vector<int> order(on.size());
+      for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+      std::sort(order.begin(), order.end(),
+                [&](int u, int v) { return on[u].x != on[v].x ? on[u].x < on[v].x : on[u].y < on[v].y; });
+      std::vector<point2dDef> places;
+      std::vector<int> first;
+      for (const int u : order) {
+        if (!places.empty() && on[u].x == places.back().x && on[u].y == places.back().y) {
+          parent[findRoot(parent, index[u])] = findRoot(parent, first.back());
+          continue;
+        }
+        places.push_back(on[u]);
+        first.push_back(index[u]);
+      }
+      on.swap(places);
+      index.swap(first);
+    }
     pointGridDef grid;
     buildPointGrid(&grid, on.data(), (int)on.size());
     pointGridPairs(&grid, [&](int u, int v) { parent[findRoot(parent, index[u])] = findRoot(parent, index[v]); });

@@ -573,6 +573,40 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
   freeShape2d(b);
 }
 
+// An outline of n points zigzagging over the line y = 0 from x = shift to
+// shift + 100 and back, every other point `height` above it.
+curve2dDef *zigzag(int n, float shift, float height) {
+  Points p;
+  for (int i = 0; i < n; i++) {
+    float along = 0.125f * (float)i;
+    p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? height : 0.0f});
+  }
+  return straightCurve(p);
+}
+
+// Two outlines of 192 points zigzagging over one line a sixteenth apart:
+// every side crosses nearly every side of both, some 37,000 times, and the
+// crossings meet in crowds of thousands within reach of each other. Once
+// several stages looked at every pair of a crowd, 660 million looks (and
+// 2,800 million at 256 points, over a minute at 384); now the points,
+// ends and edges looked at one by one stay about a hundred per crossing.
+TEST_F(ShapeBool, OutlinesZigzaggingOverOneLineCostWorkInProportionToTheirCrossings) {
+  const int n = 192;
+  shape2dDef *a = shapeOf({zigzag(n, 0, 1e-3f)}), *b = shapeOf({zigzag(n, 0.0625f, 1e-3f)});
+  const long long before = shape2dBooleanLooks();
+  shape2dDef *u = shape2dBooleanOp(a, b, SHAPE2D_UNION);
+  const long long looks = shape2dBooleanLooks() - before;
+  ASSERT_NE(u, nullptr);
+  int items = 0;
+  for (int k = 0; k < u->nbCurves; k++) items += u->curves[k]->nbPoints;
+  // the outlines' points and their crossings, each used at most twice
+  EXPECT_LT(items, 2 * (2 * n + n * n)) << "points of the union";
+  EXPECT_LT(looks, 200LL * n * n) << "points, ends and edges looked at one by one";
+  freeShape2d(u);
+  freeShape2d(a);
+  freeShape2d(b);
+}
+
 // Squares with one corner repeated thousands of times: every copy of the
 // corner meets every other, and once each such pair was recorded and
 // sorted (beyond some 4,100 copies in each operand the list of pairs
