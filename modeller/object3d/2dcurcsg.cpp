@@ -2737,7 +2737,11 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
      running through it) are looked at one by one, so that outlines with
      many segments on one line do not make every middle meet every
      segment. */
-  const float through = floor * 4.0f; /* a segment this near a middle runs through it */
+  /* a segment this near a middle runs through it: a crossing rounded to
+     the nearest float lies a few units in the last place off its line;
+     the two sides of a thin spike, meeting at a shallow angle, lie farther
+     apart than this and each bounds the spike */
+  const float through = floor / 4.0f;
   for (int turn = 0; turn < 2; turn++) {
     auto frame = [turn](point2dDef p) { return turn ? point2dDef{p.y, -p.x} : p; };
     std::vector<int> asked;

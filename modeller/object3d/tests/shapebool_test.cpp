@@ -457,9 +457,12 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
 // the other no longer quite on one line with a spike run along it (the
 // spike's corner, also a corner of the other, was lost), and an operand of
 // no area running out and back along the other's side (part of the
-// other's region dropped out of the union). The notched quadrilateral
-// crosses nothing itself: its union's outline, cut into fan triangles,
-// once threw the judge off by a whole unit of area.
+// other's region dropped out of the union), and zigzags of thin spikes
+// whose sides, meeting at a shallow angle a few thousandths apart where
+// they were tested, were taken for one side run twice and cancelled
+// (every result empty). The notched quadrilateral crosses nothing itself:
+// its union's outline, cut into fan triangles, once threw the judge off
+// by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
   const struct {
     const char *name;
@@ -510,6 +513,9 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"a line run out and back along part of a side of a crossing outline",
        {{{0, 3}, {0, 3}, {0, 2}}},
        {{{2, 2}, {0, 1}, {0, 4}, {3, 4}, {1, 1}}}},
+      {"two zigzags of thin spikes crossing themselves and each other, a sixteenth apart",
+       {{{0, 0}, {99.875f, 5}, {0.25f, 0}, {99.625f, 5}}},
+       {{{0.0625f, 0}, {99.9375f, 5}, {0.3125f, 0}, {99.6875f, 5}}}},
   };
   geospeer::Peer geos;
   for (auto &c : cases) {
