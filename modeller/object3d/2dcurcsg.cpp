@@ -36,13 +36,29 @@
 #define REACH_ULPS 64.0f
 
 /* The squared reach in force: that of the operation running on this
-   thread. It is never above SAME_POINT2, so cells sized for that one find
-   all the points within it. */
+   thread, never above SAME_POINT2; and the cells that sort points by place
+   for it, a little wider than the reach, so that points within reach of
+   each other lie in one cell or in two neighbouring ones. Cells no wider
+   than the reach keep a search from meeting every point of a crowd far
+   denser than SAME_POINT2 when the reach has shrunk to the crowd's
+   spacing. */
 typedef struct {
   float same2;
+  float cellScale; /* cells per unit */
 } reachDef;
 
-static thread_local reachDef reachInForce = {SAME_POINT2};
+#define CELL_WIDENING 1.01f
+
+/* sqrtf(SAME_POINT2) * CELL_WIDENING, as a constant for the first reach */
+static thread_local reachDef reachInForce = {SAME_POINT2, 1.0f / (0.0316227766f * CELL_WIDENING)};
+
+/* Makes same2 the reach in force, with cells to suit it. */
+static void putReach(float same2) {
+  float side = sqrtf(same2) * CELL_WIDENING;
+  reachInForce.same2 = same2;
+  /* no reach at all meets nothing: any cells will do */
+  reachInForce.cellScale = side > 0.0f && isfinite(1.0f / side) ? 1.0f / side : 1.0f;
+}
 
 /* The reach for two shapes: SAME_POINT2, or less when the items of one of
    them lie closer together (its box's longer side over its item count),
@@ -75,11 +91,16 @@ static float reachFor(const shape2dDef *a, const shape2dDef *b) {
 /* Puts a reach in force for the life of the scope. */
 struct reachScope {
   reachDef saved;
-  explicit reachScope(float same2) : saved(reachInForce) { reachInForce.same2 = same2; }
+  explicit reachScope(float same2) : saved(reachInForce) { putReach(same2); }
   ~reachScope() { reachInForce = saved; }
   reachScope(const reachScope &) = delete;
   reachScope &operator=(const reachScope &) = delete;
 };
+
+/* The points, ends and edges looked at one by one on this thread. */
+static thread_local long long looksOnThread;
+
+long long shape2dBooleanLooks(void) { return looksOnThread; }
 
 static int wrap(int i, int n) { return ((i % n) + n) % n; }
 /* i in [0, 2n) brought into [0, n). */
@@ -526,12 +547,10 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
   scratchGive(boxesA);
 }
 
-/* Points in square cells a little wider than the coincidence reach, so
-   that points within reach of each other lie in one cell or in two
-   neighbouring ones. The points are laid out by column of their cell, the
-   points of a column of more than SMALL_COLUMN points in order of rows;
-   the columns that hold points are listed in order, so that the column
-   after a column, when it holds points, is the next in the list. */
+/* Points in the cells of the reach in force, laid out by column of their
+   cell, the points of a column of more than SMALL_COLUMN points in order
+   of rows; the columns that hold points are listed in order, so that the
+   column after a column, when it holds points, is the next in the list. */
 typedef struct {
   float x, y;
   uint32_t row; /* counted from the least row */
@@ -549,13 +568,13 @@ typedef struct {
   gridColumnDef *columns; /* nbColumns + 1, the last one's start ending the points */
 } pointGridDef;
 
-#define CELL_SIDE (sqrtf(SAME_POINT2) * 1.01f)
 #define CELL_LIMIT 1073741824.0f /* cell coordinates are clamped to +-2^30 */
 
-/* The floor of v in cells, monotone in v; rounding towards zero and
-   stepping down below it is floorf without a library call. */
+/* The floor of v in cells of the reach in force, monotone in v; rounding
+   towards zero and stepping down below it is floorf without a library
+   call. */
 static int32_t cellCoordinate(float v) {
-  float c = v * (1.0f / CELL_SIDE);
+  float c = v * reachInForce.cellScale;
   if (!(c > -CELL_LIMIT)) return (int32_t)-CELL_LIMIT;
   if (c > CELL_LIMIT) return (int32_t)CELL_LIMIT;
   int32_t i = (int32_t)c;
@@ -689,6 +708,7 @@ static void pointGridPairs(const pointGridDef *g, Visit visit) {
   const gridColumnDef *columns = g->columns;
   const float same2 = reachInForce.same2;
   auto meet = [&](int u, int v) {
+    looksOnThread++;
     float dx = p[u].x - p[v].x, dy = p[u].y - p[v].y;
     if (dx * dx + dy * dy < same2) visit(p[u].index, p[v].index);
   };
@@ -1011,9 +1031,9 @@ void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
 
 /* ------------------------------------------------------------------------
    Inside tests against an operand: the edges of all its curves flattened,
-   binned in rows of y so that a point meets only the edges at its height.
-   The parity of the crossings counted over all curves is the parity of the
-   number of curves holding the point.
+   against which many points are tested at once (insideAll). The parity of
+   the crossings counted over all curves is the parity of the number of
+   curves holding the point.
    ------------------------------------------------------------------------ */
 
 typedef struct {
@@ -1022,10 +1042,7 @@ typedef struct {
 
 typedef struct {
   int nbEdges;
-  edgeDef *edges;
-  int rows;
-  float y0, scale;
-  binsDef bins;
+  edgeDef *edges; /* none level (they never count) */
 } insideIndexDef;
 
 static void buildInsideIndex(insideIndexDef *x, const shape2dDef *shape) {
@@ -1037,49 +1054,19 @@ static void buildInsideIndex(insideIndexDef *x, const shape2dDef *shape) {
     if (flat[i]) total += flat[i]->nbPoints;
   }
   x->edges = (edgeDef *)gMalloc((int)sizeof(edgeDef) * std::max(1, total));
-  float minY = INFINITY, maxY = -INFINITY;
   for (int i = 0; i < shape->nbCurves; i++) {
     const polygon2dDef *p = flat[i];
     for (int k = 0; p && k < p->nbPoints; k++) {
       edgeDef e = {p->points[k], p->points[k + 1 < p->nbPoints ? k + 1 : 0]};
       if (e.a.y == e.b.y) continue; /* never counts */
       x->edges[x->nbEdges++] = e;
-      minY = std::min(minY, std::min(e.a.y, e.b.y));
-      maxY = std::max(maxY, std::max(e.a.y, e.b.y));
     }
     freePolygon2d(flat[i]);
   }
   gFree(flat);
-
-  x->y0 = minY;
-  auto range = [&](int i, int *x0, int *y0, int *x1, int *y1) {
-    const edgeDef *e = &x->edges[i];
-    *x0 = *x1 = 0;
-    *y0 = cellOf(std::min(e->a.y, e->b.y), x->y0, x->scale, x->rows);
-    *y1 = cellOf(std::max(e->a.y, e->b.y), x->y0, x->scale, x->rows);
-  };
-  for (x->rows = std::max(1, std::min(4096, x->nbEdges / 4));; x->rows /= 2) {
-    x->scale = maxY > minY ? (float)x->rows / (maxY - minY) : 0.0f;
-    if (!isfinite(x->scale)) x->scale = 0.0f;
-    if (x->rows == 1 || binnedEntries(x->nbEdges, range) <= binBudget(x->nbEdges)) break;
-  }
-  fillBins(&x->bins, 1, x->rows, x->nbEdges, range);
 }
 
-static void freeInsideIndex(insideIndexDef *x) {
-  gFree(x->edges);
-  freeBins(&x->bins);
-}
-
-/* 1 when the point lies inside an odd number of the operand's curves. */
-static int insideOperand(const insideIndexDef *x, const point2dDef *p) {
-  int r = cellOf(p->y, x->y0, x->scale, x->rows), count = 0;
-  for (int k = x->bins.start[r]; k < x->bins.start[r + 1]; k++) {
-    const edgeDef *e = &x->edges[x->bins.items[k]];
-    count += pointInPolygon2dEdge(p, &e->a, &e->b);
-  }
-  return count & 1;
-}
+static void freeInsideIndex(insideIndexDef *x) { gFree(x->edges); }
 
 /* ------------------------------------------------------------------------
    Boolean operations: working records
@@ -1232,20 +1219,38 @@ typedef struct {
   boolNodeDef **entries; /* of all groups, group after group */
 } boolGroupListDef;
 
-/* The on-curve nodes of both operands with their points in a point grid,
-   and for each node where it lies in the grid, so that the nodes within
-   reach of one node are found from it alone. */
+/* The on-curve nodes of both operands in the cells of the reach in force,
+   by curve: the nodes of one curve in one cell form a bucket, its nodes
+   in item order. */
+typedef struct {
+  int32_t cx, cy;
+  int curve, node;
+} nodeCellDef;
+
+typedef struct {
+  int32_t cx, cy;
+  int curve, start, end; /* the bucket's entries in cells[] */
+  /* a node of the bucket when every node of it is known to be in that
+     node's group, else -1: groups only grow, so it stays true */
+  int oneGroup;
+} nodeBucketDef;
+
 typedef struct {
   int count;
-  boolNodeDef **nodes; /* operand after operand, curve after curve, in item order */
-  int *firstOfCurve;   /* per curve of both operands (the first's first): its first node */
-  pointGridDef grid;
-  int *place;  /* node -> its place in the grid's points */
-  int *column; /* grid place -> its column */
-  int *curve;  /* grid place -> its node's curve, numbered as firstOfCurve is */
-} nodeGridDef;
+  boolNodeDef **nodes;            /* operand after operand, curve after curve, in item order */
+  int *firstOfCurve;              /* per curve of both operands (the first's first): its first node */
+  point2dDef *points;             /* per node */
+  int32_t *cx, *cy;               /* per node: its cell */
+  std::vector<nodeCellDef> cells; /* by curve, cell and node */
+  std::vector<nodeBucketDef> buckets;
+} nodeCellsDef;
 
-static void buildNodeGrid(nodeGridDef *g, boolOpDef *op) {
+static bool cellBefore(int curve, int32_t cx, int32_t cy, int curve2, int32_t cx2, int32_t cy2) {
+  if (curve != curve2) return curve < curve2;
+  return cx != cx2 ? cx < cx2 : cy < cy2;
+}
+
+static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
   int total = 0, curves = 0;
   for (int s = 0; s < 2; s++) {
     curves += op->operands[s].nbCurves;
@@ -1253,8 +1258,10 @@ static void buildNodeGrid(nodeGridDef *g, boolOpDef *op) {
   }
   g->nodes = (boolNodeDef **)scratchTake(sizeof(boolNodeDef *) * (size_t)std::max(1, total));
   g->firstOfCurve = (int *)scratchTake(sizeof(int) * (size_t)(curves + 1));
-  point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
-  int *curveOf = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, total));
+  g->points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
+  g->cx = (int32_t *)scratchTake(sizeof(int32_t) * (size_t)std::max(1, total));
+  g->cy = (int32_t *)scratchTake(sizeof(int32_t) * (size_t)std::max(1, total));
+  g->cells.reserve((size_t)total);
   int count = 0, curve = 0;
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < op->operands[s].nbCurves; i++) {
@@ -1265,67 +1272,63 @@ static void buildNodeGrid(nodeGridDef *g, boolOpDef *op) {
         const curve2dPtDef *p = &items[k];
         if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
         g->nodes[count] = &c->nodes[k];
-        points[count].x = p->x;
-        points[count].y = p->y;
-        curveOf[count++] = curve - 1;
+        g->points[count] = {p->x, p->y};
+        g->cx[count] = cellCoordinate(p->x);
+        g->cy[count] = cellCoordinate(p->y);
+        g->cells.push_back({g->cx[count], g->cy[count], curve - 1, count});
+        count++;
       }
     }
   g->firstOfCurve[curve] = count;
   g->count = count;
-  buildPointGrid(&g->grid, points, count);
-  g->place = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, count));
-  g->column = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, count));
-  g->curve = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, count));
-  for (int c = 0; c < g->grid.nbColumns; c++)
-    for (int at = g->grid.columns[c].start; at < g->grid.columns[c + 1].start; at++) {
-      g->column[at] = c;
-      g->place[g->grid.points[at].index] = at;
-      g->curve[at] = curveOf[g->grid.points[at].index];
-    }
-  scratchGive(curveOf);
-  scratchGive(points);
+  std::sort(g->cells.begin(), g->cells.end(), [](const nodeCellDef &a, const nodeCellDef &b) {
+    if (a.curve != b.curve || a.cx != b.cx || a.cy != b.cy) return cellBefore(a.curve, a.cx, a.cy, b.curve, b.cx, b.cy);
+    return a.node < b.node;
+  });
+  for (int k = 0; k < count; k++) {
+    const nodeCellDef &e = g->cells[k];
+    if (k == 0 || cellBefore(g->cells[k - 1].curve, g->cells[k - 1].cx, g->cells[k - 1].cy, e.curve, e.cx, e.cy))
+      g->buckets.push_back({e.cx, e.cy, e.curve, k, k, -1});
+    g->buckets.back().end = k + 1;
+  }
 }
 
-static void freeNodeGrid(nodeGridDef *g) {
-  scratchGive(g->curve);
-  scratchGive(g->column);
-  scratchGive(g->place);
-  freePointGrid(&g->grid);
+static void freeNodeCells(nodeCellsDef *g) {
+  scratchGive(g->cy);
+  scratchGive(g->cx);
+  scratchGive(g->points);
   scratchGive(g->firstOfCurve);
   scratchGive(g->nodes);
 }
 
-/* Calls visit(v) for every other node v of curve `curve` within squared
-   distance below the reach in force of node u. They lie in u's column or the two beside it;
-   in a column of more than SMALL_COLUMN points, in order of rows, only the
-   rows beside u's are looked at. */
-template <typename Visit>
-static void forEachNodeNear(const nodeGridDef *g, int u, int curve, Visit visit) {
-  const gridPointDef *p = g->grid.points;
-  const gridColumnDef *columns = g->grid.columns;
-  const float same2 = reachInForce.same2;
-  const int at = g->place[u], c = g->column[at];
-  const gridPointDef &q = p[at];
-  for (int d = -1; d <= 1; d++) {
-    int k = c + d;
-    if (k < 0 || k >= g->grid.nbColumns || (int64_t)columns[k].column - columns[c].column != d) continue;
-    int from = columns[k].start, end = columns[k + 1].start;
-    if (end - from > SMALL_COLUMN) {
-      /* the rows of u's neighbours: u's own, and one either side */
-      uint32_t row = q.row, low = row > 0 ? row - 1 : 0;
-      from =
-          (int)(std::lower_bound(p + from, p + end, low, [](const gridPointDef &a, uint32_t r) { return a.row < r; }) -
-                p);
-      end = (int)(std::upper_bound(p + from, p + end, row + 1,
-                                   [](uint32_t r, const gridPointDef &a) { return r < a.row; }) -
-                  p);
-    }
-    for (int v = from; v < end; v++) {
-      if (v == at || g->curve[v] != curve) continue;
-      float dx = p[v].x - q.x, dy = p[v].y - q.y;
-      if (dx * dx + dy * dy < same2) visit(p[v].index);
-    }
+/* The bucket of a curve's nodes in a cell, -1 when there are none. */
+static int bucketOf(const nodeCellsDef *g, int curve, int32_t cx, int32_t cy) {
+  auto at = std::lower_bound(g->buckets.begin(), g->buckets.end(), 0, [&](const nodeBucketDef &b, int) {
+    return cellBefore(b.curve, b.cx, b.cy, curve, cx, cy);
+  });
+  if (at == g->buckets.end() || at->curve != curve || at->cx != cx || at->cy != cy) return -1;
+  return (int)(at - g->buckets.begin());
+}
+
+/* Whether another node lies in node u's cell or one beside it: a node
+   with none meets nothing. */
+static std::vector<unsigned char> crowdedNodes(const nodeCellsDef *g) {
+  std::vector<uint64_t> keys((size_t)g->count);
+  auto key = [](int32_t cx, int32_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; };
+  for (int u = 0; u < g->count; u++) keys[u] = key(g->cx[u], g->cy[u]);
+  std::sort(keys.begin(), keys.end());
+  std::vector<unsigned char> crowded((size_t)g->count, 0);
+  for (int u = 0; u < g->count; u++) {
+    size_t around = 0;
+    for (int dx = -1; dx <= 1 && around < 2; dx++)
+      for (int dy = -1; dy <= 1 && around < 2; dy++) {
+        uint64_t k = key(g->cx[u] + dx, g->cy[u] + dy);
+        around +=
+            (size_t)(std::upper_bound(keys.begin(), keys.end(), k) - std::lower_bound(keys.begin(), keys.end(), k));
+      }
+    crowded[u] = around > 1;
   }
+  return crowded;
 }
 
 /* Groups the coinciding on-curve nodes so that every node is in one group
@@ -1337,12 +1340,14 @@ static void forEachNodeNear(const nodeGridDef *g, int u, int curve, Visit visit)
    merges the second into the first, its entries going after the first's.
    The entries' order decides the order of ends of equal angle at a
    junction. A pair of one group changes nothing, so the pairs are not
-   listed: each node's partners not yet of its group are found from it
-   when its turn comes, and a cluster of many nodes at one place costs a
-   look at each partner rather than a record of every pair. */
+   listed: each node's partners are taken in item order from the buckets
+   of the cells around it, passing over those already of its group and
+   whole buckets known to be so. A crowd of many nodes within reach of
+   each other thus costs a look at each bucket around each node once it
+   is one group, rather than at every pair of the crowd. */
 static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
-  nodeGridDef g;
-  buildNodeGrid(&g, op);
+  nodeCellsDef g;
+  buildNodeCells(&g, op);
   const int n = g.count;
   /* per group id: the group it was merged into (itself while it lasts),
      its first and last entry and its size; entries are linked by node */
@@ -1377,29 +1382,56 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       into[gl] = gk;
     }
   };
-  /* most nodes meet none: one walk over the pairs finds those that do */
-  std::vector<unsigned char> meets((size_t)n, 0);
-  pointGridPairs(&g.grid, [&](int u, int v) { meets[u] = meets[v] = 1; });
+  const std::vector<unsigned char> crowded = crowdedNodes(&g);
+  const float same2 = reachInForce.same2;
+  /* u meets the nodes of curve `curve` within reach, in item order: the
+     buckets of the cells around u merged by node */
+  auto meetCurve = [&](int u, int curve) {
+    int from[9], to[9], bucket[9], apart[9], nb = 0;
+    for (int dx = -1; dx <= 1; dx++)
+      for (int dy = -1; dy <= 1; dy++) {
+        int b = bucketOf(&g, curve, g.cx[u] + dx, g.cy[u] + dy);
+        if (b < 0) continue;
+        const nodeBucketDef &bk = g.buckets[b];
+        int gu = groupOf(u);
+        if (bk.oneGroup >= 0 && gu >= 0 && groupOf(bk.oneGroup) == gu) continue;
+        from[nb] = bk.start;
+        to[nb] = bk.end;
+        bucket[nb] = b;
+        apart[nb++] = 0;
+      }
+    const point2dDef q = g.points[u];
+    for (;;) {
+      int pick = -1;
+      for (int k = 0; k < nb; k++)
+        if (from[k] < to[k] && (pick < 0 || g.cells[from[k]].node < g.cells[from[pick]].node)) pick = k;
+      if (pick < 0) break;
+      int v = g.cells[from[pick]++].node;
+      looksOnThread++;
+      if (v == u) continue;
+      int gu = groupOf(u);
+      if (gu >= 0 && groupOf(v) == gu) continue;
+      float dx = g.points[v].x - q.x, dy = g.points[v].y - q.y;
+      if (dx * dx + dy * dy < same2)
+        join(u, v);
+      else
+        apart[pick]++;
+    }
+    /* a bucket of nodes all met or of u's group is of u's group for good */
+    if (groupOf(u) >= 0)
+      for (int k = 0; k < nb; k++)
+        if (apart[k] == 0) g.buckets[bucket[k]].oneGroup = u;
+  };
   const int curves1 = op->operands[0].nbCurves;
   auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
-  std::vector<int> partners;
   for (int pass = 1; pass <= 3; pass++) {
     const int sk = pass == 2 ? 1 : 0, sl = pass == 1 ? 0 : 1;
     for (int ci = 0; ci < op->operands[sk].nbCurves; ci++)
       for (int cj = 0; cj < op->operands[sl].nbCurves; cj++) {
         if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, cj)->curve)) continue;
         const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
-        for (int u = firstK; u < endK; u++) {
-          if (!meets[u]) continue;
-          partners.clear();
-          const int gu = groupOf(u);
-          forEachNodeNear(&g, u, sl * curves1 + cj, [&](int v) {
-            if (gu < 0 || groupOf(v) != gu) partners.push_back(v);
-          });
-          /* a curve's nodes lie in item order */
-          std::sort(partners.begin(), partners.end());
-          for (int v : partners) join(u, v);
-        }
+        for (int u = firstK; u < endK; u++)
+          if (crowded[u]) meetCurve(u, sl * curves1 + cj);
       }
   }
 
@@ -1421,7 +1453,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     for (int u = head[id]; u >= 0; u = next[u]) list->entries[at++] = g.nodes[u];
   }
   for (int u = 0; u < n; u++) g.nodes[u]->group = groupOf(u);
-  freeNodeGrid(&g);
+  freeNodeCells(&g);
 }
 
 static void freeGroups(boolGroupListDef *list) {
@@ -1608,8 +1640,116 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
 }
 
 /* Up to this many points are tested in one walk along the other operand's
-   edges; more are tested one by one against its edges binned by height. */
+   edges; more in a sweep over its edges (countSwept). */
 #define SWEPT_QUERIES 256
+
+/* Adds to count[i] the edges that count for query i in the even-odd rule
+   (pointInPolygon2dEdge), in a sweep over the queries from the right. An
+   edge wholly at or right of a query counts when it straddles the query's
+   height: those are entered by decreasing least x into a count over
+   heights. The edges reaching across a query's x (entered by decreasing
+   greatest x, passed over for good once wholly right of the sweep) are
+   kept in a tree over heights, each in the nodes covering its heights, and
+   met one by one: a query looks only at the edges across both its x and
+   its height, so outlines whose edges crowd about one line or one place
+   cost no walk over every edge of a query's height. An edge or query that
+   is not a number everywhere is met one by one. */
+static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq, int *count) {
+  auto finite = [](const point2dDef &p) { return isfinite(p.x) && isfinite(p.y); };
+  std::vector<int> swept, odd;
+  for (int g = 0; g < x->nbEdges; g++) (finite(x->edges[g].a) && finite(x->edges[g].b) ? swept : odd).push_back(g);
+  for (int i = 0; i < nq; i++) {
+    for (int g : odd) count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
+    if (!finite(q[i].p))
+      for (int g : swept) count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
+  }
+  const int ne = (int)swept.size();
+  if (ne == 0) return;
+  std::vector<boxDef> boxes((size_t)ne);
+  std::vector<float> heights;
+  heights.reserve(2 * (size_t)ne + (size_t)nq);
+  for (int k = 0; k < ne; k++) {
+    const edgeDef &e = x->edges[swept[k]];
+    boxes[k] = segmentBox(&e.a, &e.b);
+    heights.push_back(boxes[k].minY);
+    heights.push_back(boxes[k].maxY);
+  }
+  std::vector<int> queries;
+  for (int i = 0; i < nq; i++)
+    if (finite(q[i].p)) {
+      queries.push_back(i);
+      heights.push_back(q[i].p.y);
+    }
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+  const int nh = (int)heights.size();
+  /* an edge straddles the heights of places [firstAbove(least y), firstAbove(greatest y)) */
+  auto firstAbove = [&](float v) {
+    return (int)(std::upper_bound(heights.begin(), heights.end(), v) - heights.begin());
+  };
+  auto placeOf = [&](float v) { return (int)(std::lower_bound(heights.begin(), heights.end(), v) - heights.begin()); };
+  std::vector<int> right((size_t)nh + 1, 0); /* a Fenwick tree of the edges wholly right */
+  auto add = [&](int at, int v) {
+    for (at++; at <= nh; at += at & -at) right[at] += v;
+  };
+  auto sum = [&](int at) {
+    int total = 0;
+    for (at++; at > 0; at -= at & -at) total += right[at];
+    return total;
+  };
+  int leaves = 1;
+  while (leaves < nh) leaves *= 2;
+  /* the nodes covering an edge's places */
+  auto forEachNodeOf = [&](int k, auto visit) {
+    for (int lo = firstAbove(boxes[k].minY) + leaves, hi = firstAbove(boxes[k].maxY) + leaves; lo < hi;
+         lo /= 2, hi /= 2) {
+      if (lo & 1) visit(lo++);
+      if (hi & 1) visit(--hi);
+    }
+  };
+  /* per node of the tree over places, the edges across: across[start[node]]
+     up to across[fill[node]], room made for all it may hold */
+  std::vector<int> start(2 * (size_t)leaves + 1, 0);
+  for (int k = 0; k < ne; k++) forEachNodeOf(k, [&](int node) { start[node + 1]++; });
+  for (size_t node = 0; node + 1 < start.size(); node++) start[node + 1] += start[node];
+  std::vector<int> fill(start.begin(), start.end() - 1), across((size_t)start.back());
+  std::vector<unsigned char> isRight((size_t)ne, 0);
+  std::vector<int> byLeast((size_t)ne), byGreatest((size_t)ne);
+  for (int k = 0; k < ne; k++) byLeast[k] = byGreatest[k] = k;
+  std::sort(byLeast.begin(), byLeast.end(), [&](int a, int b) { return boxes[a].minX > boxes[b].minX; });
+  std::sort(byGreatest.begin(), byGreatest.end(), [&](int a, int b) { return boxes[a].maxX > boxes[b].maxX; });
+  std::sort(queries.begin(), queries.end(), [&](int a, int b) { return q[a].p.x > q[b].p.x; });
+  int enteredRight = 0, enteredAcross = 0;
+  for (int i : queries) {
+    const point2dDef p = q[i].p;
+    for (; enteredRight < ne && boxes[byLeast[enteredRight]].minX >= p.x; enteredRight++) {
+      const int k = byLeast[enteredRight];
+      isRight[k] = 1;
+      add(firstAbove(boxes[k].minY), 1);
+      add(firstAbove(boxes[k].maxY), -1);
+    }
+    for (; enteredAcross < ne && boxes[byGreatest[enteredAcross]].maxX >= p.x; enteredAcross++) {
+      const int k = byGreatest[enteredAcross];
+      if (!isRight[k]) forEachNodeOf(k, [&](int node) { across[fill[node]++] = k; });
+    }
+    const int place = placeOf(p.y);
+    int c = sum(place);
+    for (int node = place + leaves; node > 0; node /= 2) {
+      for (int at = start[node]; at < fill[node];) {
+        const int k = across[at];
+        looksOnThread++;
+        if (isRight[k]) { /* counted by the sweep from now on */
+          across[at] = across[--fill[node]];
+          continue;
+        }
+        const edgeDef &e = x->edges[swept[k]];
+        c += pointInPolygon2dEdge(&p, &e.a, &e.b);
+        at++;
+      }
+    }
+    count[i] += c;
+  }
+}
 
 /* inside[i] = 1 when query i lies inside an odd number of the operand's
    curves. */
@@ -1617,7 +1757,9 @@ static void insideAll(boolShapeDef *other, insideQueryDef *q, int nq, unsigned c
   if (nq > SWEPT_QUERIES) {
     if (!other->indexed) buildInsideIndex(&other->inside, other->shape);
     other->indexed = 1;
-    for (int i = 0; i < nq; i++) inside[q[i].slot] = (unsigned char)insideOperand(&other->inside, &q[i].p);
+    std::vector<int> count((size_t)nq, 0);
+    countSwept(&other->inside, q, nq, count.data());
+    for (int i = 0; i < nq; i++) inside[q[i].slot] = (unsigned char)(count[i] & 1);
     return;
   }
   /* a point whose height is not a number lies outside every curve */
@@ -1786,6 +1928,32 @@ static void markShared(boolNodeDef *start, int length, unsigned char how) {
    same way. */
 static void findSharedStretches(boolOpDef *op) {
   boolShapeDef *s = op->first;
+  /* The other operand's stretches at each junction, by the group at their
+     far end, in the order of the ring: a stretch of the first between two
+     junctions looks only at those running to the same pair of junctions,
+     rather than at every end of a junction where thousands meet. An end
+     arriving at the junction is the other's stretch run the other way. */
+  struct atJunctionDef {
+    const boolJunctionDef *junction;
+    int farGroup, place;
+    boolEndDef *end;
+  };
+  std::vector<atJunctionDef> stretches;
+  for (int i = 0; i < op->nbJunctions; i++) {
+    boolJunctionDef *j = op->junctions[i];
+    for (int k = 0; j && k < j->nbEnds; k++) {
+      boolEndDef *e = &j->ends[k];
+      boolCurveDef *oc = e->node->curve;
+      if (oc->shape == s) continue;
+      int far = e->incoming ? prevOnCurve(oc->curve, e->node->pointIndex) : nextOnCurve(oc->curve, e->node->pointIndex);
+      stretches.push_back({j, oc->nodes[far].group, k, e});
+    }
+  }
+  auto before = [](const atJunctionDef &a, const atJunctionDef &b) {
+    if (a.junction != b.junction) return std::less<const boolJunctionDef *>()(a.junction, b.junction);
+    return a.farGroup != b.farGroup ? a.farGroup < b.farGroup : a.place < b.place;
+  };
+  std::sort(stretches.begin(), stretches.end(), before);
   for (int i = 0; i < s->nbCurves; i++) {
     boolCurveDef *c = &s->curves[i];
     for (int m = 0; m < c->nbMeeting; m++) {
@@ -1793,23 +1961,28 @@ static void findSharedStretches(boolOpDef *op) {
       boolNodeDef *to = &c->nodes[nextOnCurve(c->curve, from->pointIndex)];
       if (!to->endIn || to->group == from->group) continue;
       int length = wrapOnce(to->pointIndex - from->pointIndex + c->nbNodes, c->nbNodes);
-      boolEndDef *e = from->endIn;
-      do {
+      const boolJunctionDef *j = from->endIn->junction;
+      const int here = (int)(from->endIn - j->ends);
+      auto first = std::lower_bound(stretches.begin(), stretches.end(), atJunctionDef{j, to->group, 0, NULL}, before);
+      auto last = std::lower_bound(first, stretches.end(), atJunctionDef{j, to->group, j->nbEnds, NULL}, before);
+      /* round the ring from the end arriving at `from` */
+      auto after = std::lower_bound(first, last, atJunctionDef{j, to->group, here, NULL}, before);
+      for (ptrdiff_t k = 0, count = last - first; k < count && !from->shared; k++) {
+        boolEndDef *e = (after + k < last ? after + k : after + k - count)->end;
+        looksOnThread++;
         boolNodeDef *o = e->node;
         boolCurveDef *oc = o->curve;
         /* the other's stretch leaving this junction (same way) or arriving
            at it (the other way) */
         boolNodeDef *start = e->incoming ? &oc->nodes[prevOnCurve(oc->curve, o->pointIndex)] : o;
         boolNodeDef *end = e->incoming ? o : &oc->nodes[nextOnCurve(oc->curve, o->pointIndex)];
-        if (oc->shape != s && !start->shared && (e->incoming ? start : end)->group == to->group &&
-            wrapOnce(end->pointIndex - start->pointIndex + oc->nbNodes, oc->nbNodes) == length &&
+        if (!start->shared && wrapOnce(end->pointIndex - start->pointIndex + oc->nbNodes, oc->nbNodes) == length &&
             sameHandles(c->curve, from->pointIndex, oc->curve, start->pointIndex, length, e->incoming)) {
           unsigned char how = e->incoming ? SHARED_OPPOSITE : SHARED_SAME;
           markShared(from, length, how);
           markShared(start, length, how);
         }
-        e = e->next;
-      } while (e != from->endIn && !from->shared);
+      }
     }
   }
 }
@@ -1977,6 +2150,77 @@ static shape2dDef *collectAll(boolOpDef *op) {
   return result;
 }
 
+/* Points in a tree of boxes, each node's box holding its points, split
+   at the median along the box's longer side so that the tree follows
+   crowds down to their size. */
+typedef struct {
+  boxDef box;
+  int from, to;    /* its points: order[from] .. order[to - 1] */
+  int left, right; /* children, -1 for a leaf */
+} pointNodeDef;
+
+typedef struct {
+  std::vector<int> order;
+  std::vector<pointNodeDef> nodes; /* the root first; none without points */
+} pointTreeDef;
+
+#define TREE_LEAF 8
+
+static void buildPointTree(pointTreeDef *t, const point2dDef *points, std::vector<int> &indices) {
+  t->order.swap(indices);
+  t->nodes.clear();
+  const int count = (int)t->order.size();
+  if (count == 0) return;
+  t->nodes.push_back({{0, 0, 0, 0}, 0, count, -1, -1});
+  for (size_t at = 0; at < t->nodes.size(); at++) {
+    const int from = t->nodes[at].from, to = t->nodes[at].to;
+    const point2dDef &p0 = points[t->order[from]];
+    boxDef box = {p0.x, p0.y, p0.x, p0.y};
+    for (int k = from + 1; k < to; k++) {
+      const point2dDef &p = points[t->order[k]];
+      box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x), std::max(box.maxY, p.y)};
+    }
+    t->nodes[at].box = box;
+    if (to - from <= TREE_LEAF) continue;
+    const bool alongX = box.maxX - box.minX >= box.maxY - box.minY;
+    const int mid = (from + to) / 2;
+    std::nth_element(t->order.begin() + from, t->order.begin() + mid, t->order.begin() + to,
+                     [&](int a, int b) { return alongX ? points[a].x < points[b].x : points[a].y < points[b].y; });
+    const int left = (int)t->nodes.size();
+    t->nodes[at].left = left;
+    t->nodes[at].right = left + 1;
+    t->nodes.push_back({box, from, mid, -1, -1});
+    t->nodes.push_back({box, mid, to, -1, -1});
+  }
+}
+
+/* Calls visit(i) for points of the tree that may lie within squared
+   distance below same2 of q and farther than squared distance `beyond`
+   (read anew at each box, as the caller may raise it); boxes wholly
+   nearer or wholly out of reach are passed over, with room for the
+   rounding of the caller's single-precision distances. */
+template <typename Visit>
+static void forEachPointBetween(const pointTreeDef *t, point2dDef q, float same2, const float &beyond, Visit visit) {
+  if (t->nodes.empty()) return;
+  int stack[128], depth = 0;
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const pointNodeDef &node = t->nodes[stack[--depth]];
+    const boxDef &b = node.box;
+    const double nx = std::max({(double)b.minX - q.x, (double)q.x - b.maxX, 0.0});
+    const double ny = std::max({(double)b.minY - q.y, (double)q.y - b.maxY, 0.0});
+    const double fx = std::max(fabs((double)b.minX - q.x), fabs((double)b.maxX - q.x));
+    const double fy = std::max(fabs((double)b.minY - q.y), fabs((double)b.maxY - q.y));
+    if ((nx * nx + ny * ny) * (1.0 - 1e-5) >= same2 || (fx * fx + fy * fy) * (1.0 + 1e-5) < beyond) continue;
+    if (node.left < 0) {
+      for (int k = node.from; k < node.to; k++) visit(t->order[k]);
+      continue;
+    }
+    stack[depth++] = node.left;
+    stack[depth++] = node.right;
+  }
+}
+
 /* The reach once the crossings are in, with the reach of the crossing
    search in force: below half the gap between any two neighbouring
    on-curve points of one curve that are not one point, down to what the
@@ -2032,18 +2276,42 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
       }
     }
   }
-  pointGridDef grid;
-  buildPointGrid(&grid, points, count);
-  pointGridPairs(&grid, [&](int u, int v) {
-    if (side[u] != side[v] && points[u].x == points[v].x && points[u].y == points[v].y) twinned[u] = twinned[v] = 1;
+  /* the twins: points at one place, in order of place */
+  int *order = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, count));
+  for (int i = 0; i < count; i++) order[i] = i;
+  std::sort(order, order + count, [&](int u, int v) {
+    return points[u].x != points[v].x ? points[u].x < points[v].x : points[u].y < points[v].y;
   });
+  for (int i = 0; i < count && same2 > 0.0f;) {
+    int j = i + 1, sides = 1 << side[order[i]];
+    for (; j < count && points[order[j]].x == points[order[i]].x && points[order[j]].y == points[order[i]].y; j++)
+      sides |= 1 << side[order[j]];
+    for (int k = i; sides == 3 && k < j; k++) twinned[order[k]] = 1;
+    i = j;
+  }
+  scratchGive(order);
+  /* the farthest pair within reach: every pair that counts holds a point
+     without a twin, so only those look for partners among the other
+     operand's points (crowds of twins, where outlines cross again and
+     again, cost nothing), in a tree of boxes that passes over every box
+     wholly out of reach or wholly nearer than the farthest pair found */
   float kept2 = 0.0f;
-  pointGridPairs(&grid, [&](int u, int v) {
-    if (side[u] == side[v] || (twinned[u] && twinned[v])) return;
-    float dx = points[u].x - points[v].x, dy = points[u].y - points[v].y;
-    kept2 = std::max(kept2, dx * dx + dy * dy);
-  });
-  freePointGrid(&grid);
+  pointTreeDef trees[2];
+  for (int s = 0; s < 2; s++) {
+    std::vector<int> mine;
+    for (int i = 0; i < count; i++)
+      if (side[i] == s) mine.push_back(i);
+    buildPointTree(&trees[s], points, mine);
+  }
+  for (int u = 0; u < count; u++) {
+    if (twinned[u]) continue;
+    const point2dDef q = points[u];
+    forEachPointBetween(&trees[1 - side[u]], q, same2, kept2, [&](int v) {
+      looksOnThread++;
+      float dx = q.x - points[v].x, dy = q.y - points[v].y, d2 = dx * dx + dy * dy;
+      if (d2 < same2) kept2 = std::max(kept2, d2);
+    });
+  }
   scratchGive(twinned);
   scratchGive(side);
   scratchGive(points);
@@ -2323,6 +2591,27 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
           on.push_back(points[firstOfCurve[i] + k]);
           index.push_back(firstOfCurve[i] + k);
         }
+    /* items at the very same place are one (when anything is within
+       reach), and only one of them looks for the others within reach:
+       outlines crossing many times at one point put thousands there */
+    if (reachInForce.same2 > 0.0f && !on.empty()) {
+      std::vector<int> order(on.size());
+      for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+      std::sort(order.begin(), order.end(),
+                [&](int u, int v) { return on[u].x != on[v].x ? on[u].x < on[v].x : on[u].y < on[v].y; });
+      std::vector<point2dDef> places;
+      std::vector<int> first;
+      for (const int u : order) {
+        if (!places.empty() && on[u].x == places.back().x && on[u].y == places.back().y) {
+          parent[findRoot(parent, index[u])] = findRoot(parent, first.back());
+          continue;
+        }
+        places.push_back(on[u]);
+        first.push_back(index[u]);
+      }
+      on.swap(places);
+      index.swap(first);
+    }
     pointGridDef grid;
     buildPointGrid(&grid, on.data(), (int)on.size());
     pointGridPairs(&grid, [&](int u, int v) { parent[findRoot(parent, index[u])] = findRoot(parent, index[v]); });
@@ -2448,7 +2737,11 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
      running through it) are looked at one by one, so that outlines with
      many segments on one line do not make every middle meet every
      segment. */
-  const float through = floor * 4.0f; /* a segment this near a middle runs through it */
+  /* a segment this near a middle runs through it: a crossing rounded to
+     the nearest float lies a few units in the last place off its line;
+     the two sides of a thin spike, meeting at a shallow angle, lie farther
+     apart than this and each bounds the spike */
+  const float through = floor / 4.0f;
   for (int turn = 0; turn < 2; turn++) {
     auto frame = [turn](point2dDef p) { return turn ? point2dDef{p.y, -p.x} : p; };
     std::vector<int> asked;
@@ -2609,7 +2902,7 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
   if (shape2dNbPoints(w1) > REDRAW_MOST_GROWTH * shape2dNbPoints(first) + 64) redraw1 = 0;
   if (shape2dNbPoints(w2) > REDRAW_MOST_GROWTH * shape2dNbPoints(second) + 64) redraw2 = 0;
   float kept2 = 0.0f;
-  reachInForce.same2 = reachWithCrossings(w1, w2, &kept2);
+  putReach(reachWithCrossings(w1, w2, &kept2));
   /* an operand's crossings with itself go in after those with the other,
      so that one of them near a crossing of the two is not taken for it */
   for (shape2dDef **w : {redraw1 ? &w1 : NULL, redraw2 ? &w2 : NULL}) {
@@ -2621,7 +2914,7 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
   }
   /* the reach stays below the gaps it made, but still joins the crossings
      that reused points of either operand */
-  if (redraw1 || redraw2) reachInForce.same2 = reachWithCrossings(w1, w2, &kept2, 1);
+  if (redraw1 || redraw2) putReach(reachWithCrossings(w1, w2, &kept2, 1));
   initOperand(&op->operands[0], w1, 1);
   initOperand(&op->operands[1], w2, 2);
   op->first = &op->operands[0];

@@ -6,9 +6,9 @@
 // stars turned against each other whose outlines cross at nearly every tip.
 // The unions of 10,000 points are rows of the summary table, their
 // repetitions interleaved with GEOS's so that both share the machine's load.
-// A third row: the union of two outlines zigzagging back and forth over one
-// line, each side crossing nearly every side of both, whose crossings meet
-// in groups of thousands.
+// Two more rows: the union of two outlines of 176 and of 384 points
+// zigzagging back and forth over one line, each side crossing nearly every
+// side of both, whose crossings meet in groups of thousands.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -123,7 +123,10 @@ struct Zigzags {
   }
 };
 
-const char *const zigzagRow = "union of two 176-point zigzags over one line";
+// The summary row of a zigzag run: "union of two <n>-point zigzags over one line".
+std::string zigzagRow(const benchmark::State &state) {
+  return "union of two " + std::to_string(state.range(0)) + "-point zigzags over one line";
+}
 
 void BM_OursZigzagUnion(benchmark::State &state) {
   Zigzags o((int)state.range(0));
@@ -132,7 +135,7 @@ void BM_OursZigzagUnion(benchmark::State &state) {
     benchmark::DoNotOptimize(r);
     freeShape2d(r);
   }
-  bench_rows::Ours(state, zigzagRow);
+  bench_rows::Ours(state, zigzagRow(state));
 }
 
 void BM_GeosZigzagUnion(benchmark::State &state) {
@@ -143,7 +146,7 @@ void BM_GeosZigzagUnion(benchmark::State &state) {
     geospeer::Geometry r = peer.op(a, b, SHAPE2D_UNION);
     benchmark::DoNotOptimize(r.get());
   }
-  bench_rows::Peer(state, zigzagRow, "GEOS");
+  bench_rows::Peer(state, zigzagRow(state), "GEOS");
 }
 
 void BM_OursUnion(benchmark::State &s) { ours(s, SHAPE2D_UNION); }
@@ -163,8 +166,8 @@ BENCHMARK(BM_GeosIntersection)->OPERANDS;
 BENCHMARK(BM_OursDifference)->OPERANDS;
 BENCHMARK(BM_GeosDifference)->OPERANDS;
 BENCHMARK(BM_OursAllFive)->OPERANDS;
-BENCHMARK(BM_OursZigzagUnion)->Arg(176)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_GeosZigzagUnion)->Arg(176)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_OursZigzagUnion)->Arg(176)->Arg(384)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_GeosZigzagUnion)->Arg(176)->Arg(384)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 

@@ -457,9 +457,12 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
 // the other no longer quite on one line with a spike run along it (the
 // spike's corner, also a corner of the other, was lost), and an operand of
 // no area running out and back along the other's side (part of the
-// other's region dropped out of the union). The notched quadrilateral
-// crosses nothing itself: its union's outline, cut into fan triangles,
-// once threw the judge off by a whole unit of area.
+// other's region dropped out of the union), and zigzags of thin spikes
+// whose sides, meeting at a shallow angle a few thousandths apart where
+// they were tested, were taken for one side run twice and cancelled
+// (every result empty). The notched quadrilateral crosses nothing itself:
+// its union's outline, cut into fan triangles, once threw the judge off
+// by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
   const struct {
     const char *name;
@@ -510,6 +513,9 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"a line run out and back along part of a side of a crossing outline",
        {{{0, 3}, {0, 3}, {0, 2}}},
        {{{2, 2}, {0, 1}, {0, 4}, {3, 4}, {1, 1}}}},
+      {"two zigzags of thin spikes crossing themselves and each other, a sixteenth apart",
+       {{{0, 0}, {99.875f, 5}, {0.25f, 0}, {99.625f, 5}}},
+       {{{0.0625f, 0}, {99.9375f, 5}, {0.3125f, 0}, {99.6875f, 5}}}},
   };
   geospeer::Peer geos;
   for (auto &c : cases) {
@@ -569,6 +575,40 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
   EXPECT_LT(items, 20000) << "points of the five results";
   EXPECT_LT(seconds, 8.0) << "seconds for the five results";
   freeShape2dSet(set);
+  freeShape2d(a);
+  freeShape2d(b);
+}
+
+// An outline of n points zigzagging over the line y = 0 from x = shift to
+// shift + 100 and back, every other point `height` above it.
+curve2dDef *zigzag(int n, float shift, float height) {
+  Points p;
+  for (int i = 0; i < n; i++) {
+    float along = 0.125f * (float)i;
+    p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? height : 0.0f});
+  }
+  return straightCurve(p);
+}
+
+// Two outlines of 192 points zigzagging over one line a sixteenth apart:
+// every side crosses nearly every side of both, some 37,000 times, and the
+// crossings meet in crowds of thousands within reach of each other. Once
+// several stages looked at every pair of a crowd, 660 million looks (and
+// 2,800 million at 256 points, over a minute at 384); now the points,
+// ends and edges looked at one by one stay about a hundred per crossing.
+TEST_F(ShapeBool, OutlinesZigzaggingOverOneLineCostWorkInProportionToTheirCrossings) {
+  const int n = 192;
+  shape2dDef *a = shapeOf({zigzag(n, 0, 1e-3f)}), *b = shapeOf({zigzag(n, 0.0625f, 1e-3f)});
+  const long long before = shape2dBooleanLooks();
+  shape2dDef *u = shape2dBooleanOp(a, b, SHAPE2D_UNION);
+  const long long looks = shape2dBooleanLooks() - before;
+  ASSERT_NE(u, nullptr);
+  int items = 0;
+  for (int k = 0; k < u->nbCurves; k++) items += u->curves[k]->nbPoints;
+  // the outlines' points and their crossings, each used at most twice
+  EXPECT_LT(items, 2 * (2 * n + n * n)) << "points of the union";
+  EXPECT_LT(looks, 200LL * n * n) << "points, ends and edges looked at one by one";
+  freeShape2d(u);
   freeShape2d(a);
   freeShape2d(b);
 }
