@@ -888,7 +888,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    together, so that one check of the lowest and the highest covers them, and an O of a float
    operation that chains followed by a C on the same words (T), such as s = s + x before
    x = x * a + b; and a host function's read of a vector's word done in place followed by a
-   comparison of that word with a data word or an immediate and its jump (V). */
+   comparison of that word with a data word or an immediate and its jump (V), which may stand
+   for an INC or DEC of the word holding the index before them too. */
 // clang-format off
 /* The float operations that chain, every first with every second: X(first, second). */
 #define FLOAT_CHAIN_AFTER(X, FIRST) X(FIRST, addf) X(FIRST, subf) X(FIRST, multf)
@@ -1021,7 +1022,8 @@ typedef struct regOpDef {
                          after it */
   uint8_t steps;      /* instructions: more for a sequence or a JMP after it, 0 past the end */
   uint8_t taken;      /* a compare-and-branch jumps when the flag equals it */
-  int8_t step;        /* what a loop step (L) adds to its counter [v + u] before its comparison */
+  int8_t step;        /* what a loop step (L) adds to its counter [v + u] before its comparison,
+                         a V to its index [b + y] before the read */
   uint8_t o[12];      /* a T's words from its lowest one, when they lie within 256 words: the O's
                          x, y, z, u, then the C's first x, y, z and its second x, z, u; a host
                          call with its two pushes: o[0] the words of the pushes */
@@ -1431,6 +1433,27 @@ static void loopStep(regOpDef *e, const regOpDef *n) {
   e->steps = steps;
 }
 
+/* Makes e, an INC or DEC of the data word [a + x] after which the line goes on to the V n that
+   reads the vector at that index, that V stepping the index first. */
+static void vectorStep(regOpDef *e, const regOpDef *n) {
+  int isV = 0;
+#define DST_VECTOR_STEP(NAME)
+#define FLAG_VECTOR_STEP(NAME) isV |= n->h == H_##NAME##_VM || n->h == H_##NAME##_VI;
+#define VECTOR_STEP(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_VECTOR_STEP(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(VECTOR_STEP)
+#undef VECTOR_STEP
+#undef FLAG_VECTOR_STEP
+#undef DST_VECTOR_STEP
+  if (!isV || n->step != 0 || n->b != e->a || n->y != e->x || e->steps + n->steps > UINT8_MAX) return;
+  int32_t len = e->len + n->len;
+  uint8_t steps = (uint8_t)(e->steps + n->steps);
+  int8_t step = e->h == H_inc_M ? 1 : -1;
+  *e = *n;
+  e->step = step;
+  e->len = len;
+  e->steps = steps;
+}
+
 /* Whether the offsets lie within UINT16_MAX of each other; then e keeps the lowest and the
    distance to the highest. */
 static int closeTogether(regOpDef *e, const int32_t *offsets, int count) {
@@ -1595,6 +1618,7 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     if (pc + e->len >= size || pc + e->len < 0) continue;
     const regOpDef *n = &ops[pc + e->len];
     if (e->h == H_inc_M || e->h == H_dec_M) loopStep(e, n);
+    if (e->h == H_inc_M || e->h == H_dec_M) vectorStep(e, n);
     if (n->h == H_LEAVE && (e->h == H_mov_RM || e->h == H_mov_RI) && e->a == 0) {
       e->h = e->h == H_mov_RM ? H_RETURN_M : H_RETURN_I;
       e->z = n->y;

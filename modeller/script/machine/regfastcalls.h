@@ -286,7 +286,7 @@ h_host2_take : {
 #undef HOST_SEQUENCE
 #undef HOST_RESUME
 h_vector_get : {
-  VECTOR_GET((void)0);
+  VECTOR_GET((void)0, (void)0);
   R[15] = wrapAdd(top - 2, e->w);
   NEXT();
 }

@@ -595,7 +595,7 @@ std::vector<int32_t> wordVectors(regMachineDef *m) {
 // A loop of host calls of the vector forms as the compiler makes them: the
 // word read into a frame word (perhaps one of its own arguments', perhaps
 // compared at once with a frame word or an immediate and a jump taken on
-// it), the word written, the index stepped. Now and then the result goes to a
+// it, perhaps after its index stepped), the word written, the index stepped. Now and then the result goes to a
 // register the sequence changes, the arguments are dropped unevenly so that
 // the stack runs out, a frame word lies outside the data, the comparison
 // reads R0, the frame moves onto the stack's top so that the arguments are
@@ -641,8 +641,15 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
           a.ri(RM_MOV, 14, 100);
         break;
       case 0:
-      case 1: {  // t = get(h, i), perhaps compared and a jump taken on it
+      case 1: {  // perhaps i stepped (through a JMP), then t = get(h, i), perhaps compared and a jump taken on it
         int32_t t = below(6) == 0 ? index : word();
+        if (below(3) == 0) {
+          a.ins(below(2) ? RM_INC : RM_DEC, F, 14, 0, 0, below(8) ? index : word());
+          starts.push_back(a.here());
+          if (below(2))
+            a.word(RM_WORD(RM_JMP, 0, 0, 0, 0)).word((uint32_t)(a.here() + 1));  // to the instruction after it
+          starts.push_back(a.here());
+        }
         a.ins(RM_PUSH, 0, 0, S, 14, below(8) ? index : word());
         starts.push_back(a.here());
         a.ins(RM_PUSH, 0, 0, S, 14, handleWord());
