@@ -9,7 +9,6 @@
 #include "zkmem.h"
 
 #define HEAP_GUARD 0x12345678u
-#define ALWAYS_INLINE inline __attribute__((always_inline))
 
 const regOpcodeDef regOpcodeTable[] = {
     {RM_HALT, "HALT    ", 0},   {RM_MOV, "MOV     ", 2},     {RM_MOVC, "MOVC    ", 2},
@@ -184,7 +183,9 @@ int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f) {
 }
 
 int regMachineSetHostForm(regMachineDef *m, regHostFunc f, int form, const regWordVectorDef *vector) {
-  if ((form != RM_HOST_VECTOR_GET && form != RM_HOST_VECTOR_SET) || !f || !vector) return 0;
+  if ((form != RM_HOST_VECTOR_GET && form != RM_HOST_VECTOR_SET) || !f || !vector || vector->kind <= RM_KIND_NONE ||
+      vector->kind >= RM_KIND_COUNT)
+    return 0;
   int32_t i = 0;
   while (i < m->nbHostForms && m->hostForms[i].func != f) i++;
   if (i == RM_MAX_HOST_FORMS) return 0;
@@ -212,8 +213,8 @@ static inline uint32_t makeHandle(int32_t index, uint16_t gen, int kind) {
          (uint32_t)kind << (RM_HANDLE_INDEX_BITS + RM_HANDLE_GEN_BITS);
 }
 
-/* The live slot a handle names, or null. Inlined: the fast loop resolves handles. */
-static ALWAYS_INLINE regSlotDef *handleSlot(const regMachineDef *m, uint32_t h) {
+/* The live slot a handle names, or null. */
+static inline regSlotDef *handleSlot(regMachineDef *m, uint32_t h) {
   int32_t index = (int32_t)(h & ((1u << RM_HANDLE_INDEX_BITS) - 1));
   if (h == 0 || index >= m->heap.nbSlots) return NULL;
   regSlotDef *s = &m->heap.slots[index];
@@ -525,6 +526,7 @@ typedef struct {
   int32_t pc;
 } cpuDef;
 
+#define ALWAYS_INLINE inline __attribute__((always_inline))
 /* The step's decoding of operands, stack moves and host calls, forced into every case for
    speed. A build that instruments every access (RM_INSTRUMENTED) keeps them as calls instead:
    inlined, they make functions its optimiser takes minutes over. */
@@ -1658,14 +1660,19 @@ void regMachineCodeChanged(regMachineDef *m) {
    finds it; null where such a function reads 0 and writes nothing. */
 static ALWAYS_INLINE int32_t *vectorWord(const regMachineDef *m, const regWordVectorDef *v, uint32_t handle,
                                          int32_t index) {
-  const regSlotDef *slot = handleSlot(m, handle);
-  if (!slot || slot->kind != v->kind) return NULL;
+  /* handleSlot's checks with the declared kind, which is never RM_KIND_NONE: a null handle
+     then never matches its slot. */
+  uint32_t slotIndex = handle & ((1u << RM_HANDLE_INDEX_BITS) - 1);
+  if (slotIndex >= (uint32_t)m->heap.nbSlots) return NULL;
+  const regSlotDef *slot = &m->heap.slots[slotIndex];
+  if (handle != makeHandle((int32_t)slotIndex, slot->gen, v->kind) || slot->kind != v->kind || !slot->ptr) return NULL;
   const unsigned char *object = (const unsigned char *)slot->ptr;
   int32_t count;
   int32_t *words;
   memcpy(&count, object + v->countOffset, sizeof count);
+  if (index < 0 || index >= count) return NULL;
   memcpy(&words, object + v->wordsOffset, sizeof words);
-  return index >= 0 && index < count ? &words[index] : NULL;
+  return &words[index];
 }
 
 static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {

@@ -312,8 +312,9 @@ int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f);
    objects keeping their vector as the vector says, whether it was added yet or not: runs
    without breakpoints may then do its calls themselves, which costs a fraction of a call. The
    single step and the debugger still call f. A later declaration of f replaces the earlier.
-   Not during a run of m. 0, nothing declared, for an unknown form or when RM_MAX_HOST_FORMS
-   functions are declared already. */
+   Not during a run of m. 0, nothing declared, for an unknown form, a kind that names no
+   objects (RM_KIND_NONE or beyond the kinds) or when RM_MAX_HOST_FORMS functions are declared
+   already. */
 int regMachineSetHostForm(regMachineDef *m, regHostFunc f, int form, const regWordVectorDef *vector);
 
 /* One instruction: 1 when execution can go on, 0 when the machine stopped

@@ -573,7 +573,7 @@ int32_t vectorSet(regMachineDef *m, const int32_t *args) {
 
 // Host objects a script's frame names, by handle: vectors over words of
 // their own, over frame words and over the stack's top, one freed since, a
-// block of another kind, null and a forged handle.
+// block of another kind, null and forged handles.
 std::vector<int32_t> wordVectors(regMachineDef *m) {
   const struct { int32_t first, count; } placements[] = {{200, 16}, {90, 20}, {240, 16}, {210, 0}};
   std::vector<int32_t> handles;
@@ -584,11 +584,23 @@ std::vector<int32_t> wordVectors(regMachineDef *m) {
     v->count = p.count;
     handles.push_back((int32_t)h);
   }
-  uint32_t gone = 0, block = 0;
+  uint32_t gone = 0, block = 0, freed = 0;
   regMachineNewObject(m, sizeof(WordVector), RM_KIND_ARRAY, nullptr, &gone);
   regMachineFreeObject(m, gone, RM_KIND_ARRAY);
-  regMachineNewObject(m, 8, RM_KIND_BLOCK, nullptr, &block);
-  handles.insert(handles.end(), {(int32_t)gone, (int32_t)block, 0, (int32_t)(handles[0] ^ 0x40000)});
+  // A block laid out as a vector: only its kind tells it from one.
+  auto *lookalike =
+      static_cast<WordVector *>(regMachineNewObject(m, sizeof(WordVector), RM_KIND_BLOCK, nullptr, &block));
+  lookalike->words = &m->data[200];
+  lookalike->count = 16;
+  regMachineNewObject(m, sizeof(WordVector), RM_KIND_ARRAY, nullptr, &freed);
+  regMachineFreeObject(m, freed, RM_KIND_ARRAY);
+  // Forged: the block's slot and generation with the vectors' kind, and the
+  // generation a freed slot has now.
+  const uint32_t kindShift = RM_HANDLE_INDEX_BITS + RM_HANDLE_GEN_BITS;
+  const int32_t asVector = (int32_t)((block & ((1u << kindShift) - 1)) | (uint32_t)RM_KIND_ARRAY << kindShift);
+  const int32_t nextGeneration = (int32_t)(freed + (1u << RM_HANDLE_INDEX_BITS));
+  handles.insert(handles.end(),
+                 {(int32_t)gone, (int32_t)block, 0, (int32_t)(handles[0] ^ 0x40000), asVector, nextGeneration});
   return handles;
 }
 
