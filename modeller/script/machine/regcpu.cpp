@@ -182,6 +182,30 @@ int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f) {
   return m->nbHostFuncs++;
 }
 
+int regMachineSetHostForm(regMachineDef *m, regHostFunc f, int form, const regWordVectorDef *vector) {
+  if ((form != RM_HOST_VECTOR_GET && form != RM_HOST_VECTOR_SET) || !f || !vector || vector->kind <= RM_KIND_NONE ||
+      vector->kind >= RM_KIND_COUNT)
+    return 0;
+  int32_t i = 0;
+  while (i < m->nbHostForms && m->hostForms[i].func != f) i++;
+  if (i == RM_MAX_HOST_FORMS) return 0;
+  m->hostForms[i].func = f;
+  m->hostForms[i].form = form;
+  m->hostForms[i].vector = *vector;
+  if (i == m->nbHostForms) m->nbHostForms++;
+  /* The decoded code may call f where it would now do its work. */
+  regMachineCodeChanged(m);
+  return 1;
+}
+
+/* The declaration of the host function at index in the machine's table, or null. */
+static const regHostFormDef *hostForm(const regMachineDef *m, int32_t index) {
+  if (index < 0 || index >= m->nbHostFuncs) return NULL;
+  for (int32_t i = 0; i < m->nbHostForms; i++)
+    if (m->hostForms[i].func == m->hostFuncs[index]) return &m->hostForms[i];
+  return NULL;
+}
+
 /* ---- the handle table ---- */
 
 static inline uint32_t makeHandle(int32_t index, uint16_t gen, int kind) {
@@ -845,7 +869,9 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    checking its words' addresses once, a function's entry and exit one handler each, a call with
    its arguments and the callee's entry one, and an array element's address with the copy of the
    element to or from a frame word one, also with the row-major index the address is made from
-   (row times a row's length plus column). A sequence still leaves every register and data word as
+   (row times a row's length plus column). A host call of a function declared to read or write
+   a word of an object's vector (regMachineSetHostForm) is done in place, a read also with the
+   comparison and jump on the word read. A sequence still leaves every register and data word as
    its instructions do. Addresses are checked where a handler computes them, jump targets when
    they are decoded. Anything unusual (an error, a rare mode or instruction, a sequence that would
    fail halfway) goes to the step above, one instruction at a time, which reports exactly as it
@@ -863,7 +889,9 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    S (O) and an L with two data words (K) whose words all lie at one register and close
    together, so that one check of the lowest and the highest covers them, and an O of a float
    operation that chains followed by a C on the same words (T), such as s = s + x before
-   x = x * a + b. */
+   x = x * a + b; and a host function's read of a vector's word done in place followed by a
+   comparison of that word with a data word or an immediate and its jump (V), which may stand
+   for an INC or DEC of the word holding the index before them too. */
 // clang-format off
 /* The float operations that chain, every first with every second: X(first, second). */
 #define FLOAT_CHAIN_AFTER(X, FIRST) X(FIRST, addf) X(FIRST, subf) X(FIRST, multf)
@@ -886,7 +914,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_##NAME##_JRI, h_##NAME##_jri) FAST_HANDLER(H_##NAME##_JMR, h_##NAME##_jmr) \
   FAST_HANDLER(H_##NAME##_JMM, h_##NAME##_jmm) FAST_HANDLER(H_##NAME##_JMI, h_##NAME##_jmi) \
   FAST_HANDLER(H_##NAME##_LMM, h_##NAME##_lmm) FAST_HANDLER(H_##NAME##_LMI, h_##NAME##_lmi) \
-  FAST_HANDLER(H_##NAME##_KMM, h_##NAME##_kmm)
+  FAST_HANDLER(H_##NAME##_KMM, h_##NAME##_kmm) \
+  FAST_HANDLER(H_##NAME##_VM, h_##NAME##_vm) FAST_HANDLER(H_##NAME##_VI, h_##NAME##_vi)
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) FAST_HANDLER(H_##NAME, h_##NAME)
 /* N: an array element, the data word whose address is the data word at a register plus an
    offset. */
@@ -954,6 +983,12 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   /* PUSH [b + y], PUSH [c + z], MOV R0 2, SYSCALL u, MOV [a + x] R0, ADD R15 w: a host call of \
      two arguments keeping its result */ \
   FAST_HANDLER(H_HOST2_TAKE, h_host2_take) \
+  /* PUSH [b + y], PUSH [c + z], MOV R0 2, SYSCALL, MOV [a + x] R0, ADD R15 w of a host function \
+     declared a vector's word read (hostForms[u]): the word read in place */ \
+  FAST_HANDLER(H_VECTOR_GET, h_vector_get) \
+  /* three PUSH [b + ...] (H_PUSHES), MOV R0 3, SYSCALL, ADD R15 w of one declared a vector's word \
+     written: the word written in place */ \
+  FAST_HANDLER(H_VECTOR_SET, h_vector_set) \
   /* MOV R0 [b + y], then (perhaps through a JMP) ADD R15 z, POP R14, RET */ \
   FAST_HANDLER(H_RETURN_M, h_return_m) \
   /* MOV R0 y, then the same exit */ \
@@ -977,22 +1012,25 @@ typedef struct regOpDef {
   const void *target; /* the handler's code in the interpreter */
   int32_t x, y;       /* destination offset or jump target, source offset or immediate */
   int32_t z;          /* a sequence's second source offset or immediate, or its jump target */
-  int32_t u;          /* the offset of a copy of a sequence's result */
+  int32_t u;          /* the offset of a copy of a sequence's result; a vector form's declaration
+                         in the machine's hostForms */
   uint16_t h;         /* handler */
-  uint8_t a, b, c, v; /* destination, source, a sequence's second source and its copy's
-                         registers; 16 reads as 0 */
-  int32_t low;        /* the lowest offset of a C, O, K or T, whose words lie at one register */
+  uint8_t a, b, c, v; /* destination, source, a sequence's second source and its copy's (or a V's
+                         comparison's) registers; 16 reads as 0 */
+  int32_t low;        /* the lowest offset of a C, O, K or T, whose words lie at one register; a
+                         V's comparison's offset or immediate */
   uint16_t span;      /* from that lowest offset to the highest */
   int32_t len;        /* from pc to the next instruction: its words, or to the target of a JMP
                          after it */
   uint8_t steps;      /* instructions: more for a sequence or a JMP after it, 0 past the end */
   uint8_t taken;      /* a compare-and-branch jumps when the flag equals it */
-  int8_t step;        /* what a loop step (L) adds to its counter [v + u] before its comparison */
+  int8_t step;        /* what a loop step (L) adds to its counter [v + u] before its comparison,
+                         a V to its index [b + y] before the read */
   uint8_t o[12];      /* a T's words from its lowest one, when they lie within 256 words: the O's
                          x, y, z, u, then the C's first x, y, z and its second x, z, u; a host
                          call with its two pushes: o[0] the words of the pushes */
   int32_t w;          /* a T's words from pc to the next instruction; the host call's drop of
-                         the arguments */
+                         the arguments; a V's jump target */
   /* 64 bytes with the padding: an entry's address is one shift of pc, and the interpreter ran
      fewer instructions and faster so than at 48 bytes. */
 } regOpDef;
@@ -1232,12 +1270,20 @@ static void pairOp(regOpDef *e, const regOpDef *n, const regOpDef *n2, const reg
 }
 
 /* Makes e, two pushes followed by the host call n of two arguments that keeps its result, one
-   handler: the usual call of a host function with two arguments. */
-static void hostWithArguments(regOpDef *e, const regOpDef *n) {
+   handler: the usual call of a host function with two arguments, or the read of a vector's
+   word done in place when the function is declared one and the result's word lies at neither
+   register the sequence changes. */
+static void hostWithArguments(const regMachineDef *m, regOpDef *e, const regOpDef *n) {
   if (e->h != H_PUSH_MM || n->h != H_HOST_TAKE || n->y != 2 || e->len > UINT8_MAX) return;
-  e->h = H_HOST2_TAKE;
-  e->o[0] = (uint8_t)e->len;
-  e->u = n->u;
+  const regHostFormDef *form = hostForm(m, n->u);
+  if (form && form->form == RM_HOST_VECTOR_GET && n->a != 0 && n->a != 15) {
+    e->h = H_VECTOR_GET;
+    e->u = (int32_t)(form - m->hostForms);
+  } else {
+    e->h = H_HOST2_TAKE;
+    e->o[0] = (uint8_t)e->len;
+    e->u = n->u;
+  }
   e->a = n->a;
   e->x = n->x;
   e->w = n->z;
@@ -1264,6 +1310,45 @@ static void pushRun(regOpDef *e, const regOpDef *n) {
   e->span = (uint16_t)(hi - lo);
   e->c = (uint8_t)count;
   e->h = H_PUSHES;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Makes e, three pushes of one register followed by the host call n of three arguments whose
+   result is not kept, one handler that writes the word itself when the function is declared
+   a vector's word written. */
+static void hostVectorSet(const regMachineDef *m, regOpDef *e, const regOpDef *n) {
+  if (e->h != H_PUSHES || e->c != 3 || n->h != H_HOST_DROP || n->y != 3) return;
+  const regHostFormDef *form = hostForm(m, n->x);
+  if (!form || form->form != RM_HOST_VECTOR_SET) return;
+  e->h = H_VECTOR_SET;
+  e->u = (int32_t)(form - m->hostForms);
+  e->w = n->z;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Makes e, a vector's word read in place followed by the comparison and jump n of that word
+   with a data word or an immediate, one handler (V), when the read drops its two arguments and
+   the data word's address does not depend on R0, which the read changes. */
+static void vectorBranch(regOpDef *e, const regOpDef *n) {
+  if (e->h != H_VECTOR_GET || e->w != 2 || n->a != e->a || n->x != e->x) return;
+  int first = -1;
+#define DST_VECTOR_BRANCH(NAME)
+#define FLAG_VECTOR_BRANCH(NAME)                                  \
+  if (n->h == H_##NAME##_JMM && n->b != 0) first = H_##NAME##_VM; \
+  if (n->h == H_##NAME##_JMI) first = H_##NAME##_VI;
+#define VECTOR_BRANCH(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_VECTOR_BRANCH(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(VECTOR_BRANCH)
+#undef VECTOR_BRANCH
+#undef FLAG_VECTOR_BRANCH
+#undef DST_VECTOR_BRANCH
+  if (first < 0) return;
+  e->h = (uint16_t)first;
+  e->v = n->b;
+  e->low = n->y;
+  e->w = n->z;
+  e->taken = n->taken;
   e->len += n->len;
   e->steps = (uint8_t)(e->steps + n->steps);
 }
@@ -1345,6 +1430,27 @@ static void loopStep(regOpDef *e, const regOpDef *n) {
   e->h = (uint16_t)first;
   e->v = v;
   e->u = u;
+  e->step = step;
+  e->len = len;
+  e->steps = steps;
+}
+
+/* Makes e, an INC or DEC of the data word [a + x] after which the line goes on to the V n that
+   reads the vector at that index, that V stepping the index first. */
+static void vectorStep(regOpDef *e, const regOpDef *n) {
+  int isV = 0;
+#define DST_VECTOR_STEP(NAME)
+#define FLAG_VECTOR_STEP(NAME) isV |= n->h == H_##NAME##_VM || n->h == H_##NAME##_VI;
+#define VECTOR_STEP(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_VECTOR_STEP(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(VECTOR_STEP)
+#undef VECTOR_STEP
+#undef FLAG_VECTOR_STEP
+#undef DST_VECTOR_STEP
+  if (!isV || n->step != 0 || n->b != e->a || n->y != e->x || e->steps + n->steps > UINT8_MAX) return;
+  int32_t len = e->len + n->len;
+  uint8_t steps = (uint8_t)(e->steps + n->steps);
+  int8_t step = e->h == H_inc_M ? 1 : -1;
+  *e = *n;
   e->step = step;
   e->len = len;
   e->steps = steps;
@@ -1449,8 +1555,9 @@ static void floatLine(regOpDef *ops, int32_t size, int32_t pc) {
 static int leavesTheLine(int h) {
 #define DST_BRANCHES(NAME)
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
-#define FLAG_BRANCHES(NAME) \
-  || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || h == H_##NAME##_KMM
+#define FLAG_BRANCHES(NAME)                                                                        \
+  || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || \
+      h == H_##NAME##_KMM || h == H_##NAME##_VM || h == H_##NAME##_VI
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
          h == H_CALL_ENTER || h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE ||
          h == H_HOST_DROP || h == H_HOST2_TAKE || h == H_jmp || h == H_jt ||
@@ -1485,9 +1592,13 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     if (ops[pc].h != H_SLOW && n[0]) pairOp(&ops[pc], n[0], n[1], n[2]);
   }
   for (int32_t pc = 0; pc < size; pc++)
-    if (pc + ops[pc].len < size) hostWithArguments(&ops[pc], &ops[pc + ops[pc].len]);
+    if (pc + ops[pc].len < size) hostWithArguments(m, &ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size) pushRun(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size) hostVectorSet(m, &ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size) vectorBranch(&ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size) elementCopy(&ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc < size; pc++) {
@@ -1509,6 +1620,7 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     if (pc + e->len >= size || pc + e->len < 0) continue;
     const regOpDef *n = &ops[pc + e->len];
     if (e->h == H_inc_M || e->h == H_dec_M) loopStep(e, n);
+    if (e->h == H_inc_M || e->h == H_dec_M) vectorStep(e, n);
     if (n->h == H_LEAVE && (e->h == H_mov_RM || e->h == H_mov_RI) && e->a == 0) {
       e->h = e->h == H_mov_RM ? H_RETURN_M : H_RETURN_I;
       e->z = n->y;
@@ -1542,6 +1654,25 @@ void regMachineCodeChanged(regMachineDef *m) {
   gFree(m->decoded);
   m->decoded = NULL;
   m->decodedSize = 0;
+}
+
+/* The word of the vector of the object a handle names, where a host function of a vector form
+   finds it; null where such a function reads 0 and writes nothing. */
+static ALWAYS_INLINE int32_t *vectorWord(const regMachineDef *m, const regWordVectorDef *v, uint32_t handle,
+                                         int32_t index) {
+  /* handleSlot's checks with the declared kind, which is never RM_KIND_NONE: a null handle
+     then never matches its slot. */
+  uint32_t slotIndex = handle & ((1u << RM_HANDLE_INDEX_BITS) - 1);
+  if (slotIndex >= (uint32_t)m->heap.nbSlots) return NULL;
+  const regSlotDef *slot = &m->heap.slots[slotIndex];
+  if (handle != makeHandle((int32_t)slotIndex, slot->gen, v->kind) || slot->kind != v->kind || !slot->ptr) return NULL;
+  const unsigned char *object = (const unsigned char *)slot->ptr;
+  int32_t count;
+  int32_t *words;
+  memcpy(&count, object + v->countOffset, sizeof count);
+  if (index < 0 || index >= count) return NULL;
+  memcpy(&words, object + v->wordsOffset, sizeof words);
+  return &words[index];
 }
 
 static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
@@ -1627,6 +1758,9 @@ done:
 #undef COPIED_ELEMENT
 #undef DST_PAIR_FORMS
 #undef BRANCH_BODY
+#undef VECTOR_GET
+#undef VECTOR_BRANCH_BODY
+#undef VECTOR_BRANCH_FORMS
 #undef FLAG_PAIR_FORMS
 #undef LOOP_FORMS
 #undef CHAIN_WORD

@@ -175,6 +175,29 @@ struct regOpDef;
    these from typed C++ functions (ZKS_HOST in zkscript.h). */
 typedef int32_t (*regHostFunc)(struct regMachineDef *m, const int32_t *args);
 
+/* What a host function does when it is one a run may do in place of calling it: a word read
+   (RM_HOST_VECTOR_GET: arguments the object and an index, the result the word) or written
+   (RM_HOST_VECTOR_SET: the object, the index and the word; the result 0) in an object's
+   vector of words. A null, stale or forged handle, one of another kind and an index outside
+   the vector read 0 and write nothing. */
+enum { RM_HOST_VECTOR_GET = 1, RM_HOST_VECTOR_SET = 2 };
+
+/* Where such an object keeps its vector: the object is of the kind; at countOffset it holds
+   the number of words (an int32_t), at wordsOffset the address of the first (an int32_t *). */
+typedef struct {
+  int32_t kind;
+  int32_t countOffset, wordsOffset;
+} regWordVectorDef;
+
+#define RM_MAX_HOST_FORMS 8
+
+/* A host function declared to be one of those forms, with its object's vector. */
+typedef struct {
+  regHostFunc func;
+  int32_t form; /* RM_HOST_VECTOR_... */
+  regWordVectorDef vector;
+} regHostFormDef;
+
 /* Receives each run-time error message with the data given at installation. */
 typedef void (*regErrorFunc)(const char *text, void *data);
 
@@ -256,6 +279,9 @@ typedef struct regMachineDef {
   struct regOpDef *decoded; /* the interpreter's decoded code, made from the code words when a
                                run first needs it; regMachineCodeChanged drops it */
   int32_t decodedSize;
+  /* The host functions regMachineSetHostForm declared. */
+  int32_t nbHostForms;
+  regHostFormDef hostForms[RM_MAX_HOST_FORMS];
 } regMachineDef;
 
 /* Clears the machine and gives it zeroed code and data memories of
@@ -281,6 +307,15 @@ void regMachineCodeChanged(regMachineDef *m);
 
 /* The index of a host function in the machine's table (added when new). */
 int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f);
+
+/* Declares that the host function f does exactly what the form says (RM_HOST_VECTOR_...) with
+   objects keeping their vector as the vector says, whether it was added yet or not: runs
+   without breakpoints may then do its calls themselves, which costs a fraction of a call. The
+   single step and the debugger still call f. A later declaration of f replaces the earlier.
+   Not during a run of m. 0, nothing declared, for an unknown form, a kind that names no
+   objects (RM_KIND_NONE or beyond the kinds) or when RM_MAX_HOST_FORMS functions are declared
+   already. */
+int regMachineSetHostForm(regMachineDef *m, regHostFunc f, int form, const regWordVectorDef *vector);
 
 /* One instruction: 1 when execution can go on, 0 when the machine stopped
    (HALT, an unknown instruction, a fault; stopReason tells). */

@@ -285,6 +285,26 @@ h_host2_take : {
 #undef PUSH_TWO
 #undef HOST_SEQUENCE
 #undef HOST_RESUME
+h_vector_get : {
+  VECTOR_GET((void)0, (void)0);
+  R[15] = wrapAdd(top - 2, e->w);
+  NEXT();
+}
+h_vector_set : {
+  /* The pushes as H_PUSHES makes them, then the host function's work in place of its call. */
+  uint32_t low = (uint32_t)wrapAdd(R[e->b], e->low);
+  int32_t top = R[15];
+  if (low >= dataSize || low + e->span >= dataSize || pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
+      pushCheck(wrapSub(top, 2), m->stackLimit, dataSize) != STACK_OK || m->abortRun)
+    SLOW();
+  const int32_t *p = &data[low];
+  for (int i = 0; i < 3; i++) data[top - i] = p[e->o[i]];
+  int32_t *word = vectorWord(m, &m->hostForms[e->u].vector, (uint32_t)data[top - 2], data[top - 1]);
+  R[0] = 0;
+  if (word) *word = data[top];
+  R[15] = wrapAdd(top - 3, e->w);
+  NEXT();
+}
 h_host:
   R[0] = e->y;
 h_syscall:

@@ -240,7 +240,54 @@
     int32_t s = SPAN_WORD(base, e->y);    \
     BRANCH_BODY(NAME)                     \
   }
-#define FLAG_PAIR_FORMS(NAME) TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) LOOP_FORMS(NAME) ONE_REGISTER_LOOP_FORM(NAME)
+/* A host function's read of a vector's word done in place of its call (H_VECTOR_GET): PUSH
+   [b + y], PUSH [c + z], then the word into R0 and [a + x]. Every address and push is checked
+   first, CHECK with them; then STEP, and the words are written in the instructions' order, the
+   handle read after the index's push. top is R15 before the pushes. */
+#define VECTOR_GET(CHECK, STEP)                                                                         \
+  int32_t *ip, *hp, *dp;                                                                                \
+  CELL(ip, e->b, e->y);                                                                                 \
+  CELL(hp, e->c, e->z);                                                                                 \
+  CELL(dp, e->a, e->x);                                                                                 \
+  CHECK;                                                                                                \
+  int32_t top = R[15];                                                                                  \
+  if (pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||                                            \
+      pushCheck(wrapSub(top, 1), m->stackLimit, dataSize) != STACK_OK || m->abortRun)                   \
+    SLOW();                                                                                             \
+  STEP;                                                                                                 \
+  data[top] = *ip;                                                                                      \
+  data[top - 1] = *hp;                                                                                  \
+  const int32_t *word_ = vectorWord(m, &m->hostForms[e->u].vector, (uint32_t)data[top - 1], data[top]); \
+  R[0] = word_ ? *word_ : 0;                                                                            \
+  *dp = R[0]
+/* That read, its two arguments dropped, then a comparison of the word read with [v + low] or
+   the immediate low, and the jump to w when the flag is e->taken. */
+#define VECTOR_BRANCH_BODY(NAME)          \
+  {                                       \
+    R[15] = top;                          \
+    flag = (uint32_t)NAME##Value(*dp, s); \
+    if (flag == e->taken) {               \
+      pc = e->w;                          \
+      DISPATCH();                         \
+    }                                     \
+    NEXT();                               \
+  }
+/* The read and its comparison (V), after an INC or DEC of the index's word by e->step when
+   the V stands for that too, as in a loop's step and its test: while (get(a, i) < p) i++. */
+#define VECTOR_BRANCH_FORMS(NAME)                                    \
+  h_##NAME##_vm : {                                                  \
+    int32_t *sp;                                                     \
+    VECTOR_GET(CELL(sp, e->v, e->low), *ip = wrapAdd(*ip, e->step)); \
+    int32_t s = *sp;                                                 \
+    VECTOR_BRANCH_BODY(NAME)                                         \
+  }                                                                  \
+  h_##NAME##_vi : {                                                  \
+    VECTOR_GET((void)0, *ip = wrapAdd(*ip, e->step));                \
+    int32_t s = e->low;                                              \
+    VECTOR_BRANCH_BODY(NAME)                                         \
+  }
+#define FLAG_PAIR_FORMS(NAME) \
+  TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) LOOP_FORMS(NAME) ONE_REGISTER_LOOP_FORM(NAME) VECTOR_BRANCH_FORMS(NAME)
 /* A float chain: the F at pc, then the S n after it, whose copy source is the F's destination
    and holds v; every word at one register. */
 #define CHAIN_WORD(off) SPAN_WORD(base, off)

@@ -4,6 +4,7 @@
 #include "zkslist.h"
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -500,7 +501,14 @@ int zkscriptSetTypedListLib(scriptMachineDef *m, const char *type) {
 }
 
 int zkscriptSetTypedArrayLib(scriptMachineDef *m, const char *type) {
-  return registerFamily(m, type, "extern typedef %1DArray;", zksArrayDisplay, arrayFamily, COUNT(arrayFamily));
+  int result = registerFamily(m, type, "extern typedef %1DArray;", zksArrayDisplay, arrayFamily, COUNT(arrayFamily));
+  /* Element reads and writes are most of the work of scripts over arrays: the machine does
+     them itself where it can, as these functions do them. */
+  const regWordVectorDef elements = {RM_KIND_ARRAY, (int32_t)offsetof(scriptArrayDef, count),
+                                     (int32_t)offsetof(scriptArrayDef, elements)};
+  regMachineSetHostForm(&m->cpu, ZKS_HOST(zksArrayGetNthElem), RM_HOST_VECTOR_GET, &elements);
+  regMachineSetHostForm(&m->cpu, ZKS_HOST(zksArraySetNthElem), RM_HOST_VECTOR_SET, &elements);
+  return result;
 }
 
 int zkscriptSetArrayIteratorLib(scriptMachineDef *m, const char *type) {

@@ -4,6 +4,7 @@
 // programs.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stddef.h>
 
 #include <limits>
 #include <random>
@@ -542,6 +543,206 @@ TEST(MachineWays, ASequenceOverTwoRegistersAgrees) {
       m->pc = a.halt().load(m);
     });
     EXPECT_EQ(difference, "") << "word " << apart << " at the second register";
+  }
+}
+
+// A host object with a vector of words, laid out unlike the script library's
+// arrays so that only the declared offsets can find its count and words. The
+// words lie in the data memory, where every way's writes are compared.
+struct WordVector {
+  int32_t spare;
+  int32_t *words;
+  int32_t count;
+};
+const regWordVectorDef kWordVector = {RM_KIND_ARRAY, (int32_t)offsetof(WordVector, count),
+                                      (int32_t)offsetof(WordVector, words)};
+
+// The two vector forms as host functions that do what their declaration says.
+int32_t *wordOf(regMachineDef *m, const int32_t *args) {
+  auto *v = static_cast<WordVector *>(regMachineResolve(m, (uint32_t)args[0], RM_KIND_ARRAY));
+  return v && args[1] >= 0 && args[1] < v->count ? &v->words[args[1]] : nullptr;
+}
+int32_t vectorGet(regMachineDef *m, const int32_t *args) {
+  int32_t *w = wordOf(m, args);
+  return w ? *w : 0;
+}
+int32_t vectorSet(regMachineDef *m, const int32_t *args) {
+  if (int32_t *w = wordOf(m, args)) *w = args[2];
+  return 0;
+}
+
+// Host objects a script's frame names, by handle: vectors over words of
+// their own, over frame words and over the stack's top, one freed since, a
+// block of another kind, null and forged handles.
+std::vector<int32_t> wordVectors(regMachineDef *m) {
+  const struct { int32_t first, count; } placements[] = {{200, 16}, {90, 20}, {240, 16}, {210, 0}};
+  std::vector<int32_t> handles;
+  for (auto &p : placements) {
+    uint32_t h = 0;
+    auto *v = static_cast<WordVector *>(regMachineNewObject(m, sizeof(WordVector), RM_KIND_ARRAY, nullptr, &h));
+    v->words = &m->data[p.first];
+    v->count = p.count;
+    handles.push_back((int32_t)h);
+  }
+  uint32_t gone = 0, block = 0, freed = 0;
+  regMachineNewObject(m, sizeof(WordVector), RM_KIND_ARRAY, nullptr, &gone);
+  regMachineFreeObject(m, gone, RM_KIND_ARRAY);
+  // A block laid out as a vector: only its kind tells it from one.
+  auto *lookalike =
+      static_cast<WordVector *>(regMachineNewObject(m, sizeof(WordVector), RM_KIND_BLOCK, nullptr, &block));
+  lookalike->words = &m->data[200];
+  lookalike->count = 16;
+  regMachineNewObject(m, sizeof(WordVector), RM_KIND_ARRAY, nullptr, &freed);
+  regMachineFreeObject(m, freed, RM_KIND_ARRAY);
+  // Forged: the block's slot and generation with the vectors' kind, and the
+  // generation a freed slot has now.
+  const uint32_t kindShift = RM_HANDLE_INDEX_BITS + RM_HANDLE_GEN_BITS;
+  const int32_t asVector = (int32_t)((block & ((1u << kindShift) - 1)) | (uint32_t)RM_KIND_ARRAY << kindShift);
+  const int32_t nextGeneration = (int32_t)(freed + (1u << RM_HANDLE_INDEX_BITS));
+  handles.insert(handles.end(),
+                 {(int32_t)gone, (int32_t)block, 0, (int32_t)(handles[0] ^ 0x40000), asVector, nextGeneration});
+  return handles;
+}
+
+// A loop of host calls of the vector forms as the compiler makes them: the
+// word read into a frame word (perhaps one of its own arguments', perhaps
+// compared at once with a frame word or an immediate and a jump taken on
+// it, perhaps after its index stepped), the word written, the index stepped. Now and then the result goes to a
+// register the sequence changes, the arguments are dropped unevenly so that
+// the stack runs out, a frame word lies outside the data, the comparison
+// reads R0, the frame moves onto the stack's top so that the arguments are
+// words the pushes write, and jumps land inside the sequences.
+void vectorProgram(regMachineDef *m, uint32_t seed) {
+  std::mt19937 random(seed);
+  auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
+  commonSetUp(m);
+  const int32_t get = regMachineAddHostFunc(m, vectorGet), set = regMachineAddHostFunc(m, vectorSet);
+  regMachineSetHostForm(m, vectorGet, RM_HOST_VECTOR_GET, &kWordVector);
+  regMachineSetHostForm(m, vectorSet, RM_HOST_VECTOR_SET, &kWordVector);
+  std::vector<int32_t> handles = wordVectors(m);
+  m->r[14] = 100;
+  m->stackLimit = (int32_t)m->dataSize - 20 - (int32_t)below(40);
+  const int32_t indexes[] = {0, 1, 5, 15, 16, 19, -1, kMin, kMax};
+  for (int32_t i = 60; i < 140; i++) m->data[i] = below(3) ? (int32_t)below(20) - 2 : indexes[below(9)];
+  for (int32_t i = 0; i < 8; i++) m->data[100 + 2 * i] = handles[below((uint32_t)handles.size())];
+  // Words read mostly land in the data when they serve as addresses, as R0
+  // does for a comparison's operand after a read.
+  for (int32_t i = 200; i < 216; i++) m->data[i] = below(4) ? (int32_t)below(300) - 20 : (int32_t)random();
+  const int F = RM_DST_IDX, S = RM_SRC_IDX;
+  // Mostly the frame words that hold handles (even offsets from 0) and
+  // indexes (odd ones), now and then anywhere.
+  auto handleWord = [&]() { return below(16) == 0 ? (int32_t)random() : 2 * (int32_t)below(8); };
+  auto word = [&]() { return below(24) == 0 ? (int32_t)random() : (int32_t)below(40) - 20; };
+  const int compares[] = {RM_ISL, RM_ISG, RM_ISGE, RM_ISLE, RM_ISE, RM_ISNE, RM_ISLF, RM_ISEF};
+  RmAsm a;
+  std::vector<int32_t> starts;
+  std::vector<size_t> targets;
+  auto jumpWord = [&]() {
+    targets.push_back(a.words.size());
+    a.word(0);
+  };
+  a.label("top");
+  while (a.here() < 160) {
+    starts.push_back(a.here());
+    int32_t index = 2 * (int32_t)below(8) + 1;
+    switch (below(5)) {
+      case 4:  // the frame at the stack's top, or back where it was
+        if (below(2))
+          a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(4) - 2);
+        else
+          a.ri(RM_MOV, 14, 100);
+        break;
+      case 0:
+      case 1: {  // perhaps i stepped (through a JMP), then t = get(h, i), perhaps compared and a jump taken on it
+        int32_t t = below(6) == 0 ? index : word();
+        if (below(3) == 0) {
+          a.ins(below(2) ? RM_INC : RM_DEC, F, 14, 0, 0, below(8) ? index : word());
+          starts.push_back(a.here());
+          if (below(2))
+            a.word(RM_WORD(RM_JMP, 0, 0, 0, 0)).word((uint32_t)(a.here() + 1));  // to the instruction after it
+          starts.push_back(a.here());
+        }
+        a.ins(RM_PUSH, 0, 0, S, 14, below(8) ? index : word());
+        starts.push_back(a.here());
+        a.ins(RM_PUSH, 0, 0, S, 14, handleWord());
+        starts.push_back(a.here());
+        a.sysCall(2, get);
+        starts.push_back(a.here());
+        if (below(10) == 0)
+          a.ins(RM_MOV, RM_DST_REG, below(2) ? 0 : 15, RM_SRC_REG, 0);
+        else
+          a.ins(RM_MOV, F, below(12) ? 14 : (int)below(2) * 15, RM_SRC_REG, 0, t);
+        a.ri(RM_ADD, 15, below(6) ? 2 : (int32_t)below(4));
+        if (below(3)) {
+          starts.push_back(a.here());
+          int c = compares[below(8)];
+          if (below(2))
+            a.ins(c, F, 14, S, below(4) ? 14 : (int)below(2) * 15, t, below(4) ? word() : t);
+          else
+            a.ins(c, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(9) - 3);
+          starts.push_back(a.here());
+          a.word(RM_WORD(below(2) ? RM_JT : RM_JF, 0, 0, 0, 0));
+          jumpWord();
+        }
+        break;
+      }
+      case 2:  // set(h, i, v)
+        a.ins(RM_PUSH, 0, 0, S, 14, word());
+        starts.push_back(a.here());
+        a.ins(RM_PUSH, 0, 0, S, 14, below(8) ? index : word());
+        starts.push_back(a.here());
+        a.ins(RM_PUSH, 0, 0, S, below(10) ? 14 : 13, handleWord());
+        starts.push_back(a.here());
+        a.sysCall(3, set);
+        starts.push_back(a.here());
+        a.ri(RM_ADD, 15, below(6) ? 3 : (int32_t)below(5));
+        break;
+      case 3:
+        a.ins(below(2) ? RM_INC : RM_DEC, F, 14, 0, 0, index);
+        if (below(2)) {
+          starts.push_back(a.here());
+          a.word(RM_WORD(RM_JMP, 0, 0, 0, 0));
+          jumpWord();
+        }
+        break;
+    }
+  }
+  a.jump(RM_JMP, "top");
+  for (size_t t : targets) a.words[t] = (uint32_t)starts[below((uint32_t)starts.size())];
+  m->pc = a.halt().load(m, "top");
+}
+
+TEST(MachineWays, VectorWordsReadAndWrittenInPlaceAgreeWithTheirHostFunctions) {
+  const uint32_t seeds = kSanitized ? 150 : 300;
+  for (uint32_t seed = 1; seed <= seeds; seed++) {
+    std::string difference = rmCompareWays([seed](regMachineDef *m) { vectorProgram(m, seed); });
+    ASSERT_EQ(difference, "") << "seed " << seed;
+  }
+}
+
+// The pushes of a call's arguments write the stack's top, which a frame on
+// the stack may name as the next argument's word: the handle is read after
+// the push that overwrites it, a valid handle replaced by the index.
+TEST(MachineWays, AnArgumentWordThatAnEarlierPushOverwritesIsReadAfterIt) {
+  const int S = RM_SRC_IDX;
+  for (int32_t argc : {2, 3}) {
+    std::string difference = rmCompareWays([argc](regMachineDef *m) {
+      commonSetUp(m);
+      const int32_t get = regMachineAddHostFunc(m, vectorGet), set = regMachineAddHostFunc(m, vectorSet);
+      regMachineSetHostForm(m, vectorGet, RM_HOST_VECTOR_GET, &kWordVector);
+      regMachineSetHostForm(m, vectorSet, RM_HOST_VECTOR_SET, &kWordVector);
+      // The frame at R15: its word 0 the stack's top, holding a handle; the
+      // words above it the index 3 and the value 4 that commonSetUp pushed.
+      m->r[14] = m->r[15];
+      m->data[m->r[15]] = m->data[m->r[15] - 1] = wordVectors(m)[0];
+      RmAsm a;
+      if (argc == 3) a.ins(RM_PUSH, 0, 0, S, 14, 2);
+      a.ins(RM_PUSH, 0, 0, S, 14, 1).ins(RM_PUSH, 0, 0, S, 14, argc == 3 ? -1 : 0).sysCall(argc, argc == 3 ? set : get);
+      if (argc == 2) a.ins(RM_MOV, RM_DST_IDX, 14, RM_SRC_REG, 0, -3);
+      a.ri(RM_ADD, 15, argc);
+      m->pc = a.halt().load(m);
+    });
+    EXPECT_EQ(difference, "") << argc << " arguments";
   }
 }
 

@@ -159,6 +159,27 @@ const Case kCases[] = {
      "  intIteratorFree(it);\n"
      "}\n",
      "1.5\n0\n5\n0\n14\n6\n100\n0\ntrue\n0\n", 1},
+    {"array elements at and beyond the ends, of an empty and of a freed array, in loops",
+     "funcdef void main(void) {\n"
+     "  vardef intDArray a, empty; vardef int i, n, v, p;\n"
+     "  a = intDArrayNew(4); empty = intDArrayNew(0); n = 4;\n"
+     "  for (i = -1; i <= n; i++) { v = i * 10 + 1; intDArraySetNthElem(a, i, v); }\n"
+     "  for (i = -1; i <= n; i++) { v = intDArrayGetNthElem(a, i); printInt(v); }\n"
+     "  i = 0; p = 31;\n"
+     "  while (intDArrayGetNthElem(a, i) < p) i++;\n"
+     "  printInt(i);\n"
+     "  i = 0;\n"
+     "  while (intDArrayGetNthElem(a, i) != 0) i++;\n"
+     "  printInt(i);\n"
+     "  v = 5; i = 0;\n"
+     "  intDArraySetNthElem(empty, i, v);\n"
+     "  printInt(intDArrayGetNthElem(empty, i));\n"
+     "  intDArrayFree(a);\n"
+     "  intDArraySetNthElem(a, i, v);\n"
+     "  v = intDArrayGetNthElem(a, i);\n"
+     "  printInt(v);\n"
+     "}\n",
+     "0\n1\n11\n21\n31\n0\n3\n4\n0\n0\n", 1},
     {"maths",
      "funcdef void main(void) {\n"
      "  printInt(round(2.5)); printInt(round(-2.5)); printInt(ceil(-1.8)); printInt(floor(-1.8));\n"
