@@ -356,6 +356,7 @@ class Phases {
       if (p->zeroes_++ == 1) p->end("build structure");
     } else {
       p->lastTry_ = wallNow();
+      p->tries_ = done;
     }
   }
 
@@ -365,7 +366,8 @@ class Phases {
     Sample now;
     take(now);
     if (lastTry_ > 0) {
-      fprintf(stderr, "  %-24s %8.1f ms wall (one thread)\n", "collapse", 1e3 * (lastTry_ - last_.wall));
+      fprintf(stderr, "  %-24s %8.1f ms wall (one thread), %d tries\n", "collapse", 1e3 * (lastTry_ - last_.wall),
+              tries_);
       fprintf(stderr, "  %-24s %8.1f ms wall\n", "make result, release", 1e3 * (now.wall - lastTry_));
     }
     tell("  collapse and result", last_, now);
@@ -411,6 +413,7 @@ class Phases {
   Sample last_;
   int zeroes_ = 0;
   double lastTry_ = 0;
+  int tries_ = 0;
   static Phases *current_;
 };
 
