@@ -57,6 +57,7 @@ typedef struct memBlockDef {
 #define MEM_FRONT MEM_ALIGN
 #define MEM_HUGE_PAGE ((size_t)2 << 20)
 #define MEM_HUGE_BLOCK ((size_t)4 << 20)
+#define MEM_MAPPED_LEAST ((size_t)1 << 20)
 
 static const unsigned char guard[MEM_GUARD] = {0x35, 0x69, 0xAC, 0x35};
 
@@ -138,25 +139,29 @@ static int inSlot(int size) {
 #endif
 }
 
+/* The length of the mapping of a block of size user bytes. */
+static size_t mappedBytes(int size) { return (blockBytes(size) + MEM_HUGE_PAGE - 1) & ~(MEM_HUGE_PAGE - 1); }
+
 /* Large blocks (whole images, the arrays of a big mesh) are mappings of
    their own, on huge-page boundaries and advised as such: touching a fresh
    48 MB raster page by page otherwise costs more than decoding the image
-   into it. An array that keeps doubling then moves its pages when it grows
-   (mremap) instead of being copied, as it would be wherever the system
-   allocator keeps such a block in its heap, and a released one goes back
-   to the system at once. Under the address sanitizer every block is the
-   system's. */
+   into it. A block of a few megabytes (a big mesh's per-vertex or per-face
+   table) is one too where whole huge pages waste no more of it than they
+   do of the large ones (half): it then takes a fault or two, not the
+   hundreds the system allocator's small pages cost. An array that keeps
+   doubling then moves its pages when it grows (mremap) instead of being
+   copied, as it would be wherever the system allocator keeps such a block
+   in its heap, and a released one goes back to the system at once. Under
+   the address sanitizer every block is the system's. */
 static int isMapped(int size) {
 #ifdef MEM_ASAN
   (void)size;
   return 0;
 #else
-  return blockBytes(size) >= MEM_HUGE_BLOCK;
+  size_t bytes = blockBytes(size);
+  return bytes >= MEM_HUGE_BLOCK || (bytes >= MEM_MAPPED_LEAST && 2 * mappedBytes(size) <= 3 * bytes);
 #endif
 }
-
-/* The length of the mapping of a block of size user bytes. */
-static size_t mappedBytes(int size) { return (blockBytes(size) + MEM_HUGE_PAGE - 1) & ~(MEM_HUGE_PAGE - 1); }
 
 /* A fresh mapping of bytes (a multiple of MEM_HUGE_PAGE) on a huge-page
    boundary; null when the system refuses it. */

@@ -17,6 +17,10 @@
 #include "tempdir.h"
 #include "zkmem.h"
 
+#if !defined(__has_feature)
+#define __has_feature(x) 0
+#endif
+
 using testsupport::TempDir;
 
 namespace {
@@ -80,6 +84,23 @@ TEST(ZkMem, BlocksAreSixteenByteAligned) {
     blocks.push_back(p);
   }
   for (void *p : blocks) gFree(p);
+}
+
+TEST(ZkMem, BlocksOfMegabytesStartOnAHugePageBoundary) {
+  // A block of a few megabytes that whole huge pages fit closely, or any
+  // larger one, is a mapping of its own, so that the system can back it
+  // with huge pages (a few faults for a table of megabytes, not hundreds);
+  // its user bytes follow the 16-byte front of the mapping.
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under the address sanitizer every block is the system's";
+#endif
+  const uintptr_t hugePage = (uintptr_t)2 << 20;
+  for (int size : {3 << 19, 2000000, 3 << 20, 4 << 20, 12 << 20}) {
+    unsigned char *p = (unsigned char *)gMalloc(size);
+    EXPECT_EQ(((uintptr_t)p - 16) % hugePage, 0u) << size;
+    memset(p, 0x5A, (size_t)size);
+    gFree(p);
+  }
 }
 
 TEST(ZkMem, SmallBlocksKeepTheirBytesThroughChurn) {
@@ -205,10 +226,10 @@ TEST(ZkMem, AResizedBlockKeepsItsBytesAndIsRecordedAsANewOne) {
     };
     unsigned char *p = (unsigned char *)gDebugMalloc(1000, "grow.cpp", 1);
     for (int i = 0; i < 1000; i++) p[i] = (unsigned char)(i * 7);
+    // into a mapping of its own, grown there, and back into the heap
     p = (unsigned char *)gDebugRealloc(p, 3000000, "grow.cpp", 2);
     holds(p, 1000);
     for (int i = 1000; i < 3000000; i++) p[i] = (unsigned char)(i * 7);
-    // into a mapping of its own, grown there, and back into the heap
     p = (unsigned char *)gDebugRealloc(p, 9000000, "grow.cpp", 2);
     holds(p, 3000000);
     for (int i = 3000000; i < 9000000; i++) p[i] = (unsigned char)(i * 7);
@@ -392,9 +413,6 @@ TEST(ZkMemChild, DISABLED_OneLeak) {
 TEST(ZkMemChild, DISABLED_RefusedBlock) {
   gMemInit();
   gDebugWrite("started");
-#if !defined(__has_feature)
-#define __has_feature(x) 0
-#endif
 #if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
   // Without the sanitizer: an address space only a little larger than now.
   long pages = 0;

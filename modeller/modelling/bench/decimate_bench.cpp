@@ -13,6 +13,7 @@
 // the meshes are a noisy sphere of 500,000 triangles, a terrain of
 // 1,000,000 and 2,000 closed noisy balls. Each row also counts, in the
 // written result, the triangles turned away from the surface's outside.
+// Run by hand with --phases, one side tells each step of its whole work.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <meshoptimizer.h>
@@ -21,6 +22,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <map>
@@ -323,12 +325,108 @@ double foldedPerMille(int which, const Triangles &t) {
   return count ? 1000.0 * (double)folded / (double)count : 0;
 }
 
+// The steps of one side's whole work, each told on standard error as it
+// ends (when asked for): its time, the processor time of all the process's
+// threads, the pages it faulted in and the resident size after it. A step
+// whose memory is fresh pays for the system clearing those pages, which on
+// a busy machine can cost more than the work done in them.
+class Phases {
+ public:
+  explicit Phases(bool on) : on_(on) {
+    if (on_) take(last_);
+  }
+
+  // Ends the step `name` now.
+  void end(const char *name) {
+    if (!on_) return;
+    Sample now;
+    take(now);
+    tell(name, last_, now);
+    last_ = now;
+  }
+
+  // The decimation tells its build and its collapses apart through its
+  // progress: (0, total) before the build and again after it, then once
+  // per try. Only a clock is read per try; the collapses' processor time
+  // and faults are told with the making of the result, which follows them.
+  static void progress(int done, int) {
+    Phases *p = current_;
+    if (!p) return;
+    if (done == 0) {
+      if (p->zeroes_++ == 1) p->end("build structure");
+    } else {
+      p->lastTry_ = wallNow();
+      p->tries_ = done;
+    }
+  }
+
+  // Splits the decimation that just returned into collapses and result.
+  void endDecimation() {
+    if (!on_) return;
+    Sample now;
+    take(now);
+    if (lastTry_ > 0) {
+      fprintf(stderr, "  %-24s %8.1f ms wall (one thread), %d tries\n", "collapse", 1e3 * (lastTry_ - last_.wall),
+              tries_);
+      fprintf(stderr, "  %-24s %8.1f ms wall\n", "make result, release", 1e3 * (now.wall - lastTry_));
+    }
+    tell("  collapse and result", last_, now);
+    last_ = now;
+  }
+
+  // Whether this one hears the decimation's progress.
+  void listen(bool on) { current_ = on && on_ ? this : nullptr; }
+
+ private:
+  struct Sample {
+    double wall = 0, cpu = 0;
+    long faults = 0, rssKb = 0;
+  };
+
+  static double wallNow() {
+    timespec at;
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    return double(at.tv_sec) + double(at.tv_nsec) / 1e9;
+  }
+
+  static void take(Sample &s) {
+    s.wall = wallNow();
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    s.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    s.faults = usage.ru_minflt;
+    long pages = 0, resident = 0;
+    if (FILE *statm = fopen("/proc/self/statm", "r")) {
+      if (fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      fclose(statm);
+    }
+    s.rssKb = resident * (sysconf(_SC_PAGESIZE) / 1024);
+  }
+
+  static void tell(const char *name, const Sample &from, const Sample &to) {
+    fprintf(stderr, "%-26s %8.1f ms wall %8.1f ms cpu %7ld faults %7.1f MB resident\n", name,
+            1e3 * (to.wall - from.wall), 1e3 * (to.cpu - from.cpu), to.faults - from.faults, double(to.rssKb) / 1024);
+  }
+
+  bool on_;
+  Sample last_;
+  int zeroes_ = 0;
+  double lastTry_ = 0;
+  int tries_ = 0;
+  static Phases *current_;
+};
+
+Phases *Phases::current_ = nullptr;
+
 // Ours: the modeller's mesh record made from the file's triangles, as a
 // reader makes it, with its edge list; decimated; its result written.
-int wholeOurs(const char *in, const char *out) {
+int wholeOurs(const char *in, const char *out, bool phases) {
+  Phases steps(phases);
   initFixed();
   Triangles t;
   if (!readTriangles(in, t)) return 1;
+  steps.end("read");
   obj3dDef *o = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(o, 0, sizeof *o);
   o->nbPoints = (int)(t.positions.size() / 3);
@@ -348,10 +446,17 @@ int wholeOurs(const char *in, const char *out) {
   gPoolClose(corners);
   Triangles().positions.swap(t.positions);
   Triangles().indices.swap(t.indices);
+  steps.end("mesh record");
   initObj3d(o);
+  steps.end("face planes, sphere");
   initSegObj3d(o, nullptr);
-  obj3dDef *d = edgeCostDecimate(o, o->nbPoints / 10, nullptr);
+  steps.end("edge list");
+  steps.listen(true);
+  obj3dDef *d = edgeCostDecimate(o, o->nbPoints / 10, phases ? Phases::progress : nullptr);
+  steps.listen(false);
+  steps.endDecimation();
   freeObj3d(o);
+  steps.end("free source");
   FILE *file = fopen(out, "w");
   if (!file) return 1;
   std::vector<float> positions;
@@ -361,19 +466,25 @@ int wholeOurs(const char *in, const char *out) {
   for (int f = 0; f < d->nbFaces; f++)
     for (int k = 0; k < 3; k++) indices.push_back((unsigned)d->faces[f].points[k]);
   writeTriangles(file, positions.data(), (size_t)d->nbPoints, indices.data(), indices.size());
+  int written = fclose(file) == 0;
+  steps.end("write");
   freeObj3d(d);
-  return fclose(file) == 0 ? 0 : 1;
+  steps.end("free result");
+  return written ? 0 : 1;
 }
 
 // The peer: the file's triangles simplified to as many triangles per
 // vertex as the source has, the vertices they keep written in order.
-int wholePeer(const char *in, const char *out) {
+int wholePeer(const char *in, const char *out, bool phases) {
+  Phases steps(phases);
   Triangles t;
   if (!readTriangles(in, t)) return 1;
+  steps.end("read");
   size_t vertices = t.positions.size() / 3;
   std::vector<unsigned> kept(t.indices.size());
   kept.resize(meshopt_simplify(kept.data(), t.indices.data(), t.indices.size(), t.positions.data(), vertices,
                                3 * sizeof(float), t.indices.size() / 10, 1.0f, 0, nullptr));
+  steps.end("simplify");
   std::vector<unsigned> remap(vertices, ~0u);
   std::vector<float> positions;
   unsigned next = 0;
@@ -387,7 +498,9 @@ int wholePeer(const char *in, const char *out) {
   FILE *file = fopen(out, "w");
   if (!file) return 1;
   writeTriangles(file, positions.data(), next, kept.data(), kept.size());
-  return fclose(file) == 0 ? 0 : 1;
+  int written = fclose(file) == 0;
+  steps.end("write");
+  return written ? 0 : 1;
 }
 
 // The files of the three meshes, written on first use, and the share of
@@ -472,9 +585,10 @@ BENCHMARK(BM_WholeMeshopt)
 
 }  // namespace
 
-// "--whole ours|peer <in> <out>" runs one side of the whole work alone;
-// "--mesh 0|1|2 <out>" writes the file of a mesh of the whole work, so that
-// one side can be timed or profiled by hand.
+// "--whole ours|peer <in> <out>" runs one side of the whole work alone, and
+// tells its steps with "--phases" after it; "--mesh 0|1|2 <out>" writes the
+// file of a mesh of the whole work, so that one side can be timed or
+// profiled by hand.
 int main(int argc, char **argv) {
   if (argc == 4 && strcmp(argv[1], "--mesh") == 0) {
     int which = atoi(argv[2]);
@@ -485,7 +599,8 @@ int main(int argc, char **argv) {
     writeTriangles(file, t.positions.data(), t.positions.size() / 3, t.indices.data(), t.indices.size());
     return fclose(file) == 0 ? 0 : 1;
   }
-  if (argc == 5 && strcmp(argv[1], "--whole") == 0)
-    return strcmp(argv[2], "ours") == 0 ? wholeOurs(argv[3], argv[4]) : wholePeer(argv[3], argv[4]);
+  bool phases = argc == 6 && strcmp(argv[5], "--phases") == 0;
+  if ((argc == 5 || phases) && strcmp(argv[1], "--whole") == 0)
+    return strcmp(argv[2], "ours") == 0 ? wholeOurs(argv[3], argv[4], phases) : wholePeer(argv[3], argv[4], phases);
   return bench_rows::InterleavedMain(argc, argv);
 }
