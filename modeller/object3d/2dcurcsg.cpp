@@ -476,8 +476,21 @@ static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, floa
 }
 
 /* Every crossing of a segment of pa with a segment of pb whose boxes touch,
-   in the order of a walk over the segments of pa, then over those of pb. */
+   in the order of a walk over the segments of pa, then over those of pb.
+   A polygon met with itself (pb is pa) yields each pair of segments once,
+   segA before segB, and not the point where neighbouring segments meet
+   (within the reach in force): an outline's every corner would otherwise
+   be a crossing, twice over, for its caller to drop. */
 static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef *pb, int segsB, crossListDef *out) {
+  const int self = pa == pb;
+  const float same2 = reachInForce.same2;
+  /* the point segment j shares with segment i before it in a closed or
+     open outline, null when they are not neighbours */
+  auto sharedWith = [&](int i, int j) -> const point2dDef * {
+    if (j == i + 1) return &pb->points[j];
+    if (i == 0 && j == segsB - 1 && segsB == pb->nbPoints) return &pb->points[0];
+    return NULL;
+  };
   int runsA, runsB;
   boxDef *boxesA = runBoxes(pa->points, pa->nbPoints, segsA, &runsA);
   boxDef *boxesB = runBoxes(pb->points, pb->nbPoints, segsB, &runsB);
@@ -492,6 +505,7 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
     forEachNear(&grid, &boxesA[ra], stamp, ra, [&](int rb) {
       if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
     });
+    if (self) count = (int)(std::remove_if(near, near + count, [&](int rb) { return rb < ra; }) - near);
     if (count == 0) continue;
     std::sort(near, near + count);
     int lastA = std::min(segsA, (ra + 1) * RUN_SEGMENTS);
@@ -505,7 +519,7 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
         int rb = near[k];
         if (boxesApart(&boxA, &boxesB[rb])) continue;
         int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
-        for (int j = rb * RUN_SEGMENTS; j < lastB; j++) {
+        for (int j = self && rb == ra ? i + 1 : rb * RUN_SEGMENTS; j < lastB; j++) {
           const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
           if (pointA && b1->x == b2->x && b1->y == b2->y) continue;
           boxDef boxB = segmentBox(b1, b2);
@@ -514,8 +528,10 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
           /* segments on one line meet at ends of their overlap */
           float dax = a2->x - a1->x, day = a2->y - a1->y, dbx = b2->x - b1->x, dby = b2->y - b1->y;
           int along = dby * dax - dbx * day == 0.0f;
-          pushCrossing(out, &r.points[0], i, r.posOnFirst[0], j, r.posOnSecond[0], along);
-          if (r.nbEntries == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1], along);
+          const point2dDef *shared = self ? sharedWith(i, j) : NULL;
+          for (int e = 0; e < r.nbEntries; e++)
+            if (!shared || !(distance2(&r.points[e], shared) < same2))
+              pushCrossing(out, &r.points[e], i, r.posOnFirst[e], j, r.posOnSecond[e], along);
         }
       }
     }
@@ -2151,11 +2167,7 @@ static void insertSelfCrossings(curve2dDef *curve, int nearSides) {
   }
   for (int i = 0; i < all.count; i++) {
     const crossPointDef *r = &all.records[i];
-    if (r->segA >= r->segB) continue; /* each pair of segments once, none with itself */
     point2dDef x = {r->x, r->y};
-    /* neighbouring segments meet where one ends and the next starts */
-    int shared = r->segB == r->segA + 1 ? r->segB : r->segA == 0 && r->segB == segs - 1 && segs == p->nbPoints ? 0 : -1;
-    if (shared >= 0 && distance2(&x, &p->points[shared]) < same2) continue;
     const int seg[2] = {r->segA, r->segB};
     const float pos[2] = {r->posA, r->posB};
     auto itemEnd = [&](int g) {
