@@ -174,6 +174,30 @@ static void scratchGive(void *p) {
   gFree(p);
 }
 
+/* A std::vector whose storage comes from the work area: reserved once at
+   its final size, it costs no system block, and the vectors of one function
+   go back in the reverse order of their making, as the area wants. */
+template <class T>
+struct scratchAllocator {
+  typedef T value_type;
+  scratchAllocator() = default;
+  template <class U>
+  scratchAllocator(const scratchAllocator<U> &) {}
+  T *allocate(size_t n) { return (T *)scratchTake(sizeof(T) * n); }
+  void deallocate(T *p, size_t) { scratchGive(p); }
+  template <class U>
+  bool operator==(const scratchAllocator<U> &) const {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const scratchAllocator<U> &) const {
+    return false;
+  }
+};
+
+template <class T>
+using scratchVector = std::vector<T, scratchAllocator<T>>;
+
 /* ------------------------------------------------------------------------
    Segment tests
    ------------------------------------------------------------------------ */
@@ -373,15 +397,19 @@ static int64_t binBudget(int count) { return 16 * (int64_t)count + 65536; }
 #define RUN_SEGMENTS 8
 
 /* The boxes of the runs of segments of a polygon, run r holding segments
-   r * RUN_SEGMENTS on. */
-static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns) {
+   r * RUN_SEGMENTS on; with `segmentBoxes` (room for every segment), the
+   box of each segment too. */
+static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns,
+                        boxDef *segmentBoxes = NULL) {
   int runs = (nbSegments + RUN_SEGMENTS - 1) / RUN_SEGMENTS;
   boxDef *boxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)runs);
   for (int r = 0; r < runs; r++) {
     int j = r * RUN_SEGMENTS, last = std::min(nbSegments, j + RUN_SEGMENTS);
     boxDef box = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
+    if (segmentBoxes) segmentBoxes[j] = box;
     for (j++; j < last; j++) {
       boxDef b = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
+      if (segmentBoxes) segmentBoxes[j] = b;
       box.minX = std::min(box.minX, b.minX);
       box.minY = std::min(box.minY, b.minY);
       box.maxX = std::max(box.maxX, b.maxX);
@@ -492,8 +520,11 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
     return NULL;
   };
   int runsA, runsB;
-  boxDef *boxesA = runBoxes(pa->points, pa->nbPoints, segsA, &runsA);
-  boxDef *boxesB = runBoxes(pb->points, pb->nbPoints, segsB, &runsB);
+  /* each segment of pb is met by several of pa: its box is made once */
+  boxDef *segmentBoxesB = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segsB);
+  boxDef *boxesB = runBoxes(pb->points, pb->nbPoints, segsB, &runsB, segmentBoxesB);
+  boxDef *boxesA = self ? boxesB : runBoxes(pa->points, pa->nbPoints, segsA, &runsA);
+  if (self) runsA = runsB;
   boxGridDef grid;
   buildGrid(&grid, boxesB, runsB);
   int *stamp = (int *)scratchTake(sizeof(int) * 2 * (size_t)runsB), *near = stamp + runsB;
@@ -520,11 +551,11 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
         if (boxesApart(&boxA, &boxesB[rb])) continue;
         int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
         for (int j = self && rb == ra ? i + 1 : rb * RUN_SEGMENTS; j < lastB; j++) {
+          if (boxesApart(&boxA, &segmentBoxesB[j])) continue;
           const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
           if (pointA && b1->x == b2->x && b1->y == b2->y) continue;
-          boxDef boxB = segmentBox(b1, b2);
           crossResultDef r;
-          if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
+          if (!curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
           /* segments on one line meet at ends of their overlap */
           float dax = a2->x - a1->x, day = a2->y - a1->y, dbx = b2->x - b1->x, dby = b2->y - b1->y;
           int along = dby * dax - dbx * day == 0.0f;
@@ -538,8 +569,9 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
   }
   scratchGive(stamp);
   freeBins(&grid.bins);
+  if (!self) scratchGive(boxesA);
   scratchGive(boxesB);
-  scratchGive(boxesA);
+  scratchGive(segmentBoxesB);
 }
 
 /* Points in square cells a little wider than the coincidence reach, so
@@ -2271,7 +2303,7 @@ static void stretchKey(const redrawStretchDef *s, std::vector<float> &k) {
   }
 }
 
-static int findRoot(std::vector<int> &parent, int i) {
+static int findRoot(int *parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
 }
@@ -2315,7 +2347,10 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       }
 
   /* places: on-curve items at one place up to that precision are one */
-  std::vector<point2dDef> points;
+  size_t total = 0;
+  for (int i = 0; i < w->nbCurves; i++) total += (size_t)w->curves[i]->nbPoints;
+  scratchVector<point2dDef> points;
+  points.reserve(total);
   std::vector<int> firstOfCurve(w->nbCurves + 1, 0);
   for (int i = 0; i < w->nbCurves; i++) {
     firstOfCurve[i] = (int)points.size();
@@ -2323,11 +2358,14 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       points.push_back({w->curves[i]->points[k].x, w->curves[i]->points[k].y});
   }
   firstOfCurve[w->nbCurves] = (int)points.size();
-  std::vector<int> parent(points.size());
-  for (size_t i = 0; i < parent.size(); i++) parent[i] = (int)i;
+  scratchVector<int> parentOf(points.size());
+  int *parent = parentOf.data();
+  for (size_t i = 0; i < points.size(); i++) parent[i] = (int)i;
   {
-    std::vector<point2dDef> on;
-    std::vector<int> index;
+    scratchVector<point2dDef> on;
+    scratchVector<int> index;
+    on.reserve(total);
+    index.reserve(total);
     for (int i = 0; i < w->nbCurves; i++)
       for (int k = 0; k < w->curves[i]->nbPoints; k++)
         if (w->curves[i]->points[k].onCurve == 1 && isfinite(points[firstOfCurve[i] + k].x) &&
@@ -2342,7 +2380,8 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   }
 
   /* the stretches; those of no length go */
-  std::vector<redrawStretchDef> stretches;
+  scratchVector<redrawStretchDef> stretches;
+  stretches.reserve(total);
   for (int i = 0; i < w->nbCurves; i++) {
     const curve2dDef *c = w->curves[i];
     int n = c->nbPoints;
@@ -2373,7 +2412,7 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   /* does it cross or touch itself: a place met by more than two stretch
      ends, or one stretch run twice between the same places (an outline
      running out along a line and back covers nothing there) */
-  std::vector<int> degree(points.size(), 0);
+  scratchVector<int> degree(points.size(), 0);
   for (auto &s : stretches) {
     degree[s.from]++;
     degree[s.to]++;
