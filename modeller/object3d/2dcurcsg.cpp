@@ -503,22 +503,137 @@ static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, floa
   r->stretchB = -1;
 }
 
+/* Meets segment i of pa with segment j of pb, whose boxes touch, and records
+   their crossings. For a polygon met with itself (pb is pa, i before j),
+   the point where neighbouring segments meet (within the reach in force)
+   is no crossing: an outline's every corner would otherwise be one for
+   its caller to drop. */
+static void meetSegments(const polygon2dDef *pa, int i, const polygon2dDef *pb, int j, crossListDef *out) {
+  const point2dDef *a1 = &pa->points[i], *a2 = &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0];
+  const point2dDef *b1 = &pb->points[j], *b2 = &pb->points[j + 1 < pb->nbPoints ? j + 1 : 0];
+  /* two segments of no length never meet (neither lies on the other),
+     and an outline repeating a point many times has many of them */
+  if (a1->x == a2->x && a1->y == a2->y && b1->x == b2->x && b1->y == b2->y) return;
+  crossResultDef r;
+  if (!curve2dSegmentIntersect(a1, a2, b1, b2, &r)) return;
+  /* segments on one line meet at ends of their overlap */
+  float dax = a2->x - a1->x, day = a2->y - a1->y, dbx = b2->x - b1->x, dby = b2->y - b1->y;
+  int along = dby * dax - dbx * day == 0.0f;
+  /* the point segment j shares with segment i before it in a closed or
+     open outline, null when they are not neighbours */
+  const point2dDef *shared = NULL;
+  if (pa == pb && j == i + 1)
+    shared = b1;
+  else if (pa == pb && i == 0 && j == pb->nbPoints - 1)
+    shared = b2; /* the closing segment of a closed outline */
+  const float same2 = reachInForce.same2;
+  for (int e = 0; e < r.nbEntries; e++)
+    if (!shared || !(distance2(&r.points[e], shared) < same2))
+      pushCrossing(out, &r.points[e], i, r.posOnFirst[e], j, r.posOnSecond[e], along);
+}
+
+/* The crossings of a polygon of segs segments with itself (see findCrossings),
+   found by chains: runs of segments all running strictly rightwards or all
+   strictly leftwards, in which two segments not next to each other lie
+   apart. Only neighbours within a chain, and the segments of two chains
+   whose boxes touch, are met, those of two chains in one pass over both in
+   order of x; an outline of long chains is then searched in about one step
+   per segment, where runs of a fixed length meet every run beside them
+   whole. 0, with nothing done, when a point of the polygon is off the
+   plane. */
+static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListDef *out) {
+  const point2dDef *P = p->points;
+  for (int k = 0; k < p->nbPoints; k++)
+    if (!isfinite(P[k].x) || !isfinite(P[k].y)) return 0;
+  auto way = [&](int j) {
+    float dx = P[j + 1 < p->nbPoints ? j + 1 : 0].x - P[j].x;
+    return dx > 0.0f ? 1 : dx < 0.0f ? -1 : 0;
+  };
+  boxDef *boxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segs);
+  int *first = (int *)scratchTake(sizeof(int) * ((size_t)segs + 1)); /* chain c: first[c] .. first[c + 1] - 1 */
+  unsigned char *leftward = (unsigned char *)scratchTake((size_t)segs);
+  int chains = 0;
+  for (int j = 0, previous = 0; j < segs; j++) {
+    boxes[j] = segmentBox(&P[j], &P[j + 1 < p->nbPoints ? j + 1 : 0]);
+    int w = way(j);
+    if (j == 0 || w == 0 || w != previous) {
+      leftward[chains] = w < 0;
+      first[chains++] = j;
+    }
+    previous = w;
+  }
+  first[chains] = segs;
+  boxDef *chainBoxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)chains);
+  for (int c = 0; c < chains; c++) {
+    boxDef box = boxes[first[c]];
+    for (int j = first[c] + 1; j < first[c + 1]; j++) {
+      box.minX = std::min(box.minX, boxes[j].minX);
+      box.minY = std::min(box.minY, boxes[j].minY);
+      box.maxX = std::max(box.maxX, boxes[j].maxX);
+      box.maxY = std::max(box.maxY, boxes[j].maxY);
+    }
+    chainBoxes[c] = box;
+  }
+  const int start = out->count;
+  for (int c = 0; c < chains; c++)
+    for (int j = first[c]; j + 1 < first[c + 1]; j++)
+      if (!boxesApart(&boxes[j], &boxes[j + 1])) meetSegments(p, j, p, j + 1, out);
+  /* the k-th segment of chain c from the left: each one's right end is the
+     next one's left end, so both ends only grow */
+  auto fromLeft = [&](int c, int k) { return leftward[c] ? first[c + 1] - 1 - k : first[c] + k; };
+  boxGridDef grid;
+  buildGrid(&grid, chainBoxes, chains);
+  int *stamp = (int *)scratchTake(sizeof(int) * (size_t)chains);
+  for (int c = 0; c < chains; c++) stamp[c] = -1;
+  for (int c = 0; c < chains; c++)
+    forEachNear(&grid, &chainBoxes[c], stamp, c, [&](int d) {
+      if (d <= c || boxesApart(&chainBoxes[c], &chainBoxes[d])) return;
+      const int n = first[d + 1] - first[d];
+      int from = 0; /* d's first segment not wholly left of the current one of c */
+      for (int k = 0; k < first[c + 1] - first[c]; k++) {
+        const int a = fromLeft(c, k);
+        while (from < n && boxes[fromLeft(d, from)].maxX < boxes[a].minX) from++;
+        for (int m = from; m < n && boxes[fromLeft(d, m)].minX <= boxes[a].maxX; m++) {
+          const int b = fromLeft(d, m);
+          if (!boxesApart(&boxes[a], &boxes[b])) meetSegments(p, a, p, b, out);
+        }
+      }
+    });
+  scratchGive(stamp);
+  freeBins(&grid.bins);
+  scratchGive(chainBoxes);
+  scratchGive(leftward);
+  scratchGive(first);
+  scratchGive(boxes);
+  /* in the order of the search by cells: by the first segment, then the second */
+  const int found = out->count - start;
+  if (found > 1) {
+    std::vector<int> order((size_t)found);
+    for (int k = 0; k < found; k++) order[k] = start + k;
+    const crossPointDef *records = out->records;
+    std::stable_sort(order.begin(), order.end(), [&](int u, int v) {
+      return records[u].segA != records[v].segA ? records[u].segA < records[v].segA : records[u].segB < records[v].segB;
+    });
+    std::vector<crossPointDef> sorted((size_t)found);
+    std::vector<unsigned char> alongBoth((size_t)found);
+    for (int k = 0; k < found; k++) {
+      sorted[k] = records[order[k]];
+      alongBoth[k] = out->alongBoth[order[k]];
+    }
+    memcpy(out->records + start, sorted.data(), sizeof(crossPointDef) * (size_t)found);
+    memcpy(out->alongBoth + start, alongBoth.data(), (size_t)found);
+  }
+  return 1;
+}
+
 /* Every crossing of a segment of pa with a segment of pb whose boxes touch,
    in the order of a walk over the segments of pa, then over those of pb.
    A polygon met with itself (pb is pa) yields each pair of segments once,
    segA before segB, and not the point where neighbouring segments meet
-   (within the reach in force): an outline's every corner would otherwise
-   be a crossing, twice over, for its caller to drop. */
+   (see meetSegments). */
 static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef *pb, int segsB, crossListDef *out) {
   const int self = pa == pb;
-  const float same2 = reachInForce.same2;
-  /* the point segment j shares with segment i before it in a closed or
-     open outline, null when they are not neighbours */
-  auto sharedWith = [&](int i, int j) -> const point2dDef * {
-    if (j == i + 1) return &pb->points[j];
-    if (i == 0 && j == segsB - 1 && segsB == pb->nbPoints) return &pb->points[0];
-    return NULL;
-  };
+  if (self && findSelfCrossingsByChains(pa, segsA, out)) return;
   int runsA, runsB;
   /* each segment of pb is met by several of pa: its box is made once */
   boxDef *segmentBoxesB = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segsB);
@@ -529,7 +644,6 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
   buildGrid(&grid, boxesB, runsB);
   int *stamp = (int *)scratchTake(sizeof(int) * 2 * (size_t)runsB), *near = stamp + runsB;
   for (int r = 0; r < runsB; r++) stamp[r] = -1;
-  const point2dDef *A = pa->points, *B = pb->points;
   for (int ra = 0; ra < runsA; ra++) {
     /* the runs of pb whose boxes touch this run's, in order */
     int count = 0;
@@ -541,29 +655,13 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
     std::sort(near, near + count);
     int lastA = std::min(segsA, (ra + 1) * RUN_SEGMENTS);
     for (int i = ra * RUN_SEGMENTS; i < lastA; i++) {
-      const point2dDef *a1 = &A[i], *a2 = &A[i + 1 < pa->nbPoints ? i + 1 : 0];
-      boxDef boxA = segmentBox(a1, a2);
-      /* two segments of no length never meet (neither lies on the other),
-         and an outline repeating a point many times has many of them */
-      const int pointA = a1->x == a2->x && a1->y == a2->y;
+      boxDef boxA = segmentBox(&pa->points[i], &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0]);
       for (int k = 0; k < count; k++) {
         int rb = near[k];
         if (boxesApart(&boxA, &boxesB[rb])) continue;
         int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
-        for (int j = self && rb == ra ? i + 1 : rb * RUN_SEGMENTS; j < lastB; j++) {
-          if (boxesApart(&boxA, &segmentBoxesB[j])) continue;
-          const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
-          if (pointA && b1->x == b2->x && b1->y == b2->y) continue;
-          crossResultDef r;
-          if (!curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
-          /* segments on one line meet at ends of their overlap */
-          float dax = a2->x - a1->x, day = a2->y - a1->y, dbx = b2->x - b1->x, dby = b2->y - b1->y;
-          int along = dby * dax - dbx * day == 0.0f;
-          const point2dDef *shared = self ? sharedWith(i, j) : NULL;
-          for (int e = 0; e < r.nbEntries; e++)
-            if (!shared || !(distance2(&r.points[e], shared) < same2))
-              pushCrossing(out, &r.points[e], i, r.posOnFirst[e], j, r.posOnSecond[e], along);
-        }
+        for (int j = self && rb == ra ? i + 1 : rb * RUN_SEGMENTS; j < lastB; j++)
+          if (!boxesApart(&boxA, &segmentBoxesB[j])) meetSegments(pa, i, pb, j, out);
       }
     }
   }
