@@ -508,7 +508,7 @@ static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, floa
    the point where neighbouring segments meet (within the reach in force)
    is no crossing: an outline's every corner would otherwise be one for
    its caller to drop. */
-static void meetSegments(const polygon2dDef *pa, int i, const polygon2dDef *pb, int j, crossListDef *out) {
+static inline void meetSegments(const polygon2dDef *pa, int i, const polygon2dDef *pb, int j, crossListDef *out) {
   const point2dDef *a1 = &pa->points[i], *a2 = &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0];
   const point2dDef *b1 = &pb->points[j], *b2 = &pb->points[j + 1 < pb->nbPoints ? j + 1 : 0];
   /* two segments of no length never meet (neither lies on the other),
@@ -540,7 +540,9 @@ static void meetSegments(const polygon2dDef *pa, int i, const polygon2dDef *pb, 
    order of x; an outline of long chains is then searched in about one step
    per segment, where runs of a fixed length meet every run beside them
    whole. 0, with nothing done, when a point of the polygon is off the
-   plane. */
+   plane, or when its chains are on average shorter than those runs (a
+   star's or a zigzag's outline turning back at nearly every point): the
+   runs are fewer to bin then, and meet no more segments. */
 static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListDef *out) {
   const point2dDef *P = p->points;
   for (int k = 0; k < p->nbPoints; k++)
@@ -561,6 +563,12 @@ static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListD
       first[chains++] = j;
     }
     previous = w;
+  }
+  if ((int64_t)chains * RUN_SEGMENTS > segs) {
+    scratchGive(leftward);
+    scratchGive(first);
+    scratchGive(boxes);
+    return 0;
   }
   first[chains] = segs;
   boxDef *chainBoxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)chains);
