@@ -195,6 +195,30 @@ static void scratchGive(void *p) {
   gFree(p);
 }
 
+/* A std::vector whose storage comes from the work area: reserved once at
+   its final size, it costs no system block, and the vectors of one function
+   go back in the reverse order of their making, as the area wants. */
+template <class T>
+struct scratchAllocator {
+  typedef T value_type;
+  scratchAllocator() = default;
+  template <class U>
+  scratchAllocator(const scratchAllocator<U> &) {}
+  T *allocate(size_t n) { return (T *)scratchTake(sizeof(T) * n); }
+  void deallocate(T *p, size_t) { scratchGive(p); }
+  template <class U>
+  bool operator==(const scratchAllocator<U> &) const {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const scratchAllocator<U> &) const {
+    return false;
+  }
+};
+
+template <class T>
+using scratchVector = std::vector<T, scratchAllocator<T>>;
+
 /* ------------------------------------------------------------------------
    Segment tests
    ------------------------------------------------------------------------ */
@@ -394,15 +418,19 @@ static int64_t binBudget(int count) { return 16 * (int64_t)count + 65536; }
 #define RUN_SEGMENTS 8
 
 /* The boxes of the runs of segments of a polygon, run r holding segments
-   r * RUN_SEGMENTS on. */
-static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns) {
+   r * RUN_SEGMENTS on; with `segmentBoxes` (room for every segment), the
+   box of each segment too. */
+static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns,
+                        boxDef *segmentBoxes = NULL) {
   int runs = (nbSegments + RUN_SEGMENTS - 1) / RUN_SEGMENTS;
   boxDef *boxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)runs);
   for (int r = 0; r < runs; r++) {
     int j = r * RUN_SEGMENTS, last = std::min(nbSegments, j + RUN_SEGMENTS);
     boxDef box = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
+    if (segmentBoxes) segmentBoxes[j] = box;
     for (j++; j < last; j++) {
       boxDef b = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
+      if (segmentBoxes) segmentBoxes[j] = b;
       box.minX = std::min(box.minX, b.minX);
       box.minY = std::min(box.minY, b.minY);
       box.maxX = std::max(box.maxX, b.maxX);
@@ -496,55 +524,181 @@ static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, floa
   r->stretchB = -1;
 }
 
+/* Meets segment i of pa with segment j of pb, whose boxes touch, and records
+   their crossings. For a polygon met with itself (pb is pa, i before j),
+   the point where neighbouring segments meet (within the reach in force)
+   is no crossing: an outline's every corner would otherwise be one for
+   its caller to drop. */
+static inline void meetSegments(const polygon2dDef *pa, int i, const polygon2dDef *pb, int j, crossListDef *out) {
+  const point2dDef *a1 = &pa->points[i], *a2 = &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0];
+  const point2dDef *b1 = &pb->points[j], *b2 = &pb->points[j + 1 < pb->nbPoints ? j + 1 : 0];
+  /* two segments of no length never meet (neither lies on the other),
+     and an outline repeating a point many times has many of them */
+  if (a1->x == a2->x && a1->y == a2->y && b1->x == b2->x && b1->y == b2->y) return;
+  crossResultDef r;
+  if (!curve2dSegmentIntersect(a1, a2, b1, b2, &r)) return;
+  /* segments on one line meet at ends of their overlap */
+  float dax = a2->x - a1->x, day = a2->y - a1->y, dbx = b2->x - b1->x, dby = b2->y - b1->y;
+  int along = dby * dax - dbx * day == 0.0f;
+  /* the point segment j shares with segment i before it in a closed or
+     open outline, null when they are not neighbours */
+  const point2dDef *shared = NULL;
+  if (pa == pb && j == i + 1)
+    shared = b1;
+  else if (pa == pb && i == 0 && j == pb->nbPoints - 1)
+    shared = b2; /* the closing segment of a closed outline */
+  const float same2 = reachInForce.same2;
+  for (int e = 0; e < r.nbEntries; e++)
+    if (!shared || !(distance2(&r.points[e], shared) < same2))
+      pushCrossing(out, &r.points[e], i, r.posOnFirst[e], j, r.posOnSecond[e], along);
+}
+
+/* The crossings of a polygon of segs segments with itself (see findCrossings),
+   found by chains: runs of segments all running strictly rightwards or all
+   strictly leftwards, in which two segments not next to each other lie
+   apart. Only neighbours within a chain, and the segments of two chains
+   whose boxes touch, are met, those of two chains in one pass over both in
+   order of x; an outline of long chains is then searched in about one step
+   per segment, where runs of a fixed length meet every run beside them
+   whole. 0, with nothing done, when a point of the polygon is off the
+   plane, or when its chains are on average shorter than those runs (a
+   star's or a zigzag's outline turning back at nearly every point): the
+   runs are fewer to bin then, and meet no more segments. */
+static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListDef *out) {
+  const point2dDef *P = p->points;
+  for (int k = 0; k < p->nbPoints; k++)
+    if (!isfinite(P[k].x) || !isfinite(P[k].y)) return 0;
+  auto way = [&](int j) {
+    float dx = P[j + 1 < p->nbPoints ? j + 1 : 0].x - P[j].x;
+    return dx > 0.0f ? 1 : dx < 0.0f ? -1 : 0;
+  };
+  boxDef *boxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segs);
+  int *first = (int *)scratchTake(sizeof(int) * ((size_t)segs + 1)); /* chain c: first[c] .. first[c + 1] - 1 */
+  unsigned char *leftward = (unsigned char *)scratchTake((size_t)segs);
+  int chains = 0;
+  for (int j = 0, previous = 0; j < segs; j++) {
+    boxes[j] = segmentBox(&P[j], &P[j + 1 < p->nbPoints ? j + 1 : 0]);
+    int w = way(j);
+    if (j == 0 || w == 0 || w != previous) {
+      leftward[chains] = w < 0;
+      first[chains++] = j;
+    }
+    previous = w;
+  }
+  if ((int64_t)chains * RUN_SEGMENTS > segs) {
+    scratchGive(leftward);
+    scratchGive(first);
+    scratchGive(boxes);
+    return 0;
+  }
+  first[chains] = segs;
+  boxDef *chainBoxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)chains);
+  for (int c = 0; c < chains; c++) {
+    boxDef box = boxes[first[c]];
+    for (int j = first[c] + 1; j < first[c + 1]; j++) {
+      box.minX = std::min(box.minX, boxes[j].minX);
+      box.minY = std::min(box.minY, boxes[j].minY);
+      box.maxX = std::max(box.maxX, boxes[j].maxX);
+      box.maxY = std::max(box.maxY, boxes[j].maxY);
+    }
+    chainBoxes[c] = box;
+  }
+  const int start = out->count;
+  for (int c = 0; c < chains; c++)
+    for (int j = first[c]; j + 1 < first[c + 1]; j++)
+      if (!boxesApart(&boxes[j], &boxes[j + 1])) meetSegments(p, j, p, j + 1, out);
+  /* the k-th segment of chain c from the left: each one's right end is the
+     next one's left end, so both ends only grow */
+  auto fromLeft = [&](int c, int k) { return leftward[c] ? first[c + 1] - 1 - k : first[c] + k; };
+  boxGridDef grid;
+  buildGrid(&grid, chainBoxes, chains);
+  int *stamp = (int *)scratchTake(sizeof(int) * (size_t)chains);
+  for (int c = 0; c < chains; c++) stamp[c] = -1;
+  for (int c = 0; c < chains; c++)
+    forEachNear(&grid, &chainBoxes[c], stamp, c, [&](int d) {
+      if (d <= c || boxesApart(&chainBoxes[c], &chainBoxes[d])) return;
+      const int n = first[d + 1] - first[d];
+      int from = 0; /* d's first segment not wholly left of the current one of c */
+      for (int k = 0; k < first[c + 1] - first[c]; k++) {
+        const int a = fromLeft(c, k);
+        while (from < n && boxes[fromLeft(d, from)].maxX < boxes[a].minX) from++;
+        for (int m = from; m < n && boxes[fromLeft(d, m)].minX <= boxes[a].maxX; m++) {
+          const int b = fromLeft(d, m);
+          if (!boxesApart(&boxes[a], &boxes[b])) meetSegments(p, a, p, b, out);
+        }
+      }
+    });
+  scratchGive(stamp);
+  freeBins(&grid.bins);
+  scratchGive(chainBoxes);
+  scratchGive(leftward);
+  scratchGive(first);
+  scratchGive(boxes);
+  /* in the order of the search by cells: by the first segment, then the second */
+  const int found = out->count - start;
+  if (found > 1) {
+    std::vector<int> order((size_t)found);
+    for (int k = 0; k < found; k++) order[k] = start + k;
+    const crossPointDef *records = out->records;
+    std::stable_sort(order.begin(), order.end(), [&](int u, int v) {
+      return records[u].segA != records[v].segA ? records[u].segA < records[v].segA : records[u].segB < records[v].segB;
+    });
+    std::vector<crossPointDef> sorted((size_t)found);
+    std::vector<unsigned char> alongBoth((size_t)found);
+    for (int k = 0; k < found; k++) {
+      sorted[k] = records[order[k]];
+      alongBoth[k] = out->alongBoth[order[k]];
+    }
+    memcpy(out->records + start, sorted.data(), sizeof(crossPointDef) * (size_t)found);
+    memcpy(out->alongBoth + start, alongBoth.data(), (size_t)found);
+  }
+  return 1;
+}
+
 /* Every crossing of a segment of pa with a segment of pb whose boxes touch,
-   in the order of a walk over the segments of pa, then over those of pb. */
+   in the order of a walk over the segments of pa, then over those of pb.
+   A polygon met with itself (pb is pa) yields each pair of segments once,
+   segA before segB, and not the point where neighbouring segments meet
+   (see meetSegments). */
 static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef *pb, int segsB, crossListDef *out) {
+  const int self = pa == pb;
+  if (self && findSelfCrossingsByChains(pa, segsA, out)) return;
   int runsA, runsB;
-  boxDef *boxesA = runBoxes(pa->points, pa->nbPoints, segsA, &runsA);
-  boxDef *boxesB = runBoxes(pb->points, pb->nbPoints, segsB, &runsB);
+  /* each segment of pb is met by several of pa: its box is made once */
+  boxDef *segmentBoxesB = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segsB);
+  boxDef *boxesB = runBoxes(pb->points, pb->nbPoints, segsB, &runsB, segmentBoxesB);
+  boxDef *boxesA = self ? boxesB : runBoxes(pa->points, pa->nbPoints, segsA, &runsA);
+  if (self) runsA = runsB;
   boxGridDef grid;
   buildGrid(&grid, boxesB, runsB);
   int *stamp = (int *)scratchTake(sizeof(int) * 2 * (size_t)runsB), *near = stamp + runsB;
   for (int r = 0; r < runsB; r++) stamp[r] = -1;
-  const point2dDef *A = pa->points, *B = pb->points;
   for (int ra = 0; ra < runsA; ra++) {
     /* the runs of pb whose boxes touch this run's, in order */
     int count = 0;
     forEachNear(&grid, &boxesA[ra], stamp, ra, [&](int rb) {
       if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
     });
+    if (self) count = (int)(std::remove_if(near, near + count, [&](int rb) { return rb < ra; }) - near);
     if (count == 0) continue;
     std::sort(near, near + count);
     int lastA = std::min(segsA, (ra + 1) * RUN_SEGMENTS);
     for (int i = ra * RUN_SEGMENTS; i < lastA; i++) {
-      const point2dDef *a1 = &A[i], *a2 = &A[i + 1 < pa->nbPoints ? i + 1 : 0];
-      boxDef boxA = segmentBox(a1, a2);
-      /* two segments of no length never meet (neither lies on the other),
-         and an outline repeating a point many times has many of them */
-      const int pointA = a1->x == a2->x && a1->y == a2->y;
+      boxDef boxA = segmentBox(&pa->points[i], &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0]);
       for (int k = 0; k < count; k++) {
         int rb = near[k];
         if (boxesApart(&boxA, &boxesB[rb])) continue;
         int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
-        for (int j = rb * RUN_SEGMENTS; j < lastB; j++) {
-          const point2dDef *b1 = &B[j], *b2 = &B[j + 1 < pb->nbPoints ? j + 1 : 0];
-          if (pointA && b1->x == b2->x && b1->y == b2->y) continue;
-          boxDef boxB = segmentBox(b1, b2);
-          crossResultDef r;
-          if (boxesApart(&boxA, &boxB) || !curve2dSegmentIntersect(a1, a2, b1, b2, &r)) continue;
-          /* segments on one line meet at ends of their overlap */
-          float dax = a2->x - a1->x, day = a2->y - a1->y, dbx = b2->x - b1->x, dby = b2->y - b1->y;
-          int along = dby * dax - dbx * day == 0.0f;
-          pushCrossing(out, &r.points[0], i, r.posOnFirst[0], j, r.posOnSecond[0], along);
-          if (r.nbEntries == 2) pushCrossing(out, &r.points[1], i, r.posOnFirst[1], j, r.posOnSecond[1], along);
-        }
+        for (int j = self && rb == ra ? i + 1 : rb * RUN_SEGMENTS; j < lastB; j++)
+          if (!boxesApart(&boxA, &segmentBoxesB[j])) meetSegments(pa, i, pb, j, out);
       }
     }
   }
   scratchGive(stamp);
   freeBins(&grid.bins);
+  if (!self) scratchGive(boxesA);
   scratchGive(boxesB);
-  scratchGive(boxesA);
+  scratchGive(segmentBoxesB);
 }
 
 /* Points in the cells of the reach in force, laid out by column of their
@@ -2419,11 +2573,7 @@ static void insertSelfCrossings(curve2dDef *curve, int nearSides) {
   }
   for (int i = 0; i < all.count; i++) {
     const crossPointDef *r = &all.records[i];
-    if (r->segA >= r->segB) continue; /* each pair of segments once, none with itself */
     point2dDef x = {r->x, r->y};
-    /* neighbouring segments meet where one ends and the next starts */
-    int shared = r->segB == r->segA + 1 ? r->segB : r->segA == 0 && r->segB == segs - 1 && segs == p->nbPoints ? 0 : -1;
-    if (shared >= 0 && distance2(&x, &p->points[shared]) < same2) continue;
     const int seg[2] = {r->segA, r->segB};
     const float pos[2] = {r->posA, r->posB};
     auto itemEnd = [&](int g) {
@@ -2527,7 +2677,7 @@ static void stretchKey(const redrawStretchDef *s, std::vector<float> &k) {
   }
 }
 
-static int findRoot(std::vector<int> &parent, int i) {
+static int findRoot(int *parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
 }
@@ -2571,7 +2721,10 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       }
 
   /* places: on-curve items at one place up to that precision are one */
-  std::vector<point2dDef> points;
+  size_t total = 0;
+  for (int i = 0; i < w->nbCurves; i++) total += (size_t)w->curves[i]->nbPoints;
+  scratchVector<point2dDef> points;
+  points.reserve(total);
   std::vector<int> firstOfCurve(w->nbCurves + 1, 0);
   for (int i = 0; i < w->nbCurves; i++) {
     firstOfCurve[i] = (int)points.size();
@@ -2579,11 +2732,14 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       points.push_back({w->curves[i]->points[k].x, w->curves[i]->points[k].y});
   }
   firstOfCurve[w->nbCurves] = (int)points.size();
-  std::vector<int> parent(points.size());
-  for (size_t i = 0; i < parent.size(); i++) parent[i] = (int)i;
+  scratchVector<int> parentOf(points.size());
+  int *parent = parentOf.data();
+  for (size_t i = 0; i < points.size(); i++) parent[i] = (int)i;
   {
-    std::vector<point2dDef> on;
-    std::vector<int> index;
+    scratchVector<point2dDef> on;
+    scratchVector<int> index;
+    on.reserve(total);
+    index.reserve(total);
     for (int i = 0; i < w->nbCurves; i++)
       for (int k = 0; k < w->curves[i]->nbPoints; k++)
         if (w->curves[i]->points[k].onCurve == 1 && isfinite(points[firstOfCurve[i] + k].x) &&
@@ -2619,7 +2775,8 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   }
 
   /* the stretches; those of no length go */
-  std::vector<redrawStretchDef> stretches;
+  scratchVector<redrawStretchDef> stretches;
+  stretches.reserve(total);
   for (int i = 0; i < w->nbCurves; i++) {
     const curve2dDef *c = w->curves[i];
     int n = c->nbPoints;
@@ -2650,7 +2807,7 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   /* does it cross or touch itself: a place met by more than two stretch
      ends, or one stretch run twice between the same places (an outline
      running out along a line and back covers nothing there) */
-  std::vector<int> degree(points.size(), 0);
+  scratchVector<int> degree(points.size(), 0);
   for (auto &s : stretches) {
     degree[s.from]++;
     degree[s.to]++;

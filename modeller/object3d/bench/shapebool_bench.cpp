@@ -10,6 +10,7 @@
 // zigzagging back and forth over one line, each side crossing nearly every
 // side of both, whose crossings meet in groups of thousands.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <string>
@@ -171,4 +172,14 @@ BENCHMARK(BM_GeosZigzagUnion)->Arg(176)->Arg(384)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char **argv) { return bench_rows::InterleavedMain(argc, argv); }
+// The system allocator hands blocks above a threshold back to the system at
+// once, and raises that threshold when the process first frees such a block:
+// GEOS's union of two 10,000-point outlines ran many times slower in a
+// process where nothing had yet, faulting its blocks in afresh every time.
+// Both sides are timed with the thresholds where that rule leaves a process
+// which has, so the table compares the work and not the allocator's history.
+int main(int argc, char **argv) {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  return bench_rows::InterleavedMain(argc, argv);
+}

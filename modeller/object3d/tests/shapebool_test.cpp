@@ -4,14 +4,18 @@
 // squares, circles and stars judged against the analytic areas and against
 // GEOS on the flattened outlines. A picture of the five results of two
 // overlapping shapes is left in the test's build folder to look at.
+#include <malloc.h>
 #include <stdio.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <string>
 
 #include "2dcurcsg.h"
 #include "3dgeom.h"
+#include "child_process.h"
 #include "geos_peer.h"
 #include "peer.h"
 #include "pnm.h"
@@ -746,6 +750,53 @@ TEST_F(ShapeBool, DrawsTheFiveResultsOfACircleAndAStarForAPersonToLookAt) {
   freeShape2dSet(set);
   freeShape2d(a);
   freeShape2d(b);
+}
+
+// Unions of two long outlines crossing a few times, repeated in a process
+// whose system allocator gives back every block above 128 KiB at once, and
+// every free stretch of that size at the top of its heap (as it does until
+// the process frees a large block): once the first union has sized the
+// operation's work area, the next ones fault in only the pages of their
+// result and of the working copies of the outlines, under a hundred.
+// Lists of every corner of both outlines, filled and given back each time,
+// once made each union fault in over a thousand and run several times
+// slower in such a process.
+TEST_F(ShapeBool, RepeatedUnionsOfLongOutlinesTakeFewFreshPagesFromTheSystem) {
+#if !defined(__has_feature)
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under the address sanitizer every block is the system's";
+#endif
+  // the child's exit status: the page faults of one union after the first
+  // two, 250 when a union gave nothing
+  int status = runInChild([] {
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    auto wavy = [](float x, float y, float r, int waves, double phase) {
+      Points p;
+      for (int i = 0; i < 10000; i++) {
+        double at = phase + 2 * M_PI * i / 10000, rr = r + 3 * sin(waves * at);
+        p.push_back({float(x + rr * cos(at)), float(y + rr * sin(at))});
+      }
+      return straightCurve(p);
+    };
+    shape2dDef *a = shapeOf({wavy(0, 0, 100, 40, 0)}), *b = shapeOf({wavy(60, 20, 90, 37, 0.3)});
+    auto faults = [] {
+      rusage use;
+      getrusage(RUSAGE_SELF, &use);
+      return use.ru_minflt + use.ru_majflt;
+    };
+    long before = 0;
+    for (int round = 0; round < 6; round++) {
+      if (round == 2) before = faults();
+      shape2dDef *r = shape2dBooleanOp(a, b, SHAPE2D_UNION);
+      if (!r) exit(250);
+      freeShape2d(r);
+    }
+    exit((int)std::min(249L, (faults() - before) / 4));
+  });
+  EXPECT_LT(status, 200) << "page faults of one union after the first two (250: no result, 128 on: a signal)";
 }
 
 }  // namespace
