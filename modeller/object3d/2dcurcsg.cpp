@@ -1391,12 +1391,12 @@ typedef struct {
 
 typedef struct {
   int count;
-  boolNodeDef **nodes;            /* operand after operand, curve after curve, in item order */
-  int *firstOfCurve;              /* per curve of both operands (the first's first): its first node */
-  point2dDef *points;             /* per node */
-  int32_t *cx, *cy;               /* per node: its cell */
-  std::vector<nodeCellDef> cells; /* by curve, cell and node */
-  std::vector<nodeBucketDef> buckets;
+  boolNodeDef **nodes;              /* operand after operand, curve after curve, in item order */
+  int *firstOfCurve;                /* per curve of both operands (the first's first): its first node */
+  point2dDef *points;               /* per node */
+  int32_t *cx, *cy;                 /* per node: its cell */
+  scratchVector<nodeCellDef> cells; /* by curve, cell and node */
+  scratchVector<nodeBucketDef> buckets;
 } nodeCellsDef;
 
 static bool cellBefore(int curve, int32_t cx, int32_t cy, int curve2, int32_t cx2, int32_t cy2) {
@@ -1435,6 +1435,7 @@ static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
     }
   g->firstOfCurve[curve] = count;
   g->count = count;
+  g->buckets.reserve((size_t)count);
   std::sort(g->cells.begin(), g->cells.end(), [](const nodeCellDef &a, const nodeCellDef &b) {
     if (a.curve != b.curve || a.cx != b.cx || a.cy != b.cy) return cellBefore(a.curve, a.cx, a.cy, b.curve, b.cx, b.cy);
     return a.node < b.node;
@@ -1466,12 +1467,12 @@ static int bucketOf(const nodeCellsDef *g, int curve, int32_t cx, int32_t cy) {
 
 /* Whether another node lies in node u's cell or one beside it: a node
    with none meets nothing. */
-static std::vector<unsigned char> crowdedNodes(const nodeCellsDef *g) {
-  std::vector<uint64_t> keys((size_t)g->count);
+static scratchVector<unsigned char> crowdedNodes(const nodeCellsDef *g) {
+  scratchVector<uint64_t> keys((size_t)g->count);
   auto key = [](int32_t cx, int32_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; };
   for (int u = 0; u < g->count; u++) keys[u] = key(g->cx[u], g->cy[u]);
   std::sort(keys.begin(), keys.end());
-  std::vector<unsigned char> crowded((size_t)g->count, 0);
+  scratchVector<unsigned char> crowded((size_t)g->count, 0);
   for (int u = 0; u < g->count; u++) {
     size_t around = 0;
     for (int dx = -1; dx <= 1 && around < 2; dx++)
@@ -1505,7 +1506,12 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
   const int n = g.count;
   /* per group id: the group it was merged into (itself while it lasts),
      its first and last entry and its size; entries are linked by node */
-  std::vector<int> into, head, tail, size, next((size_t)n, -1), slot((size_t)n, -1);
+  scratchVector<int> into, head, tail, size, next((size_t)n, -1), slot((size_t)n, -1);
+  /* a group has two entries at least */
+  into.reserve((size_t)n / 2 + 1);
+  head.reserve((size_t)n / 2 + 1);
+  tail.reserve((size_t)n / 2 + 1);
+  size.reserve((size_t)n / 2 + 1);
   auto groupOf = [&](int u) {
     int id = slot[u];
     if (id < 0) return -1;
@@ -1536,7 +1542,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       into[gl] = gk;
     }
   };
-  const std::vector<unsigned char> crowded = crowdedNodes(&g);
+  const scratchVector<unsigned char> crowded = crowdedNodes(&g);
   const float same2 = reachInForce.same2;
   /* u meets the nodes of curve `curve` within reach, in item order: the
      buckets of the cells around u merged by node */
@@ -2751,12 +2757,14 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
        reach), and only one of them looks for the others within reach:
        outlines crossing many times at one point put thousands there */
     if (reachInForce.same2 > 0.0f && !on.empty()) {
-      std::vector<int> order(on.size());
+      scratchVector<int> order(on.size());
       for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
       std::sort(order.begin(), order.end(),
                 [&](int u, int v) { return on[u].x != on[v].x ? on[u].x < on[v].x : on[u].y < on[v].y; });
-      std::vector<point2dDef> places;
-      std::vector<int> first;
+      scratchVector<point2dDef> places;
+      scratchVector<int> first;
+      places.reserve(on.size());
+      first.reserve(on.size());
       for (const int u : order) {
         if (!places.empty() && on[u].x == places.back().x && on[u].y == places.back().y) {
           parent[findRoot(parent, index[u])] = findRoot(parent, first.back());
