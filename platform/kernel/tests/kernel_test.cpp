@@ -858,6 +858,8 @@ TEST(Names, LongNamesAreCutBetweenCharacters) {
        std::string(28, 's') + smile, std::string(28, 's')},
       {"the system's name of a thread, a letter over byte 15", systemThreadName,
        std::string(14, 'p') + e, std::string(14, 'p')},
+      {"the system's name of a thread that just fits", systemThreadName, std::string(13, 'p') + e,
+       std::string(13, 'p') + e},
   };
   for (const auto& c : cases) EXPECT_EQ(c.stored(c.name), c.kept) << c.kind;
 }
@@ -993,6 +995,7 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
 // once it goes, no wait moves a clock, and the kits' waits are no longer
 // booked.
 TEST(SelfMovingClock, StopsMovingWhenAskedOrWhenItGoes) {
+  EXPECT_FALSE(platform::gWaitsBooked.load()) << "waits are booked with no clock to move";
   {
     platform::ScopedVirtualClock clock;
     EXPECT_FALSE(platform::clock_advances_while_waited());
