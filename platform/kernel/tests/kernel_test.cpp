@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1010,4 +1011,27 @@ TEST(SelfMovingClock, StopsMovingWhenAskedOrWhenItGoes) {
   EXPECT_FALSE(platform::clock_advances_while_waited()) << "the clock that went still moves";
   EXPECT_FALSE(platform::gWaitsBooked.load());
   EXPECT_FALSE(platform::advance_when_all_wait(1000, [] { return false; }));
+}
+
+// A thread the kits did not spawn (an application's loop run on the thread
+// that built it) holds the clock back only while it says it is one of the
+// program's threads; any other such thread never does.
+TEST(SelfMovingClock, AThreadOfItsOwnCountsOnlyWhileItSaysSo) {
+  platform::ScopedVirtualClock clock;
+  clock.AdvanceWhileWaited(true);
+  for (const bool counts : {true, false}) {
+    SCOPED_TRACE(counts ? "a thread that says it is the program's" : "a thread that does not");
+    std::atomic<bool> running{false}, stop{false};
+    std::thread thread([&] {
+      std::optional<platform::ScopedProgramThread> program;
+      if (counts) program.emplace();
+      running = true;
+      while (!stop.load()) std::this_thread::yield();
+    });
+    ASSERT_TRUE(eventually([&] { return running.load(); }));
+    EXPECT_EQ(!counts, platform::program_threads_wait());
+    stop = true;
+    thread.join();
+    EXPECT_TRUE(platform::program_threads_wait()) << "a thread that has ended still counts";
+  }
 }
