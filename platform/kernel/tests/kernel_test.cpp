@@ -1021,17 +1021,24 @@ TEST(SelfMovingClock, AThreadOfItsOwnCountsOnlyWhileItSaysSo) {
   clock.AdvanceWhileWaited(true);
   for (const bool counts : {true, false}) {
     SCOPED_TRACE(counts ? "a thread that says it is the program's" : "a thread that does not");
-    std::atomic<bool> running{false}, stop{false};
+    std::atomic<int> phase{0};  // 1: in its scope, 2: let go, 3: out of it
+    std::atomic<bool> stop{false};
     std::thread thread([&] {
-      std::optional<platform::ScopedProgramThread> program;
-      if (counts) program.emplace();
-      running = true;
+      {
+        std::optional<platform::ScopedProgramThread> program;
+        if (counts) program.emplace();
+        phase = 1;
+        while (phase.load() == 1) std::this_thread::yield();
+      }
+      phase = 3;
       while (!stop.load()) std::this_thread::yield();
     });
-    ASSERT_TRUE(eventually([&] { return running.load(); }));
+    ASSERT_TRUE(eventually([&] { return phase.load() == 1; }));
     EXPECT_EQ(!counts, platform::program_threads_wait());
+    phase = 2;
+    ASSERT_TRUE(eventually([&] { return phase.load() == 3; }));
+    EXPECT_TRUE(platform::program_threads_wait()) << "a thread out of its scope still counts";
     stop = true;
     thread.join();
-    EXPECT_TRUE(platform::program_threads_wait()) << "a thread that has ended still counts";
   }
 }
