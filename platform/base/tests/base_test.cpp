@@ -111,6 +111,7 @@ TEST(Utf8, ACutKeepsWholeCharactersOnly) {
        5, 5},
       {"a four-byte letter at the start, cut", "\xF0\x9F\x98\x80", 3, 0},
       {"a lone first byte last", "ab\xE9z", 3, 2},
+      {"a lone first byte last that just fits", "ab\xE9", 3, 3},
       {"a byte that starts nothing last", "ab\xFFz", 3, 3},
       {"more continuation bytes than a character has", "a\x80\x80\x80\x80", 3, 3},
       {"four continuation bytes before the cut", "a\x80\x80\x80\x80z", 5, 5},
