@@ -245,12 +245,16 @@ void randomProgram(regMachineDef *m, uint32_t seed) {
   m->pc = a.halt().load(m);
 }
 
-TEST(MachineWays, RandomProgramsAgree) {
-  for (uint32_t seed = 1; seed <= 2000; seed++) {
-    std::string difference = rmCompareWays([seed](regMachineDef *m) { randomProgram(m, seed); });
+// The programs that `program` makes of the seeds 1 to `seeds` run alike
+// every way.
+void expectSeededProgramsAgree(void (*program)(regMachineDef *, uint32_t), uint32_t seeds) {
+  for (uint32_t seed = 1; seed <= seeds; seed++) {
+    const std::string difference = rmCompareWays([&](regMachineDef *m) { program(m, seed); });
     ASSERT_EQ(difference, "") << "seed " << seed;
   }
 }
+
+TEST(MachineWays, RandomProgramsAgree) { expectSeededProgramsAgree(randomProgram, 2000); }
 
 // A loop over an array as the compiler walks one: each turn puts the element's
 // address (base + index) into a frame word, then the instruction under test
@@ -518,13 +522,7 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
 // of one to five arguments within seconds; the first 150 already decode into
 // every handler the 300 do, and are what the sanitizers' builds run. The
 // machine's fuzz target runs random words for as long as it is given.
-TEST(MachineWays, TheCompilersSequencesAgree) {
-  const uint32_t seeds = kSanitized ? 150 : 300;
-  for (uint32_t seed = 1; seed <= seeds; seed++) {
-    std::string difference = rmCompareWays([seed](regMachineDef *m) { sequenceProgram(m, seed); });
-    ASSERT_EQ(difference, "") << "seed " << seed;
-  }
-}
+TEST(MachineWays, TheCompilersSequencesAgree) { expectSeededProgramsAgree(sequenceProgram, kSanitized ? 150 : 300); }
 
 // A copy, an operation on the copy and a copy of the result whose words lie at
 // two registers, each of the three in turn at the second: the plain run's one
@@ -712,12 +710,11 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
   m->pc = a.halt().load(m, "top");
 }
 
+// Arrays read and written in place by the fast loop, as their host
+// functions would: valid, stale, null and forged handles, indexes at and
+// past the ends, and jumps into the middle of the call sequences.
 TEST(MachineWays, VectorWordsReadAndWrittenInPlaceAgreeWithTheirHostFunctions) {
-  const uint32_t seeds = kSanitized ? 150 : 300;
-  for (uint32_t seed = 1; seed <= seeds; seed++) {
-    std::string difference = rmCompareWays([seed](regMachineDef *m) { vectorProgram(m, seed); });
-    ASSERT_EQ(difference, "") << "seed " << seed;
-  }
+  expectSeededProgramsAgree(vectorProgram, kSanitized ? 150 : 300);
 }
 
 // The pushes of a call's arguments write the stack's top, which a frame on
