@@ -413,7 +413,8 @@ TEST(Semaphores, InformationTellsIdProcessNameAndCount) {
   EXPECT_EQ(acquire_sem_etc(sem, 2, 0, 0), B_OK);
   SemWait one{sem, 1, 0, 0};
   thread_id waiter = startWaiter(one);
-  ASSERT_TRUE(eventually([&] { return semCount(sem) == -1; }));
+  ASSERT_TRUE(eventually([&] { return semCount(sem) == -1; }))
+      << "the waiter never waited; count " << semCount(sem);
   ASSERT_EQ(get_sem_info(sem, &info), B_OK);
   EXPECT_EQ(info.count, -1);
   EXPECT_EQ(delete_sem(sem), B_OK);
@@ -966,7 +967,8 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
         scene.threads.begin(), scene.threads.end(),
         [](const auto& act) { return act.first == Act::kRun || act.first == Act::kWoken; });
     if (everyThreadWaits)
-      EXPECT_TRUE(eventually([] { return platform::program_threads_wait(); }));
+      EXPECT_TRUE(eventually([] { return platform::program_threads_wait(); }))
+          << "every thread waits, but not as the book of waits sees it";
     else
       EXPECT_FALSE(platform::program_threads_wait());
     const bool satisfied = scene.satisfied;
@@ -1033,10 +1035,10 @@ TEST(SelfMovingClock, AThreadOfItsOwnCountsOnlyWhileItSaysSo) {
       phase = 3;
       while (!stop.load()) std::this_thread::yield();
     });
-    ASSERT_TRUE(eventually([&] { return phase.load() == 1; }));
+    ASSERT_TRUE(eventually([&] { return phase.load() == 1; })) << "the thread never started";
     EXPECT_EQ(!counts, platform::program_threads_wait());
     phase = 2;
-    ASSERT_TRUE(eventually([&] { return phase.load() == 3; }));
+    ASSERT_TRUE(eventually([&] { return phase.load() == 3; })) << "the thread never left its scope";
     EXPECT_TRUE(platform::program_threads_wait()) << "a thread out of its scope still counts";
     stop = true;
     thread.join();
