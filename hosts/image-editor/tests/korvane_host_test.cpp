@@ -28,10 +28,12 @@
 #include <Message.h>
 #include <PathMap.h>
 #include <TestKit.h>
+#include <TranslatorRoster.h>
 #include <TypeConstants.h>
 #include <Window.h>
 
 #include <KorvaneHostKit.h>
+#include <TranslatorSavePanel.h>
 
 namespace {
 
@@ -47,6 +49,13 @@ std::unique_ptr<BBitmap> Gradient(int w, int h) {
       p[0] = uint8(x * 10), p[1] = uint8(y * 20), p[2] = uint8(x + y), p[3] = 255;
     }
   return bitmap;
+}
+
+// The four bytes of the pixel at (x, y) of a 32-bit bitmap.
+std::vector<uint8> PixelAt(const BBitmap* bitmap, int32 x, int32 y) {
+  const uint8* p =
+      static_cast<const uint8*>(bitmap->Bits()) + size_t(y) * bitmap->BytesPerRow() + x * 4;
+  return {p[0], p[1], p[2], p[3]};
 }
 
 }  // namespace
@@ -245,6 +254,61 @@ TEST(KorvaneHost, CropsABitmapLayerToTheAreaAndRefusesAnAreaOutsideIt) {
   EXPECT_EQ(corner[1], 40);
 }
 
+// What an add-on asks of the layer besides a crop: growing keeps the
+// picture in the top left corner, a clear paints every row, and a
+// thumbnail takes evenly spaced pixels of the whole picture.
+TEST(KorvaneHost, GrowsClearsAndThumbnailsABitmapLayer) {
+  korvane_host::HostCommon common;
+  auto image = Gradient(12, 7);
+  BMessage archive, settings;
+  ASSERT_EQ(image->Archive(&archive), B_OK);
+  settings.AddMessage("Image", &archive);
+  std::unique_ptr<KorvaneLayer> layer(common.CreateLayerOfType("Bitmap", &settings));
+  ASSERT_NE(layer, nullptr);
+
+  std::unique_ptr<BBitmap> thumb(layer->Thumb(6));
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->Bounds(), BRect(0, 0, 5, 2));
+  EXPECT_EQ(PixelAt(thumb.get(), 5, 2), PixelAt(image.get(), 10, 4));
+
+  ASSERT_EQ(layer->Resize(20, 10), B_OK);
+  auto* info = static_cast<bitmap_layer_info*>(layer->GetLayerInfo());
+  EXPECT_EQ(layer->Bounds(), BRect(0, 0, 19, 9));
+  for (const BPoint at : {BPoint(3, 0), BPoint(11, 6)})
+    EXPECT_EQ(PixelAt(info->bitmap, at.x, at.y), PixelAt(image.get(), at.x, at.y));
+
+  ASSERT_EQ(layer->Clear(rgb_color{10, 20, 30, 40}), B_OK);
+  for (const BPoint at : {BPoint(0, 0), BPoint(19, 9)})
+    EXPECT_EQ(PixelAt(info->bitmap, at.x, at.y), (std::vector<uint8>{30, 20, 10, 40}));
+}
+
+// What an add-on reports through the services is kept in order for the
+// host to show.
+TEST(KorvaneHost, ServicesKeepEachStatusLineAndProgressStep) {
+  korvane_host::HostCommon common;
+  common.SetStatus("Filtering %d of %s", 3, "7");
+  common.UpdateProgress(40);
+  common.SetStatus(nullptr);
+  common.UpdateProgress(100);
+  EXPECT_EQ(common.StatusLines(), (std::vector<std::string>{"Filtering 3 of 7", ""}));
+  EXPECT_EQ(common.Progress(), (std::vector<int32>{40, 100}));
+}
+
+// The save panel starts on PNG and names the translator that writes it.
+TEST(KorvaneHost, TheSavePanelStartsOnPngAndNamesItsTranslator) {
+  TranslatorSavePanel panel("Save");
+  translator_id translator = 0;
+  uint32 format = 0;
+  panel.GetFormat(&translator, &format);
+  EXPECT_EQ(format, uint32(B_PNG_FORMAT));
+  const translation_format* formats = nullptr;
+  int32 count = 0;
+  ASSERT_EQ(BTranslatorRoster::Default()->GetOutputFormats(translator, &formats, &count), B_OK);
+  bool writesIt = false;
+  for (int32 i = 0; i < count; i++) writesIt = writesIt || formats[i].type == format;
+  EXPECT_TRUE(writesIt);
+}
+
 // A layer, filter and colour management that override only what they must
 // get the base answers for everything else: nothing to configure, and no
 // crop or private operation done.
@@ -418,6 +482,22 @@ TEST_F(KorvaneHostProgram, RunsAFilterWithItsSettingsViewSetFromTheCommandLine) 
   EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("out.png")), expected), 0);
 }
 
+// The threshold filter reads and writes pixels through the editor
+// library's tools, which the host points at the image's layer.
+TEST_F(KorvaneHostProgram, RunsTheThresholdFilterAtTheValueItsControlIsSetTo) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  const testsupport::Image in = Input();
+  std::string output;
+  ASSERT_EQ(Run("filter Duotrane " + shellQuote(dir.file("in.ppm")) + " " +
+                    shellQuote(dir.file("out.png")) + " --set Threshold=100",
+                &output),
+            0)
+      << output;
+  const testsupport::Image expected =
+      Changed(in, [](int& r, int& g, int& b) { r = g = b = (r + g + b) / 3 < 100 ? 0 : 255; });
+  EXPECT_EQ(testsupport::maxChannelDifference(Read(dir.file("out.png")), expected), 0);
+}
+
 TEST_F(KorvaneHostProgram, KeepsAColourManagementsSettingsForTheNextRun) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   const testsupport::Image in = Input();
@@ -471,14 +551,27 @@ TEST_F(KorvaneHostProgram, GivesAKeptSettingTheTypeTheAddOnKeepsItAs) {
     kept.AddBool("has_been_warned", false);
     ASSERT_EQ(korvane_host::SaveSettings("Background", kept), B_OK);
   }
-  std::string output;
-  ASSERT_EQ(Run("convert Background - --set has_been_warned=true", &output), 0) << output;
-  platform::ScopedStorageSandbox sandbox(root.path());
-  BMessage kept;
-  ASSERT_EQ(korvane_host::LoadSettings("Background", &kept), B_OK);
-  bool warned = false;
-  EXPECT_EQ(kept.FindBool("has_been_warned", &warned), B_OK) << "kept as true/false";
-  EXPECT_TRUE(warned);
+  // A converter runs with "-" or with no input at all for no image.
+  struct Case {
+    const char* arguments;
+    bool warned;
+  } const cases[] = {
+      {"- --set has_been_warned=true", true},
+      {"--set has_been_warned=0", false},
+      {"- --set has_been_warned=1", true},
+      {"--set has_been_warned=false", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::string output;
+    ASSERT_EQ(Run(std::string("convert Background ") + c.arguments, &output), 0) << output;
+    platform::ScopedStorageSandbox sandbox(root.path());
+    BMessage kept;
+    ASSERT_EQ(korvane_host::LoadSettings("Background", &kept), B_OK);
+    bool warned = !c.warned;
+    EXPECT_EQ(kept.FindBool("has_been_warned", &warned), B_OK) << "kept as true/false";
+    EXPECT_EQ(warned, c.warned);
+  }
 }
 
 TEST_F(KorvaneHostProgram, RefusesAnUnknownKeyOrAValueThatDoesNotReadAndKeepsWhatWasKept) {

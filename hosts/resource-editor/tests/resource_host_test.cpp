@@ -1,7 +1,7 @@
 // The resource editor's host: the collection's undo log, refusal switch and
-// change notices; the loader with the real add-ons (dlopen), which rates
-// items and picks editors; and reading a file's resources from its ELF
-// section or the file as one item.
+// change notices; which bytes look like text; the loader with the real
+// add-ons (dlopen), which rates items and picks editors; and reading a
+// file's resources from its ELF section or the file as one item.
 #include <AddonLoader.h>
 #include <HostWindow.h>
 #include <ResourceAddon.h>
@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,8 @@ TEST(ResourceAddonBase, DeclinesWhatAnAddonDoesNotOverride) {
   BMessage message('DATA');
 
   BResourceAddon addon(args);
+  EXPECT_LT(addon.QuickQuality(collection.ReadItem(item)), 0);
+  EXPECT_LT(addon.PreciseQuality(collection.ReadItem(item)), 0);
   EXPECT_LT(addon.PasteQuality(&message), 0);
   EXPECT_EQ(B_ERROR, addon.HandlePaste(&message));
   EXPECT_LT(addon.DropQuality(&message), 0);
@@ -237,6 +240,37 @@ std::string make_resource_file(const testsupport::TempDir& dir) {
   return program;
 }
 
+// Which bytes the add-ons may take for text.
+TEST(LooksLikeString, AcceptsTextAndNothingElse) {
+  struct Case {
+    std::string data;
+    bool text, cString;
+  };
+  const Case cases[] = {
+      {"plain", true, false},
+      {std::string("plain\0", 6), true, true},
+      {std::string("two nuls\0\0", 10), true, false},
+      {std::string("inner\0nul", 9), false, false},
+      {"tab\tline\ncr\r", true, false},
+      {"\xE2\x82\xAC \xF0\x9F\x98\x80", true, false},
+      {"\xC0\x80", false, false},          // overlong NUL
+      {"\xED\xA0\x80", false, false},      // a surrogate
+      {"\xF4\x90\x80\x80", false, false},  // past U+10FFFF
+      {"cut \xE2\x82", false, false},
+      {"bell\a", false, false},
+      {"del\x7F", false, false},
+      {std::string(1, '\0'), false, false},
+      {"", false, false},
+      {std::string(65537, 'a'), false, false},
+  };
+  for (const Case& c : cases) {
+    bool cString = true;
+    EXPECT_EQ(c.text, BResourceParser::LooksLikeString(c.data.data(), c.data.size(), &cString))
+        << c.data.substr(0, 20);
+    EXPECT_EQ(c.cString, cString) << c.data.substr(0, 20);
+  }
+}
+
 TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
   REQUIRE_TOOL("objcopy", "binutils");
   testsupport::TempDir dir;
@@ -274,6 +308,69 @@ TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
   ASSERT_TRUE(window->Lock());
   window->Quit();
   EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the window's thread after Quit";
+}
+
+// Each row names its item's type (a byte that does not print as '?'), id
+// and name, and the text of its mini editor when it has one.
+TEST(ResourceHost, EachRowNamesTheItemsTypeIdAndNameAndShowsItsText) {
+  test_kit::ScopedRecording recording;
+  LoadedAddons f;
+  f.collection.Load('CSTR', 5, "greeting", "Hi", 3);
+  f.collection.Load(0x01414243, -2, "odd", "", 0);
+  ResourceHostWindow* window = new ResourceHostWindow(&f.collection, &f.loader, "host");
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  std::set<std::string> rows;
+  for (const interface_kit::DrawRecord& drawn : recording.TakeDrawLog())
+    if (drawn.view == "Items") rows.insert(drawn.text);
+  EXPECT_EQ((std::set<std::string>{"CSTR 5 greeting", "Hi", "?ABC -2 odd"}), rows);
+  const thread_id thread = window->Thread();
+  ASSERT_TRUE(window->Lock());
+  window->Quit();
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the window's thread after Quit";
+}
+
+// An add-on that takes every item with a full editor that has no view of
+// its own; `alive` counts its editors.
+class ViewlessAddon : public BResourceAddon {
+ public:
+  ViewlessAddon(const BResourceAddonArgs& args, int* alive) : BResourceAddon(args), fAlive(alive) {}
+  float QuickQuality(const BResourceItem*) const override { return 1; }
+  float PreciseQuality(const BResourceItem*) const override { return 1; }
+  BFullItemEditor* MakeFullEditor(const BResourceAddonArgs& args, BResourceHandle item,
+                                  const BMessage*) override {
+    struct Editor : BFullItemEditor {
+      Editor(const BResourceAddonArgs& args, BResourceHandle item, int* alive)
+          : BFullItemEditor(args, item), alive(alive) {
+        ++*alive;
+      }
+      ~Editor() override { --*alive; }
+      BView* View() override { return nullptr; }
+      int* alive;
+    };
+    return new Editor(args, item, fAlive);
+  }
+
+ private:
+  int* fAlive;
+};
+
+TEST(ResourceHost, AFullEditorWithoutAViewLeavesTheSideEmptyAndEndsWithTheWindow) {
+  BResourceCollection collection;
+  ResourceAddonLoader loader(&collection);
+  int alive = 0;
+  loader.Adopt(new ViewlessAddon(BResourceAddonArgs(&collection), &alive));
+  const BResourceHandle item = collection.Load('DATA', 1, "data", "abc", 3);
+  ResourceHostWindow* window = new ResourceHostWindow(&collection, &loader, "host");
+  window->Show();
+  ASSERT_TRUE(window->Lock());
+  window->ShowItem(item);
+  EXPECT_NE(nullptr, window->FullEditor());
+  EXPECT_EQ(0, window->FindView("EditorArea")->CountChildren());
+  const thread_id thread = window->Thread();
+  window->Quit();
+  ASSERT_TRUE(testsupport::kernelThreadEnds(thread, 10)) << "the window's thread after Quit";
+  EXPECT_EQ(0, alive) << "the full editor outlived its window";
 }
 
 TEST(ResourceHost, PaintsTheEditorSideAndLaysAStringOutAcrossTheWholeEditor) {

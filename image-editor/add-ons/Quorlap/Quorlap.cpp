@@ -150,7 +150,12 @@ QuorlapHook::QuorlapHook(BMessage* settings, KorvaneCommon* common, KorvaneDocum
     if (n <= 0) break;
     written += size_t(n);
   }
-  close(fd);
+  // A page cut short (a full disk) is removed, never opened as if whole.
+  if (close(fd) != 0 || written < page.size()) {
+    unlink(path.c_str());
+    (new BAlert("", "Failed to create", "Uh - ok"))->Go();
+    return;
+  }
   const char* args[] = {path.c_str()};
   be_roster->Launch("application/x-vnd.Be-STEE", 1, args);
 }

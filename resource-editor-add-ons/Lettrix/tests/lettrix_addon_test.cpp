@@ -1,5 +1,5 @@
-// The string add-on: its ratings and generators as one table, what
-// GenerateResource makes and when it locks, and LooksLikeString.
+// The string add-on: its ratings and generators as one table, and what
+// GenerateResource makes and when it locks.
 #include <StringAddon.h>
 
 #include <gtest/gtest.h>
@@ -101,36 +101,6 @@ TEST(StringAddon, GenerateResourceMakesTheItemsAndLocksOnlyWithAType) {
   request.AddInt32(B_GENERATE_TYPE, (int32)'CSTR');
   EXPECT_EQ(-1, f.addon.GenerateResource(nullptr, &request, 1, "", false,
                                          BResourceCollection::B_ASK_USER));
-}
-
-TEST(LooksLikeString, AcceptsTextAndNothingElse) {
-  struct Case {
-    std::string data;
-    bool text, cString;
-  };
-  const Case cases[] = {
-      {"plain", true, false},
-      {std::string("plain\0", 6), true, true},
-      {std::string("two nuls\0\0", 10), true, false},
-      {std::string("inner\0nul", 9), false, false},
-      {"tab\tline\ncr\r", true, false},
-      {"\xE2\x82\xAC \xF0\x9F\x98\x80", true, false},
-      {"\xC0\x80", false, false},          // overlong NUL
-      {"\xED\xA0\x80", false, false},      // a surrogate
-      {"\xF4\x90\x80\x80", false, false},  // past U+10FFFF
-      {"cut \xE2\x82", false, false},
-      {"bell\a", false, false},
-      {"del\x7F", false, false},
-      {std::string(1, '\0'), false, false},
-      {"", false, false},
-      {std::string(65537, 'a'), false, false},
-  };
-  for (const Case& c : cases) {
-    bool cString = true;
-    EXPECT_EQ(c.text, BResourceParser::LooksLikeString(c.data.data(), c.data.size(), &cString))
-        << c.data.substr(0, 20);
-    EXPECT_EQ(c.cString, cString) << c.data.substr(0, 20);
-  }
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ TEST(Background, ABitmapNoTranslatorWritesLeavesTheOldFileAsItWas) {
   const std::string other = host.root.file("other.xyz");
   BackgroundHook* hook =
       static_cast<BackgroundHook*>(instantiate_converter(nullptr, &host.common, nullptr, nullptr));
+  EXPECT_EQ(hook->SaveImage(image.get(), other.c_str(), nullptr), B_BAD_VALUE);
   EXPECT_NE(hook->SaveImage(image.get(), other.c_str(), "image/x-no-such-format"), B_OK);
   EXPECT_FALSE(BEntry(other.c_str()).Exists());
   EXPECT_EQ(hook->SaveImage(image.get(), other.c_str(), "IMAGE/PNG"), B_OK);

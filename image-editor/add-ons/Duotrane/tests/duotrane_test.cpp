@@ -96,6 +96,14 @@ TEST(Duotrane, PixelsAtTheEdgesOfTheThresholdTurnBlackOrWhiteAndKeepAlpha) {
   }
 }
 
+TEST(Duotrane, RoundsUpFromAHalf) {
+  const struct {
+    float x;
+    int32 rounded;
+  } cases[] = {{2.0f, 2}, {2.49f, 2}, {2.5f, 3}, {254.75f, 255}};
+  for (const auto& c : cases) EXPECT_EQ(duotrane::round(c.x), c.rounded) << c.x;
+}
+
 // A layer whose type and record the test picks.
 class OddLayer : public KorvaneLayer {
  public:
@@ -120,7 +128,12 @@ TEST(Duotrane, RefusesLayersThatAreNotThirtyTwoBitBitmapsAndChangesNothing) {
   OddLayer vector("Vector", filled(4, 4, grey));
   OddLayer empty("Bitmap", nullptr);
   OddLayer indexed("Bitmap", new BBitmap(BRect(0, 0, 3, 3), B_CMAP8));
-  for (KorvaneLayer* layer : std::vector<KorvaneLayer*>{&vector, &empty, &indexed, nullptr})
+  struct Unrecorded : OddLayer {
+    Unrecorded() : OddLayer("Bitmap", nullptr) {}
+    void* GetLayerInfo() override { return nullptr; }
+  } unrecorded;
+  for (KorvaneLayer* layer :
+       std::vector<KorvaneLayer*>{&vector, &empty, &indexed, &unrecorded, nullptr})
     EXPECT_EQ(bench.filter->Filter(layer, area(0, 0, 3, 3), PROOF_FINAL), -1);
   EXPECT_TRUE(sameColor(bench.At(0, 0), grey));
   EXPECT_TRUE(bench.common.Progress().empty());

@@ -94,9 +94,14 @@ TEST(Lumivar, MapsTheRectangleCutToTheBitmapAndKeepsAlpha) {
   EXPECT_EQ(out.green, 0);
   EXPECT_EQ(out.blue, 255);
   EXPECT_EQ(out.alpha, 7);
+  // A rectangle that starts inside a row maps from its first column on.
+  EXPECT_EQ(cms->MapBitmap(&bitmap, BRect(2, 0, 3, 0)), B_OK);
+  EXPECT_EQ(GetRGB(&bitmap, 1, 0).red, 128);
+  for (int32 x = 2; x < 4; x++) EXPECT_EQ(GetRGB(&bitmap, x, 0).red, table[128]) << x;
+  EXPECT_EQ(GetRGB(&bitmap, 2, 0).alpha, 33);
   // A rectangle beside the bitmap maps nothing.
   cms->Transform(&bitmap, BRect(10, 10, 20, 20));
-  EXPECT_EQ(GetRGB(&bitmap, 3, 0).red, 128);
+  EXPECT_EQ(GetRGB(&bitmap, 0, 0).red, 128);
 }
 
 TEST(Lumivar, RefusesBitmapsThatAreNotThirtyTwoBitAndChangesNothing) {
@@ -146,11 +151,16 @@ TEST(Lumivar, StaysWithinOneLevelOfImageMagicksGamma) {
   }
 }
 
+// The settings view on a backdrop of the host's colour.
 class ConfigWindow : public BWindow {
  public:
+  static constexpr rgb_color kBackdrop = {90, 120, 150, 255};
   explicit ConfigWindow(BView* view)
       : BWindow(BRect(100, 100, 320, 160), "Lumivar", B_TITLED_WINDOW, 0) {
-    AddChild(view);
+    BView* backdrop = new BView(Bounds(), "backdrop", B_FOLLOW_ALL_SIDES, 0);
+    backdrop->SetViewColor(kBackdrop);
+    AddChild(backdrop);
+    backdrop->AddChild(view);
   }
 };
 
@@ -163,6 +173,9 @@ TEST(Lumivar, TheSliderChangesTheGammaAndTheTable) {
   ConfigWindow* window = new ConfigWindow(view);
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(view->ViewColor(), ConfigWindow::kBackdrop) << "the view takes its parent's colour";
+  window->Unlock();
 
   // A typed value.
   ASSERT_TRUE(window->Lock());

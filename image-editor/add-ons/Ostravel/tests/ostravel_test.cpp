@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +187,41 @@ TEST(OstravelThumbView, SkipsOtherFilesAndRemakesRefusedThumbnailsWithoutOverwri
   EXPECT_EQ(attribute(dir.file("b.png"), "user.ROZIV:Width"), "");
 }
 
+TEST(OstravelThumbView, AnotherFolderReplacesTheItemsAndALongNameIsCutToItsCell) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  testsupport::TempDir dir;
+  const std::string first = dir.file("first"), second = dir.file("second");
+  const std::string name = "a picture whose name is far too long for its cell.png";
+  ASSERT_EQ(mkdir(first.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(second.c_str(), 0755), 0);
+  makePng(first + "/a.png", "red", 10, 10);
+  makePng(first + "/b.png", "blue", 10, 10);
+  makePng(second + "/" + name, "green", 10, 10);
+  test_kit::ScopedRecording recording;
+  BWindow* window = new BWindow(BRect(0, 0, 299, 299), "thumbs", B_TITLED_WINDOW, 0);
+  ThumbView* view = new ThumbView(window->Bounds());
+  window->AddChild(view);
+  window->Show();
+  ASSERT_TRUE(window->Lock());
+  view->SetPath(BPath(first.c_str()));
+  EXPECT_EQ(view->CountItems(), 2);
+  view->SetPath(BPath(second.c_str()));
+  EXPECT_EQ(view->CountItems(), 1);
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  std::set<std::string> drawn;
+  for (const interface_kit::DrawRecord& record : recording.TakeDrawLog())
+    if (record.view == "ThumbView") drawn.insert(record.text);
+  ASSERT_EQ(drawn.size(), 1u);
+  const std::string cut = *drawn.begin(), ellipsis = "\xE2\x80\xA6";
+  ASSERT_GT(cut.size(), ellipsis.size());
+  EXPECT_EQ(cut.substr(cut.size() - ellipsis.size()), ellipsis);
+  EXPECT_EQ(name.compare(0, cut.size() - ellipsis.size(), cut, 0, cut.size() - ellipsis.size()), 0);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_LE(view->StringWidth(cut.c_str()), 90) << cut;
+  window->Quit();
+}
+
 TEST(OstravelThumbView, AVolumeThatCannotHoldTheThumbnailGetsNothingWritten) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   // The build tree's file system keeps about 4 KiB of attributes a file:
@@ -307,21 +344,21 @@ TEST(Ostravel, BrowsesAFolderOfTwentyImagesStoringThenReadingTheirThumbnails) {
   EXPECT_EQ(stored, 20);
   test_kit::SavePng(window, testsupport::besideProgram("ostravel_first_visit.png").c_str());
 
-  // The wheel scrolls by cells; with Option by the view's height less one.
+  // The wheel scrolls by cells; with Option by the view's height less one,
+  // from wherever the view is scrolled to.
   test_kit::MouseMove(window, BPoint(50, 50));
   test_kit::Wheel(window, 0, 1);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ASSERT_TRUE(window->Lock());
   const float afterWheel = window->View()->ScrollBar(B_VERTICAL)->Value();
   const float viewHeight = window->View()->Bounds().Height();
-  window->View()->ScrollBar(B_VERTICAL)->SetValue(0);
   window->Unlock();
   EXPECT_EQ(afterWheel, 100);
   test_kit::Wheel(window, 0, 1, B_OPTION_KEY);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(window->View()->ScrollBar(B_VERTICAL)->Value(),
-            float(int32(std::ceil(viewHeight)) - 100));
+            100 + float(int32(std::ceil(viewHeight)) - 100));
   window->View()->ScrollBar(B_VERTICAL)->SetValue(0);
   window->Unlock();
 

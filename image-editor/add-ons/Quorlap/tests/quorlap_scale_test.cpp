@@ -63,6 +63,18 @@ TEST(Scale, AFlatAreaComesOutOneStepLowerFromEachPass) {
   }
 }
 
+TEST(Scale, KernelsTakeTheirValuesBetweenTheKnots) {
+  struct Case {
+    const char* name;
+    float (*kernel)(float);
+    float x, value;
+  } const cases[] = {
+      {"bell", damn::Filter_Bell, 1.0f, 0.125f},
+      {"normal", damn::Filter_Normal, 2.0f, 0.053991f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.kernel(c.x), c.value, 1e-5f) << c.name;
+}
+
 TEST(Scale, HalvingAMitchellRowReadsTheMirroredEdge) {
   damn::filter_weights weights;
   damn::CalcFilterWeight(0.5f, 2.0f, 20, 10, damn::Filter_Mitchell, &weights);
@@ -166,6 +178,7 @@ TEST(Quorlap, MapsBrightnessToTheRampWithDiffusedError) {
   } const cases[] = {
       {0xff000000, "........"},
       {0xff404040, "::::::::"},
+      {0xff646464, "::::::::"},
       {0xffffffff, "=@@@@=@@"},
   };
   for (const Case& c : cases) {

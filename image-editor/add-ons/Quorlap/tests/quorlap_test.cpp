@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <tempdir.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <dirent.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <memory>
@@ -58,6 +62,7 @@ class QuorlapRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(korvane_host::LoadAddOn(QUORLAP_PATH, &addOn, &error), B_OK) << error;
+    EXPECT_EQ(addOn.converterType, 1);
   }
   // Runs the converter on the bitmap as the host does; the launches made.
   std::vector<std::vector<std::string>> Convert(BBitmap* bitmap) {
@@ -80,6 +85,39 @@ class QuorlapRun : public ::testing::Test {
   BMessage settings;
   korvane_host::HostCommon common;
 };
+
+// For its life, files of this process cannot grow past `bytes`, as on a
+// full disk: writes beyond fail instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &fOld);
+    fOldHandler = signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {bytes, fOld.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &fOld);
+    signal(SIGXFSZ, fOldHandler);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  struct rlimit fOld;
+  sighandler_t fOldHandler;
+};
+
+// The names in a folder that start with `prefix`.
+std::vector<std::string> NamesStarting(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::string(entry->d_name).rfind(prefix, 0) == 0) names.push_back(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -144,6 +182,29 @@ TEST_F(QuorlapRun, EachRunWritesANewFileAndNeverOneThatIsThere) {
   EXPECT_EQ(first[0][1], Temp() + "/quorlap-5000001.html");
   EXPECT_EQ(second[0][1], Temp() + "/quorlap-5000002.html");
   EXPECT_EQ(testsupport::readFile(victim), "keep");
+  // Each page is closed once written.
+  for (const std::string& fd : NamesStarting("/proc/self/fd", "")) {
+    char target[PATH_MAX] = "";
+    const ssize_t length = readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof(target) - 1);
+    if (length > 0) {
+      EXPECT_EQ(std::string(target, size_t(length)).find("/quorlap-"), std::string::npos) << fd;
+    }
+  }
+}
+
+TEST_F(QuorlapRun, APageThatDoesNotFitIsRemovedAndReportedNotOpened) {
+  auto image = Flat(250, 140, 0xffffffff);
+  std::vector<std::vector<std::string>> launches;
+  test_kit::AnswerAlert(0);
+  {
+    ScopedFileSizeLimit full(4096);
+    launches = Convert(image.get());
+  }
+  EXPECT_TRUE(launches.empty());
+  EXPECT_EQ(NamesStarting(Temp(), "quorlap-"), std::vector<std::string>{});
+  const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text, "Failed to create");
 }
 
 TEST_F(QuorlapRun, WithoutAThirtyTwoBitImageWritesNothing) {

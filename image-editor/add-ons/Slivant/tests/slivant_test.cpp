@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -300,9 +302,20 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   EXPECT_EQ(run.Columns(), (std::vector<int32>{50, 0}));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 0}));
 
-  // The guide at 50 (drawn on view column 65) is taken 5 pixels off and
-  // dragged to image column 30; the row under the pointer is 85: none.
-  DragGuide(BPoint(70, 100), BPoint(45, 100));
+  // The column guide at 50 is drawn down view column 65, a dashed line
+  // that inverts about half the pixels it crosses.
+  int32 inverted = 0;
+  for (int32 y = 20; y < 60; y++) {
+    const BPoint on = run.InWindow(view, BPoint(65, y)), beside = on - BPoint(1, 0);
+    const uint32 a = test_kit::PixelAt(w, int32(on.x), int32(on.y));
+    const uint32 b = test_kit::PixelAt(w, int32(beside.x), int32(beside.y));
+    inverted += std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff)) > 64;
+  }
+  EXPECT_GE(inverted, 10);
+
+  // That guide is taken 9 pixels off, the edge of its reach, and dragged
+  // to image column 30; the row under the pointer is 85: none.
+  DragGuide(BPoint(56, 100), BPoint(45, 100));
   EXPECT_EQ(run.Columns(), (std::vector<int32>{30, 0}));
   // Dragging past the image's right edge stops at its last column + 1,
   // left of the image at 0.
@@ -322,7 +335,16 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   ClickButton("DeleteSelected");
   EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
   // Select the column guide at 0 and the row guide at 50, and delete both.
+  // A selected guide's marker on the ruler is filled down to its tip.
   DragGuide(BPoint(15, 65), BPoint(15, 65));
+  int32 inside = 0, above = 0;
+  for (int32 y = 0; y <= 13; y++)
+    for (int32 x = 8; x <= 22; x++) {
+      const BPoint at = run.InWindow(view, BPoint(x, y));
+      (y < 5 ? above : inside) += test_kit::PixelAt(w, int32(at.x), int32(at.y)) == 0x8ca0ffu;
+    }
+  EXPECT_GE(inside, 15);
+  EXPECT_EQ(above, 0);
   ClickButton("DeleteSelected");
   EXPECT_EQ(run.Columns(), (std::vector<int32>{40}));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{25}));
