@@ -404,9 +404,9 @@ TEST_F(RegisterMachine, DeclaredVectorReadsAndWritesRunInPlaceOfTheirCalls) {
     v->words = &m.data[300];
     v->count = 4;
     for (int32_t i = 0; i < 4; i++) m.data[300 + i] = 10 * i;
-    // The frame at 100: [0] the handle, [1] an index, [2] a word, [3] the
-    // word read. set(h, 2, 77), then read words 3 and 2 into [3], then 9,
-    // outside the vector.
+    // The frame at 100: [0] the handle, [1] an index, [2] a word, [3] a
+    // word read. set(h, 2, 77), then read word 3 into the word its own
+    // value names, word 2 into [3], then 9, outside the vector.
     m.r[14] = 100;
     m.data[100] = (int32_t)h;
     const int F = RM_DST_IDX, S = RM_SRC_IDX;
@@ -416,8 +416,8 @@ TEST_F(RegisterMachine, DeclaredVectorReadsAndWritesRunInPlaceOfTheirCalls) {
     a.sysCall(3, set).ri(RM_ADD, 15, 3);
     a.ins(RM_MOV, F, 14, RM_SRC_IMM, 0, 1, 3);
     a.ins(RM_PUSH, 0, 0, S, 14, 1).ins(RM_PUSH, 0, 0, S, 14, 0).sysCall(2, get);
-    a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, 3).ri(RM_ADD, 15, 2);
-    a.ins(RM_MOV, RM_DST_REG, 5, S, 14, 3);
+    a.ins(RM_MOV, F, 0, RM_SRC_REG, 0, 200).ri(RM_ADD, 15, 2);  // to [R0 + 200], R0 the word read
+    a.ins(RM_MOV, RM_DST_REG, 5, RM_SRC_ABS, 0, 230);
     a.ins(RM_MOV, F, 14, RM_SRC_IMM, 0, 1, 2);
     a.ins(RM_PUSH, 0, 0, S, 14, 1).ins(RM_PUSH, 0, 0, S, 14, 0).sysCall(2, get);
     a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, 3).ri(RM_ADD, 15, 2);
@@ -435,10 +435,12 @@ TEST_F(RegisterMachine, DeclaredVectorReadsAndWritesRunInPlaceOfTheirCalls) {
       regMachineRun(&m);
     EXPECT_EQ(m.data[302], 77) << stepped;
     EXPECT_EQ(m.r[5], 30) << stepped;
+    EXPECT_EQ(m.data[200], 0) << stepped;
     EXPECT_EQ(m.r[6], 77) << stepped;
     EXPECT_EQ(m.data[103], 0) << stepped;
     EXPECT_EQ(m.r[15], top) << stepped;
-    EXPECT_EQ(hostCalls, stepped ? 4 : 0);
+    // A read into a word that R0 names is called: R0 is its result first.
+    EXPECT_EQ(hostCalls, stepped ? 4 : 1);
     EXPECT_TRUE(errors.list.empty()) << errors.last();
   }
 }
