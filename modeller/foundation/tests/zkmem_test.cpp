@@ -3,6 +3,7 @@
 // is opened once per process.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -52,6 +53,35 @@ std::string hex(const void *p) {
   return buffer;
 }
 
+// The mapping that holds p, as /proc/self/smaps tells it: where it ends and
+// whether it is advised for huge pages; an end of 0 when no mapping holds p.
+struct Mapping {
+  uintptr_t end = 0;
+  bool hugePages = false;
+};
+Mapping mappingOf(const void *p) {
+  Mapping found;
+  FILE *smaps = fopen("/proc/self/smaps", "r");
+  if (!smaps) return found;
+  const uintptr_t at = (uintptr_t)p;
+  bool holds = false;
+  char line[512];
+  while (fgets(line, sizeof line, smaps)) {
+    unsigned long start = 0, end = 0;
+    if (strncmp(line, "VmFlags:", 8) == 0) {
+      if (holds) {
+        found.hugePages = strstr(line, " hg") != nullptr;
+        break;
+      }
+    } else if (sscanf(line, "%lx-%lx ", &start, &end) == 2) {
+      holds = at >= start && at < end;
+      if (holds) found.end = end;
+    }
+  }
+  fclose(smaps);
+  return found;
+}
+
 }  // namespace
 
 TEST(ZkMem, SizesNullsAndContents) {
@@ -86,19 +116,33 @@ TEST(ZkMem, BlocksAreSixteenByteAligned) {
   for (void *p : blocks) gFree(p);
 }
 
-TEST(ZkMem, BlocksOfMegabytesStartOnAHugePageBoundary) {
-  // A block of a few megabytes that whole huge pages fit closely, or any
-  // larger one, is a mapping of its own, so that the system can back it
-  // with huge pages (a few faults for a table of megabytes, not hundreds);
-  // its user bytes follow the 16-byte front of the mapping.
+TEST(ZkMem, BlocksOfMegabytesThatHugePagesFitCloselyAreMappingsOfTheirOwn) {
+  // A block of 4 MiB or more, or one of a few megabytes that whole huge
+  // pages fit closely (wasting no more than half of it: from 4/3 to 2 MiB
+  // and from 8/3 MiB on), is a mapping of its own of whole huge pages,
+  // advised as such, so that the system can back it with huge pages (a few
+  // faults for a table of megabytes, not hundreds); its user bytes follow
+  // the 16-byte front of the mapping. The others are the system
+  // allocator's. A block takes its size rounded up to 8, and 20 bytes more.
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
   GTEST_SKIP() << "under the address sanitizer every block is the system's";
 #endif
   const uintptr_t hugePage = (uintptr_t)2 << 20;
-  for (int size : {3 << 19, 2000000, 3 << 20, 4 << 20, 12 << 20}) {
-    unsigned char *p = (unsigned char *)gMalloc(size);
-    EXPECT_EQ(((uintptr_t)p - 16) % hugePage, 0u) << size;
-    memset(p, 0x5A, (size_t)size);
+  const struct {
+    int size;
+    bool own;
+  } cases[] = {{1 << 20, false}, {1398080, false}, {1398088, true}, {3 << 19, true}, {2000000, true}, {5 << 19, false},
+               {2796176, false}, {2796184, true},  {3 << 20, true}, {4 << 20, true}, {12 << 20, true}};
+  for (const auto &c : cases) {
+    unsigned char *p = (unsigned char *)gMalloc(c.size);
+    memset(p, 0x5A, (size_t)c.size);
+    const Mapping mapping = mappingOf(p);
+    EXPECT_EQ(mapping.hugePages, c.own) << c.size;
+    if (c.own) {
+      const uintptr_t start = (uintptr_t)p - 16;
+      EXPECT_EQ(start % hugePage, 0u) << c.size;
+      EXPECT_EQ((mapping.end - start) % hugePage, 0u) << c.size << ": whole huge pages";
+    }
     gFree(p);
   }
 }

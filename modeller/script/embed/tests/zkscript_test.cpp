@@ -125,6 +125,8 @@ TEST(ScriptEmbedding, CodeHandedAsAFileCompilesAsTheSameText) {
   fputs(kSource, file);
   scriptMachineDef *m = zkScriptNewMachine(0);
   EXPECT_EQ(zkScriptAddFileCode(m, nullptr), 0);
+  EXPECT_EQ(zkScriptAddStringCode(m, nullptr), 0);
+  EXPECT_EQ(zkScriptRegisterVariable(m, nullptr, "no declaration"), 0);
   // The machine reads the file from its start, whatever was written last.
   EXPECT_EQ(zkScriptAddFileCode(m, file), (int)strlen(kSource));
   fclose(file);

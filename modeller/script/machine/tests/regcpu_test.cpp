@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stddef.h>
 
 #include <limits>
 #include <string>
@@ -329,6 +330,119 @@ TEST_F(RegisterMachine, SyscallPassesArgumentsInDeclarationOrder) {
   EXPECT_EQ(m.r[0], 123);
   EXPECT_EQ(m.r[9], 0) << "words past the count read as 0";
   EXPECT_EQ(m.r[15], m.dataSize - 1);
+}
+
+// Host functions told apart by their number only.
+template <int N>
+int32_t numbered(regMachineDef *, const int32_t *) {
+  return N;
+}
+
+TEST_F(RegisterMachine, HostFormsAreDeclaredForKnownFormsAndKindsUpToTheirLimit) {
+  const regWordVectorDef words = {RM_KIND_ARRAY, 0, 8};
+  regWordVectorDef none = words, beyond = words, last = words;
+  none.kind = RM_KIND_NONE;
+  beyond.kind = RM_KIND_COUNT;
+  last.kind = RM_KIND_COUNT - 1;
+  const int get = RM_HOST_VECTOR_GET, set = RM_HOST_VECTOR_SET;
+  const struct {
+    regHostFunc f;
+    int form;
+    const regWordVectorDef *vector;
+    int declared;
+  } cases[] = {
+      {numbered<0>, get, &words, 1},  {numbered<0>, set, &words, 1},  // replaces the first: one form still
+      {numbered<1>, 0, &words, 0},    {numbered<1>, 3, &words, 0},   {nullptr, get, &words, 0},
+      {numbered<1>, get, nullptr, 0}, {numbered<1>, get, &none, 0},  {numbered<1>, get, &beyond, 0},
+      {numbered<1>, set, &last, 1},   {numbered<2>, get, &words, 1}, {numbered<3>, get, &words, 1},
+      {numbered<4>, get, &words, 1},  {numbered<5>, get, &words, 1}, {numbered<6>, get, &words, 1},
+      {numbered<7>, get, &words, 1},  {numbered<8>, get, &words, 0},  // a ninth function: no room
+      {numbered<3>, set, &last, 1},                                   // one declared already still changes
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
+    EXPECT_EQ(regMachineSetHostForm(&m, cases[i].f, cases[i].form, cases[i].vector), cases[i].declared) << "case " << i;
+  ASSERT_EQ(m.nbHostForms, RM_MAX_HOST_FORMS);
+  EXPECT_EQ(m.hostForms[0].func, numbered<0>);
+  EXPECT_EQ(m.hostForms[0].form, set);
+  EXPECT_EQ(m.hostForms[3].func, numbered<3>);
+  EXPECT_EQ(m.hostForms[3].form, set);
+  EXPECT_EQ(m.hostForms[3].vector.kind, RM_KIND_COUNT - 1);
+}
+
+// A vector of words as a host keeps it, and its two forms as host functions
+// that count their calls.
+struct CountedWords {
+  int32_t count;
+  int32_t *words;
+};
+int hostCalls = 0;
+int32_t *countedWord(regMachineDef *m, const int32_t *args) {
+  hostCalls++;
+  auto *v = static_cast<CountedWords *>(regMachineResolve(m, (uint32_t)args[0], RM_KIND_ARRAY));
+  return v && args[1] >= 0 && args[1] < v->count ? &v->words[args[1]] : nullptr;
+}
+int32_t countedGet(regMachineDef *m, const int32_t *args) {
+  int32_t *w = countedWord(m, args);
+  return w ? *w : 0;
+}
+int32_t countedSet(regMachineDef *m, const int32_t *args) {
+  if (int32_t *w = countedWord(m, args)) *w = args[2];
+  return 0;
+}
+
+// A run does the reads and writes of a declared vector itself, as its host
+// functions do them, without calling them; single steps call them.
+TEST_F(RegisterMachine, DeclaredVectorReadsAndWritesRunInPlaceOfTheirCalls) {
+  const int32_t get = regMachineAddHostFunc(&m, countedGet), set = regMachineAddHostFunc(&m, countedSet);
+  const regWordVectorDef layout = {RM_KIND_ARRAY, (int32_t)offsetof(CountedWords, count),
+                                   (int32_t)offsetof(CountedWords, words)};
+  ASSERT_EQ(regMachineSetHostForm(&m, countedGet, RM_HOST_VECTOR_GET, &layout), 1);
+  ASSERT_EQ(regMachineSetHostForm(&m, countedSet, RM_HOST_VECTOR_SET, &layout), 1);
+  for (bool stepped : {false, true}) {
+    uint32_t h = 0;
+    auto *v = static_cast<CountedWords *>(regMachineNewObject(&m, sizeof(CountedWords), RM_KIND_ARRAY, nullptr, &h));
+    v->words = &m.data[300];
+    v->count = 4;
+    for (int32_t i = 0; i < 4; i++) m.data[300 + i] = 10 * i;
+    // The frame at 100: [0] the handle, [1] an index, [2] a word, [3] a
+    // word read. set(h, 2, 77), then read word 3 into the word its own
+    // value names, word 2 into [3], then 9, outside the vector.
+    m.r[14] = 100;
+    m.data[100] = (int32_t)h;
+    const int F = RM_DST_IDX, S = RM_SRC_IDX;
+    RmAsm a;
+    a.ins(RM_MOV, F, 14, RM_SRC_IMM, 0, 1, 2).ins(RM_MOV, F, 14, RM_SRC_IMM, 0, 2, 77);
+    a.ins(RM_PUSH, 0, 0, S, 14, 2).ins(RM_PUSH, 0, 0, S, 14, 1).ins(RM_PUSH, 0, 0, S, 14, 0);
+    a.sysCall(3, set).ri(RM_ADD, 15, 3);
+    a.ins(RM_MOV, F, 14, RM_SRC_IMM, 0, 1, 3);
+    a.ins(RM_PUSH, 0, 0, S, 14, 1).ins(RM_PUSH, 0, 0, S, 14, 0).sysCall(2, get);
+    a.ins(RM_MOV, F, 0, RM_SRC_REG, 0, 200).ri(RM_ADD, 15, 2);  // to [R0 + 200], R0 the word read
+    a.ins(RM_MOV, RM_DST_REG, 5, RM_SRC_ABS, 0, 230);
+    a.ins(RM_MOV, F, 14, RM_SRC_IMM, 0, 1, 2);
+    a.ins(RM_PUSH, 0, 0, S, 14, 1).ins(RM_PUSH, 0, 0, S, 14, 0).sysCall(2, get);
+    a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, 3).ri(RM_ADD, 15, 2);
+    a.ins(RM_MOV, RM_DST_REG, 6, S, 14, 3);
+    a.ins(RM_MOV, F, 14, RM_SRC_IMM, 0, 1, 9);
+    a.ins(RM_PUSH, 0, 0, S, 14, 1).ins(RM_PUSH, 0, 0, S, 14, 0).sysCall(2, get);
+    a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, 3).ri(RM_ADD, 15, 2).halt();
+    m.pc = a.load(&m);
+    const int32_t top = m.r[15];
+    hostCalls = 0;
+    if (stepped)
+      while (regMachineSingleStep(&m)) {
+      }
+    else
+      regMachineRun(&m);
+    EXPECT_EQ(m.data[302], 77) << stepped;
+    EXPECT_EQ(m.r[5], 30) << stepped;
+    EXPECT_EQ(m.data[200], 0) << stepped;
+    EXPECT_EQ(m.r[6], 77) << stepped;
+    EXPECT_EQ(m.data[103], 0) << stepped;
+    EXPECT_EQ(m.r[15], top) << stepped;
+    // A read into a word that R0 names is called: R0 is its result first.
+    EXPECT_EQ(hostCalls, stepped ? 4 : 1);
+    EXPECT_TRUE(errors.list.empty()) << errors.last();
+  }
 }
 
 TEST_F(RegisterMachine, HeapBlocksAreGuarded) {

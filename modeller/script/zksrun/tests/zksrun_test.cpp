@@ -322,7 +322,7 @@ class ZksrunProgram : public ::testing::Test {
   }
 };
 
-TEST_F(ZksrunProgram, RunsMainAndEndsAnEndlessLoopWithAMessage) {
+TEST_F(ZksrunProgram, RunsMainAndEndsAnEndlessLoopOrAScriptWithoutMainWithAMessage) {
   int status = 0;
   std::string out = run(script("fib.zks",
                                "funcdef int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
@@ -335,6 +335,12 @@ TEST_F(ZksrunProgram, RunsMainAndEndsAnEndlessLoopWithAMessage) {
   EXPECT_EQ(status, 3);
   out = run(script("bad.zks", "funcdef void main(void) { x = ; }\n"), &status);
   EXPECT_NE(out.find("Error(1) : "), std::string::npos) << out;
+  EXPECT_EQ(status, 2);
+  out = run(script("nomain.zks", "funcdef void other(void) { }\n"), &status);
+  EXPECT_NE(out.find("has no function main"), std::string::npos) << out;
+  EXPECT_EQ(status, 2);
+  out = run(script("one.zks", "funcdef void main(void) { printInt(1); }\n") + " " + script("two.zks", ""), &status);
+  EXPECT_NE(out.find("usage: zksrun"), std::string::npos) << "two scripts: " << out;
   EXPECT_EQ(status, 2);
 }
 
