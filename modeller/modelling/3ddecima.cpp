@@ -990,13 +990,13 @@ static void surfaceNormals(linkObj3dDef *link) {
 }
 
 /* The structure over the source's faces fanned into triangles; with edges
-   when the source has an edge list, numbered in the order their vertex
+   when withEdges (the source has an edge list, or had one), numbered in the order their vertex
    pairs first appear over the triangles' corners 0-1, 1-2 and 2-0, as the
    mesh's own edge list would be. The work is shared among workers
    (buildWorkers) when the mesh is large enough, in parts that write
    disjoint places: per vertex range, per triangle range or per edge
    range. */
-static linkObj3dDef *newLink(const obj3dDef *source) {
+static linkObj3dDef *newLink(const obj3dDef *source, int withEdges) {
   linkObj3dDef *link = (linkObj3dDef *)zeroed((int)sizeof(linkObj3dDef));
   int nV = source->nbPoints, nF = source->nbFaces, nT = 0;
   /* each face's look, the triangles before each part's faces, and how
@@ -1057,7 +1057,7 @@ static linkObj3dDef *newLink(const obj3dDef *source) {
   build.listsToo = parts == 1;
   runWorkParts(parts, buildTriangles, &build);
   gFree(faceLooks);
-  if (source->nbSegments > 0 && nT > 0) build.halfEdges = (int *)gMalloc((int)sizeof(int) * 3 * nT);
+  if (withEdges && nT > 0) build.halfEdges = (int *)gMalloc((int)sizeof(int) * 3 * nT);
   runWorkParts(parts, buildPairs, &build);
   gFree(corners);
   if (build.halfEdges) {
@@ -1098,7 +1098,7 @@ static int facesValid(const obj3dDef *mesh) {
 
 linkObj3dDef *buildLinkObj3d(obj3dDef *mesh) {
   if (!mesh || !facesValid(mesh)) return NULL;
-  linkObj3dDef *link = newLink(mesh);
+  linkObj3dDef *link = newLink(mesh, mesh->nbSegments > 0);
   link->mesh = mesh;
   return link;
 }
@@ -1636,12 +1636,13 @@ int linkObj3dCheck(const linkObj3dDef *link) {
 
 /* --- decimation --- */
 
-obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress) {
-  if (!mesh || !facesValid(mesh)) return NULL;
+/* The decimation of a mesh whose faces name its vertices, with edges when
+   withEdges; (0, total) is told before the structure is built and again
+   after it. */
+static obj3dDef *decimate(const obj3dDef *mesh, int withEdges, int target, decimateProgressFunc progress) {
   int total = mesh->nbPoints - target;
-  if (total == 0) return dupObj3d(mesh);
   if (progress) progress(0, total);
-  linkObj3dDef *link = newLink(mesh);
+  linkObj3dDef *link = newLink(mesh, withEdges);
   if (progress) progress(0, total);
   for (int tries = 0; link->liveVertices > target && link->queueCount > 0;) {
     edgeCostCollapse(link, queueFirst(link));
@@ -1649,5 +1650,25 @@ obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFun
   }
   obj3dDef *result = linkMesh(link);
   releaseLink(link);
+  return result;
+}
+
+obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress) {
+  if (!mesh || !facesValid(mesh)) return NULL;
+  if (mesh->nbPoints == target) return dupObj3d(mesh);
+  return decimate(mesh, mesh->nbSegments > 0, target, progress);
+}
+
+obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFunc progress) {
+  if (!mesh || !facesValid(mesh)) return NULL;
+  if (mesh->nbPoints == target) return mesh;
+  /* the result gets edges of its own: the mesh's go before the structure
+     takes its room, so that the two are never held at once */
+  int withEdges = mesh->nbSegments > 0;
+  if (mesh->segments) gFree(mesh->segments);
+  mesh->segments = NULL;
+  mesh->nbSegments = 0;
+  obj3dDef *result = decimate(mesh, withEdges, target, progress);
+  freeObj3d(mesh);
   return result;
 }

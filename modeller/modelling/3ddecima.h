@@ -42,6 +42,13 @@ typedef void (*decimateProgressFunc)(int done, int total);
    faces name vertices it lacks. Takes O(n log n) for n vertices of
    bounded valence. */
 obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress);
+/* edgeCostDecimate of a mesh the caller gives up, the same result in less
+   memory: the mesh itself when target equals its vertex count; otherwise
+   its edge list is freed before the work starts (the mesh, without one,
+   stays whole for a view to draw until the result is made) and the mesh
+   once it is. None for none, or for a mesh whose faces name vertices it
+   lacks, which then stays the caller's, untouched. */
+obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFunc progress);
 
 /* The structure over the mesh; every vertex gets its cost. The mesh is not
    owned; it must not be changed while the structure lives. None for none,

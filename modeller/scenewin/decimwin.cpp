@@ -129,12 +129,17 @@ int decimationWinDecimateCallback(grObjDef *) {
   const obj3dDef *from = target < d->current->nbPoints ? d->current : d->source;
   d->running = 1;
   d->lastProgress = 0;
-  obj3dDef *result = edgeCostDecimate(from, target, progress3dDecimation);
+  /* the working copy is given up to its own decimation, which then needs
+     less memory; it stays in the preview, without its edges, until the
+     result replaces it */
+  int fromCurrent = from == d->current;
+  obj3dDef *result = fromCurrent ? edgeCostDecimateTaking(d->current, target, progress3dDecimation)
+                                 : edgeCostDecimate(from, target, progress3dDecimation);
   d->running = 0;
   if (result) {
     view3dDef *view = (view3dDef *)d->decimatedPreview->data;
     freeList(&view->objects);
-    freeObj3d(d->current);
+    if (!fromCurrent) freeObj3d(d->current);
     d->current = result;
     addElem(&view->objects, result);
   }

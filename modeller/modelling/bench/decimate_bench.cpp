@@ -420,7 +420,8 @@ class Phases {
 Phases *Phases::current_ = nullptr;
 
 // Ours: the modeller's mesh record made from the file's triangles, as a
-// reader makes it, with its edge list; decimated; its result written.
+// reader makes it, with its edge list; given up to the decimation, which
+// frees it; the result written.
 int wholeOurs(const char *in, const char *out, bool phases) {
   Phases steps(phases);
   initFixed();
@@ -452,11 +453,9 @@ int wholeOurs(const char *in, const char *out, bool phases) {
   initSegObj3d(o, nullptr);
   steps.end("edge list");
   steps.listen(true);
-  obj3dDef *d = edgeCostDecimate(o, o->nbPoints / 10, phases ? Phases::progress : nullptr);
+  obj3dDef *d = edgeCostDecimateTaking(o, o->nbPoints / 10, phases ? Phases::progress : nullptr);
   steps.listen(false);
   steps.endDecimation();
-  freeObj3d(o);
-  steps.end("free source");
   FILE *file = fopen(out, "w");
   if (!file) return 1;
   std::vector<float> positions;

@@ -606,6 +606,46 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
   }
 }
 
+// The mesh given up to a decimation, as its progress first sees it.
+const obj3dDef *givenUp;
+int givenUpSegments, givenUpFaces;
+void lookAtGivenUp(int done, int) {
+  if (done != 0 || givenUpSegments >= 0) return;
+  givenUpSegments = givenUp->nbSegments + (givenUp->segments != nullptr);
+  givenUpFaces = givenUp->nbFaces;
+}
+
+TEST_F(Decimate, AMeshGivenUpIsDecimatedAsACopyWouldBeWithoutItsEdgesHeldMeanwhile) {
+  for (auto make : {+[] { return rippled(uvSphere(1, 30, 80)); }, +[] { return bump(30); }}) {
+    obj3dDef *o = make();
+    tries = 0;
+    obj3dDef *copied = edgeCostDecimate(o, 200, countTries);
+    uint64_t expected = hashOf(copied);
+    freeObj3d(copied);
+    int faces = o->nbFaces;
+    givenUp = o;
+    givenUpSegments = -1;
+    tries = 0;
+    obj3dDef *taken = edgeCostDecimateTaking(o, 200, [](int done, int total) {
+      lookAtGivenUp(done, total);
+      countTries(done, total);
+    });
+    EXPECT_EQ(givenUpSegments, 0) << "the edge list is held while the work is built";
+    EXPECT_EQ(givenUpFaces, faces) << "the mesh stays whole while it is worked on";
+    EXPECT_EQ(hashOf(taken), expected);
+    freeObj3d(taken);
+  }
+  obj3dDef *cube = withEdges(unitCube());
+  EXPECT_EQ(edgeCostDecimateTaking(cube, 8, nullptr), cube) << "nothing to take away";
+  int corner = cube->faces[0].points[0];
+  cube->faces[0].points[0] = 8;
+  EXPECT_EQ(edgeCostDecimateTaking(cube, 4, nullptr), nullptr);
+  EXPECT_GT(cube->nbSegments, 0) << "a refused mesh stays the caller's, whole";
+  cube->faces[0].points[0] = corner;
+  freeObj3d(cube);
+  EXPECT_EQ(edgeCostDecimateTaking(nullptr, 3, nullptr), nullptr);
+}
+
 TEST_F(Decimate, AStructureBuiltOnAnyNumberOfThreadsHoldsTogetherWhereListsOutgrowTheirRoom) {
   for (int workers : {1, 3, 8}) {
     BuildWorkersChoice threads(workers);
