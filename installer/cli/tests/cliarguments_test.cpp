@@ -18,23 +18,25 @@ std::vector<char*> Argv(const std::vector<const char*>& args) {
 
 TEST(CliArguments, EachOptionFillsItsField) {
   struct Case {
-    std::vector<const char*> args;
     bool plain, log, answerContinue;
     uint32 groups;
     const char* path;
     int32 cancelAt, holdAt, replace;
     long long clock;
+    std::vector<const char*> args;
   } const cases[] = {
-      {{"inst", "vol"}, false, false, false, 1, "", 0, 0, 2, -1},
-      {{"--plain", "--log", "--groups", "0x6", "--path", "apps", "--cancel-at", "3", "--hold-at",
-        "2", "--answer", "continue", "--replace", "1", "--clock", "100", "inst", "vol"},
-       true, true, true, 6, "apps", 3, 2, 1, 100},
-      {{"--answer", "cancel", "inst", "vol"}, false, false, false, 1, "", 0, 0, 2, -1},
+      {false, false, false, 1, "", 0, 0, 2, -1, {"inst", "vol"}},
+      {true, true, false, 6, "", 0, 0, 2, -1, {"--plain", "--log", "--groups", "0x6", "i", "v"}},
+      {false, false, false, 1, "a", 3, 0, 2, -1, {"--path", "a", "--cancel-at", "3", "i", "v"}},
+      {false, false, false, 1, "", 0, 2, 2, -1, {"--hold-at", "2", "i", "v"}},
+      {false, false, true, 1, "", 0, 0, 2, -1, {"--answer", "continue", "i", "v"}},
+      {false, false, false, 1, "", 0, 0, 1, 100, {"--replace", "1", "--clock", "100", "i", "v"}},
+      {false, false, false, 1, "", 0, 0, 2, -1, {"--answer", "cancel", "inst", "vol"}},
       // "-" alone is a file name, not an option.
-      {{"-", "vol"}, false, false, false, 1, "", 0, 0, 2, -1},
+      {false, false, false, 1, "", 0, 0, 2, -1, {"-", "vol"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.size());
+    SCOPED_TRACE(c.args[0]);
     std::vector<char*> argv = Argv(c.args);
     CliOptions options;
     ASSERT_TRUE(ParseCliArguments((int)argv.size(), argv.data(), &options));
