@@ -76,6 +76,9 @@ class GetInfoTest : public ::testing::Test {
     for (const auto& each : texts) {
       BStringView* view = dynamic_cast<BStringView*>(window->FindView(each.name));
       *each.text = view != nullptr ? view->Text() : "<none>";
+      if (view != nullptr) {
+        EXPECT_GE(view->Frame().Height(), 12) << each.name << " has a line's room";
+      }
     }
     AttributeView* list = FindList(window);
     EXPECT_NE(list, nullptr);
@@ -185,6 +188,7 @@ TEST_F(GetInfoTest, AttributesShowStringsInt32ValuesAndTypeNames) {
   SetAttr(file, "h-text", nullptr, "hello attr");
   SetAttr(file, "i-binary", nullptr, "\x01\x02\xff");
   SetAttr(file, "j-earlier-int32", nullptr, "LONG" + LE32(7));
+  SetAttr(file, "k-past-unicode", nullptr, "\xf5\x80\x80\x80");
   Shown shown = Open(file, "getinfo_attributes.png");
   EXPECT_EQ(shown.attributes, (Rows{{"a-string", "hello"},
                                     {"b-int32", "-5"},
@@ -195,7 +199,8 @@ TEST_F(GetInfoTest, AttributesShowStringsInt32ValuesAndTypeNames) {
                                     {"g-colour", "blue"},
                                     {"h-text", "hello attr"},
                                     {"i-binary", "B_RAW_TYPE"},
-                                    {"j-earlier-int32", "7"}}));
+                                    {"j-earlier-int32", "7"},
+                                    {"k-past-unicode", "B_RAW_TYPE"}}));
   EXPECT_EQ(shown.title, "attributes Info");
 }
 

@@ -343,6 +343,8 @@ TEST_F(FolderChangeTest, ARenameOpenedBeforeAFolderChangeRenamesNothing) {
     list->SetPath(sub.c_str());
     ASSERT_NE(list->editControl, nullptr);
     list->editControl->SetText("renamed");
+    // Not even when that entry is the one selected.
+    list->Select(list->FindItem("keep"));
   });
   test_kit::TypeKey(window, kRawEnter, 0, "\n");
   ASSERT_TRUE(test_kit::WaitUntilIdle());

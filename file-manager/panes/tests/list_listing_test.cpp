@@ -69,18 +69,20 @@ TEST_F(ListTest, KeepsParentFoldersFilesAndMarksInEverySort) {
   });
 }
 
-TEST_F(ListTest, ReadsColoursCaseAndDateFormatFromTheSettings) {
+TEST_F(ListTest, ReadsColoursCaseDateFormatAndProgressBarFromTheSettings) {
   MakeMixedFolder(data);
   ASSERT_TRUE(SetProfileString(kSettingsFolder, "bgRed", "5", kSettingsFile));
   ASSERT_TRUE(SetProfileString(kSettingsFolder, "bCaseSensitiveSort", "0", kSettingsFile));
   ASSERT_TRUE(SetProfileString(kSettingsFolder, "bAlternateColors", "0", kSettingsFile));
   ASSERT_TRUE(SetProfileString(kSettingsFolder, "DateFormat", "%Y|%m", kSettingsFile));
+  ASSERT_TRUE(SetProfileString(kSettingsFolder, "ShowProgressBar", "0", kSettingsFile));
   Open(data);
   const auto names = Names();
   EXPECT_EQ(std::vector<std::string>(names.begin() + 4, names.end()),
             (std::vector<std::string>{"a", "B", "c"}));
   Locked([&] {
     EXPECT_EQ(list->ViewColor().red, 5);
+    EXPECT_FALSE(list->showProgress);
     EXPECT_EQ(list->RowAt(list->FindItem("a"))->columnText[2], "2003|01");
     // Without alternate colours a listing leaves every row plain ...
     EXPECT_EQ(list->RowAt(1)->backColor.red, 5);
@@ -97,6 +99,7 @@ TEST_F(ListTest, TheDateFormatAndProgressFlagSetByCallersHold) {
   MakeMixedFolder(data);
   Open(data);
   Locked([&] {
+    EXPECT_TRUE(list->showProgress);  // the setting's default
     list->SetDateFormat("%Y");
     list->SetProgressFlag(false);
     list->Refresh();

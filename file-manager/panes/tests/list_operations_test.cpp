@@ -1,7 +1,7 @@
 // The pane list's operation messages and commands: where copies, moves,
 // packs, downloads and drops go (the pointer's row only for real drops),
 // what is refused with which alert, the delete confirmation and its
-// operation, and the text editor launched per file.
+// operation, the text editor launched per file and the file F3 views.
 #include "listwindow.h"
 
 #include <AppDefs.h>
@@ -10,8 +10,32 @@
 #include <NodeInfo.h>
 #include <Path.h>
 
+#include <utility>
+
 namespace listtest {
 namespace {
+
+// While it lives, the files the panes open in the viewer are recorded
+// with the viewer's frame.
+class ScopedViewerRecorder {
+ public:
+  ScopedViewerRecorder() { SetListerOpener(Record); }
+  ~ScopedViewerRecorder() {
+    SetListerOpener(nullptr);
+    Opened().clear();
+  }
+  ScopedViewerRecorder(const ScopedViewerRecorder&) = delete;
+  ScopedViewerRecorder& operator=(const ScopedViewerRecorder&) = delete;
+
+  // Called on the window's thread, read after the window is idle.
+  static std::vector<std::pair<BRect, std::string>>& Opened() {
+    static std::vector<std::pair<BRect, std::string>> opened;
+    return opened;
+  }
+
+ private:
+  static void Record(BRect frame, const char* path) { Opened().emplace_back(frame, path); }
+};
 
 // Rows "..", "zdir", "bar", "baz", "foo" in `data`; operations and alerts
 // are recorded.
@@ -290,7 +314,8 @@ TEST_F(OperationsTest, TheEditorStartsOncePerSelectedFileAndNeverForAFolder) {
   Locked([&] { list->mode = MODE_LOCAL; });
 }
 
-TEST_F(OperationsTest, F3GivesTheMarkedFilesTheirTypes) {
+TEST_F(OperationsTest, F3GivesTheMarkedFilesTheirTypesAndViewsTheSelectedOne) {
+  ScopedViewerRecorder viewer;
   // The signature and header of a 1 x 1 picture, enough to sniff.
   const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
   ASSERT_TRUE(testsupport::writeFile(data + "/picture", std::string(png, sizeof png - 1)));
@@ -318,6 +343,9 @@ TEST_F(OperationsTest, F3GivesTheMarkedFilesTheirTypes) {
     info.GetType(type);
     EXPECT_STREQ(type, c.type) << c.name << ": only marked rows are identified";
   }
+  ASSERT_EQ(ScopedViewerRecorder::Opened().size(), 1u);
+  EXPECT_EQ(ScopedViewerRecorder::Opened()[0].first, BRect(50, 50, 300, 500));
+  EXPECT_EQ(ScopedViewerRecorder::Opened()[0].second, data + "/foo");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <dirent.h>
 #include <string>
@@ -82,11 +83,16 @@ TEST_F(SettingsFile, LooksKeysUpByTheFirstLineThatStartsWithKeyAndEquals) {
   for (const Case& c : cases) EXPECT_EQ(Get(c.key), c.value) << c.key;
 }
 
-TEST_F(SettingsFile, WithoutAFileReadsFindNothingAndTheFirstWriteMakesIt) {
-  EXPECT_EQ(Get("bgRed"), "<none>");
+TEST_F(SettingsFile, WithoutAFileOrItsFoldersReadsFindNothingAndTheFirstWriteMakesThem) {
+  // A fresh account: not even the settings folder above ours.
+  const std::string settings = platform::native_folders().settings;
+  rmdir(settings.c_str());
   struct stat st;
+  ASSERT_NE(stat(settings.c_str(), &st), 0);
+  EXPECT_EQ(Get("bgRed"), "<none>");
   EXPECT_NE(stat(folder.c_str(), &st), 0) << "reading made the folder";
-  EXPECT_TRUE(Set("bgRed", "255"));
+  // In a child bounded in time: a failure would wait on its alert.
+  EXPECT_EQ(testsupport::runInChildWithin(20, [&] { return Set("bgRed", "255") ? 1 : 0; }), 1);
   EXPECT_EQ(readFile(file), "bgRed=255\n");
 }
 

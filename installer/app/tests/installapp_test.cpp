@@ -55,11 +55,12 @@ TEST(InstallApp, StartsOnlyOnAnExecutableCarryingAPackage) {
                    "/mkpkg.py --append-to " + ownExecutable() + " " + dir.file("Demo") + " " +
                    dir.file("m.json") + " " + dir.file("DemoInstaller")));
   struct Case {
-    std::string file;
+    std::string file;  // empty: none given, the program's own file
     int32 windows;
     std::vector<std::string> alerts;
   } cases[] = {
       {ownExecutable(), 0, {"Could not read the size resource."}},
+      {"", 0, {"Could not read the size resource."}},
       {dir.file("DemoInstaller"), 1, {}},
   };
   for (const Case& c : cases) {
@@ -67,8 +68,10 @@ TEST(InstallApp, StartsOnlyOnAnExecutableCarryingAPackage) {
     test_kit::ScopedRecording recording;
     for (size_t i = 0; i < c.alerts.size(); i++) test_kit::AnswerAlert(0);
     entry_ref ref;
-    ASSERT_EQ(B_OK, get_ref_for_path(c.file.c_str(), &ref));
-    RecordingApp* app = new RecordingApp(&ref);
+    if (!c.file.empty()) {
+      ASSERT_EQ(B_OK, get_ref_for_path(c.file.c_str(), &ref));
+    }
+    RecordingApp* app = new RecordingApp(c.file.empty() ? nullptr : &ref);
     app->Run();
     EXPECT_EQ(c.windows, app->windows);
     if (c.windows > 0) {
@@ -103,6 +106,10 @@ TEST(InstallAlerts, AnswersAndTextsAreTheAlertsOwn) {
   test_kit::AnswerAlert(1);
   EXPECT_FALSE(askContinue("Go on?"));
   delete app;
+  // Without the application no alert is shown: the engine's own sink
+  // answers, and never goes on (an alert shown all the same would).
+  test_kit::AnswerAlert(0);
+  EXPECT_FALSE(askContinue("Go on alone?"));
 
   std::vector<test_kit::Offered> log = test_kit::TakeAlertLog();
   ASSERT_EQ(4u, log.size());

@@ -215,11 +215,16 @@ TEST_F(VantreelCli, PatchesWhoseFilesAreAllMissingInstallNothing) {
   EXPECT_NE(0, run("test -e " + vol + "/apps"));
 }
 
-TEST_F(VantreelCli, AnExecutableWithoutAPackageIsRefused) {
+TEST_F(VantreelCli, AnExecutableWithoutAPackageOrAMissingOneIsRefused) {
   std::string output;
   installer = VANTREEL_CLI;
   EXPECT_EQ(2, install("", &output));
   EXPECT_NE(std::string::npos, output.find("Could not read the size resource.")) << output;
+  // A failure, not a cancel (1).
+  int status = 0;
+  output = runOutput(installer + " " + dir.file("none/inst") + " " + vol + " 2>&1", &status);
+  EXPECT_EQ(2, status) << output;
+  EXPECT_NE(std::string::npos, output.find("cannot use")) << output;
 }
 
 }  // namespace
@@ -480,6 +485,8 @@ TEST_F(VantreelCliSafety, HostileNamesAreEscapedInTheLogAndARefusedItemIsNamed) 
   std::string output;
   ASSERT_EQ(0, install("--groups 7 --path apps --log --answer continue", &output)) << output;
   EXPECT_NE(std::string::npos, output.find("The package item \"x/y\" is damaged.")) << output;
+  // One refused item leaves the rest of the catalogue counted.
+  EXPECT_EQ(std::string::npos, output.find("catalogue is damaged")) << output;
   const std::string log = readFile(vol + "/Demo Install Log");
   EXPECT_NE(std::string::npos, log.find("/Demo/two\\nlines\n\tSize: 1 bytes")) << log;
 }

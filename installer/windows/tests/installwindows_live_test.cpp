@@ -287,6 +287,8 @@ TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
   // The proposed answer is "replace".
   EXPECT_EQ("new\n", readFile(vol + "/Target/Demo/a.txt"));
   EXPECT_EQ("", readFile(vol + "/Target/Demo/docs/b.txt")) << "Docs was not selected";
+  // The window's installs keep their log on the volume.
+  EXPECT_NE(std::string::npos, readFile(vol + "/Demo Install Log").find("/Target/Demo/big.bin"));
   std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_FALSE(alerts.empty());
   EXPECT_EQ((std::vector<std::string>{"Continue", "Close"}), alerts.back().labels);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,9 +130,15 @@ TEST_F(MonitorTest, EachServiceRowShowsItsIconTheMidiServerTheMediaServers) {
 }
 
 TEST_F(MonitorTest, AboutPagesTurnEveryFiveSecondsAndCommentsGoToTheMailProgram) {
+  test_kit::ScopedRecording recording;
   AboutWindow* window = new AboutWindow(BRect(410, 316, 659, 522));
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
+  // The first page shows its lines down to the last.
+  std::set<std::string> lines;
+  for (const interface_kit::DrawRecord& drawn : recording.TakeDrawLog())
+    if (drawn.view == "AboutView") lines.insert(drawn.text);
+  EXPECT_EQ(lines.count("Free to use and to pass on."), 1u);
   const std::string png = testsupport::besideProgram("about.png");
   EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
   printf("picture: %s\n", png.c_str());
