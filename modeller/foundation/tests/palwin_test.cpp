@@ -262,6 +262,9 @@ TEST(PaletteFile, SaveLoadAndRefuse) {
   std::string nowhere = dir.file("missing/folder.pal");
   EXPECT_EQ(writePaletteObjFile(ramp, nowhere.c_str()), 0);
   EXPECT_EQ(writeMPaletteObjFile(grey, nowhere.c_str()), 0);
+  // No palette to write: 0, and the saved file is left as it was.
+  EXPECT_EQ(writeMPaletteObjFile(nullptr, mpal.c_str()), 0);
+  EXPECT_EQ(testsupport::readFile(mpal).size(), 20u);
   freePaletteObj(ramp);
   freeMPaletteObj(grey);
 }

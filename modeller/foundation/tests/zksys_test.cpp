@@ -30,6 +30,8 @@ TEST(ZkSys, SetEnvKeepsTheCase) {
   EXPECT_EQ(getenv("ZKTEST_KEY"), nullptr);
   zkSetEnv("zkTest", "Key", "");  // empty value: nothing happens
   zkSetEnv("zkTest", nullptr, "x");
+  zkSetEnv("", "Key", "x");  // no name: no variable "_Key"
+  EXPECT_EQ(getenv("_Key"), nullptr);
   EXPECT_STREQ(getenv("zkTest_Key"), "value");
   std::string huge(1100, 'v');
   zkSetEnv("zkTest", "Key", huge.c_str());  // longer than an entry may be

@@ -158,6 +158,7 @@ TEST_F(Combo, NearTheBottomTheListOpensAboveButNeverAboveTheTop) {
     int y, nbItems, listTop;
   } cases[] = {{30, 5, 50},        {87, 5, 107}, /* ends at 198, above getMaxY */
                {88, 5, 0},                       /* would end at 199: above, but not above 0 */
+               {92, 5, 1},                       /* above, with one row of pixels to spare */
                {110, 5, 110 - 91}, {170, 5, 79}, {40, 12, 0}};
   const char *many[13] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", NULL};
   const char *five[6] = {"a", "b", "c", "d", "e", NULL};

@@ -98,6 +98,8 @@ TEST_F(TreeList, ABoxClickOpensAGroupAndClosingForgetsTheGroupsInsideIt) {
   click(column(0), rowY(2));  // metal's box
   EXPECT_EQ(opened(), (std::vector<std::string>{"metallic", "metal"}));
   EXPECT_EQ(rows(), (Rows{"0:default", "1:flat", "0:metal", "1:gold", "1:deep", "0:metallic", "1:red"}));
+  // A group inside another has a stub to the left of its box, too.
+  EXPECT_TRUE(logged(at("line", {column(1) - 4, rowY(4), column(1) - 9, rowY(4)})));
   click(column(1), rowY(4));  // deep's box
   EXPECT_EQ(opened(), (std::vector<std::string>{"metallic", "metal", "metal.deep"}));
   click(column(0), rowY(2));  // metal's box again

@@ -122,6 +122,17 @@ TEST_F(CurveEdit, GridLinesAreAtLeastTenPixelsApart) {
   for (int x : {104, 108, 116}) EXPECT_FALSE(logged(at("line", {x, 0, x, 200}))) << x;
   EXPECT_TRUE(logged(at("line", {0, 112, 200, 112})));
   EXPECT_EQ(lastColorOf(at("line", {112, 0, 112, 200})), "172");
+  // Both scrollbars are drawn: a thumb across the right one and one across
+  // the bottom one, each filling the bar's 15 pixels less its frame.
+  int across[2] = {0, 0};  // thumbs from x 204 to 217, from y 204 to 217
+  for (const std::string &l : fakeLog) {
+    int w, x1, y1, x2, y2;
+    if (sscanf(l.c_str(), "rect %d: %d %d %d %d", &w, &x1, &y1, &x2, &y2) != 5) continue;
+    across[0] += x1 == 204 && x2 == 217 && y2 - y1 == 15;
+    across[1] += y1 == 204 && y2 == 217 && x2 - x1 == 15;
+  }
+  EXPECT_EQ(across[0], 1);
+  EXPECT_EQ(across[1], 1);
   // No step, no grid: only the two axes cross the plot.
   d->gridStep = 0;
   fakeLog.clear();

@@ -117,13 +117,17 @@ TEST_F(Preview, PlusAndMinusMoveTheEyeAndCBringsBackTheStart) {
   for (const Case &c : cases) {
     fakeHeldKeys.clear();
     if (c.shift) fakeHeldKeys.insert(grKeyRightShift);
+    fakeLog.clear();
     ev(grEvKey, 50, 50, c.key);
     EXPECT_FLOAT_EQ(view->viewMatrix.m[2][3], c.distance) << (char)c.key << " shift " << c.shift;
+    EXPECT_TRUE(logged(at("image", {0, 0, 100, 100}))) << "shown again after " << (char)c.key;
   }
   fakeHeldKeys.clear();
   ev(grEvKey, 50, 50, grKeyLeft);
   ev(grEvKey, 50, 50, '+');
+  fakeLog.clear();
   ev(grEvKey, 50, 50, 'c');
+  EXPECT_TRUE(logged(at("image", {0, 0, 100, 100})));
   matrix3d home;
   vector3d eye = {0, 0, 150}, direction = {0, 0, -1};
   view3dLookMatrix(&home, &eye, &direction);

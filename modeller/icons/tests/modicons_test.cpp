@@ -32,6 +32,9 @@ Kind kindOf(const std::string &name) {
 
 }  // namespace
 
+extern const builtinIconDef modelerBuiltinIcons[];
+extern const int modelerBuiltinIconsCount;
+
 TEST(BuiltinIcons, EachIconHasTheSizeOfItsKindAndBothInkAndClearPixels) {
   ASSERT_GT(modelerIconCount(), 150);
   std::set<std::string> names;
@@ -49,6 +52,25 @@ TEST(BuiltinIcons, EachIconHasTheSizeOfItsKindAndBothInkAndClearPixels) {
     EXPECT_GT(ink, icon->width * icon->height / 10) << name << " is nearly empty";
     EXPECT_EQ(clear > 0, kind.clearPixels) << name;
   }
+}
+
+// Every pixel of the build's table, the first one included: at least half
+// covered keeps its colour, less is clear. The table has pixels exactly half
+// covered, so the boundary is met.
+TEST(BuiltinIcons, PixelsHalfCoveredOrMoreKeepTheirColourTheRestAreClear) {
+  int halfCovered = 0;
+  for (int i = 0; i < modelerBuiltinIconsCount; i++) {
+    const builtinIconDef &drawn = modelerBuiltinIcons[i];
+    const rasterDef *icon = modelerIcon(drawn.name);
+    ASSERT_NE(icon, nullptr) << drawn.name;
+    for (int p = 0; p < drawn.width * drawn.height; p++) {
+      unsigned int alpha = drawn.argb[p] >> 24;
+      halfCovered += alpha == 128;
+      int want = alpha >= 128 ? (int)(drawn.argb[p] & 0xFFFFFF) : -1;
+      ASSERT_EQ(icon->pixels[p], want) << drawn.name << " pixel " << p << " alpha " << alpha;
+    }
+  }
+  EXPECT_GT(halfCovered, 0);
 }
 
 TEST(BuiltinIcons, AnUnknownNameOrNullGivesNothing) {

@@ -427,6 +427,35 @@ TEST(DrawDepths, CubeColoursMapToTheirOwnEntryOnAn8BitScreen) {
   interface_kit::SetScreenMode(1024, 768, B_RGB32);
 }
 
+// An image made on a 16- or 15-bit screen reads back with each channel cut
+// to the bits that depth keeps.
+TEST(DrawDepths, ImagesReadBackWithTheScreenDepthsBits) {
+  const int colours[] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0x000000};
+  const struct {
+    color_space space;
+    int keep;  // the bits of each channel kept
+  } depths[] = {{B_RGB16, 0xF8FCF8}, {B_RGB15, 0xF8F8F8}};
+  for (const auto &d : depths) {
+    SCOPED_TRACE(d.space);
+    interface_kit::SetScreenMode(1024, 768, d.space);
+    std::vector<int> back;
+    porttest::runPort([&] {
+      rasterDef *raster = newRaster(6, 1, 0);
+      for (int i = 0; i < 6; i++) raster->pixels[i] = colours[i];
+      int image = rasterToImageQuick(raster);
+      rasterDef *read = imageToRaster(image);
+      if (read) back.assign(read->pixels, read->pixels + read->width * read->height);
+      freeRaster(read);
+      freeImage(image);
+      freeRaster(raster);
+    });
+    std::vector<int> want;
+    for (int c : colours) want.push_back(c & d.keep);
+    EXPECT_EQ(back, want);
+  }
+  interface_kit::SetScreenMode(1024, 768, B_RGB32);
+}
+
 // The conversions no drawing path uses still agree with the packing rules
 // and with the screen's colour map.
 TEST(DrawDepths, UnusedColourConversionsFollowThePackingAndTheScreenMap) {

@@ -155,6 +155,23 @@ TEST_F(Ring, FullRingGivesUpRedrawsAndDragsButNeverPressesOrKeys) {
   EXPECT_EQ(calls[511], "event 7 3 0 0 9998 depth 0");
 }
 
+TEST_F(Ring, AFullRingDropsTheNewRedrawNotAnOlderOne) {
+  porttest::runPort(
+      [&] {
+        acquire_sem(go);
+        drain();
+      },
+      [&] {
+        post(redraw(8, 0));
+        for (int i = 0; i < ZKBE_RING_SIZE - 1; i++) post(event(7, grEvKey, 0, 0, 100 + i));
+        post(redraw(9, 0));  // another window's redraw finds no room
+        release_sem(go);
+      });
+  ASSERT_EQ(calls.size(), 512u);
+  EXPECT_EQ(calls.front(), "redraw 8 0");
+  EXPECT_EQ(calls.back(), "event 7 3 0 0 610 depth 0");
+}
+
 // Between two steps of a long operation only redraws, pointer moves and
 // the records of its own window are served; presses and keys of other
 // windows wait, in order, for the loop that follows.

@@ -240,6 +240,7 @@ TEST(PortServices, CursorClipboardAndModifiers) {
     }
     none = getClipboard();  // no text there
     setClipboard("hello world", 5);
+    setClipboard(nullptr, 3);  // no text: the clipboard keeps what it has
     char *text = getClipboard();
     if (text) {
       pasted = text;

@@ -282,6 +282,16 @@ static std::map<uint32, int> coloursOf(const test_kit::Capture &shot) {
   return counts;
 }
 
+TEST_F(ViewEvents, TheThreeDGridDrawsItsLinesAndItsTwoCentreLines) {
+  edit3d.grid3d = 1;
+  edit3d.grid3dStep = 10;
+  edit3d.grid3dSize = 100;
+  std::map<uint32, int> colours = coloursOf(viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); }));
+  edit3d.grid3d = 0;
+  EXPECT_GT(colours[viewpixels::rgbOf(gridColor)], 0);
+  EXPECT_GT(colours[viewpixels::rgbOf(30)] + colours[viewpixels::rgbOf(180)], 0);
+}
+
 TEST_F(ViewEvents, FarOriginsEyePlanePointsAndEmptyMeshesDrawWhatTheViewSees) {
   const uint32 back = viewpixels::rgbOf(wireBackColor), grid = viewpixels::rgbOf(gridColor),
                origin = viewpixels::rgbOf(unselectedAxes3dColor);

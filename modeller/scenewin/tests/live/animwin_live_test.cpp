@@ -13,6 +13,7 @@
 #include <TestKit.h>
 #include <Window.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
   animObjDef *built = nullptr, *reused = nullptr;
   std::string shownName, selected;
   int objectsOpen = 0;
+  test_kit::Capture empty;
   porttest::runPort(
       [&] {
         animWinOpen(600);
@@ -120,7 +122,7 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
       [&] {
         BWindow *w = dialog("Animation Control");
         ASSERT_NE(w, nullptr);
-        shown(w);
+        empty = shown(w);
         savePicture(w, "animation_control_empty.png");
         typeFrame(w, "-5");
         clickAt(w, closeTool());
@@ -140,6 +142,11 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
   EXPECT_EQ(emptyFolders, (std::vector<std::string>{"Scene", "Objects", "Lights", "Cameras", "0", "0", "0"}));
   EXPECT_EQ(objectsOpen, 1);
   EXPECT_EQ(selected, "Cube");
+  // The state bar lies along the bottom edge, its text inside the window.
+  std::set<uint32> stateColours;
+  for (int y = 250 - inputHeight() + 1; y < 249; y++)
+    for (int x = 2; x < 590; x++) stateColours.insert(empty.At(x, y) & 0xFFFFFF);
+  EXPECT_GT(stateColours.size(), 1u);
   EXPECT_EQ(frames, (std::vector<int>{0, 150}));
   ASSERT_NE(built, nullptr);
   EXPECT_EQ(reused, built);

@@ -233,6 +233,9 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
       [&] {
         BWindow *w = dialog("True Type Font");
         ASSERT_NE(w, nullptr);
+        press(w, BPoint(200, 60));  // on the preview: the dialog stays
+        w = dialog("True Type Font");
+        ASSERT_NE(w, nullptr);
         press(w, middle(10, 360, 70, 20));  // "Ok" without a font
         w = dialog("True Type Font");
         chooseFile(w, "notafont.ttf");
