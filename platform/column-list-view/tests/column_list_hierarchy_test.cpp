@@ -26,10 +26,12 @@ class Row : public CLVListItem {
     owner->SetHighColor(IsSelected() ? make_color(200, 200, 255) : owner->ViewColor());
     owner->FillRect(rect);
     if (column != 1) return;
+    nameLeft = rect.left;
     owner->SetHighColor(0, 0, 0);
     owner->DrawString(name.c_str(), BPoint(rect.left + 2, rect.top + 14));
   }
   std::string name;
+  float nameLeft = -1;  // where the name's column was last drawn
 };
 
 class Tree : public ColumnListView {
@@ -84,7 +86,8 @@ struct Fixture {
 };
 
 struct Case {
-  const char* steps;  // "+a" expand, "-a" collapse, "x a1" remove, "u a3 a" add under
+  const char* steps;  // "+a" expand, "-a" collapse, "x a1" remove, "u a3 a" add under,
+                      // "r 1 2" remove two shown rows from the second
   const char* shown;
   const char* full;
 };
@@ -108,6 +111,7 @@ const Case kCases[] = {
     {"+a +a1 x a1", "a a2 b", "a a2:1 b b1:1"},
     {"x a", "b", "b b1:1"},
     {"+b x b1", "a b", "a a1:1 a1x:2 a2:1 b"},
+    {"+a r 1 2", "a b", "a b b1:1"},
 };
 
 TEST(ColumnListHierarchy, ExpandCollapseAddUnderAndRemoveKeepFullAndShownListsInStep) {
@@ -124,6 +128,10 @@ TEST(ColumnListHierarchy, ExpandCollapseAddUnderAndRemoveKeepFullAndShownListsIn
       } else if (step == "x") {
         steps >> step;
         EXPECT_TRUE(f.tree->RemoveItem(f[step]));
+      } else if (step == "r") {
+        int32 index, count;
+        steps >> index >> count;
+        EXPECT_TRUE(f.tree->RemoveItems(index, count));
       } else if (step == "u") {
         std::string name, under;
         steps >> name >> under;
@@ -183,6 +191,9 @@ TEST(ColumnListHierarchy, AClickOnTheTriangleTogglesTheRowWithoutSelectingIt) {
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(tree->Shown(), "a a1 a1x b");
   EXPECT_EQ(tree->CurrentSelection(), -1);
+  // The expander column grows by a row's indentation, pushing the others.
+  EXPECT_EQ(rows["a1"]->nameLeft, 20 + ColumnListView::kIndent);
+  EXPECT_EQ(rows["a1x"]->nameLeft, 20 + 2 * ColumnListView::kIndent);
   window->Unlock();
   // A click beside the triangle selects the row.
   test_kit::Click(window, origin + BPoint(100, 50));
@@ -196,6 +207,18 @@ TEST(ColumnListHierarchy, AClickOnTheTriangleTogglesTheRowWithoutSelectingIt) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(tree->Shown(), "a b");
+  window->Unlock();
+  // Row a's triangle, collapsed, points right: columns of 9, 7, 5, 3 and 1
+  // pixels from x 7, centred on y 9.
+  test_kit::Capture capture;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &capture));
+  for (int32 y = 0; y < 20; y++)
+    for (int32 x = 0; x < 20; x++) {
+      const bool inked = x >= 7 && x <= 11 && abs(y - 9) <= 11 - x;
+      EXPECT_EQ(inked, capture.At(int32(origin.x) + x, int32(origin.y) + y) == 0)
+          << "at " << x << "," << y;
+    }
+  ASSERT_TRUE(window->Lock());
   window->Quit();
 }
 

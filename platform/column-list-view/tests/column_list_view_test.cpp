@@ -165,6 +165,19 @@ TEST(ColumnListView, SortingKeepsTheParentRowAndTheGroupingInBothDirections) {
   }
   EXPECT_EQ(list->FullListCountItems(), list->CountItems());
   EXPECT_EQ(list->FullListIndexOf(list->FullListItemAt(5)), 5);
+  // Removing a column moves the keys past it down; a stranger removes nothing.
+  CLVColumn stranger("Other", 30);
+  EXPECT_FALSE(list->RemoveColumn(&stranger));
+  CLVColumn* size = list->ColumnAt(1);
+  list->SetSortKey(2);
+  EXPECT_TRUE(list->RemoveColumn(size));
+  delete size;
+  ASSERT_EQ(list->CountColumns(), 2);
+  EXPECT_STREQ(list->ColumnAt(0)->GetLabel(), "Name");
+  EXPECT_STREQ(list->ColumnAt(1)->GetLabel(), "Kind");
+  int32 keys[3];
+  ASSERT_EQ(list->Sorting(keys, nullptr), 1);
+  EXPECT_EQ(keys[0], 1);
   delete container;
   EXPECT_TRUE(FileList::destroyed);
 }
@@ -207,6 +220,9 @@ TEST(ColumnListView, TheContainerWrapsLabelsListAndBarsAndOwnsTheList) {
                                         209 + B_H_SCROLL_BAR_HEIGHT + 1));
   BScrollBar* horizontal = w.container->ScrollBar(B_HORIZONTAL);
   ASSERT_NE(horizontal, nullptr);
+  const BRect list = w.list->Frame();
+  EXPECT_EQ(horizontal->Frame(),
+            BRect(list.left, list.bottom + 1, list.right, list.bottom + 1 + B_H_SCROLL_BAR_HEIGHT));
   ASSERT_EQ(w.list->ScrollBar(B_VERTICAL), w.container->ScrollBar(B_VERTICAL));
   // Columns 120 + 60 + 50 = 230 fit in 300: nothing to scroll sideways;
   // widened past the view, the bar's range is what does not fit.

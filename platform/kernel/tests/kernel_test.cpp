@@ -868,6 +868,28 @@ TEST(Names, LongNamesAreCutBetweenCharacters) {
 
 // ---- A clock that moves while the whole program waits ----
 
+// A clock lets waits move it only while it is installed and asked to:
+// once it goes, no wait moves a clock, and the kits' waits are no longer
+// booked. First of the clock's tests, it sees the waits as a program
+// starts.
+TEST(SelfMovingClock, StopsMovingWhenAskedOrWhenItGoes) {
+  EXPECT_FALSE(platform::gWaitsBooked.load()) << "waits are booked with no clock to move";
+  {
+    platform::ScopedVirtualClock clock;
+    EXPECT_FALSE(platform::clock_advances_while_waited());
+    clock.AdvanceWhileWaited(true);
+    EXPECT_TRUE(platform::clock_advances_while_waited());
+    EXPECT_TRUE(platform::gWaitsBooked.load());
+    clock.AdvanceWhileWaited(false);
+    EXPECT_FALSE(platform::clock_advances_while_waited());
+    EXPECT_FALSE(platform::gWaitsBooked.load());
+    clock.AdvanceWhileWaited(true);
+  }
+  EXPECT_FALSE(platform::clock_advances_while_waited()) << "the clock that went still moves";
+  EXPECT_FALSE(platform::gWaitsBooked.load());
+  EXPECT_FALSE(platform::advance_when_all_wait(1000, [] { return false; }));
+}
+
 // What one program thread does in a scene.
 enum class Act {
   kSnooze,      // snoozes `time`
@@ -875,6 +897,9 @@ enum class Act {
   kRun,         // runs without a kits wait until told to stop
   kWoken,       // waits with no deadline on a condition that a notify has
                 // woken, while the test holds its mutex (a wake on its way)
+  kSuspended,   // sleeps in its own suspension
+  kLaterRuns,   // is woken from a semaphore wait, snoozes `time`, then runs
+                // without a kits wait until told to stop
 };
 
 struct Scene {
@@ -888,6 +913,7 @@ struct Scene {
 // The program of a scene: its threads, and what lets them go on.
 struct SceneProgram {
   sem_id sem = create_sem(0, "never released");
+  sem_id wake = create_sem(0, "released once");
   std::atomic<bool> stop{false};
   std::atomic<int32> running{0};
   std::mutex mutex;
@@ -897,7 +923,10 @@ struct SceneProgram {
   std::vector<std::pair<Act, bigtime_t>> acts;
   size_t next = 0;  // the act the next thread takes (set before it starts)
 
-  ~SceneProgram() { delete_sem(sem); }
+  ~SceneProgram() {
+    delete_sem(sem);
+    delete_sem(wake);
+  }
 };
 
 int32 actScene(void* data) {
@@ -910,6 +939,10 @@ int32 actScene(void* data) {
     case Act::kSemTimeout:
       acquire_sem_etc(program.sem, 1, B_RELATIVE_TIMEOUT, act.second);
       break;
+    case Act::kLaterRuns:
+      acquire_sem(program.wake);
+      snooze(act.second);
+      [[fallthrough]];
     case Act::kRun:
       program.running++;
       while (!program.stop.load()) {
@@ -920,6 +953,9 @@ int32 actScene(void* data) {
       while (!program.go) platform::clock_wait_until(program.cv, lock, B_INFINITE_TIMEOUT);
       break;
     }
+    case Act::kSuspended:
+      suspend_thread(find_thread(nullptr));
+      break;
   }
   return 0;
 }
@@ -938,6 +974,11 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
       {"a wake on its way", {{Act::kSnooze, 300000}, {Act::kWoken, 0}}, -1, false},
       {"only waits without a deadline", {{Act::kSemTimeout, B_INFINITE_TIMEOUT}}, -1, false},
       {"what the wait is for came true", {{Act::kSnooze, 300000}}, -1, false, true},
+      {"a suspended thread", {{Act::kSnooze, 300000}, {Act::kSuspended, 0}}, 300000, false},
+      {"a thread woken once snoozes, then runs",
+       {{Act::kSnooze, 300000}, {Act::kLaterRuns, 100000}},
+       100000,
+       false},
   };
   const bigtime_t start = 1000000;
   for (const Scene& scene : scenes) {
@@ -952,17 +993,24 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
       program.threads.push_back(thread);
       resume_thread(thread);
       // Each thread has reached its act before the next one starts.
-      if (scene.threads[i].first == Act::kRun)
+      const Act act = scene.threads[i].first;
+      if (act == Act::kRun)
         ASSERT_TRUE(eventually([&] { return program.running.load() == 1; }));
+      else if (act == Act::kSuspended)
+        ASSERT_EQ(B_OK, platform::wait_until_parked(thread));
       else
         ASSERT_EQ(B_OK, platform::wait_until_blocked(thread));
-      if (scene.threads[i].first == Act::kWoken) {
+      if (act == Act::kWoken) {
         held.lock();
         program.go = true;
         platform::notify_waiters(program.cv);
       }
+      if (act == Act::kLaterRuns) release_sem(program.wake);
     }
     if (scene.lateClock) clock.AdvanceWhileWaited(true);
+    // A wake of another condition wakes none of these waits.
+    std::condition_variable elsewhere;
+    platform::notify_waiters(elsewhere);
     const bool everyThreadWaits = std::none_of(
         scene.threads.begin(), scene.threads.end(),
         [](const auto& act) { return act.first == Act::kRun || act.first == Act::kWoken; });
@@ -976,11 +1024,19 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
                                                         [satisfied] { return satisfied; });
     EXPECT_EQ(scene.jumpTo >= 0, jumped);
     EXPECT_EQ(start + std::max<bigtime_t>(scene.jumpTo, 0), system_time());
+    if (scene.threads.back().first == Act::kLaterRuns) {
+      // Its snooze over, the thread runs: the clock waits for it.
+      ASSERT_TRUE(eventually([&] { return program.running.load() == 1; }));
+      EXPECT_FALSE(platform::advance_when_all_wait(200000, [] { return false; }));
+      EXPECT_EQ(start + scene.jumpTo, system_time());
+    }
     // What held the clock back goes: the program then waits on, and the
     // clock moves to the snooze's end if it is not there yet.
     program.stop = true;
     if (held.owns_lock()) held.unlock();
     release_sem_etc(program.sem, 10, 0);
+    for (size_t i = 0; i < program.threads.size(); i++)
+      if (scene.threads[i].first == Act::kSuspended) resume_thread(program.threads[i]);
     for (thread_id thread : program.threads) {
       if (scene.threads.front().first == Act::kSnooze && thread == program.threads.front() &&
           system_time() < start + 300000) {
@@ -993,27 +1049,6 @@ TEST(SelfMovingClock, JumpsToTheEarliestDeadlineOnlyWhileEveryProgramThreadWaits
 }
 
 }  // namespace
-
-// A clock lets waits move it only while it is installed and asked to:
-// once it goes, no wait moves a clock, and the kits' waits are no longer
-// booked.
-TEST(SelfMovingClock, StopsMovingWhenAskedOrWhenItGoes) {
-  EXPECT_FALSE(platform::gWaitsBooked.load()) << "waits are booked with no clock to move";
-  {
-    platform::ScopedVirtualClock clock;
-    EXPECT_FALSE(platform::clock_advances_while_waited());
-    clock.AdvanceWhileWaited(true);
-    EXPECT_TRUE(platform::clock_advances_while_waited());
-    EXPECT_TRUE(platform::gWaitsBooked.load());
-    clock.AdvanceWhileWaited(false);
-    EXPECT_FALSE(platform::clock_advances_while_waited());
-    EXPECT_FALSE(platform::gWaitsBooked.load());
-    clock.AdvanceWhileWaited(true);
-  }
-  EXPECT_FALSE(platform::clock_advances_while_waited()) << "the clock that went still moves";
-  EXPECT_FALSE(platform::gWaitsBooked.load());
-  EXPECT_FALSE(platform::advance_when_all_wait(1000, [] { return false; }));
-}
 
 // A thread the kits did not spawn (an application's loop run on the thread
 // that built it) holds the clock back only while it says it is one of the
@@ -1043,4 +1078,7 @@ TEST(SelfMovingClock, AThreadOfItsOwnCountsOnlyWhileItSaysSo) {
     stop = true;
     thread.join();
   }
+  // The caller never holds the clock back itself.
+  platform::ScopedProgramThread caller;
+  EXPECT_TRUE(platform::program_threads_wait()) << "the caller's own scope held the clock back";
 }

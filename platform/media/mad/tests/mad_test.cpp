@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -116,7 +117,15 @@ TEST_F(MadTest, DriverRecordMatchesItsSettings) {
   EXPECT_EQ(std::vector<uint8>(small->bytesPerRender, 0x80),
             std::vector<uint8>(b, b + small->bytesPerRender));
   EXPECT_EQ(MADParametersErr, DirectSave(small->renderBuffer, fDriver, small));
+  // A music goes to its own driver again, and to another once its driver
+  // is gone.
+  MADMusic* loose = nullptr;
+  ASSERT_EQ(MADNoErr, MADLoadMusicFileCString(fLibrary, &loose, "MOD ", fModule.c_str()));
+  ASSERT_EQ(MADNoErr, MADAttachDriverToMusic(small, loose));
+  EXPECT_EQ(MADNoErr, MADAttachDriverToMusic(small, loose));
   MADDisposeDriver(small);
+  EXPECT_EQ(MADNoErr, MADAttachDriverToMusic(fDriver, loose));
+  MADDisposeMusic(&loose);
 
   MADDriverSettings bad = DefaultSettings();
   bad.outputBits = 12;
@@ -126,6 +135,10 @@ TEST_F(MadTest, DriverRecordMatchesItsSettings) {
   bad.outputRate = 0;
   EXPECT_EQ(MADParametersErr, MADCreateDriver(&bad, fLibrary, &other));
   EXPECT_EQ(nullptr, other);
+  // Callers tell the outcomes apart by their codes: no two are the same.
+  const std::set<MADErr> codes{MADNoErr,      MADParametersErr, MADUnknownFormat,
+                               MADReadingErr, MADNeedMemory,    MADNoMusicAttached};
+  EXPECT_EQ(6u, codes.size());
 }
 
 TEST_F(MadTest, IdentifiesModulesAndRefusesEverythingElse) {
