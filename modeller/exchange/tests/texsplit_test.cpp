@@ -72,8 +72,9 @@ TEST_F(TexSplit, MeshesWithoutSeamsComeBackAsOneCopy) {
     textureByPosition(agreeing, f, 0);
     texture(noEdges, f, 0, 3 * f);
   }
+  std::vector<obj3dDef *> out;
   for (obj3dDef *mesh : {plain, agreeing}) {
-    auto out = split(mesh);
+    out = split(mesh);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(shapeOf(out[0]).faces, shapeOf(mesh).faces);
     EXPECT_EQ(out[0]->nbPoints, 8);
@@ -82,7 +83,13 @@ TEST_F(TexSplit, MeshesWithoutSeamsComeBackAsOneCopy) {
   EXPECT_EQ(nbElem(list), 1);
   for (obj3dDef *p : elementsOf<obj3dDef>(list)) pieces.push_back(p);
   freeList(&list);
-  for (obj3dDef *m : {plain, agreeing, noEdges}) freeObj3d(m);
+  // a face collapsed onto one vertex makes a piece of that one vertex
+  obj3dDef *collapsed = meshOf({{1, 2, 3}}, {{0, 0, 0}});
+  out = split(collapsed);
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_EQ(out[0]->nbPoints, 1);
+  EXPECT_EQ(out[0]->points[0].local.y, 2);
+  for (obj3dDef *m : {plain, agreeing, noEdges, collapsed}) freeObj3d(m);
 }
 
 TEST_F(TexSplit, ACubeDisagreeingAtEveryEdgeFallsIntoSixFaces) {
