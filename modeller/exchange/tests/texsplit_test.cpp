@@ -72,9 +72,8 @@ TEST_F(TexSplit, MeshesWithoutSeamsComeBackAsOneCopy) {
     textureByPosition(agreeing, f, 0);
     texture(noEdges, f, 0, 3 * f);
   }
-  std::vector<obj3dDef *> out;
   for (obj3dDef *mesh : {plain, agreeing}) {
-    out = split(mesh);
+    auto out = split(mesh);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(shapeOf(out[0]).faces, shapeOf(mesh).faces);
     EXPECT_EQ(out[0]->nbPoints, 8);
@@ -83,13 +82,7 @@ TEST_F(TexSplit, MeshesWithoutSeamsComeBackAsOneCopy) {
   EXPECT_EQ(nbElem(list), 1);
   for (obj3dDef *p : elementsOf<obj3dDef>(list)) pieces.push_back(p);
   freeList(&list);
-  // a face collapsed onto one vertex makes a piece of that one vertex
-  obj3dDef *collapsed = meshOf({{1, 2, 3}}, {{0, 0, 0}});
-  out = split(collapsed);
-  ASSERT_EQ(out.size(), 1u);
-  ASSERT_EQ(out[0]->nbPoints, 1);
-  EXPECT_EQ(out[0]->points[0].local.y, 2);
-  for (obj3dDef *m : {plain, agreeing, noEdges, collapsed}) freeObj3d(m);
+  for (obj3dDef *m : {plain, agreeing, noEdges}) freeObj3d(m);
 }
 
 TEST_F(TexSplit, ACubeDisagreeingAtEveryEdgeFallsIntoSixFaces) {
@@ -110,6 +103,24 @@ TEST_F(TexSplit, ACubeDisagreeingAtEveryEdgeFallsIntoSixFaces) {
   EXPECT_EQ(out[0]->faces[0].texturePos[0].u, 50);
   for (int f = 0; f < 6; f++) EXPECT_EQ(cube->faces[f].faceWord, 0u) << "the source stays as it was";
   freeObj3d(cube);
+}
+
+TEST_F(TexSplit, AFaceCollapsedOntoOneVertexBecomesAPieceOfThatVertex) {
+  obj3dDef *mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {5, 6, 7}},
+                          {{0, 1, 4, 3}, {1, 2, 5, 4}, {6, 6, 6}});
+  addMaps(mesh, 1);
+  texture(mesh, 0, 0);
+  texture(mesh, 1, 0, 10);
+  auto out = split(mesh);
+  ASSERT_EQ(out.size(), 3u);
+  int single = 0;
+  for (obj3dDef *p : out)
+    if (p->nbPoints == 1) {
+      single++;
+      EXPECT_EQ(p->points[0].local.y, 6);
+    }
+  EXPECT_EQ(single, 1);
+  freeObj3d(mesh);
 }
 
 TEST_F(TexSplit, TwoTexturesSplitAndAnUntexturedBridgeKeepsEachFacesOwnMap) {
