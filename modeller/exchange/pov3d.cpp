@@ -944,12 +944,11 @@ int povWinOkCallback(grObjDef *) {
   return 0;
 }
 
-/* The picture's size from a field: a whole number from 1 to 32767, else 0. */
-static int povWinSize(const inputDef *field) {
+int povRenderSize(const char *text) {
   char *end = NULL;
-  long value = strtol(field->text, &end, 10);
+  long value = strtol(text, &end, 10);
   while (end && (*end == ' ' || *end == '\t')) end++;
-  return end != field->text && end && !*end && value >= 1 && value <= 32767 ? (int)value : 0;
+  return end != text && end && !*end && value >= 1 && value <= 32767 ? (int)value : 0;
 }
 
 int povWinRenderCallback(grObjDef *) {
@@ -957,7 +956,7 @@ int povWinRenderCallback(grObjDef *) {
     displayWarningMsg("Launch POV", "No output File defined", "Ok", NULL, NULL);
     return 1;
   }
-  int width = povWinSize(&povWin.width), height = povWinSize(&povWin.height);
+  int width = povRenderSize(povWin.width.text), height = povRenderSize(povWin.height.text);
   if (!width || !height) {
     displayWarningMsg("Launch POV", "The width and the height must be whole numbers from 1 to 32767.", "Ok", NULL,
                       NULL);

@@ -74,6 +74,10 @@ extern const char *const povWinFileType[];
    from one opening to the next. Logic thread only. */
 void povWinOpen(void);
 
+/* The picture's size that a Width or Height field's text gives: a whole
+   number from 1 to 32767, blanks after it allowed; 0 for any other text. */
+int povRenderSize(const char *text);
+
 /* Fills the window's records (called by povWinOpen). */
 void povWinInit(void);
 

@@ -113,6 +113,24 @@ TEST_F(EditCommandTest, CopyTakesTheFirstObjectAndEachPasteSitsBesideIt) {
   EXPECT_EQ(nbElem(edit3d.objects), 4);
 }
 
+// The clipboard follows the tool family: the last shape tool copies the
+// chosen shapes, the first curve tool the 3D curve.
+TEST_F(EditCommandTest, CopyTakesShapesOrTheCurveByTheToolInUse) {
+  struct Case {
+    int action;
+    const char *logged;
+  };
+  const Case cases[] = {{actionShapeSelect, "menu copy of 2d shapes"},
+                        {actionShapeOther, "menu copy of 2d shapes"},
+                        {actionCurve3dSelect, "menu copy of 3d curve"}};
+  for (const Case &c : cases) {
+    LogCapture log;
+    edit3d.action = c.action;
+    EXPECT_EQ(copy3dCallback(nullptr), 1);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{c.logged}) << c.action;
+  }
+}
+
 TEST_F(EditCommandTest, PasteNeedsAnObjectSelectionAndAFilledClipboard) {
   addCubeCallback(nullptr);
   past3dCallback(nullptr);

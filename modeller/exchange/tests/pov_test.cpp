@@ -1,6 +1,7 @@
 // The POV-Ray scene writer: its blocks and names, and POV-Ray itself
 // rendering what it writes in both file types.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -108,6 +109,43 @@ TEST_F(PovTest, WritesTheCameraLightsMaterialsAndPrimitivesOfTheScene) {
   EXPECT_EQ(count(pov, "uv_vectors"), 0u);
 }
 
+// Each material's finish shares the light among its colours by their
+// lengths; a material without colour gets none, not POV-Ray's defaults.
+TEST_F(PovTest, FinishesShareTheLightAmongTheMaterialsColours) {
+  struct Case {
+    const char *name;
+    unsigned char ambient, diffuse, specular;
+    const char *finish;
+  };
+  const Case cases[] = {
+      {"black", 0, 0, 0, "ambient 0\n    diffuse 0\n    phong 0\n"},
+      {"matt", 0, 200, 0, "ambient 0\n    diffuse 1\n    phong 0\n"},
+      {"even", 10, 10, 10, "ambient 0.333333\n    diffuse 0.333333\n    phong 0.333333\n"},
+  };
+  renderscene::addCamera("c", {0, -5, 2}, {0, 0, 0}, 45);
+  std::vector<rawMaterialDef *> materials;
+  for (const Case &c : cases) {
+    rawMaterialDef *m = rawMaterialDup(&defaultMat);
+    gFree(m->name);
+    m->name = gStrdup(c.name);
+    memset(m->ambientColor, c.ambient, 3);
+    memset(m->diffuseColor, c.diffuse, 3);
+    memset(m->specularColor, c.specular, 3);
+    addElem(&edit3d.materials, m);
+    materials.push_back(m);
+  }
+  std::string pov = write("finishes.pov", 0);
+  for (const Case &c : cases) {
+    size_t at = pov.find(std::string("#declare ") + c.name + " = texture {");
+    ASSERT_NE(at, std::string::npos) << c.name;
+    EXPECT_EQ(pov.find(std::string("  finish {\n    ") + c.finish, at), pov.find("  finish {", at)) << c.name << pov;
+  }
+  for (rawMaterialDef *m : materials) {
+    delElem(&edit3d.materials, m);
+    freeRawMaterial(m);
+  }
+}
+
 TEST_F(PovTest, CylinderCapsGiveDiscsAtTheirEnds) {
   const struct {
     int top, bottom;
@@ -187,6 +225,16 @@ TEST_F(PovTest, ThePathFieldTakesAPathWholeOrRefusesIt) {
           {"just fits", GR_INPUT_SIZE - 1, {}},
       },
       ".pov", "camera", warnings(), povWinSetPath, [] { povWinOkCallback(nullptr); });
+}
+
+TEST(PovRenderSize, TakesOnlyWholeNumbersFrom1To32767) {
+  struct Case {
+    const char *text;
+    int size;
+  };
+  const Case cases[] = {{"640", 640}, {"1", 1},  {"32767", 32767}, {"480 \t", 480}, {"0", 0},
+                        {"32768", 0}, {"-5", 0}, {"12x", 0},       {"", 0},         {"abc", 0}};
+  for (const Case &c : cases) EXPECT_EQ(povRenderSize(c.text), c.size) << '"' << c.text << '"';
 }
 
 TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {

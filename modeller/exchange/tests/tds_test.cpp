@@ -1,7 +1,8 @@
 // 3DS files: our scene written and read back equal (positions, texture
 // positions, materials), lib3ds and assimp reading our files and making
 // files for our reader, the reader's chunk rules on hand-built files, the
-// writer's names, masks and 16-bit limits, and hostile bytes.
+// writer's names, masks and 16-bit limits, and hostile bytes; no block of
+// the tracked allocator left when the program ends.
 #include <math.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "3dface.h"
+#include "scenetest.h"
 #include "tds_fixture.h"
 
 namespace {
@@ -139,9 +141,12 @@ int dumpCount(const std::string &path, const std::string &option, const std::str
 TEST_F(Tds, Lib3dsListsOurMeshesMaterialsCamerasAndLightsAndItsRewriteReadsBack) {
   REQUIRE_TOOL("3dsdump", "lib3ds-dev");
   Scene3ds scene;
+  // one box face in untextured skin between stone faces: three materials,
+  // stone written once though the faces in it are not all in a row
+  scene.meshes[1]->faces[1].material = &scene.skin;
   std::string path = file("scene.3ds"), again = file("again.3ds");
   ASSERT_EQ(modeler3dsExport(path.c_str(), scene.meshList, scene.nameList, scene.lights, scene.cameras), 1);
-  EXPECT_EQ(dumpCount(path, "-m", "  name:"), 2);
+  EXPECT_EQ(dumpCount(path, "-m", "  name:"), 3);
   EXPECT_EQ(dumpCount(path, "-c", "  name:"), 1);
   EXPECT_EQ(dumpCount(path, "-l", "  name:"), 1);
   std::string meshes = testsupport::runOutput("3dsdump -t " + testsupport::shellQuote(path));

@@ -105,6 +105,24 @@ TEST_F(TexSplit, ACubeDisagreeingAtEveryEdgeFallsIntoSixFaces) {
   freeObj3d(cube);
 }
 
+TEST_F(TexSplit, AFaceCollapsedOntoOneVertexBecomesAPieceOfThatVertex) {
+  obj3dDef *mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {5, 6, 7}},
+                          {{0, 1, 4, 3}, {1, 2, 5, 4}, {6, 6, 6}});
+  addMaps(mesh, 1);
+  texture(mesh, 0, 0);
+  texture(mesh, 1, 0, 10);
+  auto out = split(mesh);
+  ASSERT_EQ(out.size(), 3u);
+  int single = 0;
+  for (obj3dDef *p : out)
+    if (p->nbPoints == 1) {
+      single++;
+      EXPECT_EQ(p->points[0].local.y, 6);
+    }
+  EXPECT_EQ(single, 1);
+  freeObj3d(mesh);
+}
+
 TEST_F(TexSplit, TwoTexturesSplitAndAnUntexturedBridgeKeepsEachFacesOwnMap) {
   obj3dDef *two =
       meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 4, 3}, {1, 2, 5, 4}});

@@ -387,6 +387,8 @@ TEST_F(MaterialTest, TheDefaultMaterialRefusesChangesAndOthersTakeThem) {
   EXPECT_EQ(messages()[0], "Material: You can't edit/remove the default materials.");
   rawMaterialDelCallback(nullptr);
   EXPECT_EQ(nbElem(edit3d.materials), 3);
+  EXPECT_EQ(rawMaterialProceduralCallback(nullptr), 1) << "the window stays open";
+  EXPECT_EQ(messages().size(), 3u);
 
   rawMaterialWinSelect(elemPos(edit3d.materials, glass));
   ASSERT_EQ(rawMaterialWinCurrent(), glass);

@@ -147,6 +147,9 @@ TEST(BlobField, DragsStartFromTheSavedState) {
   ellipse->extent(ellipse, &min, &max);
   EXPECT_NEAR(max.y - min.y, 8.0f, 1e-5);
   EXPECT_NEAR(max.x - min.x, 2.0f, 1e-5);
+  // and so does the field: three along y from the turned centre is
+  // three quarters of the long radius
+  EXPECT_FLOAT_EQ(eval(ellipse, {-2, 4, 3}), 0.25f);
   for (blobComponentDef *k : {sphere, ellipse}) k->pop(k);
   EXPECT_FLOAT_EQ(((blobSphereDef *)sphere)->radius2, 4.0f);
   EXPECT_FLOAT_EQ(e->invRadii[0], 0.5f);

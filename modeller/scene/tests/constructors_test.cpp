@@ -275,6 +275,7 @@ TEST_F(Constructors, TheDuplicateGuidesAreTwoSidedUnitOutlinesScaledByTen) {
     vector3d min, max;
     obj3dExtent(guide->mesh, &min, &max);
     EXPECT_NEAR(max.x - min.x, c.extent, 1e-3);
+    EXPECT_NEAR(max.y - min.y, c.extent, 1e-3);
     freeDrawObj3d(guide);
   }
 }
