@@ -8,7 +8,6 @@
 // children, unresolved references, an object without its pivot) on
 // hand-built documents.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "2dcurve.h"
 #include "3dsave.h"
@@ -20,6 +19,7 @@
 #include "safefile.h"
 #include "scenetest.h"
 #include "txtproj.h"
+#include "write_limit.h"
 
 using Document = SceneTest;
 
@@ -286,22 +286,6 @@ TEST_F(Document, DamagedDocumentsAreRefusedAndTheSceneStaysAsItWas) {
   EXPECT_EQ(edit3d.undoCount, 0);  // its copies referred to the materials replaced
 }
 
-// Limits the size of files this process writes, for one test.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    safeFileIgnoreSizeSignal();
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  }
-  ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_;
-};
-
 TEST_F(Document, AFailedSaveLeavesTheOldFileWhole) {
   addObject(texturedMesh(4), "first");
   testsupport::TempDir dir;
@@ -310,7 +294,7 @@ TEST_F(Document, AFailedSaveLeavesTheOldFileWhole) {
   std::string old = testsupport::readFile(path);
   addObject(gridMesh(40, 40), "second");
   {
-    ScopedFileSizeLimit limit(old.size() + 100);
+    WriteLimit limit(old.size() + 100);
     EXPECT_EQ(save3dEdit(&edit3d, path.c_str()), 0);
   }
   EXPECT_TRUE(testsupport::readFile(path) == old);

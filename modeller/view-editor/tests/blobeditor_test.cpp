@@ -5,8 +5,6 @@
 // continuity rules of the handles, the move, scale, rotate and duplicate
 // tools, the add tools, an undo ending a gesture, a blob changed under a
 // drag, and the pixels the sketch and the preview draw.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "3dedblob.h"
 #include "3dedpick.h"
@@ -15,6 +13,7 @@
 #include "toolfixtures.h"
 #include "tooltest.h"
 #include "viewpixels.h"
+#include "write_limit.h"
 
 using namespace blobtest;
 
@@ -159,36 +158,12 @@ TEST_F(BlobTest, HostileFilesAreRefusedWithTheBlobSelectionAndUndoRingUnchanged)
             (std::vector<std::string>{"Error: Unable to open the file !", "Error: Unable to open the file !"}));
 }
 
-// The process's file-size limit held low for a test, SIGXFSZ ignored so
-// that the write fails instead of ending the process.
-class LowFileSizeLimit {
- public:
-  explicit LowFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    sigaction(SIGXFSZ, nullptr, &savedAction_);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, nullptr);
-    struct rlimit low = saved_;
-    low.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &low);
-  }
-  ~LowFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    sigaction(SIGXFSZ, &savedAction_, nullptr);
-  }
-
- private:
-  struct rlimit saved_;
-  struct sigaction savedAction_;
-};
-
 TEST_F(BlobTest, AFailedSaveWarnsAndLeavesTheOldFileWhole) {
   edit(threeComponents());
   std::string path = dir_.file("kept.3db");
   ASSERT_TRUE(testsupport::writeFile(path, "the old file"));
   {
-    LowFileSizeLimit limit(64);
+    WriteLimit limit(64);
     EXPECT_EQ(ed3dblobSaveFile(path.c_str()), 0);
   }
   EXPECT_EQ(ed3dblobSaveFile(dir_.file("no/such/folder.3db").c_str()), 0);

@@ -4,9 +4,8 @@
 // for an image it cannot read.
 #include <gtest/gtest.h>
 #include <tempdir.h>
+#include <write_limit.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <dirent.h>
 #include <limits.h>
@@ -84,28 +83,6 @@ class QuorlapRun : public ::testing::Test {
   std::string error;
   BMessage settings;
   korvane_host::HostCommon common;
-};
-
-// For its life, files of this process cannot grow past `bytes`, as on a
-// full disk: writes beyond fail instead of raising SIGXFSZ.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &fOld);
-    fOldHandler = signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit limit = {bytes, fOld.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &fOld);
-    signal(SIGXFSZ, fOldHandler);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  struct rlimit fOld;
-  sighandler_t fOldHandler;
 };
 
 // The names in a folder that start with `prefix`.
@@ -197,7 +174,7 @@ TEST_F(QuorlapRun, APageThatDoesNotFitIsRemovedAndReportedNotOpened) {
   std::vector<std::vector<std::string>> launches;
   test_kit::AnswerAlert(0);
   {
-    ScopedFileSizeLimit full(4096);
+    WriteLimit full(4096);
     launches = Convert(image.get());
   }
   EXPECT_TRUE(launches.empty());

@@ -19,8 +19,8 @@ class WriteLimit {
     setrlimit(RLIMIT_FSIZE, &old_);
     signal(SIGXFSZ, oldSignal_);
   }
-  WriteLimit(const WriteLimit &) = delete;
-  WriteLimit &operator=(const WriteLimit &) = delete;
+  WriteLimit(const WriteLimit&) = delete;
+  WriteLimit& operator=(const WriteLimit&) = delete;
 
  private:
   rlimit old_;
