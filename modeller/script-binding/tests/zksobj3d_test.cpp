@@ -244,6 +244,18 @@ TEST_F(ModellerScripts, FacesGrowAndShrinkWithTheirArrays) {
   EXPECT_EQ(side->texturePos[4].u, 3);
   zksFace3dRmVertex(s.m, h, 0);
   EXPECT_EQ(side->texturePos[0].u, 1);
+
+  // A smooth face of a mesh takes a normal of that mesh for its new corner,
+  // the first one included, and nothing past the last.
+  face3dDef *round = &sphere->mesh.faces[0];
+  ASSERT_NE(round->normals, nullptr) << "the sphere's faces are smooth";
+  int corners = round->nbPoints;
+  uint32_t r = zkmFaceHandle(s.m, round);
+  zksFace3dAddVertex(s.m, r, 0, round->points[0], sphere->mesh.nbNormals);
+  EXPECT_EQ(round->nbPoints, corners) << "a normal the mesh lacks";
+  zksFace3dAddVertex(s.m, r, 0, round->points[0], 0);
+  ASSERT_EQ(round->nbPoints, corners + 1);
+  EXPECT_EQ(round->normals[0], 0);
 }
 
 TEST_F(ModellerScripts, EdgesGiveTheirVerticesFacesAndWeights) {
