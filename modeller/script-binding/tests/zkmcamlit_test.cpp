@@ -129,6 +129,11 @@ TEST_F(CameraLightScript, RecordsThatLeftTheSceneAreNullEverywhere) {
   EXPECT_EQ(camera->fov, 45);
   EXPECT_EQ(text(zkmCameraGetName(m, cam)), "");
   EXPECT_EQ(display(zkmCameraDisplay(m, "c", (int)cam)), "c = NULL");
+  // A handle found dead stays dead, even when a record comes back to the
+  // same place, as a new camera could.
+  addElem(&edit3d.cameras, camera);
+  EXPECT_EQ(zkmCamera(m, cam), nullptr);
+  delElem(&edit3d.cameras, camera);
   freeModelerCamera(camera);
   for (uint32_t h : {0u, lit + 1, cam}) {
     EXPECT_EQ(zkmLightGetIntensity(m, h), 0);
