@@ -58,6 +58,15 @@ std::vector<uint8> PixelAt(const BBitmap* bitmap, int32 x, int32 y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
+// A bitmap layer the host makes from an archive of the image; none when the
+// image does not archive or the host refuses it.
+KorvaneLayer* BitmapLayerOf(korvane_host::HostCommon& common, const BBitmap* image) {
+  BMessage archive, settings;
+  if (image->Archive(&archive) != B_OK) return nullptr;
+  settings.AddMessage("Image", &archive);
+  return common.CreateLayerOfType("Bitmap", &settings);
+}
+
 }  // namespace
 
 TEST(KorvaneHost, TakesOnlyAddOnsOfAKindAndVersionItSpeaks) {
@@ -238,10 +247,7 @@ TEST(KorvaneHost, MakesABitmapLayerOfAnArchivedBitmapAndRefusesABadArchive) {
 TEST(KorvaneHost, CropsABitmapLayerToTheAreaAndRefusesAnAreaOutsideIt) {
   korvane_host::HostCommon common;
   auto image = Gradient(12, 7);
-  BMessage archive, settings;
-  ASSERT_EQ(image->Archive(&archive), B_OK);
-  settings.AddMessage("Image", &archive);
-  std::unique_ptr<KorvaneLayer> layer(common.CreateLayerOfType("Bitmap", &settings));
+  std::unique_ptr<KorvaneLayer> layer(BitmapLayerOf(common, image.get()));
   ASSERT_NE(layer, nullptr);
   EXPECT_NE(layer->Crop(BRect(40, 40, 50, 50)), B_OK);
   EXPECT_EQ(layer->Bounds(), image->Bounds());
@@ -260,10 +266,7 @@ TEST(KorvaneHost, CropsABitmapLayerToTheAreaAndRefusesAnAreaOutsideIt) {
 TEST(KorvaneHost, GrowsClearsAndThumbnailsABitmapLayer) {
   korvane_host::HostCommon common;
   auto image = Gradient(12, 7);
-  BMessage archive, settings;
-  ASSERT_EQ(image->Archive(&archive), B_OK);
-  settings.AddMessage("Image", &archive);
-  std::unique_ptr<KorvaneLayer> layer(common.CreateLayerOfType("Bitmap", &settings));
+  std::unique_ptr<KorvaneLayer> layer(BitmapLayerOf(common, image.get()));
   ASSERT_NE(layer, nullptr);
 
   std::unique_ptr<BBitmap> thumb(layer->Thumb(6));
