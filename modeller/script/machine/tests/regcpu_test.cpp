@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "rmasm.h"
 #include "tempdir.h"
+#include "wordvector.h"
 #include "zkmem.h"
 
 namespace {
@@ -369,38 +370,15 @@ TEST_F(RegisterMachine, HostFormsAreDeclaredForKnownFormsAndKindsUpToTheirLimit)
   EXPECT_EQ(m.hostForms[3].vector.kind, RM_KIND_COUNT - 1);
 }
 
-// A vector of words as a host keeps it, and its two forms as host functions
-// that count their calls.
-struct CountedWords {
-  int32_t count;
-  int32_t *words;
-};
-int hostCalls = 0;
-int32_t *countedWord(regMachineDef *m, const int32_t *args) {
-  hostCalls++;
-  auto *v = static_cast<CountedWords *>(regMachineResolve(m, (uint32_t)args[0], RM_KIND_ARRAY));
-  return v && args[1] >= 0 && args[1] < v->count ? &v->words[args[1]] : nullptr;
-}
-int32_t countedGet(regMachineDef *m, const int32_t *args) {
-  int32_t *w = countedWord(m, args);
-  return w ? *w : 0;
-}
-int32_t countedSet(regMachineDef *m, const int32_t *args) {
-  if (int32_t *w = countedWord(m, args)) *w = args[2];
-  return 0;
-}
-
 // A run does the reads and writes of a declared vector itself, as its host
 // functions do them, without calling them; single steps call them.
 TEST_F(RegisterMachine, DeclaredVectorReadsAndWritesRunInPlaceOfTheirCalls) {
-  const int32_t get = regMachineAddHostFunc(&m, countedGet), set = regMachineAddHostFunc(&m, countedSet);
-  const regWordVectorDef layout = {RM_KIND_ARRAY, (int32_t)offsetof(CountedWords, count),
-                                   (int32_t)offsetof(CountedWords, words)};
-  ASSERT_EQ(regMachineSetHostForm(&m, countedGet, RM_HOST_VECTOR_GET, &layout), 1);
-  ASSERT_EQ(regMachineSetHostForm(&m, countedSet, RM_HOST_VECTOR_SET, &layout), 1);
+  const int32_t get = regMachineAddHostFunc(&m, vectorGet), set = regMachineAddHostFunc(&m, vectorSet);
+  ASSERT_EQ(regMachineSetHostForm(&m, vectorGet, RM_HOST_VECTOR_GET, &kWordVector), 1);
+  ASSERT_EQ(regMachineSetHostForm(&m, vectorSet, RM_HOST_VECTOR_SET, &kWordVector), 1);
   for (bool stepped : {false, true}) {
     uint32_t h = 0;
-    auto *v = static_cast<CountedWords *>(regMachineNewObject(&m, sizeof(CountedWords), RM_KIND_ARRAY, nullptr, &h));
+    auto *v = static_cast<WordVector *>(regMachineNewObject(&m, sizeof(WordVector), RM_KIND_ARRAY, nullptr, &h));
     v->words = &m.data[300];
     v->count = 4;
     for (int32_t i = 0; i < 4; i++) m.data[300 + i] = 10 * i;
@@ -427,7 +405,7 @@ TEST_F(RegisterMachine, DeclaredVectorReadsAndWritesRunInPlaceOfTheirCalls) {
     a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, 3).ri(RM_ADD, 15, 2).halt();
     m.pc = a.load(&m);
     const int32_t top = m.r[15];
-    hostCalls = 0;
+    wordVectorCalls = 0;
     if (stepped)
       while (regMachineSingleStep(&m)) {
       }
@@ -440,7 +418,7 @@ TEST_F(RegisterMachine, DeclaredVectorReadsAndWritesRunInPlaceOfTheirCalls) {
     EXPECT_EQ(m.data[103], 0) << stepped;
     EXPECT_EQ(m.r[15], top) << stepped;
     // A read into a word that R0 names is called: R0 is its result first.
-    EXPECT_EQ(hostCalls, stepped ? 4 : 1);
+    EXPECT_EQ(wordVectorCalls, stepped ? 4 : 1);
     EXPECT_TRUE(errors.list.empty()) << errors.last();
   }
 }

@@ -12,6 +12,7 @@
 #include "regcpu.h"
 #include "rmasm.h"
 #include "rmtwin.h"
+#include "wordvector.h"
 
 namespace {
 
@@ -542,31 +543,6 @@ TEST(MachineWays, ASequenceOverTwoRegistersAgrees) {
     });
     EXPECT_EQ(difference, "") << "word " << apart << " at the second register";
   }
-}
-
-// A host object with a vector of words, laid out unlike the script library's
-// arrays so that only the declared offsets can find its count and words. The
-// words lie in the data memory, where every way's writes are compared.
-struct WordVector {
-  int32_t spare;
-  int32_t *words;
-  int32_t count;
-};
-const regWordVectorDef kWordVector = {RM_KIND_ARRAY, (int32_t)offsetof(WordVector, count),
-                                      (int32_t)offsetof(WordVector, words)};
-
-// The two vector forms as host functions that do what their declaration says.
-int32_t *wordOf(regMachineDef *m, const int32_t *args) {
-  auto *v = static_cast<WordVector *>(regMachineResolve(m, (uint32_t)args[0], RM_KIND_ARRAY));
-  return v && args[1] >= 0 && args[1] < v->count ? &v->words[args[1]] : nullptr;
-}
-int32_t vectorGet(regMachineDef *m, const int32_t *args) {
-  int32_t *w = wordOf(m, args);
-  return w ? *w : 0;
-}
-int32_t vectorSet(regMachineDef *m, const int32_t *args) {
-  if (int32_t *w = wordOf(m, args)) *w = args[2];
-  return 0;
 }
 
 // Host objects a script's frame names, by handle: vectors over words of
