@@ -92,7 +92,8 @@ TEST_F(SettingsFile, WithoutAFileOrItsFoldersReadsFindNothingAndTheFirstWriteMak
   EXPECT_EQ(Get("bgRed"), "<none>");
   EXPECT_NE(stat(folder.c_str(), &st), 0) << "reading made the folder";
   // In a child bounded in time: a failure would wait on its alert.
-  EXPECT_EQ(testsupport::runInChildWithin(20, [&] { return Set("bgRed", "255") ? 1 : 0; }), 1);
+  EXPECT_EQ(testsupport::runInChildWithin(20, [&] { return Set("bgRed", "255") ? 1 : 0; }), 1)
+      << "0: the first write failed; -1: it waited past 20 s";
   EXPECT_EQ(readFile(file), "bgRed=255\n");
 }
 
