@@ -1,6 +1,7 @@
 // The process table seam: the host's table never touches a process it did
-// not start, runs shell commands with their exit status, and watchers hear
-// of every start and end the fake table sees.
+// not start and ends only the one it is asked to, runs shell commands with
+// their exit status, and watchers hear of every start and end the fake
+// table sees.
 #include <AppDefs.h>
 #include <Errors.h>
 #include <Looper.h>
@@ -9,6 +10,8 @@
 #include <ProcessTable.h>
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +27,44 @@ TEST(HostProcessTable, RefusesToKillWhatItDidNotStart) {
   EXPECT_NE(host->Launch("application/x-vnd.Be-DBSV"), B_OK);
   EXPECT_FALSE(host->IsRunning("application/x-vnd.Be-DBSV"));
   EXPECT_EQ(host->TeamFor("application/x-vnd.Be-DBSV"), -1);
+}
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : fName(name) {
+    const char* old = getenv(name);
+    fHad = old != nullptr;
+    if (fHad) fOld = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedVariable() { fHad ? setenv(fName.c_str(), fOld.c_str(), 1) : unsetenv(fName.c_str()); }
+
+ private:
+  std::string fName, fOld;
+  bool fHad = false;
+};
+
+}  // namespace
+
+// Two programs the table launched: ending one by its team leaves the other
+// known under its own signature.
+TEST(HostProcessTable, KillsOnlyTheProgramOfTheTeamItIsGiven) {
+  const ScopedVariable browser("SUITE_FILE_BROWSER", "/bin/sleep");
+  const ScopedVariable editor("SUITE_TEXT_EDITOR", "/bin/sleep");
+  platform::ProcessTable* host = platform::process_table();
+  const char* const seconds[] = {"60"};
+  const char kEditor[] = "application/x-vnd.Be-STEE", kBrowser[] = "application/x-vnd.Be-TRAK";
+  ASSERT_EQ(host->Launch(kEditor, 1, seconds), B_OK);
+  ASSERT_EQ(host->Launch(kBrowser, 1, seconds), B_OK);
+  const team_id editorTeam = host->TeamFor(kEditor);
+  ASSERT_GT(editorTeam, 0);
+  EXPECT_EQ(host->KillTeam(host->TeamFor(kBrowser)), B_OK);
+  EXPECT_EQ(host->TeamFor(kEditor), editorTeam);
+  EXPECT_EQ(host->KillTeam(editorTeam), B_OK);
+  EXPECT_EQ(host->TeamFor(kEditor), -1);
 }
 
 TEST(HostProcessTable, RunsShellCommandsAndGivesTheirStatus) {
