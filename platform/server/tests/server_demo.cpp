@@ -11,12 +11,18 @@
 //   key down|up raw_char <r> key <k> bytes <b,...> modifiers <m>
 //   resized <width> <height>
 //   <window> close requested
+//   screen <status> <first> <last>             (on the line "screen")
+// The line "screen" on standard input reads one row of the screen, from
+// the main window's red rectangle to past the screen's right edge, and
+// prints the read's status and its first and last pixels (0xRRGGBB).
 // Closing the main window (or closing standard input) quits the program.
 // The display test runs it under Xvfb with SUITE_BACKEND=sdl; run by hand
 // it is a quick look at a backend: `SUITE_BACKEND=sdl server_demo`.
 #include <AppDefs.h>
 #include <Application.h>
+#include <Bitmap.h>
 #include <Message.h>
+#include <Screen.h>
 #include <View.h>
 #include <Window.h>
 
@@ -121,6 +127,24 @@ class DemoWindow : public BWindow {
   bool fMain;
 };
 
+// One row of the screen from the red rectangle of the window at `frame` to
+// 100 pixels past the screen's right edge.
+void ReadScreenRow(BRect frame) {
+  BScreen screen;
+  const float y = frame.top + 40;
+  BRect row(frame.left + 50, y, screen.Frame().right + 100, y);
+  BBitmap* bitmap = nullptr;
+  const status_t status = screen.GetBitmap(&bitmap, false, &row);
+  uint32 first = 0, last = 0;
+  if (status == B_OK) {
+    const uint32* pixels = static_cast<const uint32*>(bitmap->Bits());
+    first = pixels[0] & 0xffffff;
+    last = pixels[row.IntegerWidth()] & 0xffffff;
+  }
+  delete bitmap;
+  say("screen %d %06x %06x", (int)status, (unsigned)first, (unsigned)last);
+}
+
 class DemoApp : public BApplication {
  public:
   DemoApp() : BApplication("application/x-vnd.suite-server-demo") {}
@@ -150,17 +174,25 @@ class DemoApp : public BApplication {
         be_app->PostMessage(B_QUIT_REQUESTED);
         return;
       }
+      BRect frame;
       if (window->Lock()) {
         BView* view = window->FindView("shapes");
         view->SetHighColor(20, 160, 20);
         view->FillRect(BRect(130, 140, 229, 149));
         window->Sync();
-        BRect frame = window->Frame();
+        frame = window->Frame();
         window->Unlock();
         say("ready %g %g %g %g", frame.left, frame.top, frame.right, frame.bottom);
       }
-      char buffer[16];
-      while (read(0, buffer, sizeof buffer) > 0) {
+      std::string line;
+      char byte;
+      while (read(0, &byte, 1) > 0) {
+        if (byte != '\n') {
+          line += byte;
+          continue;
+        }
+        if (line == "screen") ReadScreenRow(frame);
+        line.clear();
       }
       be_app->PostMessage(B_QUIT_REQUESTED);
     }).detach();

@@ -3,7 +3,8 @@
 // ImageMagick's screenshot of the root window), and input made with the X
 // test extension (xdotool) and window-manager requests reach the program
 // as the platform's messages with their fields; a window moved before it
-// is shown shows where it was moved to.
+// is shown shows where it was moved to, a window uncovered shows its
+// drawing again, and a read of the screen past its edge keeps to it.
 #include <InterfaceDefs.h>
 #include <PngWriter.h>
 
@@ -121,6 +122,11 @@ class Child {
       }
     }
     return false;
+  }
+
+  bool Send(const std::string& line) {
+    const std::string text = line + "\n";
+    return fIn >= 0 && write(fIn, text.data(), text.size()) == (ssize_t)text.size();
   }
 
   void CloseInput() {
@@ -255,6 +261,35 @@ bool mapComposeKey(const std::string& displayName) {
   return menu != 0;
 }
 
+// A black window of another client over a part of the screen, until it
+// is destroyed.
+class Cover {
+ public:
+  Cover(const std::string& displayName, int x, int y, int width, int height) {
+    fDisplay = XOpenDisplay(displayName.c_str());
+    if (fDisplay == nullptr) return;
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(fDisplay, DefaultScreen(fDisplay));
+    fWindow = XCreateWindow(fDisplay, DefaultRootWindow(fDisplay), x, y, (unsigned)width,
+                            (unsigned)height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(fDisplay, fWindow);
+    XSync(fDisplay, False);
+  }
+  ~Cover() { Remove(); }
+  void Remove() {
+    if (fDisplay == nullptr) return;
+    XDestroyWindow(fDisplay, fWindow);
+    XCloseDisplay(fDisplay);
+    fDisplay = nullptr;
+  }
+
+ private:
+  Display* fDisplay = nullptr;
+  Window fWindow = 0;
+};
+
 unsigned long findWindow(const VirtualDisplay& display, const char* title) {
   const std::string out = runOutput(
       display.command("xdotool search --name " + shellQuote(std::string("^") + title + "$")));
@@ -298,12 +333,29 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   interface_kit::WritePng(testsupport::besideProgram("server_sdl_screenshot.png").c_str(),
                           image.pixels.data(), image.width * 4, B_RGB32, image.width, image.height);
 
+  // A read of the screen past its right edge: what is on the screen, and
+  // the desktop's colour beyond it.
+  ASSERT_TRUE(demo.Send("screen"));
+  ASSERT_TRUE(demo.WaitFor("screen ", &line)) << "no answer to the screen read";
+  EXPECT_EQ(line, "screen 0 dc1e1e 336698");
+
   const unsigned long mainWindow = findWindow(display, "Display demo");
   const unsigned long fixed = findWindow(display, "Fixed demo");
   ASSERT_NE(mainWindow, 0u);
   ASSERT_NE(fixed, 0u);
   // The window moved before it was shown is where it was moved to.
   EXPECT_EQ(placeOf(display.name(), fixed), std::make_pair(300, 50));
+
+  // A window uncovered shows what it showed before, though it drew nothing
+  // since: the part the other window covered is presented again.
+  {
+    Cover cover(display.name(), 290, 40, 60, 60);
+    ASSERT_TRUE(waitForPixels(display, shot, 300, 50, {{20, 20, 0x000000}}, &image))
+        << "the cover was never shown";
+    cover.Remove();
+    EXPECT_TRUE(waitForPixels(display, shot, 300, 50, {{20, 20, 0xffffff}}, &image))
+        << "the uncovered part of the window was not shown again";
+  }
 
   // Pointer: moves, a double click (counted), a secondary click.
   ASSERT_EQ(testsupport::run(display.command("xdotool mousemove --window " +
