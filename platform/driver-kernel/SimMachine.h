@@ -69,7 +69,7 @@ uint32 sim_config(int dev, uint8 offset);  // 32-bit configuration word of a gra
 // Raises an interrupt line: handlers run in order until one handles it.
 // B_HANDLED_INTERRUPT or B_UNHANDLED_INTERRUPT.
 int32 sim_raise_interrupt(int line);
-int sim_interrupt_line(int dev);
+int sim_interrupt_line(int dev);  // -1 for an unknown device
 int sim_handler_count();
 
 // Runs one debugger command line ("idxinb 0x3d4 0 255"); its return
