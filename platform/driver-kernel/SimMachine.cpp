@@ -165,6 +165,10 @@ void sim_palette(int dev, int index, uint8 rgb[3]) {
   RegFile* r = regfile(dev);
   for (int i = 0; i < 3; i++) rgb[i] = r ? r->palette[index & 0xFF][i] : 0;
 }
+void sim_extended_palette(int dev, int index, uint8 rgb[3]) {
+  RegFile* r = regfile(dev);
+  for (int i = 0; i < 3; i++) rgb[i] = r ? r->extendedPalette[index & 0xFF][i] : 0;
+}
 uint32 sim_reg32(int dev, uint32 offset) {
   RegFile* r = regfile(dev);
   if (r == NULL || offset > r->size - 4) return 0;

@@ -57,6 +57,8 @@ uint8 sim_crtc(int dev, int index);
 uint8 sim_attr(int dev, int index);
 uint8 sim_misc(int dev);
 void sim_palette(int dev, int index, uint8 rgb[3]);
+// The cursor's colours: the DAC writes here while bit 8 of 0x70008 is set.
+void sim_extended_palette(int dev, int index, uint8 rgb[3]);
 uint32 sim_reg32(int dev, uint32 offset);
 void sim_set_reg32(int dev, uint32 offset, uint32 value);
 const std::vector<SimWrite>& sim_write_log(int dev);

@@ -76,6 +76,14 @@ TEST_F(Machine, IndexedPortsTakeIndexAndDataInOneWrite) {
   EXPECT_EQ(rgb[2], 3);
   sim_palette(0, 0, rgb);
   EXPECT_EQ(rgb[0], 4);
+  // With bit 8 of 0x70008 set, the DAC writes the cursor's palette.
+  write_reg32(regs(), 0x70008, 0x100);
+  write_reg8(regs(), 0x3C8, 0);
+  write_reg8(regs(), 0x3C9, 9);
+  sim_extended_palette(0, 0, rgb);
+  EXPECT_EQ(rgb[0], 9);
+  sim_palette(0, 0, rgb);
+  EXPECT_EQ(rgb[0], 4);
   write_reg8(regs(), 0x3C2, 0xE9);
   EXPECT_EQ(read_reg8(regs(), 0x3CC), 0xE9);
 }
