@@ -1,8 +1,9 @@
 // Register access for drivers and the simulated register file: VGA
 // sequencer, graphics controller, CRTC, attribute controller (with its
 // index/data flip-flop reset by reading 0x3DA, whose bit 3 toggles on every
-// read), the DAC, the misc output, write-one-to-clear interrupt identity
-// bits, plain little-endian registers elsewhere; and the PCI bus manager.
+// read), the DAC (and its extended palette, the cursor's colours), the misc
+// output, write-one-to-clear interrupt identity bits, plain little-endian
+// registers elsewhere; and the PCI bus manager.
 #include "SimPrivate.h"
 
 #include <string.h>
@@ -75,13 +76,17 @@ void vga_write_byte(RegFile* r, uint32 o, uint8 v) {
       r->dacIndex = v;
       r->dacComponent = 0;
       return;
-    case 0x3C9:
-      r->palette[r->dacIndex][r->dacComponent] = v;
+    case 0x3C9: {
+      // Bit 8 of the pixel pipe's configuration (0x70008) sends the DAC's
+      // writes to the extended palette, which holds the cursor's colours.
+      uint8(*palette)[3] = (r->mem[0x70009] & 1) != 0 ? r->extendedPalette : r->palette;
+      palette[r->dacIndex][r->dacComponent] = v;
       if (++r->dacComponent == 3) {
         r->dacComponent = 0;
         r->dacIndex++;
       }
       return;
+    }
     case 0x3CE:
       r->gcrIndex = v;
       return;

@@ -165,6 +165,10 @@ void sim_palette(int dev, int index, uint8 rgb[3]) {
   RegFile* r = regfile(dev);
   for (int i = 0; i < 3; i++) rgb[i] = r ? r->palette[index & 0xFF][i] : 0;
 }
+void sim_extended_palette(int dev, int index, uint8 rgb[3]) {
+  RegFile* r = regfile(dev);
+  for (int i = 0; i < 3; i++) rgb[i] = r ? r->extendedPalette[index & 0xFF][i] : 0;
+}
 uint32 sim_reg32(int dev, uint32 offset) {
   RegFile* r = regfile(dev);
   if (r == NULL || offset > r->size - 4) return 0;
@@ -197,15 +201,21 @@ int64 sim_last_write(int dev, uint32 offset) {
   }
   return -1;
 }
-uint32 sim_config(int dev, uint8 offset) {
+// The bus entry of graphics device `dev`; the other devices on the bus
+// (the host bridge) are numbered -1 and are none.
+static const SimPciDevice* graphics_device(int dev) {
+  if (dev < 0) return NULL;
   for (const SimPciDevice& d : machine().pci) {
-    if (d.graphics == dev) {
-      uint32 v = 0;
-      for (int i = 0; i < 4 && offset + i < 256; i++) v |= uint32(d.config[offset + i]) << (8 * i);
-      return v;
-    }
+    if (d.graphics == dev) return &d;
   }
-  return 0;
+  return NULL;
+}
+uint32 sim_config(int dev, uint8 offset) {
+  const SimPciDevice* d = graphics_device(dev);
+  uint32 v = 0;
+  for (int i = 0; d != NULL && i < 4 && offset + i < 256; i++)
+    v |= uint32(d->config[offset + i]) << (8 * i);
+  return v;
 }
 
 int32 sim_raise_interrupt(int line) {
@@ -222,10 +232,8 @@ int32 sim_raise_interrupt(int line) {
 }
 
 int sim_interrupt_line(int dev) {
-  for (const SimPciDevice& d : machine().pci) {
-    if (d.graphics == dev) return d.info.u.h0.interrupt_line;
-  }
-  return -1;
+  const SimPciDevice* d = graphics_device(dev);
+  return d != NULL ? d->info.u.h0.interrupt_line : -1;
 }
 
 int sim_handler_count() { return static_cast<int>(machine().handlers.size()); }

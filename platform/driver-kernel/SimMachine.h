@@ -57,6 +57,8 @@ uint8 sim_crtc(int dev, int index);
 uint8 sim_attr(int dev, int index);
 uint8 sim_misc(int dev);
 void sim_palette(int dev, int index, uint8 rgb[3]);
+// The cursor's colours: the DAC writes here while bit 8 of 0x70008 is set.
+void sim_extended_palette(int dev, int index, uint8 rgb[3]);
 uint32 sim_reg32(int dev, uint32 offset);
 void sim_set_reg32(int dev, uint32 offset, uint32 value);
 const std::vector<SimWrite>& sim_write_log(int dev);
@@ -69,7 +71,7 @@ uint32 sim_config(int dev, uint8 offset);  // 32-bit configuration word of a gra
 // Raises an interrupt line: handlers run in order until one handles it.
 // B_HANDLED_INTERRUPT or B_UNHANDLED_INTERRUPT.
 int32 sim_raise_interrupt(int line);
-int sim_interrupt_line(int dev);
+int sim_interrupt_line(int dev);  // -1 for an unknown device
 int sim_handler_count();
 
 // Runs one debugger command line ("idxinb 0x3d4 0 255"); its return

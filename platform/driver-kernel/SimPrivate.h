@@ -21,6 +21,7 @@ struct RegFile {
   uint8 misc = 0, pixelMask = 0, status = 0;
   uint8 dacIndex = 0, dacComponent = 0;
   uint8 palette[256][3] = {};
+  uint8 extendedPalette[256][3] = {};  // the cursor's colours
   bool logging = true;
   std::vector<SimWrite> log;
 };

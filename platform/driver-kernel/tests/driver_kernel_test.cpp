@@ -76,12 +76,21 @@ TEST_F(Machine, IndexedPortsTakeIndexAndDataInOneWrite) {
   EXPECT_EQ(rgb[2], 3);
   sim_palette(0, 0, rgb);
   EXPECT_EQ(rgb[0], 4);
+  // With bit 8 of 0x70008 set, the DAC writes the cursor's palette.
+  write_reg32(regs(), 0x70008, 0x100);
+  write_reg8(regs(), 0x3C8, 0);
+  write_reg8(regs(), 0x3C9, 9);
+  sim_extended_palette(0, 0, rgb);
+  EXPECT_EQ(rgb[0], 9);
+  sim_palette(0, 0, rgb);
+  EXPECT_EQ(rgb[0], 4);
   write_reg8(regs(), 0x3C2, 0xE9);
   EXPECT_EQ(read_reg8(regs(), 0x3CC), 0xE9);
 }
 
 TEST_F(Machine, IdentityRegisterClearsWrittenOnesAndEveryWriteIsLogged) {
   sim_set_reg32(0, 0x20A4, 0x00C1);
+  write_reg32(regs(), 0x5000, 1);  // cleared from the log below
   sim_clear_write_log(0);
   write_reg16(regs(), 0x20A4, 0x0080);
   EXPECT_EQ(read_reg16(regs(), 0x20A4), 0x0041);
@@ -91,6 +100,22 @@ TEST_F(Machine, IdentityRegisterClearsWrittenOnesAndEveryWriteIsLogged) {
   EXPECT_EQ(sim_write_log(0)[1].offset, 0x10004u);
   EXPECT_EQ(sim_last_write(0, 0x20A4), 0x80);
   EXPECT_EQ(sim_last_write(0, 0x5000), -1);
+}
+
+TEST_F(Machine, AnUnknownDeviceReadsZeroAndHasNoInterruptLine) {
+  // The standard machine's one graphics controller is device 0; the host
+  // bridge is on the bus too, but is no graphics device.
+  for (int dev : {-1, 1}) {
+    SCOPED_TRACE(dev);
+    sim_set_reg32(dev, 0, 1);
+    sim_clear_write_log(dev);
+    EXPECT_EQ(sim_reg32(dev, 0), 0u);
+    EXPECT_EQ(sim_crtc(dev, 0), 0);
+    EXPECT_TRUE(sim_write_log(dev).empty());
+    EXPECT_EQ(sim_last_write(dev, 0), -1);
+    EXPECT_EQ(sim_config(dev, 0), 0u);
+    EXPECT_EQ(sim_interrupt_line(dev), -1);
+  }
 }
 
 TEST_F(Machine, AreasHavePhysicalPagesThatMappingsAlias) {

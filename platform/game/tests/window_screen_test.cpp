@@ -1,10 +1,12 @@
 // Window screens: the modes offered, the card's frame buffer shown through
-// the palette, the copy hook (overlaps and clipping) and the connection
-// calls.
+// the palette (on request and by the presenting thread), the copy hook
+// (overlaps and clipping) and the connection calls.
 #include <DirectWindow.h>
 #include <WindowScreen.h>
 
 #include <TestKit.h>
+
+#include "deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,28 @@ TEST(WindowScreen, ShowsTheFrameBufferThroughThePaletteAndCopiesRectangles) {
 
   screen->Hide();
   EXPECT_EQ(B_ERROR, blit(0, 0, 1, 1, 0, 0));  // nothing connected
+  ASSERT_TRUE(screen->Lock());
+  screen->Quit();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}
+
+// A game only writes its frame buffer: the presenting thread shows it.
+TEST(WindowScreen, PresentsByItselfWhileAutomaticPresentingIsOn) {
+  ASSERT_TRUE(game_kit::AutoPresent());
+  status_t error = B_ERROR;
+  Screen* screen = new Screen(B_8_BIT_640x480, &error);
+  ASSERT_EQ(B_OK, error);
+  rgb_color red = {255, 0, 0, 255};
+  screen->SetColorList(&red, 1, 1);
+  memset(screen->CardInfo()->frame_buffer, 1, 640 * 480);
+  screen->Show();
+  uint32 seen = 0;
+  EXPECT_TRUE(testsupport::waitUntil(10,
+                                     [&] {
+                                       seen = test_kit::PixelAt(screen, 320, 240);
+                                       return seen == 0xff0000;
+                                     }))
+      << "the window still shows " << std::hex << seen << " 10 s after it was shown";
   ASSERT_TRUE(screen->Lock());
   screen->Quit();
   ASSERT_TRUE(test_kit::WaitUntilIdle());

@@ -507,10 +507,14 @@ TEST_F(Control, CursorShapesAreCheckedAndLaidOutInTwoPlanes) {
   EXPECT_EQ(ctl()->cc_MouseHotY, 6);
   EXPECT_EQ(sim_reg32(0, 0x70084), info()->ci_CursorBase_DMA & 0xFFFFFF00);
   EXPECT_EQ(sim_reg32(0, 0x70008) & 0x100, 0u);
+  // The cursor's white and black go to the extended palette, not over
+  // entries 4 and 5 of the main one.
   uint8 rgb[3];
-  sim_palette(0, 4, rgb);
+  sim_extended_palette(0, 4, rgb);
   EXPECT_EQ(rgb[0], 0xFF);
-  sim_palette(0, 5, rgb);
+  sim_extended_palette(0, 5, rgb);
+  EXPECT_EQ(rgb[0], 0x00);
+  sim_palette(0, 4, rgb);
   EXPECT_EQ(rgb[0], 0x00);
 }
 

@@ -1,9 +1,9 @@
 // The older module-player calls over libmikmod 3: device numbers under this
-// library's registration order, start-up failures, voices and volumes, the
-// module settings applied at the tick, loading modules and WAV samples
-// (and refusing damaged ones), and the "Game Sound" driver's ring judged
-// against libmikmod's own WAV driver: the same module gives the same PCM,
-// byte for byte.
+// library's registration order, loaders registered once, start-up failures,
+// voices and volumes, the module settings applied at the tick, loading
+// modules and WAV samples (and refusing damaged ones), and the "Game Sound"
+// driver's ring judged against libmikmod's own WAV driver: the same module
+// gives the same PCM, byte for byte, and an underrun gives silence.
 #include <mikmod2.h>
 
 #include <MediaRoster.h>
@@ -11,6 +11,7 @@
 
 #include "ModuleFixture.h"
 
+#include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
 #include "threads.h"
@@ -72,6 +73,18 @@ struct ScopedMixer {
   bool ok;
 };
 
+// A WAV of 8-bit mono silence at 8000 Hz with `dataBytes` of samples.
+std::string PcmWav(uint32 dataBytes) {
+  auto little = [](uint32 value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; i++) out += static_cast<char>(value >> (8 * i));
+    return out;
+  };
+  return "RIFF" + little(36 + dataBytes, 4) + "WAVEfmt " + little(16, 4) + little(1, 2) +
+         little(1, 2) + little(8000, 4) + little(8000, 4) + little(1, 2) + little(8, 2) + "data" +
+         little(dataBytes, 4) + std::string(dataBytes, '\x80');
+}
+
 FILE* OpenModule(testsupport::TempDir& dir, int patterns = 1) {
   const std::string path = dir.file("tune.mod");
   EXPECT_TRUE(testsupport::writeFile(path, media_test::MakeModule(patterns, 3)));
@@ -108,6 +121,23 @@ TEST(MikMod2, DevicesKeepTheirNumbersUnderRegistrationOrder) {
       EXPECT_STRNE("", myerr);
     }
   }
+}
+
+// The module loader that the shim adds itself, and no loader at all, are
+// not added again. The library's list would hold the module loader twice
+// and turn into a loop (so the list is read in a child, within a bound).
+TEST(MikMod2, RegisteringTheOwnLoaderAgainOrNoneAddsNothing) {
+  char* info = MikMod_InfoLoader();
+  ASSERT_NE(nullptr, info);
+  const std::string before = info;
+  MikMod_free(info);
+  const int result = testsupport::runInChildWithin(testsupport::kHangSeconds, [&before] {
+    ML_RegisterLoader(&load_mod);
+    ML_RegisterLoader(nullptr);
+    char* after = MikMod_InfoLoader();
+    return after != nullptr && before == after ? 0 : 1;
+  });
+  EXPECT_EQ(0, result) << "1: the list changed; " << testsupport::kChildHung << ": it never ended";
 }
 
 TEST(MikMod2, WithoutAnAudioOutputTheGameSoundDeviceDoesNotStart) {
@@ -165,8 +195,33 @@ TEST(MikMod2, VoicesVolumesAndModuleSettings) {
   EXPECT_EQ(128, module->volume);
   EXPECT_FALSE(module->wrap);
 
+  // Freeing a module that is not playing leaves the playing one alone.
+  file = OpenModule(dir);
+  UNIMOD* other = ML_LoadFP(file);
+  fclose(file);
+  ASSERT_NE(nullptr, other) << myerr;
+  ML_Free(other);
+  EXPECT_TRUE(Player_Active());
   ML_Free(module);
+  EXPECT_FALSE(Player_Active());
   md_numchn = 2;
+}
+
+// Each start gives the library its voices afresh, also when the last
+// session was ended by the library's own call rather than MD_Exit.
+TEST(MikMod2, EachStartAppliesTheVoicesAgain) {
+  {
+    ScopedMixer first(1);
+    ASSERT_TRUE(first.ok) << myerr;
+    MD_VoiceSetVolume(1, 64);
+    ASSERT_EQ(256, Voice_GetVolume(1));
+    MikMod_Exit();
+    first.ok = false;
+  }
+  ScopedMixer mixer(1);
+  ASSERT_TRUE(mixer.ok) << myerr;
+  MD_VoiceSetVolume(1, 64);
+  EXPECT_EQ(256, Voice_GetVolume(1));
 }
 
 TEST(MikMod2, LoadsModulesAndSamplesAndRefusesDamagedOnes) {
@@ -195,6 +250,16 @@ TEST(MikMod2, LoadsModulesAndSamplesAndRefusesDamagedOnes) {
   fclose(file);
   ASSERT_NE(nullptr, sample) << myerr;
   EXPECT_EQ(2205u, sample->length);
+  MW_FreeWav(sample);
+
+  // A sample of more than 16 MiB keeps every byte of its length.
+  const uint32 bigBytes = (1u << 24) + 2;
+  ASSERT_TRUE(testsupport::writeFile(inside, PcmWav(bigBytes)));
+  file = fopen(inside.c_str(), "rb");
+  sample = MW_LoadWavFP(file);
+  fclose(file);
+  ASSERT_NE(nullptr, sample) << myerr;
+  EXPECT_EQ(bigBytes, sample->length);
   MW_FreeWav(sample);
 
   const std::string module = media_test::MakeModule(1, 3);
@@ -227,8 +292,9 @@ TEST(MikMod2, LoadsModulesAndSamplesAndRefusesDamagedOnes) {
 }
 
 // Plays the module through a started mixer for `updates` driver updates
-// (each 8192 bytes of the ring) and returns the stream's PCM.
-std::vector<int16> PlayThroughTheRing(testsupport::TempDir& dir, int updates) {
+// (each 8192 bytes of the ring) and returns `frames` frames of the
+// stream's PCM.
+std::vector<int16> PlayThroughTheRing(testsupport::TempDir& dir, int updates, size_t frames) {
   ScopedMixer mixer(2);
   EXPECT_TRUE(mixer.ok) << myerr;
   if (!mixer.ok) return {};
@@ -243,7 +309,6 @@ std::vector<int16> PlayThroughTheRing(testsupport::TempDir& dir, int updates) {
   testsupport::BoundedThread timer("the timer thread updating the driver", [updates] {
     for (int i = 0; i < updates; i++) MD_Update();
   });
-  const size_t frames = static_cast<size_t>(updates) * 2048;
   std::vector<float> out(frames * 2);
   EXPECT_EQ(B_OK, media_kit::PullOutput(out.data(), frames));
   EXPECT_TRUE(timer.joinWithin(10)) << "the timer thread had not made its " << updates
@@ -258,7 +323,10 @@ std::vector<int16> PlayThroughTheRing(testsupport::TempDir& dir, int updates) {
 TEST(MikMod2, TheRingHandsOnWhatTheLibrarysWavDriverWrites) {
   ScopedPullSink sink;
   testsupport::TempDir dir;
-  const int updates = 24;  // 49152 frames, about 1.1 s
+  // 53248 frames, about 1.2 s. The stream takes four updates a buffer, so
+  // its seventh buffer gets only two: the mixer stops there, and the rest
+  // of that buffer, pulled too, is an underrun.
+  const int updates = 26;
 
   const std::string wav = dir.file("judge.wav");
   {
@@ -278,8 +346,13 @@ TEST(MikMod2, TheRingHandsOnWhatTheLibrarysWavDriverWrites) {
   const std::string judged = testsupport::readFile(wav);
   ASSERT_GT(judged.size(), 44u + updates * 8192u);
 
-  std::vector<int16> ours = PlayThroughTheRing(dir, updates);
-  ASSERT_EQ(static_cast<size_t>(updates) * 4096, ours.size());
+  const size_t mixed = static_cast<size_t>(updates) * 4096;
+  std::vector<int16> ours = PlayThroughTheRing(dir, updates, (updates + 2) * 2048);
+  ASSERT_EQ(mixed + 2 * 4096, ours.size());
+  size_t sounding = mixed;
+  while (sounding < ours.size() && ours[sounding] == 0) sounding++;
+  EXPECT_EQ(ours.size(), sounding) << "the underrun is not silent from sample " << sounding;
+  ours.resize(mixed);
   const std::string ourBytes(reinterpret_cast<const char*>(ours.data()), ours.size() * 2);
   const std::string theirs = judged.substr(44, ourBytes.size());
   size_t differ = 0;
