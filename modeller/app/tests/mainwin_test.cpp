@@ -2,7 +2,7 @@
 // sizes, the menus with every item carrying its command, the keyboard
 // shortcuts, and the action switch read off the two toolboxes (tabs,
 // tools, current tool, selection kind, shortcut letters, scaled images),
-// with the clean-up registration of interactive tools.
+// with the clean-up registration of interactive tools; the built-in cursors.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -637,4 +637,28 @@ TEST(Texts, TipsAndInfoAreBoundedToTheirBuffersAndNullKeepsTheInfo) {
   modeler3dEdit(1, "Box 000");
   modeler3dEdit(1, nullptr);
   EXPECT_STREQ(win3d.info, "Box 000");
+}
+
+// A pixel of a built-in cursor: clear, or drawn black or white. Both bytes
+// of a row count, up to the last column.
+TEST(Cursors, BuiltInPicturesAreClearAroundTheirStrokes) {
+  enum Look { clear, black, white };
+  const struct {
+    modelerCursorId id;
+    int col, row;
+    Look look;
+  } pixels[] = {{cursorDefault, 0, 0, white},  {cursorDefault, 1, 2, black}, {cursorDefault, 15, 0, clear},
+                {cursorDefault, 6, 15, white}, {cursorView, 7, 7, clear},    {cursorView, 8, 7, black},
+                {cursorView, 15, 7, clear},    {cursorMove, 15, 6, white},   {cursorRotate, 15, 5, white},
+                {cursorScale, 14, 12, black},  {cursorScale, 15, 15, clear}};
+  for (const auto &p : pixels) {
+    const cursorDef *c = modelerBuiltinCursor(p.id);
+    ASSERT_NE(c, nullptr);
+    unsigned char bit = (unsigned char)(0x80 >> (p.col & 7));
+    int at = p.row * 2 + p.col / 8;
+    Look look = (c->transparency[at] & bit) ? clear : (c->image[at] & bit) ? white : black;
+    EXPECT_EQ(look, p.look) << p.id << " at " << p.col << ", " << p.row;
+  }
+  EXPECT_EQ(modelerBuiltinCursor(cursorDefault)->hotX, 0);
+  EXPECT_EQ(modelerBuiltinCursor(cursorView)->hotY, 7);
 }

@@ -1,9 +1,10 @@
 // The image editor's generators under fixed seeds: the cloud frame and its dialog texts, plasma and colour swap, the
-// night sky with flares and galaxies that do not fit, explosion frames and palette, the fire's source band, palette and
-// replay, the spline profile editor's insert, delete, drag and polygon, the profile presets; and a sheet of every
-// generator saved as a PNG for a person to look at.
+// night sky's five kinds of star, with flares and galaxies that do not fit, explosion frames and palette, the fire's
+// source band, palette and replay, the spline profile editor's insert, delete, drag and polygon, the profile presets;
+// and a sheet of every generator saved as a PNG for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -197,12 +198,50 @@ TEST(NightSky, FlaresAndGalaxiesThatDoNotFitAreLeftOut) {
   FixedSeed seed(9);
   nightSkyDef starsOnly = sky(200, 0, 10, 0, 30);
   RasterPtr plain(createNightSky(&starsOnly));
-  const nightSkyDef unfit[] = {sky(200, 3, 1000, 0, 30), sky(200, 3, 1, 0, 30), sky(200, 0, 10, 2, 1000),
-                               sky(200, 0, 10, 2, 2), sky(200, -4, 10, -1, 30)};
+  // The last: galaxies of size 200 have x radii of 100 at least, too wide
+  // for a sky 200 wide.
+  const nightSkyDef unfit[] = {sky(200, 3, 1000, 0, 30), sky(200, 3, 1, 0, 30),    sky(200, 0, 10, 2, 1000),
+                               sky(200, 0, 10, 2, 2),    sky(200, -4, 10, -1, 30), sky(200, 0, 10, 20, 200)};
   for (const auto &p : unfit) {
     RasterPtr r(createNightSky(&p));
     EXPECT_TRUE(sameRaster(plain.r, r.r)) << p.flareSize << " " << p.galaxySize;
   }
+}
+
+// What one star on black is: a red, bluish or grey dot, a white centre with a
+// (v, v, 127) cross and dimmer diagonals, or a white sparkle with grey arms.
+// A red dot of level 0 stays black.
+std::string starKind(const rasterDef *r) {
+  std::vector<int> lit;
+  for (int i = 0; i < r->width * r->height; i++)
+    if (r->pixels[i]) lit.push_back(r->pixels[i]);
+  if (lit.empty()) return "red";
+  if (lit.size() == 1) {
+    int red = lit[0] >> 16 & 255, green = lit[0] >> 8 & 255, blue = lit[0] & 255;
+    if (green == 0 && blue == 0 && red < 128) return "red";
+    if (red == green && blue == 160 && red < 128) return "bluish";
+    if (lit[0] == grey(red) && red >= 127) return "grey";
+    return "";
+  }
+  if (std::find(lit.begin(), lit.end(), 0xFFFFFF) == lit.end()) return "";
+  for (int c : lit)
+    if (c == grey(170)) return "sparkle";
+  for (int c : lit)
+    if ((c & 255) == 127 && (c >> 16) == (c >> 8 & 255)) return "cross";
+  return "";
+}
+
+TEST(NightSky, EveryStarIsOneOfTheFiveKinds) {
+  std::set<std::string> seen;
+  for (int seed = 1; seed <= 60; seed++) {
+    FixedSeed fixed(seed);
+    nightSkyDef p = sky(1, 0, 10, 0, 30);
+    RasterPtr r(createNightSky(&p));
+    std::string kind = starKind(r.r);
+    EXPECT_NE(kind, "") << "seed " << seed;
+    seen.insert(kind);
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"red", "bluish", "grey", "cross", "sparkle"}));
 }
 
 TEST(NightSky, TheEditorDefaultsDrawStarsFlaresAndAGalaxyAlikeForOneSeed) {
@@ -470,6 +509,10 @@ TEST(SplineEditor, InsertThenDeleteGivesBackTheOuterHandles) {
   ASSERT_EQ(s.d.nbSegments, 3);
   EXPECT_EQ(s.d.points[3].x, middle.x);
   EXPECT_LE(abs(s.d.points[6].x - late.x) + abs(s.d.points[6].y - late.y), 1);
+  // the split segment's outer handle and end follow its new point
+  EXPECT_EQ(s.d.points[8].x, 100);
+  EXPECT_EQ(s.d.points[8].y, 150);
+  EXPECT_EQ(s.d.points[9].x, 3);
   EXPECT_EQ(s.d.points[9].y, 150);
   splineEditDel(&s.d, s.d.points[6].x, s.d.points[6].y);
   splineEditDel(&s.d, middle.x, middle.y);

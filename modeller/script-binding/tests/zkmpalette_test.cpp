@@ -121,4 +121,14 @@ TEST(PaletteScripts, AFreedPaletteAndItsReferencesGiveNeutralResults) {
   EXPECT_EQ(zkmPalette(s.m, mono), nullptr) << "a mono palette is no colour palette";
 }
 
+TEST(PaletteScripts, APaletteAskedOfAFullHeapIsRefusedWithHandleZero) {
+  Script s(kPalettes);
+  ASSERT_EQ(s.compiled, 1) << s.messages;
+  s.m->cpu.heapLimit = s.m->cpu.heap.bytes + 4;  // less than any palette record
+  EXPECT_EQ(zkmPaletteNewFrom(s.m, NULL), 0u);
+  EXPECT_EQ(zkmMonoPaletteNewFrom(s.m, NULL), 0u);
+  s.call("make");
+  EXPECT_EQ(s.call("count"), 0) << "the script goes on with no palette";
+}
+
 }  // namespace

@@ -223,9 +223,11 @@ TEST_F(CamLightPanelTest, ACameraAimedAtAnObjectLooksAtItsCentrePlusTheDelta) {
   expectAimedAt(toEigen(near->center.local) + Eigen::Vector3d(0, 3, 0));
   anchor->current = 1;
   object->current = 1;
+  calls().clear();
   call(object);
   EXPECT_EQ(camera->pointedObj, far);
   EXPECT_EQ(anchor->current, 0);
+  EXPECT_EQ(calls(), std::vector<std::string>{"rebuild"}) << "the panel shows the anchor put back";
   EXPECT_EQ(camera->pointedVertex, -1);
   expectAimedAt(toEigen(far->center.local) + Eigen::Vector3d(0, 3, 0));
   // aiming at the world centre has no lasting effect on a following camera

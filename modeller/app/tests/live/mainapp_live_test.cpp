@@ -7,7 +7,7 @@
 // About ... opens and closes; File > Quit ends the program; "modeler.log"
 // holds the run from its start line to its end line and the allocator's
 // report lists no block. A picture per stage is left beside the test
-// program.
+// program. Narrowing the right-hand column leaves no trace of it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -141,4 +141,34 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   gMemClose();
   std::string report = testsupport::readFile(run.work.file("mem.dbg"));
   EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+}
+
+// The handle left of the right-hand column widens it, then narrows it
+// again: where the column stood, the gap beside the views (and the handle,
+// which draws nothing of its own) shows the window's background only.
+TEST(MainApp, NarrowingTheRightColumnLeavesBackgroundWhereItStood) {
+  programtest::ProgramRun run(programtest::shippedSettings());
+  BWindow *w = run.window;
+  ASSERT_NE(w, nullptr);
+  programtest::QuitOnFailure guard{w};
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  auto dragHandle = [&](int by) {
+    int x = win3d.resizer1.x + 2, y = win3d.resizer1.y + 40;
+    test_kit::MouseMove(w, pt(x, y));
+    test_kit::MouseDown(w, pt(x, y));
+    for (int step = 1; step <= 4; step++) test_kit::MouseMove(w, pt(x + by * step / 4, y));
+    test_kit::MouseUp(w, pt(x + by, y));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  };
+  int top = win3d.resizer1.y, bottom = win3d.resizer1.y + win3d.resizer1.height - 1;
+  uint32 background = livetest::at(livetest::shown(w), win3d.resizer1.x - 3, top + 20);
+  dragHandle(-120);
+  dragHandle(100);
+  ASSERT_EQ(win3d.resizer1.position, -20);
+  int gap = win3d.resizer1.x - 4;  // past the views' edge, to the handle's right edge
+  EXPECT_EQ(livetest::countIn(livetest::shown(w), gap, top, gap + 8, bottom, background), 9 * (bottom - top + 1));
+  savePicture(w, "mainapp_narrowed_column.png");
+  guard.done = true;
+  programtest::quit(w);
+  EXPECT_EQ(run.program.get(), 0);
 }

@@ -43,7 +43,6 @@ struct FixedSeed {
 TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre) {
   FixedSeed seed;
   rasterDef *result = nullptr;
-  int cloudWidth = 0;
   porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
@@ -69,7 +68,6 @@ TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre
                       savePicture(w, "generators_enlarged_plasma.png");
                       choose(w, M_FILE, 4);
                     });
-  (void)cloudWidth;
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->width, 160);
   EXPECT_EQ(result->height, 100);
@@ -189,7 +187,15 @@ TEST(GeneratorWindowsLive, ProfileInsertsWithAddAndEveryOpeningStartsInMoveMode)
                       test_kit::MouseMove(p, BPoint(151, 61));
                       test_kit::MouseDown(p, BPoint(151, 61));
                       test_kit::MouseMove(p, BPoint(151, 120));
+                      EXPECT_TRUE(test_kit::WaitUntilIdle());
+                      test_kit::Capture held = shown(p);
                       test_kit::MouseMove(p, BPoint(151, 400));  // held inside the editor
+                      EXPECT_TRUE(test_kit::WaitUntilIdle());
+                      // the dragged point's 4 x 4 square went with it; the curve
+                      // crosses its top edge, but not at the top-left corner
+                      test_kit::Capture moved = shown(p);
+                      EXPECT_NE(at(held, 149, 118), at(moved, 149, 118));
+                      EXPECT_NE(at(held, 149, 121), at(moved, 149, 121));
                       test_kit::MouseUp(p, BPoint(151, 400));
                       EXPECT_TRUE(test_kit::WaitUntilIdle());
                       savePicture(p, "generators_profile_dragged.png");

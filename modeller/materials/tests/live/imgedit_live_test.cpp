@@ -1,6 +1,7 @@
 // "Draw Images" through the real port layer, headless: every tool dragged over the image with the pixels it must give,
 // zoom 6 and zoom 4 with the grid, select, paste and swap, a release away from the image, and every built entry of the
-// "filter", "effect" and "Trans" menus with its dialog answered by keys; closing hands back the edited copy.
+// "filter", "effect" and "Trans" menus with its dialog answered by keys, brightness and the height field's size read
+// back; closing hands back the edited copy.
 #include <gtest/gtest.h>
 
 #include <Keymap.h>
@@ -273,6 +274,40 @@ TEST(ImageEditorLive, EveryBuiltCommandRunsWithItsDialogAnswered) {
   EXPECT_EQ(result->height, 200);
   EXPECT_EQ(pixel(result, 0, 0), 0);  // outside the clipping ellipse
   EXPECT_EQ(pixel(result, 49, 199), 0);
+  freeRaster(result);
+}
+
+// "Brigther ..." adds its percent of every channel, "Darker ..." takes it.
+TEST(ImageEditorLive, BrighterThenDarkerScaleEveryChannelByTheirPercent) {
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(newRaster(8, 6, 0x406080)); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_FILTER, 15);
+                      answer("Brighter", "50");
+                      choose(w, M_FILTER, 16);
+                      answer("Darker", "50");
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(pixel(result, 7, 5), 0x304860);  // 0x406080 * 1.5 * 0.5
+  freeRaster(result);
+}
+
+TEST(ImageEditorLive, TheHeightFieldTakesItsWidthAndHeightFromTheirOwnLines) {
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_EFFECT, 6);
+                      answerLines("random parameters parameters", 3, {"60", "0", "1"});
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->width, 60);
+  EXPECT_EQ(result->height, 100);  // below one: the default
   freeRaster(result);
 }
 

@@ -1,8 +1,9 @@
 // The texture and material windows through the real port layer, headless,
-// driven by injected clicks: "Texture List" picks its texture, "Material
-// Properties" makes a material with "New", "Texture Material Cfg" mirrors
-// an outline and writes it with "Ok". Pictures of the three windows (the
-// placement window with its 3D preview) are saved beside the test.
+// driven by injected clicks: "Texture List" picks its texture and makes one
+// with "New", "Material Properties" makes a material with "New", "Texture
+// Material Cfg" mirrors an outline and writes it with "Ok" and shows
+// "Rotate" cleared by "Free". Pictures of the three windows (the placement
+// window with its 3D preview) are saved beside the test.
 #include <gtest/gtest.h>
 
 #include <TestKit.h>
@@ -15,6 +16,7 @@
 #include "color.h"
 #include "edit3d.h"
 #include "fixed.h"
+#include "imgeditlive.h"
 #include "livetest.h"
 #include "mesh3d_fixture.h"
 #include "objnew.h"
@@ -54,7 +56,34 @@ struct Scene {
     addElem(&edit3d.textures, elem);
     return elem;
   }
+  // Two faces side by side, the first placed on a 256 x 256 checker board
+  // with the outline (20, 20), (100, 20), (60, 80), (20, 80).
+  obj3dDef *placedPlate() {
+    textureElemDef *stone = checker("stone", 256, 256);
+    obj3dDef *plate = meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}},
+                             {{0, 1, 2, 3}, {4, 5, 6, 7}});
+    obj3dDef *mesh = &modelerNewObj3d(&edit3d, 1, "plate", plate)->mesh;  // the record is taken over
+    mesh->nbTextures = 1;
+    mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
+    mesh->textures[0] = stone->midmap;
+    face3dDef *face = &mesh->faces[0];
+    face->texture = 0;
+    face->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
+    const texturePosDef outline[4] = {{20, 20}, {100, 20}, {60, 80}, {20, 80}};
+    for (int i = 0; i < 4; i++) face->texturePos[i] = outline[i];
+    return mesh;
+  }
 };
+
+// Where point i of the placed outline is drawn in the window.
+struct Spot {
+  int x, y;
+};
+Spot outlinePoint(int i) {
+  const grObjDef *view = materialTextureView();
+  const texturePlaceDef *place = materialTexturePlace();
+  return {view->x + 3 + (int)(place->zoom * place->points[i].x), view->y + 3 + (int)(place->zoom * place->points[i].y)};
+}
 
 TEST(MaterialWindowsLive, TheTextureListPicksTheTextureSelected) {
   Scene scene;
@@ -69,6 +98,27 @@ TEST(MaterialWindowsLive, TheTextureListPicksTheTextureSelected) {
                       clickAt(w, BPoint(55, 520));  // "Ok"
                     });
   EXPECT_EQ(picked, big->midmap);
+}
+
+TEST(MaterialWindowsLive, NewInTheTextureListPutsABlackTextureOfTheAnsweredSizeFirst) {
+  Scene scene;
+  scene.checker("small", 64, 64);
+  midmapDef *picked = nullptr;
+  porttest::runPort([&] { picked = textureListWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Texture List");
+                      ASSERT_NE(w, nullptr);
+                      clickAt(w, BPoint(400, 460));  // "New"
+                      imgeditlive::answerLines("New Texture", 3, {"grass", "32", "16"});
+                      clickAt(w, BPoint(55, 520));  // "Ok"
+                    });
+  ASSERT_EQ(nbElem(edit3d.textures), 2);
+  const textureElemDef *made = (const textureElemDef *)edit3d.textures->element;
+  EXPECT_STREQ(made->name, "grass");
+  EXPECT_EQ(made->raster->width, 32);
+  EXPECT_EQ(made->raster->height, 16);
+  EXPECT_EQ(made->raster->pixels[0], 0);
+  EXPECT_EQ(picked, made->midmap);
 }
 
 TEST(MaterialWindowsLive, NewInMaterialPropertiesMakesTheCurrentMaterial) {
@@ -110,27 +160,22 @@ TEST(MaterialWindowsLive, TheMultifractalWindowGivesBackItsValuesAtClose) {
 
 TEST(MaterialWindowsLive, SymmetryThenOkWritesTheMirroredOutline) {
   Scene scene;
-  textureElemDef *stone = scene.checker("stone", 256, 256);
-  // Two faces side by side: the plate placed is the first.
-  obj3dDef *plate = meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}},
-                           {{0, 1, 2, 3}, {4, 5, 6, 7}});
-  obj3dDef *mesh = &modelerNewObj3d(&edit3d, 1, "plate", plate)->mesh;  // the record is taken over
-  mesh->nbTextures = 1;
-  mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
-  mesh->textures[0] = stone->midmap;
+  obj3dDef *mesh = scene.placedPlate();
   face3dDef *face = &mesh->faces[0];
-  face->texture = 0;
-  face->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
-  const texturePosDef outline[4] = {{20, 20}, {100, 20}, {60, 80}, {20, 80}};
-  for (int i = 0; i < 4; i++) face->texturePos[i] = outline[i];
   porttest::runPort([&] { materialTextureWinOpen(mesh, 0); },
                     [&] {
                       BWindow *w = dialog("Texture Material Cfg");
                       ASSERT_NE(w, nullptr);
                       test_kit::Capture before = shown(w);
+                      Spot gone = outlinePoint(3);   // (20, 80): no point of the mirror lies there
                       clickAt(w, BPoint(500, 340));  // "Symmetry"
                       test_kit::Capture after = shown(w);
                       EXPECT_GT(changedIn(before, after, 14, 14, 275, 275), 0);  // the outline moved
+                      // its 5 x 5 square, off the edges through its centre, went with it
+                      for (int dx : {-2, 2})
+                        for (int dy : {-2, 2})
+                          EXPECT_NE(at(before, gone.x + dx, gone.y + dy), at(after, gone.x + dx, gone.y + dy))
+                              << "corner " << dx << ", " << dy;
                       savePicture(w, "texture_material_cfg.png");
                       clickAt(w, BPoint(55, 385));  // "Ok"
                     });
@@ -139,6 +184,23 @@ TEST(MaterialWindowsLive, SymmetryThenOkWritesTheMirroredOutline) {
   EXPECT_EQ(face->texturePos[1].u, 20);
   EXPECT_EQ(face->texturePos[2].u, 60);
   EXPECT_EQ(face->texturePos[2].v, 80);
+}
+
+// "Free" clears "Rotate" (and leaves "Scale" clear), on screen too.
+TEST(MaterialWindowsLive, FreeShowsRotateCleared) {
+  Scene scene;
+  obj3dDef *mesh = scene.placedPlate();
+  porttest::runPort([&] { materialTextureWinOpen(mesh, 0); },
+                    [&] {
+                      BWindow *w = dialog("Texture Material Cfg");
+                      ASSERT_NE(w, nullptr);
+                      test_kit::Capture rotating = shown(w);
+                      clickAt(w, BPoint(470, 270));  // "Free"
+                      test_kit::Capture free = shown(w);
+                      EXPECT_GT(changedIn(rotating, free, 310, 294, 330, 314), 0) << "Rotate's box";
+                      EXPECT_EQ(changedIn(rotating, free, 310, 330, 330, 350), 0) << "Scale's box";
+                      clickAt(w, BPoint(145, 385));  // "Cancel"
+                    });
 }
 
 }  // namespace
