@@ -1,8 +1,9 @@
 // The source debug window through the real port layer, headless, on a
 // recursive fib: a breakpoint set in the margin, Run (F5), step into (F7)
-// and over (F6) with the locals, and a host call waiting in the window that
-// finishes once the window is closed. The value formatter is checked on its
-// own with a table of types. Pictures are saved beside the test program.
+// and over (F6) with the locals, Remove All, and a host call waiting in the
+// window that finishes once the window is closed. The value formatter is
+// checked on its own with a table of types. Pictures are saved beside the
+// test program.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
@@ -137,7 +138,7 @@ TEST(DebugWindowValues, FormatsEachKindOfType) {
 TEST(DebugWindowLive, BreaksStepsAndShowsTheLocals) {
   Script s;
   s.prepare("fib", 5, true);
-  std::string breaks, atBreak, afterOver;
+  std::string breaks, atBreak, afterOver, bothBreaks, afterRemoval;
   int lineAtBreak = -2, lineInto = -2, lineOver = -2;
   bool idNamesTheWindow = false;
   test_kit::Capture shot;
@@ -164,6 +165,12 @@ TEST(DebugWindowLive, BreaksStepsAndShowsTheLocals) {
                       lineOver = dbgWinCurrentLine();
                       afterOver = joined(dbgWinListTexts(2));
                       savePicture(w, "dbgwin.png");
+                      test_kit::Click(w, marginOf(3), B_SECONDARY_MOUSE_BUTTON);
+                      shown(w);
+                      bothBreaks = joined(dbgWinListTexts(0));
+                      clickAt(w, BPoint(680, 123));  // "Remove All"
+                      shown(w);
+                      afterRemoval = joined(dbgWinListTexts(0));
                       closeByMenu(w);
                     });
   EXPECT_TRUE(idNamesTheWindow);
@@ -176,6 +183,9 @@ TEST(DebugWindowLive, BreaksStepsAndShowsTheLocals) {
   EXPECT_EQ(lineInto, 0);
   EXPECT_EQ(lineOver, 1);
   EXPECT_EQ(afterOver, "n = 3 (0x0003)\n");
+  EXPECT_EQ(bothBreaks, "Line 0002\nLine 0003\n");
+  EXPECT_EQ(afterRemoval, "") << "Remove All leaves no breakpoint";
+  EXPECT_EQ(s.m->nbLineBreakpoints, 0);
   EXPECT_EQ(s.m->debugging, 0);
   // The green dot of the breakpoint in the margin of line 2, white text area.
   ASSERT_GE(shot.width, 780);

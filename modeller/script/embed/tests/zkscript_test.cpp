@@ -1,14 +1,16 @@
 // The embedding interface on compiled scripts (code handed as text or as a
-// file): queries of functions and globals, arguments and results, the
-// stack after normal and stopped runs, nested runs from a host function,
-// runaway scripts, breakpoints by line, messages, display functions and the
-// HTML reference.
+// file): a freed machine's blocks, queries of functions and globals,
+// arguments and results, the stack after normal and stopped runs, nested
+// runs from a host function, runaway scripts, breakpoints by line,
+// messages, display functions and the HTML reference.
 #include "zkscript.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,7 +88,33 @@ const char *kSource =
     "keep; }\n"
     "funcdef int deep(int n) { if (n == 0) return 0; return twice(&deep, n - 1) + 1; }\n"
     "funcdef void spin(void) { vardef int i; i = 0; while (true) i = i + 1; }\n"
-    "funcdef int down(int n) { return down(n + 1); }\n";
+    "funcdef int down(int n) { return down(n + 1); }\n"
+    "funcdef int count(int n) { vardef int i; i = 0; while (i < n) i = i + 1; return i; }\n";
+
+// The tracked allocator's report on a body, which ends with the count of the
+// blocks it left: it runs with the developer report on, inside a temporary
+// folder that receives the report.
+std::string allocatorReport(const std::function<void()> &body) {
+  testsupport::TempDir dir;
+  char here[4096];
+  if (!getcwd(here, sizeof here) || chdir(dir.path().c_str()) != 0) return "no folder";
+  setenv("ZKDEV", "TRUE", 1);
+  gMemClose();
+  gMemInit();
+  body();
+  gMemClose();
+  unsetenv("ZKDEV");
+  std::string report = testsupport::readFile(dir.file("mem.dbg"));
+  return chdir(here) == 0 ? report : "cannot go back";
+}
+
+// First of the program's tests: the compiler opens the allocator at its
+// first compile, after which no report can be asked for.
+TEST(ScriptEmbedding, AFreedMachineLeavesNoBlock) {
+  std::string report = allocatorReport([] { Compiled s(kSource); });
+  ASSERT_NE(report.find("=> "), std::string::npos) << "no report: " << report;
+  EXPECT_EQ(report.find("zkabsreg.cpp"), std::string::npos) << "the tables of functions and globals stay:\n" << report;
+}
 
 TEST(ScriptEmbedding, AnswersQueriesOfFunctionsAndGlobals) {
   Compiled s(kSource);
@@ -214,12 +242,20 @@ TEST(ScriptEmbedding, RunawayScriptsEndWithAMessageAndTheMachineStaysUsable) {
   zkScriptSetBudget(s.m, 4 * RM_CHECK_STEPS);
   EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("spin")), 0);
   EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_BUDGET);
-  zkScriptUnstack(s.m, 0);
+  EXPECT_EQ(s.sp(), s.top()) << "the stack as the host left it";
+  // The budget is for each outermost run: the next one has all of it, and
+  // a loop of a few slices' steps ends within it.
+  zkScriptAddIntParam(s.m, RM_CHECK_STEPS / 2);
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("count")), 1);
+  EXPECT_EQ(zkScriptGetIntParam(s.m), RM_CHECK_STEPS / 2);
+  EXPECT_GT(s.m->cpu.steps, RM_CHECK_STEPS) << "more than one slice";
+  zkScriptUnstack(s.m, 1);
 
   zkScriptSetBudget(s.m, 0);
   zkScriptAddIntParam(s.m, 0);
   EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("down")), 0);
   EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_FAULT);
+  EXPECT_EQ(s.sp(), s.top() - 1) << "the argument alone is left, not the frames of the recursion";
   zkScriptUnstack(s.m, 1);
   EXPECT_EQ(s.errors, (std::vector<std::string>{"Instruction Budget Exceeded", "Stack Overflow"}));
   EXPECT_EQ(s.sp(), s.top());
@@ -242,6 +278,9 @@ TEST(ScriptEmbedding, AStopRequestEndsEveryNestedRun) {
   zkScriptAddIntParam(s.m, 0);
   EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("outer")), 0);
   EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_REQUEST);
+  // twice's second run was refused and left R0 0, which twice handed back
+  // as the outer run stopped.
+  EXPECT_EQ(zkScriptGetIntParam(s.m), 0);
   EXPECT_EQ(s.errors, std::vector<std::string>{"Execution Stopped"}) << "the outer run stops too";
   zkScriptUnstack(s.m, 1);
   EXPECT_EQ(s.sp(), s.top());
@@ -322,6 +361,14 @@ TEST(ScriptEmbedding, BreakpointsBySourceLine) {
   EXPECT_EQ(zkscriptRmBreakpoint(s.m, 7), 1);
   EXPECT_EQ(zkscriptRmBreakpoint(s.m, 7), 0);
   EXPECT_EQ(s.m->cpu.nbBreakpoints, 0);
+
+  // Removing one of three keeps the others in their order.
+  for (int line : {7, 10, 12}) EXPECT_EQ(zkscriptAddBreakpoint(s.m, line), line);
+  EXPECT_EQ(zkscriptRmBreakpoint(s.m, 10), 1);
+  ASSERT_EQ(s.m->nbLineBreakpoints, 2);
+  EXPECT_EQ(s.m->lineBreakpoints[0].line, 7);
+  EXPECT_EQ(s.m->lineBreakpoints[1].line, 12);
+  EXPECT_EQ(s.m->cpu.nbBreakpoints, 2);
 }
 
 TEST(ScriptEmbedding, MessagesComeInOrderThenNone) {
@@ -410,6 +457,11 @@ TEST_F(ScriptDocumentation, TypesAreDocumentedMemberByMember) {
             "<BR>};</B><BR><BLOCKQUOTE>Two ints</BLOCKQUOTE>\n"
             "<B>string zkmScriptIdentifier;</B><BR><BLOCKQUOTE>Its identity</BLOCKQUOTE>\n"
             "<HR><BR>");
+  // Without a machine every call of the reference does nothing.
+  zksDocHeading(nullptr, 1, "none", "None");
+  zksDocEntry(nullptr, "none", "None");
+  zkScriptAddToDoc(nullptr, "none");
+  zksDocClose(nullptr);
   zkScriptRemoveDoc(m);
   zkScriptAddToDoc(m, "more");
   EXPECT_EQ(m->doc, nullptr);

@@ -581,7 +581,8 @@ std::vector<int32_t> wordVectors(regMachineDef *m) {
 // A loop of host calls of the vector forms as the compiler makes them: the
 // word read into a frame word (perhaps one of its own arguments', perhaps
 // compared at once with a frame word or an immediate and a jump taken on
-// it, perhaps after its index stepped), the word written, the index stepped. Now and then the result goes to a
+// it, perhaps after its index stepped, perhaps with a JMP after the jump),
+// the word written, the index stepped. Now and then the result goes to a
 // register the sequence changes, the arguments are dropped unevenly so that
 // the stack runs out, a frame word lies outside the data, the comparison
 // reads R0, the frame moves onto the stack's top so that the arguments are
@@ -657,6 +658,11 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
           starts.push_back(a.here());
           a.word(RM_WORD(below(2) ? RM_JT : RM_JF, 0, 0, 0, 0));
           jumpWord();
+          if (below(4) == 0) {
+            starts.push_back(a.here());
+            a.word(RM_WORD(RM_JMP, 0, 0, 0, 0));
+            jumpWord();
+          }
         }
         break;
       }

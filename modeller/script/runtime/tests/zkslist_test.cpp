@@ -136,6 +136,12 @@ TEST_F(ScriptContainers, IteratorKindsReadTheirElements) {
   uint32_t d = zksDWordIteratorNew(m, nullptr, 2, dwords);
   EXPECT_EQ(zksArrayIteratorGetNthElem(m, d, 1), 6);
   EXPECT_EQ(zksArrayIteratorGetNthElem(m, d, 2), 0);
+  // Without data every element of the count reads 0.
+  const uint32_t empty[] = {zksByteIteratorNew(m, nullptr, 2, nullptr), zksWordIteratorNew(m, nullptr, 2, nullptr),
+                            zksDWordIteratorNew(m, nullptr, 2, nullptr),
+                            zksArrayIteratorNew(m, nullptr, 2, 40, nullptr, RM_KIND_HOST),
+                            zksArrayPtrIteratorNew(m, nullptr, 2, nullptr, RM_KIND_HOST)};
+  for (uint32_t e : empty) EXPECT_EQ(zksArrayIteratorGetNthElem(m, e, 1), 0) << "kind " << zksIterator(m, e)->kind;
 
   uint32_t r = zksArrayIteratorNew(m, nullptr, 3, 40, recs, RM_KIND_HOST);
   for (int i = 0; i < 3; i++)

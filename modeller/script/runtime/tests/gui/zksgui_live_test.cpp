@@ -3,8 +3,9 @@
 // list, a combo box, a menu bar with a submenu, a context popup opened by a
 // user-drawn widget, and a quit button ending the script's wait loop. The
 // script prints what its functions receive. Then the machine is released
-// with its window still open. Also a menu item freeing its own window, and
-// the modal dialogs. Pictures are saved beside the test program.
+// with its window still open. Also a menu item freeing its own window, a
+// user-drawn widget added to a window while another was drawn last, and the
+// modal dialogs. Pictures are saved beside the test program.
 #include <gtest/gtest.h>
 
 #include <Keymap.h>
@@ -192,6 +193,56 @@ TEST(ZkguiLive, AMenuItemMayFreeItsOwnWindow) {
   ASSERT_TRUE(compiled) << messages;
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(openAfter, 0);
+}
+
+// A user-drawn widget added to an open window draws there at once, though
+// another window was drawn last: a button of that other window adds it.
+TEST(ZkguiLive, AUserDrawnWidgetDrawsInItsOwnWindow) {
+  std::string messages;
+  int compiled = 0;
+  test_kit::Capture own, other;
+  porttest::runPort(
+      [&] {
+        zksguitest::Scripted s(
+            "vardef bool done; vardef zkgWin a;\n"
+            "funcdef void drawBlue(zkgObj o) {\n"
+            "  setColor(intToRgbColor(0x0000FF));\n"
+            "  fillRectangle(o.left, o.top, o.left + o.width, o.top + o.height);\n"
+            "}\n"
+            "funcdef bool ignore(zkgEvent e, int x, int y, int key, zkgObj o) { return true; }\n"
+            "funcdef bool onAdd(zkgObj o) {\n"
+            "  a.addObj(zkgFreeObjNew(10, 10, 80, 50, &drawBlue, &ignore)); return true; }\n"
+            "funcdef bool onQuit(zkgObj o) { done = true; return true; }\n"
+            "funcdef void main(void) {\n"
+            "  vardef zkgWin b; vardef zkgButton add, quit;\n"
+            "  a = zkgWinNew(); b = zkgWinNew();\n"
+            "  add = zkgButtonNew(10, 70, 80, 22, \"Add\"); zkgObjSetCallback(add, &onAdd);\n"
+            "  quit = zkgButtonNew(110, 70, 80, 22, \"Quit\"); zkgObjSetCallback(quit, &onQuit);\n"
+            "  b.addObj(add); b.addObj(quit);\n"
+            "  a.show(zkgLeft, zkgTop, \"ZKGUI draw A\", 200, 100);\n"
+            "  b.show(zkgRight, zkgTop, \"ZKGUI draw B\", 200, 100);\n"
+            "  while (!done) wait(2147483647);\n"
+            "  zkgWinFree(a); zkgWinFree(b);\n"
+            "}\n");
+        compiled = s.compiled;
+        messages = s.messages;
+        if (!compiled) return;
+        s.call();
+      },
+      [&] {
+        BWindow *a = test_kit::FindWindow("ZKGUI draw A", 10000000);
+        ASSERT_NE(a, nullptr);
+        BWindow *b = test_kit::FindWindow("ZKGUI draw B", 10000000);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        click(b, 50, 81);  // Add
+        own = shown(a);
+        other = shown(b);
+        click(b, 150, 81);  // Quit
+      });
+  ASSERT_TRUE(compiled) << messages;
+  EXPECT_EQ(at(own, 40, 40), 0x0000FFu);
+  EXPECT_EQ(countIn(other, 10, 10, 90, 60, 0x0000FFu), 0) << "drawn in the other window";
 }
 
 // The modal dialogs from a script: a typed answer, the button pressed, and

@@ -138,7 +138,7 @@ TEST(ScriptGui, ListsAndCombosFollowTheirRulesAtTheEdges) {
       "  zkgSelectAddItem(s, 0, \"b\"); zkgSelectAddItem(s, -3, \"a\");\n"
       "  zkgSelectAddItem(s, 99, \"c\"); show(s);\n"
       "  zkgSelectSetNthItem(s, 1, \"B\"); zkgSelectSetNthItem(s, 3, \"x\"); show(s);\n"
-      "  zkgSelectRmItem(s, 5); zkgSelectRmItem(s, 0); show(s);\n"
+      "  zkgSelectRmItem(s, 5); zkgSelectRmItem(s, -1); zkgSelectRmItem(s, 0); show(s);\n"
       "  one = zkgSelectNew(0, 0, 50, 50, 0, 1);\n"
       "  zkgSelectAddItem(one, 0, \"only\"); zkgSelectRmItem(one, 0); show(one);\n"
       "  c = zkgComboNew(0, 0, 50, 20);\n"
@@ -225,7 +225,7 @@ TEST(ScriptGui, SelectedEntriesFollowRemovedItems) {
 const char *kCallbacks =
     "vardef bool answer;\n"
     "vardef zkgButton go, quiet; vardef zkgRadio r; vardef zkgInput both, modOnly, enterOnly;\n"
-    "vardef zkgPrompt p; vardef zkgObj user; vardef zkgMenu file, recent;\n"
+    "vardef zkgPrompt p; vardef zkgObj user; vardef zkgMenu file, recent, older;\n"
     "funcdef bool onGo(zkgObj o) { printStr(o.getCaption()); return answer; }\n"
     "funcdef bool onMod(zkgObj o) { printStr(stringDup(\"mod\")); printStr(o.getCaption());\n"
     "  return false; }\n"
@@ -248,6 +248,8 @@ const char *kCallbacks =
     "  file = zkgMenuNew(0, 0, 40, 20, \"File\"); recent = zkgMenuNew(0, 0, 40, 20, \"Recent\");\n"
     "  for (i = 0; i < 70; i++) zkgMenuAddItem(file, \"item\", &onItem);\n"
     "  zkgMenuAddItem(recent, \"one\", &onItem); zkgMenuAddItem(recent, \"two\", &onItem);\n"
+    "  older = zkgMenuNew(0, 0, 40, 20, \"Older\"); zkgMenuAddItem(older, \"three\", &onItem);\n"
+    "  zkgMenuItemSetSubMenu(recent, 0, older);\n"
     "  zkgMenuItemSetSubMenu(file, 1, recent);\n"
     "  zkgMenuItemState(file, 2, zkgItemDisabled); zkgMenuItemState(file, 3, zkgItemMarked);\n"
     "}\n";
@@ -291,8 +293,10 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
   EXPECT_EQ(file->nbItems, MENU_MAX_ITEMS) << "items past 64 are not added";
   EXPECT_EQ(file->items[2].kind, MENU_ITEM_DISABLED);
   EXPECT_EQ(file->items[3].kind, MENU_ITEM_MARKED);
-  zksZkgMenuItemState(s.m, (uint32_t)s.global("file"), 4, 9);
-  EXPECT_EQ(file->items[4].kind, 0) << "an unknown state changes nothing";
+  for (int32_t unknown : {-1, 4, 9}) {
+    zksZkgMenuItemState(s.m, (uint32_t)s.global("file"), 4, unknown);
+    EXPECT_EQ(file->items[4].kind, 0) << "an unknown state changes nothing: " << unknown;
+  }
 
   file->current = 5;
   EXPECT_EQ(file->items[5].callback(file), 0);
@@ -303,6 +307,12 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
   sub->current = 1;
   EXPECT_EQ(sub->items[1].callback(sub), 0);
   EXPECT_EQ(s.printed(), "File\nRecent\n");
+
+  // The copy of Recent shares the copy of Older that Recent's first item
+  // owns: removing that item must clear the copy's reference too.
+  ASSERT_NE(sub->items[0].subMenu, nullptr);
+  zksZkgMenuRmItem(s.m, (uint32_t)s.global("recent"), 0);
+  EXPECT_EQ(sub->items[0].subMenu, nullptr);
 
   // Removing an item frees its submenu; the rest move up.
   zksZkgMenuRmItem(s.m, (uint32_t)s.global("file"), 1);

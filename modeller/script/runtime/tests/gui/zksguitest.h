@@ -94,8 +94,10 @@ class Scripted {
 
 // Runs the function with the tracked allocator reporting, and gives the
 // report's lines of blocks still held at the end that the GUI library or
-// its rasters made.
-inline std::string libraryBlocksLeft(const std::function<void()> &body) {
+// its rasters made, or the source file named (an image reader's). Only
+// before the program's first compile, which opens the allocator without
+// the report.
+inline std::string libraryBlocksLeft(const std::function<void()> &body, const std::string &alsoFrom = "") {
   testsupport::TempDir dir;
   char here[4096];
   if (!getcwd(here, sizeof here)) return "no current folder";
@@ -111,7 +113,7 @@ inline std::string libraryBlocksLeft(const std::function<void()> &body) {
   std::string left;
   for (std::string line; std::getline(report, line);)
     if (line.find("zksgrobj") != std::string::npos || line.find("zksrgb") != std::string::npos ||
-        line.find("zksrst;") != std::string::npos)
+        line.find("zksrst;") != std::string::npos || (!alsoFrom.empty() && line.find(alsoFrom) != std::string::npos))
       left += line + "\n";
   return left;
 }

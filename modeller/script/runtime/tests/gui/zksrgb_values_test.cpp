@@ -1,10 +1,12 @@
 // Colours and rasters as scripts see them: component getters and setters at
 // and past their bounds, the transparent colour, blending; rasters refused
 // for bad sizes, pixels outside, parts reaching outside, files by suffix
-// (ImageMagick reads what a script saved), and rasters left to the machine.
+// (ImageMagick reads what a script saved), a file too large released, and
+// rasters left to the machine.
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <string>
 
 #include "peer.h"
@@ -13,6 +15,7 @@
 #include "zksgrobj.h"
 #include "zksrgb.h"
 #include "zkmem.h"
+#include "zksguitest.h"
 #include "zksrst.h"
 
 namespace {
@@ -44,6 +47,8 @@ TEST(ScriptColours, ComponentsFollowTheirRules) {
       {"alpha float of transparent is 1.0", word(zksRgbColorAlphaFloat(m, -1)), word(1.0f)},
       {"set alpha 200 is transparent", zksRgbColorSetAlphaInt(m, 0x123456, 200), -1},
       {"set alpha 10 keeps", zksRgbColorSetAlphaInt(m, 0x123456, 10), 0x123456},
+      {"set alpha 127 keeps", zksRgbColorSetAlphaInt(m, 0x123456, 127), 0x123456},
+      {"set alpha 128 is transparent", zksRgbColorSetAlphaInt(m, 0x123456, 128), -1},
       {"set alpha 0.6 is transparent", zksRgbColorSetAlphaFloat(m, 0x123456, 0.6f), -1},
       {"set alpha 0.5 keeps", zksRgbColorSetAlphaFloat(m, 0x123456, 0.5f), 0x123456},
       {"blend red and blue at 0.25", zksRgbColorBlend(m, 0xFF0000, 0x0000FF, 0.25f), 0x3F00BF},
@@ -138,6 +143,29 @@ TEST_F(ScriptRasters, FilesGoByTheirSuffix) {
   EXPECT_FALSE(zksRasterSave(m, r, str(dir.file("r.xyz"))));
   EXPECT_FALSE(zksRasterSave(m, r, 0));
   EXPECT_FALSE(zksRasterSave(m, 0, str(bmp)));
+}
+
+// A file of 8193 x 8193 pixels, past the 64M a script may have: the raster
+// read is refused and released. Run-length coded, the file stays small.
+TEST_F(ScriptRasters, AnImageFileTooLargeForScriptsIsRefusedAndReleased) {
+  const int side = 8193;
+  std::string big = dir.file("big.tga");
+  unsigned char header[18] = {0, 0, 10};  // run-length coded true colour
+  header[12] = header[14] = side & 0xff;
+  header[13] = header[15] = side >> 8;
+  header[16] = 16;  // bits per pixel
+  std::string bytes((const char *)header, sizeof header);
+  for (int64_t left = (int64_t)side * side; left > 0; left -= 128)
+    bytes += std::string{(char)(0x80 | (int)(std::min<int64_t>(left, 128) - 1)), 0x1f, 0x00};
+  ASSERT_TRUE(testsupport::writeFile(big, bytes));
+  std::string left = zksguitest::libraryBlocksLeft(
+      [&] {
+        scriptMachineDef *own = zkScriptNewMachine(0);
+        EXPECT_EQ(zksRasterLoad(own, zksStrNewFromStr(own, big.c_str())), 0u);
+        zkScriptFreeMachine(own);
+      },
+      "/tga.cpp;");
+  EXPECT_EQ(left, "");
 }
 
 TEST(ScriptColourTexts, TheDebuggerShowsComponentsAndSizes) {
