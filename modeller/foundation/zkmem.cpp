@@ -387,6 +387,9 @@ void gMemInit(void) {
 }
 
 void gMemClose(void) {
+  /* Closed even without a report, so that the next gMemInit reads ZKDEV
+     again: a report asked for after a first start would be lost. */
+  initialised = 0;
   if (!report) return;
   fprintf(report, "\n\n###### End, not free memory block #######\n");
   fprintf(report, "max allocated : %lld bytes\n", maxBytes);
@@ -408,7 +411,6 @@ void gMemClose(void) {
   fprintf(report, "num allocations = %lld\n", allocCounter);
   fclose(report);
   report = NULL;
-  initialised = 0;
 }
 
 /* Callers never test for failure, so a refused block ends the process after

@@ -187,6 +187,20 @@ TEST(ZkMem, NoReportUnlessZkdevIsTrue) {
   }
 }
 
+TEST(ZkMem, AReportAskedForAfterAStartWithoutOneIsWritten) {
+  TempDir dir;
+  int status = inChild(dir.path(), nullptr, [] {
+    gMemInit();  // as a first compile does, without a report
+    gMemClose();
+    setenv("ZKDEV", "TRUE", 1);
+    gMemInit();
+    gDebugMalloc(3, "late.cpp", 7);
+    gMemClose();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(testsupport::readFile(dir.file("mem.dbg")).find("file: late.cpp; line 7; size 3"), std::string::npos);
+}
+
 TEST(ZkMem, ReportListsFaultsAsTheyHappenAndLeaksAtExit) {
   TempDir dir;
   int status = inChild(dir.path(), "TRUE", [&] {
