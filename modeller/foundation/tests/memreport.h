@@ -13,6 +13,24 @@
 #include "tempdir.h"
 #include "zkmem.h"
 
+// The tracked allocator's report of what `body` does in this process: the
+// allocator is closed and opened again with the report on, in a temporary
+// folder, for the body alone; the report's text is given back, or a line
+// saying why there is none.
+inline std::string trackedReportDuring(const std::function<void()> &body) {
+  testsupport::TempDir dir;
+  char here[4096];
+  if (!getcwd(here, sizeof here) || chdir(dir.path().c_str()) != 0) return "no folder for the report";
+  setenv("ZKDEV", "TRUE", 1);
+  gMemClose();
+  gMemInit();
+  body();
+  gMemClose();
+  unsetenv("ZKDEV");
+  std::string report = testsupport::readFile(dir.file("mem.dbg"));
+  return chdir(here) == 0 ? report : "cannot go back to the working folder";
+}
+
 class TrackedMemoryReport : public ::testing::Environment {
  public:
   // `name` starts the folder's name under /tmp; `check` reads the report.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "memreport.h"
 #include "tempdir.h"
 #include "zkmem.h"
 #include "zkslib.h"
@@ -91,27 +92,8 @@ const char *kSource =
     "funcdef int down(int n) { return down(n + 1); }\n"
     "funcdef int count(int n) { vardef int i; i = 0; while (i < n) i = i + 1; return i; }\n";
 
-// The tracked allocator's report on a body, which ends with the count of the
-// blocks it left: it runs with the developer report on, inside a temporary
-// folder that receives the report.
-std::string allocatorReport(const std::function<void()> &body) {
-  testsupport::TempDir dir;
-  char here[4096];
-  if (!getcwd(here, sizeof here) || chdir(dir.path().c_str()) != 0) return "no folder";
-  setenv("ZKDEV", "TRUE", 1);
-  gMemClose();
-  gMemInit();
-  body();
-  gMemClose();
-  unsetenv("ZKDEV");
-  std::string report = testsupport::readFile(dir.file("mem.dbg"));
-  return chdir(here) == 0 ? report : "cannot go back";
-}
-
-// First of the program's tests: the compiler opens the allocator at its
-// first compile, after which no report can be asked for.
 TEST(ScriptEmbedding, AFreedMachineLeavesNoBlock) {
-  std::string report = allocatorReport([] { Compiled s(kSource); });
+  std::string report = trackedReportDuring([] { Compiled s(kSource); });
   ASSERT_NE(report.find("=> "), std::string::npos) << "no report: " << report;
   EXPECT_EQ(report.find("zkabsreg.cpp"), std::string::npos) << "the tables of functions and globals stay:\n" << report;
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "memreport.h"
 #include "tempdir.h"
 #include "zkmem.h"
 #include "zkslib.h"
@@ -94,22 +95,11 @@ class Scripted {
 
 // Runs the function with the tracked allocator reporting, and gives the
 // report's lines of blocks still held at the end that the GUI library or
-// its rasters made, or the source file named (an image reader's). Only
-// before the program's first compile, which opens the allocator without
-// the report.
+// its rasters made, or the source file named (an image reader's).
 inline std::string libraryBlocksLeft(const std::function<void()> &body, const std::string &alsoFrom = "") {
-  testsupport::TempDir dir;
-  char here[4096];
-  if (!getcwd(here, sizeof here)) return "no current folder";
-  setenv("ZKDEV", "TRUE", 1);
-  if (chdir(dir.file("").c_str()) != 0) return "no temporary folder";
-  gMemClose();
-  gMemInit();
-  body();
-  gMemClose();
-  unsetenv("ZKDEV");
-  std::istringstream report(testsupport::readFile(dir.file("mem.dbg")));
-  if (chdir(here) != 0) return "cannot go back";
+  const std::string text = trackedReportDuring(body);
+  if (text.find("=> ") == std::string::npos) return "no report: " + text;
+  std::istringstream report(text);
   std::string left;
   for (std::string line; std::getline(report, line);)
     if (line.find("zksgrobj") != std::string::npos || line.find("zksrgb") != std::string::npos ||
