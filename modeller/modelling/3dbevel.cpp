@@ -89,10 +89,7 @@ static void dropVertex(obj3dDef *object, int v, linearVertexMoveArrayDef *moves)
     object->segments[kept++] = edge;
   }
   object->nbSegments = kept;
-  if (kept == 0 && object->segments) {
-    gFree(object->segments);
-    object->segments = NULL;
-  }
+  if (kept == 0) freeObj3dEdges(object);
   for (int i = 0; i < moves->nbMoves; i++)
     if (moves->moves[i].vertex > v) moves->moves[i].vertex--;
   memmove(object->points + v, object->points + v + 1, sizeof(point3dDef) * (size_t)(object->nbPoints - v - 1));

@@ -1665,9 +1665,7 @@ obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFun
   /* the result gets edges of its own: the mesh's go before the structure
      takes its room, so that the two are never held at once */
   int withEdges = mesh->nbSegments > 0;
-  if (mesh->segments) gFree(mesh->segments);
-  mesh->segments = NULL;
-  mesh->nbSegments = 0;
+  freeObj3dEdges(mesh);
   obj3dDef *result = decimate(mesh, withEdges, target, progress);
   freeObj3d(mesh);
   return result;

@@ -197,10 +197,7 @@ static void replaceEdges(obj3dDef *object, int index, face3dDef *fresh, int coun
   gFree(object->segments);
   object->segments = edges;
   object->nbSegments = nbKept;
-  if (nbKept == 0) {
-    gFree(edges);
-    object->segments = NULL;
-  }
+  if (nbKept == 0) freeObj3dEdges(object);
 }
 
 void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices, int nbVertices,

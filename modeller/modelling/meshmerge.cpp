@@ -44,10 +44,7 @@ static void dropMergedFace(obj3dDef *object, int keep, int drop) {
     object->segments[kept++] = edge;
   }
   object->nbSegments = kept;
-  if (kept == 0 && object->segments) {
-    gFree(object->segments);
-    object->segments = NULL;
-  }
+  if (kept == 0) freeObj3dEdges(object);
   freeFace3d(&object->faces[drop]);
   memmove(object->faces + drop, object->faces + drop + 1, sizeof(face3dDef) * (size_t)(object->nbFaces - drop - 1));
   object->nbFaces--;

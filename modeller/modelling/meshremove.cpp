@@ -29,10 +29,7 @@ void rm3dFace(obj3dDef *object, int index) {
     object->segments[kept++] = edge;
   }
   object->nbSegments = kept;
-  if (kept == 0 && object->segments) {
-    gFree(object->segments);
-    object->segments = NULL;
-  }
+  if (kept == 0) freeObj3dEdges(object);
   freeFace3d(&object->faces[index]);
   memmove(object->faces + index, object->faces + index + 1, sizeof(face3dDef) * (size_t)(object->nbFaces - index - 1));
   object->nbFaces--;

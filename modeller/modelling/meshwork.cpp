@@ -277,10 +277,7 @@ void meshJoinEdges(obj3dDef *object) {
     object->segments[kept++] = edge;
   }
   object->nbSegments = kept;
-  if (kept == 0 && object->segments) {
-    gFree(object->segments);
-    object->segments = NULL;
-  }
+  if (kept == 0) freeObj3dEdges(object);
   pairMapFree(&seen);
 }
 

@@ -73,6 +73,12 @@ void freeObj3d(obj3dDef *object) {
   gFree(object);
 }
 
+void freeObj3dEdges(obj3dDef *object) {
+  if (object->segments) gFree(object->segments);
+  object->segments = NULL;
+  object->nbSegments = 0;
+}
+
 /* A copy of count elements of size bytes; none for an empty array. */
 static void *dupArray(const void *src, int count, int size, const char *file, int line) {
   if (!src || count <= 0) return NULL;
@@ -231,9 +237,7 @@ obj3dDef *initObj3d(obj3dDef *object) {
   initObj3dNormal(object);
   initObj3dBoundingSphere(object);
   /* builders call this again after changing faces: the old edges go */
-  if (object->segments) gFree(object->segments);
-  object->segments = NULL;
-  object->nbSegments = 0;
+  freeObj3dEdges(object);
   return object;
 }
 
@@ -337,9 +341,7 @@ static void fillSegments(void *context, int part, int parts) {
 }
 
 int initSegObj3d(obj3dDef *object, progress3dFunc progress) {
-  if (object->segments) gFree(object->segments);
-  object->segments = NULL;
-  object->nbSegments = 0;
+  freeObj3dEdges(object);
   if (object->nbFaces <= 0 || !object->faces) return 0;
 
   int nbBuckets = object->nbFaces / 5 + 1, room = 0;

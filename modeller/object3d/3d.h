@@ -97,6 +97,8 @@ face3dDef *newDebugFace3d(int count, const char *file, int line);
 /* Frees the face's index arrays (the record stays); texture becomes -1. */
 face3dDef *freeFace3d(face3dDef *face);
 void freeObj3d(obj3dDef *object); /* null accepted */
+/* Frees the edge array: no edges, nbSegments 0. */
+void freeObj3dEdges(obj3dDef *object);
 obj3dDef *dupDebugObj3d(const obj3dDef *object, const char *file, int line);
 #define dupObj3d(object) dupDebugObj3d((object), __FILE__, __LINE__)
 

@@ -190,7 +190,7 @@ static int readEdges(obj3dDef *mesh, const chunkDef *header, FILE *file, int rec
     if (block) gFree(block);
     return 0;
   }
-  if (mesh->segments) gFree(mesh->segments);
+  freeObj3dEdges(mesh);
   mesh->nbSegments = count;
   mesh->segments = count > 0 ? (segmentDef *)gMalloc((int)sizeof(segmentDef) * count) : NULL;
   const unsigned char *p = block + 4;

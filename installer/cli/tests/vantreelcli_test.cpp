@@ -99,6 +99,16 @@ TEST_F(VantreelCli, GroupsOneAndTwoInstallAsTheSourceWithTheirLog) {
   EXPECT_EQ(golden, readFile(vol + "/Demo Install Log"));
 }
 
+// The package's own folder is made for a group that only a sub-folder of
+// the install folder belongs to: Docs alone still installs under "Demo".
+TEST_F(VantreelCli, AGroupOnlyASubFolderHoldsStillGetsThePackagesFolder) {
+  makeInstaller(kManifest);
+  std::string output;
+  ASSERT_EQ(0, install("--groups 2 --path apps", &output)) << output;
+  EXPECT_EQ("two\n", readFile(vol + "/apps/Demo/docs/b.txt")) << output;
+  EXPECT_EQ("Demo\n", runOutput("ls -A " + vol + "/apps")) << output;
+}
+
 // A cancel and a failure both end with the destination as it was before:
 // replaced entries back (same inodes and attributes), new ones gone. A
 // catalogue that cannot be read is met in the patch pass, before anything

@@ -13,6 +13,7 @@
 #include "VantreelApp.h"
 #include "threads.h"
 
+#include <AppDefs.h>
 #include <Button.h>
 #include <Menu.h>
 #include <MenuField.h>
@@ -425,6 +426,51 @@ TEST_F(InstallerLive, WithoutFolderChoiceTheFieldHidesAndTheVolumeRootIsUsed) {
   EXPECT_STREQ(".", static_cast<InstallWindow*>(window)->FolderName());
   window->Unlock();
   picture(window, "installer-window-no-folder.png");
+  test_kit::AnswerAlert(0);  // the top folder's attributes
+  test_kit::AnswerAlert(1);  // "Close"
+  test_kit::Click(window, pointIn(window, "installbutton"));
+  Finish();
+  EXPECT_EQ("new\n", readFile(vol + "/Demo/a.txt"));
+}
+
+// A volume where the install cannot begin (no rescue folder can be made:
+// a file stands at "var") is refused with its alerts, and the window is
+// ready again: Begin, once the file has gone, installs.
+TEST_F(InstallerLive, ARefusedBeginLeavesTheWindowReadyToBeginAgain) {
+  MakeInstaller(R"({"name": "Demo", "create_top_folder": true, "groups": [{"name": "Base"}],
+                    "top": {"dest": -1}, "items": {"a.txt": {"dest": -1}}})");
+  ASSERT_TRUE(writeFile(vol + "/var", "in the way\n"));
+  test_kit::ScopedRecording recording;
+  Start();
+  BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(waitFor([&] { return !viewText(window, "spacefree").empty(); }));
+  test_kit::AnswerAlert(0);  // no temporary folder
+  test_kit::AnswerAlert(0);  // the install cannot begin
+  test_kit::Click(window, pointIn(window, "installbutton"));
+  auto ready = [&] {
+    bool idle = false;
+    if (window->Lock()) {
+      BButton* begin = dynamic_cast<BButton*>(window->FindView("installbutton"));
+      idle = !static_cast<InstallWindow*>(window)->Installing() && begin != nullptr &&
+             begin->IsEnabled();
+      window->Unlock();
+    }
+    return idle;
+  };
+  if (!waitFor(ready)) {
+    // Closing is refused while installing: the window is ended outright.
+    ADD_FAILURE() << "the window still installing after the refusal";
+    if (window->Lock()) window->Quit();
+    app->PostMessage(B_QUIT_REQUESTED);
+    Finish();
+    return;
+  }
+  std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(2u, alerts.size());
+  EXPECT_EQ("Sorry installation cannot begin.", alerts[1].text);
+
+  ASSERT_EQ(0, run("rm " + vol + "/var"));
   test_kit::AnswerAlert(0);  // the top folder's attributes
   test_kit::AnswerAlert(1);  // "Close"
   test_kit::Click(window, pointIn(window, "installbutton"));

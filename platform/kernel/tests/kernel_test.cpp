@@ -1060,7 +1060,7 @@ TEST(SelfMovingClock, AThreadOfItsOwnCountsOnlyWhileItSaysSo) {
     SCOPED_TRACE(counts ? "a thread that says it is the program's" : "a thread that does not");
     std::atomic<int> phase{0};  // 1: in its scope, 2: let go, 3: out of it
     std::atomic<bool> stop{false};
-    std::thread thread([&] {
+    testsupport::BoundedThread thread("the thread of its own", [&] {
       {
         std::optional<platform::ScopedProgramThread> program;
         if (counts) program.emplace();
@@ -1076,7 +1076,7 @@ TEST(SelfMovingClock, AThreadOfItsOwnCountsOnlyWhileItSaysSo) {
     ASSERT_TRUE(eventually([&] { return phase.load() == 3; })) << "the thread never left its scope";
     EXPECT_TRUE(platform::program_threads_wait()) << "a thread out of its scope still counts";
     stop = true;
-    thread.join();
+    EXPECT_TRUE(thread.joinWithin(10)) << "the thread of its own had not ended 10 s after its stop";
   }
   // The caller never holds the clock back itself.
   platform::ScopedProgramThread caller;

@@ -1,0 +1,80 @@
+// The Run program live on a virtual display: started with the sdl backend
+// in a storage sandbox holding its saved command, it says it got started,
+// shows its window while listed among the running programs, and Return
+// typed with xdotool runs the command and ends the program.
+#include "runwindow.h"
+
+#include <PathMap.h>
+
+#include <deadline.h>
+#include <peer.h>
+#include <tempdir.h>
+#include <xdisplay.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <string>
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::run;
+using testsupport::shellQuote;
+
+TEST(RunOnXvfb, StartsShowsItsWindowAndReturnRunsTheSavedCommand) {
+  REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
+  REQUIRE_TOOL("xdotool", "xdotool");
+  testsupport::TempDir tmp;
+  const std::string root = tmp.file("root"), marker = tmp.file("ran");
+  ASSERT_EQ(0, run("mkdir -p " + shellQuote(root + "/home") + " " + shellQuote(tmp.file("run"))));
+  {
+    platform::ScopedStorageSandbox sandbox{root};
+    ASSERT_TRUE(run::SaveSettings(("printf ran > " + shellQuote(marker)).c_str(), BPoint(40, 40)));
+  }
+
+  testsupport::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.start(tmp.path(), &error)) << error;
+  testsupport::Child program;
+  const std::string logFile = tmp.file("run.log");
+  ASSERT_TRUE(testsupport::spawn(
+      &program, {RUN_PROGRAM},
+      {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl", "SUITE_STORAGE_SANDBOX=" + root,
+       "XDG_RUNTIME_DIR=" + tmp.file("run"), "ASAN_OPTIONS=detect_leaks=0"},
+      tmp.path(), logFile));
+  auto log = [&] { return readFile(logFile); };
+  ASSERT_TRUE(
+      testsupport::waitUntil(30, [&] { return log().find("got started\n") != std::string::npos; }))
+      << "awaited \"got started\" for 30 s; output:\n"
+      << log();
+  testsupport::XWindow window;
+  ASSERT_TRUE(display.findWindow("^Run$", 30, &window)) << "no Run window; output:\n" << log();
+  // Running, it is listed among the running programs until it ends (its
+  // registry entry is named by its process id).
+  const std::string entry =
+      readFile(tmp.file("run") + "/suite-apps/" + std::to_string(program.pid));
+  EXPECT_NE(std::string::npos, entry.find(std::string("\n") + run::kAppSig + "\n"))
+      << "not listed while its window shows: \"" << entry << "\"; output:\n"
+      << log();
+
+  // Return to the window until the program ends: a window not yet taking
+  // keys may let the first go unheard.
+  const bool ended = testsupport::waitUntil(
+      60,
+      [&] {
+        run(display.command("xdotool windowfocus --sync " + window.id + " key Return 2>/dev/null"));
+        return program.waitExit(3);
+      },
+      std::chrono::milliseconds(0));
+  ASSERT_TRUE(ended) << "awaited the program's end after Return for 60 s; output:\n" << log();
+  ASSERT_TRUE(WIFEXITED(program.status)) << log();
+  EXPECT_EQ(0, WEXITSTATUS(program.status)) << log();
+  // The shell it started may finish after it.
+  EXPECT_TRUE(testsupport::waitUntil(30, [&] { return readFile(marker) == "ran"; }))
+      << "awaited the saved command's file for 30 s; output:\n"
+      << log();
+}
+
+}  // namespace
