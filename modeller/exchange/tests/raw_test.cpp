@@ -84,16 +84,24 @@ TEST_F(RawFile, AFileReportsProgressAndAMissingFileFails) {
 }
 
 TEST_F(RawFile, HostileTextIsReadWithoutHarm) {
-  const std::string text =
-      "solid\n1e999 -1e999 nan 0x1p3 inf 1 2 3\n" + std::string(5000, '9') + " 1\n1 2 3 4 5 6 7 8 9\n";
-  forEveryPrefix(text, [](const std::string &prefix) {
+  const std::string head = "solid\n1e999 -1e999 nan 0x1p3 inf 1 2 3\n";
+  const std::string digits(5000, '9');
+  const std::string text = head + digits + " 1\n1 2 3 4 5 6 7 8 9\n";
+  // Cut everywhere but inside the long number, which is cut at its first
+  // digits, its middle and its last: each cut of it reads the same way, and
+  // reading all five thousand took minutes under the sanitizers on a busy
+  // machine.
+  const size_t numberFrom = head.size(), numberTo = head.size() + digits.size();
+  for (size_t n = 0; n <= text.size(); n++) {
+    if (n > numberFrom + 2 && n + 1 < numberTo && n != numberFrom + digits.size() / 2) continue;
+    const std::string prefix = text.substr(0, n);
     std::vector<char> bytes = textOf(prefix);
     obj3dDef *mesh = xchgNewMesh();
-    EXPECT_EQ(readRaw3dText(bytes.data(), prefix.size(), mesh, nullptr), 1);
+    EXPECT_EQ(readRaw3dText(bytes.data(), prefix.size(), mesh, nullptr), 1) << n;
     for (int f = 0; f < mesh->nbFaces; f++)
-      for (int k = 0; k < 3; k++) ASSERT_LT(mesh->faces[f].points[k], mesh->nbPoints);
+      for (int k = 0; k < 3; k++) ASSERT_LT(mesh->faces[f].points[k], mesh->nbPoints) << n;
     freeObj3d(mesh);
-  });
+  }
 }
 
 TEST_F(RawFile, AssimpCountsTheSameVerticesAndFaces) {
