@@ -155,11 +155,14 @@ static inputDef fileInput, titleInput, prefixInput;
 static buttonDef browseButton, okButton, cancelButton;
 static int docResult;
 
+// The selector answers an empty text rather than a path it cannot hold, so
+// whatever it answers fits the field whole.
+static_assert(GR_FILES_PATH_SIZE <= GR_INPUT_SIZE, "a chosen page path fits the file field");
+
 static int docBrowse(grObjDef *) {
   const char *chosen = selectFileFiltered("*.html", 1);
   if (chosen && chosen[0]) {
-    if (!strCopyWhole(fileInput.text, chosen, GR_INPUT_SIZE))
-      displayWarningMsg("Documentation", "The path is too long for the page.", "Ok", NULL, NULL);
+    strCopyWhole(fileInput.text, chosen, GR_INPUT_SIZE);
     fileInput.scroll = fileInput.cursor = 0;
     objDraw(&fileInput);
   }
