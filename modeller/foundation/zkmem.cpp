@@ -255,11 +255,12 @@ static void giveSlot(unsigned char *slot) {
    other), each cut from its start into pieces: the block's size, the front
    guard right before the user bytes, the back guard right after them, each
    piece on an 8-byte boundary. A chunk counts its live pieces; it goes back
-   to the system when that count reaches 0 and its pool has moved on to
-   another chunk or closed. A released piece's size becomes 0, so a second
-   release is told apart. A chunk is one huge page, on its boundary and
-   advised as one: a reader that fills chunks by the hundred then takes one
-   page fault per chunk rather than one per small page. */
+   to the system (or becomes the spare, below) when that count reaches 0 and
+   its pool has moved on to another chunk or closed. A released piece's size
+   becomes 0, so a second release is told apart. A chunk is one huge page,
+   on its boundary and advised as one: a reader that fills chunks by the
+   hundred then takes one page fault per chunk rather than one per small
+   page. */
 #define MEM_CHUNK_BYTES MEM_HUGE_PAGE
 #define MEM_PIECE_HEAD 8
 #define MEM_POOL_LIMIT 4096
@@ -300,10 +301,20 @@ static memPoolChunkDef *chunkOf(const void *ptr) {
   return NULL;
 }
 
+/* The last chunk released, kept for the next pool: a reader of one small
+   file after another (a folder of meshes, a fuzzer) would otherwise map,
+   clear and unmap a whole huge page for each. Never in the registry; its
+   bytes past the header stay poisoned while it waits. */
+static memPoolChunkDef *spareChunk;
+
 static memPoolChunkDef *newChunk(const memPoolDef *pool) {
-  memPoolChunkDef *chunk = (memPoolChunkDef *)aligned_alloc(MEM_CHUNK_BYTES, MEM_CHUNK_BYTES);
-  if (!chunk) return NULL;
-  madvise(chunk, MEM_CHUNK_BYTES, MADV_HUGEPAGE);
+  memPoolChunkDef *chunk = spareChunk;
+  spareChunk = NULL;
+  if (!chunk) {
+    chunk = (memPoolChunkDef *)aligned_alloc(MEM_CHUNK_BYTES, MEM_CHUNK_BYTES);
+    if (!chunk) return NULL;
+    madvise(chunk, MEM_CHUNK_BYTES, MADV_HUGEPAGE);
+  }
   chunk->fresh = (unsigned char *)chunk + MEM_CHUNK_HEAD;
   chunk->live = 0;
   chunk->open = 1;
@@ -326,6 +337,11 @@ static void releaseChunk(memPoolChunkDef *chunk) {
   *link = chunk->next;
   liveChunks--;
   currentBytes -= (long long)MEM_CHUNK_BYTES;
+  if (!spareChunk) {
+    MEM_POISON((unsigned char *)chunk + MEM_CHUNK_HEAD, MEM_CHUNK_BYTES - MEM_CHUNK_HEAD);
+    spareChunk = chunk;
+    return;
+  }
   MEM_UNPOISON(chunk, MEM_CHUNK_BYTES);
   free(chunk);
 }

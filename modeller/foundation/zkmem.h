@@ -25,11 +25,11 @@ char *gStdStrdup(const char *text);
    being read) from large chunks: no record, slab slot or table entry per
    block. Its blocks are blocks like any other to everybody else: gFree
    releases one, gRealloc moves one into an ordinary block, and a chunk goes
-   back to the system once the pool is closed and its last block released
-   (the report lists a chunk with a live block as one block of the opening
-   call's file and line). gPoolMalloc gives blocks aligned on 8 bytes, null
-   for a size of 0 or less; larger blocks come from the ordinary family. Not
-   for use from two threads at once, like the rest of the family. */
+   back to the system once the pool is closed and its last block released,
+   but for the latest such chunk, kept for the next pool to carve (the report lists a chunk with a live block as one
+   block of the opening call's file and line). gPoolMalloc gives blocks aligned on 8 bytes, null for a size of 0 or
+   less; larger blocks come from the ordinary family. Not for use from two threads at once, like the rest of the family.
+ */
 typedef struct memPoolDef memPoolDef;
 memPoolDef *gDebugPoolOpen(const char *file, int line);
 void *gPoolMalloc(memPoolDef *pool, int size);

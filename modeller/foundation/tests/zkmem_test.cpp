@@ -387,6 +387,31 @@ TEST(ZkMem, PoolBlocksAreBlocksLikeAnyOtherAndTheirChunksGoWithTheLast) {
   EXPECT_EQ(report[7], "=> 1 blocks");
 }
 
+TEST(ZkMem, PoolsOpenedOneAfterAnotherTakeNoFreshPagesEach) {
+  // A reader of one small file after another opens a pool, carves a block,
+  // and lets both go: the chunk is kept for the next pool, not a huge page
+  // mapped, cleared and unmapped for each file.
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under the address sanitizer every small block is the system's, held back when freed";
+#endif
+  auto pageFaults = [] {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+  };
+  const int files = 500;
+  const long before = pageFaults();
+  for (int i = 0; i < files; i++) {
+    memPoolDef *pool = gPoolOpen();
+    unsigned char *block = (unsigned char *)gPoolMalloc(pool, 100);
+    memset(block, i & 0xFF, 100);
+    gPoolClose(pool);
+    EXPECT_EQ(block[99], i & 0xFF);
+    gFree(block);
+  }
+  EXPECT_LT(pageFaults() - before, files / 10) << "page faults for " << files << " pools in turn";
+}
+
 TEST(ZkMem, CountsLiveBlocksBeyondTwoGigabytes) {
   // Two blocks of 1.5 GB live at once: more bytes than an int counts (the
   // memory is reserved, and only touched at the guards).
