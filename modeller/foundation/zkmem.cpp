@@ -304,7 +304,8 @@ static memPoolChunkDef *chunkOf(const void *ptr) {
 /* The last chunk released, kept for the next pool: a reader of one small
    file after another (a folder of meshes, a fuzzer) would otherwise map,
    clear and unmap a whole huge page for each. Never in the registry; its
-   bytes past the header stay poisoned while it waits. */
+   bytes past the header stay poisoned while it waits, as every released
+   piece and the part never carved already are. */
 static memPoolChunkDef *spareChunk;
 
 static memPoolChunkDef *newChunk(const memPoolDef *pool) {
@@ -338,7 +339,6 @@ static void releaseChunk(memPoolChunkDef *chunk) {
   liveChunks--;
   currentBytes -= (long long)MEM_CHUNK_BYTES;
   if (!spareChunk) {
-    MEM_POISON((unsigned char *)chunk + MEM_CHUNK_HEAD, MEM_CHUNK_BYTES - MEM_CHUNK_HEAD);
     spareChunk = chunk;
     return;
   }
