@@ -2,6 +2,7 @@
 // Everything that opens the report runs in a forked child, since the report
 // is opened once per process.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -410,6 +411,31 @@ TEST(ZkMem, PoolsOpenedOneAfterAnotherTakeNoFreshPagesEach) {
     gFree(block);
   }
   EXPECT_LT(pageFaults() - before, files / 10) << "page faults for " << files << " pools in turn";
+}
+
+TEST(ZkMem, PoolsLetGoTogetherKeepOneChunkAsideAndGiveTheOthersBack) {
+  // Two files read side by side let two chunks go at once: one is kept for
+  // the next pool, the other goes back to the system, round after round.
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "under the address sanitizer the system allocator's counts are its own";
+#endif
+  auto bytesInUse = [] {
+    struct mallinfo2 info = mallinfo2();
+    return (long long)(info.uordblks + info.hblkhd);
+  };
+  auto twoPoolsAtOnce = [] {
+    memPoolDef *first = gPoolOpen(), *second = gPoolOpen();
+    void *a = gPoolMalloc(first, 100), *b = gPoolMalloc(second, 100);
+    gPoolClose(first);
+    gPoolClose(second);
+    gFree(a);
+    gFree(b);
+  };
+  twoPoolsAtOnce();
+  const long long before = bytesInUse();
+  const int rounds = 100;
+  for (int i = 0; i < rounds; i++) twoPoolsAtOnce();
+  EXPECT_LT(bytesInUse() - before, 2 << 20) << "bytes still held after " << rounds << " rounds of two pools";
 }
 
 TEST(ZkMem, CountsLiveBlocksBeyondTwoGigabytes) {
