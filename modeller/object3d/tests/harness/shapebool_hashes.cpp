@@ -88,8 +88,9 @@ static std::pair<shape2dDef *, shape2dDef *> seededShapes(unsigned seed, bool sm
   return {a, make()};
 }
 
-// Like the fuzz target's shapes: small whole-number coordinates.
-static shape2dDef *randomShape(std::mt19937 &rng) {
+// Like the fuzz target's shapes: small whole-number coordinates; with
+// `allOn`, every item on the curve (straight stretches, judged exactly).
+static shape2dDef *randomShape(std::mt19937 &rng, bool allOn) {
   shape2dDef *shape = newShape2d();
   int curves = 1 + rng() % 3;
   for (int c = 0; c < curves; c++) {
@@ -99,7 +100,7 @@ static shape2dDef *randomShape(std::mt19937 &rng) {
       curve2dPtDef &p = curve->points[i];
       p.x = (float)((int)(rng() % 16) - 8);
       p.y = (float)((int)(rng() % 16) - 8);
-      p.onCurve = p.visible = (rng() % 8) != 0 || i == 0;
+      p.onCurve = p.visible = (rng() % 8) != 0 || i == 0 || allOn;
       p.continuity = 0;
     }
     curve->closed = 1;
@@ -174,7 +175,7 @@ int main(int argc, char **argv) {
   int badRandom = 0;
   for (int i = 0; i < pairs; i++) {
     std::mt19937 rng(1000003u * (unsigned)i + 7);
-    shape2dDef *a = randomShape(rng), *b = randomShape(rng);
+    shape2dDef *a = randomShape(rng, judgeRandom), *b = randomShape(rng, judgeRandom);
     shape2dSetDef *set = nullptr;
     uint64_t h = run(a, b, &set);
     total = mix(total, &h, 8);
