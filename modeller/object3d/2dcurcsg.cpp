@@ -34,6 +34,12 @@
    falls on. */
 #define REACH_OF_SPACING (1.0f / 16)
 #define REACH_ULPS 64.0f
+/* Nor wider than REACH_OF_WIDTH of the thinner side of an outline over
+   THIN_ASPECT times longer than wide: such an outline (one zigzagging over
+   a line) has features across its width within a few units in the last
+   place of its length, and points across its width are not one. */
+#define REACH_OF_WIDTH (1.0f / 128)
+#define THIN_ASPECT 1024.0f
 
 /* The squared reach in force: that of the operation running on this
    thread, never above SAME_POINT2; and the cells that sort points by place
@@ -60,9 +66,27 @@ static void putReach(float same2) {
   reachInForce.cellScale = side > 0.0f && isfinite(1.0f / side) ? 1.0f / side : 1.0f;
 }
 
+/* The width of a shape far thinner than long (see THIN_ASPECT): the
+   thinner side of its box; infinity for any other. The curves' boxes must
+   be current. */
+static float thinWidth(const shape2dDef *s) {
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (int i = 0; i < s->nbCurves; i++) {
+    const curve2dDef *c = s->curves[i];
+    if (c->nbPoints <= 0) continue;
+    minX = std::min(minX, c->minX);
+    maxX = std::max(maxX, c->maxX);
+    minY = std::min(minY, c->minY);
+    maxY = std::max(maxY, c->maxY);
+  }
+  const float thinner = std::min(maxX - minX, maxY - minY), longer = std::max(maxX - minX, maxY - minY);
+  return thinner > 0.0f && isfinite(longer) && thinner * THIN_ASPECT < longer ? thinner : INFINITY;
+}
+
 /* The reach for two shapes: SAME_POINT2, or less when the items of one of
    them lie closer together (its box's longer side over its item count),
-   down to what the precision of their coordinates allows. The curves'
+   down to what the precision of their coordinates allows, and never wider
+   than a fraction of the width of one far thinner than long. The curves'
    boxes must be current. */
 static float reachFor(const shape2dDef *a, const shape2dDef *b) {
   float reach = sqrtf(SAME_POINT2), largest = 0.0f;
@@ -85,6 +109,7 @@ static float reachFor(const shape2dDef *a, const shape2dDef *b) {
   }
   float ulp = isfinite(largest) ? largest * FLT_EPSILON : 0.0f;
   reach = std::min(sqrtf(SAME_POINT2), std::max(reach, REACH_ULPS * ulp));
+  reach = std::min(reach, REACH_OF_WIDTH * std::min(thinWidth(a), thinWidth(b)));
   return reach * reach;
 }
 
@@ -1582,6 +1607,35 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       for (int k = 0; k < nb; k++)
         if (apart[k] == 0) g.buckets[bucket[k]].oneGroup = u;
   };
+  /* per crowded node, the curves with nodes in its cell or one beside it,
+     in order: a curve with none there meets none of its nodes, and
+     outlines of many curves lying side by side cost no search around
+     every node for every curve */
+  std::vector<int> byCell(g.buckets.size()), nearStart((size_t)n + 1, 0), nearCurves;
+  for (size_t b = 0; b < byCell.size(); b++) byCell[b] = (int)b;
+  auto cellOrder = [&](int a, int b) {
+    const nodeBucketDef &x = g.buckets[a], &y = g.buckets[b];
+    if (x.cx != y.cx) return x.cx < y.cx;
+    return x.cy != y.cy ? x.cy < y.cy : x.curve < y.curve;
+  };
+  std::sort(byCell.begin(), byCell.end(), cellOrder);
+  for (int u = 0; u < n; u++) {
+    nearStart[u] = (int)nearCurves.size();
+    if (!crowded[u]) continue;
+    for (int dx = -1; dx <= 1; dx++)
+      for (int dy = -1; dy <= 1; dy++) {
+        const int32_t cx = g.cx[u] + dx, cy = g.cy[u] + dy;
+        auto at = std::lower_bound(byCell.begin(), byCell.end(), 0, [&](int b, int) {
+          const nodeBucketDef &x = g.buckets[b];
+          return x.cx != cx ? x.cx < cx : x.cy < cy;
+        });
+        for (; at != byCell.end() && g.buckets[*at].cx == cx && g.buckets[*at].cy == cy; ++at)
+          nearCurves.push_back(g.buckets[*at].curve);
+      }
+    std::sort(nearCurves.begin() + nearStart[u], nearCurves.end());
+    nearCurves.erase(std::unique(nearCurves.begin() + nearStart[u], nearCurves.end()), nearCurves.end());
+  }
+  nearStart[n] = (int)nearCurves.size();
   const int curves1 = op->operands[0].nbCurves;
   auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
   for (int pass = 1; pass <= 3; pass++) {
@@ -1590,8 +1644,10 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       for (int cj = 0; cj < op->operands[sl].nbCurves; cj++) {
         if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, cj)->curve)) continue;
         const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
+        const int other = sl * curves1 + cj;
         for (int u = firstK; u < endK; u++)
-          if (crowded[u]) meetCurve(u, sl * curves1 + cj);
+          if (std::binary_search(nearCurves.begin() + nearStart[u], nearCurves.begin() + nearStart[u + 1], other))
+            meetCurve(u, other);
       }
   }
 
@@ -2392,7 +2448,7 @@ static void forEachPointBetween(const pointTreeDef *t, point2dDef q, float same2
    off it; the reach stays wide enough for those two to meet. Those are the
    points of either operand within reach of the other's but without a twin
    there at the very same place. The curves' boxes must be current. */
-static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float *kept = NULL, int keptGiven = 0) {
+static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float *kept = NULL) {
   const float same2 = reachInForce.same2;
   float gap2 = INFINITY, largest = 0.0f;
   int total = 0;
@@ -2418,7 +2474,6 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
     }
   if (!(gap2 / 4 < same2) && !kept) return same2;
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
-  if (keptGiven) return std::min(same2, std::max({gap2 / 4, *kept * 1.01f, floor * floor}));
   point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
   int *side = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, total));
   unsigned char *twinned = (unsigned char *)scratchTake((size_t)std::max(1, total));
@@ -2494,10 +2549,13 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
    neither cross nor touch themselves are left as they are.
    ------------------------------------------------------------------------ */
 
-/* The most stretch ends meeting at one place of an operand that is redrawn. */
-#define REDRAW_MOST_ENDS 8
-/* The most an operand to redraw may grow by the crossings with the other. */
-#define REDRAW_MOST_GROWTH 4
+/* The precision a redraw of an operand far thinner than long works to is
+   never coarser than this fraction of its width. */
+#define REDRAW_OF_WIDTH (1.0f / 1024)
+/* Across an operand far thinner than long, a segment passing within this
+   many units in the last place of the coordinates across it beside a
+   point runs through the point. */
+#define THROUGH_ULPS 4.0f
 
 /* The items of a flattened curve lying within reach of one of its own
    segments, off its line: a crossing rounded to the nearest float lies a
@@ -2542,11 +2600,10 @@ static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int seg
 
 /* Inserts into one curve the points where it crosses or touches itself:
    each crossing goes in at both of its places along the curve, except at a
-   place that already is an on-curve item. With `nearSides`, an item lying
-   a hair beside a side of its own splits that side too: wanted once the
-   crossings with the other operand, rounded off their lines, are in; the
-   test whether an operand crosses itself at all does without it. */
-static void insertSelfCrossings(curve2dDef *curve, int nearSides) {
+   place that already is an on-curve item. An item lying a hair beside a
+   side of its own splits that side too: a crossing rounded to the
+   nearest float lies a hair off the lines it was made on. */
+static void insertSelfCrossings(curve2dDef *curve) {
   polygon2dDef *p = curve2dToPolygon2d(curve, CROSS_STEPS);
   int segs = p ? segmentCount(curve, p) : 0;
   if (segs < 3) {
@@ -2568,7 +2625,7 @@ static void insertSelfCrossings(curve2dDef *curve, int nearSides) {
   findCrossings(p, segs, p, segs, &all);
   const float same2 = reachInForce.same2;
   std::vector<crossPointDef> onSides;
-  if (nearSides) onSides = itemsOnOwnSides(p, segs, isItem, same2);
+  onSides = itemsOnOwnSides(p, segs, isItem, same2);
   int kept = 0;
   const int room = std::max(1, 2 * all.count + (int)onSides.size());
   crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
@@ -2688,20 +2745,21 @@ static int findRoot(int *parent, int i) {
   return i;
 }
 
-/* 1 when the operand crosses or touches itself; then, when `redrawn` is
-   given, *redrawn is a new shape, the caller's: the outlines of the
-   operand's region. */
-static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape) {
-  if (!shape || shape->nbCurves == 0) return 0;
+/* When the operand crosses or touches itself, a new shape, the caller's:
+   the outlines of the operand's region; NULL otherwise. `width` is that
+   of an operand far thinner than long (thinWidth), infinity for any
+   other. */
+static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
+  if (!shape || shape->nbCurves == 0) return NULL;
   for (int i = 0; i < shape->nbCurves; i++) {
     int on = 0;
     for (int k = 0; k < shape->curves[i]->nbPoints; k++) {
       const curve2dPtDef *p = &shape->curves[i]->points[k];
       /* places and sides mean nothing off the plane: left as it is */
-      if (!isfinite(p->x) || !isfinite(p->y)) return 0;
+      if (!isfinite(p->x) || !isfinite(p->y)) return NULL;
       on |= p->onCurve == 1;
     }
-    if (!on) return 0; /* a curve of handles only: left as it is */
+    if (!on) return NULL; /* a curve of handles only: left as it is */
   }
   shape2dDef *w = shape2dDup(shape);
   /* a crossing reuses an item only where it is that item, up to the
@@ -2712,11 +2770,13 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
                         fabsf(w->curves[i]->maxY)});
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  /* across a thin operand's width, items closer than that are still apart */
+  floor = std::min(floor, REDRAW_OF_WIDTH * width);
   reachScope tight(std::min(reachInForce.same2, floor * floor));
   for (int i = 0; i < w->nbCurves; i++) {
     w->curves[i]->closed = 1;
     curve2dUpdate(w->curves[i]);
-    insertSelfCrossings(w->curves[i], redrawnShape != NULL);
+    insertSelfCrossings(w->curves[i]);
   }
   for (int i = 0; i < w->nbCurves; i++)
     for (int j = i + 1; j < w->nbCurves; j++)
@@ -2820,14 +2880,8 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     degree[s.from]++;
     degree[s.to]++;
   }
-  /* Places where many stretches meet are outlines folding back and forth
-     along one line rather than crossing: redrawn, each would pass there
-     again and again; such an operand is left as it is. */
-  int meets = 0, most = 0;
-  for (int d : degree) {
-    meets |= d > 2;
-    most = std::max(most, d);
-  }
+  int meets = 0;
+  for (int d : degree) meets |= d > 2;
   if (!meets) {
     /* every place is met by at most two stretch ends here, so each curve is
        a ring of its own, and a stretch with a copy uses up both ends of
@@ -2845,10 +2899,9 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       meets = k1 == k2;
     }
   }
-  if (most > REDRAW_MOST_ENDS) meets = 0;
-  if (!meets || !redrawnShape) {
+  if (!meets) {
     freeShape2d(w);
-    return meets;
+    return NULL;
   }
 
   /* a stretch run twice, the same way or back, bounds nothing: copies
@@ -2976,8 +3029,16 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
         const point2dDef &p = fa[g], &q = fb[g];
         float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
         float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
-        int along =
-            g != middle[i] && length > 0.0f && fabsf(off) <= through * length && at >= 0.0f && at <= length * length;
+        /* across a thin operand, the rounding of a crossing is a few units
+           in the last place of the coordinates across the segment: of its
+           heights, for one nearly level, rather than of its lengths */
+        float most = through * length;
+        if (isfinite(width)) {
+          const float spanX = std::max({fabsf(p.x), fabsf(q.x), fabsf(a.x), fabsf(b.x)});
+          const float spanY = std::max({fabsf(p.y), fabsf(q.y), fabsf(a.y), fabsf(b.y)});
+          most = std::min(most, THROUGH_ULPS * FLT_EPSILON * (spanX * fabsf(dy) + spanY * fabsf(dx)));
+        }
+        int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
         if (g == middle[i] || along) {
           alongside += along; /* another stretch of the operand over this one */
           count -= counted;
@@ -3050,36 +3111,92 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     shape2dAppend(redrawn, c);
   }
   freeShape2d(w);
-  *redrawnShape = redrawn;
-  return 1;
+  return redrawn;
+}
+
+/* The least squared distance of two places p[lo, hi) apart, at most
+   `best`; the points are then in order of y (they came in order of x):
+   the two halves by x each give theirs, and only points nearer the line
+   between them than that are met across it, each with the few after it
+   in order of y. */
+static double closestIn(point2dDef *p, point2dDef *spare, int lo, int hi, double best) {
+  auto d2 = [](const point2dDef &a, const point2dDef &b) {
+    const double dx = (double)a.x - b.x, dy = (double)a.y - b.y;
+    return dx * dx + dy * dy;
+  };
+  auto byY = [](const point2dDef &a, const point2dDef &b) { return a.y < b.y; };
+  if (hi - lo <= 3) {
+    for (int i = lo; i < hi; i++)
+      for (int j = i + 1; j < hi; j++) best = std::min(best, d2(p[i], p[j]));
+    std::sort(p + lo, p + hi, byY);
+    return best;
+  }
+  const int mid = (lo + hi) / 2;
+  const double line = p[mid].x;
+  best = closestIn(p, spare, lo, mid, best);
+  best = closestIn(p, spare, mid, hi, best);
+  std::merge(p + lo, p + mid, p + mid, p + hi, spare + lo, byY);
+  std::copy(spare + lo, spare + hi, p + lo);
+  int strip = lo;
+  for (int i = lo; i < hi; i++) {
+    const double dx = p[i].x - line;
+    if (!(dx * dx < best)) continue;
+    for (int j = strip - 1; j >= lo; j--) {
+      const double dy = (double)p[i].y - spare[j].y;
+      if (!(dy * dy < best)) break;
+      best = std::min(best, d2(p[i], spare[j]));
+    }
+    spare[strip++] = p[i];
+  }
+  return best;
+}
+
+/* The least squared distance between two on-curve points of a shape at
+   different places; infinity when there are no two places. */
+static double closestPlaces(const shape2dDef *s) {
+  scratchVector<point2dDef> p;
+  for (int i = 0; i < s->nbCurves; i++)
+    for (int k = 0; k < s->curves[i]->nbPoints; k++) {
+      const curve2dPtDef *q = &s->curves[i]->points[k];
+      if (q->onCurve == 1 && isfinite(q->x) && isfinite(q->y)) p.push_back({q->x, q->y});
+    }
+  std::sort(p.begin(), p.end(),
+            [](const point2dDef &a, const point2dDef &b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  p.erase(std::unique(p.begin(), p.end(),
+                      [](const point2dDef &a, const point2dDef &b) { return a.x == b.x && a.y == b.y; }),
+          p.end());
+  scratchVector<point2dDef> spare(p.size());
+  return closestIn(p.data(), spare.data(), 0, (int)p.size(), INFINITY);
 }
 
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
   reachScope reach(reachFor(first, second));
-  int redraw1 = redrawSelfCrossing(first, NULL), redraw2 = redrawSelfCrossing(second, NULL);
+  /* Each operand is first made the outlines of its own region, so that
+     the tracing meets outlines that neither cross nor overlap each other. */
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
-  shape2dPointOfIntersection(w1, w2);
-  /* Outlines that gained many times their points from the other are
-     folding back along its outline, not crossing it; redrawn, their many
-     points would meet again and again. They are left as they are. */
-  if (shape2dNbPoints(w1) > REDRAW_MOST_GROWTH * shape2dNbPoints(first) + 64) redraw1 = 0;
-  if (shape2dNbPoints(w2) > REDRAW_MOST_GROWTH * shape2dNbPoints(second) + 64) redraw2 = 0;
-  float kept2 = 0.0f;
-  putReach(reachWithCrossings(w1, w2, &kept2));
-  /* an operand's crossings with itself go in after those with the other,
-     so that one of them near a crossing of the two is not taken for it */
-  for (shape2dDef **w : {redraw1 ? &w1 : NULL, redraw2 ? &w2 : NULL}) {
-    shape2dDef *redrawn = NULL;
-    if (w && redrawSelfCrossing(*w, &redrawn)) {
+  for (shape2dDef **w : {&w1, &w2})
+    if (shape2dDef *redrawn = redrawSelfCrossing(*w, thinWidth(*w))) {
       freeShape2d(*w);
       *w = redrawn;
     }
+  /* Points closer than the precision of their coordinates are one; any
+     two places farther apart stay apart, so the reach stays below half
+     the gap between the nearest two places of either outline. */
+  {
+    float largest = 0.0f;
+    for (const shape2dDef *w : {w1, w2})
+      for (int i = 0; i < w->nbCurves; i++)
+        largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
+                            fabsf(w->curves[i]->maxY)});
+    const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+    const double gap2 = std::min(closestPlaces(w1), closestPlaces(w2));
+    putReach(std::min({reachInForce.same2, floor * floor, std::max((float)(gap2 / 4), floor * floor / 16)}));
   }
-  /* the reach stays below the gaps it made, but still joins the crossings
-     that reused points of either operand */
-  if (redraw1 || redraw2) putReach(reachWithCrossings(w1, w2, &kept2, 1));
+  shape2dPointOfIntersection(w1, w2);
+  float kept2 = 0.0f;
+  putReach(std::min(reachInForce.same2, reachWithCrossings(w1, w2, &kept2)));
   initOperand(&op->operands[0], w1, 1);
   initOperand(&op->operands[1], w2, 2);
   op->first = &op->operands[0];

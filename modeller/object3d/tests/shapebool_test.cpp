@@ -448,6 +448,19 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
     }
 }
 
+// The points of an outline of n points zigzagging over the line y = 0 from
+// x = shift to shift + 100 and back, every other point `height` above it:
+// its sides run through two points, crossing there at angles of a few
+// hundred-thousandths.
+Points zigzagPoints(int n, float shift, float height = 1e-3f) {
+  Points p;
+  for (int i = 0; i < n; i++) {
+    float along = 0.125f * (float)i;
+    p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? height : 0.0f});
+  }
+  return p;
+}
+
 // Operands whose outlines cross or touch themselves cover what they wind
 // round an odd number of times. Each row once gave a plainly wrong result:
 // an intersection of shapes that only touch at a point, outlines wound
@@ -464,9 +477,18 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
 // other's region dropped out of the union), and zigzags of thin spikes
 // whose sides, meeting at a shallow angle a few thousandths apart where
 // they were tested, were taken for one side run twice and cancelled
-// (every result empty). The notched quadrilateral crosses nothing itself:
-// its union's outline, cut into fan triangles, once threw the judge off
-// by a whole unit of area.
+// (every result empty), and zigzags a thousandth high over a hundred units,
+// whose sides cross at two points at angles of a hundred-thousandth: every
+// result was wrong, as their redraw was passed over (many ends at one
+// place) or merged points across their width that lie apart, or met the
+// other's crossings first, which moved where their own sides cross by
+// far more than the crossings' rounding, and operands of several curves
+// overlapping each other: left as they were when the crossings with the
+// other added many points to them (a third of every area lost), or with
+// their own crossings a few hundredths from a crossing or corner of the
+// other taken for it (slivers gained or lost). The notched quadrilateral
+// crosses nothing itself: its union's outline, cut into fan triangles,
+// once threw the judge off by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
   const struct {
     const char *name;
@@ -520,6 +542,21 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"two zigzags of thin spikes crossing themselves and each other, a sixteenth apart",
        {{{0, 0}, {99.875f, 5}, {0.25f, 0}, {99.625f, 5}}},
        {{{0.0625f, 0}, {99.9375f, 5}, {0.3125f, 0}, {99.6875f, 5}}}},
+      {"two 10-point zigzags a thousandth high, a sixteenth apart", {zigzagPoints(10, 0)}, {zigzagPoints(10, 0.0625f)}},
+      {"two 16-point zigzags a thousandth high, a thirty-second apart",
+       {zigzagPoints(16, 0)},
+       {zigzagPoints(16, 0.03125f)}},
+      {"a crossing octagon and three crossing curves that overlap each other",
+       {{{7, 6}, {0, -1}, {6, -2}, {-3, -4}, {5, 7}, {-8, -6}, {4, 4}, {-8, -5}}},
+       {{{-2, 0}, {6, -4}, {-6, 0}, {7, 1}, {-8, 4}, {5, -4}},
+        {{-5, 5}, {3, -8}, {3, 7}, {7, -8}},
+        {{-8, 2}, {0, -7}, {-4, 4}, {4, 0}}}},
+      {"a triangle and two overlapping triangles, their crossings a few hundredths from its side",
+       {{{-4, 4}, {-1, 4}, {0, -2}}},
+       {{{0, 1}, {-2, 0}, {7, 1}}, {{-8, 2}, {3, -6}, {4, 0}}}},
+      {"a triangle and two overlapping triangles, one crossing of theirs near its corner",
+       {{{2, 6}, {4, 6}, {-2, -3}}},
+       {{{6, 4}, {-6, 5}, {1, 0}}, {{-2, 3}, {5, 6}, {-2, 5}}}},
   };
   geospeer::Peer geos;
   for (auto &c : cases) {
@@ -583,16 +620,7 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
   freeShape2d(b);
 }
 
-// An outline of n points zigzagging over the line y = 0 from x = shift to
-// shift + 100 and back, every other point `height` above it.
-curve2dDef *zigzag(int n, float shift, float height) {
-  Points p;
-  for (int i = 0; i < n; i++) {
-    float along = 0.125f * (float)i;
-    p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? height : 0.0f});
-  }
-  return straightCurve(p);
-}
+curve2dDef *zigzag(int n, float shift, float height) { return straightCurve(zigzagPoints(n, shift, height)); }
 
 // Two outlines of 192 points zigzagging over one line a sixteenth apart:
 // every side crosses nearly every side of both, some 37,000 times, and the
@@ -609,8 +637,9 @@ TEST_F(ShapeBool, OutlinesZigzaggingOverOneLineCostWorkInProportionToTheirCrossi
   ASSERT_NE(u, nullptr);
   int items = 0;
   for (int k = 0; k < u->nbCurves; k++) items += u->curves[k]->nbPoints;
-  // the outlines' points and their crossings, each used at most twice
-  EXPECT_LT(items, 2 * (2 * n + n * n)) << "points of the union";
+  // the outlines' points, their crossings with each other (about n * n)
+  // and with themselves (about n * n / 2 each), each used at most twice
+  EXPECT_LT(items, 2 * (2 * n + 2 * n * n)) << "points of the union";
   EXPECT_LT(looks, 200LL * n * n) << "points, ends and edges looked at one by one";
   freeShape2d(u);
   freeShape2d(a);
