@@ -3181,18 +3181,28 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
       freeShape2d(*w);
       *w = redrawn;
     }
-  /* Points closer than the precision of their coordinates are one; any
-     two places farther apart stay apart, so the reach stays below half
-     the gap between the nearest two places of either outline. */
+  /* Any two places of either outline stay apart: the reach stays below
+     half the gap between the nearest two. Outlines of straight stretches
+     only cross where the rounding of their coordinates puts the
+     crossings, so the reach goes down to that precision, and a crossing
+     a few hundredths from a corner of the other is not taken for it.
+     Crossings on stretches with handles are found on flattened copies,
+     off the true curve by far more: a reach that fine would keep apart
+     what is one point and split such stretches ever finer. */
   {
     float largest = 0.0f;
+    int straight = 1;
     for (const shape2dDef *w : {w1, w2})
-      for (int i = 0; i < w->nbCurves; i++)
-        largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
-                            fabsf(w->curves[i]->maxY)});
+      for (int i = 0; i < w->nbCurves; i++) {
+        const curve2dDef *c = w->curves[i];
+        largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
+        for (int k = 0; k < c->nbPoints; k++) straight &= c->points[k].onCurve == 1;
+      }
     const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
     const double gap2 = std::min(closestPlaces(w1), closestPlaces(w2));
-    putReach(std::min({reachInForce.same2, floor * floor, std::max((float)(gap2 / 4), floor * floor / 16)}));
+    float same2 = std::min(reachInForce.same2, std::max((float)(gap2 / 4), floor * floor / 16));
+    if (straight) same2 = std::min(same2, floor * floor);
+    putReach(same2);
   }
   shape2dPointOfIntersection(w1, w2);
   float kept2 = 0.0f;

@@ -152,7 +152,12 @@ static uint64_t run(const shape2dDef *a, const shape2dDef *b, shape2dSetDef **ke
 int main(int argc, char **argv) {
   initFixed();
   int pairs = argc > 1 ? atoi(argv[1]) : 20000;
+  // 'geos': the random pairs of straight stretches, judged at 1e-6;
+  // 'judge': the random pairs as hashed (one item in eight a handle) and
+  // the seeded pairs, judged at the tolerance given third
   bool judgeRandom = argc > 2 && strcmp(argv[2], "geos") == 0;
+  bool judgeAll = argc > 3 && strcmp(argv[2], "judge") == 0;
+  const double allLimit = judgeAll ? atof(argv[3]) : 0;
   geospeer::Peer geos;
   uint64_t total = 1469598103934665603ULL;
   static const char *names[5] = {"union", "inter", "a-b", "b-a", "xor"};
@@ -184,6 +189,10 @@ int main(int argc, char **argv) {
       char what[32];
       snprintf(what, sizeof what, "random %d", i);
       badRandom += judge(what, a, b, set, 1e-6);
+    } else if (judgeAll && set && a->nbCurves && b->nbCurves) {
+      char what[32];
+      snprintf(what, sizeof what, "random %d", i);
+      badRandom += judge(what, a, b, set, allLimit);
     }
     freeShape2dSet(set);
     freeShape2d(a);
@@ -193,9 +202,16 @@ int main(int argc, char **argv) {
   for (unsigned seed = 0; seed < 48; seed++)
     for (bool smooth : {false, true}) {
       auto [a, b] = seededShapes(seed, smooth);
-      uint64_t h = run(a, b);
+      shape2dSetDef *set = nullptr;
+      uint64_t h = run(a, b, &set);
       total = mix(total, &h, 8);
       printf("seeded %u %d %016llx\n", seed, (int)smooth, (unsigned long long)h);
+      if (judgeAll) {
+        char what[32];
+        snprintf(what, sizeof what, "seeded %u %d", seed, (int)smooth);
+        badRandom += judge(what, a, b, set, allLimit);
+      }
+      freeShape2dSet(set);
       freeShape2d(a);
       freeShape2d(b);
     }
@@ -213,7 +229,7 @@ int main(int argc, char **argv) {
       printf("zigzag %d %g %016llx %.3fs\n", n, off, (unsigned long long)h, s);
       char what[64];
       snprintf(what, sizeof what, "zigzag %d %g", n, off);
-      if (argc > 3) badZig += judge(what, a, b, set, atof(argv[3]));
+      if (argc > 3 && !judgeAll) badZig += judge(what, a, b, set, atof(argv[3]));
       freeShape2dSet(set);
       freeShape2d(a);
       freeShape2d(b);
