@@ -20,7 +20,8 @@
 /* Segments whose lines meet at a sine of angle below this are met in double
    precision. */
 #define NEARLY_PARALLEL 1e-4f
-/* A line crossing that misses a segment end by less than this still counts. */
+/* A line crossing that misses a segment end by less than this (and than
+   the reach in force) still counts. */
 #define NEAR_END 0.001f
 /* Squared distance within which a crossing reuses an on-curve point, and
    below which on-curve points of the operands meet, for outlines whose
@@ -336,7 +337,9 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
     addCoincidence(out, &x, t, u);
     return 1;
   }
-  const float near2 = NEAR_END * NEAR_END;
+  /* never farther than the reach: a crossing with a line that misses the
+     end by more is a crossing beside it, found again on the next segment */
+  const float near2 = std::min(NEAR_END * NEAR_END, reachInForce.same2);
   int nearQ1 = distance2(&x, q1) < near2, nearQ2 = distance2(&x, q2) < near2;
   int nearP1 = distance2(&x, p1) < near2, nearP2 = distance2(&x, p2) < near2;
   if ((nearQ1 || nearQ2) && inT)

@@ -486,7 +486,10 @@ Points zigzagPoints(int n, float shift, float height = 1e-3f) {
 // overlapping each other: left as they were when the crossings with the
 // other added many points to them (a third of every area lost), or with
 // their own crossings a few hundredths from a crossing or corner of the
-// other taken for it (slivers gained or lost). The notched quadrilateral
+// other taken for it (slivers gained or lost), or with a crossing of the
+// other's side a thousandth beyond the end of one of their pieces counted
+// on that piece too (the other's outline then ran back and forth there,
+// and a hundredth of the union was lost). The notched quadrilateral
 // crosses nothing itself: its union's outline, cut into fan triangles,
 // once threw the judge off by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
@@ -554,6 +557,9 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"a triangle and two overlapping triangles, their crossings a few hundredths from its side",
        {{{-4, 4}, {-1, 4}, {0, -2}}},
        {{{0, 1}, {-2, 0}, {7, 1}}, {{-8, 2}, {3, -6}, {4, 0}}}},
+      {"a crossing pentagon whose sides cross a thousandth apart, a triangle's side crossing two of them there",
+       {{{-4, -1}, {7, -8}, {-7, 1}, {-6, -5}, {6, -6}}},
+       {{{7, -1}, {2, -8}, {-3, -1}}}},
       {"a triangle and two overlapping triangles, one crossing of theirs near its corner",
        {{{2, 6}, {4, 6}, {-2, -3}}},
        {{{6, 4}, {-6, 5}, {1, 0}}, {{-2, 3}, {5, 6}, {-2, 5}}}},
