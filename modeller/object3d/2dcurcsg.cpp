@@ -2743,6 +2743,42 @@ static void stretchKey(const redrawStretchDef *s, std::vector<float> &k) {
   }
 }
 
+/* Drops from a closed outline the on-curve items it runs straight through
+   between two straight stretches, within `floor` of the line between their
+   neighbours, except those `kept` (where other stretches meet it): left
+   where a stretch run twice cancelled, such an item lies a rounding off
+   the side of the other operand that runs along this one, and the two
+   would not be found to share that side. */
+static void dropStraightThrough(std::vector<curve2dPtDef> &outline, const std::vector<unsigned char> &fixed,
+                                float floor) {
+  auto through = [&](int ia, int ip, int ib) {
+    const curve2dPtDef &a = outline[ia], &p = outline[ip], &b = outline[ib];
+    if (fixed[ip] || a.onCurve != 1 || p.onCurve != 1 || b.onCurve != 1) return false;
+    const double ex = (double)b.x - a.x, ey = (double)b.y - a.y, length2 = ex * ex + ey * ey;
+    const double px = (double)p.x - a.x, py = (double)p.y - a.y, along = px * ex + py * ey;
+    if (!(along > 0.0 && along < length2)) return false;
+    const double off = px * ey - py * ex;
+    return off * off <= (double)floor * floor * length2;
+  };
+  std::vector<int> kept;
+  for (int k = 0; k < (int)outline.size(); k++) {
+    while (kept.size() >= 2 && through(kept[kept.size() - 2], kept.back(), k)) kept.pop_back();
+    kept.push_back(k);
+  }
+  size_t start = 0;
+  while (kept.size() - start > 3) {
+    if (through(kept[kept.size() - 2], kept.back(), kept[start]))
+      kept.pop_back();
+    else if (through(kept.back(), kept[start], kept[start + 1]))
+      start++;
+    else
+      break;
+  }
+  std::vector<curve2dPtDef> left;
+  for (size_t k = start; k < kept.size(); k++) left.push_back(outline[kept[k]]);
+  outline.swap(left);
+}
+
 static int findRoot(int *parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -3083,15 +3119,20 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
   /* the outlines: from each stretch not yet used, on into the next
      stretch clockwise at each place */
   std::vector<curve2dPtDef> outline;
+  std::vector<unsigned char> fixed; /* per item of the outline: where other stretches meet it */
   shape2dDef *redrawn = newShape2d();
   for (size_t i = 0; i < stretches.size(); i++) {
     if (!stretches[i].kept || stretches[i].used) continue;
     outline.clear();
+    fixed.clear();
     int at = (int)i;
     while (at >= 0 && !stretches[at].used) {
       redrawStretchDef &s = stretches[at];
       s.used = 1;
-      for (int k = 0; k < s.length; k++) outline.push_back(*stretchItem(&s, k));
+      for (int k = 0; k < s.length; k++) {
+        outline.push_back(*stretchItem(&s, k));
+        fixed.push_back(k == 0 && ends[s.reversed ? s.to : s.from].size() > 2);
+      }
       int place = s.reversed ? s.from : s.to;
       const std::vector<redrawEndDef> &list = ends[place];
       int arrived = -1;
@@ -3106,6 +3147,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
         }
       }
     }
+    dropStraightThrough(outline, fixed, floor);
     if (outline.size() < 3) continue;
     curve2dDef *c = newCurve2d((int)outline.size());
     memcpy(c->points, outline.data(), sizeof(curve2dPtDef) * outline.size());

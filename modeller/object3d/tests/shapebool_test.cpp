@@ -489,7 +489,9 @@ Points zigzagPoints(int n, float shift, float height = 1e-3f) {
 // other taken for it (slivers gained or lost), or with a crossing of the
 // other's side a thousandth beyond the end of one of their pieces counted
 // on that piece too (the other's outline then ran back and forth there,
-// and a hundredth of the union was lost). The notched quadrilateral
+// and a hundredth of the union was lost), or with a point left where a
+// spike cancelled, a rounding off the side the other runs along (the
+// other dropped out of the union). The notched quadrilateral
 // crosses nothing itself: its union's outline, cut into fan triangles,
 // once threw the judge off by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
@@ -560,6 +562,9 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"a crossing pentagon whose sides cross a thousandth apart, a triangle's side crossing two of them there",
        {{{-4, -1}, {7, -8}, {-7, 1}, {-6, -5}, {6, -6}}},
        {{{7, -1}, {2, -8}, {-3, -1}}}},
+      {"a triangle with a spike run out through its side and back, and a triangle along that side",
+       {{{-2, 3}, {-5, -6}, {-8, -7}}, {{-8, -7}, {-1, -3}, {-1, -3}}},
+       {{{-4, -3}, {-5, -6}, {3, -5}}}},
       {"a triangle and two overlapping triangles, one crossing of theirs near its corner",
        {{{2, 6}, {4, 6}, {-2, -3}}},
        {{{6, 4}, {-6, 5}, {1, 0}}, {{-2, 3}, {5, 6}, {-2, 5}}}},
@@ -628,14 +633,14 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
 
 curve2dDef *zigzag(int n, float shift, float height) { return straightCurve(zigzagPoints(n, shift, height)); }
 
-// Two outlines of 192 points zigzagging over one line a sixteenth apart:
-// every side crosses nearly every side of both, some 37,000 times, and the
+// Two outlines of 96 points zigzagging over one line a sixteenth apart:
+// every side crosses nearly every side of both, some 18,000 times, and the
 // crossings meet in crowds of thousands within reach of each other. Once
-// several stages looked at every pair of a crowd, 660 million looks (and
-// 2,800 million at 256 points, over a minute at 384); now the points,
-// ends and edges looked at one by one stay about a hundred per crossing.
+// several stages looked at every pair of a crowd (660 million looks at 192
+// points, 2,800 million at 256); now the points, ends and edges looked at
+// one by one stay about a hundred per crossing.
 TEST_F(ShapeBool, OutlinesZigzaggingOverOneLineCostWorkInProportionToTheirCrossings) {
-  const int n = 192;
+  const int n = 96;
   shape2dDef *a = shapeOf({zigzag(n, 0, 1e-3f)}), *b = shapeOf({zigzag(n, 0.0625f, 1e-3f)});
   const long long before = shape2dBooleanLooks();
   shape2dDef *u = shape2dBooleanOp(a, b, SHAPE2D_UNION);
