@@ -2451,7 +2451,7 @@ static void forEachPointBetween(const pointTreeDef *t, point2dDef q, float same2
    off it; the reach stays wide enough for those two to meet. Those are the
    points of either operand within reach of the other's but without a twin
    there at the very same place. The curves' boxes must be current. */
-static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float *kept = NULL) {
+static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
   const float same2 = reachInForce.same2;
   float gap2 = INFINITY, largest = 0.0f;
   int total = 0;
@@ -2475,7 +2475,7 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
       if (c->nbPoints > 0)
         largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
     }
-  if (!(gap2 / 4 < same2) && !kept) return same2;
+  if (!(gap2 / 4 < same2)) return same2;
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
   point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
   int *side = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, total));
@@ -2533,7 +2533,6 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
   scratchGive(twinned);
   scratchGive(side);
   scratchGive(points);
-  if (kept) *kept = kept2;
   return std::min(same2, std::max({gap2 / 4, kept2 * 1.01f, floor * floor}));
 }
 
@@ -3250,8 +3249,7 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
     putReach(same2);
   }
   shape2dPointOfIntersection(w1, w2);
-  float kept2 = 0.0f;
-  putReach(std::min(reachInForce.same2, reachWithCrossings(w1, w2, &kept2)));
+  putReach(reachWithCrossings(w1, w2));
   initOperand(&op->operands[0], w1, 1);
   initOperand(&op->operands[1], w2, 2);
   op->first = &op->operands[0];
