@@ -404,24 +404,20 @@ static int64_t binnedEntries(int count, Range range) {
   return total;
 }
 
-template <typename Range>
-static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
-  int cells = cellsX * cellsY;
+/* Bins items by the cells each lies in: cellsOf(i, emit) calls emit(cell)
+   once for each cell of item i. */
+template <typename Cells>
+static void fillBinsBy(binsDef *b, int cells, int count, Cells cellsOf) {
   b->start = (int *)scratchTake(sizeof(int) * (size_t)(cells + 1));
   memset(b->start, 0, sizeof(int) * (size_t)(cells + 1));
   for (int pass = 0; pass < 2; pass++) {
-    for (int i = 0; i < count; i++) {
-      int x0, y0, x1, y1;
-      range(i, &x0, &y0, &x1, &y1);
-      for (int y = y0; y <= y1; y++)
-        for (int x = x0; x <= x1; x++) {
-          int cell = y * cellsX + x;
-          if (pass == 0)
-            b->start[cell + 1]++;
-          else
-            b->items[b->start[cell]++] = i;
-        }
-    }
+    for (int i = 0; i < count; i++)
+      cellsOf(i, [&](int cell) {
+        if (pass == 0)
+          b->start[cell + 1]++;
+        else
+          b->items[b->start[cell]++] = i;
+      });
     if (pass == 0) {
       for (int c = 0; c < cells; c++) b->start[c + 1] += b->start[c];
       b->items = (int *)scratchTake(sizeof(int) * (size_t)b->start[cells]);
@@ -430,6 +426,16 @@ static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range)
       b->start[0] = 0;
     }
   }
+}
+
+template <typename Range>
+static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
+  fillBinsBy(b, cellsX * cellsY, count, [&](int i, auto emit) {
+    int x0, y0, x1, y1;
+    range(i, &x0, &y0, &x1, &y1);
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++) emit(y * cellsX + x);
+  });
 }
 
 static void freeBins(binsDef *b) {
@@ -523,6 +529,63 @@ static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
     if (g->cells == 1 || binnedEntries(count, range) <= binBudget(count)) break;
   }
   fillBins(&g->bins, g->cells, g->cells, count, range);
+}
+
+/* Segments a to b in a grid of square-ish cells over their boxes, each
+   binned in the cells its line passes within `margin` of (and the
+   rounding of the coordinates) rather than in every cell of its box: long
+   slanted segments then fill a few cells of each column they cross, not
+   their whole box. */
+static void buildLineGrid(boxGridDef *g, const point2dDef *a, const point2dDef *b, const boxDef *boxes, int count,
+                          float margin) {
+  boxDef all = boxes[0];
+  for (int i = 1; i < count; i++) {
+    all.minX = std::min(all.minX, boxes[i].minX);
+    all.minY = std::min(all.minY, boxes[i].minY);
+    all.maxX = std::max(all.maxX, boxes[i].maxX);
+    all.maxY = std::max(all.maxY, boxes[i].maxY);
+  }
+  g->x0 = all.minX;
+  g->y0 = all.minY;
+  const float w = all.maxX - all.minX, h = all.maxY - all.minY;
+  /* the rounding of a coordinate is relative to those along its own axis */
+  const double mx = margin + 8.0 * FLT_EPSILON * std::max(fabsf(all.minX), fabsf(all.maxX));
+  const double my = margin + 8.0 * FLT_EPSILON * std::max(fabsf(all.minY), fabsf(all.maxY));
+  /* the rows of segment i in each column of its box, within the margin
+     (and a little more, as cellOf rounds the column's edges) */
+  auto cellsOf = [&](int i, auto emit) {
+    const double ax = a[i].x, ay = a[i].y, bx = b[i].x, by = b[i].y;
+    const boxDef &box = boxes[i];
+    const int x0 = cellOf((float)(box.minX - mx), g->x0, g->scaleX, g->cells);
+    const int x1 = cellOf((float)(box.maxX + mx), g->x0, g->scaleX, g->cells);
+    const double slack = g->scaleX > 0.0f ? 1e-3 / g->scaleX : 0.0;
+    for (int x = x0; x <= x1; x++) {
+      double lo = box.minY, hi = box.maxY;
+      if (ax != bx && x0 < x1) {
+        double from = x == x0 ? box.minX : g->x0 + x / (double)g->scaleX - mx - slack;
+        double to = x == x1 ? box.maxX : g->x0 + (x + 1) / (double)g->scaleX + mx + slack;
+        from = std::max(from, (double)box.minX);
+        to = std::min(to, (double)box.maxX);
+        const double ya = ay + (by - ay) * (from - ax) / (bx - ax), yb = ay + (by - ay) * (to - ax) / (bx - ax);
+        lo = std::max(lo, std::min(ya, yb));
+        hi = std::min(hi, std::max(ya, yb));
+      }
+      const int y0 = cellOf((float)(lo - my), g->y0, g->scaleY, g->cells);
+      const int y1 = cellOf((float)(hi + my), g->y0, g->scaleY, g->cells);
+      for (int y = y0; y <= y1; y++) emit(y * g->cells + x);
+    }
+  };
+  for (g->cells = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)count))));; g->cells /= 2) {
+    g->scaleX = w > 0.0f ? (float)g->cells / w : 0.0f;
+    g->scaleY = h > 0.0f ? (float)g->cells / h : 0.0f;
+    if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
+    if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
+    if (g->cells == 1) break;
+    int64_t entries = 0;
+    for (int i = 0; i < count; i++) cellsOf(i, [&](int) { entries++; });
+    if (entries <= binBudget(count)) break;
+  }
+  fillBinsBy(&g->bins, g->cells * g->cells, count, cellsOf);
 }
 
 /* A growing array of crossing records. */
@@ -3046,8 +3109,10 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     for (int g = 0; g < nbSegments; g++) byLeast[g] = g;
     std::sort(byLeast.begin(), byLeast.end(), [&](int a, int b) { return boxes[a].minX > boxes[b].minX; });
     std::sort(asked.begin(), asked.end(), [&](int a, int b) { return mids[a].x > mids[b].x; });
+    /* a segment is looked at where its line passes near the middle or
+       crosses the ray: within `through` of it, or the ray's cells */
     boxGridDef grid;
-    buildGrid(&grid, boxes.data(), nbSegments);
+    buildLineGrid(&grid, fa.data(), fb.data(), boxes.data(), nbSegments, 2.0f * through);
     std::vector<int> stamp(nbSegments, -1);
     int entered = 0;
     for (int i : asked) {
@@ -3061,7 +3126,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       }
       int count = sum((int)(std::lower_bound(heights.begin(), heights.end(), mid.y) - heights.begin()));
       int alongside = 0;
-      boxDef near = {mid.x - through, mid.y - through, mid.x + through, mid.y + through};
+      boxDef near = {mid.x - through, mid.y - through, INFINITY, mid.y + through};
       forEachNear(&grid, &near, stamp.data(), i, [&](int g) {
         int counted = boxes[g].minX >= mid.x && straddles(g, mid.y); /* by the sweep */
         const point2dDef &p = fa[g], &q = fb[g];
