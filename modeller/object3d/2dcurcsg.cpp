@@ -1704,17 +1704,28 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
   nearStart[n] = (int)nearCurves.size();
   const int curves1 = op->operands[0].nbCurves;
   auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
+  /* only the curves with a node beside one of curve ci's are taken with
+     it, in order: operands cut into thousands of curves cost no look at
+     every pair of curves */
+  std::vector<int> partners;
   for (int pass = 1; pass <= 3; pass++) {
     const int sk = pass == 2 ? 1 : 0, sl = pass == 1 ? 0 : 1;
-    for (int ci = 0; ci < op->operands[sk].nbCurves; ci++)
-      for (int cj = 0; cj < op->operands[sl].nbCurves; cj++) {
-        if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, cj)->curve)) continue;
-        const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
-        const int other = sl * curves1 + cj;
+    const int lowest = sl * curves1, beyond = lowest + op->operands[sl].nbCurves;
+    for (int ci = 0; ci < op->operands[sk].nbCurves; ci++) {
+      const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
+      partners.clear();
+      for (int u = firstK; u < endK; u++)
+        for (int k = nearStart[u]; k < nearStart[u + 1]; k++)
+          if (nearCurves[k] >= lowest && nearCurves[k] < beyond) partners.push_back(nearCurves[k]);
+      std::sort(partners.begin(), partners.end());
+      partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+      for (const int other : partners) {
+        if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, other - lowest)->curve)) continue;
         for (int u = firstK; u < endK; u++)
           if (std::binary_search(nearCurves.begin() + nearStart[u], nearCurves.begin() + nearStart[u + 1], other))
             meetCurve(u, other);
       }
+    }
   }
 
   int groups = 0, entries = 0;
