@@ -478,7 +478,7 @@ static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, 
 
 /* Boxes in a grid of square-ish cells over their union. */
 typedef struct {
-  int cells; /* per side */
+  int cells, rows; /* columns and rows */
   float x0, y0, scaleX, scaleY;
   binsDef bins;
 } boxGridDef;
@@ -486,8 +486,8 @@ typedef struct {
 static void cellRange(const boxGridDef *g, const boxDef *b, int *x0, int *y0, int *x1, int *y1) {
   *x0 = cellOf(b->minX, g->x0, g->scaleX, g->cells);
   *x1 = cellOf(b->maxX, g->x0, g->scaleX, g->cells);
-  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->cells);
-  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->cells);
+  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->rows);
+  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->rows);
 }
 
 /* Calls visit(item) once for each item binned in a cell that box touches:
@@ -526,12 +526,19 @@ static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
     g->scaleY = h > 0.0f ? (float)g->cells / h : 0.0f;
     if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
     if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
+    g->rows = g->cells;
     if (g->cells == 1 || binnedEntries(count, range) <= binBudget(count)) break;
   }
   fillBins(&g->bins, g->cells, g->cells, count, range);
 }
 
-/* Segments a to b in a grid of square-ish cells over their boxes, each
+/* A line grid has this many times more rows than a square grid, and as
+   many times fewer columns: a middle looks at every cell of its row right
+   of it, so thin rows keep out the segments that pass well above or
+   below; many crossings of outlines over one line crowd a few rows. */
+#define LINE_GRID_ASPECT 8
+
+/* Segments a to b in a grid of thin rows over their boxes, each
    binned in the cells its line passes within `margin` of (and the
    rounding of the coordinates) rather than in every cell of its box: long
    slanted segments then fill a few cells of each column they cross, not
@@ -570,22 +577,24 @@ static void buildLineGrid(boxGridDef *g, const point2dDef *a, const point2dDef *
         lo = std::max(lo, std::min(ya, yb));
         hi = std::min(hi, std::max(ya, yb));
       }
-      const int y0 = cellOf((float)(lo - my), g->y0, g->scaleY, g->cells);
-      const int y1 = cellOf((float)(hi + my), g->y0, g->scaleY, g->cells);
+      const int y0 = cellOf((float)(lo - my), g->y0, g->scaleY, g->rows);
+      const int y1 = cellOf((float)(hi + my), g->y0, g->scaleY, g->rows);
       for (int y = y0; y <= y1; y++) emit(y * g->cells + x);
     }
   };
-  for (g->cells = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)count))));; g->cells /= 2) {
+  for (int side = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)count))));; side /= 2) {
+    g->cells = std::max(1, side / LINE_GRID_ASPECT);
+    g->rows = side * LINE_GRID_ASPECT;
     g->scaleX = w > 0.0f ? (float)g->cells / w : 0.0f;
-    g->scaleY = h > 0.0f ? (float)g->cells / h : 0.0f;
+    g->scaleY = h > 0.0f ? (float)g->rows / h : 0.0f;
     if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
     if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
-    if (g->cells == 1) break;
+    if (side == 1) break;
     int64_t entries = 0;
     for (int i = 0; i < count; i++) cellsOf(i, [&](int) { entries++; });
     if (entries <= binBudget(count)) break;
   }
-  fillBinsBy(&g->bins, g->cells * g->cells, count, cellsOf);
+  fillBinsBy(&g->bins, g->cells * g->rows, count, cellsOf);
 }
 
 /* A growing array of crossing records. */
