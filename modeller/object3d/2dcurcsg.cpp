@@ -2642,6 +2642,103 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
    point runs through the point. */
 #define THROUGH_ULPS 4.0f
 
+/* An operand whose own segments, neighbours aside, all lie this many
+   reaches apart meets nothing of its own: a little over twice the reach,
+   the farthest apart two points within reach of one place may lie. */
+#define SELF_APART 2.02
+
+/* The squared distance of point p from the segment a to b, in double. */
+static double pointSegmentDistance2(const point2dDef &p, const point2dDef &a, const point2dDef &b) {
+  const double ex = (double)b.x - a.x, ey = (double)b.y - a.y, px = (double)p.x - a.x, py = (double)p.y - a.y;
+  const double length2 = ex * ex + ey * ey;
+  double t = length2 > 0.0 ? (px * ex + py * ey) / length2 : 0.0;
+  t = std::min(1.0, std::max(0.0, t));
+  const double ox = px - t * ex, oy = py - t * ey;
+  return ox * ox + oy * oy;
+}
+
+/* Whether an operand may cross or touch itself: two segments of its
+   outlines flattened as the redraw flattens them, of one curve or of two,
+   come within `apart` of each other, neighbours on a curve excepted, or
+   the far end of one of two neighbours comes within it of the other (an
+   outline folding back on itself). With `apart` at least twice the
+   reach in force and far above the rounding of a crossing, an operand
+   that passes meets nothing of its own in the redraw and is left as it
+   is; and any two of its on-curve points other than neighbours on a curve
+   lie at least `apart` apart. Anything the test does not take is said to
+   cross, for the redraw to decide: a curve open, of fewer than three
+   on-curve items or with a point off the plane, and segments so crowded
+   that the search would cost more looks than a budget in proportion to
+   their number (outlines many times over one line). */
+static int mayTouchItself(const shape2dDef *s, double apart) {
+  struct flatSegment {
+    point2dDef a, b;
+    int curve, index, count; /* its curve, its place along it, and the curve's segments */
+  };
+  scratchVector<flatSegment> segments;
+  for (int i = 0; i < s->nbCurves; i++) {
+    const curve2dDef *c = s->curves[i];
+    int on = 0;
+    for (int k = 0; k < c->nbPoints; k++) on += c->points[k].onCurve == 1;
+    if (!c->closed || on < 3) return 1;
+    polygon2dDef *p = curve2dToPolygon2d(c, CROSS_STEPS);
+    const int count = p ? p->nbPoints : 0;
+    int finite = count >= 3;
+    for (int k = 0; k < count && finite; k++) finite = isfinite(p->points[k].x) && isfinite(p->points[k].y);
+    for (int k = 0; k < count && finite; k++)
+      segments.push_back({p->points[k], p->points[k + 1 < count ? k + 1 : 0], i, k, count});
+    freePolygon2d(p);
+    if (!finite) return 1;
+  }
+  const int n = (int)segments.size();
+  if (n == 0) return 1;
+  /* boxes grown by half the distance (rounded outwards) touch when the
+     segments may lie within it */
+  const double grow = apart * 0.5;
+  auto below = [&](float v) { return nextafterf((float)(v - grow), -INFINITY); };
+  auto above = [&](float v) { return nextafterf((float)(v + grow), INFINITY); };
+  scratchVector<boxDef> boxes((size_t)n);
+  for (int k = 0; k < n; k++) {
+    boxDef b = segmentBox(&segments[k].a, &segments[k].b);
+    boxes[k] = {below(b.minX), below(b.minY), above(b.maxX), above(b.maxY)};
+  }
+  boxGridDef grid;
+  buildGrid(&grid, boxes.data(), n);
+  scratchVector<int> stamp((size_t)n, -1);
+  const double apart2 = apart * apart;
+  int64_t looks = 0;
+  const int64_t budget = binBudget(n);
+  int near = 0;
+  auto orient = [](const point2dDef &a, const point2dDef &b, const point2dDef &c) {
+    return ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)b.y - a.y) * ((double)c.x - a.x);
+  };
+  for (int k = 0; k < n && !near; k++)
+    forEachNear(&grid, &boxes[k], stamp.data(), k, [&](int j) {
+      if (near || j <= k || boxesApart(&boxes[k], &boxes[j])) return;
+      if (++looks > budget) {
+        near = 1;
+        return;
+      }
+      const flatSegment &u = segments[k], &v = segments[j];
+      if (u.curve == v.curve && (u.index + 1 == v.index || (v.index + 1) % v.count == u.index)) {
+        /* neighbours: the far end of each away from the other */
+        const point2dDef &farU = u.index + 1 == v.index ? u.a : u.b, &farV = u.index + 1 == v.index ? v.b : v.a;
+        near = pointSegmentDistance2(farU, v.a, v.b) < apart2 || pointSegmentDistance2(farV, u.a, u.b) < apart2;
+        return;
+      }
+      const double o1 = orient(u.a, u.b, v.a), o2 = orient(u.a, u.b, v.b);
+      const double o3 = orient(v.a, v.b, u.a), o4 = orient(v.a, v.b, u.b);
+      if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0))) {
+        near = 1;
+        return;
+      }
+      near = std::min({pointSegmentDistance2(u.a, v.a, v.b), pointSegmentDistance2(u.b, v.a, v.b),
+                       pointSegmentDistance2(v.a, u.a, u.b), pointSegmentDistance2(v.b, u.a, u.b)}) < apart2;
+    });
+  freeBins(&grid.bins);
+  return near;
+}
+
 /* The items of a flattened curve lying within reach of one of its own
    segments, off its line: a crossing rounded to the nearest float lies a
    hair off the line it was made on, so the pieces of that line are no
@@ -3298,6 +3395,31 @@ static double closestPlaces(const shape2dDef *s) {
   return closestIn(p.data(), spare.data(), 0, (int)p.size(), INFINITY);
 }
 
+/* closestPlaces for a shape whose on-curve points other than neighbours
+   on a curve lie at least sqrt(within) apart, up to `within`: the least
+   squared distance between neighbours at different places, or `within`
+   when that is less. */
+static double neighbourGap2(const shape2dDef *s, double within) {
+  double best = within;
+  for (int i = 0; i < s->nbCurves; i++) {
+    const curve2dDef *c = s->curves[i];
+    const curve2dPtDef *previous = NULL, *first = NULL;
+    auto apart = [&](const curve2dPtDef *p, const curve2dPtDef *q) {
+      const double dx = (double)p->x - q->x, dy = (double)p->y - q->y, d2 = dx * dx + dy * dy;
+      if (d2 > 0.0) best = std::min(best, d2);
+    };
+    for (int k = 0; k < c->nbPoints; k++) {
+      const curve2dPtDef *p = &c->points[k];
+      if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+      if (previous) apart(previous, p);
+      if (!first) first = p;
+      previous = p;
+    }
+    if (first && previous != first) apart(previous, first);
+  }
+  return best;
+}
+
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
@@ -3305,11 +3427,24 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
   /* Each operand is first made the outlines of its own region, so that
      the tracing meets outlines that neither cross nor overlap each other. */
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
-  for (shape2dDef **w : {&w1, &w2})
-    if (shape2dDef *redrawn = redrawSelfCrossing(*w, thinWidth(*w))) {
-      freeShape2d(*w);
-      *w = redrawn;
+  /* An operand shown not to come near itself (the common case of one
+     plain outline) needs neither, and only its neighbouring points can
+     lie nearer than twice the reach (see below). */
+  const double reachNow = sqrt((double)reachInForce.same2);
+  int plain[2];
+  for (int k = 0; k < 2; k++) {
+    shape2dDef *&w = k ? w2 : w1;
+    float largest = 0.0f;
+    for (int i = 0; i < w->nbCurves; i++)
+      largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
+                          fabsf(w->curves[i]->maxY)});
+    plain[k] = !mayTouchItself(w, SELF_APART * std::max(reachNow, (double)REACH_ULPS * FLT_EPSILON * largest));
+    if (plain[k]) continue;
+    if (shape2dDef *redrawn = redrawSelfCrossing(w, thinWidth(w))) {
+      freeShape2d(w);
+      w = redrawn;
     }
+  }
   /* Any two places of either outline stay apart: the reach stays below
      half the gap between the nearest two. Outlines of straight stretches
      only cross where the rounding of their coordinates puts the
@@ -3328,7 +3463,9 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
         for (int k = 0; k < c->nbPoints; k++) straight &= c->points[k].onCurve == 1;
       }
     const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
-    const double gap2 = std::min(closestPlaces(w1), closestPlaces(w2));
+    const double within = 4.0 * reachInForce.same2;
+    const double gap2 = std::min(plain[0] ? neighbourGap2(w1, within) : closestPlaces(w1),
+                                 plain[1] ? neighbourGap2(w2, within) : closestPlaces(w2));
     float same2 = std::min(reachInForce.same2, std::max((float)(gap2 / 4), floor * floor / 16));
     if (straight) same2 = std::min(same2, floor * floor);
     putReach(same2);

@@ -616,6 +616,30 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
   }
 }
 
+// A square notched from its left side, the notch's corner at a distance
+// from the square's own right side: within a rounding of the coordinates
+// the corner touches that side, and the operand is redrawn as two outlines
+// meeting there, as when it lies on the side; farther off the outline is
+// one and left as it is. Its intersection with a square around it shows
+// which.
+TEST_F(ShapeBool, ACornerWithinARoundingOfItsOwnSideTouchesIt) {
+  const struct {
+    float gap;
+    int outlines;
+  } cases[] = {{0.0f, 2}, {3e-5f, 2}, {1e-3f, 1}, {0.5f, 1}};
+  for (const auto &c : cases) {
+    shape2dDef *notched =
+        shapeOf({straightCurve({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 6}, {10 - c.gap, 5}, {0, 4}})});
+    shape2dDef *around = shapeOf({straightCurve({{-1, -1}, {11, -1}, {11, 11}, {-1, 11}})});
+    shape2dDef *both = shape2dBooleanOp(notched, around, SHAPE2D_INTERSECTION);
+    ASSERT_NE(both, nullptr) << "gap " << c.gap;
+    EXPECT_EQ(both->nbCurves, c.outlines) << "gap " << c.gap;
+    freeShape2d(both);
+    freeShape2d(around);
+    freeShape2d(notched);
+  }
+}
+
 // Outlines folding back along one line: a quadratic stretch whose handle
 // lies on its chord, and curves running out and back along the diagonal
 // through repeated points. Each crossing splits a stretch that the next
