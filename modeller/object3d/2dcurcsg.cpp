@@ -1566,25 +1566,52 @@ static int bucketOf(const nodeCellsDef *g, int curve, int32_t cx, int32_t cy) {
 }
 
 /* Whether another node lies in node u's cell or one beside it: a node
-   with none meets nothing. */
+   with none meets nothing. The cells holding nodes, in order of column
+   and then row, are walked once: a cell of two nodes or more is crowded,
+   and a cell of one is when the list holds a cell beside it, in its own
+   column next to it or in a column beside its own, where a mark walks
+   along with the rows. */
 static scratchVector<unsigned char> crowdedNodes(const nodeCellsDef *g) {
-  scratchVector<uint64_t> keys((size_t)g->count);
-  auto key = [](int32_t cx, int32_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; };
-  for (int u = 0; u < g->count; u++) keys[u] = key(g->cx[u], g->cy[u]);
-  std::sort(keys.begin(), keys.end());
+  /* cell coordinates with the sign bit flipped order as unsigned numbers */
+  auto key = [](int32_t cx, int32_t cy) {
+    return (uint64_t)((uint32_t)cx ^ 0x80000000u) << 32 | ((uint32_t)cy ^ 0x80000000u);
+  };
+  scratchVector<std::pair<uint64_t, int>> byCell((size_t)g->count);
+  for (int u = 0; u < g->count; u++) byCell[u] = {key(g->cx[u], g->cy[u]), u};
+  std::sort(byCell.begin(), byCell.end());
+  /* the cells: first entry in byCell, and the entries after the last */
+  scratchVector<int> cellStart;
+  for (int k = 0; k < g->count; k++)
+    if (k == 0 || byCell[k].first != byCell[k - 1].first) cellStart.push_back(k);
+  const int cells = (int)cellStart.size();
+  cellStart.push_back(g->count);
+  auto columnOf = [&](int c) { return g->cx[byCell[cellStart[c]].second]; };
+  auto rowOf = [&](int c) { return g->cy[byCell[cellStart[c]].second]; };
   scratchVector<unsigned char> crowded((size_t)g->count, 0);
-  for (int u = 0; u < g->count; u++) {
-    size_t around = 0;
-    for (int dx = -1; dx <= 1 && around < 2; dx++)
-      for (int dy = -1; dy <= 1 && around < 2; dy++) {
-        uint64_t k = key(g->cx[u] + dx, g->cy[u] + dy);
-        around +=
-            (size_t)(std::upper_bound(keys.begin(), keys.end(), k) - std::lower_bound(keys.begin(), keys.end(), k));
-      }
-    crowded[u] = around > 1;
+  /* marks in the column before and after the current one: the first
+     cell there not below the row before the current cell's */
+  int before = 0, after = 0;
+  for (int c = 0, columnStart = 0; c < cells; c++) {
+    const int32_t cx = columnOf(c), cy = rowOf(c);
+    if (c > 0 && columnOf(c - 1) != cx) columnStart = c;
+    bool full = cellStart[c + 1] - cellStart[c] > 1;
+    full = full || (c > columnStart && rowOf(c - 1) == cy - 1);
+    full = full || (c + 1 < cells && columnOf(c + 1) == cx && rowOf(c + 1) == cy + 1);
+    for (int *mark : {&before, &after}) {
+      const int32_t column = mark == &before ? cx - 1 : cx + 1;
+      while (*mark < cells && (columnOf(*mark) < column || (columnOf(*mark) == column && rowOf(*mark) < cy - 1)))
+        ++*mark;
+      full = full || (*mark < cells && columnOf(*mark) == column && rowOf(*mark) <= cy + 1);
+    }
+    if (full)
+      for (int k = cellStart[c]; k < cellStart[c + 1]; k++) crowded[byCell[k].second] = 1;
   }
   return crowded;
 }
+
+/* Operands of at most this many curves in all have every node look for
+   every curve beside it rather than list the curves with nodes near it. */
+#define FEW_CURVES 8
 
 /* Groups the coinciding on-curve nodes so that every node is in one group
    with all the nodes it meets, directly or through others. The pairs are
@@ -1685,8 +1712,11 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
   /* per crowded node, the curves with nodes in its cell or one beside it,
      in order: a curve with none there meets none of its nodes, and
      outlines of many curves lying side by side cost no search around
-     every node for every curve */
-  std::vector<int> byCell(g.buckets.size()), nearStart((size_t)n + 1, 0), nearCurves;
+     every node for every curve. Among a few curves each node simply
+     looks for each, as finding its neighbours would cost more. */
+  const int curves1 = op->operands[0].nbCurves;
+  const bool fewCurves = curves1 + op->operands[1].nbCurves <= FEW_CURVES;
+  std::vector<int> byCell(fewCurves ? 0 : g.buckets.size()), nearStart((size_t)n + 1, 0), nearCurves;
   for (size_t b = 0; b < byCell.size(); b++) byCell[b] = (int)b;
   auto cellOrder = [&](int a, int b) {
     const nodeBucketDef &x = g.buckets[a], &y = g.buckets[b];
@@ -1694,7 +1724,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     return x.cy != y.cy ? x.cy < y.cy : x.curve < y.curve;
   };
   std::sort(byCell.begin(), byCell.end(), cellOrder);
-  for (int u = 0; u < n; u++) {
+  for (int u = 0; u < n && !fewCurves; u++) {
     nearStart[u] = (int)nearCurves.size();
     if (!crowded[u]) continue;
     for (int dx = -1; dx <= 1; dx++)
@@ -1710,8 +1740,11 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     std::sort(nearCurves.begin() + nearStart[u], nearCurves.end());
     nearCurves.erase(std::unique(nearCurves.begin() + nearStart[u], nearCurves.end()), nearCurves.end());
   }
-  nearStart[n] = (int)nearCurves.size();
-  const int curves1 = op->operands[0].nbCurves;
+  if (!fewCurves) nearStart[n] = (int)nearCurves.size();
+  auto near = [&](int u, int curve) {
+    if (fewCurves) return crowded[u] != 0;
+    return std::binary_search(nearCurves.begin() + nearStart[u], nearCurves.begin() + nearStart[u + 1], curve);
+  };
   auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
   /* only the curves with a node beside one of curve ci's are taken with
      it, in order: operands cut into thousands of curves cost no look at
@@ -1723,7 +1756,8 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     for (int ci = 0; ci < op->operands[sk].nbCurves; ci++) {
       const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
       partners.clear();
-      for (int u = firstK; u < endK; u++)
+      for (int other = lowest; fewCurves && other < beyond; other++) partners.push_back(other);
+      for (int u = firstK; u < endK && !fewCurves; u++)
         for (int k = nearStart[u]; k < nearStart[u + 1]; k++)
           if (nearCurves[k] >= lowest && nearCurves[k] < beyond) partners.push_back(nearCurves[k]);
       std::sort(partners.begin(), partners.end());
@@ -1731,8 +1765,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       for (const int other : partners) {
         if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, other - lowest)->curve)) continue;
         for (int u = firstK; u < endK; u++)
-          if (std::binary_search(nearCurves.begin() + nearStart[u], nearCurves.begin() + nearStart[u + 1], other))
-            meetCurve(u, other);
+          if (near(u, other)) meetCurve(u, other);
       }
     }
   }
