@@ -1709,14 +1709,17 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       for (int k = 0; k < nb; k++)
         if (apart[k] == 0) g.buckets[bucket[k]].oneGroup = u;
   };
-  /* per crowded node, the curves with nodes in its cell or one beside it,
-     in order: a curve with none there meets none of its nodes, and
+  /* per cell holding nodes, the curves with nodes in it or in one beside
+     it, in order: a curve with none there meets none of its nodes, and
      outlines of many curves lying side by side cost no search around
-     every node for every curve. Among a few curves each node simply
-     looks for each, as finding its neighbours would cost more. */
-  const int curves1 = op->operands[0].nbCurves;
-  const bool fewCurves = curves1 + op->operands[1].nbCurves <= FEW_CURVES;
-  std::vector<int> byCell(fewCurves ? 0 : g.buckets.size()), nearStart((size_t)n + 1, 0), nearCurves;
+     every node for every curve. Whether a node is crowded depends on its
+     cell alone, and so do these curves: crowds of thousands of nodes in
+     one cell find them once. Among a few curves each node simply looks
+     for each, as finding its neighbours would cost more. */
+  const int curves1 = op->operands[0].nbCurves, curves = curves1 + op->operands[1].nbCurves;
+  const bool fewCurves = curves <= FEW_CURVES;
+  const int nbBuckets = (int)g.buckets.size();
+  std::vector<int> byCell(fewCurves ? 0 : nbBuckets), cellOfBucket(byCell.size()), nearStart, nearCurves;
   for (size_t b = 0; b < byCell.size(); b++) byCell[b] = (int)b;
   auto cellOrder = [&](int a, int b) {
     const nodeBucketDef &x = g.buckets[a], &y = g.buckets[b];
@@ -1724,26 +1727,43 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     return x.cy != y.cy ? x.cy < y.cy : x.curve < y.curve;
   };
   std::sort(byCell.begin(), byCell.end(), cellOrder);
-  for (int u = 0; u < n && !fewCurves; u++) {
-    nearStart[u] = (int)nearCurves.size();
-    if (!crowded[u]) continue;
+  for (size_t k = 0; k < byCell.size(); k++) {
+    const nodeBucketDef &at = g.buckets[byCell[k]];
+    if (k > 0 && g.buckets[byCell[k - 1]].cx == at.cx && g.buckets[byCell[k - 1]].cy == at.cy) {
+      cellOfBucket[byCell[k]] = cellOfBucket[byCell[k - 1]];
+      continue;
+    }
+    cellOfBucket[byCell[k]] = (int)nearStart.size();
+    nearStart.push_back((int)nearCurves.size());
     for (int dx = -1; dx <= 1; dx++)
       for (int dy = -1; dy <= 1; dy++) {
-        const int32_t cx = g.cx[u] + dx, cy = g.cy[u] + dy;
-        auto at = std::lower_bound(byCell.begin(), byCell.end(), 0, [&](int b, int) {
+        const int32_t cx = at.cx + dx, cy = at.cy + dy;
+        auto from = std::lower_bound(byCell.begin(), byCell.end(), 0, [&](int b, int) {
           const nodeBucketDef &x = g.buckets[b];
           return x.cx != cx ? x.cx < cx : x.cy < cy;
         });
-        for (; at != byCell.end() && g.buckets[*at].cx == cx && g.buckets[*at].cy == cy; ++at)
-          nearCurves.push_back(g.buckets[*at].curve);
+        for (; from != byCell.end() && g.buckets[*from].cx == cx && g.buckets[*from].cy == cy; ++from)
+          nearCurves.push_back(g.buckets[*from].curve);
       }
-    std::sort(nearCurves.begin() + nearStart[u], nearCurves.end());
-    nearCurves.erase(std::unique(nearCurves.begin() + nearStart[u], nearCurves.end()), nearCurves.end());
+    std::sort(nearCurves.begin() + nearStart.back(), nearCurves.end());
+    nearCurves.erase(std::unique(nearCurves.begin() + nearStart.back(), nearCurves.end()), nearCurves.end());
   }
-  if (!fewCurves) nearStart[n] = (int)nearCurves.size();
+  nearStart.push_back((int)nearCurves.size());
+  /* per node its bucket, per curve its first bucket */
+  std::vector<int> bucketOfNode(fewCurves ? 0 : n), firstBucket((size_t)curves + 1, nbBuckets);
+  for (int b = nbBuckets - 1; b >= 0; b--) {
+    firstBucket[g.buckets[b].curve] = b;
+    for (int k = g.buckets[b].start; k < g.buckets[b].end && !fewCurves; k++) bucketOfNode[g.cells[k].node] = b;
+  }
+  for (int c = curves - 1; c >= 0; c--) firstBucket[c] = std::min(firstBucket[c], firstBucket[c + 1]);
+  auto nearOf = [&](int b) {
+    const int c = cellOfBucket[b];
+    return std::make_pair(nearCurves.begin() + nearStart[c], nearCurves.begin() + nearStart[c + 1]);
+  };
   auto near = [&](int u, int curve) {
-    if (fewCurves) return crowded[u] != 0;
-    return std::binary_search(nearCurves.begin() + nearStart[u], nearCurves.begin() + nearStart[u + 1], curve);
+    if (!crowded[u] || fewCurves) return crowded[u] != 0;
+    auto [from, to] = nearOf(bucketOfNode[u]);
+    return std::binary_search(from, to, curve);
   };
   auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
   /* only the curves with a node beside one of curve ci's are taken with
@@ -1754,12 +1774,16 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     const int sk = pass == 2 ? 1 : 0, sl = pass == 1 ? 0 : 1;
     const int lowest = sl * curves1, beyond = lowest + op->operands[sl].nbCurves;
     for (int ci = 0; ci < op->operands[sk].nbCurves; ci++) {
-      const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
+      const int curve = sk * curves1 + ci;
+      const int firstK = g.firstOfCurve[curve], endK = g.firstOfCurve[curve + 1];
       partners.clear();
       for (int other = lowest; fewCurves && other < beyond; other++) partners.push_back(other);
-      for (int u = firstK; u < endK && !fewCurves; u++)
-        for (int k = nearStart[u]; k < nearStart[u + 1]; k++)
-          if (nearCurves[k] >= lowest && nearCurves[k] < beyond) partners.push_back(nearCurves[k]);
+      for (int b = firstBucket[curve]; b < firstBucket[curve + 1] && !fewCurves; b++) {
+        if (!crowded[g.cells[g.buckets[b].start].node]) continue;
+        auto [from, to] = nearOf(b);
+        for (; from != to; ++from)
+          if (*from >= lowest && *from < beyond) partners.push_back(*from);
+      }
       std::sort(partners.begin(), partners.end());
       partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
       for (const int other : partners) {
