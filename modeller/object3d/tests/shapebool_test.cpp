@@ -448,10 +448,6 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
     }
 }
 
-// The points of an outline of n points zigzagging over the line y = 0 from
-// x = shift to shift + 100 and back, every other point `height` above it:
-// its sides run through two points, crossing there at angles of a few
-// hundred-thousandths.
 // The points of an outline from its coordinates listed x, y, x, y, ...
 Points byPairs(std::initializer_list<float> xy) {
   Points p;
@@ -459,12 +455,36 @@ Points byPairs(std::initializer_list<float> xy) {
   return p;
 }
 
+// The points of an outline of n points zigzagging over the line y = 0 from
+// x = shift to shift + 100 and back, every other point `height` above it:
+// its sides run through two points, crossing there at angles of a few
+// hundred-thousandths.
 Points zigzagPoints(int n, float shift, float height = 1e-3f) {
   Points p;
   for (int i = 0; i < n; i++) {
     float along = 0.125f * (float)i;
     p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? height : 0.0f});
   }
+  return p;
+}
+
+// The points of a meander of `strokes` parallel strokes from y = 0 to 6.25,
+// each slanting 6.25 to the right and starting a 64th right of the one
+// before, so that the boxes of all of them overlap. Listed counter-clockwise
+// from below the first stroke: along below them all, up and down the
+// strokes from the last to the first, and from the first stroke's foot out
+// across the first twelve and back, so that its crossings come last.
+Points meanderPoints(int strokes) {
+  const float last = (float)(strokes - 1) / 64;
+  Points p = {{0, -0.0625f}, {last + 0.0625f, -0.0625f}};
+  for (int k = strokes - 1; k >= 0; k--) {
+    const float x = (float)k / 64;
+    if (k % 2 == (strokes - 1) % 2)
+      p.insert(p.end(), {{x, 0}, {x + 6.25f, 6.25f}});
+    else
+      p.insert(p.end(), {{x + 6.25f, 6.25f}, {x, 0}});
+  }
+  p.push_back({0.25f, 0.0625f});
   return p;
 }
 
@@ -558,6 +578,10 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"two 16-point zigzags a thousandth high, a thirty-second apart",
        {zigzagPoints(16, 0)},
        {zigzagPoints(16, 0.03125f)}},
+      {"a meander of 320 slanted strokes whose boxes all overlap, running out across its first strokes and back, "
+       "and a square across its last strokes",
+       {meanderPoints(320)},
+       {{{8.0625f, 3.125f}, {8.125f, 3.125f}, {8.125f, 3.1875f}, {8.0625f, 3.1875f}}}},
       {"a crossing octagon and three crossing curves that overlap each other",
        {{{7, 6}, {0, -1}, {6, -2}, {-3, -4}, {5, 7}, {-8, -6}, {4, 4}, {-8, -5}}},
        {{{-2, 0}, {6, -4}, {-6, 0}, {7, 1}, {-8, 4}, {5, -4}},
