@@ -1276,11 +1276,46 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
   scratchEnd();
 }
 
+/* Every pair of a curve of a and a curve of b whose boxes touch, in order
+   of a's curve and then b's, meet. Inserting crossings leaves the boxes
+   as they are, so the pairs are found first: b's boxes in a grid, so that
+   operands cut into thousands of small curves cost no look at every pair.
+   A box not a number everywhere is met with every box. */
 void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
-  if (!a || !b) return;
-  for (int i = 0; i < a->nbCurves; i++)
-    for (int j = 0; j < b->nbCurves; j++)
+  if (!a || !b || a->nbCurves == 0 || b->nbCurves == 0) return;
+  auto boxOf = [](const curve2dDef *c) { return boxDef{c->minX, c->minY, c->maxX, c->maxY}; };
+  auto finite = [](const boxDef &x) {
+    return isfinite(x.minX) && isfinite(x.minY) && isfinite(x.maxX) && isfinite(x.maxY);
+  };
+  scratchBegin();
+  std::vector<boxDef> boxes;
+  std::vector<int> inGrid, odd;
+  for (int j = 0; j < b->nbCurves; j++) {
+    const boxDef x = boxOf(b->curves[j]);
+    if (finite(x)) {
+      boxes.push_back(x);
+      inGrid.push_back(j);
+    } else {
+      odd.push_back(j);
+    }
+  }
+  boxGridDef grid;
+  if (!boxes.empty()) buildGrid(&grid, boxes.data(), (int)boxes.size());
+  std::vector<int> stamp(boxes.size(), -1), near;
+  for (int i = 0; i < a->nbCurves; i++) {
+    const boxDef x = boxOf(a->curves[i]);
+    near = odd;
+    if (!finite(x)) {
+      near.insert(near.end(), inGrid.begin(), inGrid.end());
+    } else if (!boxes.empty()) {
+      forEachNear(&grid, &x, stamp.data(), i, [&](int k) { near.push_back(inGrid[k]); });
+    }
+    std::sort(near.begin(), near.end());
+    for (const int j : near)
       if (!curvesApart(a->curves[i], b->curves[j])) curve2dPointOfIntersection(a->curves[i], b->curves[j]);
+  }
+  if (!boxes.empty()) freeBins(&grid.bins);
+  scratchEnd();
 }
 
 /* ------------------------------------------------------------------------
@@ -1749,27 +1784,20 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     nearCurves.erase(std::unique(nearCurves.begin() + nearStart.back(), nearCurves.end()), nearCurves.end());
   }
   nearStart.push_back((int)nearCurves.size());
-  /* per node its bucket, per curve its first bucket */
-  std::vector<int> bucketOfNode(fewCurves ? 0 : n), firstBucket((size_t)curves + 1, nbBuckets);
-  for (int b = nbBuckets - 1; b >= 0; b--) {
-    firstBucket[g.buckets[b].curve] = b;
-    for (int k = g.buckets[b].start; k < g.buckets[b].end && !fewCurves; k++) bucketOfNode[g.cells[k].node] = b;
-  }
+  /* per curve its first bucket */
+  std::vector<int> firstBucket((size_t)curves + 1, nbBuckets);
+  for (int b = nbBuckets - 1; b >= 0; b--) firstBucket[g.buckets[b].curve] = b;
   for (int c = curves - 1; c >= 0; c--) firstBucket[c] = std::min(firstBucket[c], firstBucket[c + 1]);
   auto nearOf = [&](int b) {
     const int c = cellOfBucket[b];
     return std::make_pair(nearCurves.begin() + nearStart[c], nearCurves.begin() + nearStart[c + 1]);
   };
-  auto near = [&](int u, int curve) {
-    if (!crowded[u] || fewCurves) return crowded[u] != 0;
-    auto [from, to] = nearOf(bucketOfNode[u]);
-    return std::binary_search(from, to, curve);
-  };
   auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
-  /* only the curves with a node beside one of curve ci's are taken with
-     it, in order: operands cut into thousands of curves cost no look at
-     every pair of curves */
-  std::vector<int> partners;
+  /* the crowded nodes of curve ci with each curve that has a node beside
+     them, by that curve and then in item order: operands cut into
+     thousands of curves cost no look at every pair of curves, nor a look
+     at every node of a long curve for each curve beside a few of them */
+  std::vector<std::pair<int, int>> partners; /* curve, node */
   for (int pass = 1; pass <= 3; pass++) {
     const int sk = pass == 2 ? 1 : 0, sl = pass == 1 ? 0 : 1;
     const int lowest = sl * curves1, beyond = lowest + op->operands[sl].nbCurves;
@@ -1777,19 +1805,24 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       const int curve = sk * curves1 + ci;
       const int firstK = g.firstOfCurve[curve], endK = g.firstOfCurve[curve + 1];
       partners.clear();
-      for (int other = lowest; fewCurves && other < beyond; other++) partners.push_back(other);
+      for (int other = lowest; fewCurves && other < beyond; other++)
+        for (int u = firstK; u < endK; u++)
+          if (crowded[u]) partners.push_back({other, u});
       for (int b = firstBucket[curve]; b < firstBucket[curve + 1] && !fewCurves; b++) {
         if (!crowded[g.cells[g.buckets[b].start].node]) continue;
         auto [from, to] = nearOf(b);
         for (; from != to; ++from)
-          if (*from >= lowest && *from < beyond) partners.push_back(*from);
+          if (*from >= lowest && *from < beyond)
+            for (int k = g.buckets[b].start; k < g.buckets[b].end; k++) partners.push_back({*from, g.cells[k].node});
       }
-      std::sort(partners.begin(), partners.end());
-      partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
-      for (const int other : partners) {
-        if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, other - lowest)->curve)) continue;
-        for (int u = firstK; u < endK; u++)
-          if (near(u, other)) meetCurve(u, other);
+      if (!fewCurves) std::sort(partners.begin(), partners.end());
+      for (size_t k = 0; k < partners.size();) {
+        const int other = partners[k].first;
+        size_t end = k;
+        while (end < partners.size() && partners[end].first == other) end++;
+        if (!curvesApart(curveOf(sk, ci)->curve, curveOf(sl, other - lowest)->curve))
+          for (; k < end; k++) meetCurve(partners[k].second, other);
+        k = end;
       }
     }
   }
@@ -3221,15 +3254,12 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
            segments[middle[i]].a.y == segments[middle[i]].b.y)
       middle[i]--;
   }
-  /* The ray from a stretch's middle to +x counts the segments it crosses.
-     Those lying wholly at or right of the middle and across its height
-     each count once: they are counted in a sweep from the right, entered
-     by decreasing least x into a count over heights (a segment holds the
-     heights above its lower end up to its upper end). Only the segments
-     in the middle's cell of a grid (those reaching across its x, and those
-     running through it) are looked at one by one, so that outlines with
-     many segments on one line do not make every middle meet every
-     segment. */
+  /* The ray from a stretch's middle to +x counts the segments it crosses
+     (pointInPolygon2dEdge), all counted at once in a sweep (countSwept),
+     less the middle's own segment and those running along it: only the
+     segments in the cells about the middle are looked at one by one, so
+     that outlines with many segments on one line, or crossing one line
+     many times, do not make every middle meet every segment. */
   /* a segment this near a middle runs through it: a crossing rounded to
      the nearest float lies a few units in the last place off its line;
      the two sides of a thin spike, meeting at a shallow angle, lie farther
@@ -3249,60 +3279,47 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     int nbSegments = (int)segments.size();
     std::vector<point2dDef> fa(nbSegments), fb(nbSegments);
     std::vector<boxDef> boxes(nbSegments);
-    std::vector<float> heights;
+    std::vector<edgeDef> edges;
     for (int g = 0; g < nbSegments; g++) {
       fa[g] = frame(segments[g].a);
       fb[g] = frame(segments[g].b);
       boxes[g] = segmentBox(&fa[g], &fb[g]);
-      heights.push_back(fa[g].y);
-      heights.push_back(fb[g].y);
+      if (!(fa[g].y == fb[g].y)) edges.push_back({fa[g], fb[g]}); /* a level one never counts */
     }
-    std::vector<point2dDef> mids(stretches.size());
-    for (int i : asked) {
-      point2dDef a = fa[middle[i]], b = fb[middle[i]];
-      mids[i] = {(a.x + b.x) / 2, (a.y + b.y) / 2};
-      heights.push_back(mids[i].y);
+    const int nq = (int)asked.size();
+    std::vector<insideQueryDef> mids((size_t)nq);
+    for (int k = 0; k < nq; k++) {
+      const point2dDef a = fa[middle[asked[k]]], b = fb[middle[asked[k]]];
+      mids[k] = {{(a.x + b.x) / 2, (a.y + b.y) / 2}, k};
     }
-    std::sort(heights.begin(), heights.end());
-    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-    int nh = (int)heights.size();
-    std::vector<int> tree((size_t)nh + 1, 0);
-    auto add = [&](int at, int v) {
-      for (at++; at <= nh; at += at & -at) tree[at] += v;
-    };
-    auto sum = [&](int at) {
-      int total = 0;
-      for (at++; at > 0; at -= at & -at) total += tree[at];
-      return total;
-    };
-    auto firstAbove = [&](float v) {
-      return (int)(std::upper_bound(heights.begin(), heights.end(), v) - heights.begin());
-    };
-    auto straddles = [&](int g, float y) { return std::min(fa[g].y, fb[g].y) < y && y <= std::max(fa[g].y, fb[g].y); };
-    std::vector<int> byLeast(nbSegments);
-    for (int g = 0; g < nbSegments; g++) byLeast[g] = g;
-    std::sort(byLeast.begin(), byLeast.end(), [&](int a, int b) { return boxes[a].minX > boxes[b].minX; });
-    std::sort(asked.begin(), asked.end(), [&](int a, int b) { return mids[a].x > mids[b].x; });
-    /* a segment is looked at where its line passes near the middle or
-       crosses the ray: within `through` of it, or the ray's cells */
+    std::vector<int> counts((size_t)nq, 0);
+    const insideIndexDef crossed = {(int)edges.size(), edges.data()};
+    countSwept(&crossed, mids.data(), nq, counts.data());
+    /* a segment is looked at where its line passes within `through` of
+       the middle, or across a thin operand within the rounding below:
+       a line of direction (c, s) then passes within
+       THROUGH_ULPS * FLT_EPSILON * (spanX * |s| + spanY * |c|) of it, at
+       most (spanX + spanY / 2) times that across x and (spanX / 2 + spanY)
+       across y, taken twice over for the rounding of the test itself */
+    float reachX = through, reachY = through;
+    if (isfinite(width)) {
+      float spanX = 0.0f, spanY = 0.0f;
+      for (int g = 0; g < nbSegments; g++) {
+        spanX = std::max({spanX, fabsf(fa[g].x), fabsf(fb[g].x)});
+        spanY = std::max({spanY, fabsf(fa[g].y), fabsf(fb[g].y)});
+      }
+      reachX = std::min(reachX, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX + spanY / 2));
+      reachY = std::min(reachY, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX / 2 + spanY));
+    }
     boxGridDef grid;
     buildLineGrid(&grid, fa.data(), fb.data(), boxes.data(), nbSegments, 2.0f * through);
     std::vector<int> stamp(nbSegments, -1);
-    int entered = 0;
-    for (int i : asked) {
-      point2dDef mid = mids[i], a = fa[middle[i]], b = fb[middle[i]];
-      for (; entered < nbSegments && boxes[byLeast[entered]].minX >= mid.x; entered++) {
-        int g = byLeast[entered];
-        if (!(fa[g].y == fb[g].y)) {
-          add(firstAbove(std::min(fa[g].y, fb[g].y)), 1);
-          add(firstAbove(std::max(fa[g].y, fb[g].y)), -1);
-        }
-      }
-      int count = sum((int)(std::lower_bound(heights.begin(), heights.end(), mid.y) - heights.begin()));
-      int alongside = 0;
-      boxDef near = {mid.x - through, mid.y - through, INFINITY, mid.y + through};
+    for (int k = 0; k < nq; k++) {
+      const int i = asked[k];
+      point2dDef mid = mids[k].p, a = fa[middle[i]], b = fb[middle[i]];
+      int count = counts[k], alongside = 0;
+      boxDef near = {mid.x - reachX, mid.y - reachY, mid.x + reachX, mid.y + reachY};
       forEachNear(&grid, &near, stamp.data(), i, [&](int g) {
-        int counted = boxes[g].minX >= mid.x && straddles(g, mid.y); /* by the sweep */
         const point2dDef &p = fa[g], &q = fb[g];
         float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
         float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
@@ -3318,9 +3335,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
         int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
         if (g == middle[i] || along) {
           alongside += along; /* another stretch of the operand over this one */
-          count -= counted;
-        } else if (boxes[g].minX < mid.x) {
-          count += pointInPolygon2dEdge(&mid, &p, &q);
+          count -= pointInPolygon2dEdge(&mid, &p, &q);
         }
       });
       /* the region lies right of the middle (to +x) when the count is odd,
