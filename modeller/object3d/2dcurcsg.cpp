@@ -532,6 +532,81 @@ static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
   fillBins(&g->bins, g->cells, g->cells, count, range);
 }
 
+/* Boxes in a tree of nested boxes packed from the bottom: the boxes in
+   slices by the x of their middles, in order of y within each, are taken
+   TREE_FAN at a time under one box, and those again, up to one. A small
+   box meets the boxes about it in a few steps however unevenly they crowd
+   (outlines crossing thousands of times about one place), where the cells
+   of a grid over them all would each hold thousands. A box not a number
+   everywhere is met by every box. */
+#define TREE_FAN 8
+
+typedef struct {
+  std::vector<int> order;                  /* the finite boxes, in the order of the bottom level */
+  std::vector<std::vector<boxDef>> levels; /* bottom up: level 0 the boxes in that order */
+  std::vector<int> odd;                    /* the others */
+} boxTreeDef;
+
+static void buildBoxTree(boxTreeDef *t, const boxDef *boxes, int count) {
+  auto finite = [](const boxDef &b) {
+    return isfinite(b.minX) && isfinite(b.minY) && isfinite(b.maxX) && isfinite(b.maxY);
+  };
+  t->order.clear();
+  t->odd.clear();
+  t->levels.clear();
+  for (int i = 0; i < count; i++) (finite(boxes[i]) ? t->order : t->odd).push_back(i);
+  const int n = (int)t->order.size();
+  if (n == 0) return;
+  auto middleX = [&](int i) { return boxes[i].minX / 2 + boxes[i].maxX / 2; };
+  auto middleY = [&](int i) { return boxes[i].minY / 2 + boxes[i].maxY / 2; };
+  std::sort(t->order.begin(), t->order.end(), [&](int a, int b) { return middleX(a) < middleX(b); });
+  const int64_t leaves = (n + TREE_FAN - 1) / TREE_FAN;
+  const int64_t slices = std::max<int64_t>(1, (int64_t)ceil(sqrt((double)leaves)));
+  const int64_t perSlice = ((leaves + slices - 1) / slices) * TREE_FAN;
+  for (int64_t from = 0; from < n; from += perSlice)
+    std::sort(t->order.begin() + from, t->order.begin() + std::min<int64_t>(n, from + perSlice),
+              [&](int a, int b) { return middleY(a) < middleY(b); });
+  t->levels.emplace_back((size_t)n);
+  for (int k = 0; k < n; k++) t->levels[0][k] = boxes[t->order[k]];
+  while (t->levels.back().size() > 1) {
+    const std::vector<boxDef> &below = t->levels.back();
+    std::vector<boxDef> above((below.size() + TREE_FAN - 1) / TREE_FAN);
+    for (size_t k = 0; k < below.size(); k++) {
+      boxDef &b = above[k / TREE_FAN];
+      if (k % TREE_FAN == 0) {
+        b = below[k];
+        continue;
+      }
+      b.minX = std::min(b.minX, below[k].minX);
+      b.minY = std::min(b.minY, below[k].minY);
+      b.maxX = std::max(b.maxX, below[k].maxX);
+      b.maxY = std::max(b.maxY, below[k].maxY);
+    }
+    t->levels.push_back(std::move(above));
+  }
+}
+
+/* Calls visit(item) once for each box of the tree that box touches (and
+   for each box not a number everywhere), in no particular order. */
+template <class Visit>
+static void forEachInTree(const boxTreeDef *t, const boxDef *box, Visit visit) {
+  for (const int i : t->odd) visit(i);
+  if (t->levels.empty()) return;
+  std::pair<int, int> stack[64 * TREE_FAN];
+  int depth = 0;
+  stack[depth++] = {(int)t->levels.size() - 1, 0};
+  while (depth > 0) {
+    const auto [level, k] = stack[--depth];
+    if (boxesApart(&t->levels[level][k], box)) continue;
+    if (level == 0) {
+      visit(t->order[k]);
+      continue;
+    }
+    const int end = std::min((int)t->levels[level - 1].size(), (k + 1) * TREE_FAN);
+    for (int c = k * TREE_FAN; c < end; c++) stack[depth++] = {level - 1, c};
+  }
+}
+
 /* A line grid has this many times more rows than a square grid, and as
    many times fewer columns: a middle looks at every cell of its row right
    of it, so thin rows keep out the segments that pass well above or
@@ -763,6 +838,17 @@ static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListD
 static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef *pb, int segsB, crossListDef *out) {
   const int self = pa == pb;
   if (self && findSelfCrossingsByChains(pa, segsA, out)) return;
+  if (!self && segsA <= RUN_SEGMENTS && segsB <= RUN_SEGMENTS) {
+    /* one run each: the walk below without its grid */
+    for (int i = 0; i < segsA; i++) {
+      const boxDef boxA = segmentBox(&pa->points[i], &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0]);
+      for (int j = 0; j < segsB; j++) {
+        const boxDef boxB = segmentBox(&pb->points[j], &pb->points[j + 1 < pb->nbPoints ? j + 1 : 0]);
+        if (!boxesApart(&boxA, &boxB)) meetSegments(pa, i, pb, j, out);
+      }
+    }
+    return;
+  }
   int runsA, runsB;
   /* each segment of pb is met by several of pa: its box is made once */
   boxDef *segmentBoxesB = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segsB);
@@ -1276,46 +1362,75 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
   scratchEnd();
 }
 
+/* Pairs of straight curves of at most this many points multiplied are
+   tested segment by segment before their crossings are searched. */
+#define SMALL_PAIR 1024
+
+/* Whether no segment of one straight curve's outline meets a segment of
+   the other's as the crossing search meets them (segments whose boxes
+   touch, not both of no length): two such curves have no crossing. */
+static int straightOutlinesMiss(const curve2dDef *a, const curve2dDef *b) {
+  auto ends = [](const curve2dDef *c, int k, point2dDef *u, point2dDef *v) {
+    const curve2dPtDef &p = c->points[k], &q = c->points[k + 1 < c->nbPoints ? k + 1 : 0];
+    *u = {p.x, p.y};
+    *v = {q.x, q.y};
+  };
+  const int na = a->closed ? a->nbPoints : a->nbPoints - 1, nb = b->closed ? b->nbPoints : b->nbPoints - 1;
+  for (int i = 0; i < na; i++) {
+    point2dDef a1, a2;
+    ends(a, i, &a1, &a2);
+    const boxDef u = segmentBox(&a1, &a2);
+    for (int j = 0; j < nb; j++) {
+      point2dDef b1, b2;
+      ends(b, j, &b1, &b2);
+      const boxDef v = segmentBox(&b1, &b2);
+      if (boxesApart(&u, &v) || (a1.x == a2.x && a1.y == a2.y && b1.x == b2.x && b1.y == b2.y)) continue;
+      crossResultDef r;
+      if (curve2dSegmentIntersect(&a1, &a2, &b1, &b2, &r)) return 0;
+    }
+  }
+  return 1;
+}
+
 /* Every pair of a curve of a and a curve of b whose boxes touch, in order
    of a's curve and then b's, meet. Inserting crossings leaves the boxes
-   as they are, so the pairs are found first: b's boxes in a grid, so that
+   as they are, so the pairs are found first, in a tree of b's boxes:
    operands cut into thousands of small curves cost no look at every pair.
-   A box not a number everywhere is met with every box. */
+   Two small curves of straight stretches whose segments do not meet, as
+   the thin slivers of such operands mostly do not where their boxes
+   touch, are passed over: they would find no crossing. */
 void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
   if (!a || !b || a->nbCurves == 0 || b->nbCurves == 0) return;
   auto boxOf = [](const curve2dDef *c) { return boxDef{c->minX, c->minY, c->maxX, c->maxY}; };
-  auto finite = [](const boxDef &x) {
-    return isfinite(x.minX) && isfinite(x.minY) && isfinite(x.maxX) && isfinite(x.maxY);
+  auto straight = [](const curve2dDef *c) {
+    for (int k = 0; k < c->nbPoints; k++)
+      if (c->points[k].onCurve != 1) return false;
+    return true;
   };
-  scratchBegin();
-  std::vector<boxDef> boxes;
-  std::vector<int> inGrid, odd;
+  std::vector<boxDef> boxes((size_t)b->nbCurves);
+  std::vector<unsigned char> straightB((size_t)b->nbCurves);
   for (int j = 0; j < b->nbCurves; j++) {
-    const boxDef x = boxOf(b->curves[j]);
-    if (finite(x)) {
-      boxes.push_back(x);
-      inGrid.push_back(j);
-    } else {
-      odd.push_back(j);
-    }
+    boxes[j] = boxOf(b->curves[j]);
+    straightB[j] = straight(b->curves[j]);
   }
-  boxGridDef grid;
-  if (!boxes.empty()) buildGrid(&grid, boxes.data(), (int)boxes.size());
-  std::vector<int> stamp(boxes.size(), -1), near;
+  boxTreeDef tree;
+  buildBoxTree(&tree, boxes.data(), b->nbCurves);
+  std::vector<int> near;
   for (int i = 0; i < a->nbCurves; i++) {
-    const boxDef x = boxOf(a->curves[i]);
-    near = odd;
-    if (!finite(x)) {
-      near.insert(near.end(), inGrid.begin(), inGrid.end());
-    } else if (!boxes.empty()) {
-      forEachNear(&grid, &x, stamp.data(), i, [&](int k) { near.push_back(inGrid[k]); });
-    }
+    curve2dDef *ca = a->curves[i];
+    const boxDef x = boxOf(ca);
+    const bool straightA = straight(ca);
+    near.clear();
+    forEachInTree(&tree, &x, [&](int j) { near.push_back(j); });
     std::sort(near.begin(), near.end());
-    for (const int j : near)
-      if (!curvesApart(a->curves[i], b->curves[j])) curve2dPointOfIntersection(a->curves[i], b->curves[j]);
+    for (const int j : near) {
+      curve2dDef *cb = b->curves[j];
+      if (curvesApart(ca, cb)) continue;
+      if (straightA && straightB[j] && ca->nbPoints * cb->nbPoints <= SMALL_PAIR && straightOutlinesMiss(ca, cb))
+        continue;
+      curve2dPointOfIntersection(ca, cb);
+    }
   }
-  if (!boxes.empty()) freeBins(&grid.bins);
-  scratchEnd();
 }
 
 /* ------------------------------------------------------------------------
