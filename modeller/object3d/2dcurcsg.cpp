@@ -607,71 +607,6 @@ static void forEachInTree(const boxTreeDef *t, const boxDef *box, Visit visit) {
   }
 }
 
-/* A line grid has this many times more rows than a square grid, and as
-   many times fewer columns: a middle looks at every cell of its row right
-   of it, so thin rows keep out the segments that pass well above or
-   below; many crossings of outlines over one line crowd a few rows. */
-#define LINE_GRID_ASPECT 8
-
-/* Segments a to b in a grid of thin rows over their boxes, each
-   binned in the cells its line passes within `margin` of (and the
-   rounding of the coordinates) rather than in every cell of its box: long
-   slanted segments then fill a few cells of each column they cross, not
-   their whole box. */
-static void buildLineGrid(boxGridDef *g, const point2dDef *a, const point2dDef *b, const boxDef *boxes, int count,
-                          float margin) {
-  boxDef all = boxes[0];
-  for (int i = 1; i < count; i++) {
-    all.minX = std::min(all.minX, boxes[i].minX);
-    all.minY = std::min(all.minY, boxes[i].minY);
-    all.maxX = std::max(all.maxX, boxes[i].maxX);
-    all.maxY = std::max(all.maxY, boxes[i].maxY);
-  }
-  g->x0 = all.minX;
-  g->y0 = all.minY;
-  const float w = all.maxX - all.minX, h = all.maxY - all.minY;
-  /* the rounding of a coordinate is relative to those along its own axis */
-  const double mx = margin + 8.0 * FLT_EPSILON * std::max(fabsf(all.minX), fabsf(all.maxX));
-  const double my = margin + 8.0 * FLT_EPSILON * std::max(fabsf(all.minY), fabsf(all.maxY));
-  /* the rows of segment i in each column of its box, within the margin
-     (and a little more, as cellOf rounds the column's edges) */
-  auto cellsOf = [&](int i, auto emit) {
-    const double ax = a[i].x, ay = a[i].y, bx = b[i].x, by = b[i].y;
-    const boxDef &box = boxes[i];
-    const int x0 = cellOf((float)(box.minX - mx), g->x0, g->scaleX, g->cells);
-    const int x1 = cellOf((float)(box.maxX + mx), g->x0, g->scaleX, g->cells);
-    const double slack = g->scaleX > 0.0f ? 1e-3 / g->scaleX : 0.0;
-    for (int x = x0; x <= x1; x++) {
-      double lo = box.minY, hi = box.maxY;
-      if (ax != bx && x0 < x1) {
-        double from = x == x0 ? box.minX : g->x0 + x / (double)g->scaleX - mx - slack;
-        double to = x == x1 ? box.maxX : g->x0 + (x + 1) / (double)g->scaleX + mx + slack;
-        from = std::max(from, (double)box.minX);
-        to = std::min(to, (double)box.maxX);
-        const double ya = ay + (by - ay) * (from - ax) / (bx - ax), yb = ay + (by - ay) * (to - ax) / (bx - ax);
-        lo = std::max(lo, std::min(ya, yb));
-        hi = std::min(hi, std::max(ya, yb));
-      }
-      const int y0 = cellOf((float)(lo - my), g->y0, g->scaleY, g->rows);
-      const int y1 = cellOf((float)(hi + my), g->y0, g->scaleY, g->rows);
-      for (int y = y0; y <= y1; y++) emit(y * g->cells + x);
-    }
-  };
-  for (int side = std::max(1, std::min(1024, (int)(2.0 * sqrt((double)count))));; side /= 2) {
-    g->cells = std::max(1, side / LINE_GRID_ASPECT);
-    g->rows = side * LINE_GRID_ASPECT;
-    g->scaleX = w > 0.0f ? (float)g->cells / w : 0.0f;
-    g->scaleY = h > 0.0f ? (float)g->rows / h : 0.0f;
-    if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
-    if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
-    if (side == 1) break;
-    int64_t entries = 0;
-    for (int i = 0; i < count; i++) cellsOf(i, [&](int) { entries++; });
-    if (entries <= binBudget(count)) break;
-  }
-  fillBinsBy(&g->bins, g->cells * g->rows, count, cellsOf);
-}
-
 /* A growing array of crossing records. */
 typedef struct {
   int count, capacity;
@@ -3372,9 +3307,10 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
   /* The ray from a stretch's middle to +x counts the segments it crosses
      (pointInPolygon2dEdge), all counted at once in a sweep (countSwept),
      less the middle's own segment and those running along it: only the
-     segments in the cells about the middle are looked at one by one, so
-     that outlines with many segments on one line, or crossing one line
-     many times, do not make every middle meet every segment. */
+     segments whose boxes touch a small box about the middle (in a tree of
+     their boxes) are looked at one by one, so that outlines with many
+     segments on one line, or crossing one line many times, do not make
+     every middle meet every segment. */
   /* a segment this near a middle runs through it: a crossing rounded to
      the nearest float lies a few units in the last place off its line;
      the two sides of a thin spike, meeting at a shallow angle, lie farther
@@ -3426,15 +3362,14 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       reachX = std::min(reachX, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX + spanY / 2));
       reachY = std::min(reachY, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX / 2 + spanY));
     }
-    boxGridDef grid;
-    buildLineGrid(&grid, fa.data(), fb.data(), boxes.data(), nbSegments, 2.0f * through);
-    std::vector<int> stamp(nbSegments, -1);
+    boxTreeDef tree;
+    buildBoxTree(&tree, boxes.data(), nbSegments);
     for (int k = 0; k < nq; k++) {
       const int i = asked[k];
       point2dDef mid = mids[k].p, a = fa[middle[i]], b = fb[middle[i]];
       int count = counts[k], alongside = 0;
       boxDef near = {mid.x - reachX, mid.y - reachY, mid.x + reachX, mid.y + reachY};
-      forEachNear(&grid, &near, stamp.data(), i, [&](int g) {
+      forEachInTree(&tree, &near, [&](int g) {
         const point2dDef &p = fa[g], &q = fb[g];
         float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
         float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
@@ -3463,7 +3398,6 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       else
         stretches[i].reversed = regionRight == runsUp;
     }
-    freeBins(&grid.bins);
   }
 
   /* the ends at each place, in order of angle */
