@@ -2141,10 +2141,15 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
   };
   int leaves = 1;
   while (leaves < nh) leaves *= 2;
+  /* per edge, the places it straddles: [lowPlace, highPlace) */
+  std::vector<int> lowPlace((size_t)ne), highPlace((size_t)ne);
+  for (int k = 0; k < ne; k++) {
+    lowPlace[k] = firstAbove(boxes[k].minY);
+    highPlace[k] = firstAbove(boxes[k].maxY);
+  }
   /* the nodes covering an edge's places */
   auto forEachNodeOf = [&](int k, auto visit) {
-    for (int lo = firstAbove(boxes[k].minY) + leaves, hi = firstAbove(boxes[k].maxY) + leaves; lo < hi;
-         lo /= 2, hi /= 2) {
+    for (int lo = lowPlace[k] + leaves, hi = highPlace[k] + leaves; lo < hi; lo /= 2, hi /= 2) {
       if (lo & 1) visit(lo++);
       if (hi & 1) visit(--hi);
     }
@@ -2167,8 +2172,8 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
     for (; enteredRight < ne && boxes[byLeast[enteredRight]].minX >= p.x; enteredRight++) {
       const int k = byLeast[enteredRight];
       isRight[k] = 1;
-      add(firstAbove(boxes[k].minY), 1);
-      add(firstAbove(boxes[k].maxY), -1);
+      add(lowPlace[k], 1);
+      add(highPlace[k], -1);
     }
     for (; enteredAcross < ne && boxes[byGreatest[enteredAcross]].maxX >= p.x; enteredAcross++) {
       const int k = byGreatest[enteredAcross];
