@@ -2086,7 +2086,8 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
 #define SWEPT_QUERIES 256
 
 /* Adds to count[i] the edges that count for query i in the even-odd rule
-   (pointInPolygon2dEdge), in a sweep over the queries from the right. An
+   (pointInPolygon2dEdge); more than SWEPT_QUERIES in a sweep over the
+   queries from the right. An
    edge wholly at or right of a query counts when it straddles the query's
    height: those are entered by decreasing least x into a count over
    heights. The edges reaching across a query's x (entered by decreasing
@@ -2097,6 +2098,26 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
    cost no walk over every edge of a query's height. An edge or query that
    is not a number everywhere is met one by one. */
 static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq, int *count) {
+  if (nq <= SWEPT_QUERIES) {
+    /* a few queries, by height: each edge meets those within its heights
+       (a query whose height is not a number meets none) */
+    std::vector<int> byHeight;
+    for (int i = 0; i < nq; i++)
+      if (!isnan(q[i].p.y)) byHeight.push_back(i);
+    std::sort(byHeight.begin(), byHeight.end(), [&](int a, int b) { return q[a].p.y < q[b].p.y; });
+    for (int g = 0; g < x->nbEdges; g++) {
+      const edgeDef &e = x->edges[g];
+      const float lo = std::min(e.a.y, e.b.y), hi = std::max(e.a.y, e.b.y);
+      if (!(lo <= hi)) { /* an end that is not a number: the edge meets anything */
+        for (int i = 0; i < nq; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &e.a, &e.b);
+        continue;
+      }
+      auto from = std::lower_bound(byHeight.begin(), byHeight.end(), lo, [&](int i, float v) { return q[i].p.y < v; });
+      for (; from != byHeight.end() && q[*from].p.y <= hi; ++from)
+        count[*from] += pointInPolygon2dEdge(&q[*from].p, &e.a, &e.b);
+    }
+    return;
+  }
   auto finite = [](const point2dDef &p) { return isfinite(p.x) && isfinite(p.y); };
   std::vector<int> swept, odd;
   for (int g = 0; g < x->nbEdges; g++) (finite(x->edges[g].a) && finite(x->edges[g].b) ? swept : odd).push_back(g);
@@ -2787,6 +2808,10 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
    point runs through the point. */
 #define THROUGH_ULPS 4.0f
 
+/* The redraw's side test looks at every segment for every middle when
+   there are at most this many pairs. */
+#define DIRECT_LOOKS 65536
+
 /* An operand whose own segments, neighbours aside, all lie this many
    reaches apart meets nothing of its own: a little over twice the reach,
    the farthest apart two points within reach of one place may lie. */
@@ -3367,14 +3392,16 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       reachX = std::min(reachX, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX + spanY / 2));
       reachY = std::min(reachY, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX / 2 + spanY));
     }
+    /* few middles and segments meet each other without the tree */
+    const bool direct = (int64_t)nq * nbSegments <= DIRECT_LOOKS;
     boxTreeDef tree;
-    buildBoxTree(&tree, boxes.data(), nbSegments);
+    if (!direct) buildBoxTree(&tree, boxes.data(), nbSegments);
     for (int k = 0; k < nq; k++) {
       const int i = asked[k];
       point2dDef mid = mids[k].p, a = fa[middle[i]], b = fb[middle[i]];
       int count = counts[k], alongside = 0;
       boxDef near = {mid.x - reachX, mid.y - reachY, mid.x + reachX, mid.y + reachY};
-      forEachInTree(&tree, &near, [&](int g) {
+      auto look = [&](int g) {
         const point2dDef &p = fa[g], &q = fb[g];
         float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
         float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
@@ -3392,7 +3419,15 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
           alongside += along; /* another stretch of the operand over this one */
           count -= pointInPolygon2dEdge(&mid, &p, &q);
         }
-      });
+      };
+      if (!direct)
+        forEachInTree(&tree, &near, look);
+      else
+        for (int g = 0; g < nbSegments; g++) {
+          const boxDef &x = boxes[g];
+          const bool finite = isfinite(x.minX) && isfinite(x.minY) && isfinite(x.maxX) && isfinite(x.maxY);
+          if (!finite || !boxesApart(&x, &near)) look(g); /* as the tree meets them */
+        }
       /* the region lies right of the middle (to +x) when the count is odd,
          that is on the stretch's left when it runs down; with the other
          stretches over it the region lies on both sides or on neither
