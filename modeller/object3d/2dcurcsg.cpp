@@ -20,7 +20,8 @@
 /* Segments whose lines meet at a sine of angle below this are met in double
    precision. */
 #define NEARLY_PARALLEL 1e-4f
-/* A line crossing that misses a segment end by less than this still counts. */
+/* A line crossing that misses a segment end by less than this (and than
+   the reach in force) still counts. */
 #define NEAR_END 0.001f
 /* Squared distance within which a crossing reuses an on-curve point, and
    below which on-curve points of the operands meet, for outlines whose
@@ -34,6 +35,12 @@
    falls on. */
 #define REACH_OF_SPACING (1.0f / 16)
 #define REACH_ULPS 64.0f
+/* Nor wider than REACH_OF_WIDTH of the thinner side of an outline over
+   THIN_ASPECT times longer than wide: such an outline (one zigzagging over
+   a line) has features across its width within a few units in the last
+   place of its length, and points across its width are not one. */
+#define REACH_OF_WIDTH (1.0f / 128)
+#define THIN_ASPECT 1024.0f
 
 /* The squared reach in force: that of the operation running on this
    thread, never above SAME_POINT2; and the cells that sort points by place
@@ -60,9 +67,27 @@ static void putReach(float same2) {
   reachInForce.cellScale = side > 0.0f && isfinite(1.0f / side) ? 1.0f / side : 1.0f;
 }
 
+/* The width of a shape far thinner than long (see THIN_ASPECT): the
+   thinner side of its box; infinity for any other. The curves' boxes must
+   be current. */
+static float thinWidth(const shape2dDef *s) {
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  for (int i = 0; i < s->nbCurves; i++) {
+    const curve2dDef *c = s->curves[i];
+    if (c->nbPoints <= 0) continue;
+    minX = std::min(minX, c->minX);
+    maxX = std::max(maxX, c->maxX);
+    minY = std::min(minY, c->minY);
+    maxY = std::max(maxY, c->maxY);
+  }
+  const float thinner = std::min(maxX - minX, maxY - minY), longer = std::max(maxX - minX, maxY - minY);
+  return thinner > 0.0f && isfinite(longer) && thinner * THIN_ASPECT < longer ? thinner : INFINITY;
+}
+
 /* The reach for two shapes: SAME_POINT2, or less when the items of one of
    them lie closer together (its box's longer side over its item count),
-   down to what the precision of their coordinates allows. The curves'
+   down to what the precision of their coordinates allows, and never wider
+   than a fraction of the width of one far thinner than long. The curves'
    boxes must be current. */
 static float reachFor(const shape2dDef *a, const shape2dDef *b) {
   float reach = sqrtf(SAME_POINT2), largest = 0.0f;
@@ -85,6 +110,7 @@ static float reachFor(const shape2dDef *a, const shape2dDef *b) {
   }
   float ulp = isfinite(largest) ? largest * FLT_EPSILON : 0.0f;
   reach = std::min(sqrtf(SAME_POINT2), std::max(reach, REACH_ULPS * ulp));
+  reach = std::min(reach, REACH_OF_WIDTH * std::min(thinWidth(a), thinWidth(b)));
   return reach * reach;
 }
 
@@ -311,7 +337,9 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
     addCoincidence(out, &x, t, u);
     return 1;
   }
-  const float near2 = NEAR_END * NEAR_END;
+  /* never farther than the reach: a crossing with a line that misses the
+     end by more is a crossing beside it, found again on the next segment */
+  const float near2 = std::min(NEAR_END * NEAR_END, reachInForce.same2);
   int nearQ1 = distance2(&x, q1) < near2, nearQ2 = distance2(&x, q2) < near2;
   int nearP1 = distance2(&x, p1) < near2, nearP2 = distance2(&x, p2) < near2;
   if ((nearQ1 || nearQ2) && inT)
@@ -376,24 +404,20 @@ static int64_t binnedEntries(int count, Range range) {
   return total;
 }
 
-template <typename Range>
-static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
-  int cells = cellsX * cellsY;
+/* Bins items by the cells each lies in: cellsOf(i, emit) calls emit(cell)
+   once for each cell of item i. */
+template <typename Cells>
+static void fillBinsBy(binsDef *b, int cells, int count, Cells cellsOf) {
   b->start = (int *)scratchTake(sizeof(int) * (size_t)(cells + 1));
   memset(b->start, 0, sizeof(int) * (size_t)(cells + 1));
   for (int pass = 0; pass < 2; pass++) {
-    for (int i = 0; i < count; i++) {
-      int x0, y0, x1, y1;
-      range(i, &x0, &y0, &x1, &y1);
-      for (int y = y0; y <= y1; y++)
-        for (int x = x0; x <= x1; x++) {
-          int cell = y * cellsX + x;
-          if (pass == 0)
-            b->start[cell + 1]++;
-          else
-            b->items[b->start[cell]++] = i;
-        }
-    }
+    for (int i = 0; i < count; i++)
+      cellsOf(i, [&](int cell) {
+        if (pass == 0)
+          b->start[cell + 1]++;
+        else
+          b->items[b->start[cell]++] = i;
+      });
     if (pass == 0) {
       for (int c = 0; c < cells; c++) b->start[c + 1] += b->start[c];
       b->items = (int *)scratchTake(sizeof(int) * (size_t)b->start[cells]);
@@ -402,6 +426,16 @@ static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range)
       b->start[0] = 0;
     }
   }
+}
+
+template <typename Range>
+static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
+  fillBinsBy(b, cellsX * cellsY, count, [&](int i, auto emit) {
+    int x0, y0, x1, y1;
+    range(i, &x0, &y0, &x1, &y1);
+    for (int y = y0; y <= y1; y++)
+      for (int x = x0; x <= x1; x++) emit(y * cellsX + x);
+  });
 }
 
 static void freeBins(binsDef *b) {
@@ -444,7 +478,7 @@ static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, 
 
 /* Boxes in a grid of square-ish cells over their union. */
 typedef struct {
-  int cells; /* per side */
+  int cells, rows; /* columns and rows */
   float x0, y0, scaleX, scaleY;
   binsDef bins;
 } boxGridDef;
@@ -452,8 +486,8 @@ typedef struct {
 static void cellRange(const boxGridDef *g, const boxDef *b, int *x0, int *y0, int *x1, int *y1) {
   *x0 = cellOf(b->minX, g->x0, g->scaleX, g->cells);
   *x1 = cellOf(b->maxX, g->x0, g->scaleX, g->cells);
-  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->cells);
-  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->cells);
+  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->rows);
+  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->rows);
 }
 
 /* Calls visit(item) once for each item binned in a cell that box touches:
@@ -492,9 +526,85 @@ static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
     g->scaleY = h > 0.0f ? (float)g->cells / h : 0.0f;
     if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
     if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
+    g->rows = g->cells;
     if (g->cells == 1 || binnedEntries(count, range) <= binBudget(count)) break;
   }
   fillBins(&g->bins, g->cells, g->cells, count, range);
+}
+
+/* Boxes in a tree of nested boxes packed from the bottom: the boxes in
+   slices by the x of their middles, in order of y within each, are taken
+   TREE_FAN at a time under one box, and those again, up to one. A small
+   box meets the boxes about it in a few steps however unevenly they crowd
+   (outlines crossing thousands of times about one place), where the cells
+   of a grid over them all would each hold thousands. A box not a number
+   everywhere is met by every box. */
+#define TREE_FAN 8
+
+typedef struct {
+  std::vector<int> order;                  /* the finite boxes, in the order of the bottom level */
+  std::vector<std::vector<boxDef>> levels; /* bottom up: level 0 the boxes in that order */
+  std::vector<int> odd;                    /* the others */
+} boxTreeDef;
+
+static void buildBoxTree(boxTreeDef *t, const boxDef *boxes, int count) {
+  auto finite = [](const boxDef &b) {
+    return isfinite(b.minX) && isfinite(b.minY) && isfinite(b.maxX) && isfinite(b.maxY);
+  };
+  t->order.clear();
+  t->odd.clear();
+  t->levels.clear();
+  for (int i = 0; i < count; i++) (finite(boxes[i]) ? t->order : t->odd).push_back(i);
+  const int n = (int)t->order.size();
+  if (n == 0) return;
+  auto middleX = [&](int i) { return boxes[i].minX / 2 + boxes[i].maxX / 2; };
+  auto middleY = [&](int i) { return boxes[i].minY / 2 + boxes[i].maxY / 2; };
+  std::sort(t->order.begin(), t->order.end(), [&](int a, int b) { return middleX(a) < middleX(b); });
+  const int64_t leaves = (n + TREE_FAN - 1) / TREE_FAN;
+  const int64_t slices = std::max<int64_t>(1, (int64_t)ceil(sqrt((double)leaves)));
+  const int64_t perSlice = ((leaves + slices - 1) / slices) * TREE_FAN;
+  for (int64_t from = 0; from < n; from += perSlice)
+    std::sort(t->order.begin() + from, t->order.begin() + std::min<int64_t>(n, from + perSlice),
+              [&](int a, int b) { return middleY(a) < middleY(b); });
+  t->levels.emplace_back((size_t)n);
+  for (int k = 0; k < n; k++) t->levels[0][k] = boxes[t->order[k]];
+  while (t->levels.back().size() > 1) {
+    const std::vector<boxDef> &below = t->levels.back();
+    std::vector<boxDef> above((below.size() + TREE_FAN - 1) / TREE_FAN);
+    for (size_t k = 0; k < below.size(); k++) {
+      boxDef &b = above[k / TREE_FAN];
+      if (k % TREE_FAN == 0) {
+        b = below[k];
+        continue;
+      }
+      b.minX = std::min(b.minX, below[k].minX);
+      b.minY = std::min(b.minY, below[k].minY);
+      b.maxX = std::max(b.maxX, below[k].maxX);
+      b.maxY = std::max(b.maxY, below[k].maxY);
+    }
+    t->levels.push_back(std::move(above));
+  }
+}
+
+/* Calls visit(item) once for each box of the tree that box touches (and
+   for each box not a number everywhere), in no particular order. */
+template <class Visit>
+static void forEachInTree(const boxTreeDef *t, const boxDef *box, Visit visit) {
+  for (const int i : t->odd) visit(i);
+  if (t->levels.empty()) return;
+  std::pair<int, int> stack[64 * TREE_FAN];
+  int depth = 0;
+  stack[depth++] = {(int)t->levels.size() - 1, 0};
+  while (depth > 0) {
+    const auto [level, k] = stack[--depth];
+    if (boxesApart(&t->levels[level][k], box)) continue;
+    if (level == 0) {
+      visit(t->order[k]);
+      continue;
+    }
+    const int end = std::min((int)t->levels[level - 1].size(), (k + 1) * TREE_FAN);
+    for (int c = k * TREE_FAN; c < end; c++) stack[depth++] = {level - 1, c};
+  }
 }
 
 /* A growing array of crossing records. */
@@ -663,6 +773,17 @@ static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListD
 static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef *pb, int segsB, crossListDef *out) {
   const int self = pa == pb;
   if (self && findSelfCrossingsByChains(pa, segsA, out)) return;
+  if (!self && segsA <= RUN_SEGMENTS && segsB <= RUN_SEGMENTS) {
+    /* one run each: the walk below without its grid */
+    for (int i = 0; i < segsA; i++) {
+      const boxDef boxA = segmentBox(&pa->points[i], &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0]);
+      for (int j = 0; j < segsB; j++) {
+        const boxDef boxB = segmentBox(&pb->points[j], &pb->points[j + 1 < pb->nbPoints ? j + 1 : 0]);
+        if (!boxesApart(&boxA, &boxB)) meetSegments(pa, i, pb, j, out);
+      }
+    }
+    return;
+  }
   int runsA, runsB;
   /* each segment of pb is met by several of pa: its box is made once */
   boxDef *segmentBoxesB = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segsB);
@@ -1176,11 +1297,75 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
   scratchEnd();
 }
 
+/* Pairs of straight curves of at most this many points multiplied are
+   tested segment by segment before their crossings are searched. */
+#define SMALL_PAIR 1024
+
+/* Whether no segment of one straight curve's outline meets a segment of
+   the other's as the crossing search meets them (segments whose boxes
+   touch, not both of no length): two such curves have no crossing. */
+static int straightOutlinesMiss(const curve2dDef *a, const curve2dDef *b) {
+  auto ends = [](const curve2dDef *c, int k, point2dDef *u, point2dDef *v) {
+    const curve2dPtDef &p = c->points[k], &q = c->points[k + 1 < c->nbPoints ? k + 1 : 0];
+    *u = {p.x, p.y};
+    *v = {q.x, q.y};
+  };
+  const int na = a->closed ? a->nbPoints : a->nbPoints - 1, nb = b->closed ? b->nbPoints : b->nbPoints - 1;
+  for (int i = 0; i < na; i++) {
+    point2dDef a1, a2;
+    ends(a, i, &a1, &a2);
+    const boxDef u = segmentBox(&a1, &a2);
+    for (int j = 0; j < nb; j++) {
+      point2dDef b1, b2;
+      ends(b, j, &b1, &b2);
+      const boxDef v = segmentBox(&b1, &b2);
+      if (boxesApart(&u, &v) || (a1.x == a2.x && a1.y == a2.y && b1.x == b2.x && b1.y == b2.y)) continue;
+      crossResultDef r;
+      if (curve2dSegmentIntersect(&a1, &a2, &b1, &b2, &r)) return 0;
+    }
+  }
+  return 1;
+}
+
+/* Every pair of a curve of a and a curve of b whose boxes touch, in order
+   of a's curve and then b's, meet. Inserting crossings leaves the boxes
+   as they are, so the pairs are found first, in a tree of b's boxes:
+   operands cut into thousands of small curves cost no look at every pair.
+   Two small curves of straight stretches whose segments do not meet, as
+   the thin slivers of such operands mostly do not where their boxes
+   touch, are passed over: they would find no crossing. */
 void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
-  if (!a || !b) return;
-  for (int i = 0; i < a->nbCurves; i++)
-    for (int j = 0; j < b->nbCurves; j++)
-      if (!curvesApart(a->curves[i], b->curves[j])) curve2dPointOfIntersection(a->curves[i], b->curves[j]);
+  if (!a || !b || a->nbCurves == 0 || b->nbCurves == 0) return;
+  auto boxOf = [](const curve2dDef *c) { return boxDef{c->minX, c->minY, c->maxX, c->maxY}; };
+  auto straight = [](const curve2dDef *c) {
+    for (int k = 0; k < c->nbPoints; k++)
+      if (c->points[k].onCurve != 1) return false;
+    return true;
+  };
+  std::vector<boxDef> boxes((size_t)b->nbCurves);
+  std::vector<unsigned char> straightB((size_t)b->nbCurves);
+  for (int j = 0; j < b->nbCurves; j++) {
+    boxes[j] = boxOf(b->curves[j]);
+    straightB[j] = straight(b->curves[j]);
+  }
+  boxTreeDef tree;
+  buildBoxTree(&tree, boxes.data(), b->nbCurves);
+  std::vector<int> near;
+  for (int i = 0; i < a->nbCurves; i++) {
+    curve2dDef *ca = a->curves[i];
+    const boxDef x = boxOf(ca);
+    const bool straightA = straight(ca);
+    near.clear();
+    forEachInTree(&tree, &x, [&](int j) { near.push_back(j); });
+    std::sort(near.begin(), near.end());
+    for (const int j : near) {
+      curve2dDef *cb = b->curves[j];
+      if (curvesApart(ca, cb)) continue;
+      if (straightA && straightB[j] && ca->nbPoints * cb->nbPoints <= SMALL_PAIR && straightOutlinesMiss(ca, cb))
+        continue;
+      curve2dPointOfIntersection(ca, cb);
+    }
+  }
 }
 
 /* ------------------------------------------------------------------------
@@ -1466,25 +1651,52 @@ static int bucketOf(const nodeCellsDef *g, int curve, int32_t cx, int32_t cy) {
 }
 
 /* Whether another node lies in node u's cell or one beside it: a node
-   with none meets nothing. */
+   with none meets nothing. The cells holding nodes, in order of column
+   and then row, are walked once: a cell of two nodes or more is crowded,
+   and a cell of one is when the list holds a cell beside it, in its own
+   column next to it or in a column beside its own, where a mark walks
+   along with the rows. */
 static scratchVector<unsigned char> crowdedNodes(const nodeCellsDef *g) {
-  scratchVector<uint64_t> keys((size_t)g->count);
-  auto key = [](int32_t cx, int32_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; };
-  for (int u = 0; u < g->count; u++) keys[u] = key(g->cx[u], g->cy[u]);
-  std::sort(keys.begin(), keys.end());
+  /* cell coordinates with the sign bit flipped order as unsigned numbers */
+  auto key = [](int32_t cx, int32_t cy) {
+    return (uint64_t)((uint32_t)cx ^ 0x80000000u) << 32 | ((uint32_t)cy ^ 0x80000000u);
+  };
+  scratchVector<std::pair<uint64_t, int>> byCell((size_t)g->count);
+  for (int u = 0; u < g->count; u++) byCell[u] = {key(g->cx[u], g->cy[u]), u};
+  std::sort(byCell.begin(), byCell.end());
+  /* the cells: first entry in byCell, and the entries after the last */
+  scratchVector<int> cellStart;
+  for (int k = 0; k < g->count; k++)
+    if (k == 0 || byCell[k].first != byCell[k - 1].first) cellStart.push_back(k);
+  const int cells = (int)cellStart.size();
+  cellStart.push_back(g->count);
+  auto columnOf = [&](int c) { return g->cx[byCell[cellStart[c]].second]; };
+  auto rowOf = [&](int c) { return g->cy[byCell[cellStart[c]].second]; };
   scratchVector<unsigned char> crowded((size_t)g->count, 0);
-  for (int u = 0; u < g->count; u++) {
-    size_t around = 0;
-    for (int dx = -1; dx <= 1 && around < 2; dx++)
-      for (int dy = -1; dy <= 1 && around < 2; dy++) {
-        uint64_t k = key(g->cx[u] + dx, g->cy[u] + dy);
-        around +=
-            (size_t)(std::upper_bound(keys.begin(), keys.end(), k) - std::lower_bound(keys.begin(), keys.end(), k));
-      }
-    crowded[u] = around > 1;
+  /* marks in the column before and after the current one: the first
+     cell there not below the row before the current cell's */
+  int before = 0, after = 0;
+  for (int c = 0, columnStart = 0; c < cells; c++) {
+    const int32_t cx = columnOf(c), cy = rowOf(c);
+    if (c > 0 && columnOf(c - 1) != cx) columnStart = c;
+    bool full = cellStart[c + 1] - cellStart[c] > 1;
+    full = full || (c > columnStart && rowOf(c - 1) == cy - 1);
+    full = full || (c + 1 < cells && columnOf(c + 1) == cx && rowOf(c + 1) == cy + 1);
+    for (int *mark : {&before, &after}) {
+      const int32_t column = mark == &before ? cx - 1 : cx + 1;
+      while (*mark < cells && (columnOf(*mark) < column || (columnOf(*mark) == column && rowOf(*mark) < cy - 1)))
+        ++*mark;
+      full = full || (*mark < cells && columnOf(*mark) == column && rowOf(*mark) <= cy + 1);
+    }
+    if (full)
+      for (int k = cellStart[c]; k < cellStart[c + 1]; k++) crowded[byCell[k].second] = 1;
   }
   return crowded;
 }
+
+/* Operands of at most this many curves in all have every node look for
+   every curve beside it rather than list the curves with nodes near it. */
+#define FEW_CURVES 8
 
 /* Groups the coinciding on-curve nodes so that every node is in one group
    with all the nodes it meets, directly or through others. The pairs are
@@ -1582,17 +1794,87 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       for (int k = 0; k < nb; k++)
         if (apart[k] == 0) g.buckets[bucket[k]].oneGroup = u;
   };
-  const int curves1 = op->operands[0].nbCurves;
+  /* per cell holding nodes, the curves with nodes in it or in one beside
+     it, in order: a curve with none there meets none of its nodes, and
+     outlines of many curves lying side by side cost no search around
+     every node for every curve. Whether a node is crowded depends on its
+     cell alone, and so do these curves: crowds of thousands of nodes in
+     one cell find them once. Among a few curves each node simply looks
+     for each, as finding its neighbours would cost more. */
+  const int curves1 = op->operands[0].nbCurves, curves = curves1 + op->operands[1].nbCurves;
+  const bool fewCurves = curves <= FEW_CURVES;
+  const int nbBuckets = (int)g.buckets.size();
+  std::vector<int> byCell(fewCurves ? 0 : nbBuckets), cellOfBucket(byCell.size()), nearStart, nearCurves;
+  for (size_t b = 0; b < byCell.size(); b++) byCell[b] = (int)b;
+  auto cellOrder = [&](int a, int b) {
+    const nodeBucketDef &x = g.buckets[a], &y = g.buckets[b];
+    if (x.cx != y.cx) return x.cx < y.cx;
+    return x.cy != y.cy ? x.cy < y.cy : x.curve < y.curve;
+  };
+  std::sort(byCell.begin(), byCell.end(), cellOrder);
+  for (size_t k = 0; k < byCell.size(); k++) {
+    const nodeBucketDef &at = g.buckets[byCell[k]];
+    if (k > 0 && g.buckets[byCell[k - 1]].cx == at.cx && g.buckets[byCell[k - 1]].cy == at.cy) {
+      cellOfBucket[byCell[k]] = cellOfBucket[byCell[k - 1]];
+      continue;
+    }
+    cellOfBucket[byCell[k]] = (int)nearStart.size();
+    nearStart.push_back((int)nearCurves.size());
+    for (int dx = -1; dx <= 1; dx++)
+      for (int dy = -1; dy <= 1; dy++) {
+        const int32_t cx = at.cx + dx, cy = at.cy + dy;
+        auto from = std::lower_bound(byCell.begin(), byCell.end(), 0, [&](int b, int) {
+          const nodeBucketDef &x = g.buckets[b];
+          return x.cx != cx ? x.cx < cx : x.cy < cy;
+        });
+        for (; from != byCell.end() && g.buckets[*from].cx == cx && g.buckets[*from].cy == cy; ++from)
+          nearCurves.push_back(g.buckets[*from].curve);
+      }
+    std::sort(nearCurves.begin() + nearStart.back(), nearCurves.end());
+    nearCurves.erase(std::unique(nearCurves.begin() + nearStart.back(), nearCurves.end()), nearCurves.end());
+  }
+  nearStart.push_back((int)nearCurves.size());
+  /* per curve its first bucket */
+  std::vector<int> firstBucket((size_t)curves + 1, nbBuckets);
+  for (int b = nbBuckets - 1; b >= 0; b--) firstBucket[g.buckets[b].curve] = b;
+  for (int c = curves - 1; c >= 0; c--) firstBucket[c] = std::min(firstBucket[c], firstBucket[c + 1]);
+  auto nearOf = [&](int b) {
+    const int c = cellOfBucket[b];
+    return std::make_pair(nearCurves.begin() + nearStart[c], nearCurves.begin() + nearStart[c + 1]);
+  };
   auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
+  /* the crowded nodes of curve ci with each curve that has a node beside
+     them, by that curve and then in item order: operands cut into
+     thousands of curves cost no look at every pair of curves, nor a look
+     at every node of a long curve for each curve beside a few of them */
+  std::vector<std::pair<int, int>> partners; /* curve, node */
   for (int pass = 1; pass <= 3; pass++) {
     const int sk = pass == 2 ? 1 : 0, sl = pass == 1 ? 0 : 1;
-    for (int ci = 0; ci < op->operands[sk].nbCurves; ci++)
-      for (int cj = 0; cj < op->operands[sl].nbCurves; cj++) {
-        if (curvesApart(curveOf(sk, ci)->curve, curveOf(sl, cj)->curve)) continue;
-        const int firstK = g.firstOfCurve[sk * curves1 + ci], endK = g.firstOfCurve[sk * curves1 + ci + 1];
+    const int lowest = sl * curves1, beyond = lowest + op->operands[sl].nbCurves;
+    for (int ci = 0; ci < op->operands[sk].nbCurves; ci++) {
+      const int curve = sk * curves1 + ci;
+      const int firstK = g.firstOfCurve[curve], endK = g.firstOfCurve[curve + 1];
+      partners.clear();
+      for (int other = lowest; fewCurves && other < beyond; other++)
         for (int u = firstK; u < endK; u++)
-          if (crowded[u]) meetCurve(u, sl * curves1 + cj);
+          if (crowded[u]) partners.push_back({other, u});
+      for (int b = firstBucket[curve]; b < firstBucket[curve + 1] && !fewCurves; b++) {
+        if (!crowded[g.cells[g.buckets[b].start].node]) continue;
+        auto [from, to] = nearOf(b);
+        for (; from != to; ++from)
+          if (*from >= lowest && *from < beyond)
+            for (int k = g.buckets[b].start; k < g.buckets[b].end; k++) partners.push_back({*from, g.cells[k].node});
       }
+      if (!fewCurves) std::sort(partners.begin(), partners.end());
+      for (size_t k = 0; k < partners.size();) {
+        const int other = partners[k].first;
+        size_t end = k;
+        while (end < partners.size() && partners[end].first == other) end++;
+        if (!curvesApart(curveOf(sk, ci)->curve, curveOf(sl, other - lowest)->curve))
+          for (; k < end; k++) meetCurve(partners[k].second, other);
+        k = end;
+      }
+    }
   }
 
   int groups = 0, entries = 0;
@@ -1804,7 +2086,8 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
 #define SWEPT_QUERIES 256
 
 /* Adds to count[i] the edges that count for query i in the even-odd rule
-   (pointInPolygon2dEdge), in a sweep over the queries from the right. An
+   (pointInPolygon2dEdge); more than SWEPT_QUERIES in a sweep over the
+   queries from the right. An
    edge wholly at or right of a query counts when it straddles the query's
    height: those are entered by decreasing least x into a count over
    heights. The edges reaching across a query's x (entered by decreasing
@@ -1815,6 +2098,26 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
    cost no walk over every edge of a query's height. An edge or query that
    is not a number everywhere is met one by one. */
 static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq, int *count) {
+  if (nq <= SWEPT_QUERIES) {
+    /* a few queries, by height: each edge meets those within its heights
+       (a query whose height is not a number meets none) */
+    std::vector<int> byHeight;
+    for (int i = 0; i < nq; i++)
+      if (!isnan(q[i].p.y)) byHeight.push_back(i);
+    std::sort(byHeight.begin(), byHeight.end(), [&](int a, int b) { return q[a].p.y < q[b].p.y; });
+    for (int g = 0; g < x->nbEdges; g++) {
+      const edgeDef &e = x->edges[g];
+      const float lo = std::min(e.a.y, e.b.y), hi = std::max(e.a.y, e.b.y);
+      if (!(lo <= hi)) { /* an end that is not a number: the edge meets anything */
+        for (int i = 0; i < nq; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &e.a, &e.b);
+        continue;
+      }
+      auto from = std::lower_bound(byHeight.begin(), byHeight.end(), lo, [&](int i, float v) { return q[i].p.y < v; });
+      for (; from != byHeight.end() && q[*from].p.y <= hi; ++from)
+        count[*from] += pointInPolygon2dEdge(&q[*from].p, &e.a, &e.b);
+    }
+    return;
+  }
   auto finite = [](const point2dDef &p) { return isfinite(p.x) && isfinite(p.y); };
   std::vector<int> swept, odd;
   for (int g = 0; g < x->nbEdges; g++) (finite(x->edges[g].a) && finite(x->edges[g].b) ? swept : odd).push_back(g);
@@ -1859,10 +2162,15 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
   };
   int leaves = 1;
   while (leaves < nh) leaves *= 2;
+  /* per edge, the places it straddles: [lowPlace, highPlace) */
+  std::vector<int> lowPlace((size_t)ne), highPlace((size_t)ne);
+  for (int k = 0; k < ne; k++) {
+    lowPlace[k] = firstAbove(boxes[k].minY);
+    highPlace[k] = firstAbove(boxes[k].maxY);
+  }
   /* the nodes covering an edge's places */
   auto forEachNodeOf = [&](int k, auto visit) {
-    for (int lo = firstAbove(boxes[k].minY) + leaves, hi = firstAbove(boxes[k].maxY) + leaves; lo < hi;
-         lo /= 2, hi /= 2) {
+    for (int lo = lowPlace[k] + leaves, hi = highPlace[k] + leaves; lo < hi; lo /= 2, hi /= 2) {
       if (lo & 1) visit(lo++);
       if (hi & 1) visit(--hi);
     }
@@ -1885,8 +2193,8 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
     for (; enteredRight < ne && boxes[byLeast[enteredRight]].minX >= p.x; enteredRight++) {
       const int k = byLeast[enteredRight];
       isRight[k] = 1;
-      add(firstAbove(boxes[k].minY), 1);
-      add(firstAbove(boxes[k].maxY), -1);
+      add(lowPlace[k], 1);
+      add(highPlace[k], -1);
     }
     for (; enteredAcross < ne && boxes[byGreatest[enteredAcross]].maxX >= p.x; enteredAcross++) {
       const int k = byGreatest[enteredAcross];
@@ -2392,7 +2700,7 @@ static void forEachPointBetween(const pointTreeDef *t, point2dDef q, float same2
    off it; the reach stays wide enough for those two to meet. Those are the
    points of either operand within reach of the other's but without a twin
    there at the very same place. The curves' boxes must be current. */
-static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float *kept = NULL, int keptGiven = 0) {
+static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
   const float same2 = reachInForce.same2;
   float gap2 = INFINITY, largest = 0.0f;
   int total = 0;
@@ -2416,9 +2724,8 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
       if (c->nbPoints > 0)
         largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
     }
-  if (!(gap2 / 4 < same2) && !kept) return same2;
+  if (!(gap2 / 4 < same2)) return same2;
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
-  if (keptGiven) return std::min(same2, std::max({gap2 / 4, *kept * 1.01f, floor * floor}));
   point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
   int *side = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, total));
   unsigned char *twinned = (unsigned char *)scratchTake((size_t)std::max(1, total));
@@ -2475,7 +2782,6 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
   scratchGive(twinned);
   scratchGive(side);
   scratchGive(points);
-  if (kept) *kept = kept2;
   return std::min(same2, std::max({gap2 / 4, kept2 * 1.01f, floor * floor}));
 }
 
@@ -2494,10 +2800,114 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b, float 
    neither cross nor touch themselves are left as they are.
    ------------------------------------------------------------------------ */
 
-/* The most stretch ends meeting at one place of an operand that is redrawn. */
-#define REDRAW_MOST_ENDS 8
-/* The most an operand to redraw may grow by the crossings with the other. */
-#define REDRAW_MOST_GROWTH 4
+/* The precision a redraw of an operand far thinner than long works to is
+   never coarser than this fraction of its width. */
+#define REDRAW_OF_WIDTH (1.0f / 1024)
+/* Across an operand far thinner than long, a segment passing within this
+   many units in the last place of the coordinates across it beside a
+   point runs through the point. */
+#define THROUGH_ULPS 4.0f
+
+/* The redraw's side test looks at every segment for every middle when
+   there are at most this many pairs. */
+#define DIRECT_LOOKS 65536
+
+/* An operand whose own segments, neighbours aside, all lie this many
+   reaches apart meets nothing of its own: a little over twice the reach,
+   the farthest apart two points within reach of one place may lie. */
+#define SELF_APART 2.02
+
+/* The squared distance of point p from the segment a to b, in double. */
+static double pointSegmentDistance2(const point2dDef &p, const point2dDef &a, const point2dDef &b) {
+  const double ex = (double)b.x - a.x, ey = (double)b.y - a.y, px = (double)p.x - a.x, py = (double)p.y - a.y;
+  const double length2 = ex * ex + ey * ey;
+  double t = length2 > 0.0 ? (px * ex + py * ey) / length2 : 0.0;
+  t = std::min(1.0, std::max(0.0, t));
+  const double ox = px - t * ex, oy = py - t * ey;
+  return ox * ox + oy * oy;
+}
+
+/* Whether an operand may cross or touch itself: two segments of its
+   outlines flattened as the redraw flattens them, of one curve or of two,
+   come within `apart` of each other, neighbours on a curve excepted, or
+   the far end of one of two neighbours comes within it of the other (an
+   outline folding back on itself). With `apart` at least twice the
+   reach in force and far above the rounding of a crossing, an operand
+   that passes meets nothing of its own in the redraw and is left as it
+   is; and any two of its on-curve points other than neighbours on a curve
+   lie at least `apart` apart. Anything the test does not take is said to
+   cross, for the redraw to decide: a curve open, of fewer than three
+   on-curve items or with a point off the plane, and segments so crowded
+   that the search would cost more looks than a budget in proportion to
+   their number (outlines many times over one line). */
+static int mayTouchItself(const shape2dDef *s, double apart) {
+  struct flatSegment {
+    point2dDef a, b;
+    int curve, index, count; /* its curve, its place along it, and the curve's segments */
+  };
+  scratchVector<flatSegment> segments;
+  for (int i = 0; i < s->nbCurves; i++) {
+    const curve2dDef *c = s->curves[i];
+    int on = 0;
+    for (int k = 0; k < c->nbPoints; k++) on += c->points[k].onCurve == 1;
+    if (!c->closed || on < 3) return 1;
+    polygon2dDef *p = curve2dToPolygon2d(c, CROSS_STEPS);
+    const int count = p ? p->nbPoints : 0;
+    int finite = count >= 3;
+    for (int k = 0; k < count && finite; k++) finite = isfinite(p->points[k].x) && isfinite(p->points[k].y);
+    for (int k = 0; k < count && finite; k++)
+      segments.push_back({p->points[k], p->points[k + 1 < count ? k + 1 : 0], i, k, count});
+    freePolygon2d(p);
+    if (!finite) return 1;
+  }
+  const int n = (int)segments.size();
+  if (n == 0) return 1;
+  /* boxes grown by half the distance (rounded outwards) touch when the
+     segments may lie within it */
+  const double grow = apart * 0.5;
+  auto below = [&](float v) { return nextafterf((float)(v - grow), -INFINITY); };
+  auto above = [&](float v) { return nextafterf((float)(v + grow), INFINITY); };
+  scratchVector<boxDef> boxes((size_t)n);
+  for (int k = 0; k < n; k++) {
+    boxDef b = segmentBox(&segments[k].a, &segments[k].b);
+    boxes[k] = {below(b.minX), below(b.minY), above(b.maxX), above(b.maxY)};
+  }
+  boxGridDef grid;
+  buildGrid(&grid, boxes.data(), n);
+  scratchVector<int> stamp((size_t)n, -1);
+  const double apart2 = apart * apart;
+  int64_t looks = 0;
+  const int64_t budget = binBudget(n);
+  int near = 0;
+  auto orient = [](const point2dDef &a, const point2dDef &b, const point2dDef &c) {
+    return ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)b.y - a.y) * ((double)c.x - a.x);
+  };
+  for (int k = 0; k < n && !near; k++)
+    forEachNear(&grid, &boxes[k], stamp.data(), k, [&](int j) {
+      if (near || j <= k || boxesApart(&boxes[k], &boxes[j])) return;
+      if (++looks > budget) {
+        near = 1;
+        return;
+      }
+      const flatSegment &u = segments[k], &v = segments[j];
+      if (u.curve == v.curve && (u.index + 1 == v.index || (v.index + 1) % v.count == u.index)) {
+        /* neighbours: the far end of each away from the other */
+        const point2dDef &farU = u.index + 1 == v.index ? u.a : u.b, &farV = u.index + 1 == v.index ? v.b : v.a;
+        near = pointSegmentDistance2(farU, v.a, v.b) < apart2 || pointSegmentDistance2(farV, u.a, u.b) < apart2;
+        return;
+      }
+      const double o1 = orient(u.a, u.b, v.a), o2 = orient(u.a, u.b, v.b);
+      const double o3 = orient(v.a, v.b, u.a), o4 = orient(v.a, v.b, u.b);
+      if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0))) {
+        near = 1;
+        return;
+      }
+      near = std::min({pointSegmentDistance2(u.a, v.a, v.b), pointSegmentDistance2(u.b, v.a, v.b),
+                       pointSegmentDistance2(v.a, u.a, u.b), pointSegmentDistance2(v.b, u.a, u.b)}) < apart2;
+    });
+  freeBins(&grid.bins);
+  return near;
+}
 
 /* The items of a flattened curve lying within reach of one of its own
    segments, off its line: a crossing rounded to the nearest float lies a
@@ -2542,11 +2952,10 @@ static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int seg
 
 /* Inserts into one curve the points where it crosses or touches itself:
    each crossing goes in at both of its places along the curve, except at a
-   place that already is an on-curve item. With `nearSides`, an item lying
-   a hair beside a side of its own splits that side too: wanted once the
-   crossings with the other operand, rounded off their lines, are in; the
-   test whether an operand crosses itself at all does without it. */
-static void insertSelfCrossings(curve2dDef *curve, int nearSides) {
+   place that already is an on-curve item. An item lying a hair beside a
+   side of its own splits that side too: a crossing rounded to the
+   nearest float lies a hair off the lines it was made on. */
+static void insertSelfCrossings(curve2dDef *curve) {
   polygon2dDef *p = curve2dToPolygon2d(curve, CROSS_STEPS);
   int segs = p ? segmentCount(curve, p) : 0;
   if (segs < 3) {
@@ -2568,7 +2977,7 @@ static void insertSelfCrossings(curve2dDef *curve, int nearSides) {
   findCrossings(p, segs, p, segs, &all);
   const float same2 = reachInForce.same2;
   std::vector<crossPointDef> onSides;
-  if (nearSides) onSides = itemsOnOwnSides(p, segs, isItem, same2);
+  onSides = itemsOnOwnSides(p, segs, isItem, same2);
   int kept = 0;
   const int room = std::max(1, 2 * all.count + (int)onSides.size());
   crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
@@ -2683,25 +3092,62 @@ static void stretchKey(const redrawStretchDef *s, std::vector<float> &k) {
   }
 }
 
+/* Drops from a closed outline the on-curve items it runs straight through
+   between two straight stretches, within `floor` of the line between their
+   neighbours, except those `kept` (where other stretches meet it): left
+   where a stretch run twice cancelled, such an item lies a rounding off
+   the side of the other operand that runs along this one, and the two
+   would not be found to share that side. */
+static void dropStraightThrough(std::vector<curve2dPtDef> &outline, const std::vector<unsigned char> &fixed,
+                                float floor) {
+  auto through = [&](int ia, int ip, int ib) {
+    const curve2dPtDef &a = outline[ia], &p = outline[ip], &b = outline[ib];
+    if (fixed[ip] || a.onCurve != 1 || p.onCurve != 1 || b.onCurve != 1) return false;
+    const double ex = (double)b.x - a.x, ey = (double)b.y - a.y, length2 = ex * ex + ey * ey;
+    const double px = (double)p.x - a.x, py = (double)p.y - a.y, along = px * ex + py * ey;
+    if (!(along > 0.0 && along < length2)) return false;
+    const double off = px * ey - py * ex;
+    return off * off <= (double)floor * floor * length2;
+  };
+  std::vector<int> kept;
+  for (int k = 0; k < (int)outline.size(); k++) {
+    while (kept.size() >= 2 && through(kept[kept.size() - 2], kept.back(), k)) kept.pop_back();
+    kept.push_back(k);
+  }
+  size_t start = 0;
+  while (kept.size() - start > 3) {
+    if (through(kept[kept.size() - 2], kept.back(), kept[start]))
+      kept.pop_back();
+    else if (through(kept.back(), kept[start], kept[start + 1]))
+      start++;
+    else
+      break;
+  }
+  std::vector<curve2dPtDef> left;
+  for (size_t k = start; k < kept.size(); k++) left.push_back(outline[kept[k]]);
+  outline.swap(left);
+}
+
 static int findRoot(int *parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
 }
 
-/* 1 when the operand crosses or touches itself; then, when `redrawn` is
-   given, *redrawn is a new shape, the caller's: the outlines of the
-   operand's region. */
-static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape) {
-  if (!shape || shape->nbCurves == 0) return 0;
+/* When the operand crosses or touches itself, a new shape, the caller's:
+   the outlines of the operand's region; NULL otherwise. `width` is that
+   of an operand far thinner than long (thinWidth), infinity for any
+   other. */
+static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
+  if (!shape || shape->nbCurves == 0) return NULL;
   for (int i = 0; i < shape->nbCurves; i++) {
     int on = 0;
     for (int k = 0; k < shape->curves[i]->nbPoints; k++) {
       const curve2dPtDef *p = &shape->curves[i]->points[k];
       /* places and sides mean nothing off the plane: left as it is */
-      if (!isfinite(p->x) || !isfinite(p->y)) return 0;
+      if (!isfinite(p->x) || !isfinite(p->y)) return NULL;
       on |= p->onCurve == 1;
     }
-    if (!on) return 0; /* a curve of handles only: left as it is */
+    if (!on) return NULL; /* a curve of handles only: left as it is */
   }
   shape2dDef *w = shape2dDup(shape);
   /* a crossing reuses an item only where it is that item, up to the
@@ -2712,11 +3158,13 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
                         fabsf(w->curves[i]->maxY)});
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  /* across a thin operand's width, items closer than that are still apart */
+  floor = std::min(floor, REDRAW_OF_WIDTH * width);
   reachScope tight(std::min(reachInForce.same2, floor * floor));
   for (int i = 0; i < w->nbCurves; i++) {
     w->curves[i]->closed = 1;
     curve2dUpdate(w->curves[i]);
-    insertSelfCrossings(w->curves[i], redrawnShape != NULL);
+    insertSelfCrossings(w->curves[i]);
   }
   for (int i = 0; i < w->nbCurves; i++)
     for (int j = i + 1; j < w->nbCurves; j++)
@@ -2820,14 +3268,8 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     degree[s.from]++;
     degree[s.to]++;
   }
-  /* Places where many stretches meet are outlines folding back and forth
-     along one line rather than crossing: redrawn, each would pass there
-     again and again; such an operand is left as it is. */
-  int meets = 0, most = 0;
-  for (int d : degree) {
-    meets |= d > 2;
-    most = std::max(most, d);
-  }
+  int meets = 0;
+  for (int d : degree) meets |= d > 2;
   if (!meets) {
     /* every place is met by at most two stretch ends here, so each curve is
        a ring of its own, and a stretch with a copy uses up both ends of
@@ -2845,10 +3287,9 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       meets = k1 == k2;
     }
   }
-  if (most > REDRAW_MOST_ENDS) meets = 0;
-  if (!meets || !redrawnShape) {
+  if (!meets) {
     freeShape2d(w);
-    return meets;
+    return NULL;
   }
 
   /* a stretch run twice, the same way or back, bounds nothing: copies
@@ -2893,15 +3334,13 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
            segments[middle[i]].a.y == segments[middle[i]].b.y)
       middle[i]--;
   }
-  /* The ray from a stretch's middle to +x counts the segments it crosses.
-     Those lying wholly at or right of the middle and across its height
-     each count once: they are counted in a sweep from the right, entered
-     by decreasing least x into a count over heights (a segment holds the
-     heights above its lower end up to its upper end). Only the segments
-     in the middle's cell of a grid (those reaching across its x, and those
-     running through it) are looked at one by one, so that outlines with
-     many segments on one line do not make every middle meet every
-     segment. */
+  /* The ray from a stretch's middle to +x counts the segments it crosses
+     (pointInPolygon2dEdge), all counted at once in a sweep (countSwept),
+     less the middle's own segment and those running along it: only the
+     segments whose boxes touch a small box about the middle (in a tree of
+     their boxes) are looked at one by one, so that outlines with many
+     segments on one line, or crossing one line many times, do not make
+     every middle meet every segment. */
   /* a segment this near a middle runs through it: a crossing rounded to
      the nearest float lies a few units in the last place off its line;
      the two sides of a thin spike, meeting at a shallow angle, lie farther
@@ -2921,70 +3360,74 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     int nbSegments = (int)segments.size();
     std::vector<point2dDef> fa(nbSegments), fb(nbSegments);
     std::vector<boxDef> boxes(nbSegments);
-    std::vector<float> heights;
+    std::vector<edgeDef> edges;
     for (int g = 0; g < nbSegments; g++) {
       fa[g] = frame(segments[g].a);
       fb[g] = frame(segments[g].b);
       boxes[g] = segmentBox(&fa[g], &fb[g]);
-      heights.push_back(fa[g].y);
-      heights.push_back(fb[g].y);
+      if (!(fa[g].y == fb[g].y)) edges.push_back({fa[g], fb[g]}); /* a level one never counts */
     }
-    std::vector<point2dDef> mids(stretches.size());
-    for (int i : asked) {
-      point2dDef a = fa[middle[i]], b = fb[middle[i]];
-      mids[i] = {(a.x + b.x) / 2, (a.y + b.y) / 2};
-      heights.push_back(mids[i].y);
+    const int nq = (int)asked.size();
+    std::vector<insideQueryDef> mids((size_t)nq);
+    for (int k = 0; k < nq; k++) {
+      const point2dDef a = fa[middle[asked[k]]], b = fb[middle[asked[k]]];
+      mids[k] = {{(a.x + b.x) / 2, (a.y + b.y) / 2}, k};
     }
-    std::sort(heights.begin(), heights.end());
-    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-    int nh = (int)heights.size();
-    std::vector<int> tree((size_t)nh + 1, 0);
-    auto add = [&](int at, int v) {
-      for (at++; at <= nh; at += at & -at) tree[at] += v;
-    };
-    auto sum = [&](int at) {
-      int total = 0;
-      for (at++; at > 0; at -= at & -at) total += tree[at];
-      return total;
-    };
-    auto firstAbove = [&](float v) {
-      return (int)(std::upper_bound(heights.begin(), heights.end(), v) - heights.begin());
-    };
-    auto straddles = [&](int g, float y) { return std::min(fa[g].y, fb[g].y) < y && y <= std::max(fa[g].y, fb[g].y); };
-    std::vector<int> byLeast(nbSegments);
-    for (int g = 0; g < nbSegments; g++) byLeast[g] = g;
-    std::sort(byLeast.begin(), byLeast.end(), [&](int a, int b) { return boxes[a].minX > boxes[b].minX; });
-    std::sort(asked.begin(), asked.end(), [&](int a, int b) { return mids[a].x > mids[b].x; });
-    boxGridDef grid;
-    buildGrid(&grid, boxes.data(), nbSegments);
-    std::vector<int> stamp(nbSegments, -1);
-    int entered = 0;
-    for (int i : asked) {
-      point2dDef mid = mids[i], a = fa[middle[i]], b = fb[middle[i]];
-      for (; entered < nbSegments && boxes[byLeast[entered]].minX >= mid.x; entered++) {
-        int g = byLeast[entered];
-        if (!(fa[g].y == fb[g].y)) {
-          add(firstAbove(std::min(fa[g].y, fb[g].y)), 1);
-          add(firstAbove(std::max(fa[g].y, fb[g].y)), -1);
-        }
+    std::vector<int> counts((size_t)nq, 0);
+    const insideIndexDef crossed = {(int)edges.size(), edges.data()};
+    countSwept(&crossed, mids.data(), nq, counts.data());
+    /* a segment is looked at where its line passes within `through` of
+       the middle, or across a thin operand within the rounding below:
+       a line of direction (c, s) then passes within
+       THROUGH_ULPS * FLT_EPSILON * (spanX * |s| + spanY * |c|) of it, at
+       most (spanX + spanY / 2) times that across x and (spanX / 2 + spanY)
+       across y, taken twice over for the rounding of the test itself */
+    float reachX = through, reachY = through;
+    if (isfinite(width)) {
+      float spanX = 0.0f, spanY = 0.0f;
+      for (int g = 0; g < nbSegments; g++) {
+        spanX = std::max({spanX, fabsf(fa[g].x), fabsf(fb[g].x)});
+        spanY = std::max({spanY, fabsf(fa[g].y), fabsf(fb[g].y)});
       }
-      int count = sum((int)(std::lower_bound(heights.begin(), heights.end(), mid.y) - heights.begin()));
-      int alongside = 0;
-      boxDef near = {mid.x - through, mid.y - through, mid.x + through, mid.y + through};
-      forEachNear(&grid, &near, stamp.data(), i, [&](int g) {
-        int counted = boxes[g].minX >= mid.x && straddles(g, mid.y); /* by the sweep */
+      reachX = std::min(reachX, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX + spanY / 2));
+      reachY = std::min(reachY, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX / 2 + spanY));
+    }
+    /* few middles and segments meet each other without the tree */
+    const bool direct = (int64_t)nq * nbSegments <= DIRECT_LOOKS;
+    boxTreeDef tree;
+    if (!direct) buildBoxTree(&tree, boxes.data(), nbSegments);
+    for (int k = 0; k < nq; k++) {
+      const int i = asked[k];
+      point2dDef mid = mids[k].p, a = fa[middle[i]], b = fb[middle[i]];
+      int count = counts[k], alongside = 0;
+      boxDef near = {mid.x - reachX, mid.y - reachY, mid.x + reachX, mid.y + reachY};
+      auto look = [&](int g) {
         const point2dDef &p = fa[g], &q = fb[g];
         float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
         float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
-        int along =
-            g != middle[i] && length > 0.0f && fabsf(off) <= through * length && at >= 0.0f && at <= length * length;
+        /* across a thin operand, the rounding of a crossing is a few units
+           in the last place of the coordinates across the segment: of its
+           heights, for one nearly level, rather than of its lengths */
+        float most = through * length;
+        if (isfinite(width)) {
+          const float spanX = std::max({fabsf(p.x), fabsf(q.x), fabsf(a.x), fabsf(b.x)});
+          const float spanY = std::max({fabsf(p.y), fabsf(q.y), fabsf(a.y), fabsf(b.y)});
+          most = std::min(most, THROUGH_ULPS * FLT_EPSILON * (spanX * fabsf(dy) + spanY * fabsf(dx)));
+        }
+        int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
         if (g == middle[i] || along) {
           alongside += along; /* another stretch of the operand over this one */
-          count -= counted;
-        } else if (boxes[g].minX < mid.x) {
-          count += pointInPolygon2dEdge(&mid, &p, &q);
+          count -= pointInPolygon2dEdge(&mid, &p, &q);
         }
-      });
+      };
+      if (!direct)
+        forEachInTree(&tree, &near, look);
+      else
+        for (int g = 0; g < nbSegments; g++) {
+          const boxDef &x = boxes[g];
+          const bool finite = isfinite(x.minX) && isfinite(x.minY) && isfinite(x.maxX) && isfinite(x.maxY);
+          if (!finite || !boxesApart(&x, &near)) look(g); /* as the tree meets them */
+        }
       /* the region lies right of the middle (to +x) when the count is odd,
          that is on the stretch's left when it runs down; with the other
          stretches over it the region lies on both sides or on neither
@@ -2995,7 +3438,6 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
       else
         stretches[i].reversed = regionRight == runsUp;
     }
-    freeBins(&grid.bins);
   }
 
   /* the ends at each place, in order of angle */
@@ -3019,15 +3461,20 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
   /* the outlines: from each stretch not yet used, on into the next
      stretch clockwise at each place */
   std::vector<curve2dPtDef> outline;
+  std::vector<unsigned char> fixed; /* per item of the outline: where other stretches meet it */
   shape2dDef *redrawn = newShape2d();
   for (size_t i = 0; i < stretches.size(); i++) {
     if (!stretches[i].kept || stretches[i].used) continue;
     outline.clear();
+    fixed.clear();
     int at = (int)i;
     while (at >= 0 && !stretches[at].used) {
       redrawStretchDef &s = stretches[at];
       s.used = 1;
-      for (int k = 0; k < s.length; k++) outline.push_back(*stretchItem(&s, k));
+      for (int k = 0; k < s.length; k++) {
+        outline.push_back(*stretchItem(&s, k));
+        fixed.push_back(k == 0 && ends[s.reversed ? s.to : s.from].size() > 2);
+      }
       int place = s.reversed ? s.from : s.to;
       const std::vector<redrawEndDef> &list = ends[place];
       int arrived = -1;
@@ -3042,6 +3489,7 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
         }
       }
     }
+    dropStraightThrough(outline, fixed, floor);
     if (outline.size() < 3) continue;
     curve2dDef *c = newCurve2d((int)outline.size());
     memcpy(c->points, outline.data(), sizeof(curve2dPtDef) * outline.size());
@@ -3050,36 +3498,141 @@ static int redrawSelfCrossing(const shape2dDef *shape, shape2dDef **redrawnShape
     shape2dAppend(redrawn, c);
   }
   freeShape2d(w);
-  *redrawnShape = redrawn;
-  return 1;
+  return redrawn;
+}
+
+/* The least squared distance of two places p[lo, hi) apart, at most
+   `best`; the points are then in order of y (they came in order of x):
+   the two halves by x each give theirs, and only points nearer the line
+   between them than that are met across it, each with the few after it
+   in order of y. */
+static double closestIn(point2dDef *p, point2dDef *spare, int lo, int hi, double best) {
+  auto d2 = [](const point2dDef &a, const point2dDef &b) {
+    const double dx = (double)a.x - b.x, dy = (double)a.y - b.y;
+    return dx * dx + dy * dy;
+  };
+  auto byY = [](const point2dDef &a, const point2dDef &b) { return a.y < b.y; };
+  if (hi - lo <= 3) {
+    for (int i = lo; i < hi; i++)
+      for (int j = i + 1; j < hi; j++) best = std::min(best, d2(p[i], p[j]));
+    std::sort(p + lo, p + hi, byY);
+    return best;
+  }
+  const int mid = (lo + hi) / 2;
+  const double line = p[mid].x;
+  best = closestIn(p, spare, lo, mid, best);
+  best = closestIn(p, spare, mid, hi, best);
+  std::merge(p + lo, p + mid, p + mid, p + hi, spare + lo, byY);
+  std::copy(spare + lo, spare + hi, p + lo);
+  int strip = lo;
+  for (int i = lo; i < hi; i++) {
+    const double dx = p[i].x - line;
+    if (!(dx * dx < best)) continue;
+    for (int j = strip - 1; j >= lo; j--) {
+      const double dy = (double)p[i].y - spare[j].y;
+      if (!(dy * dy < best)) break;
+      best = std::min(best, d2(p[i], spare[j]));
+    }
+    spare[strip++] = p[i];
+  }
+  return best;
+}
+
+/* The least squared distance between two on-curve points of a shape at
+   different places; infinity when there are no two places. */
+static double closestPlaces(const shape2dDef *s) {
+  scratchVector<point2dDef> p;
+  for (int i = 0; i < s->nbCurves; i++)
+    for (int k = 0; k < s->curves[i]->nbPoints; k++) {
+      const curve2dPtDef *q = &s->curves[i]->points[k];
+      if (q->onCurve == 1 && isfinite(q->x) && isfinite(q->y)) p.push_back({q->x, q->y});
+    }
+  std::sort(p.begin(), p.end(),
+            [](const point2dDef &a, const point2dDef &b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  p.erase(std::unique(p.begin(), p.end(),
+                      [](const point2dDef &a, const point2dDef &b) { return a.x == b.x && a.y == b.y; }),
+          p.end());
+  scratchVector<point2dDef> spare(p.size());
+  return closestIn(p.data(), spare.data(), 0, (int)p.size(), INFINITY);
+}
+
+/* closestPlaces for a shape whose on-curve points other than neighbours
+   on a curve lie at least sqrt(within) apart, up to `within`: the least
+   squared distance between neighbours at different places, or `within`
+   when that is less. */
+static double neighbourGap2(const shape2dDef *s, double within) {
+  double best = within;
+  for (int i = 0; i < s->nbCurves; i++) {
+    const curve2dDef *c = s->curves[i];
+    const curve2dPtDef *previous = NULL, *first = NULL;
+    auto apart = [&](const curve2dPtDef *p, const curve2dPtDef *q) {
+      const double dx = (double)p->x - q->x, dy = (double)p->y - q->y, d2 = dx * dx + dy * dy;
+      if (d2 > 0.0) best = std::min(best, d2);
+    };
+    for (int k = 0; k < c->nbPoints; k++) {
+      const curve2dPtDef *p = &c->points[k];
+      if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+      if (previous) apart(previous, p);
+      if (!first) first = p;
+      previous = p;
+    }
+    if (first && previous != first) apart(previous, first);
+  }
+  return best;
 }
 
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
   reachScope reach(reachFor(first, second));
-  int redraw1 = redrawSelfCrossing(first, NULL), redraw2 = redrawSelfCrossing(second, NULL);
+  /* Each operand is first made the outlines of its own region, so that
+     the tracing meets outlines that neither cross nor overlap each other. */
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
-  shape2dPointOfIntersection(w1, w2);
-  /* Outlines that gained many times their points from the other are
-     folding back along its outline, not crossing it; redrawn, their many
-     points would meet again and again. They are left as they are. */
-  if (shape2dNbPoints(w1) > REDRAW_MOST_GROWTH * shape2dNbPoints(first) + 64) redraw1 = 0;
-  if (shape2dNbPoints(w2) > REDRAW_MOST_GROWTH * shape2dNbPoints(second) + 64) redraw2 = 0;
-  float kept2 = 0.0f;
-  putReach(reachWithCrossings(w1, w2, &kept2));
-  /* an operand's crossings with itself go in after those with the other,
-     so that one of them near a crossing of the two is not taken for it */
-  for (shape2dDef **w : {redraw1 ? &w1 : NULL, redraw2 ? &w2 : NULL}) {
-    shape2dDef *redrawn = NULL;
-    if (w && redrawSelfCrossing(*w, &redrawn)) {
-      freeShape2d(*w);
-      *w = redrawn;
+  /* An operand shown not to come near itself (the common case of one
+     plain outline) needs neither, and only its neighbouring points can
+     lie nearer than twice the reach (see below). */
+  const double reachNow = sqrt((double)reachInForce.same2);
+  int plain[2];
+  for (int k = 0; k < 2; k++) {
+    shape2dDef *&w = k ? w2 : w1;
+    float largest = 0.0f;
+    for (int i = 0; i < w->nbCurves; i++)
+      largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
+                          fabsf(w->curves[i]->maxY)});
+    plain[k] = !mayTouchItself(w, SELF_APART * std::max(reachNow, (double)REACH_ULPS * FLT_EPSILON * largest));
+    if (plain[k]) continue;
+    if (shape2dDef *redrawn = redrawSelfCrossing(w, thinWidth(w))) {
+      freeShape2d(w);
+      w = redrawn;
     }
   }
-  /* the reach stays below the gaps it made, but still joins the crossings
-     that reused points of either operand */
-  if (redraw1 || redraw2) putReach(reachWithCrossings(w1, w2, &kept2, 1));
+  /* Any two places of either outline stay apart: the reach stays below
+     half the gap between the nearest two. Outlines of straight stretches
+     only cross where the rounding of their coordinates puts the
+     crossings, so the reach goes down to that precision, and a crossing
+     a few hundredths from a corner of the other is not taken for it.
+     Crossings on stretches with handles are found on flattened copies,
+     off the true curve by far more: a reach that fine would keep apart
+     what is one point and split such stretches ever finer. */
+  {
+    float largest = 0.0f;
+    int straight = 1;
+    for (const shape2dDef *w : {w1, w2})
+      for (int i = 0; i < w->nbCurves; i++) {
+        const curve2dDef *c = w->curves[i];
+        largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
+        for (int k = 0; k < c->nbPoints; k++) straight &= c->points[k].onCurve == 1;
+      }
+    const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+    const double within = 4.0 * reachInForce.same2;
+    const double gap2 = std::min(plain[0] ? neighbourGap2(w1, within) : closestPlaces(w1),
+                                 plain[1] ? neighbourGap2(w2, within) : closestPlaces(w2));
+    float same2 = std::min(reachInForce.same2, std::max((float)(gap2 / 4), floor * floor / 16));
+    if (straight) same2 = std::min(same2, floor * floor);
+    putReach(same2);
+  }
+  shape2dPointOfIntersection(w1, w2);
+  putReach(reachWithCrossings(w1, w2));
   initOperand(&op->operands[0], w1, 1);
   initOperand(&op->operands[1], w2, 2);
   op->first = &op->operands[0];

@@ -1,10 +1,10 @@
 // Feeds shapes made from arbitrary bytes to the boolean operations: small
 // whole-number coordinates, so that outlines share points, run along each
 // other and cross or touch themselves. Every operation must return, and the
-// five-result call must give five shapes. When both operands are outlines
-// of straight stretches that GEOS judges valid, the five results must cover
-// the regions GEOS computes, up to a small area; a disagreement aborts.
-#include <geos_c.h>
+// five-result call must give five shapes. When both operands are made of
+// straight stretches only, however their curves cross, touch or overlap
+// each other, the five results must cover the even-odd regions GEOS
+// computes, up to a small area; a disagreement aborts.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -50,23 +50,12 @@ shape2dDef *shapeFrom(Bytes *in) {
   return shape;
 }
 
-// A shape GEOS can judge directly: one curve of on-curve items only whose
-// ring GEOS finds valid (no crossing or touching of itself).
-bool judgeable(GEOSContextHandle_t h, const shape2dDef *s) {
-  if (s->nbCurves != 1) return false;
-  const curve2dDef *c = s->curves[0];
-  for (int i = 0; i < c->nbPoints; i++)
-    if (c->points[i].onCurve != 1) return false;
-  GEOSCoordSequence *seq = GEOSCoordSeq_create_r(h, (unsigned)c->nbPoints + 1, 2);
-  for (int i = 0; i <= c->nbPoints; i++) {
-    const curve2dPtDef &p = c->points[i % c->nbPoints];
-    GEOSCoordSeq_setXY_r(h, seq, (unsigned)i, p.x, p.y);
-  }
-  GEOSGeometry *polygon = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
-  double area = 0;
-  bool valid = GEOSisValid_r(h, polygon) == 1 && GEOSArea_r(h, polygon, &area) == 1 && area > 0;
-  GEOSGeom_destroy_r(h, polygon);
-  return valid;
+// A shape GEOS judges exactly: curves of on-curve items only.
+bool straightOnly(const shape2dDef *s) {
+  for (int i = 0; i < s->nbCurves; i++)
+    for (int k = 0; k < s->curves[i]->nbPoints; k++)
+      if (s->curves[i]->points[k].onCurve != 1) return false;
+  return true;
 }
 
 }  // namespace
@@ -79,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   shape2dDef *a = shapeFrom(&in), *b = shapeFrom(&in);
   shape2dSetDef *all = shape2dBooleanAllOp(a, b);
   if (all != nullptr && all->nbShapes != 5) __builtin_trap();
-  if (all != nullptr && judgeable(geos.handle(), a) && judgeable(geos.handle(), b)) {
-    geospeer::Geometry ga = geos.region(a), gb = geos.region(b);
+  if (all != nullptr && straightOnly(a) && straightOnly(b)) {
+    geospeer::Geometry ga = geos.evenOdd(a), gb = geos.evenOdd(b);
     for (int i = 0; i < 5; i++) {
       geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
       if (geos.mismatch(geos.evenOdd(all->shapes[i]), want) > 1e-3) __builtin_trap();

@@ -5,6 +5,8 @@
 #pragma once
 #include <geos_c.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -103,7 +105,15 @@ class Peer {
     }
     if (lines.empty()) return empty();
     Geometry all(h_, GEOSGeom_createCollection_r(h_, GEOS_MULTILINESTRING, lines.data(), (unsigned)lines.size()));
-    Geometry noded(h_, GEOSUnaryUnion_r(h_, all.get()));
+    // Noded in floating point, many lines crossing near one another once
+    // left a piece of a line ending short of the line it crosses, and the
+    // faces on both sides of it became one: noded on a fine grid instead,
+    // every piece ends on a node.
+    double largest = 0;
+    for (const auto &ring : rings)
+      for (const point2dDef &q : ring) largest = std::max({largest, std::fabs((double)q.x), std::fabs((double)q.y)});
+    const double grid = std::ldexp(1.0, std::ilogb(std::max(largest, 1e-30)) - GRID_BITS);
+    Geometry noded(h_, GEOSUnaryUnionPrec_r(h_, all.get(), grid));
     const GEOSGeometry *nodedLines = noded.get();
     Geometry faces(h_, GEOSPolygonize_r(h_, &nodedLines, 1));
     std::vector<GEOSGeometry *> kept;
@@ -151,6 +161,11 @@ class Peer {
       }
     return odd;
   }
+
+  // The nodes of the linework lie on a grid this many halvings finer than
+  // the largest coordinate: a float has 24 bits, so the grid moves the
+  // lines by far less than a float's rounding.
+  static constexpr int GRID_BITS = 40;
 
   GEOSContextHandle_t h_;
 };

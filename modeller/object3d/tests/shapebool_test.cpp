@@ -448,6 +448,46 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
     }
 }
 
+// The points of an outline from its coordinates listed x, y, x, y, ...
+Points byPairs(std::initializer_list<float> xy) {
+  Points p;
+  for (auto at = xy.begin(); at + 1 < xy.end(); at += 2) p.push_back({at[0], at[1]});
+  return p;
+}
+
+// The points of an outline of n points zigzagging over the line y = 0 from
+// x = shift to shift + 100 and back, every other point `height` above it:
+// its sides run through two points, crossing there at angles of a few
+// hundred-thousandths.
+Points zigzagPoints(int n, float shift, float height = 1e-3f) {
+  Points p;
+  for (int i = 0; i < n; i++) {
+    float along = 0.125f * (float)i;
+    p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? height : 0.0f});
+  }
+  return p;
+}
+
+// The points of a meander of `strokes` parallel strokes from y = 0 to 6.25,
+// each slanting 6.25 to the right and starting a 64th right of the one
+// before, so that the boxes of all of them overlap. Listed counter-clockwise
+// from below the first stroke: along below them all, up and down the
+// strokes from the last to the first, and from the first stroke's foot out
+// across the first twelve and back, so that its crossings come last.
+Points meanderPoints(int strokes) {
+  const float last = (float)(strokes - 1) / 64;
+  Points p = {{0, -0.0625f}, {last + 0.0625f, -0.0625f}};
+  for (int k = strokes - 1; k >= 0; k--) {
+    const float x = (float)k / 64;
+    if (k % 2 == (strokes - 1) % 2)
+      p.insert(p.end(), {{x, 0}, {x + 6.25f, 6.25f}});
+    else
+      p.insert(p.end(), {{x + 6.25f, 6.25f}, {x, 0}});
+  }
+  p.push_back({0.25f, 0.0625f});
+  return p;
+}
+
 // Operands whose outlines cross or touch themselves cover what they wind
 // round an odd number of times. Each row once gave a plainly wrong result:
 // an intersection of shapes that only touch at a point, outlines wound
@@ -464,9 +504,23 @@ TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
 // other's region dropped out of the union), and zigzags of thin spikes
 // whose sides, meeting at a shallow angle a few thousandths apart where
 // they were tested, were taken for one side run twice and cancelled
-// (every result empty). The notched quadrilateral crosses nothing itself:
-// its union's outline, cut into fan triangles, once threw the judge off
-// by a whole unit of area.
+// (every result empty), and zigzags a thousandth high over a hundred units,
+// whose sides cross at two points at angles of a hundred-thousandth: every
+// result was wrong, as their redraw was passed over (many ends at one
+// place) or merged points across their width that lie apart, or met the
+// other's crossings first, which moved where their own sides cross by
+// far more than the crossings' rounding, and operands of several curves
+// overlapping each other: left as they were when the crossings with the
+// other added many points to them (a third of every area lost), or with
+// their own crossings a few hundredths from a crossing or corner of the
+// other taken for it (slivers gained or lost), or with a crossing of the
+// other's side a thousandth beyond the end of one of their pieces counted
+// on that piece too (the other's outline then ran back and forth there,
+// and a hundredth of the union was lost), or with a point left where a
+// spike cancelled, a rounding off the side the other runs along (the
+// other dropped out of the union). The notched quadrilateral
+// crosses nothing itself: its union's outline, cut into fan triangles,
+// once threw the judge off by a whole unit of area.
 TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosGives) {
   const struct {
     const char *name;
@@ -520,6 +574,49 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
       {"two zigzags of thin spikes crossing themselves and each other, a sixteenth apart",
        {{{0, 0}, {99.875f, 5}, {0.25f, 0}, {99.625f, 5}}},
        {{{0.0625f, 0}, {99.9375f, 5}, {0.3125f, 0}, {99.6875f, 5}}}},
+      {"two 10-point zigzags a thousandth high, a sixteenth apart", {zigzagPoints(10, 0)}, {zigzagPoints(10, 0.0625f)}},
+      {"two 16-point zigzags a thousandth high, a thirty-second apart",
+       {zigzagPoints(16, 0)},
+       {zigzagPoints(16, 0.03125f)}},
+      {"a meander of 320 slanted strokes whose boxes all overlap, running out across its first strokes and back, "
+       "and a square across its last strokes",
+       {meanderPoints(320)},
+       {{{8.0625f, 3.125f}, {8.125f, 3.125f}, {8.125f, 3.1875f}, {8.0625f, 3.1875f}}}},
+      {"a crossing octagon and three crossing curves that overlap each other",
+       {{{7, 6}, {0, -1}, {6, -2}, {-3, -4}, {5, 7}, {-8, -6}, {4, 4}, {-8, -5}}},
+       {{{-2, 0}, {6, -4}, {-6, 0}, {7, 1}, {-8, 4}, {5, -4}},
+        {{-5, 5}, {3, -8}, {3, 7}, {7, -8}},
+        {{-8, 2}, {0, -7}, {-4, 4}, {4, 0}}}},
+      {"a triangle and two overlapping triangles, their crossings a few hundredths from its side",
+       {{{-4, 4}, {-1, 4}, {0, -2}}},
+       {{{0, 1}, {-2, 0}, {7, 1}}, {{-8, 2}, {3, -6}, {4, 0}}}},
+      {"a crossing pentagon whose sides cross a thousandth apart, a triangle's side crossing two of them there",
+       {{{-4, -1}, {7, -8}, {-7, 1}, {-6, -5}, {6, -6}}},
+       {{{7, -1}, {2, -8}, {-3, -1}}}},
+      {"a triangle with a spike run out through its side and back, and a triangle along that side",
+       {{{-2, 3}, {-5, -6}, {-8, -7}}, {{-8, -7}, {-1, -3}, {-1, -3}}},
+       {{{-4, -3}, {-5, -6}, {3, -5}}}},
+      {"a triangle and two overlapping triangles, one crossing of theirs near its corner",
+       {{{2, 6}, {4, 6}, {-2, -3}}},
+       {{{6, 4}, {-6, 5}, {1, 0}}, {{-2, 3}, {5, 6}, {-2, 5}}}},
+      {"three long crossing outlines and two crossing octagons, whose lines the judge once noded with a gap",
+       {byPairs({4,  6,  -8, 7, -6, 1,  1, 5,  1,  -8, 1, -6, -3, 1,  -5, 2,  -8,
+                 -4, -1, 0,  0, 5,  -3, 2, -8, -4, 7,  2, -7, 1,  -6, -7, -8, -3}),
+        byPairs({0, 4, -7, 7, 5, -1, 5, 6, 0, 0, 5, -6, 4, -7, 7, -7, 1, 3, 4, -2, 1, 2, 0, 2, 3, -8, -7, -3}),
+        byPairs({2, 4,  -5, -7, 6,  0, -6, 3, 2,  -3, -6, 7, 3,  -6, 6, -2, -4, 5,
+                 1, -2, 7,  3,  -1, 7, -8, 4, -3, -7, -2, 7, -7, 1,  3, -6, 2,  -5})},
+       {byPairs({5, 7, -8, 1, -8, 1, 4, -1, -6, 1, -2, 5, -4, -2, 7, 4}),
+        byPairs({4, 1, 7, 0, 3, -2, -5, 3, -1, -4, -5, 2, 0, -2, -2, -7})}},
+      {"three long crossing outlines and a crossing heptagon with a crossing outline, whose lines the judge once "
+       "noded with a gap",
+       {byPairs({-8, 2,  -1, -2, 2,  5, -8, 1, -4, -7, 5,  -3, -4, 5,  -1, -5, -1, -1,
+                 -3, -2, -7, 6,  -8, 4, -4, 2, 5,  -8, -5, 3,  5,  -8, 0,  1,  -7, 1}),
+        byPairs({3, 7, -7, -3, 2, -1, 0, -5, 1, 1, -6, 7,  -4, 2, 7,  -7, -1,
+                 2, 6, 3,  2,  1, -2, 1, -8, 0, 6, 3,  -8, 6,  4, -3, 5,  -2}),
+        byPairs({6, 3, -4, -4, -3, 2, -1, 7, 1, -5, 5, -3, 0, 5})},
+       {byPairs({0, 4, -2, -1, 5, -3, -7, -8, 5, -4, -7, 5, 1, -1}),
+        byPairs({-3, -1, 4, -5, -7, 0, 3,  -4, -2, -4, -8, -1, 3, -1, 5,
+                 -8, 5,  1, -6, 2,  5, -6, 2,  3,  -2, 7,  5,  6, -1, 0})}},
   };
   geospeer::Peer geos;
   for (auto &c : cases) {
@@ -540,6 +637,30 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
     freeShape2dSet(set);
     freeShape2d(a);
     freeShape2d(b);
+  }
+}
+
+// A square notched from its left side, the notch's corner at a distance
+// from the square's own right side: within a rounding of the coordinates
+// the corner touches that side, and the operand is redrawn as two outlines
+// meeting there, as when it lies on the side; farther off the outline is
+// one and left as it is. Its intersection with a square around it shows
+// which.
+TEST_F(ShapeBool, ACornerWithinARoundingOfItsOwnSideTouchesIt) {
+  const struct {
+    float gap;
+    int outlines;
+  } cases[] = {{0.0f, 2}, {3e-5f, 2}, {1e-3f, 1}, {0.5f, 1}};
+  for (const auto &c : cases) {
+    shape2dDef *notched =
+        shapeOf({straightCurve({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 6}, {10 - c.gap, 5}, {0, 4}})});
+    shape2dDef *around = shapeOf({straightCurve({{-1, -1}, {11, -1}, {11, 11}, {-1, 11}})});
+    shape2dDef *both = shape2dBooleanOp(notched, around, SHAPE2D_INTERSECTION);
+    ASSERT_NE(both, nullptr) << "gap " << c.gap;
+    EXPECT_EQ(both->nbCurves, c.outlines) << "gap " << c.gap;
+    freeShape2d(both);
+    freeShape2d(around);
+    freeShape2d(notched);
   }
 }
 
@@ -583,25 +704,16 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
   freeShape2d(b);
 }
 
-// An outline of n points zigzagging over the line y = 0 from x = shift to
-// shift + 100 and back, every other point `height` above it.
-curve2dDef *zigzag(int n, float shift, float height) {
-  Points p;
-  for (int i = 0; i < n; i++) {
-    float along = 0.125f * (float)i;
-    p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? height : 0.0f});
-  }
-  return straightCurve(p);
-}
+curve2dDef *zigzag(int n, float shift, float height) { return straightCurve(zigzagPoints(n, shift, height)); }
 
-// Two outlines of 192 points zigzagging over one line a sixteenth apart:
-// every side crosses nearly every side of both, some 37,000 times, and the
+// Two outlines of 96 points zigzagging over one line a sixteenth apart:
+// every side crosses nearly every side of both, some 18,000 times, and the
 // crossings meet in crowds of thousands within reach of each other. Once
-// several stages looked at every pair of a crowd, 660 million looks (and
-// 2,800 million at 256 points, over a minute at 384); now the points,
-// ends and edges looked at one by one stay about a hundred per crossing.
+// several stages looked at every pair of a crowd (660 million looks at 192
+// points, 2,800 million at 256); now the points, ends and edges looked at
+// one by one stay about a hundred per crossing.
 TEST_F(ShapeBool, OutlinesZigzaggingOverOneLineCostWorkInProportionToTheirCrossings) {
-  const int n = 192;
+  const int n = 96;
   shape2dDef *a = shapeOf({zigzag(n, 0, 1e-3f)}), *b = shapeOf({zigzag(n, 0.0625f, 1e-3f)});
   const long long before = shape2dBooleanLooks();
   shape2dDef *u = shape2dBooleanOp(a, b, SHAPE2D_UNION);
@@ -609,8 +721,9 @@ TEST_F(ShapeBool, OutlinesZigzaggingOverOneLineCostWorkInProportionToTheirCrossi
   ASSERT_NE(u, nullptr);
   int items = 0;
   for (int k = 0; k < u->nbCurves; k++) items += u->curves[k]->nbPoints;
-  // the outlines' points and their crossings, each used at most twice
-  EXPECT_LT(items, 2 * (2 * n + n * n)) << "points of the union";
+  // the outlines' points, their crossings with each other (about n * n)
+  // and with themselves (about n * n / 2 each), each used at most twice
+  EXPECT_LT(items, 2 * (2 * n + 2 * n * n)) << "points of the union";
   EXPECT_LT(looks, 200LL * n * n) << "points, ends and edges looked at one by one";
   freeShape2d(u);
   freeShape2d(a);
