@@ -2689,6 +2689,25 @@ static void forEachPointBetween(const pointTreeDef *t, point2dDef q, float same2
   }
 }
 
+/* Calls visit(p, q) for each two on-curve points of c next to each other
+   along it, points off the plane passed over, and for the last and the
+   first when c is closed; returns how many on-curve points it met. */
+template <typename Visit>
+static int forEachNeighbourPair(const curve2dDef *c, Visit visit) {
+  const curve2dPtDef *previous = NULL, *first = NULL;
+  int count = 0;
+  for (int k = 0; k < c->nbPoints; k++) {
+    const curve2dPtDef *p = &c->points[k];
+    if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+    if (previous) visit(previous, p);
+    if (!first) first = p;
+    previous = p;
+    count++;
+  }
+  if (c->closed && first && previous != first) visit(previous, first);
+  return count;
+}
+
 /* The reach once the crossings are in, with the reach of the crossing
    search in force: below half the gap between any two neighbouring
    on-curve points of one curve that are not one point, down to what the
@@ -2707,20 +2726,10 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
   for (const shape2dDef *s : {a, b})
     for (int i = 0; i < s->nbCurves; i++) {
       const curve2dDef *c = s->curves[i];
-      const curve2dPtDef *previous = NULL, *first = NULL;
-      auto apart = [&](const curve2dPtDef *p, const curve2dPtDef *q) {
+      total += forEachNeighbourPair(c, [&](const curve2dPtDef *p, const curve2dPtDef *q) {
         float dx = p->x - q->x, dy = p->y - q->y, d2 = dx * dx + dy * dy;
         if (d2 > 0.0f) gap2 = std::min(gap2, d2);
-      };
-      for (int k = 0; k < c->nbPoints; k++) {
-        const curve2dPtDef *p = &c->points[k];
-        if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
-        if (previous) apart(previous, p);
-        if (!first) first = p;
-        previous = p;
-        total++;
-      }
-      if (c->closed && first && previous != first) apart(previous, first);
+      });
       if (c->nbPoints > 0)
         largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
     }
@@ -3562,22 +3571,11 @@ static double closestPlaces(const shape2dDef *s) {
    when that is less. */
 static double neighbourGap2(const shape2dDef *s, double within) {
   double best = within;
-  for (int i = 0; i < s->nbCurves; i++) {
-    const curve2dDef *c = s->curves[i];
-    const curve2dPtDef *previous = NULL, *first = NULL;
-    auto apart = [&](const curve2dPtDef *p, const curve2dPtDef *q) {
+  for (int i = 0; i < s->nbCurves; i++)
+    forEachNeighbourPair(s->curves[i], [&](const curve2dPtDef *p, const curve2dPtDef *q) {
       const double dx = (double)p->x - q->x, dy = (double)p->y - q->y, d2 = dx * dx + dy * dy;
       if (d2 > 0.0) best = std::min(best, d2);
-    };
-    for (int k = 0; k < c->nbPoints; k++) {
-      const curve2dPtDef *p = &c->points[k];
-      if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
-      if (previous) apart(previous, p);
-      if (!first) first = p;
-      previous = p;
-    }
-    if (first && previous != first) apart(previous, first);
-  }
+    });
   return best;
 }
 

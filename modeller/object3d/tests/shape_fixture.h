@@ -1,10 +1,11 @@
 // Helpers of the shape tests: straight curves from point lists, shapes from
 // curves, the points and signed areas of curves, and the primitive shapes
-// the tests share (squares, circles, stars).
+// the tests share (squares, circles, stars, and pairs drawn from a seed).
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,29 @@ inline Points starPoints(float x, float y, float r, float inner, int tips, doubl
     p.push_back({float(x + rr * cos(a)), float(y + rr * sin(a))});
   }
   return p;
+}
+
+// Two shapes drawn from a seed, of the size of the editor's primitives:
+// straight stars of up to 32 tips, whose outlines cross many times and
+// often within a hair of each other, or smooth closed curves through the
+// points of gentler stars.
+inline std::pair<shape2dDef *, shape2dDef *> seededShapes(unsigned seed, bool smooth) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  auto make = [&]() {
+    int tips = 3 + int(u(rng) * (smooth ? 12 : 30));
+    double inner = smooth ? 0.5 + 0.4 * u(rng) : 0.2 + 0.7 * u(rng);
+    float x = float(8 * u(rng)), y = float(8 * u(rng)), r = float(6 + 6 * u(rng));
+    Points p = starPoints(x, y, r, float(inner), tips, 6 * u(rng));
+    if (!smooth) return shapeOf({straightCurve(p)});
+    polygon2dDef *poly = newPolygon2d((int)p.size());
+    for (size_t i = 0; i < p.size(); i++) poly->points[i] = {p[i].first, p[i].second};
+    curve2dDef *c = curve2dFromPolygon2d(poly, 1, 1);
+    freePolygon2d(poly);
+    return shapeOf({c});
+  };
+  shape2dDef *a = make();
+  return {a, make()};
 }
 
 inline Points pointsOf(const curve2dDef *c) {

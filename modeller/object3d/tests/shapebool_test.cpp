@@ -397,29 +397,6 @@ TEST_F(ShapeBool, SquaresTouchingAlongAnEdgeHaveNoIntersectionAndOneOutlineOfUni
   freeShape2d(b);
 }
 
-// Two shapes drawn from a seed, of the size of the editor's primitives:
-// straight stars of up to 32 tips, whose outlines cross many times and
-// often within a hair of each other, or smooth closed curves through the
-// points of gentler stars.
-std::pair<shape2dDef *, shape2dDef *> seededShapes(unsigned seed, bool smooth) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(0, 1);
-  auto make = [&]() {
-    int tips = 3 + int(u(rng) * (smooth ? 12 : 30));
-    double inner = smooth ? 0.5 + 0.4 * u(rng) : 0.2 + 0.7 * u(rng);
-    float x = float(8 * u(rng)), y = float(8 * u(rng)), r = float(6 + 6 * u(rng));
-    Points p = starPoints(x, y, r, float(inner), tips, 6 * u(rng));
-    if (!smooth) return shapeOf({straightCurve(p)});
-    polygon2dDef *poly = newPolygon2d((int)p.size());
-    for (size_t i = 0; i < p.size(); i++) poly->points[i] = {p[i].first, p[i].second};
-    curve2dDef *c = curve2dFromPolygon2d(poly, 1, 1);
-    freePolygon2d(poly);
-    return shapeOf({c});
-  };
-  shape2dDef *a = make();
-  return {a, make()};
-}
-
 TEST_F(ShapeBool, SeededStarsAndSmoothCurvesGiveTheRegionsGeosGives) {
   geospeer::Peer geos;
   for (unsigned seed = 0; seed < 16; seed++)

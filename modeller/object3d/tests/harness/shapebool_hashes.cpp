@@ -15,8 +15,9 @@
 #include "2dcurcsg.h"
 #include "fixed.h"
 #include "geos_peer.h"
+#include "shape_fixture.h"
 
-using Points = std::vector<std::pair<float, float>>;
+using namespace shapetest;
 
 static uint64_t mix(uint64_t h, const void *p, size_t n) {
   const unsigned char *b = (const unsigned char *)p;
@@ -39,53 +40,6 @@ static uint64_t hashShape(uint64_t h, const shape2dDef *s) {
     }
   }
   return h;
-}
-
-static curve2dDef *straight(const Points &p) {
-  curve2dDef *c = newCurve2d((int)p.size());
-  for (size_t i = 0; i < p.size(); i++) {
-    c->points[i].x = p[i].first;
-    c->points[i].y = p[i].second;
-    c->points[i].onCurve = c->points[i].visible = 1;
-    c->points[i].continuity = 0;
-  }
-  c->closed = 1;
-  return curve2dUpdate(c);
-}
-
-static shape2dDef *shapeOf(std::vector<curve2dDef *> curves) {
-  shape2dDef *s = newShape2d();
-  for (curve2dDef *c : curves)
-    if (shape2dAdd(s, c) != 0) freeCurve2d(c);
-  return s;
-}
-
-static Points starPoints(float x, float y, float r, float inner, int tips, double phase = 0) {
-  Points p;
-  for (int i = 0; i < 2 * tips; i++) {
-    double a = phase + M_PI * i / tips, rr = i % 2 ? r * inner : r;
-    p.push_back({float(x + rr * cos(a)), float(y + rr * sin(a))});
-  }
-  return p;
-}
-
-static std::pair<shape2dDef *, shape2dDef *> seededShapes(unsigned seed, bool smooth) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(0, 1);
-  auto make = [&]() {
-    int tips = 3 + int(u(rng) * (smooth ? 12 : 30));
-    double inner = smooth ? 0.5 + 0.4 * u(rng) : 0.2 + 0.7 * u(rng);
-    float x = float(8 * u(rng)), y = float(8 * u(rng)), r = float(6 + 6 * u(rng));
-    Points p = starPoints(x, y, r, float(inner), tips, 6 * u(rng));
-    if (!smooth) return shapeOf({straight(p)});
-    polygon2dDef *poly = newPolygon2d((int)p.size());
-    for (size_t i = 0; i < p.size(); i++) poly->points[i] = {p[i].first, p[i].second};
-    curve2dDef *c = curve2dFromPolygon2d(poly, 1, 1);
-    freePolygon2d(poly);
-    return shapeOf({c});
-  };
-  shape2dDef *a = make();
-  return {a, make()};
 }
 
 // Like the fuzz target's shapes: small whole-number coordinates; with
@@ -116,24 +70,7 @@ static curve2dDef *zigzag(int n, float shift, float height) {
     float along = 0.125f * (float)i;
     p.push_back({shift + (i % 2 ? 100 - along : along), i % 2 ? height : 0.0f});
   }
-  return straight(p);
-}
-
-static double curveArea(const curve2dDef *c) {
-  polygon2dDef *p = curve2dToPolygon2d(c, 24);
-  double sum = 0;
-  for (int i = 0; p && i < p->nbPoints; i++) {
-    const point2dDef &a = p->points[i], &b = p->points[(i + 1) % p->nbPoints];
-    sum += (double)a.x * b.y - (double)b.x * a.y;
-  }
-  freePolygon2d(p);
-  return sum / 2;
-}
-
-static double shapeArea(const shape2dDef *s) {
-  double sum = 0;
-  for (int i = 0; s && i < s->nbCurves; i++) sum += curveArea(s->curves[i]);
-  return sum;
+  return straightCurve(p);
 }
 
 static uint64_t run(const shape2dDef *a, const shape2dDef *b, shape2dSetDef **keep = nullptr) {
