@@ -67,19 +67,28 @@ static void putReach(float same2) {
   reachInForce.cellScale = side > 0.0f && isfinite(1.0f / side) ? 1.0f / side : 1.0f;
 }
 
+/* The box of a shape's curves that have items (their boxes must be
+   current), left as it is when none has; how many items they hold. */
+static int shapeBounds(const shape2dDef *s, float *minX, float *minY, float *maxX, float *maxY) {
+  int items = 0;
+  for (int i = 0; i < s->nbCurves; i++) {
+    const curve2dDef *c = s->curves[i];
+    if (c->nbPoints <= 0) continue;
+    *minX = std::min(*minX, c->minX);
+    *maxX = std::max(*maxX, c->maxX);
+    *minY = std::min(*minY, c->minY);
+    *maxY = std::max(*maxY, c->maxY);
+    items += c->nbPoints;
+  }
+  return items;
+}
+
 /* The width of a shape far thinner than long (see THIN_ASPECT): the
    thinner side of its box; infinity for any other. The curves' boxes must
    be current. */
 static float thinWidth(const shape2dDef *s) {
   float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-  for (int i = 0; i < s->nbCurves; i++) {
-    const curve2dDef *c = s->curves[i];
-    if (c->nbPoints <= 0) continue;
-    minX = std::min(minX, c->minX);
-    maxX = std::max(maxX, c->maxX);
-    minY = std::min(minY, c->minY);
-    maxY = std::max(maxY, c->maxY);
-  }
+  shapeBounds(s, &minX, &minY, &maxX, &maxY);
   const float thinner = std::min(maxX - minX, maxY - minY), longer = std::max(maxX - minX, maxY - minY);
   return thinner > 0.0f && isfinite(longer) && thinner * THIN_ASPECT < longer ? thinner : INFINITY;
 }
@@ -93,16 +102,7 @@ static float reachFor(const shape2dDef *a, const shape2dDef *b) {
   float reach = sqrtf(SAME_POINT2), largest = 0.0f;
   for (const shape2dDef *s : {a, b}) {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    int items = 0;
-    for (int i = 0; i < s->nbCurves; i++) {
-      const curve2dDef *c = s->curves[i];
-      if (c->nbPoints <= 0) continue;
-      minX = std::min(minX, c->minX);
-      maxX = std::max(maxX, c->maxX);
-      minY = std::min(minY, c->minY);
-      maxY = std::max(maxY, c->maxY);
-      items += c->nbPoints;
-    }
+    const int items = shapeBounds(s, &minX, &minY, &maxX, &maxY);
     if (items == 0) continue;
     float size = std::max(maxX - minX, maxY - minY);
     if (size > 0.0f && isfinite(size)) reach = std::min(reach, REACH_OF_SPACING * size / (float)items);
