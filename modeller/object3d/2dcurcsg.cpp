@@ -404,20 +404,24 @@ static int64_t binnedEntries(int count, Range range) {
   return total;
 }
 
-/* Bins items by the cells each lies in: cellsOf(i, emit) calls emit(cell)
-   once for each cell of item i. */
-template <typename Cells>
-static void fillBinsBy(binsDef *b, int cells, int count, Cells cellsOf) {
+template <typename Range>
+static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
+  int cells = cellsX * cellsY;
   b->start = (int *)scratchTake(sizeof(int) * (size_t)(cells + 1));
   memset(b->start, 0, sizeof(int) * (size_t)(cells + 1));
   for (int pass = 0; pass < 2; pass++) {
-    for (int i = 0; i < count; i++)
-      cellsOf(i, [&](int cell) {
-        if (pass == 0)
-          b->start[cell + 1]++;
-        else
-          b->items[b->start[cell]++] = i;
-      });
+    for (int i = 0; i < count; i++) {
+      int x0, y0, x1, y1;
+      range(i, &x0, &y0, &x1, &y1);
+      for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+          int cell = y * cellsX + x;
+          if (pass == 0)
+            b->start[cell + 1]++;
+          else
+            b->items[b->start[cell]++] = i;
+        }
+    }
     if (pass == 0) {
       for (int c = 0; c < cells; c++) b->start[c + 1] += b->start[c];
       b->items = (int *)scratchTake(sizeof(int) * (size_t)b->start[cells]);
@@ -426,16 +430,6 @@ static void fillBinsBy(binsDef *b, int cells, int count, Cells cellsOf) {
       b->start[0] = 0;
     }
   }
-}
-
-template <typename Range>
-static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
-  fillBinsBy(b, cellsX * cellsY, count, [&](int i, auto emit) {
-    int x0, y0, x1, y1;
-    range(i, &x0, &y0, &x1, &y1);
-    for (int y = y0; y <= y1; y++)
-      for (int x = x0; x <= x1; x++) emit(y * cellsX + x);
-  });
 }
 
 static void freeBins(binsDef *b) {
@@ -478,7 +472,7 @@ static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, 
 
 /* Boxes in a grid of square-ish cells over their union. */
 typedef struct {
-  int cells, rows; /* columns and rows */
+  int cells; /* per side */
   float x0, y0, scaleX, scaleY;
   binsDef bins;
 } boxGridDef;
@@ -486,8 +480,8 @@ typedef struct {
 static void cellRange(const boxGridDef *g, const boxDef *b, int *x0, int *y0, int *x1, int *y1) {
   *x0 = cellOf(b->minX, g->x0, g->scaleX, g->cells);
   *x1 = cellOf(b->maxX, g->x0, g->scaleX, g->cells);
-  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->rows);
-  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->rows);
+  *y0 = cellOf(b->minY, g->y0, g->scaleY, g->cells);
+  *y1 = cellOf(b->maxY, g->y0, g->scaleY, g->cells);
 }
 
 /* Calls visit(item) once for each item binned in a cell that box touches:
@@ -526,7 +520,6 @@ static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
     g->scaleY = h > 0.0f ? (float)g->cells / h : 0.0f;
     if (!isfinite(g->scaleX)) g->scaleX = 0.0f;
     if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
-    g->rows = g->cells;
     if (g->cells == 1 || binnedEntries(count, range) <= binBudget(count)) break;
   }
   fillBins(&g->bins, g->cells, g->cells, count, range);
