@@ -758,37 +758,87 @@ static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListD
   return 1;
 }
 
-/* Every crossing of a segment of pa with a segment of pb whose boxes touch,
-   in the order of a walk over the segments of pa, then over those of pb.
-   A polygon met with itself (pb is pa) yields each pair of segments once,
+/* A curve flattened for the crossing search (CROSS_STEPS segments per
+   stretch with handles), with the boxes of its segments and of their runs
+   (as runBoxes makes them). The owner keeps it while the curve is
+   unchanged, so that a long curve met by thousands of small ones is
+   flattened and boxed once, not at every meeting. */
+struct flatCurveDef {
+  bool made = false;
+  polygon2dDef *polygon = NULL;
+  int segs = 0;
+  std::vector<boxDef> segmentBoxes, runBoxes;
+  bool numbers = true; /* every box a number on every side */
+  flatCurveDef() = default;
+  flatCurveDef(const flatCurveDef &) = delete;
+  flatCurveDef &operator=(const flatCurveDef &) = delete;
+  ~flatCurveDef() { forget(); }
+  void forget() {
+    freePolygon2d(polygon);
+    polygon = NULL;
+    made = false;
+  }
+};
+
+static int segmentCount(const curve2dDef *curve, const polygon2dDef *polygon) {
+  return curve->closed ? polygon->nbPoints : polygon->nbPoints - 1;
+}
+
+/* Makes f the flattened curve c unless it is made already; f->segs is 0
+   when c has no segment. */
+static void flatten(flatCurveDef *f, const curve2dDef *c) {
+  if (f->made) return;
+  f->made = true;
+  f->polygon = curve2dToPolygon2d(c, CROSS_STEPS);
+  f->segs = f->polygon ? std::max(0, segmentCount(c, f->polygon)) : 0;
+  f->segmentBoxes.resize((size_t)f->segs);
+  f->runBoxes.clear();
+  f->numbers = true;
+  if (f->segs == 0) return;
+  int runs;
+  boxDef *boxes = runBoxes(f->polygon->points, f->polygon->nbPoints, f->segs, &runs, f->segmentBoxes.data());
+  f->runBoxes.assign(boxes, boxes + runs);
+  scratchGive(boxes);
+  for (const boxDef &b : f->segmentBoxes)
+    f->numbers = f->numbers && !isnan(b.minX) && !isnan(b.minY) && !isnan(b.maxX) && !isnan(b.maxY);
+}
+
+/* Every crossing of a segment of fa with a segment of fb whose boxes touch,
+   in the order of a walk over the segments of fa, then over those of fb.
+   A curve met with itself (fb is fa) yields each pair of segments once,
    segA before segB, and not the point where neighbouring segments meet
-   (see meetSegments). */
-static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef *pb, int segsB, crossListDef *out) {
-  const int self = pa == pb;
+   (see meetSegments). Both are flattened, with segments. */
+static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossListDef *out) {
+  const polygon2dDef *pa = fa->polygon, *pb = fb->polygon;
+  const int self = fa == fb, segsA = fa->segs, segsB = fb->segs;
   if (self && findSelfCrossingsByChains(pa, segsA, out)) return;
-  if (!self && segsA <= RUN_SEGMENTS && segsB <= RUN_SEGMENTS) {
-    /* one run each: the walk below without its grid */
-    for (int i = 0; i < segsA; i++) {
-      const boxDef boxA = segmentBox(&pa->points[i], &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0]);
-      for (int j = 0; j < segsB; j++) {
-        const boxDef boxB = segmentBox(&pb->points[j], &pb->points[j + 1 < pb->nbPoints ? j + 1 : 0]);
-        if (!boxesApart(&boxA, &boxB)) meetSegments(pa, i, pb, j, out);
-      }
+  const boxDef *segmentBoxesA = fa->segmentBoxes.data(), *segmentBoxesB = fb->segmentBoxes.data();
+  const boxDef *boxesA = fa->runBoxes.data(), *boxesB = fb->runBoxes.data();
+  const int runsA = (int)fa->runBoxes.size(), runsB = (int)fb->runBoxes.size();
+  if (!self && runsA == 1) {
+    /* one run of fa: the walk below without its grid, over the segments of
+       fb whose boxes touch the run's, in runs whose boxes do (a box that is
+       not a number touches every box, so then all of them) */
+    const bool numbers = fa->numbers && fb->numbers;
+    scratchVector<int> near;
+    near.reserve((size_t)segsB);
+    for (int rb = 0; rb < runsB; rb++) {
+      if (numbers && boxesApart(&boxesA[0], &boxesB[rb])) continue;
+      const int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
+      for (int j = rb * RUN_SEGMENTS; j < lastB; j++)
+        if (!numbers || !boxesApart(&boxesA[0], &segmentBoxesB[j])) near.push_back(j);
     }
+    for (int i = 0; i < segsA; i++)
+      for (const int j : near)
+        if (!boxesApart(&segmentBoxesA[i], &segmentBoxesB[j])) meetSegments(pa, i, pb, j, out);
     return;
   }
-  int runsA, runsB;
-  /* each segment of pb is met by several of pa: its box is made once */
-  boxDef *segmentBoxesB = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segsB);
-  boxDef *boxesB = runBoxes(pb->points, pb->nbPoints, segsB, &runsB, segmentBoxesB);
-  boxDef *boxesA = self ? boxesB : runBoxes(pa->points, pa->nbPoints, segsA, &runsA);
-  if (self) runsA = runsB;
   boxGridDef grid;
   buildGrid(&grid, boxesB, runsB);
   int *stamp = (int *)scratchTake(sizeof(int) * 2 * (size_t)runsB), *near = stamp + runsB;
   for (int r = 0; r < runsB; r++) stamp[r] = -1;
   for (int ra = 0; ra < runsA; ra++) {
-    /* the runs of pb whose boxes touch this run's, in order */
+    /* the runs of fb whose boxes touch this run's, in order */
     int count = 0;
     forEachNear(&grid, &boxesA[ra], stamp, ra, [&](int rb) {
       if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
@@ -798,7 +848,7 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
     std::sort(near, near + count);
     int lastA = std::min(segsA, (ra + 1) * RUN_SEGMENTS);
     for (int i = ra * RUN_SEGMENTS; i < lastA; i++) {
-      boxDef boxA = segmentBox(&pa->points[i], &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0]);
+      const boxDef &boxA = segmentBoxesA[i];
       for (int k = 0; k < count; k++) {
         int rb = near[k];
         if (boxesApart(&boxA, &boxesB[rb])) continue;
@@ -810,9 +860,6 @@ static void findCrossings(const polygon2dDef *pa, int segsA, const polygon2dDef 
   }
   scratchGive(stamp);
   freeBins(&grid.bins);
-  if (!self) scratchGive(boxesA);
-  scratchGive(boxesB);
-  scratchGive(segmentBoxesB);
 }
 
 /* Points in the cells of the reach in force, laid out by column of their
@@ -1019,24 +1066,34 @@ typedef struct {
 /* Splits the stretch that starts at item s (with its handle count) at the
    ascending parameters of its crossings, the farthest first: splitting at t
    leaves the part before as the stretch, run at t times the speed, so a
-   crossing at t' < t lies at t' / t in it. Each new on-curve point is then
-   moved exactly onto its crossing. Null when the stretch cannot be split
-   (three handles in a row, or handles running past the end). */
+   crossing at t' < t lies at t' / t in it. Only that first stretch is split
+   again, so the parts after it are set aside as they come (last first)
+   rather than moved along at every split: a stretch crossed thousands of
+   times costs one step per crossing. Each new on-curve point is then moved
+   exactly onto its crossing. Null when the stretch cannot be split (three
+   handles in a row, or handles running past the end). */
 static curve2dDef *splitStretch(const curve2dDef *curve, int s, int handles, crossingAtDef **at, const float *t,
                                 int m) {
   int n = curve->nbPoints, end = (s + handles + 1) % n;
   if (s + handles >= n || (handles == 2 && curve->points[end].onCurve != 1)) return NULL;
-  curve2dDef *pieces = newCurve2d(handles + 2);
-  memcpy(pieces->points, &curve->points[s], sizeof(curve2dPtDef) * (size_t)(handles + 1));
-  pieces->points[handles + 1] = curve->points[end];
+  curve2dDef *first = newCurve2d(handles + 2);
+  memcpy(first->points, &curve->points[s], sizeof(curve2dPtDef) * (size_t)(handles + 1));
+  first->points[handles + 1] = curve->points[end];
+  std::vector<curve2dPtDef> after; /* the items after the first stretch's end, last first */
   float last = 1.0f;
   for (int j = m - 1; j >= 0; j--) {
-    if (curve2dAddPtAtPos(pieces, 0, t[j] / last) <= 0) {
-      freeCurve2d(pieces);
+    if (curve2dAddPtAtPos(first, 0, t[j] / last) <= 0) {
+      freeCurve2d(first);
       return NULL;
     }
+    for (int i = first->nbPoints - 1; i > handles + 1; i--) after.push_back(first->points[i]);
+    first->nbPoints = handles + 2; /* a stretch of as many handles as before */
     last = t[j];
   }
+  curve2dDef *pieces = newCurve2d(handles + 2 + (int)after.size());
+  memcpy(pieces->points, first->points, sizeof(curve2dPtDef) * (size_t)(handles + 2));
+  std::reverse_copy(after.begin(), after.end(), pieces->points + handles + 2);
+  freeCurve2d(first);
   for (int i = 1, j = 0; i + 1 < pieces->nbPoints; i++)
     if (pieces->points[i].onCurve == 1) {
       pieces->points[i].x = at[j]->record->x;
@@ -1257,17 +1314,17 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
   return dropNearRepeats(out, count, all);
 }
 
-static int segmentCount(const curve2dDef *curve, const polygon2dDef *polygon) {
-  return curve->closed ? polygon->nbPoints : polygon->nbPoints - 1;
-}
-
-void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
-  if (!a || !b || a->nbPoints <= 0 || b->nbPoints <= 0) return;
+/* Inserts the crossings of curves a and b into both, fa and fb being
+   their flattened forms (made here when not yet made); a flattened form
+   whose curve gained points is forgotten. */
+static void meetCurves(curve2dDef *a, flatCurveDef *fa, curve2dDef *b, flatCurveDef *fb) {
+  if (a->nbPoints <= 0 || b->nbPoints <= 0) return;
   scratchBegin();
-  polygon2dDef *pa = curve2dToPolygon2d(a, CROSS_STEPS), *pb = curve2dToPolygon2d(b, CROSS_STEPS);
-  if (pa && pb && segmentCount(a, pa) > 0 && segmentCount(b, pb) > 0) {
+  flatten(fa, a);
+  flatten(fb, b);
+  if (fa->segs > 0 && fb->segs > 0) {
     crossListDef all = {0, 0, NULL, NULL};
-    findCrossings(pa, segmentCount(a, pa), pb, segmentCount(b, pb), &all);
+    findCrossings(fa, fb, &all);
     if (all.count > 0) {
       /* the fractions along the segments, before the positions become
          polygon positions (whose float loses them on long polygons) */
@@ -1277,17 +1334,24 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
         along[all.count + i] = all.records[i].posB;
       }
       crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * all.count);
+      const int itemsA = a->nbPoints, itemsB = b->nbPoints;
       insertCrossings(a, list, keptCrossings(a, &all, list, 0), along, all.records, 0);
       insertCrossings(b, list, keptCrossings(b, &all, list, 1), along + all.count, all.records, 1);
+      if (a->nbPoints != itemsA) fa->forget();
+      if (b->nbPoints != itemsB) fb->forget();
       gFree(list);
       gFree(along);
       gFree(all.records);
       gFree(all.alongBoth);
     }
   }
-  freePolygon2d(pa);
-  freePolygon2d(pb);
   scratchEnd();
+}
+
+void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
+  if (!a || !b) return;
+  flatCurveDef fa, fb;
+  meetCurves(a, &fa, b, &fb);
 }
 
 /* Pairs of straight curves of at most this many points multiplied are
@@ -1296,7 +1360,9 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
 
 /* Whether no segment of one straight curve's outline meets a segment of
    the other's as the crossing search meets them (segments whose boxes
-   touch, not both of no length): two such curves have no crossing. */
+   touch, not both of no length): two such curves have no crossing. Only
+   the segments of b whose boxes touch the box of all of a's are met (all
+   of them when a box of a is not a number somewhere). */
 static int straightOutlinesMiss(const curve2dDef *a, const curve2dDef *b) {
   auto ends = [](const curve2dDef *c, int k, point2dDef *u, point2dDef *v) {
     const curve2dPtDef &p = c->points[k], &q = c->points[k + 1 < c->nbPoints ? k + 1 : 0];
@@ -1304,17 +1370,37 @@ static int straightOutlinesMiss(const curve2dDef *a, const curve2dDef *b) {
     *v = {q.x, q.y};
   };
   const int na = a->closed ? a->nbPoints : a->nbPoints - 1, nb = b->closed ? b->nbPoints : b->nbPoints - 1;
+  boxDef all = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+  bool numbers = true;
   for (int i = 0; i < na; i++) {
     point2dDef a1, a2;
     ends(a, i, &a1, &a2);
     const boxDef u = segmentBox(&a1, &a2);
-    for (int j = 0; j < nb; j++) {
-      point2dDef b1, b2;
-      ends(b, j, &b1, &b2);
-      const boxDef v = segmentBox(&b1, &b2);
-      if (boxesApart(&u, &v) || (a1.x == a2.x && a1.y == a2.y && b1.x == b2.x && b1.y == b2.y)) continue;
+    numbers = numbers && !isnan(u.minX) && !isnan(u.minY) && !isnan(u.maxX) && !isnan(u.maxY);
+    all = {std::min(all.minX, u.minX), std::min(all.minY, u.minY), std::max(all.maxX, u.maxX),
+           std::max(all.maxY, u.maxY)};
+  }
+  struct {
+    point2dDef b1, b2;
+    boxDef v;
+  } near[SMALL_PAIR];
+  int count = 0;
+  for (int j = 0; j < nb; j++) {
+    auto &n = near[count];
+    ends(b, j, &n.b1, &n.b2);
+    n.v = segmentBox(&n.b1, &n.b2);
+    if (!numbers || !boxesApart(&all, &n.v)) count++;
+  }
+  for (int i = 0; i < na && count > 0; i++) {
+    point2dDef a1, a2;
+    ends(a, i, &a1, &a2);
+    const boxDef u = segmentBox(&a1, &a2);
+    const bool point = a1.x == a2.x && a1.y == a2.y;
+    for (int k = 0; k < count; k++) {
+      const auto &n = near[k];
+      if (boxesApart(&u, &n.v) || (point && n.b1.x == n.b2.x && n.b1.y == n.b2.y)) continue;
       crossResultDef r;
-      if (curve2dSegmentIntersect(&a1, &a2, &b1, &b2, &r)) return 0;
+      if (curve2dSegmentIntersect(&a1, &a2, &n.b1, &n.b2, &r)) return 0;
     }
   }
   return 1;
@@ -1344,8 +1430,10 @@ void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
   boxTreeDef tree;
   buildBoxTree(&tree, boxes.data(), b->nbCurves);
   std::vector<int> near;
+  std::vector<flatCurveDef> flatB((size_t)b->nbCurves);
   for (int i = 0; i < a->nbCurves; i++) {
     curve2dDef *ca = a->curves[i];
+    flatCurveDef flatA;
     const boxDef x = boxOf(ca);
     const bool straightA = straight(ca);
     near.clear();
@@ -1356,7 +1444,7 @@ void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
       if (curvesApart(ca, cb)) continue;
       if (straightA && straightB[j] && ca->nbPoints * cb->nbPoints <= SMALL_PAIR && straightOutlinesMiss(ca, cb))
         continue;
-      curve2dPointOfIntersection(ca, cb);
+      meetCurves(ca, &flatA, cb, &flatB[j]);
     }
   }
 }
@@ -1575,6 +1663,7 @@ typedef struct {
   int32_t *cx, *cy;                 /* per node: its cell */
   scratchVector<nodeCellDef> cells; /* by curve, cell and node */
   scratchVector<nodeBucketDef> buckets;
+  scratchVector<int> firstBucket; /* per curve of both operands, and one past the last */
 } nodeCellsDef;
 
 static bool cellBefore(int curve, int32_t cx, int32_t cy, int curve2, int32_t cx2, int32_t cy2) {
@@ -1624,6 +1713,9 @@ static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
       g->buckets.push_back({e.cx, e.cy, e.curve, k, k, -1});
     g->buckets.back().end = k + 1;
   }
+  g->firstBucket.assign((size_t)curves + 1, (int)g->buckets.size());
+  for (int b = (int)g->buckets.size() - 1; b >= 0; b--) g->firstBucket[g->buckets[b].curve] = b;
+  for (int c = curves - 1; c >= 0; c--) g->firstBucket[c] = std::min(g->firstBucket[c], g->firstBucket[c + 1]);
 }
 
 static void freeNodeCells(nodeCellsDef *g) {
@@ -1634,13 +1726,19 @@ static void freeNodeCells(nodeCellsDef *g) {
   scratchGive(g->nodes);
 }
 
-/* The bucket of a curve's nodes in a cell, -1 when there are none. */
-static int bucketOf(const nodeCellsDef *g, int curve, int32_t cx, int32_t cy) {
-  auto at = std::lower_bound(g->buckets.begin(), g->buckets.end(), 0, [&](const nodeBucketDef &b, int) {
-    return cellBefore(b.curve, b.cx, b.cy, curve, cx, cy);
-  });
-  if (at == g->buckets.end() || at->curve != curve || at->cx != cx || at->cy != cy) return -1;
-  return (int)(at - g->buckets.begin());
+/* Calls visit(bucket) for each bucket of a curve's nodes in the cell
+   (cx, cy) or one beside it, column by column and up each column: the
+   three cells of a column lie in a row among that curve's buckets, found
+   by one search among them alone (few on an operand cut into many small
+   curves). */
+template <class Visit>
+static void forEachBucketAround(const nodeCellsDef *g, int curve, int32_t cx, int32_t cy, Visit visit) {
+  const auto begin = g->buckets.begin() + g->firstBucket[curve], end = g->buckets.begin() + g->firstBucket[curve + 1];
+  for (int32_t x = cx - 1; x <= cx + 1; x++) {
+    auto at = std::lower_bound(begin, end, 0,
+                               [&](const nodeBucketDef &b, int) { return b.cx != x ? b.cx < x : b.cy < cy - 1; });
+    for (; at != end && at->cx == x && at->cy <= cy + 1; ++at) visit((int)(at - g->buckets.begin()));
+  }
 }
 
 /* Whether another node lies in node u's cell or one beside it: a node
@@ -1753,18 +1851,15 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
      buckets of the cells around u merged by node */
   auto meetCurve = [&](int u, int curve) {
     int from[9], to[9], bucket[9], apart[9], nb = 0;
-    for (int dx = -1; dx <= 1; dx++)
-      for (int dy = -1; dy <= 1; dy++) {
-        int b = bucketOf(&g, curve, g.cx[u] + dx, g.cy[u] + dy);
-        if (b < 0) continue;
-        const nodeBucketDef &bk = g.buckets[b];
-        int gu = groupOf(u);
-        if (bk.oneGroup >= 0 && gu >= 0 && groupOf(bk.oneGroup) == gu) continue;
-        from[nb] = bk.start;
-        to[nb] = bk.end;
-        bucket[nb] = b;
-        apart[nb++] = 0;
-      }
+    forEachBucketAround(&g, curve, g.cx[u], g.cy[u], [&](int b) {
+      const nodeBucketDef &bk = g.buckets[b];
+      int gu = groupOf(u);
+      if (bk.oneGroup >= 0 && gu >= 0 && groupOf(bk.oneGroup) == gu) return;
+      from[nb] = bk.start;
+      to[nb] = bk.end;
+      bucket[nb] = b;
+      apart[nb++] = 0;
+    });
     const point2dDef q = g.points[u];
     for (;;) {
       int pick = -1;
@@ -1827,10 +1922,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     nearCurves.erase(std::unique(nearCurves.begin() + nearStart.back(), nearCurves.end()), nearCurves.end());
   }
   nearStart.push_back((int)nearCurves.size());
-  /* per curve its first bucket */
-  std::vector<int> firstBucket((size_t)curves + 1, nbBuckets);
-  for (int b = nbBuckets - 1; b >= 0; b--) firstBucket[g.buckets[b].curve] = b;
-  for (int c = curves - 1; c >= 0; c--) firstBucket[c] = std::min(firstBucket[c], firstBucket[c + 1]);
+  const scratchVector<int> &firstBucket = g.firstBucket;
   auto nearOf = [&](int b) {
     const int c = cellOfBucket[b];
     return std::make_pair(nearCurves.begin() + nearStart[c], nearCurves.begin() + nearStart[c + 1]);
@@ -2118,6 +2210,22 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
     for (int g : odd) count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
     if (!finite(q[i].p))
       for (int g : swept) count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
+  }
+  /* an edge straddling no query's height counts for none: outlines cut
+     into thousands of short pieces have most of theirs between two */
+  {
+    std::vector<float> asked;
+    for (int i = 0; i < nq; i++)
+      if (finite(q[i].p)) asked.push_back(q[i].p.y);
+    std::sort(asked.begin(), asked.end());
+    swept.erase(std::remove_if(swept.begin(), swept.end(),
+                               [&](int g) {
+                                 const edgeDef &e = x->edges[g];
+                                 const float lo = std::min(e.a.y, e.b.y), hi = std::max(e.a.y, e.b.y);
+                                 auto at = std::lower_bound(asked.begin(), asked.end(), lo);
+                                 return at == asked.end() || *at > hi;
+                               }),
+                swept.end());
   }
   const int ne = (int)swept.size();
   if (ne == 0) return;
@@ -2917,11 +3025,11 @@ static int mayTouchItself(const shape2dDef *s, double apart) {
    longer exactly on one line, and an item on the line lies beside them.
    Each is a place on that segment at the item itself. Items exactly on a
    segment's line are met by the crossing search. */
-static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int segs, const unsigned char *isItem,
-                                                  float same2) {
+static std::vector<crossPointDef> itemsOnOwnSides(const flatCurveDef *flat, const unsigned char *isItem, float same2) {
   std::vector<crossPointDef> found;
-  int runs;
-  boxDef *boxes = runBoxes(p->points, p->nbPoints, segs, &runs);
+  const polygon2dDef *p = flat->polygon;
+  const int segs = flat->segs, runs = (int)flat->runBoxes.size();
+  const boxDef *boxes = flat->runBoxes.data();
   boxGridDef grid;
   buildGrid(&grid, boxes, runs);
   const float reach = sqrtf(same2);
@@ -2948,7 +3056,6 @@ static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int seg
     });
   }
   freeBins(&grid.bins);
-  scratchGive(boxes);
   return found;
 }
 
@@ -2958,12 +3065,11 @@ static std::vector<crossPointDef> itemsOnOwnSides(const polygon2dDef *p, int seg
    side of its own splits that side too: a crossing rounded to the
    nearest float lies a hair off the lines it was made on. */
 static void insertSelfCrossings(curve2dDef *curve) {
-  polygon2dDef *p = curve2dToPolygon2d(curve, CROSS_STEPS);
-  int segs = p ? segmentCount(curve, p) : 0;
-  if (segs < 3) {
-    freePolygon2d(p);
-    return;
-  }
+  flatCurveDef flat;
+  flatten(&flat, curve);
+  const polygon2dDef *p = flat.polygon;
+  const int segs = flat.segs;
+  if (segs < 3) return;
   /* which polygon points are on-curve items: a stretch with handles
      flattens to CROSS_STEPS points from its start, a straight one to one */
   unsigned char *isItem = (unsigned char *)gMalloc(p->nbPoints);
@@ -2976,10 +3082,10 @@ static void insertSelfCrossings(curve2dDef *curve) {
     }
   }
   crossListDef all = {0, 0, NULL, NULL};
-  findCrossings(p, segs, p, segs, &all);
+  findCrossings(&flat, &flat, &all);
   const float same2 = reachInForce.same2;
   std::vector<crossPointDef> onSides;
-  onSides = itemsOnOwnSides(p, segs, isItem, same2);
+  onSides = itemsOnOwnSides(&flat, isItem, same2);
   int kept = 0;
   const int room = std::max(1, 2 * all.count + (int)onSides.size());
   crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
@@ -3024,7 +3130,6 @@ static void insertSelfCrossings(curve2dDef *curve) {
   gFree(all.records);
   gFree(all.alongBoth);
   gFree(isItem);
-  freePolygon2d(p);
 }
 
 /* One stretch of an operand being redrawn: the items from `start` (on the
@@ -3378,31 +3483,40 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     std::vector<int> counts((size_t)nq, 0);
     const insideIndexDef crossed = {(int)edges.size(), edges.data()};
     countSwept(&crossed, mids.data(), nq, counts.data());
-    /* a segment is looked at where its line passes within `through` of
-       the middle, or across a thin operand within the rounding below:
-       a line of direction (c, s) then passes within
-       THROUGH_ULPS * FLT_EPSILON * (spanX * |s| + spanY * |c|) of it, at
-       most (spanX + spanY / 2) times that across x and (spanX / 2 + spanY)
-       across y, taken twice over for the rounding of the test itself */
-    float reachX = through, reachY = through;
-    if (isfinite(width)) {
-      float spanX = 0.0f, spanY = 0.0f;
+    /* a segment is looked at where the middle lies within its box grown
+       by the most its line may pass beside a point it runs through: within
+       `through`, or across a thin operand within a few units in the last
+       place of the coordinates across it (see `look`), of spans at most
+       those of all segments; taken twice over, with the rounding of the
+       test's float products on top (a few units in the last place of the
+       segment's extent along each axis, across it as along it), so that
+       each middle meets every segment
+       the test would take and few more, however many long segments of a
+       thin operand lie side by side */
+    float spanX = 0.0f, spanY = 0.0f;
+    if (isfinite(width))
       for (int g = 0; g < nbSegments; g++) {
         spanX = std::max({spanX, fabsf(fa[g].x), fabsf(fb[g].x)});
         spanY = std::max({spanY, fabsf(fa[g].y), fabsf(fb[g].y)});
       }
-      reachX = std::min(reachX, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX + spanY / 2));
-      reachY = std::min(reachY, 2.0f * THROUGH_ULPS * FLT_EPSILON * (spanX / 2 + spanY));
+    std::vector<boxDef> reached(boxes);
+    for (int g = 0; g < nbSegments; g++) {
+      const float dx = fabsf(fb[g].x - fa[g].x), dy = fabsf(fb[g].y - fa[g].y), length = sqrtf(dx * dx + dy * dy);
+      if (!(length > 0.0f)) continue; /* met only as a middle's own, which holds its middle */
+      float beside = through;
+      if (isfinite(width)) beside = std::min(beside, THROUGH_ULPS * FLT_EPSILON * (spanX * dy + spanY * dx) / length);
+      const float growX = 2.0f * beside + 32.0f * FLT_EPSILON * dx, growY = 2.0f * beside + 32.0f * FLT_EPSILON * dy;
+      reached[g] = {boxes[g].minX - growX, boxes[g].minY - growY, boxes[g].maxX + growX, boxes[g].maxY + growY};
     }
     /* few middles and segments meet each other without the tree */
     const bool direct = (int64_t)nq * nbSegments <= DIRECT_LOOKS;
     boxTreeDef tree;
-    if (!direct) buildBoxTree(&tree, boxes.data(), nbSegments);
+    if (!direct) buildBoxTree(&tree, reached.data(), nbSegments);
     for (int k = 0; k < nq; k++) {
       const int i = asked[k];
       point2dDef mid = mids[k].p, a = fa[middle[i]], b = fb[middle[i]];
       int count = counts[k], alongside = 0;
-      boxDef near = {mid.x - reachX, mid.y - reachY, mid.x + reachX, mid.y + reachY};
+      const boxDef near = {mid.x, mid.y, mid.x, mid.y};
       auto look = [&](int g) {
         const point2dDef &p = fa[g], &q = fb[g];
         float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
@@ -3426,7 +3540,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
         forEachInTree(&tree, &near, look);
       else
         for (int g = 0; g < nbSegments; g++) {
-          const boxDef &x = boxes[g];
+          const boxDef &x = reached[g];
           const bool finite = isfinite(x.minX) && isfinite(x.minY) && isfinite(x.maxX) && isfinite(x.maxY);
           if (!finite || !boxesApart(&x, &near)) look(g); /* as the tree meets them */
         }
