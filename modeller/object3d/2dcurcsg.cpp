@@ -1354,79 +1354,18 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
   meetCurves(a, &fa, b, &fb);
 }
 
-/* Pairs of straight curves of at most this many points multiplied are
-   tested segment by segment before their crossings are searched. */
-#define SMALL_PAIR 1024
-
-/* Whether no segment of one straight curve's outline meets a segment of
-   the other's as the crossing search meets them (segments whose boxes
-   touch, not both of no length): two such curves have no crossing. Only
-   the segments of b whose boxes touch the box of all of a's are met (all
-   of them when a box of a is not a number somewhere). */
-static int straightOutlinesMiss(const curve2dDef *a, const curve2dDef *b) {
-  auto ends = [](const curve2dDef *c, int k, point2dDef *u, point2dDef *v) {
-    const curve2dPtDef &p = c->points[k], &q = c->points[k + 1 < c->nbPoints ? k + 1 : 0];
-    *u = {p.x, p.y};
-    *v = {q.x, q.y};
-  };
-  const int na = a->closed ? a->nbPoints : a->nbPoints - 1, nb = b->closed ? b->nbPoints : b->nbPoints - 1;
-  boxDef all = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-  bool numbers = true;
-  for (int i = 0; i < na; i++) {
-    point2dDef a1, a2;
-    ends(a, i, &a1, &a2);
-    const boxDef u = segmentBox(&a1, &a2);
-    numbers = numbers && !isnan(u.minX) && !isnan(u.minY) && !isnan(u.maxX) && !isnan(u.maxY);
-    all = {std::min(all.minX, u.minX), std::min(all.minY, u.minY), std::max(all.maxX, u.maxX),
-           std::max(all.maxY, u.maxY)};
-  }
-  struct {
-    point2dDef b1, b2;
-    boxDef v;
-  } near[SMALL_PAIR];
-  int count = 0;
-  for (int j = 0; j < nb; j++) {
-    auto &n = near[count];
-    ends(b, j, &n.b1, &n.b2);
-    n.v = segmentBox(&n.b1, &n.b2);
-    if (!numbers || !boxesApart(&all, &n.v)) count++;
-  }
-  for (int i = 0; i < na && count > 0; i++) {
-    point2dDef a1, a2;
-    ends(a, i, &a1, &a2);
-    const boxDef u = segmentBox(&a1, &a2);
-    const bool point = a1.x == a2.x && a1.y == a2.y;
-    for (int k = 0; k < count; k++) {
-      const auto &n = near[k];
-      if (boxesApart(&u, &n.v) || (point && n.b1.x == n.b2.x && n.b1.y == n.b2.y)) continue;
-      crossResultDef r;
-      if (curve2dSegmentIntersect(&a1, &a2, &n.b1, &n.b2, &r)) return 0;
-    }
-  }
-  return 1;
-}
-
 /* Every pair of a curve of a and a curve of b whose boxes touch, in order
    of a's curve and then b's, meet. Inserting crossings leaves the boxes
    as they are, so the pairs are found first, in a tree of b's boxes:
    operands cut into thousands of small curves cost no look at every pair.
-   Two small curves of straight stretches whose segments do not meet, as
-   the thin slivers of such operands mostly do not where their boxes
-   touch, are passed over: they would find no crossing. */
+   Each curve is flattened and boxed once while it is unchanged, so that
+   the thin slivers of such operands, whose boxes mostly touch where their
+   segments do not meet, cost only the look at those segments. */
 void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
   if (!a || !b || a->nbCurves == 0 || b->nbCurves == 0) return;
   auto boxOf = [](const curve2dDef *c) { return boxDef{c->minX, c->minY, c->maxX, c->maxY}; };
-  auto straight = [](const curve2dDef *c) {
-    for (int k = 0; k < c->nbPoints; k++)
-      if (c->points[k].onCurve != 1) return false;
-    return true;
-  };
   std::vector<boxDef> boxes((size_t)b->nbCurves);
-  std::vector<unsigned char> straightB((size_t)b->nbCurves);
-  for (int j = 0; j < b->nbCurves; j++) {
-    boxes[j] = boxOf(b->curves[j]);
-    straightB[j] = straight(b->curves[j]);
-  }
+  for (int j = 0; j < b->nbCurves; j++) boxes[j] = boxOf(b->curves[j]);
   boxTreeDef tree;
   buildBoxTree(&tree, boxes.data(), b->nbCurves);
   std::vector<int> near;
@@ -1435,16 +1374,12 @@ void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
     curve2dDef *ca = a->curves[i];
     flatCurveDef flatA;
     const boxDef x = boxOf(ca);
-    const bool straightA = straight(ca);
     near.clear();
     forEachInTree(&tree, &x, [&](int j) { near.push_back(j); });
     std::sort(near.begin(), near.end());
     for (const int j : near) {
       curve2dDef *cb = b->curves[j];
-      if (curvesApart(ca, cb)) continue;
-      if (straightA && straightB[j] && ca->nbPoints * cb->nbPoints <= SMALL_PAIR && straightOutlinesMiss(ca, cb))
-        continue;
-      meetCurves(ca, &flatA, cb, &flatB[j]);
+      if (!curvesApart(ca, cb)) meetCurves(ca, &flatA, cb, &flatB[j]);
     }
   }
 }
