@@ -444,6 +444,9 @@ static int64_t binBudget(int count) { return 16 * (int64_t)count + 65536; }
 /* Runs of this many consecutive segments share one box: the grid bins
    the runs, and the segments of two runs whose boxes touch meet pairwise. */
 #define RUN_SEGMENTS 8
+/* Curves of at most this many pairs of runs meet run by run, without the
+   grid. */
+#define DIRECT_RUN_PAIRS 64
 
 /* The boxes of the runs of segments of a polygon, run r holding segments
    r * RUN_SEGMENTS on; with `segmentBoxes` (room for every segment), the
@@ -799,8 +802,9 @@ static void flatten(flatCurveDef *f, const curve2dDef *c) {
   boxDef *boxes = runBoxes(f->polygon->points, f->polygon->nbPoints, f->segs, &runs, f->segmentBoxes.data());
   f->runBoxes.assign(boxes, boxes + runs);
   scratchGive(boxes);
-  for (const boxDef &b : f->segmentBoxes)
-    f->numbers = f->numbers && !isnan(b.minX) && !isnan(b.minY) && !isnan(b.maxX) && !isnan(b.maxY);
+  bool nan = false;
+  for (const boxDef &b : f->segmentBoxes) nan |= isnan(b.minX + b.minY + b.maxX + b.maxY);
+  f->numbers = !nan;
 }
 
 /* Every crossing of a segment of fa with a segment of fb whose boxes touch,
@@ -833,19 +837,27 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
         if (!boxesApart(&segmentBoxesA[i], &segmentBoxesB[j])) meetSegments(pa, i, pb, j, out);
     return;
   }
+  /* few runs meet each other without the grid (which, for boxes that are
+     numbers, meets the same ones) */
+  const bool direct = fa->numbers && fb->numbers && (int64_t)runsA * runsB <= DIRECT_RUN_PAIRS;
   boxGridDef grid;
-  buildGrid(&grid, boxesB, runsB);
+  if (!direct) buildGrid(&grid, boxesB, runsB);
   int *stamp = (int *)scratchTake(sizeof(int) * 2 * (size_t)runsB), *near = stamp + runsB;
   for (int r = 0; r < runsB; r++) stamp[r] = -1;
   for (int ra = 0; ra < runsA; ra++) {
     /* the runs of fb whose boxes touch this run's, in order */
     int count = 0;
-    forEachNear(&grid, &boxesA[ra], stamp, ra, [&](int rb) {
-      if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
-    });
-    if (self) count = (int)(std::remove_if(near, near + count, [&](int rb) { return rb < ra; }) - near);
+    if (direct) {
+      for (int rb = self ? ra : 0; rb < runsB; rb++)
+        if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
+    } else {
+      forEachNear(&grid, &boxesA[ra], stamp, ra, [&](int rb) {
+        if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
+      });
+      if (self) count = (int)(std::remove_if(near, near + count, [&](int rb) { return rb < ra; }) - near);
+      std::sort(near, near + count);
+    }
     if (count == 0) continue;
-    std::sort(near, near + count);
     int lastA = std::min(segsA, (ra + 1) * RUN_SEGMENTS);
     for (int i = ra * RUN_SEGMENTS; i < lastA; i++) {
       const boxDef &boxA = segmentBoxesA[i];
@@ -859,7 +871,7 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
     }
   }
   scratchGive(stamp);
-  freeBins(&grid.bins);
+  if (!direct) freeBins(&grid.bins);
 }
 
 /* Points in the cells of the reach in force, laid out by column of their

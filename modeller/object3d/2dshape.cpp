@@ -25,13 +25,22 @@ void freeShape2d(shape2dDef *shape) {
   gFree(shape);
 }
 
+/* The room a shape's array of curves has: the least power of two that
+   holds them, so that appending thousands of curves copies the array once
+   per doubling rather than at every curve. */
+static int roomFor(int count) {
+  int room = 1;
+  while (room < count) room *= 2;
+  return room;
+}
+
 shape2dDef *debugShape2dDup(const shape2dDef *shape, const char *file, int line) {
   if (!shape) return NULL;
   shape2dDef *copy = newDebugShape2d(file, line);
   *copy = *shape;
   copy->curves = NULL;
   if (shape->nbCurves > 0) {
-    copy->curves = (curve2dDef **)gDebugMalloc((int)sizeof(curve2dDef *) * shape->nbCurves, file, line);
+    copy->curves = (curve2dDef **)gDebugMalloc((int)sizeof(curve2dDef *) * roomFor(shape->nbCurves), file, line);
     for (int i = 0; i < shape->nbCurves; i++) copy->curves[i] = debugCurve2dDup(shape->curves[i], file, line);
   }
   return copy;
@@ -82,12 +91,13 @@ static void orientNewCurve(shape2dDef *shape, curve2dDef *curve) {
 
 /* Appends the curve pointer and widens the box by the curve's box. */
 static void appendCurve(shape2dDef *shape, curve2dDef *curve) {
-  curve2dDef **curves = (curve2dDef **)gMalloc((int)sizeof(curve2dDef *) * (shape->nbCurves + 1));
-  if (shape->nbCurves > 0) memcpy(curves, shape->curves, sizeof(curve2dDef *) * (size_t)shape->nbCurves);
-  curves[shape->nbCurves] = curve;
-  if (shape->curves) gFree(shape->curves);
-  shape->curves = curves;
-  shape->nbCurves++;
+  if (!shape->curves || shape->nbCurves == roomFor(shape->nbCurves)) { /* full */
+    curve2dDef **curves = (curve2dDef **)gMalloc((int)sizeof(curve2dDef *) * roomFor(shape->nbCurves + 1));
+    if (shape->nbCurves > 0) memcpy(curves, shape->curves, sizeof(curve2dDef *) * (size_t)shape->nbCurves);
+    if (shape->curves) gFree(shape->curves);
+    shape->curves = curves;
+  }
+  shape->curves[shape->nbCurves++] = curve;
 
   if (curve->minX < shape->minX) shape->minX = curve->minX;
   if (curve->minY < shape->minY) shape->minY = curve->minY;

@@ -20,7 +20,7 @@
 
 typedef struct {
   int nbCurves;
-  curve2dDef **curves; /* owned; null while the shape has no curve */
+  curve2dDef **curves; /* owned; null while the shape has no curve; room for the least power of two holding them */
   float minX, minY, maxX, maxY;
 } shape2dDef;
 
