@@ -3459,10 +3459,12 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     const bool direct = (int64_t)nq * nbSegments <= DIRECT_LOOKS;
     boxTreeDef tree;
     if (!direct) buildBoxTree(&tree, reached.data(), nbSegments);
+    std::vector<int> over; /* the segments of other stretches running through a middle */
     for (int k = 0; k < nq; k++) {
       const int i = asked[k];
       point2dDef mid = mids[k].p, a = fa[middle[i]], b = fb[middle[i]];
-      int count = counts[k], alongside = 0;
+      int count = counts[k];
+      over.clear();
       const boxDef near = {mid.x, mid.y, mid.x, mid.y};
       auto look = [&](int g) {
         const point2dDef &p = fa[g], &q = fb[g];
@@ -3479,7 +3481,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
         }
         int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
         if (g == middle[i] || along) {
-          alongside += along; /* another stretch of the operand over this one */
+          if (along) over.push_back(g); /* another stretch of the operand over this one */
           count -= pointInPolygon2dEdge(&mid, &p, &q);
         }
       };
@@ -3494,7 +3496,25 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       /* the region lies right of the middle (to +x) when the count is odd,
          that is on the stretch's left when it runs down; with the other
          stretches over it the region lies on both sides or on neither
-         when they are an odd number, and the stretch bounds nothing */
+         when they are an odd number, and the stretch bounds nothing. A
+         flattened stretch may end one segment at the middle and start the
+         next there: the two are one pass along the middle's segment when
+         both run along it, and none (a curve turning or crossing there)
+         otherwise. */
+      std::sort(over.begin(), over.end());
+      auto runsAlong = [&](int g) {
+        const double ex = (double)fb[g].x - fa[g].x, ey = (double)fb[g].y - fa[g].y;
+        const double mx = (double)b.x - a.x, my = (double)b.y - a.y, sine = ex * my - ey * mx;
+        return sine * sine <= (double)NEARLY_PARALLEL * NEARLY_PARALLEL * (ex * ex + ey * ey) * (mx * mx + my * my);
+      };
+      int alongside = 0;
+      for (size_t e = 0; e < over.size(); e++) {
+        const int g = over[e];
+        if (!(e > 0 && over[e - 1] == g - 1 && segments[g - 1].stretch == segments[g].stretch))
+          alongside++;
+        else if (!(runsAlong(g - 1) && runsAlong(g)))
+          alongside--;
+      }
       int regionRight = count & 1, runsUp = b.y > a.y;
       if (alongside & 1)
         stretches[i].kept = 0;

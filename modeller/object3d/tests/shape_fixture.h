@@ -16,11 +16,16 @@ namespace shapetest {
 
 using Points = std::vector<std::pair<float, float>>;
 
-// A curve of on-curve points only (straight stretches), in the given order.
-inline curve2dDef *straightCurve(const Points &points, int closed = 1) {
+// The items of on-curve points only (straight stretches), in the given order.
+inline std::vector<curvetest::Item> straightItems(const Points &points) {
   std::vector<curvetest::Item> items;
   for (auto &p : points) items.push_back({p.first, p.second, 1, 0});
-  return curvetest::curveOf(items, closed);
+  return items;
+}
+
+// A curve of on-curve points only, in the given order.
+inline curve2dDef *straightCurve(const Points &points, int closed = 1) {
+  return curvetest::curveOf(straightItems(points), closed);
 }
 
 // A shape built by adding the curves in order (the shape takes them over).

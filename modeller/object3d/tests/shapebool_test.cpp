@@ -29,6 +29,23 @@ using ShapeBool = ShapeTest;
 
 const char *const opNames[5] = {"union", "intersection", "first minus second", "second minus first", "exclusive or"};
 
+// The five results of a and b cover the even-odd regions GEOS computes
+// from the operands flattened, and have their areas: outlines run
+// counter-clockwise and holes clockwise.
+void expectTheRegionsGeosGives(const shape2dDef *a, const shape2dDef *b, const std::string &name) {
+  static const geospeer::Peer geos;
+  shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+  ASSERT_NE(set, nullptr) << name;
+  geospeer::Geometry ga = geos.evenOdd(a), gb = geos.evenOdd(b);
+  for (int i = 0; i < 5; i++) {
+    geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
+    geospeer::Geometry got = geos.evenOdd(set->shapes[i]);
+    EXPECT_LT(geos.mismatch(got, want), 1e-4) << name << ": " << opNames[i];
+    EXPECT_NEAR(shapeArea(set->shapes[i]), geos.area(want), 1e-4) << name << ": " << opNames[i];
+  }
+  freeShape2dSet(set);
+}
+
 // --- segment tests ---
 
 TEST_F(ShapeBool, PointOnSegmentCountsBothEndsAndNothingOffTheLine) {
@@ -595,23 +612,62 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
         byPairs({-3, -1, 4, -5, -7, 0, 3,  -4, -2, -4, -8, -1, 3, -1, 5,
                  -8, 5,  1, -6, 2,  5, -6, 2,  3,  -2, 7,  5,  6, -1, 0})}},
   };
-  geospeer::Peer geos;
   for (auto &c : cases) {
     std::vector<curve2dDef *> first, second;
     for (auto &p : c.first) first.push_back(straightCurve(p));
     for (auto &p : c.second) second.push_back(straightCurve(p));
     shape2dDef *a = shapeOf(first), *b = shapeOf(second);
-    shape2dSetDef *set = shape2dBooleanAllOp(a, b);
-    ASSERT_NE(set, nullptr) << c.name;
-    geospeer::Geometry ga = geos.evenOdd(a), gb = geos.evenOdd(b);
-    for (int i = 0; i < 5; i++) {
-      geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
-      geospeer::Geometry got = geos.evenOdd(set->shapes[i]);
-      EXPECT_LT(geos.mismatch(got, want), 1e-4) << c.name << ": " << opNames[i];
-      // outlines run counter-clockwise and holes clockwise
-      EXPECT_NEAR(shapeArea(set->shapes[i]), geos.area(want), 1e-4) << c.name << ": " << opNames[i];
-    }
-    freeShape2dSet(set);
+    expectTheRegionsGeosGives(a, b, c.name);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+}
+
+// Sides run twice, once straight and once as a flat curve: a square and a
+// triangle in one operand sharing a side that the triangle runs as a curve
+// whose handle lies on it (the side bounds nothing, and the operand is one
+// pentagon), and an outline whose flat curve folds back along one of its
+// own straight sides, passing the side's middle twice. Once the redraw
+// counted the flattened curve's pieces that end at a middle rather than
+// the curves running through it, so some pieces of the square's side
+// bounded the region and others did not, and a triangle's worth of it was
+// lost.
+TEST_F(ShapeBool, SidesRunOnceStraightAndOnceAsAFlatCurveGiveTheRegionsGeosGives) {
+  using curvetest::curveOf;
+  using Items = std::vector<curvetest::Item>;
+  const auto on = straightItems;
+  const Items square = on({{0, 0}, {4, 0}, {4, 4}, {0, 4}}),
+              triangle = {{0, 0, 1, 0}, {2, 0, 0, 0}, {4, 0, 1, 0}, {2, -3, 1, 0}};
+  const struct {
+    const char *name;
+    std::vector<Items> first, second;
+  } cases[] = {
+      {"a square and a triangle sharing a side, and a square far off",
+       {square, triangle},
+       {on({{10, 0}, {12, 0}, {12, 2}, {10, 2}})}},
+      {"a square and a triangle sharing a side, and a square across it",
+       {square, triangle},
+       {on({{1, -1}, {3, -1}, {3, 1}, {1, 1}})}},
+      {"a crossing outline, and one whose curve folds back along a side of its own",
+       {on({{1, 6}, {6, 6}, {-6, 7}, {-8, -5}, {2, -1}, {-8, -3}, {1, -5}, {2, -8}, {-5, -5}})},
+       {{{3, -1, 1, 0},
+         {-2, -7, 1, 0},
+         {3, 1, 1, 0},
+         {-1, 1, 0, 0},
+         {4, 1, 1, 0},
+         {-1, 3, 1, 0},
+         {2, 7, 1, 0},
+         {-6, -8, 1, 0},
+         {-1, 1, 1, 0},
+         {4, 1, 1, 0},
+         {-6, 7, 1, 0}}}},
+  };
+  for (auto &c : cases) {
+    std::vector<curve2dDef *> first, second;
+    for (auto &items : c.first) first.push_back(curveOf(items, 1));
+    for (auto &items : c.second) second.push_back(curveOf(items, 1));
+    shape2dDef *a = shapeOf(first), *b = shapeOf(second);
+    expectTheRegionsGeosGives(a, b, c.name);
     freeShape2d(a);
     freeShape2d(b);
   }
