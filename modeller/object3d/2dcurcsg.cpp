@@ -2151,28 +2151,30 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
     return;
   }
   auto finite = [](const point2dDef &p) { return isfinite(p.x) && isfinite(p.y); };
+  /* the edges not a number everywhere, met one by one; of the others only
+     those straddling some query's height, as no other counts for any:
+     outlines cut into thousands of short pieces have most of theirs
+     between two */
+  std::vector<float> asked;
+  for (int i = 0; i < nq; i++)
+    if (finite(q[i].p)) asked.push_back(q[i].p.y);
+  std::sort(asked.begin(), asked.end());
   std::vector<int> swept, odd;
-  for (int g = 0; g < x->nbEdges; g++) (finite(x->edges[g].a) && finite(x->edges[g].b) ? swept : odd).push_back(g);
+  for (int g = 0; g < x->nbEdges; g++) {
+    const edgeDef &e = x->edges[g];
+    if (!finite(e.a) || !finite(e.b)) {
+      odd.push_back(g);
+      continue;
+    }
+    auto at = std::lower_bound(asked.begin(), asked.end(), std::min(e.a.y, e.b.y));
+    if (at != asked.end() && *at <= std::max(e.a.y, e.b.y)) swept.push_back(g);
+  }
   for (int i = 0; i < nq; i++) {
     for (int g : odd) count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
     if (!finite(q[i].p))
-      for (int g : swept) count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
-  }
-  /* an edge straddling no query's height counts for none: outlines cut
-     into thousands of short pieces have most of theirs between two */
-  {
-    std::vector<float> asked;
-    for (int i = 0; i < nq; i++)
-      if (finite(q[i].p)) asked.push_back(q[i].p.y);
-    std::sort(asked.begin(), asked.end());
-    swept.erase(std::remove_if(swept.begin(), swept.end(),
-                               [&](int g) {
-                                 const edgeDef &e = x->edges[g];
-                                 const float lo = std::min(e.a.y, e.b.y), hi = std::max(e.a.y, e.b.y);
-                                 auto at = std::lower_bound(asked.begin(), asked.end(), lo);
-                                 return at == asked.end() || *at > hi;
-                               }),
-                swept.end());
+      for (int g = 0; g < x->nbEdges; g++)
+        if (finite(x->edges[g].a) && finite(x->edges[g].b))
+          count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
   }
   const int ne = (int)swept.size();
   if (ne == 0) return;
