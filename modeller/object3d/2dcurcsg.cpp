@@ -819,27 +819,13 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
   const boxDef *segmentBoxesA = fa->segmentBoxes.data(), *segmentBoxesB = fb->segmentBoxes.data();
   const boxDef *boxesA = fa->runBoxes.data(), *boxesB = fb->runBoxes.data();
   const int runsA = (int)fa->runBoxes.size(), runsB = (int)fb->runBoxes.size();
-  if (!self && runsA == 1) {
-    /* one run of fa: the walk below without its grid, over the segments of
-       fb whose boxes touch the run's, in runs whose boxes do (a box that is
-       not a number touches every box, so then all of them) */
-    const bool numbers = fa->numbers && fb->numbers;
-    scratchVector<int> near;
-    near.reserve((size_t)segsB);
-    for (int rb = 0; rb < runsB; rb++) {
-      if (numbers && boxesApart(&boxesA[0], &boxesB[rb])) continue;
-      const int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
-      for (int j = rb * RUN_SEGMENTS; j < lastB; j++)
-        if (!numbers || !boxesApart(&boxesA[0], &segmentBoxesB[j])) near.push_back(j);
-    }
-    for (int i = 0; i < segsA; i++)
-      for (const int j : near)
-        if (!boxesApart(&segmentBoxesA[i], &segmentBoxesB[j])) meetSegments(pa, i, pb, j, out);
-    return;
-  }
-  /* few runs meet each other without the grid (which, for boxes that are
-     numbers, meets the same ones) */
-  const bool direct = fa->numbers && fb->numbers && (int64_t)runsA * runsB <= DIRECT_RUN_PAIRS;
+  /* a single run of fa, or few runs, meet the runs of fb without a grid
+     (which, for boxes that are numbers, meets the same ones); a box that
+     is not a number touches every box, so a single run of fa then meets
+     every segment of fb, passing over no run */
+  const bool numbers = fa->numbers && fb->numbers;
+  const bool direct = (!self && runsA == 1) || (numbers && (int64_t)runsA * runsB <= DIRECT_RUN_PAIRS);
+  const bool byRuns = numbers || !direct;
   boxGridDef grid;
   if (!direct) buildGrid(&grid, boxesB, runsB);
   int *stamp = (int *)scratchTake(sizeof(int) * 2 * (size_t)runsB), *near = stamp + runsB;
@@ -849,7 +835,7 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
     int count = 0;
     if (direct) {
       for (int rb = self ? ra : 0; rb < runsB; rb++)
-        if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
+        if (!byRuns || !boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
     } else {
       forEachNear(&grid, &boxesA[ra], stamp, ra, [&](int rb) {
         if (!boxesApart(&boxesA[ra], &boxesB[rb])) near[count++] = rb;
@@ -863,7 +849,7 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
       const boxDef &boxA = segmentBoxesA[i];
       for (int k = 0; k < count; k++) {
         int rb = near[k];
-        if (boxesApart(&boxA, &boxesB[rb])) continue;
+        if (byRuns && boxesApart(&boxA, &boxesB[rb])) continue;
         int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
         for (int j = self && rb == ra ? i + 1 : rb * RUN_SEGMENTS; j < lastB; j++)
           if (!boxesApart(&boxA, &segmentBoxesB[j])) meetSegments(pa, i, pb, j, out);
