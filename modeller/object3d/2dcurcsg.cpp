@@ -3170,6 +3170,29 @@ static void dropStraightThrough(std::vector<curve2dPtDef> &outline, const std::v
   outline.swap(left);
 }
 
+/* Whether every item of an outline, handles too, lies exactly on one line:
+   such an outline (a curve run out along a line and back) bounds nothing,
+   and one kept would meet every outline along that line at every point
+   where either is flattened. Items merely near one line may bound a thin
+   region and stay. */
+static bool onOneLine(const std::vector<curve2dPtDef> &outline) {
+  const curve2dPtDef &a = outline[0];
+  size_t far = 0;
+  double farthest = 0.0;
+  for (size_t k = 1; k < outline.size(); k++) {
+    const double dx = (double)outline[k].x - a.x, dy = (double)outline[k].y - a.y;
+    if (dx * dx + dy * dy > farthest) {
+      farthest = dx * dx + dy * dy;
+      far = k;
+    }
+  }
+  if (!(farthest > 0.0)) return farthest == 0.0; /* all at one point, or not numbers */
+  const double ex = (double)outline[far].x - a.x, ey = (double)outline[far].y - a.y;
+  for (const curve2dPtDef &p : outline)
+    if (((double)p.x - a.x) * ey - ((double)p.y - a.y) * ex != 0.0) return false;
+  return true;
+}
+
 static int findRoot(int *parent, int i) {
   while (parent[i] != i) i = parent[i] = parent[parent[i]];
   return i;
@@ -3561,7 +3584,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       }
     }
     dropStraightThrough(outline, fixed, floor);
-    if (outline.size() < 3) continue;
+    if (outline.size() < 3 || onOneLine(outline)) continue;
     curve2dDef *c = newCurve2d((int)outline.size());
     memcpy(c->points, outline.data(), sizeof(curve2dPtDef) * outline.size());
     c->closed = 1;

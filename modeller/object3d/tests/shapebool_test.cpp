@@ -702,39 +702,58 @@ TEST_F(ShapeBool, ACornerWithinARoundingOfItsOwnSideTouchesIt) {
 // through repeated points. Each crossing splits a stretch that the next
 // pair of curves flattens anew, and every point of one outline lies on the
 // other; once this made tens of thousands of points a few thousandths
-// apart, met in one junction, and took over a minute.
+// apart, met in one junction, and took over a minute. Redrawn, such an
+// operand once kept the outlines of its runs out and back along the line,
+// which bound nothing, and the five results held half a million points.
 TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) {
   using curvetest::curveOf;
-  shape2dDef *a = shapeOf({curveOf({{7, 7, 1, 0}, {7, 7, 0, 0}, {-8, -8, 1, 0}}, 1)});
-  shape2dDef *b = shapeOf({
-      straightCurve({{7, 7}, {-8, -8}, {7, 7}}),
-      straightCurve({{7, 7}, {7, 7}, {7, 7}, {-8, -8}, {7, 7}, {-8, -8}}),
-      curveOf({{-8, -8, 1, 0},
-               {-8, -8, 0, 0},
-               {-8, -8, 0, 0},
-               {-8, -8, 0, 0},
-               {-8, -8, 0, 0},
-               {-8, -8, 0, 0},
-               {-8, -8, 1, 0},
-               {-8, -8, 1, 0},
-               {7, 7, 1, 0},
-               {-8, -8, 1, 0}},
-              1),
-  });
-  const auto start = std::chrono::steady_clock::now();
-  shape2dSetDef *set = shape2dBooleanAllOp(a, b);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ASSERT_NE(set, nullptr);
-  ASSERT_EQ(set->nbShapes, 5);
-  int items = 0;
-  for (int i = 0; i < set->nbShapes; i++)
-    for (int k = 0; k < set->shapes[i]->nbCurves; k++) items += set->shapes[i]->curves[k]->nbPoints;
-  // a point every reach along the diagonal, out and back a few times
-  EXPECT_LT(items, 20000) << "points of the five results";
-  EXPECT_LT(seconds, 8.0) << "seconds for the five results";
-  freeShape2dSet(set);
-  freeShape2d(a);
-  freeShape2d(b);
+  using Items = std::vector<curvetest::Item>;
+  Items manyHandles = {{-8, -8, 1, 0}, {-8, -8, 1, 0}, {7, 7, 1, 0}, {-8, -8, 1, 0}, {-8, -8, 1, 0}, {-8, -8, 1, 0}};
+  manyHandles.insert(manyHandles.end(), 13, {-8, -8, 0, 0});
+  const struct {
+    const char *name;
+    std::vector<Items> first, second;
+  } cases[] = {
+      {"a flat quadratic and curves through repeated points",
+       {{{7, 7, 1, 0}, {7, 7, 0, 0}, {-8, -8, 1, 0}}},
+       {straightItems({{7, 7}, {-8, -8}, {7, 7}}),
+        straightItems({{7, 7}, {7, 7}, {7, 7}, {-8, -8}, {7, 7}, {-8, -8}}),
+        {{-8, -8, 1, 0},
+         {-8, -8, 0, 0},
+         {-8, -8, 0, 0},
+         {-8, -8, 0, 0},
+         {-8, -8, 0, 0},
+         {-8, -8, 0, 0},
+         {-8, -8, 1, 0},
+         {-8, -8, 1, 0},
+         {7, 7, 1, 0},
+         {-8, -8, 1, 0}}}},
+      {"a flat quadratic and an operand redrawn from curves out and back along the line",
+       {{{7, 7, 1, 0}, {-8, -8, 1, 0}, {7, 7, 0, 0}}},
+       {{{7, 7, 1, 0}, {-8, -8, 0, 0}, {-8, -8, 0, 0}},
+        {{7, 7, 1, 0}, {7, 7, 1, 0}, {-8, -8, 1, 0}, {-5, 0, 1, 0}, {7, 7, 0, 0}, {5, 0, 1, 0}},
+        manyHandles}},
+  };
+  for (auto &c : cases) {
+    std::vector<curve2dDef *> first, second;
+    for (auto &items : c.first) first.push_back(curveOf(items, 1));
+    for (auto &items : c.second) second.push_back(curveOf(items, 1));
+    shape2dDef *a = shapeOf(first), *b = shapeOf(second);
+    const auto start = std::chrono::steady_clock::now();
+    shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(set, nullptr) << c.name;
+    ASSERT_EQ(set->nbShapes, 5) << c.name;
+    int items = 0;
+    for (int i = 0; i < set->nbShapes; i++)
+      for (int k = 0; k < set->shapes[i]->nbCurves; k++) items += set->shapes[i]->curves[k]->nbPoints;
+    // a point every reach along the diagonal, out and back a few times
+    EXPECT_LT(items, 20000) << c.name << ": points of the five results";
+    EXPECT_LT(seconds, 8.0) << c.name << ": seconds for the five results";
+    freeShape2dSet(set);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
 }
 
 curve2dDef *zigzag(int n, float shift, float height) { return straightCurve(zigzagPoints(n, shift, height)); }
