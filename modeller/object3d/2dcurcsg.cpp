@@ -3424,12 +3424,13 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     if (asked.empty()) continue;
     int nbSegments = (int)segments.size();
     std::vector<point2dDef> fa(nbSegments), fb(nbSegments);
-    std::vector<boxDef> boxes(nbSegments);
+    std::vector<boxDef> reached(nbSegments); /* the segments' boxes, grown below */
     std::vector<edgeDef> edges;
+    edges.reserve((size_t)nbSegments);
     for (int g = 0; g < nbSegments; g++) {
       fa[g] = frame(segments[g].a);
       fb[g] = frame(segments[g].b);
-      boxes[g] = segmentBox(&fa[g], &fb[g]);
+      reached[g] = segmentBox(&fa[g], &fb[g]);
       if (!(fa[g].y == fb[g].y)) edges.push_back({fa[g], fb[g]}); /* a level one never counts */
     }
     const int nq = (int)asked.size();
@@ -3448,23 +3449,22 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
        those of all segments; taken twice over, with the rounding of the
        test's float products on top (a few units in the last place of the
        segment's extent along each axis, across it as along it), so that
-       each middle meets every segment
-       the test would take and few more, however many long segments of a
-       thin operand lie side by side */
+       each middle meets every segment the test would take and few more,
+       however many long segments of a thin operand lie side by side */
     float spanX = 0.0f, spanY = 0.0f;
     if (isfinite(width))
       for (int g = 0; g < nbSegments; g++) {
         spanX = std::max({spanX, fabsf(fa[g].x), fabsf(fb[g].x)});
         spanY = std::max({spanY, fabsf(fa[g].y), fabsf(fb[g].y)});
       }
-    std::vector<boxDef> reached(boxes);
     for (int g = 0; g < nbSegments; g++) {
       const float dx = fabsf(fb[g].x - fa[g].x), dy = fabsf(fb[g].y - fa[g].y), length = sqrtf(dx * dx + dy * dy);
       if (!(length > 0.0f)) continue; /* met only as a middle's own, which holds its middle */
       float beside = through;
       if (isfinite(width)) beside = std::min(beside, THROUGH_ULPS * FLT_EPSILON * (spanX * dy + spanY * dx) / length);
       const float growX = 2.0f * beside + 32.0f * FLT_EPSILON * dx, growY = 2.0f * beside + 32.0f * FLT_EPSILON * dy;
-      reached[g] = {boxes[g].minX - growX, boxes[g].minY - growY, boxes[g].maxX + growX, boxes[g].maxY + growY};
+      boxDef &box = reached[g];
+      box = {box.minX - growX, box.minY - growY, box.maxX + growX, box.maxY + growY};
     }
     /* few middles and segments meet each other without the tree */
     const bool direct = (int64_t)nq * nbSegments <= DIRECT_LOOKS;
