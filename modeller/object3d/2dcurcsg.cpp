@@ -2854,8 +2854,10 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
 #define THROUGH_ULPS 4.0f
 
 /* The redraw's side test looks at every segment for every middle when
-   there are at most this many pairs. */
+   there are at most this many pairs, or at most this many middles (a tree
+   of the segments' boxes would cost more than the looks). */
 #define DIRECT_LOOKS 65536
+#define DIRECT_MIDDLES 16
 
 /* An operand whose own segments, neighbours aside, all lie this many
    reaches apart meets nothing of its own: a little over twice the reach,
@@ -3467,7 +3469,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       box = {box.minX - growX, box.minY - growY, box.maxX + growX, box.maxY + growY};
     }
     /* few middles and segments meet each other without the tree */
-    const bool direct = (int64_t)nq * nbSegments <= DIRECT_LOOKS;
+    const bool direct = nq <= DIRECT_MIDDLES || (int64_t)nq * nbSegments <= DIRECT_LOOKS;
     boxTreeDef tree;
     if (!direct) buildBoxTree(&tree, reached.data(), nbSegments);
     std::vector<int> over; /* the segments of other stretches running through a middle */
