@@ -828,8 +828,11 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
   const bool byRuns = numbers || !direct;
   boxGridDef grid;
   if (!direct) buildGrid(&grid, boxesB, runsB);
-  int *stamp = (int *)scratchTake(sizeof(int) * 2 * (size_t)runsB), *near = stamp + runsB;
-  for (int r = 0; r < runsB; r++) stamp[r] = -1;
+  int *near = (int *)scratchTake(sizeof(int) * (size_t)runsB), *stamp = NULL; /* stamp: the grid's only */
+  if (!direct) {
+    stamp = (int *)scratchTake(sizeof(int) * (size_t)runsB);
+    for (int r = 0; r < runsB; r++) stamp[r] = -1;
+  }
   for (int ra = 0; ra < runsA; ra++) {
     /* the runs of fb whose boxes touch this run's, in order */
     int count = 0;
@@ -856,8 +859,11 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
       }
     }
   }
-  scratchGive(stamp);
-  if (!direct) freeBins(&grid.bins);
+  if (!direct) {
+    scratchGive(stamp);
+    freeBins(&grid.bins);
+  }
+  scratchGive(near);
 }
 
 /* Points in the cells of the reach in force, laid out by column of their
@@ -3233,10 +3239,12 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     curve2dUpdate(w->curves[i]);
     insertSelfCrossings(w->curves[i]);
   }
+  /* each curve flattened once while it is unchanged, as between operands */
+  std::vector<flatCurveDef> flats((size_t)w->nbCurves);
   for (int i = 0; i < w->nbCurves; i++)
     for (int j = i + 1; j < w->nbCurves; j++)
       if (!curvesApart(w->curves[i], w->curves[j])) {
-        curve2dPointOfIntersection(w->curves[i], w->curves[j]);
+        meetCurves(w->curves[i], &flats[i], w->curves[j], &flats[j]);
         curve2dUpdate(w->curves[i]);
         curve2dUpdate(w->curves[j]);
       }
