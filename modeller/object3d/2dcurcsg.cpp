@@ -3002,6 +3002,48 @@ static std::vector<crossPointDef> itemsOnOwnSides(const flatCurveDef *flat, cons
   return found;
 }
 
+/* Whether the items from s over `handles` handles to `end` lie exactly on
+   one line (or at one place). */
+static bool itemsOnOneLine(const curve2dDef *curve, int s, int handles, int end) {
+  auto item = [&](int i) { return &curve->points[i <= handles ? s + i : end]; };
+  const curve2dPtDef *first = item(0), *far = first;
+  double farthest = 0.0;
+  for (int i = 1; i <= handles + 1; i++) {
+    const double dx = (double)item(i)->x - first->x, dy = (double)item(i)->y - first->y;
+    if (dx * dx + dy * dy > farthest) farthest = dx * dx + dy * dy, far = item(i);
+  }
+  const double dx = (double)far->x - first->x, dy = (double)far->y - first->y;
+  for (int i = 1; i <= handles + 1; i++)
+    if (((double)item(i)->x - first->x) * dy - ((double)item(i)->y - first->y) * dx != 0.0) return false;
+  return true;
+}
+
+/* Drops the handles of every stretch whose items all lie exactly on one
+   line: such a stretch runs along the line, out and back where it turns,
+   and bounds what its straight chord bounds (a run along a line and back
+   bounds nothing). Flattened as curves, stretches run along one line split
+   each other at every flattened point, and each piece, flattened anew,
+   split the next outline along the line at as many points again: curves
+   of a few items became tens of thousands of stretches. A stretch whose
+   handles wrap round the curve's first item is left as it is. */
+static void straightenFlatStretches(curve2dDef *curve) {
+  const int n = curve->nbPoints;
+  int next = 0, handles, s, out = 0, from = 0;
+  bool dropped = false;
+  while ((s = nextStretch(curve, &next, &handles)) >= 0) {
+    if (!handles || s + handles >= n) continue;
+    const int end = wrapOnce(s + handles + 1, n);
+    if (curve->points[end].onCurve != 1 || !itemsOnOneLine(curve, s, handles, end)) continue;
+    memmove(&curve->points[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(s + 1 - from));
+    out += s + 1 - from;
+    from = s + handles + 1;
+    dropped = true;
+  }
+  if (!dropped) return;
+  memmove(&curve->points[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(n - from));
+  curve->nbPoints = out + n - from;
+}
+
 /* Inserts into one curve the points where it crosses or touches itself:
    each crossing goes in at both of its places along the curve, except at a
    place that already is an on-curve item. An item lying a hair beside a
@@ -3236,6 +3278,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
   reachScope tight(std::min(reachInForce.same2, floor * floor));
   for (int i = 0; i < w->nbCurves; i++) {
     w->curves[i]->closed = 1;
+    straightenFlatStretches(w->curves[i]);
     curve2dUpdate(w->curves[i]);
     insertSelfCrossings(w->curves[i]);
   }

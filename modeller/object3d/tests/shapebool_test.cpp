@@ -31,8 +31,10 @@ const char *const opNames[5] = {"union", "intersection", "first minus second", "
 
 // The five results of a and b cover the even-odd regions GEOS computes
 // from the operands flattened, and have their areas: outlines run
-// counter-clockwise and holes clockwise.
-void expectTheRegionsGeosGives(const shape2dDef *a, const shape2dDef *b, const std::string &name) {
+// counter-clockwise and holes clockwise. Curved stretches split into
+// pieces flatten a little apart from the whole: `within` allows for it.
+void expectTheRegionsGeosGives(const shape2dDef *a, const shape2dDef *b, const std::string &name,
+                               double within = 1e-4) {
   static const geospeer::Peer geos;
   shape2dSetDef *set = shape2dBooleanAllOp(a, b);
   ASSERT_NE(set, nullptr) << name;
@@ -40,8 +42,8 @@ void expectTheRegionsGeosGives(const shape2dDef *a, const shape2dDef *b, const s
   for (int i = 0; i < 5; i++) {
     geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
     geospeer::Geometry got = geos.evenOdd(set->shapes[i]);
-    EXPECT_LT(geos.mismatch(got, want), 1e-4) << name << ": " << opNames[i];
-    EXPECT_NEAR(shapeArea(set->shapes[i]), geos.area(want), 1e-4) << name << ": " << opNames[i];
+    EXPECT_LT(geos.mismatch(got, want), within) << name << ": " << opNames[i];
+    EXPECT_NEAR(shapeArea(set->shapes[i]), geos.area(want), within) << name << ": " << opNames[i];
   }
   freeShape2dSet(set);
 }
@@ -631,7 +633,8 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
 // counted the flattened curve's pieces that end at a middle rather than
 // the curves running through it, so some pieces of the square's side
 // bounded the region and others did not, and a triangle's worth of it was
-// lost.
+// lost. A curve whose handles lie on its side is redrawn as the straight
+// pieces it runs along; one whose handle lies a little off bulges still.
 TEST_F(ShapeBool, SidesRunOnceStraightAndOnceAsAFlatCurveGiveTheRegionsGeosGives) {
   using curvetest::curveOf;
   using Items = std::vector<curvetest::Item>;
@@ -641,6 +644,7 @@ TEST_F(ShapeBool, SidesRunOnceStraightAndOnceAsAFlatCurveGiveTheRegionsGeosGives
   const struct {
     const char *name;
     std::vector<Items> first, second;
+    double within = 1e-4;
   } cases[] = {
       {"a square and a triangle sharing a side, and a square far off",
        {square, triangle},
@@ -661,13 +665,20 @@ TEST_F(ShapeBool, SidesRunOnceStraightAndOnceAsAFlatCurveGiveTheRegionsGeosGives
          {-1, 1, 1, 0},
          {4, 1, 1, 0},
          {-6, 7, 1, 0}}}},
+      {"a square and a triangle whose side, a cubic with handles on it, runs past both ends and back",
+       {square, {{0, 0, 1, 0}, {-2, 0, 0, 0}, {6, 0, 0, 0}, {4, 0, 1, 0}, {2, -3, 1, 0}}},
+       {on({{1, -1}, {3, -1}, {3, 1}, {1, 1}})}},
+      {"a square and a triangle whose side bulges a little into the square",
+       {square, {{0, 0, 1, 0}, {2, 0.25f, 0, 0}, {4, 0, 1, 0}, {2, -3, 1, 0}}},
+       {on({{1, -1}, {3, -1}, {3, 1}, {1, 1}})},
+       1e-3},
   };
   for (auto &c : cases) {
     std::vector<curve2dDef *> first, second;
     for (auto &items : c.first) first.push_back(curveOf(items, 1));
     for (auto &items : c.second) second.push_back(curveOf(items, 1));
     shape2dDef *a = shapeOf(first), *b = shapeOf(second);
-    expectTheRegionsGeosGives(a, b, c.name);
+    expectTheRegionsGeosGives(a, b, c.name, c.within);
     freeShape2d(a);
     freeShape2d(b);
   }
@@ -704,12 +715,16 @@ TEST_F(ShapeBool, ACornerWithinARoundingOfItsOwnSideTouchesIt) {
 // other; once this made tens of thousands of points a few thousandths
 // apart, met in one junction, and took over a minute. Redrawn, such an
 // operand once kept the outlines of its runs out and back along the line,
-// which bound nothing, and the five results held half a million points.
+// which bound nothing, and the five results held half a million points;
+// and its curved stretches along the line, flattened, split each other
+// into tens of thousands of pieces (a third of a second for four curves).
 TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) {
   using curvetest::curveOf;
   using Items = std::vector<curvetest::Item>;
   Items manyHandles = {{-8, -8, 1, 0}, {-8, -8, 1, 0}, {7, 7, 1, 0}, {-8, -8, 1, 0}, {-8, -8, 1, 0}, {-8, -8, 1, 0}};
   manyHandles.insert(manyHandles.end(), 13, {-8, -8, 0, 0});
+  Items fewHandlesThenMany = {{0, -2, 1, 0}, {7, 7, 1, 0}, {-8, -8, 0, 0}, {-8, -8, 1, 0}};
+  fewHandlesThenMany.insert(fewHandlesThenMany.end(), 14, {-8, -8, 0, 0});
   const struct {
     const char *name;
     std::vector<Items> first, second;
@@ -733,6 +748,9 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
        {{{7, 7, 1, 0}, {-8, -8, 0, 0}, {-8, -8, 0, 0}},
         {{7, 7, 1, 0}, {7, 7, 1, 0}, {-8, -8, 1, 0}, {-5, 0, 1, 0}, {7, 7, 0, 0}, {5, 0, 1, 0}},
         manyHandles}},
+      {"quadratics with handles on their chords, one turning back, and a triangle along the diagonal",
+       {{{0, 0, 1, 0}, {7, 7, 1, 0}, {-8, -8, 0, 0}}, straightItems({{-8, -8}, {3, 0}, {7, 7}}), fewHandlesThenMany},
+       {{{-8, -8, 1, 0}, {-8, -8, 0, 0}, {-8, -8, 0, 0}}}},
   };
   for (auto &c : cases) {
     std::vector<curve2dDef *> first, second;
@@ -740,7 +758,9 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
     for (auto &items : c.second) second.push_back(curveOf(items, 1));
     shape2dDef *a = shapeOf(first), *b = shapeOf(second);
     const auto start = std::chrono::steady_clock::now();
+    const long long before = shape2dBooleanLooks();
     shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+    const long long looks = shape2dBooleanLooks() - before;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_NE(set, nullptr) << c.name;
     ASSERT_EQ(set->nbShapes, 5) << c.name;
@@ -750,6 +770,7 @@ TEST_F(ShapeBool, OutlinesFoldingBackAlongOneLineStayFewPointsAndFinishQuickly) 
     // a point every reach along the diagonal, out and back a few times
     EXPECT_LT(items, 20000) << c.name << ": points of the five results";
     EXPECT_LT(seconds, 8.0) << c.name << ": seconds for the five results";
+    EXPECT_LT(looks, 1000) << c.name << ": points, ends and edges looked at one by one";
     freeShape2dSet(set);
     freeShape2d(a);
     freeShape2d(b);
