@@ -3025,8 +3025,9 @@ static bool itemsOnOneLine(const curve2dDef *curve, int s, int handles, int end)
    each other at every flattened point, and each piece, flattened anew,
    split the next outline along the line at as many points again: curves
    of a few items became tens of thousands of stretches. A stretch whose
-   handles wrap round the curve's first item is left as it is. */
-static void straightenFlatStretches(curve2dDef *curve) {
+   handles wrap round the curve's first item is left as it is. True when
+   any handle went. */
+static bool straightenFlatStretches(curve2dDef *curve) {
   const int n = curve->nbPoints;
   int next = 0, handles, s, out = 0, from = 0;
   bool dropped = false;
@@ -3039,9 +3040,10 @@ static void straightenFlatStretches(curve2dDef *curve) {
     from = s + handles + 1;
     dropped = true;
   }
-  if (!dropped) return;
+  if (!dropped) return false;
   memmove(&curve->points[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(n - from));
   curve->nbPoints = out + n - from;
+  return true;
 }
 
 /* Inserts into one curve the points where it crosses or touches itself:
@@ -3249,7 +3251,9 @@ static int findRoot(int *parent, int i) {
 }
 
 /* When the operand crosses or touches itself, a new shape, the caller's:
-   the outlines of the operand's region; NULL otherwise. `width` is that
+   the outlines of the operand's region; when it does not, NULL, or the
+   operand with the handles of stretches lying on one line dropped (which
+   may have been all that brought it near itself). `width` is that
    of an operand far thinner than long (thinWidth), infinity for any
    other. */
 static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
@@ -3276,9 +3280,10 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
   /* across a thin operand's width, items closer than that are still apart */
   floor = std::min(floor, REDRAW_OF_WIDTH * width);
   reachScope tight(std::min(reachInForce.same2, floor * floor));
+  bool straightened = false;
   for (int i = 0; i < w->nbCurves; i++) {
     w->curves[i]->closed = 1;
-    straightenFlatStretches(w->curves[i]);
+    straightened |= straightenFlatStretches(w->curves[i]);
     curve2dUpdate(w->curves[i]);
     insertSelfCrossings(w->curves[i]);
   }
@@ -3406,6 +3411,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     }
   }
   if (!meets) {
+    if (straightened) return w;
     freeShape2d(w);
     return NULL;
   }
@@ -3717,6 +3723,38 @@ static double neighbourGap2(const shape2dDef *s, double within) {
   return best;
 }
 
+/* Lays a closed curve's items out as its drawing runs them: from an
+   on-curve item, every stretch ending at an on-curve item. A run of more
+   than two handles is drawn as a cubic ending at its third handle, then
+   straight on to the next on-curve item, the handles after the third
+   passed over: the third becomes an on-curve item and the rest go. The
+   crossing search meets the curve as drawn, while the split of a stretch
+   and the redraw's stretches run from on-curve item to on-curve item; so
+   they agree. */
+static void itemsAsDrawn(curve2dDef *curve) {
+  const int n = curve->nbPoints;
+  curve2dPtDef *p = curve->points;
+  int first = 0;
+  while (first < n && p[first].onCurve != 1) first++;
+  if (!curve->closed || first == n) return;
+  std::rotate(p, p + first, p + n);
+  int out = 0;
+  for (int i = 0; i < n;) {
+    const bool longRun =
+        p[i].onCurve == 1 && i + 3 < n && p[i + 1].onCurve != 1 && p[i + 2].onCurve != 1 && p[i + 3].onCurve != 1;
+    p[out++] = p[i++];
+    if (!longRun) continue;
+    p[out++] = p[i++];
+    p[out++] = p[i++];
+    p[out] = p[i++];
+    p[out].onCurve = 1;
+    p[out++].continuity = CURVE_CORNER;
+    while (i < n && p[i].onCurve != 1) i++;
+  }
+  curve->nbPoints = out;
+  curve2dUpdate(curve);
+}
+
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
@@ -3724,6 +3762,8 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
   /* Each operand is first made the outlines of its own region, so that
      the tracing meets outlines that neither cross nor overlap each other. */
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
+  for (shape2dDef *w : {w1, w2})
+    for (int i = 0; i < w->nbCurves; i++) itemsAsDrawn(w->curves[i]);
   /* An operand shown not to come near itself (the common case of one
      plain outline) needs neither, and only its neighbouring points can
      lie nearer than twice the reach (see below). */

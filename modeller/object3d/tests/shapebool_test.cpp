@@ -633,8 +633,10 @@ TEST_F(ShapeBool, OperandsCrossingOrTouchingThemselvesGiveTheEvenOddRegionsGeosG
 // counted the flattened curve's pieces that end at a middle rather than
 // the curves running through it, so some pieces of the square's side
 // bounded the region and others did not, and a triangle's worth of it was
-// lost. A curve whose handles lie on its side is redrawn as the straight
-// pieces it runs along; one whose handle lies a little off bulges still.
+// lost. A curve whose handles lie on its side is redrawn as that side
+// (once the operand so straightened was then taken as it was before, its
+// curve turning back along itself); one whose handle lies a little off
+// bulges still.
 TEST_F(ShapeBool, SidesRunOnceStraightAndOnceAsAFlatCurveGiveTheRegionsGeosGives) {
   using curvetest::curveOf;
   using Items = std::vector<curvetest::Item>;
@@ -668,6 +670,21 @@ TEST_F(ShapeBool, SidesRunOnceStraightAndOnceAsAFlatCurveGiveTheRegionsGeosGives
       {"a square and a triangle whose side, a cubic with handles on it, runs past both ends and back",
        {square, {{0, 0, 1, 0}, {-2, 0, 0, 0}, {6, 0, 0, 0}, {4, 0, 1, 0}, {2, -3, 1, 0}}},
        {on({{1, -1}, {3, -1}, {3, 1}, {1, 1}})}},
+      {"an outline whose side, a quadratic with its handle on it, runs past its end and back",
+       {{{1, 1, 1, 0}, {-6, 2, 1, 0}, {-4, -4, 1, 0}, {0, -4, 0, 0}, {-7, -4, 1, 0}, {-7, -8, 1, 0}, {6, -3, 1, 0}}},
+       {{{-2, 2, 1, 0}, {-2, -3, 1, 0}, {-5, -2, 1, 0}, {3, 6, 1, 0}, {-5, 7, 1, 0}, {-5, 1, 0, 0}},
+        {{0, -6, 1, 0},
+         {-5, 0, 0, 0},
+         {-5, 4, 0, 0},
+         {-4, -4, 1, 0},
+         {2, -8, 1, 0},
+         {-8, -2, 1, 0},
+         {-8, -2, 1, 0},
+         {5, 7, 0, 0},
+         {-8, -3, 1, 0},
+         {-4, -4, 1, 0},
+         {-1, 0, 1, 0}}},
+       0.1},
       {"a square and a triangle whose side bulges a little into the square",
        {square, {{0, 0, 1, 0}, {2, 0.25f, 0, 0}, {4, 0, 1, 0}, {2, -3, 1, 0}}},
        {on({{1, -1}, {3, -1}, {3, 1}, {1, 1}})},
@@ -681,6 +698,49 @@ TEST_F(ShapeBool, SidesRunOnceStraightAndOnceAsAFlatCurveGiveTheRegionsGeosGives
     expectTheRegionsGeosGives(a, b, c.name, c.within);
     freeShape2d(a);
     freeShape2d(b);
+  }
+}
+
+// A run of three handles is drawn as a cubic ending at the third, then
+// straight on to the next item on the curve. Once a crossing on such a
+// stretch was not put in (the split of a stretch wants an item on the
+// curve at its end), and the redraw ran the stretch straight; an outline
+// with its cubic crossed by a square lost or gained a part of the square.
+// The five results must be those of the outline with its third handle on
+// the curve.
+TEST_F(ShapeBool, ARunOfThreeHandlesIsACubicEndingAtTheThird) {
+  using curvetest::curveOf;
+  using Items = std::vector<curvetest::Item>;
+  const Items run = {{0, 0, 1, 0}, {4, -4, 0, 0}, {8, -4, 0, 0}, {10, 0, 0, 0}, {10, 6, 1, 0}, {0, 6, 1, 0}};
+  Items drawn = run;
+  drawn[3].on = 1;
+  const Items square = straightItems({{3, -4}, {7, -4}, {7, 1}, {3, 1}});
+  const struct {
+    const char *name;
+    std::vector<Items> others; /* beside the outline in the first operand */
+  } cases[] = {
+      {"an outline alone", {}},
+      {"an outline crossed by another of its operand", {straightItems({{5, 4}, {12, 4}, {12, 8}})}},
+  };
+  static const geospeer::Peer geos;
+  for (const auto &c : cases) {
+    shape2dDef *operands[2];
+    for (int k = 0; k < 2; k++) {
+      std::vector<curve2dDef *> curves = {curveOf(k ? drawn : run, 1)};
+      for (const Items &other : c.others) curves.push_back(curveOf(other, 1));
+      operands[k] = shapeOf(curves);
+    }
+    shape2dDef *b = shapeOf({curveOf(square, 1)});
+    shape2dSetDef *got = shape2dBooleanAllOp(operands[0], b), *want = shape2dBooleanAllOp(operands[1], b);
+    ASSERT_NE(got, nullptr) << c.name;
+    ASSERT_NE(want, nullptr) << c.name;
+    for (int i = 0; i < 5; i++)
+      EXPECT_LT(geos.mismatch(geos.evenOdd(got->shapes[i]), geos.evenOdd(want->shapes[i])), 1e-3)
+          << c.name << ": " << opNames[i];
+    freeShape2dSet(got);
+    freeShape2dSet(want);
+    freeShape2d(b);
+    for (shape2dDef *operand : operands) freeShape2d(operand);
   }
 }
 
