@@ -3730,13 +3730,13 @@ static double neighbourGap2(const shape2dDef *s, double within) {
    passed over: the third becomes an on-curve item and the rest go. The
    crossing search meets the curve as drawn, while the split of a stretch
    and the redraw's stretches run from on-curve item to on-curve item; so
-   they agree. */
-static void itemsAsDrawn(curve2dDef *curve) {
+   they agree. True when the items changed. */
+static bool itemsAsDrawn(curve2dDef *curve) {
   const int n = curve->nbPoints;
   curve2dPtDef *p = curve->points;
   int first = 0;
   while (first < n && p[first].onCurve != 1) first++;
-  if (!curve->closed || first == n) return;
+  if (!curve->closed || first == n) return false;
   std::rotate(p, p + first, p + n);
   int out = 0;
   for (int i = 0; i < n;) {
@@ -3751,8 +3751,27 @@ static void itemsAsDrawn(curve2dDef *curve) {
     p[out++].continuity = CURVE_CORNER;
     while (i < n && p[i].onCurve != 1) i++;
   }
+  if (out == n) return false;
   curve->nbPoints = out;
   curve2dUpdate(curve);
+  return true;
+}
+
+/* Turns curve i of w as a shape turns its curves: counter-clockwise inside
+   an even number of the others, clockwise inside an odd number. A shape
+   turned a curve with a long run of handles by the way it ran before it
+   was laid out as drawn, and turned round such a curve runs elsewhere. */
+static void orientAsInShape(const shape2dDef *w, int i) {
+  curve2dDef *c = w->curves[i];
+  const point2dDef p = {c->points[0].x, c->points[0].y};
+  int count = 0;
+  for (int j = 0; j < w->nbCurves; j++) {
+    if (j == i || curvesApart(c, w->curves[j])) continue;
+    polygon2dDef *polygon = curve2dToPolygon2d(w->curves[j], CROSS_STEPS);
+    count += polygon && pointInPolygon2d(&p, polygon);
+    freePolygon2d(polygon);
+  }
+  if ((cuve2dNormal(c) > 0.0f) != (count % 2 == 0)) cuve2dInvert(c);
 }
 
 /* Working copies with their crossings, junctions and sides. */
@@ -3762,8 +3781,12 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
   /* Each operand is first made the outlines of its own region, so that
      the tracing meets outlines that neither cross nor overlap each other. */
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
-  for (shape2dDef *w : {w1, w2})
-    for (int i = 0; i < w->nbCurves; i++) itemsAsDrawn(w->curves[i]);
+  for (shape2dDef *w : {w1, w2}) {
+    std::vector<int> laidAnew;
+    for (int i = 0; i < w->nbCurves; i++)
+      if (itemsAsDrawn(w->curves[i])) laidAnew.push_back(i);
+    for (const int i : laidAnew) orientAsInShape(w, i);
+  }
   /* An operand shown not to come near itself (the common case of one
      plain outline) needs neither, and only its neighbouring points can
      lie nearer than twice the reach (see below). */
