@@ -708,56 +708,47 @@ TEST_F(ShapeBool, SidesRunOnceStraightAndOnceAsAFlatCurveGiveTheRegionsGeosGives
 // with its cubic crossed by a square lost or gained a part of the square.
 // A shape turns such a curve round by the way it runs before it is laid
 // out so, which may leave it running clockwise. The five results must be
-// those of the outline with its third handle on the curve.
+// the regions of the operands as drawn (flattened finely, so that the
+// cubic all but reaches its third handle), beside quadratic and cubic
+// stretches of the usual kind.
 TEST_F(ShapeBool, ARunOfThreeHandlesIsACubicEndingAtTheThird) {
   using curvetest::curveOf;
   using Items = std::vector<curvetest::Item>;
-  const Items run = {{0, 0, 1, 0}, {4, -4, 0, 0}, {8, -4, 0, 0}, {10, 0, 0, 0}, {10, 6, 1, 0}, {0, 6, 1, 0}};
-  Items drawn = run;
-  drawn[3].on = 1;
-  // a shape turns this one round, and so makes it run elsewhere: from
-  // (-5, -6) by (-8, -4) and (-4, 0) to (2, 0), clockwise
-  const Items turnedRun = {{-5, -6, 1, 0}, {-8, -4, 0, 0}, {2, 0, 0, 0}, {-4, 0, 0, 0}, {-8, -4, 0, 0}},
-              turnedDrawn = {{-5, -6, 1, 0}, {-8, -4, 0, 0}, {-4, 0, 0, 0}, {2, 0, 1, 0}};
+  const Items run = {{0, 0, 1, 0},  {4, -4, 0, 0},  {8, -4, 0, 0}, {10, 0, 0, 0}, {10, 6, 1, 0},
+                     {5, 8, 0, 0},  {0, 6, 1, 0},   {-2, 4, 0, 0}, {-1, 2, 1, 0}, {-1, 1, 1, 0},
+                     {-3, 0, 0, 0}, {-2, -2, 0, 0}, {-1, -1, 1, 0}};
+  // a shape turns this one round, and so makes it run elsewhere
+  const Items turned = {{-5, -6, 1, 0}, {-8, -4, 0, 0}, {2, 0, 0, 0}, {-4, 0, 0, 0}, {-8, -4, 0, 0}};
+  const Items across = straightItems({{3, -4}, {7, -4}, {7, 1}, {3, 1}}),
+              acrossTurned = straightItems({{-6, -3}, {0, -3}, {0, 2}, {-6, 2}});
   const struct {
     const char *name;
-    Items run, drawn;
-    std::vector<Items> others; /* beside the outline in the first operand */
+    std::vector<Items> first;
     Items square;
   } cases[] = {
-      {"an outline alone", run, drawn, {}, straightItems({{3, -4}, {7, -4}, {7, 1}, {3, 1}})},
-      {"an outline crossed by another of its operand",
-       run,
-       drawn,
-       {straightItems({{5, 4}, {12, 4}, {12, 8}})},
-       straightItems({{3, -4}, {7, -4}, {7, 1}, {3, 1}})},
-      {"an outline that a shape turned round",
-       turnedRun,
-       turnedDrawn,
-       {},
-       straightItems({{-6, -3}, {0, -3}, {0, 2}, {-6, 2}})},
+      {"an outline alone", {run}, across},
+      {"an outline crossed by another of its operand", {run, straightItems({{5, 4}, {12, 4}, {12, 8}})}, across},
+      {"an outline that a shape turned round", {turned}, acrossTurned},
+      {"a hole that a shape turned round",
+       {straightItems({{-20, -20}, {20, -20}, {20, 20}, {-20, 20}}), turned},
+       acrossTurned},
   };
   static const geospeer::Peer geos;
   for (const auto &c : cases) {
-    shape2dDef *operands[2];
-    for (int k = 0; k < 2; k++) {
-      std::vector<curve2dDef *> curves = {curveOf(k ? c.drawn : c.run, 1)};
-      for (const Items &other : c.others) curves.push_back(curveOf(other, 1));
-      operands[k] = shapeOf(curves);
-    }
-    shape2dDef *b = shapeOf({curveOf(c.square, 1)});
-    shape2dSetDef *got = shape2dBooleanAllOp(operands[0], b), *want = shape2dBooleanAllOp(operands[1], b);
-    ASSERT_NE(got, nullptr) << c.name;
-    ASSERT_NE(want, nullptr) << c.name;
+    std::vector<curve2dDef *> curves;
+    for (const Items &items : c.first) curves.push_back(curveOf(items, 1));
+    shape2dDef *a = shapeOf(curves), *b = shapeOf({curveOf(c.square, 1)});
+    shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+    ASSERT_NE(set, nullptr) << c.name;
+    geospeer::Geometry ga = geos.evenOdd(a, 4096), gb = geos.evenOdd(b);
     for (int i = 0; i < 5; i++) {
-      EXPECT_LT(geos.mismatch(geos.evenOdd(got->shapes[i]), geos.evenOdd(want->shapes[i])), 1e-3)
-          << c.name << ": " << opNames[i];
-      EXPECT_NEAR(shapeArea(got->shapes[i]), shapeArea(want->shapes[i]), 1e-3) << c.name << ": " << opNames[i];
+      geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
+      EXPECT_LT(geos.mismatch(geos.evenOdd(set->shapes[i]), want), 0.05) << c.name << ": " << opNames[i];
+      EXPECT_NEAR(shapeArea(set->shapes[i]), geos.area(want), 0.05) << c.name << ": " << opNames[i];
     }
-    freeShape2dSet(got);
-    freeShape2dSet(want);
+    freeShape2dSet(set);
+    freeShape2d(a);
     freeShape2d(b);
-    for (shape2dDef *operand : operands) freeShape2d(operand);
   }
 }
 
