@@ -3002,19 +3002,24 @@ static std::vector<crossPointDef> itemsOnOwnSides(const flatCurveDef *flat, cons
   return found;
 }
 
-/* Whether the items from s over `handles` handles to `end` lie exactly on
-   one line (or at one place). */
-static bool itemsOnOneLine(const curve2dDef *curve, int s, int handles, int end) {
-  auto item = [&](int i) { return &curve->points[i <= handles ? s + i : end]; };
-  const curve2dPtDef *first = item(0), *far = first;
+/* Whether items 0 to count - 1 (item(k) gives each) lie exactly on one
+   line, or all at one point; false when a coordinate is not a number. */
+template <typename Item>
+static bool onOneLine(int count, Item item) {
+  const curve2dPtDef &a = item(0);
+  int far = 0;
   double farthest = 0.0;
-  for (int i = 1; i <= handles + 1; i++) {
-    const double dx = (double)item(i)->x - first->x, dy = (double)item(i)->y - first->y;
-    if (dx * dx + dy * dy > farthest) farthest = dx * dx + dy * dy, far = item(i);
+  for (int k = 1; k < count; k++) {
+    const double dx = (double)item(k).x - a.x, dy = (double)item(k).y - a.y;
+    if (dx * dx + dy * dy > farthest) {
+      farthest = dx * dx + dy * dy;
+      far = k;
+    }
   }
-  const double dx = (double)far->x - first->x, dy = (double)far->y - first->y;
-  for (int i = 1; i <= handles + 1; i++)
-    if (((double)item(i)->x - first->x) * dy - ((double)item(i)->y - first->y) * dx != 0.0) return false;
+  if (!(farthest > 0.0)) return farthest == 0.0; /* all at one point, or not numbers */
+  const double ex = (double)item(far).x - a.x, ey = (double)item(far).y - a.y;
+  for (int k = 1; k < count; k++)
+    if (((double)item(k).x - a.x) * ey - ((double)item(k).y - a.y) * ex != 0.0) return false;
   return true;
 }
 
@@ -3034,7 +3039,8 @@ static bool straightenFlatStretches(curve2dDef *curve) {
   while ((s = nextStretch(curve, &next, &handles)) >= 0) {
     if (!handles || s + handles >= n) continue;
     const int end = wrapOnce(s + handles + 1, n);
-    if (curve->points[end].onCurve != 1 || !itemsOnOneLine(curve, s, handles, end)) continue;
+    auto item = [&](int k) -> const curve2dPtDef & { return curve->points[k <= handles ? s + k : end]; };
+    if (curve->points[end].onCurve != 1 || !onOneLine(handles + 2, item)) continue;
     memmove(&curve->points[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(s + 1 - from));
     out += s + 1 - from;
     from = s + handles + 1;
@@ -3220,29 +3226,6 @@ static void dropStraightThrough(std::vector<curve2dPtDef> &outline, const std::v
   std::vector<curve2dPtDef> left;
   for (size_t k = start; k < kept.size(); k++) left.push_back(outline[kept[k]]);
   outline.swap(left);
-}
-
-/* Whether every item of an outline, handles too, lies exactly on one line:
-   such an outline (a curve run out along a line and back) bounds nothing,
-   and one kept would meet every outline along that line at every point
-   where either is flattened. Items merely near one line may bound a thin
-   region and stay. */
-static bool onOneLine(const std::vector<curve2dPtDef> &outline) {
-  const curve2dPtDef &a = outline[0];
-  size_t far = 0;
-  double farthest = 0.0;
-  for (size_t k = 1; k < outline.size(); k++) {
-    const double dx = (double)outline[k].x - a.x, dy = (double)outline[k].y - a.y;
-    if (dx * dx + dy * dy > farthest) {
-      farthest = dx * dx + dy * dy;
-      far = k;
-    }
-  }
-  if (!(farthest > 0.0)) return farthest == 0.0; /* all at one point, or not numbers */
-  const double ex = (double)outline[far].x - a.x, ey = (double)outline[far].y - a.y;
-  for (const curve2dPtDef &p : outline)
-    if (((double)p.x - a.x) * ey - ((double)p.y - a.y) * ex != 0.0) return false;
-  return true;
 }
 
 static int findRoot(int *parent, int i) {
@@ -3643,7 +3626,13 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       }
     }
     dropStraightThrough(outline, fixed, floor);
-    if (outline.size() < 3 || onOneLine(outline)) continue;
+    /* every item, handles too, on one line: such an outline (a curve run
+       out along a line and back) bounds nothing, and one kept would meet
+       every outline along that line at every point where either is
+       flattened; items merely near one line may bound a thin region */
+    if (outline.size() < 3 ||
+        onOneLine((int)outline.size(), [&](int k) -> const curve2dPtDef & { return outline[(size_t)k]; }))
+      continue;
     curve2dDef *c = newCurve2d((int)outline.size());
     memcpy(c->points, outline.data(), sizeof(curve2dPtDef) * outline.size());
     c->closed = 1;
@@ -3757,23 +3746,6 @@ static bool itemsAsDrawn(curve2dDef *curve) {
   return true;
 }
 
-/* Turns curve i of w as a shape turns its curves: counter-clockwise inside
-   an even number of the others, clockwise inside an odd number. A shape
-   turned a curve with a long run of handles by the way it ran before it
-   was laid out as drawn, and turned round such a curve runs elsewhere. */
-static void orientAsInShape(const shape2dDef *w, int i) {
-  curve2dDef *c = w->curves[i];
-  const point2dDef p = {c->points[0].x, c->points[0].y};
-  int count = 0;
-  for (int j = 0; j < w->nbCurves; j++) {
-    if (j == i || curvesApart(c, w->curves[j])) continue;
-    polygon2dDef *polygon = curve2dToPolygon2d(w->curves[j], CROSS_STEPS);
-    count += polygon && pointInPolygon2d(&p, polygon);
-    freePolygon2d(polygon);
-  }
-  if ((cuve2dNormal(c) > 0.0f) != (count % 2 == 0)) cuve2dInvert(c);
-}
-
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
@@ -3785,7 +3757,7 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
     std::vector<int> laidAnew;
     for (int i = 0; i < w->nbCurves; i++)
       if (itemsAsDrawn(w->curves[i])) laidAnew.push_back(i);
-    for (const int i : laidAnew) orientAsInShape(w, i);
+    for (const int i : laidAnew) shape2dTurnCurve(w, i); /* turned by how they ran before */
   }
   /* An operand shown not to come near itself (the common case of one
      plain outline) needs neither, and only its neighbouring points can

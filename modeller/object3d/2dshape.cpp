@@ -67,6 +67,15 @@ static int curveHolds(const curve2dDef *curve, const curve2dPtDef *point) {
   return inside;
 }
 
+/* How many of the shape's curves other than the curve itself hold the
+   curve's first point (which it must have). */
+static int curvesHolding(const shape2dDef *shape, const curve2dDef *curve) {
+  int count = 0;
+  for (int i = 0; i < shape->nbCurves; i++)
+    if (shape->curves[i] != curve) count += curveHolds(shape->curves[i], &curve->points[0]);
+  return count;
+}
+
 /* Directions by containment: the new closed curve runs counter-clockwise
    inside an even number of the present curves and clockwise inside an odd
    number; every present closed curve it contains turns round. Open curves
@@ -75,8 +84,7 @@ static int curveHolds(const curve2dDef *curve, const curve2dPtDef *point) {
 static void orientNewCurve(shape2dDef *shape, curve2dDef *curve) {
   curve->orientation = cuve2dNormal(curve) > 0.0f ? 0 : 1;
   if (curve->nbPoints <= 0) return;
-  int count = 0;
-  for (int i = 0; i < shape->nbCurves; i++) count += curveHolds(shape->curves[i], &curve->points[0]);
+  const int count = curvesHolding(shape, curve);
 
   polygon2dDef *polygon = curve2dToPolygon2d(curve, CONTAIN_STEPS);
   for (int i = 0; i < shape->nbCurves; i++) {
@@ -110,6 +118,14 @@ int shape2dAdd(shape2dDef *shape, curve2dDef *curve) {
   if (curve->closed) orientNewCurve(shape, curve);
   appendCurve(shape, curve);
   return 0;
+}
+
+void shape2dTurnCurve(shape2dDef *shape, int index) {
+  if (!shape || index < 0 || index >= shape->nbCurves) return;
+  curve2dDef *curve = shape->curves[index];
+  curve->orientation = cuve2dNormal(curve) > 0.0f ? 0 : 1;
+  if (!curve->closed || curve->nbPoints <= 0) return;
+  if (curve->orientation != (curvesHolding(shape, curve) & 1)) cuve2dInvert(curve);
 }
 
 int shape2dAppend(shape2dDef *shape, curve2dDef *curve) {

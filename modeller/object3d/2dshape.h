@@ -45,6 +45,11 @@ shape2dDef *debugShape2dDup(const shape2dDef *shape, const char *file, int line)
    box (which must be current). 0 done, 1 when either is null (nothing
    changes). Only the first point of each curve decides containment. */
 int shape2dAdd(shape2dDef *shape, curve2dDef *curve);
+/* Turns closed curve index as shape2dAdd turns a curve, by how many of the
+   shape's other curves contain it (for a curve whose items changed after
+   it joined: a curve with a run of more than two handles runs elsewhere
+   when turned round). Open curves, and an index out of range, are left. */
+void shape2dTurnCurve(shape2dDef *shape, int index);
 /* The shape takes the curve over as it runs (for a maker that has already
    given it its direction): its orientation flag is set from its signed
    area, it is appended and the box widened. 0 done, 1 when either is null. */
