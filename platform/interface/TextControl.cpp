@@ -21,8 +21,17 @@ class TextInput : public BTextView {
   TextInput(BRect frame, BTextControl* owner, uint32 flags)
       : BTextView(frame, "_input_", BRect(0, 0, frame.Width(), frame.Height()),
                   B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | flags),
+        navigable((flags & B_NAVIGABLE) != 0),
         fOwner(owner) {
     SetWordWrap(false);
+  }
+
+  // Enabled, it is edited and, when made navigable, reached by Tab;
+  // disabled, neither, and it gives up the focus.
+  void Enable(bool enabled) {
+    if (!enabled && IsFocus()) MakeFocus(false);
+    MakeEditable(enabled);
+    SetFlags(enabled && navigable ? Flags() | B_NAVIGABLE : Flags() & ~B_NAVIGABLE);
   }
 
   void KeyDown(const char* bytes, int32 numBytes) override {
@@ -45,6 +54,7 @@ class TextInput : public BTextView {
   }
 
   bool settingText = false;
+  const bool navigable;  // as made: Tab reaches it while enabled
 
  protected:
   void InsertText(const char* text, int32 length, int32 offset,
@@ -97,7 +107,7 @@ void BTextControl::_LayOutField() {
 
 void BTextControl::AttachedToWindow() {
   BControl::AttachedToWindow();
-  fField->MakeEditable(IsEnabled());
+  static_cast<TextInput*>(fField)->Enable(IsEnabled());
 }
 
 void BTextControl::Draw(BRect) {
@@ -121,11 +131,15 @@ void BTextControl::Draw(BRect) {
   }
 }
 
+void BTextControl::MouseDown(BPoint) {
+  if (IsEnabled()) fField->MakeFocus(true);
+}
+
 void BTextControl::MakeFocus(bool focus) { fField->MakeFocus(focus); }
 
 void BTextControl::SetEnabled(bool enabled) {
   BControl::SetEnabled(enabled);
-  fField->MakeEditable(enabled);
+  static_cast<TextInput*>(fField)->Enable(enabled);
   fField->SetViewColor(enabled ? make_color(255, 255, 255) : make_color(230, 230, 230));
   fField->Invalidate();
 }

@@ -28,6 +28,9 @@ class BTextControl : public BControl {
 
   void AttachedToWindow() override;
   void Draw(BRect updateRect) override;
+  // A click on the label or the well gives the field the focus, as one on
+  // the field itself does (while enabled).
+  void MouseDown(BPoint where) override;
   void MakeFocus(bool focus = true) override;
   void SetEnabled(bool enabled) override;
   void FrameResized(float width, float height) override;

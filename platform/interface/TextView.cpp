@@ -909,8 +909,10 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes) {
   _Replace(bytes, numBytes);
 }
 
+// A click on a field that can be edited, or is reached by Tab, takes
+// the focus.
 void BTextView::MouseDown(BPoint where) {
-  if (Flags() & B_NAVIGABLE) MakeFocus(true);
+  if (fEditable || (Flags() & B_NAVIGABLE)) MakeFocus(true);
   if (!fSelectable) return;
   int32 clicks = 1;
   BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;

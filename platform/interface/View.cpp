@@ -122,9 +122,12 @@ void BView::MessageReceived(BMessage* message) {
   BHandler::MessageReceived(message);
 }
 
+// A hidden view (or one inside a hidden parent) is never given the focus:
+// keys typed would change what nobody sees.
 void BView::MakeFocus(bool focus) {
   if (fOwner == nullptr) return;
   if (focus) {
+    if (IsHidden()) return;
     BView* previous = fOwner->fFocus;
     if (previous == this) return;
     fOwner->fFocus = this;
@@ -292,8 +295,17 @@ void BView::Show() {
   if (--fHideLevel == 0) _FrameChanged();
 }
 
+// The focus, when it is this view or one inside it, is dropped: a hidden
+// view never keeps it.
 void BView::Hide() {
-  if (fHideLevel++ == 0) _FrameChanged();
+  if (fHideLevel++ != 0) return;
+  BView* focus = fOwner != nullptr ? fOwner->fFocus : nullptr;
+  for (BView* view = focus; view != nullptr; view = view->fParent)
+    if (view == this) {
+      focus->MakeFocus(false);
+      break;
+    }
+  _FrameChanged();
 }
 
 bool BView::IsHidden() const {

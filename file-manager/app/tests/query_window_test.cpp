@@ -2,9 +2,9 @@
 // sends for name, size and date criteria, their joins and the find text
 // are judged by find -xdev and grep -lFa; one volume or all; hostile
 // texts; the alerts for missing criteria and the one alert naming the
-// files the scan could not read. PNGs of both tabs are left
-// beside the test program. In the program itself, the focused pane shows
-// the hits with the predicate in its header.
+// files the scan could not read; keys typed after switching tabs. PNGs of
+// both tabs are left beside the test program. In the program itself, the
+// focused pane shows the hits with the predicate in its header.
 #include <CheckBox.h>
 #include <Entry.h>
 #include <Message.h>
@@ -575,6 +575,58 @@ TEST_F(QueryWindowTest, TheTwoDateBoxesExcludeEachOther) {
   }
 }
 
+// Typing after switching tabs: what was typed on one page never lands in
+// a field of a hidden one, and a click on a field of the shown page takes
+// the keys. The steps a user takes, by pointer and keyboard.
+TEST_F(QueryWindowTest, KeysGoToTheClickedFieldAndNeverToAHiddenPage) {
+  Open();
+  ASSERT_TRUE(window->Lock());
+  BTabView* tabs = Find<BTabView>(window->ChildAt(0), "tab_view");
+  BTextControl* name = Find<BTextControl>(window->ChildAt(0), "Text1");
+  BTextControl* age = Find<BTextControl>(window->ChildAt(0), "TextControl");
+  BTextControl* size = Find<BTextControl>(window->ChildAt(0), "FileSize");
+  // Window coordinates of a point inside a view, a few pixels in from
+  // its left edge and halfway down.
+  auto inside = [this](BView* view) {
+    BRect bounds = view->Bounds();
+    BPoint screen =
+        view->ConvertToScreen(BPoint(bounds.left + 8, (bounds.top + bounds.bottom) / 2));
+    return screen - window->ConvertToScreen(BPoint(0, 0));
+  };
+  auto tab = [&](int32 index) {
+    BRect frame = tabs->TabFrame(index);
+    BPoint screen = tabs->ConvertToScreen(
+        BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+    return screen - window->ConvertToScreen(BPoint(0, 0));
+  };
+  const BPoint general = tab(0), advanced = tab(1);
+  const BPoint atName = inside(name);
+  tabs->Select(1);
+  const BPoint atAge = inside(age), atSize = inside(size);
+  tabs->Select(0);
+  window->Unlock();
+
+  test_kit::Click(window, advanced);
+  test_kit::Click(window, atAge);
+  test_kit::TypeText(window, "7");
+  test_kit::Click(window, general);
+  // Nothing on General has the keys yet: these go nowhere.
+  test_kit::TypeText(window, "x");
+  test_kit::Click(window, atName);
+  test_kit::TypeText(window, "Q");
+  test_kit::Click(window, advanced);
+  test_kit::Click(window, atSize);
+  test_kit::TypeText(window, "12");
+  test_kit::Click(window, general);
+  test_kit::TypeText(window, "y");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(window->Lock());
+  EXPECT_STREQ(name->Text(), "Q");
+  EXPECT_STREQ(age->Text(), "7");
+  EXPECT_STREQ(size->Text(), "12");
+  EXPECT_EQ(window->CurrentFocus(), nullptr);
+  window->Unlock();
+}
 // The program started in this process: the query window opened on its
 // main window as the "Query" command does, the results in the focused pane.
 // On a real volume: the home folder on tmpfs (/dev/shm), the one real

@@ -1,9 +1,11 @@
 // Text: every edit passing through InsertText and DeleteText, caret and
 // selection keys, the byte limit at character boundaries, wrapping and
-// positions, hidden typing, the clipboard keys, and the text control's
-// messages.
+// positions, hidden typing, the clipboard keys, the text control's
+// messages, and where the keys go: never into a hidden field, into the
+// field clicked.
 #include <Message.h>
 #include <ScrollView.h>
+#include <TabView.h>
 #include <TextControl.h>
 #include <TextView.h>
 #include <View.h>
@@ -327,6 +329,102 @@ TEST(TextControl, PostsItsMessageOnEnterOrFocusLossOnlyWhenTheTextChanged) {
   test_kit::TypeKey(window, kRawEnter);
   EXPECT_EQ(window->Take(), Lines{});
   if (window->Lock()) window->Quit();
+}
+
+// A field on a page, inside a box on it, on a tab view with a second page:
+// the keys typed reach the field while it is shown, and nothing once it is
+// hidden whichever way, also when asked to take the focus while hidden.
+TEST(Focus, AHiddenFieldNeverKeepsTheKeys) {
+  struct Way {
+    const char* name;
+    void (*hide)(BTabView* tabs, BView* box, BTextControl* field);
+  } ways[] = {
+      {"another tab selected", [](BTabView* tabs, BView*, BTextControl*) { tabs->Select(1); }},
+      {"the box around it hidden", [](BTabView*, BView* box, BTextControl*) { box->Hide(); }},
+      {"the field hidden", [](BTabView*, BView*, BTextControl* field) { field->Hide(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    FieldWindow* window = new FieldWindow();
+    BTabView* tabs = new BTabView(window->Bounds(), "tabs");
+    BView* page = new BView(BRect(0, 0, 280, 60), "page", B_FOLLOW_ALL, 0);
+    BView* box = new BView(BRect(0, 0, 250, 40), "box", B_FOLLOW_ALL, 0);
+    BTextControl* field = new BTextControl(BRect(5, 5, 200, 25), "field", nullptr, "", nullptr);
+    box->AddChild(field);
+    page->AddChild(box);
+    tabs->AddTab(page);
+    tabs->AddTab(new BView(BRect(0, 0, 280, 60), "other", B_FOLLOW_ALL, 0));
+    window->AddChild(tabs);
+    window->Show();
+    ASSERT_TRUE(window->Lock());
+    field->MakeFocus(true);
+    window->Unlock();
+    test_kit::TypeText(window, "a");
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(window->Lock());
+    way.hide(tabs, box, field);
+    EXPECT_EQ(window->CurrentFocus(), nullptr);
+    field->MakeFocus(true);
+    EXPECT_EQ(window->CurrentFocus(), nullptr);
+    window->Unlock();
+    test_kit::TypeText(window, "b");
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(window->Lock());
+    EXPECT_STREQ(field->Text(), "a");
+    window->Quit();
+  }
+}
+
+// Where a click puts the keys: a text control clicked on its label or the
+// edge of its well, an editable text view that Tab does not reach; a
+// disabled control neither keeps the focus nor takes it.
+TEST(Focus, AClickOnATextFieldTakesTheKeys) {
+  FieldWindow* window = new FieldWindow();
+  BTextControl* labelled =
+      new BTextControl(BRect(10, 10, 200, 30), "labelled", "Name:", "", nullptr);
+  BTextView* plain = new BTextView(BRect(10, 40, 200, 60), "plain", BRect(0, 0, 190, 20),
+                                   B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+  BTextControl* disabled =
+      new BTextControl(BRect(10, 70, 200, 90), "disabled", nullptr, "", nullptr);
+  window->AddChild(labelled);
+  window->AddChild(plain);
+  window->AddChild(disabled);
+  window->Show();
+  ASSERT_TRUE(window->Lock());
+  const float well = 10 + labelled->Divider() + 10;
+  window->Unlock();
+  struct Step {
+    const char* name;
+    BPoint where;  // in the window
+    const char* typed;
+    const char *labelledText, *plainText, *disabledText;
+  } steps[] = {
+      {"the label", BPoint(14, 20), "a", "a", "", ""},
+      {"the plain view", BPoint(100, 50), "b", "a", "b", ""},
+      {"the edge of the well", BPoint(well, 11), "c", "ac", "b", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    test_kit::Click(window, step.where);
+    test_kit::TypeText(window, step.typed);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(window->Lock());
+    EXPECT_STREQ(labelled->Text(), step.labelledText);
+    EXPECT_STREQ(plain->Text(), step.plainText);
+    EXPECT_STREQ(disabled->Text(), step.disabledText);
+    window->Unlock();
+  }
+
+  ASSERT_TRUE(window->Lock());
+  disabled->MakeFocus(true);
+  disabled->SetEnabled(false);
+  EXPECT_EQ(window->CurrentFocus(), nullptr);
+  window->Unlock();
+  test_kit::Click(window, BPoint(100, 80));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->CurrentFocus(), nullptr);
+  window->Quit();
 }
 
 }  // namespace
