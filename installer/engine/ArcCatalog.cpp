@@ -67,6 +67,8 @@ ArchivePatchItem::ArchivePatchItem(const ArchivePatchItem& other) : ArchiveFileI
   memcpy(version, other.version, sizeof(version));
   oldSize = other.oldSize;
   fileToPatch = other.fileToPatch;
+  modeStored = other.modeStored;
+  timeStored = other.timeStored;
 }
 ArchivePatchItem::~ArchivePatchItem() = default;
 
@@ -74,6 +76,8 @@ void ArchivePatchItem::Unset() {
   ArchiveFileItem::Unset();
   oldSize = 0;
   fileToPatch = entry_ref();
+  modeStored = false;
+  timeStored = false;
 }
 
 // ---- the catalogue's fields -------------------------------------------------
@@ -321,12 +325,14 @@ int32 ArcCatalog::_ReadFields(PositionIO* stream, ArchiveItem* item, int32 kind)
         break;
       case 'MTim':
         item->modificationTime = (int32)value;
+        if (kind == kPatchItem) static_cast<ArchivePatchItem*>(item)->timeStored = true;
         break;
       case 'OrgS':
         item->size = value;
         break;
       case 'Mode':
         item->permissions = (int32)value;
+        if (kind == kPatchItem) static_cast<ArchivePatchItem*>(item)->modeStored = true;
         break;
       case 'OldS':
         static_cast<ArchivePatchItem*>(item)->oldSize = value;

@@ -56,6 +56,9 @@ class ArchiveItem {
                               int32* status);
   // Permissions, type refresh and times of the installed entry.
   virtual void ISetType(BEntry* entry, DestManager* dest);
+  // The permission bits and modification time ISetType gives the entry.
+  virtual mode_t InstalledMode() const;
+  virtual time_t InstalledTime() const { return modificationTime; }
 
   uint32 groups;
   int32 destination;
@@ -130,10 +133,19 @@ class ArchivePatchItem : public ArchiveFileItem {
   // Where progress goes (not owned; may be null).
   void SetProgressTarget(SPackData* target) { fProgressTarget = target; }
 
+  mode_t InstalledMode() const override;
+  time_t InstalledTime() const override;
+
   int64 oldSize = 0;
   entry_ref fileToPatch;  // unset until the patch stage finds it
+  // Whether the catalogue gave the item a mode ("Mode") and a time
+  // ("MTim"). Packages of older tools gave neither: the patched file then
+  // keeps the mode of the file it patched and takes the time it is made.
+  bool modeStored = false;
+  bool timeStored = false;
 
  private:
+  mode_t fPatchedMode = 0644;  // the patched file's, while ExtractItem runs
   float fProgressRatio = 0;
   SPackData* fProgressTarget = nullptr;
   int64 fReported = 0;

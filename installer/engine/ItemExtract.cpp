@@ -16,6 +16,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <memory>
@@ -285,12 +286,23 @@ static mode_t CreationMask() {
 void ArchiveItem::ISetType(BEntry* entry, DestManager*) {
   struct stat st;
   if (lstat(entry->_Path().c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    // The stored permission bits as the creation mask allows: never more
-    // open than the package says (a 0600 file stays private).
-    entry->SetPermissions((mode_t)permissions & 0777 & ~CreationMask());
-    if ((permissions & 0111) != 0) update_mime_info(entry->_Path().c_str(), 0, 1, 0);
+    const mode_t mode = InstalledMode();
+    entry->SetPermissions(mode);
+    if ((mode & 0111) != 0) update_mime_info(entry->_Path().c_str(), 0, 1, 0);
   }
-  entry->SetModificationTime(modificationTime);
+  entry->SetModificationTime(InstalledTime());
+}
+
+// The stored permission bits as the creation mask allows: never more open
+// than the package says (a 0600 file stays private).
+mode_t ArchiveItem::InstalledMode() const { return (mode_t)permissions & 0777 & ~CreationMask(); }
+
+mode_t ArchivePatchItem::InstalledMode() const {
+  return modeStored ? ArchiveItem::InstalledMode() : fPatchedMode;
+}
+
+time_t ArchivePatchItem::InstalledTime() const {
+  return timeStored ? ArchiveItem::InstalledTime() : time(nullptr);
 }
 
 void ArchiveFileItem::ISetType(BEntry* entry, DestManager* dest) {
@@ -616,6 +628,7 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
     doError(text);
     return dest->ReportProgress(dest->AllocSize(size));
   }
+  fPatchedMode = oldStat.st_mode & 0777;
   // Temporary files of our own: exclusive, under names no user file has.
   static int32 sCounter = 0;
   std::string diffPath;

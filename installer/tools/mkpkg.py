@@ -26,12 +26,16 @@ manifest (JSON object) holds the package attributes and per-item fields:
                  or null, fields...}]
 
 Item fields: name, groups, dest, custom, platforms, replace, ctime, mtime,
-size, mode, mime, version [5 ints], link, old_size, attrs [{"name",
+size, mode, mime, version [5 ints], link, old_size, original, attrs [{"name",
 "type" (int or 4 chars), "text" | "hex"}]. Attributes default to the
 source's "user." extended attributes, read as the storage kit reads them:
 a marked value (the mark, a 4-byte big-endian type, the data), a value of
 the kit's earlier layout (a type, then data of that type's shape), else
 the bare bytes as 'RAWT' (other programs' values, empty ones too).
+A patch item takes its times from its data file (when the difference was
+made) and, with "original" (the path of a copy of the file it patches), that
+file's mode; without one it carries no mode and the installer keeps the
+mode of the file it patches.
 "dest" defaults to -1 (the install folder) for the top folder and the items
 directly in it, and to -2 (the folder the item stands in) below them.
 """
@@ -167,6 +171,8 @@ class Builder:
         if kind == "link" and "link" not in f:
             f["link"] = os.readlink(path)
         attrs = manifest_attrs(f["attrs"]) if "attrs" in f else (source_attrs(path) if path else [])
+        if kind == "patch":
+            f = dict(self._patch_fields(f, f.get("data", path)), **fields)
         if kind in ("file", "script", "patch"):
             src = f.get("data", path)
             data = open(src, "rb").read() if src else b""
@@ -176,6 +182,18 @@ class Builder:
         else:
             offset = self.store(kind, None, attrs)
         return R.container(ITEM_TAGS[kind], *field_records(kind, f, offset))
+
+    @staticmethod
+    def _patch_fields(f, data):
+        """A patch's times are its data's; its mode is the original's (the
+        data file's own mode says nothing of the file patched)."""
+        out = {k: v for k, v in f.items() if k != "mode"}
+        if data:
+            made = int(os.stat(data).st_mtime)
+            out.update(ctime=made, mtime=made)
+        if f.get("original"):
+            out["mode"] = os.stat(f["original"]).st_mode & 0o7777
+        return out
 
     def folder(self, path, rel, fields):
         f = self._folder_fields(path, rel, fields)

@@ -969,8 +969,11 @@ TEST_F(PackageInstall, ACancelDuringAFileRemovesItAndRestoresTheRest) {
 class PatchInstall : public VolumeFixture {
  protected:
   // A package of one patch item "app" turning `oldText` into `newText`
-  // (or with the difference file `diff` as given).
-  void Build(const std::string& oldText, const std::string& newText, const std::string& diff = "") {
+  // (or with the difference file `diff` as given), made at kDiffMade, with
+  // the item's further JSON `fields`.
+  static constexpr time_t kDiffMade = 1700000000;
+  void Build(const std::string& oldText, const std::string& newText, const std::string& diff = "",
+             const std::string& fields = "") {
     writeFile(fTemp.file("old"), oldText);
     writeFile(fTemp.file("new"), newText);
     if (diff.empty())
@@ -980,12 +983,13 @@ class PatchInstall : public VolumeFixture {
                 0);
     else
       writeFile(fTemp.file("diff"), diff);
+    setTime(fTemp.file("diff"), kDiffMade);
     run("mkdir -p " + shellQuote(fTemp.file("tree/Top")));
     std::string manifest = R"({"top": {"dest": -1}, "extra_items": [{"kind": "patch", "name":
         "app", "dest": -1, "size": )" +
                            std::to_string(newText.size()) + R"(, "old_size": )" +
                            std::to_string(oldText.size()) + R"(, "data": ")" + fTemp.file("diff") +
-                           R"("}]})";
+                           R"(")" + fields + "}]}";
     const std::string path = fTemp.file("patch.pkg");
     ASSERT_TRUE(enginetest::makePackage(fTemp.file("tree/Top"), manifest, path));
     entry_ref ref;
@@ -1020,6 +1024,45 @@ TEST_F(PatchInstall, PatchesTheFileOfTheOldSizeAndKeepsTheOriginal) {
   fManager->FinishInstall(false);
   EXPECT_EQ(readFile(volume() + "/Demo_Pack Install Log"),
             apps() + "/app\n\tSize: 4008 bytes\n\tPatched from original: " + apps("app") + "\n");
+}
+
+TEST_F(PatchInstall, APatchedFileKeepsTheModeOfTheFileItPatchesAndGetsATrueTime) {
+  const std::string original = fTemp.file("original");
+  writeFile(original, "the maker's copy");
+  chmod(original.c_str(), 0604);
+  struct Case {
+    const char* what;
+    std::string fields;
+    bool older;  // a package whose patch item has neither mode nor time
+    mode_t mode;
+  } cases[] = {
+      {"made by the tool", "", false, 0640},
+      {"made by the tool from a copy of the original", R"(, "original": ")" + original + "\"",
+       false, 0604},
+      {"of an older tool", "", true, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build("old contents", "new contents", "", c.fields);
+    if (c.older) fPatch->modeStored = fPatch->timeStored = false;
+    unlink(apps("app.old").c_str());
+    writeFile(apps("app"), "old contents");
+    chmod(apps("app").c_str(), 0640);
+    ASSERT_NE(fManager->DirectoryFor(-1, nullptr, false, false, fPatch.get()), nullptr);
+    const time_t before = time(nullptr);
+    BDirectory* output = nullptr;
+    ASSERT_EQ(fPatch->ExtractItem(fPack.get(), fApps, fManager.get(), 1, false, &output), 0);
+    struct stat st;
+    ASSERT_EQ(stat(apps("app").c_str(), &st), 0);
+    EXPECT_EQ(readFile(apps("app")), "new contents");
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (c.older) {
+      EXPECT_GE(st.st_mtime, before);
+      EXPECT_LE(st.st_mtime, time(nullptr));
+    } else {
+      EXPECT_EQ(st.st_mtime, kDiffMade);
+    }
+  }
 }
 
 TEST_F(PatchInstall, APatchThatFailsLeavesTheOriginalAlone) {
