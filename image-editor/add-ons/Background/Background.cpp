@@ -34,9 +34,13 @@ KORVANE_EXPORT KorvaneConverter* instantiate_converter(BMessage* settings, Korva
 
 namespace {
 
-const char* const kWarning =
-    "This exports a image to the hardcoded path /boot/home/KorvaneWallpaper.png and overwrite "
-    "it if it exists. Please make a note of that as you will nolonger be warned!";
+// Names the native file the export writes, not the platform path it is
+// given as.
+std::string warning() {
+  return "This exports a image to the hardcoded path " + platform::map_path(kWallpaperPath) +
+         " and overwrite it if it exists. Please make a note of that as you will nolonger be "
+         "warned!";
+}
 const bigtime_t kScriptingTimeout = 2000000;
 
 }  // namespace
@@ -76,7 +80,7 @@ status_t BackgroundHook::SaveState(BMessage* settings) {
 
 void BackgroundHook::Export(BBitmap* bitmap) {
   if (!fWarned) {
-    (new BAlert(nullptr, kWarning, "Will do"))->Go();
+    (new BAlert(nullptr, warning().c_str(), "Will do"))->Go();
     fWarned = true;
   }
   // A launch that fails (the application runs already, or there is none)

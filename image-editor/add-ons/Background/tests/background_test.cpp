@@ -110,10 +110,10 @@ TEST(Background, ExportsThePngWarningOnceAndReplacesTheOldWallpaper) {
   EXPECT_EQ(host.Run(nullptr, image.get()), nullptr);
   std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].text,
-            "This exports a image to the hardcoded path /boot/home/KorvaneWallpaper.png and "
-            "overwrite it if it exists. Please make a note of that as you will nolonger be "
-            "warned!");
+  // It names the file it writes, in the sandboxed home.
+  EXPECT_EQ(alerts[0].text, "This exports a image to the hardcoded path " + host.Wallpaper() +
+                                " and overwrite it if it exists. Please make a note of that as "
+                                "you will nolonger be warned!");
   EXPECT_EQ(alerts[0].labels, std::vector<std::string>{"Will do"});
   bool warned = false;
   EXPECT_EQ(host.kept.FindBool("has_been_warned", &warned), B_OK);
