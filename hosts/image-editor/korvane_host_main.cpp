@@ -10,16 +10,16 @@
 // it is done; --set gives key to those settings with the type the add-on
 // keeps it as (true/false, a whole number, a number or text), which the
 // add-on reads as they are. A key the add-on does not keep itself sets the
-// control of its settings view named or labelled key (whole numbers) as
-// the user would. A key that is neither, or a value that does not read as
-// its type, is refused before the add-on runs: exit 1, nothing kept
-// changes. A converter works as it is made, so its keys must be among the
-// settings kept by an earlier run. A
+// control of its settings view named or labelled key (a number within the
+// control's range, a fraction truncated) as the user would. A key that is neither, or a value that
+// does not read as its type, is refused before the add-on runs: exit 1, nothing kept changes. A
+// converter works as it is made, so its keys must be among the settings kept by an earlier run. A
 // converter's finished document is written to <out> (its first layer).
 // Files the add-on asks the host to open are printed as "open <path>".
 // Exit status 0 on success, 1 for a usage or file error, 2 when the add-on
 // does not load.
 #include <errno.h>
+#include <float.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -37,6 +37,7 @@
 #include <Entry.h>
 #include <Path.h>
 #include <PathMap.h>
+#include <Slider.h>
 #include <TranslatorRoster.h>
 #include <View.h>
 #include <Window.h>
@@ -59,12 +60,6 @@ int Usage() {
           "usage: korvane-host filter|cms <add-on> <in> <out> [--set key=value]...\n"
           "       korvane-host convert <add-on> [<in> [<out>]] [--set key=value]...\n");
   return 1;
-}
-
-bool ParseNumber(const std::string& text, double* value) {
-  char* end = nullptr;
-  *value = strtod(text.c_str(), &end);
-  return !text.empty() && end != nullptr && *end == '\0';
 }
 
 BBitmap* ReadImage(const std::string& path) {
@@ -104,6 +99,28 @@ BControl* FindControl(BView* view, const char* key) {
   return nullptr;
 }
 
+// The whole numbers `control` takes: a slider's limits, otherwise any
+// int32.
+void ControlRange(BControl* control, int32* minimum, int32* maximum) {
+  *minimum = INT32_MIN;
+  *maximum = INT32_MAX;
+  if (BSlider* slider = dynamic_cast<BSlider*>(control)) slider->GetLimits(minimum, maximum);
+}
+
+// Reads `text` as the value of `control`: a finite number within the
+// control's range, a fraction truncated. Anything else (nan, inf, 1e30)
+// is refused before it is turned into a whole number.
+bool ControlValue(BControl* control, const std::string& text, int32* value) {
+  char* end = nullptr;
+  const double number = strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !isfinite(number)) return false;
+  int32 minimum, maximum;
+  ControlRange(control, &minimum, &maximum);
+  if (number < double(minimum) || number >= double(maximum) + 1.0) return false;
+  *value = int32(number);
+  return true;
+}
+
 // Reads `text` as a value of `type` into `settings` under `key`. False
 // when the text does not read as that type or the type is not one a
 // command line can give.
@@ -123,7 +140,8 @@ bool SetTyped(BMessage* settings, const char* key, type_code type, const std::st
       const double value = strtod(start, &end);
       if (text.empty() || *end != '\0' || errno != 0 || !isfinite(value)) return false;
       if (type == B_DOUBLE_TYPE) return settings->AddDouble(key, value) == B_OK;
-      return settings->AddFloat(key, float(value)) == B_OK;
+      // A double beyond the float range has no float to become.
+      return fabs(value) <= FLT_MAX && settings->AddFloat(key, float(value)) == B_OK;
     }
     case B_INT8_TYPE:
     case B_INT16_TYPE:
@@ -162,11 +180,13 @@ bool ResolveSets(const std::string& addOn, const Options& options, const BMessag
     const char* key = set.first.c_str();
     type_code type;
     if (settings->GetInfo(key, &type) != B_OK && own.GetInfo(key, &type) != B_OK) {
-      double number;
-      if (FindControl(view, key) != nullptr) {
-        if (ParseNumber(set.second, &number)) continue;
-        fprintf(stderr, "korvane-host: --set %s=%s: %s takes a number\n", key, set.second.c_str(),
-                key);
+      if (BControl* control = FindControl(view, key)) {
+        int32 value;
+        if (ControlValue(control, set.second, &value)) continue;
+        int32 minimum, maximum;
+        ControlRange(control, &minimum, &maximum);
+        fprintf(stderr, "korvane-host: --set %s=%s: %s takes a number from %d to %d\n", key,
+                set.second.c_str(), key, int(minimum), int(maximum));
         return false;
       }
       fprintf(stderr, "korvane-host: --set %s: %s keeps no setting \"%s\"\n", key, addOn.c_str(),
@@ -197,12 +217,12 @@ void ApplyToSettingsView(BView* view, const Options& options, const BMessage& ke
   window->Lock();
   window->AddChild(view);
   for (const auto& set : options.sets) {
-    double value;
+    int32 value;
     type_code type;
     if (kept.GetInfo(set.first.c_str(), &type) == B_OK) continue;
     BControl* control = FindControl(view, set.first.c_str());
-    if (control == nullptr || !ParseNumber(set.second, &value)) continue;
-    control->SetValue(int32(value));
+    if (control == nullptr || !ControlValue(control, set.second, &value)) continue;
+    control->SetValue(value);
     // The control's message goes to its target at once, as a click would
     // send it; the window is locked, so its thread is not in a handler.
     BLooper* looper = nullptr;

@@ -592,6 +592,15 @@ TEST_F(KorvaneHostProgram, RefusesAnUnknownKeyOrAValueThatDoesNotReadAndKeepsWha
       {"filter " + shellQuote(TestAddOn("TestBrighten")) + " " + in + " " + out +
            " --set amount=abc",
        "takes a number"},
+      // A control's value is a finite number within its range, never
+      // turned into a whole number before that is known.
+      {"filter " + shellQuote(TestAddOn("TestBrighten")) + " " + in + " " + out +
+           " --set amount=256",
+       "takes a number from 0 to 255"},
+      {"cms Lumivar " + in + " " + out + " --set Gamma=nan", "takes a number from 100 to 300"},
+      {"cms Lumivar " + in + " " + out + " --set Gamma=-inf", "takes a number from 100 to 300"},
+      {"cms Lumivar " + in + " " + out + " --set Gamma=1e30", "takes a number from 100 to 300"},
+      {"cms Lumivar " + in + " " + out + " --set Gamma=99.5", "takes a number from 100 to 300"},
       {"convert Lumivar --set gamma=3", "is not a convert add-on"},
   };
   for (const Case& c : cases) {
