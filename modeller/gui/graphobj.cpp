@@ -118,6 +118,9 @@ int objEvent(int type, int x, int y, int key, grObjDef *object) {
 
 void objDraw(grObjDef *object) {
   if (!object) return;
+  /* Drawing goes to whichever window was drawn in last: a user object's
+     function draws straight away, so its own window is made current here. */
+  if (object->owner) setDrawWindow(object->owner->id);
   if (object->type == grUser) {
     grUserDef *user = (grUserDef *)object;
     if (user->drawFn) user->drawFn(object);

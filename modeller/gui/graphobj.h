@@ -160,6 +160,8 @@ void cleanWindow(grWindowDef *window);
 grObjDef *winGetNthObject(grWindowDef *window, int n);
 void reziseObject(grWindowDef *window, grObjDef *object);
 int objEvent(int type, int x, int y, int key, grObjDef *object);
+/* Draws the object by its kind (a user object through its own function)
+   into its owner's window, whichever window was drawn in before. */
 void objDraw(grObjDef *object);
 void freeGraphobj(void);
 int emptyShortcut(void);

@@ -552,6 +552,35 @@ TEST_F(Dispatch, RedrawFillsOnlyAFullRedrawAndDrawsFrontFirst) {
   EXPECT_TRUE(fakeLog.empty());
 }
 
+static void dotAtOrigin(grObjDef *) { putPixel(0, 0); }
+
+/* A user object's function draws at once: it must land in the object's own
+   window even when another window was drawn in last (the event that asks
+   for the redraw does not choose a window). */
+TEST_F(Dispatch, AnObjectIsDrawnIntoItsOwnWindowWhateverWasDrawnBefore) {
+  grWindowDef *main = window(), *tool = window();
+  grUserDef *inMain = (grUserDef *)object(main, "inMain", grUser, 0, 0, 10, 10);
+  grUserDef *inTool = (grUserDef *)object(tool, "inTool", grUser, 0, 0, 10, 10);
+  inMain->drawFn = inTool->drawFn = dotAtOrigin;
+  int mainId = open(main), toolId = open(tool);
+  const struct {
+    int current;
+    grUserDef *drawn;
+    int expected;
+  } cases[] = {{mainId, inTool, toolId}, {toolId, inMain, mainId}, {toolId, inTool, toolId}};
+  for (auto c : cases) {
+    setDrawWindow(c.current);
+    fakeLog.clear();
+    objDraw(c.drawn);
+    EXPECT_EQ(fakeLog, (std::vector<std::string>{"pixel " + std::to_string(c.expected) + ": 0 0"}));
+  }
+  /* A partial redraw selects nothing of its own either. */
+  setDrawWindow(mainId);
+  fakeLog.clear();
+  mainRedraw(toolId, 0);
+  EXPECT_EQ(fakeLog, (std::vector<std::string>{"pixel " + std::to_string(toolId) + ": 0 0"}));
+}
+
 static int popupShown;
 TEST_F(Dispatch, AShownPopupTakesTheEventsAndIsDrawnLast) {
   grWindowDef *w = window();
