@@ -143,14 +143,16 @@ int scrollPairEvent(scrollPairDef *pair, int type, int x, int y, int key) {
 
 /* The thumb's centre; a slider without a range keeps it at the left end,
    and a value outside the range (or not a number) puts it at the nearer
-   end of the scale rather than somewhere outside the widget. */
+   end of the scale rather than somewhere outside the widget. The offset
+   is multiplied before it is divided: dividing first loses the last bit
+   of values such as 0.08 on 0 .. 10, and the thumb falls a pixel short. */
 static int sliderThumbX(const sliderDef *s) {
   int sx = s->x + 3, sw = s->width - 6;
   if (!(s->max != s->min)) return sx;
-  float f = (s->value - s->min) / (s->max - s->min);
-  if (!(f > 0)) return sx;
-  if (f >= 1) return sx + sw;
-  return sx + (int)(sw * f);
+  float offset = sw * (s->value - s->min) / (s->max - s->min);
+  if (!(offset > 0)) return sx;
+  if (offset >= sw) return sx + sw;
+  return sx + (int)offset;
 }
 
 static void sliderLabel(float value, char *text, int size, int *tw) {

@@ -263,6 +263,26 @@ TEST_F(Slider, EmptyRangeOrNoStepStaysDefined) {
   EXPECT_FLOAT_EQ(slider.value, 2.5f);
 }
 
+/* The thumb's offset is the whole product sw x (value - min) truncated
+   after the division: 125 x 0.08 / 10 is one pixel, where 125 x (0.08 / 10)
+   falls just short of it. */
+TEST_F(Slider, ThumbCentreTruncatesTheScaledOffsetAfterDividing) {
+  open();
+  struct Case {
+    float value;
+    int offset;
+  } cases[] = {{0.07f, 0}, {0.08f, 1}, {0.09f, 1}, {0.16f, 2}, {0.24f, 3}, {9.92f, 124}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.value);
+    cleanWindow(&window);
+    add(131, 0, 10, 0.01f, c.value); /* inner width 125 */
+    fakeLog.clear();
+    sliderDraw(&slider);
+    int cx = 13 + c.offset;
+    EXPECT_TRUE(drawn("rect", {cx - 3, 41, cx + 3, 50}));
+  }
+}
+
 TEST_F(Slider, AValueOutsideTheRangeKeepsTheThumbOnTheScale) {
   open();
   struct Case {
