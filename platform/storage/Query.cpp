@@ -16,6 +16,10 @@
 
 #include <TypeConstants.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 struct BQuery::Item {
   enum Kind { kAttr, kString, kNumber, kNode } kind;
   std::string text;
@@ -214,12 +218,10 @@ class Parser {
 
 // One entry met by the walk; its stat is read only when a term needs it.
 struct Facts {
-  Facts(const char* name, int folderFd, const std::string* folder)
-      : name(name), folderFd(folderFd), folder(folder) {}
+  Facts(const char* name, int folderFd) : name(name), folderFd(folderFd) {}
 
   const char* name;
   int folderFd;
-  const std::string* folder;
   bool statRead = false;
   bool statGood = false;
   struct stat st = {};
@@ -249,15 +251,25 @@ const struct {
 // or it is of another type.
 bool read_attribute(const Facts& facts, const std::string& name, bool* isNumber, int64* number,
                     std::string* text) {
-  std::string path = join_path(*facts.folder, facts.name);
-  std::string key = "user." + name;
-  char value[4096];
-  ssize_t size = lgetxattr(path.c_str(), key.c_str(), value, sizeof(value));
-  if (size < 0) return false;
+  // Named through the open folder, so that an entry however deep is read,
+  // and the folder is the one listed whatever happened to its path since.
+  const std::string path =
+      "/proc/self/fd/" + std::to_string(facts.folderFd) + "/" + std::string(facts.name);
+  const std::string key = "user." + name;
+  std::vector<char> value(4096);
+  ssize_t size;
+  // Read at its real size: a value may be longer than a first guess, and
+  // may grow between asking its size and reading it.
+  while ((size = lgetxattr(path.c_str(), key.c_str(), value.data(), value.size())) < 0) {
+    if (errno != ERANGE) return false;
+    const ssize_t needed = lgetxattr(path.c_str(), key.c_str(), nullptr, 0);
+    if (needed < 0) return false;
+    value.resize(std::max((size_t)needed, value.size() * 2));
+  }
   type_code type;
   size_t at;
-  platform::decode_attr_value((const uint8*)value, (size_t)size, &type, &at);
-  const char* data = value + at;
+  platform::decode_attr_value((const uint8*)value.data(), (size_t)size, &type, &at);
+  const char* data = value.data() + at;
   size_t dataSize = (size_t)size - at;
   // Texts, MIME texts (signatures, types) and other programs' raw values
   // compare as text.
@@ -339,40 +351,95 @@ bool evaluate(const QueryNode& node, Facts& facts) {
   return isNumber ? compare_number(node, number) : compare_text(node, text.c_str());
 }
 
-// Walks the tree below `root` on its own file system, adding the native
-// paths of matching entries (the root itself is not one of them).
-void walk(const std::string& root, const QueryNode& predicate, std::vector<std::string>* hits) {
+std::function<void(const std::string&)>& walk_hook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+// A folder the walk holds open while folders met in it wait their turn.
+struct OpenFolder {
+  explicit OpenFolder(int fd) : fd(fd) {}
+  ~OpenFolder() { close(fd); }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  const int fd;
+};
+
+// A folder met in the walk, to be listed later: what it was when met.
+struct Queued {
+  std::shared_ptr<OpenFolder> parent;
+  std::string name;
+  std::string path;
+  dev_t device;
+  ino_t node;
+};
+
+// Walks the tree below `root` on its own file system, adding the matching
+// entries (the root itself is not one of them). Every folder is opened from
+// its parent's descriptor, never by its path, and only when it is still the
+// folder that was met: a folder renamed and replaced meanwhile (by a link,
+// another folder or a mount) is passed over, so the walk never leaves the
+// tree it started in, and depth is no limit (paths longer than PATH_MAX are
+// walked as any other).
+void walk(const std::string& root, const QueryNode& predicate, std::vector<QueryHit>* hits) {
+  const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (rootFd < 0) return;
+  std::shared_ptr<OpenFolder> folder = std::make_shared<OpenFolder>(rootFd);
   struct stat rootStat;
-  if (lstat(root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) return;
-  std::vector<std::string> folders{root};
-  while (!folders.empty()) {
-    std::string folder = std::move(folders.back());
-    folders.pop_back();
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-      close(fd);
-      continue;
-    }
-    while (dirent* item = readdir(dir)) {
+  if (fstat(rootFd, &rootStat) != 0) return;
+  const int32 device = kit_device(rootStat.st_dev);
+  std::vector<Queued> queue;
+  std::string path = root;
+  ino_t node = rootStat.st_ino;
+  for (;;) {
+    // The listing reads through a descriptor of its own; the folder's own
+    // stays open for the folders met in it.
+    const int listFd = fcntl(folder->fd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (dir == nullptr && listFd >= 0) close(listFd);
+    while (dir != nullptr) {
+      const dirent* item = readdir(dir);
+      if (item == nullptr) break;
       const char* name = item->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      Facts facts(name, fd, &folder);
-      if (evaluate(predicate, facts)) hits->push_back(join_path(folder, name));
+      Facts facts(name, folder->fd);
+      if (evaluate(predicate, facts))
+        hits->push_back(QueryHit{join_path(path, name), device, (int64)node});
       // Only folders are stat'ed for the walk (a file system without
       // d_type says DT_UNKNOWN): links are never followed, other file
       // systems never entered.
       if (item->d_type != DT_DIR && item->d_type != DT_UNKNOWN) continue;
       const struct stat* st = facts.Stat();
       if (st != nullptr && S_ISDIR(st->st_mode) && st->st_dev == rootStat.st_dev)
-        folders.push_back(join_path(folder, name));
+        queue.push_back(Queued{folder, name, join_path(path, name), st->st_dev, st->st_ino});
     }
-    closedir(dir);
+    if (dir != nullptr) closedir(dir);
+    folder.reset();
+    while (folder == nullptr && !queue.empty()) {
+      Queued next = std::move(queue.back());
+      queue.pop_back();
+      if (walk_hook()) walk_hook()(next.path);
+      const int fd = openat(next.parent->fd, next.name.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      folder = std::make_shared<OpenFolder>(fd);
+      struct stat st;
+      if (fstat(fd, &st) != 0 || st.st_dev != next.device || st.st_ino != next.node) {
+        folder.reset();
+        continue;
+      }
+      path = std::move(next.path);
+      node = st.st_ino;
+    }
+    if (folder == nullptr) return;
   }
 }
 
 }  // namespace
+
+void set_query_walk_hook(std::function<void(const std::string& folder)> hook) {
+  walk_hook() = std::move(hook);
+}
 
 std::unique_ptr<QueryNode> parse_query_predicate(const char* text, size_t length) {
   if (text == nullptr) return nullptr;
@@ -582,16 +649,23 @@ status_t BQuery::GetNextEntry(BEntry* entry, bool traverse) {
   if (entry == nullptr) return B_BAD_VALUE;
   if (!fFetched) return B_NO_INIT;
   if (fNext >= fHits.size()) return B_ENTRY_NOT_FOUND;
-  // A hit gone since the walk still counts: the entry's InitCheck tells.
-  entry->SetTo(fHits[fNext++].c_str(), traverse);
+  // A hit gone since the walk still counts: the entry's InitCheck tells
+  // (as it does for one whose path is too long to be used).
+  entry->SetTo(fHits[fNext++].path.c_str(), traverse);
   return B_OK;
 }
 
 status_t BQuery::GetNextRef(entry_ref* ref) {
   if (ref == nullptr) return B_BAD_VALUE;
-  BEntry entry;
-  status_t status = GetNextEntry(&entry, false);
-  return status == B_OK ? entry.GetRef(ref) : status;
+  if (!fFetched) return B_NO_INIT;
+  if (fNext >= fHits.size()) return B_ENTRY_NOT_FOUND;
+  // The ref the walk met, however deep: its folder as it was listed.
+  const platform::QueryHit& hit = fHits[fNext++];
+  const size_t slash = hit.path.rfind('/');
+  platform::register_folder(hit.device, hit.folder, hit.path.substr(0, slash == 0 ? 1 : slash));
+  ref->device = hit.device;
+  ref->directory = hit.folder;
+  return ref->set_name(hit.path.c_str() + slash + 1);
 }
 
 status_t BQuery::Rewind() {

@@ -20,15 +20,19 @@
 //
 // There is no index: Fetch walks the volume from its root folder, never
 // following symbolic links and never crossing into another file system,
-// and keeps the entries that match; GetNextEntry hands them out in the
-// order walked (B_OK for each, even one removed since: its InitCheck
-// tells). Folders that cannot be read are passed over. Not
-// thread-safe; distinct objects may run on distinct threads.
+// however the tree changes during the walk (a folder replaced since it was
+// met is passed over), at any depth, and keeps the entries that match.
+// GetNextEntry hands them out in the order walked (B_OK for each, even one
+// removed since or whose path is longer than PATH_MAX: its InitCheck
+// tells); GetNextRef gives the same hits as refs made by the walk, which
+// name an entry at any depth. Folders that cannot be read are passed over.
+// Not thread-safe; distinct objects may run on distinct threads.
 #pragma once
 
 #include <EntryList.h>
 #include <Volume.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +55,15 @@ enum query_op {
 
 namespace platform {
 struct QueryNode;
-}
+
+// An entry the walk matched: its native path (not cut, so possibly longer
+// than PATH_MAX) and its folder as the walk listed it.
+struct QueryHit {
+  std::string path;
+  int32 device;
+  int64 folder;
+};
+}  // namespace platform
 
 class BQuery : public BEntryList {
  public:
@@ -104,7 +116,7 @@ class BQuery : public BEntryList {
   bool fBroken;
   int32 fDevice;
   bool fFetched;
-  std::vector<std::string> fHits;
+  std::vector<platform::QueryHit> fHits;
   size_t fNext;
 };
 
@@ -128,5 +140,10 @@ struct QueryNode {
 std::unique_ptr<QueryNode> parse_query_predicate(const char* text, size_t length);
 // The canonical text of a parsed predicate.
 std::string render_query_predicate(const QueryNode& node);
+
+// For tests: called with each folder's path just before the walk opens it,
+// so that a test can change the tree at that very point; an empty function
+// removes it. Set it only while no walk runs.
+void set_query_walk_hook(std::function<void(const std::string& folder)> hook);
 
 }  // namespace platform

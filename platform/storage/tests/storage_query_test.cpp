@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
@@ -274,6 +278,121 @@ TEST_F(QueryWalk, LinksAreNotFollowedAndAFetchedQueryIsSpent) {
   EXPECT_EQ(query.Fetch(), B_NO_INIT);
 }
 
+// The walk never leaves the tree it started in, however the tree changes
+// while it runs: a folder already met, or one above it, replaced (by a
+// link to a folder outside, or by another folder) just before the walk
+// opens it.
+TEST_F(QueryWalk, AFolderReplacedDuringTheWalkIsNotEntered) {
+  ASSERT_EQ(mkdir((outside + "/deeper").c_str(), 0755), 0);
+  ASSERT_TRUE(testsupport::writeFile(outside + "/deeper/planted.c", "x"));
+  struct Case {
+    const char* what;
+    std::function<void()> replace;
+  } cases[] = {
+      {"the folder above it renamed and a link to outside put in its place",
+       [&] {
+         rename((root + "/sub").c_str(), (root + "/sub-was").c_str());
+         symlink(outside.c_str(), (root + "/sub").c_str());
+       }},
+      {"the folder itself renamed and a link to outside put in its place",
+       [&] {
+         rename((root + "/sub/deeper").c_str(), (root + "/deeper-was").c_str());
+         symlink((outside + "/deeper").c_str(), (root + "/sub/deeper").c_str());
+       }},
+      {"the folder itself renamed and another folder put in its place",
+       [&] {
+         rename((root + "/sub/deeper").c_str(), (root + "/deeper-was").c_str());
+         mkdir((root + "/sub/deeper").c_str(), 0755);
+         testsupport::writeFile(root + "/sub/deeper/planted.c", "x");
+       }},
+  };
+  for (const Case& c : cases) {
+    bool replaced = false;
+    platform::set_query_walk_hook([&](const std::string& folder) {
+      if (folder != root + "/sub/deeper" || replaced) return;
+      replaced = true;
+      c.replace();
+    });
+    BQuery query;
+    ASSERT_EQ(query.SetPredicate("name==\"planted.c\""), B_OK);
+    std::vector<std::string> hits = Hits(query);
+    platform::set_query_walk_hook(nullptr);
+    EXPECT_TRUE(replaced) << c.what;
+    EXPECT_TRUE(hits.empty()) << c.what << ": " << (hits.empty() ? "" : hits[0]);
+    // Put the tree back for the next case.
+    ASSERT_EQ(
+        runOutput("rm -rf " + shellQuote(root + "/sub") + " " + shellQuote(root + "/deeper-was"))
+            .size(),
+        0u);
+    if (access((root + "/sub-was").c_str(), F_OK) == 0) {
+      ASSERT_EQ(rename((root + "/sub-was").c_str(), (root + "/sub").c_str()), 0);
+    }
+    ASSERT_EQ(runOutput("mkdir -p " + shellQuote(root + "/sub/deeper")).size(), 0u);
+  }
+}
+
+// Removes the tree `name` in the open folder `parent` through descriptors,
+// at any depth.
+void removeTreeAt(int parent, const char* name) {
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr) {
+    while (const dirent* item = readdir(dir)) {
+      if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0) continue;
+      if (item->d_type == DT_DIR) {
+        removeTreeAt(dirfd(dir), item->d_name);
+      } else {
+        unlinkat(dirfd(dir), item->d_name, 0);
+      }
+    }
+    closedir(dir);
+  }
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+TEST_F(QueryWalk, EntriesBelowAPathLongerThanPathMaxAreFoundAsRefs) {
+  // 24 folders of 200-byte names: the file's path is near 5,000 bytes.
+  const std::string level(200, 'd');
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string path = root;
+  for (int i = 0; i < 24; i++) {
+    ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
+    const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = below;
+    ASSERT_GE(fd, 0);
+    path += "/" + level;
+  }
+  const int file = openat(fd, "deep.c", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  close(file);
+  struct stat folder;
+  ASSERT_EQ(fstat(fd, &folder), 0);
+  close(fd);
+  ASSERT_GT(path.size(), (size_t)PATH_MAX);
+
+  BVolume volume(device);
+  BQuery query;
+  ASSERT_EQ(query.SetPredicate("name==\"deep.c\""), B_OK);
+  ASSERT_EQ(query.SetVolume(&volume), B_OK);
+  ASSERT_EQ(query.Fetch(), B_OK);
+  EXPECT_EQ(query.CountEntries(), 1);
+  entry_ref ref;
+  ASSERT_EQ(query.GetNextRef(&ref), B_OK);
+  EXPECT_STREQ(ref.name, "deep.c");
+  EXPECT_EQ(ref.directory, (int64)folder.st_ino);
+  EXPECT_EQ(query.GetNextRef(&ref), B_ENTRY_NOT_FOUND);
+  // The entry says its path cannot be used rather than naming another.
+  ASSERT_EQ(query.Rewind(), B_OK);
+  BEntry entry;
+  ASSERT_EQ(query.GetNextEntry(&entry), B_OK);
+  EXPECT_EQ(entry.InitCheck(), B_NAME_TOO_LONG);
+
+  const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  removeTreeAt(top, level.c_str());
+  close(top);
+}
+
 // A real volume answers queries by walking it (tmpfs, /dev/shm here), and
 // attributes count: other programs' raw values compare as text, the kit's
 // typed ones by their type.
@@ -305,6 +424,25 @@ TEST(RealVolumeQuery, AttributesOfEveryWriterAreMatchedOnARealVolume) {
   }
   std::sort(hits.begin(), hits.end());
   EXPECT_EQ(hits, (std::vector<std::string>{blue, earlier, typed}));
+}
+
+// A text longer than any first guess at its size is read whole and matches.
+TEST(RealVolumeQuery, ALongTextAttributeIsMatched) {
+  testsupport::TempDir dir("/dev/shm");
+  const std::string file = dir.file("zq8-long");
+  ASSERT_TRUE(testsupport::writeFile(file, "x"));
+  const std::string value = "blue" + std::string(6000, 'x');
+  if (setxattr(file.c_str(), "user.zq8colour", value.data(), value.size(), 0) != 0)
+    GTEST_SKIP() << "no user attributes on /dev/shm";
+  BVolume volume(dev_for_path(dir.path().c_str()));
+  BQuery query;
+  ASSERT_EQ(query.SetPredicate("zq8colour==\"blue*\""), B_OK);
+  ASSERT_EQ(query.SetVolume(&volume), B_OK);
+  ASSERT_EQ(query.Fetch(), B_OK);
+  BEntry entry;
+  ASSERT_EQ(query.GetNextEntry(&entry), B_OK);
+  EXPECT_EQ(entry._Path(), file);
+  EXPECT_EQ(query.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
 }
 
 }  // namespace
