@@ -32,7 +32,8 @@ source's "user." extended attributes, read as the storage kit reads them:
 a marked value (the mark, a 4-byte big-endian type, the data), a value of
 the kit's earlier layout (a type, then data of that type's shape), else
 the bare bytes as 'RAWT' (other programs' values, empty ones too).
-A patch item takes its times from its data file (when the difference was
+An extra file takes its data file's mode and times, an extra link the time
+the package is made. A patch item takes its times from its data file (when the difference was
 made) and, with "original" (the path of a copy of the file it patches), that
 file's mode; without one it carries no mode and the installer keeps the
 mode of the file it patches.
@@ -47,6 +48,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pkgrecords as R  # noqa: E402
@@ -162,11 +164,16 @@ class Builder:
 
     def item(self, kind, path, rel, fields):
         st = os.lstat(path) if path else None
+        if st is None and kind == "file" and fields.get("data"):
+            st = os.stat(fields["data"])  # an extra file is its data
         f = {"name": os.path.basename(rel)}
         if st is not None:
             f.update(ctime=int(st.st_mtime), mtime=int(st.st_mtime), mode=st.st_mode & 0o7777)
             if kind != "folder":
                 f["size"] = st.st_size
+        elif kind == "link":
+            made = int(time.time())  # an extra link is made with the package
+            f.update(ctime=made, mtime=made, mode=0o777)
         f.update(fields)
         if kind == "link" and "link" not in f:
             f["link"] = os.readlink(path)

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 using namespace enginetest;
 using testsupport::readFile;
@@ -89,6 +91,11 @@ std::vector<std::string> Walk(ArcCatalog& catalog,
 
 TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
   writeFile(dir.file("diff"), "diffdata");
+  // An extra file is its data: it takes the data's mode and time.
+  writeFile(dir.file("data"), "data");
+  chmod(dir.file("data").c_str(), 0640);
+  const struct timeval made[2] = {{1700000000, 0}, {1700000000, 0}};
+  utimes(dir.file("data").c_str(), made);
   Open(R"({
     "items": {"a.txt": {"groups": 3, "dest": 1, "custom": 1, "platforms": 2, "replace": 4,
                         "mime": "text/plain", "version": [1, 2, 3, 4, 5], "mode": 420},
@@ -96,7 +103,9 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
     "extra_items": [{"kind": "patch", "parent": "sub", "name": "p", "data": ")" +
        dir.file("diff") + R"(", "old_size": 77, "size": 90},
                     {"kind": "script", "parent": "", "name": "run.sh", "data": ")" +
-       dir.file("diff") + R"("}]
+       dir.file("diff") + R"("},
+                    {"kind": "file", "parent": "", "name": "x", "data": ")" +
+       dir.file("data") + R"("}]
   })");
   std::vector<std::string> mimes;
   ArchiveFileItem file;
@@ -116,6 +125,10 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
       EXPECT_EQ(std::vector<int32>(f->version, f->version + 5),
                 (std::vector<int32>{1, 2, 3, 4, 5}));
       EXPECT_GT(f->dataOffset, 0);
+    }
+    if (kind == kFileItem && strcmp(item->name, "x") == 0) {
+      EXPECT_EQ(item->permissions, 0640);
+      EXPECT_EQ(item->modificationTime, 1700000000);
     }
     if (kind == kFileItem && strcmp(item->name, "b") == 0) {
       // No "Plat", "Dest", "VrsI" or "Mime": the defaults.
@@ -139,7 +152,7 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
     }
   });
   EXPECT_EQ(lines, (std::vector<std::string>{"0 folder tree", "1 1 a.txt", "1 5 lnk", "1 2 sub",
-                                             "2 1 b", "2 3 p", "1 4 run.sh"}));
+                                             "2 1 b", "2 3 p", "1 4 run.sh", "1 1 x"}));
   EXPECT_EQ(patchOld, 77);
   EXPECT_EQ(linkTarget, "a.txt");
   EXPECT_EQ(linkSize, 5);
@@ -153,7 +166,7 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
   FileEntry* cursor = table;
   uint32 mask = 0;
   EXPECT_EQ(BuildGroupList(&catalog, &cursor, table + 8, true, mask), 0);
-  EXPECT_EQ(cursor - table, 5);
+  EXPECT_EQ(cursor - table, 6);
   EXPECT_EQ(mask, 5u);
   EXPECT_EQ(table[0].size, 5);
   EXPECT_EQ(table[0].groups, 3u);
