@@ -5,8 +5,6 @@
 #include <string.h>
 
 #include "3ds3d.h"
-#include "action3d.h"
-#include "csg3d.h"
 #include "edit3d.h"
 #include "gr_files.h"
 #include "md23d.h"
@@ -37,9 +35,10 @@ static char *searchTexture(const char *name) {
 
 int modeler3dImport3ds(const char *path, int textureSearch) {
   listDef *meshes = NULL, *names = NULL;
-  if (load3dsFile(path, textureSearch, searchTexture, &meshes, &names) != LOAD3DS_OK) return 0;
+  if (load3dsFile(path, textureSearch, searchTexture, &meshes, &names) != LOAD3DS_OK) return -1;
   int made = modeler3dImportMeshes(&meshes, names, path);
   xchgFreeNames(&names);
+  addIntModelerLogFile("import %d objects", made);
   return made;
 }
 
@@ -61,13 +60,8 @@ int modeler3dImportMd2(const char *path) {
 }
 
 int modeler3dExport3ds(const char *path) {
-  /* Pushed at the front: the file holds the objects in reverse scene order. */
   listDef *meshes = NULL, *names = NULL;
-  for (listDef *n = edit3d.objects; n; n = n->next) {
-    editObj3dDef *object = (editObj3dDef *)n->element;
-    addElem(&meshes, &object->mesh);
-    addElem(&names, object->csg3d.name ? object->csg3d.name : (char *)"object");
-  }
+  modeler3dSceneLists(&meshes, &names);
   int ok = modeler3dsExport(path, meshes, names, edit3d.lights, edit3d.cameras);
   freeList(&meshes);
   freeList(&names);
@@ -84,17 +78,10 @@ static char *chooseFile(const char *filter, int save, const char *logLine) {
   return path;
 }
 
-static void afterImport(int made) {
-  addIntModelerLogFile("import %d objects", made);
-  edit3d.action = actionObjSelect;
-  modelerChangeAction();
-  modelerUpdate();
-}
-
 int import3dsCallback(grObjDef *) {
   char *path = chooseFile("*.3ds", 0, "import 3ds from file : %s");
   if (!path) return 1;
-  afterImport(modeler3dImport3ds(path, 1));
+  if (modeler3dImport3ds(path, 1) >= 0) modeler3dAfterImport();
   gFree(path);
   return 1;
 }
@@ -104,18 +91,15 @@ int importHlMdl3dCallback(grObjDef *) {
   if (!path) return 1;
   int made = modeler3dImportHlMdl(path);
   gFree(path);
-  if (made) {
-    edit3d.action = actionObjSelect;
-    modelerChangeAction();
-    modelerUpdate();
-  }
+  if (made) modeler3dAfterImport();
   return 1;
 }
 
 int importMd23dCallback(grObjDef *) {
   char *path = chooseFile("*.md2", 0, "import md2 from file : %s");
   if (!path) return 1;
-  afterImport(modeler3dImportMd2(path));
+  modeler3dImportMd2(path);
+  modeler3dAfterImport();
   gFree(path);
   return 1;
 }

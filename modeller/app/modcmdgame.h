@@ -13,8 +13,11 @@ int importHlMdl3dCallback(grObjDef *object);
 int importMd23dCallback(grObjDef *object);
 
 /* The cores, for a path already chosen. Imports: the number of objects
-   made (0 when the file could not be read); textureSearch lets the 3DS
-   import ask the user for a texture it cannot find. Export: what
+   made (0 when the file could not be read, and -1 for a 3DS file, which
+   then changes nothing); textureSearch lets the 3DS import ask the user
+   for a texture it cannot find. The 3DS import, once its file is read,
+   logs "import %d objects" with the number. Export: the scene's objects in
+   the order of modeler3dSceneLists, and what
    modeler3dsExport returns (EXPORT3DS_..., nonzero when the file was
    written). */
 int modeler3dImport3ds(const char *path, int textureSearch);

@@ -113,23 +113,32 @@ int modeler3dImportFile(const char *format, const char *path) {
   } else if (strcmp(format, "obj") == 0) {
     obj3dDef *mesh = loadWObj3dObjects(path, NULL);
     made = importOne(mesh, mesh != NULL, path);
-  } else {
-    int ok = strcmp(format, "dxf") == 0   ? loadDxf3dObjects(path, &meshes, &names, progress3dLoad)
-             : strcmp(format, "wrl") == 0 ? loadVrml3dObjects(path, &meshes, &names)
-                                          : 0;
-    if (ok) made = modeler3dImportMeshes(&meshes, names, path);
+  } else if (strcmp(format, "dxf") == 0) {
+    if (!loadDxf3dObjects(path, &meshes, &names, progress3dLoad)) return -1;
+    made = modeler3dImportMeshes(&meshes, names, path);
     xchgFreeNames(&names);
+    addIntModelerLogFile("import %d objects", made);
+  } else if (strcmp(format, "wrl") == 0) {
+    /* an unreadable file is a file of no objects: the lists stay empty */
+    loadVrml3dObjects(path, &meshes, &names);
+    made = modeler3dImportMeshes(&meshes, names, path);
+    xchgFreeNames(&names);
+    addIntModelerLogFile("import %d objects", made);
   }
   return made;
 }
 
-int modeler3dExportFile(const char *format, const char *path) {
-  listDef *meshes = NULL, *names = NULL;
+void modeler3dSceneLists(listDef **meshes, listDef **names) {
   for (listDef *n = edit3d.objects; n; n = n->next) {
     editObj3dDef *object = (editObj3dDef *)n->element;
-    addElemAtEnd(&meshes, &object->mesh);
-    addElemAtEnd(&names, object->csg3d.name);
+    addElem(meshes, &object->mesh);
+    addElem(names, object->csg3d.name);
   }
+}
+
+int modeler3dExportFile(const char *format, const char *path) {
+  listDef *meshes = NULL, *names = NULL;
+  modeler3dSceneLists(&meshes, &names);
   int ok = strcmp(format, "wrl") == 0   ? saveVrml3dObjects(path, meshes, names)
            : strcmp(format, "dxf") == 0 ? saveDxf3dObjects(path, meshes, names)
            : strcmp(format, "obj") == 0 ? saveWObj3dObjects(path, meshes, names)
@@ -163,12 +172,16 @@ static int importCommand(const char *filter, const char *logLine, const char *fo
   char *path = gStrdup(chosen);
   add2ModelerLogFile(logLine, path);
   int made = modeler3dImportFile(format, path);
-  addIntModelerLogFile("import %d objects", made);
   gFree(path);
+  if (made < 0) return 1;
+  modeler3dAfterImport();
+  return 1;
+}
+
+void modeler3dAfterImport(void) {
   edit3d.action = actionObjSelect;
   modelerChangeAction();
   modelerUpdate();
-  return 1;
 }
 
 static void warnNotWritten(const char *path) {

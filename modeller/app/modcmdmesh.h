@@ -33,11 +33,23 @@ int export3dTextCallback(grObjDef *object);
    place); meshes without faces are dropped. Returns the objects made. */
 int modeler3dImportMeshes(listDef **meshes, listDef *names, const char *path);
 /* Reads a file of the format named by its suffix ("3do", "raw", "wrl",
-   "lwo", "dxf", "obj") into new objects; returns their number (0 when the file
-   could not be read). */
+   "lwo", "dxf", "obj") into new objects; returns their number. A one-mesh
+   file that cannot be read gives 0, a VRML file that cannot be read is a
+   file of no objects, a DXF file that cannot be read gives -1. The files of
+   several meshes (VRML, DXF) log "import %d objects" with the number once
+   read; nothing is logged or changed when the DXF file could not be read. */
 int modeler3dImportFile(const char *format, const char *path);
-/* Writes every scene object in that format ("wrl", "dxf", "obj"); 1 when
-   the file was written. */
+/* What follows every import that read its file: back to selecting objects,
+   the views updated. */
+void modeler3dAfterImport(void);
+/* The scene's meshes and their names (the objects' own, not copied) as two
+   parallel lists, each pushed at the front: the reverse of the scene's
+   order, so that a file written from them and read back, each object read
+   added at the scene's front, gives the scene's order again. Every
+   whole-scene export writes them; the caller frees the nodes (freeList). */
+void modeler3dSceneLists(listDef **meshes, listDef **names);
+/* Writes every scene object in that format ("wrl", "dxf", "obj"), in the
+   order of modeler3dSceneLists; 1 when the file was written. */
 int modeler3dExportFile(const char *format, const char *path);
 /* Writes the first selected object as an object file ("3do") or as text
    ("3dt": a line per face, in order); 1 when the file was written, 0 when

@@ -11,6 +11,7 @@
 #include "gr_files.h"
 #include "modcmdwin.h"
 #include "meshxchg.h"
+#include "modcmdmesh.h"
 #include "modlog.h"
 #include "pov3d.h"
 #include "rib3d.h"
@@ -40,13 +41,8 @@ int exportDirectXCallback(grObjDef *) {
   if (!chosen[0]) return 1;
   char *path = gStrdup(chosen);
   add2ModelerLogFile("export DIRECTX to file : %s", path);
-  /* pushed at the front: the lists hold the objects in reverse order */
   listDef *meshes = NULL, *names = NULL;
-  for (listDef *n = edit3d.objects; n; n = n->next) {
-    editObj3dDef *object = (editObj3dDef *)n->element;
-    addElem(&meshes, &object->mesh);
-    addElem(&names, object->csg3d.name);
-  }
+  modeler3dSceneLists(&meshes, &names);
   char *text = xchgExportWarning(modelerXExport(path, meshes, names), path);
   if (text) cmdWarning("Trelliant", text);
   gFree(text);

@@ -1,12 +1,16 @@
 // The mesh exchange commands of the File menu: imported meshes become
 // edited-mesh objects named by their layers or the path, their materials
-// joining the scene's (one shared colour stays one material); the scene
-// exported as OBJ, DXF and VRML reads back; unreadable files add nothing.
+// joining the scene's (one shared colour stays one material); the files of
+// several objects log their count; the scene exported as OBJ, DXF and VRML
+// holds its objects last first and reads back; unreadable files add
+// nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "3dmat.h"
 #include "csg3d.h"
+#include "logcapture.h"
+#include "peer.h"
 #include "modcmdmesh.h"
 #include "scenetest.h"
 #include "tempdir.h"
@@ -32,14 +36,17 @@ std::string face(const char *layer, int color, float z) {
   return s;
 }
 
+// Layers "wall" and "roof", the roof with faces of two colours.
+std::string twoLayers() {
+  return "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nwall\n62\n1\n0\nLAYER\n2\nroof\n62\n1\n"
+         "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+         face("wall", 1, 0) + face("roof", 1, 2) + face("roof", 5, 3) + "0\nENDSEC\n0\nEOF\n";
+}
+
 TEST_F(MeshCommands, LayersBecomeObjectsSharingOneSceneMaterialPerColour) {
   testsupport::TempDir dir;
   const std::string path = dir.file("two.dxf");
-  ASSERT_TRUE(testsupport::writeFile(
-      path,
-      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nwall\n62\n1\n0\nLAYER\n2\nroof\n62\n1\n"
-      "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
-          face("wall", 1, 0) + face("roof", 1, 2) + face("roof", 5, 3) + "0\nENDSEC\n0\nEOF\n"));
+  ASSERT_TRUE(testsupport::writeFile(path, twoLayers()));
   const int before = sceneMaterials();
   EXPECT_EQ(modeler3dImportFile("dxf", path.c_str()), 2);
   std::vector<editObj3dDef *> objects = sceneObjects();
@@ -71,6 +78,72 @@ TEST_F(MeshCommands, TheSceneExportedReadsBackInEveryFormat) {
     EXPECT_EQ(sceneObjects()[0]->mesh.nbFaces, 2 * objects) << format;
   }
   EXPECT_EQ(modeler3dExportFile("obj", dir.file("no/scene.obj").c_str()), 0);
+}
+
+TEST_F(MeshCommands, WholeSceneFilesHoldTheObjectsLastFirst) {
+  testsupport::TempDir dir;
+  addObject(gridMesh(1, 1), "alpha");
+  addObject(gridMesh(2, 1), "bravo");
+  addObject(gridMesh(3, 1), "charlie");
+  ASSERT_EQ(objectNames(), (std::vector<std::string>{"charlie", "bravo", "alpha"}));
+  for (const char *format : {"obj", "wrl"}) {
+    SCOPED_TRACE(format);
+    const std::string path = dir.file(std::string("scene.") + format);
+    ASSERT_EQ(modeler3dExportFile(format, path.c_str()), 1);
+    const std::string text = testsupport::readFile(path);
+    const size_t alpha = text.find("alpha"), bravo = text.find("bravo"), charlie = text.find("charlie");
+    ASSERT_NE(charlie, std::string::npos);
+    EXPECT_LT(alpha, bravo);
+    EXPECT_LT(bravo, charlie);
+  }
+  // DXF layers are numbered by place, not named: ezdxf tells the objects
+  // by their number of faces, layer by layer.
+  const std::string path = dir.file("scene.dxf");
+  ASSERT_EQ(modeler3dExportFile("dxf", path.c_str()), 1);
+  const std::string script = dir.file("layers.py");
+  ASSERT_TRUE(testsupport::writeFile(script,
+                                     "import sys\n"
+                                     "try:\n"
+                                     "    import ezdxf\n"
+                                     "except ImportError:\n"
+                                     "    sys.exit(77)\n"
+                                     "faces = ezdxf.readfile(sys.argv[1]).modelspace().query('3DFACE')\n"
+                                     "print([len([f for f in faces if f.dxf.layer == str(k)]) for k in range(3)])\n"));
+  int status = -1;
+  const std::string counts = testsupport::runOutput(
+      testsupport::python3() + " " + testsupport::shellQuote(script) + " " + testsupport::shellQuote(path) + " 2>&1",
+      &status);
+  ASSERT_NE(status, 77) << "python3-ezdxf is missing: install the Debian package python3-ezdxf";
+  EXPECT_EQ(counts, "[1, 2, 3]\n");
+}
+
+TEST_F(MeshCommands, TheFilesOfSeveralObjectsLogTheirCountAndAnUnreadableDxfChangesNothing) {
+  testsupport::TempDir dir;
+  LogCapture log;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("two.dxf"), twoLayers()));
+  ASSERT_TRUE(testsupport::writeFile(dir.file("square.raw"), "0 0 0 1 0 0 1 1 0\n"));
+  const struct {
+    const char *format, *file;
+    int made;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"dxf", "two.dxf", 2, {"import 2 objects"}},
+      {"wrl", "none.wrl", 0, {"import 0 objects"}},  // a file of no objects
+      {"raw", "square.raw", 1, {}},
+      {"obj", "none.obj", 0, {}},
+      {"dxf", "none.dxf", -1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    const size_t objects = sceneObjects().size();
+    const int materials = sceneMaterials();
+    EXPECT_EQ(modeler3dImportFile(c.format, dir.file(c.file).c_str()), c.made);
+    EXPECT_EQ(log.lines(), c.lines);
+    EXPECT_EQ(sceneObjects().size(), objects + (c.made > 0 ? c.made : 0));
+    if (c.made < 0) {
+      EXPECT_EQ(sceneMaterials(), materials);
+    }
+  }
 }
 
 TEST_F(MeshCommands, TheSelectedObjectGoesToAnObjectFileAndAsTextAndComesBack) {
@@ -112,8 +185,9 @@ TEST_F(MeshCommands, UnreadableFilesAddNothing) {
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::writeFile(dir.file("empty.raw"), "no triangles\n"));
   ASSERT_TRUE(testsupport::writeFile(dir.file("bad.lwo"), "FORM\0\0\0\4LWO2"));
-  for (const char *format : {"raw", "lwo", "obj", "dxf", "wrl"})
+  for (const char *format : {"raw", "lwo", "obj", "wrl"})
     EXPECT_EQ(modeler3dImportFile(format, dir.file("none").c_str()), 0) << format;
+  EXPECT_EQ(modeler3dImportFile("dxf", dir.file("none").c_str()), -1);
   EXPECT_EQ(modeler3dImportFile("raw", dir.file("empty.raw").c_str()), 0);
   EXPECT_EQ(modeler3dImportFile("lwo", dir.file("bad.lwo").c_str()), 0);
   EXPECT_EQ(edit3d.objects, nullptr);
