@@ -64,3 +64,19 @@ static int radioOff[16 * 16] = {
     _, _, _, _, _, _, _, W, W, W, W, W, W, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _,
 };
 rasterDef i_radio_off = {16, 16, radioOff};
+
+/* The open and close boxes of the trees: a white box in a black border
+   with a black bar across, the cross adding the upright arm. */
+static int minusBox[9 * 9] = {
+    K, K, K, K, K, K, K, K, K, K, W, W, W, W, W, W, W, K, K, W, W, W, W, W, W, W, K,
+    K, W, W, W, W, W, W, W, K, K, W, K, K, K, K, K, W, K, K, W, W, W, W, W, W, W, K,
+    K, W, W, W, W, W, W, W, K, K, W, W, W, W, W, W, W, K, K, K, K, K, K, K, K, K, K,
+};
+rasterDef t_minus = {9, 9, minusBox};
+
+static int crossBox[9 * 9] = {
+    K, K, K, K, K, K, K, K, K, K, W, W, W, W, W, W, W, K, K, W, W, W, K, W, W, W, K,
+    K, W, W, W, K, W, W, W, K, K, W, K, K, K, K, K, W, K, K, W, W, W, K, W, W, W, K,
+    K, W, W, W, K, W, W, W, K, K, W, W, W, W, W, W, W, K, K, K, K, K, K, K, K, K, K,
+};
+rasterDef t_cross = {9, 9, crossBox};

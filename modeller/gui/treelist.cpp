@@ -4,33 +4,13 @@
 #include <string.h>
 
 #include "grframe.h"
+#include "gricons.h"
 #include "grscroll.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
 
-#define B 9                /* the side of the open and close boxes */
+#define B (t_minus.width)  /* the side of the open and close boxes */
 #define COMPONENT_SIZE 128 /* a component is shown up to 127 characters */
-
-/* ---- The built-in box images ---- */
-
-static int crossPixels[B * B], minusPixels[B * B];
-static rasterDef t_cross = {B, B, crossPixels}, t_minus = {B, B, minusPixels};
-
-/* Black borders, white inside, a black bar of 5 pixels through the
-   centre; the cross adds the upright arm. */
-static void makeBoxImages(void) {
-  static int made;
-  if (made) return;
-  made = 1;
-  for (int y = 0; y < B; y++)
-    for (int x = 0; x < B; x++) {
-      int border = x == 0 || y == 0 || x == B - 1 || y == B - 1;
-      int bar = y == B / 2 && x >= B / 2 - 2 && x <= B / 2 + 2;
-      int arm = x == B / 2 && y >= B / 2 - 2 && y <= B / 2 + 2;
-      minusPixels[y * B + x] = border || bar ? 0 : 0xFFFFFF;
-      crossPixels[y * B + x] = border || bar || arm ? 0 : 0xFFFFFF;
-    }
-}
 
 /* ---- The rows ---- */
 
@@ -223,7 +203,6 @@ void strTreeListDraw(grObjDef *widget) {
   drawDownBox(x, y, w, h);
   scrollDef bar = listBar(widget);
   vScrollDraw(&bar);
-  makeBoxImages();
   drawContextDef d = {widget, list, listGeom(widget, walkRows(list, NULL, NULL)), rasterToImage(&t_cross),
                       rasterToImage(&t_minus)};
   setParentClipRectangle(x, y, d.geom.right + 1, y + h - 1);

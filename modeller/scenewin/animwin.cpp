@@ -8,6 +8,8 @@
 #include "edit3d.h"
 #include "grbutton.h"
 #include "grcombo.h"
+#include "grframe.h"
+#include "gricons.h"
 #include "grinput.h"
 #include "grscroll.h"
 #include "grstatebar.h"
@@ -81,16 +83,7 @@ static int drawNode(treeViewNodeDef *node, int nx, int ny, int x, int w, int sel
   if (node->childCount == 0) {
     putLine(nx, ny, nx + 9, ny);
   } else {
-    /* the open/close box: a minus when open, a cross when closed */
-    setColor(215);
-    putRectangle(nx, ny - 5, nx + 8, ny + 3);
-    setColor(0);
-    putLine(nx, ny - 5, nx + 8, ny - 5);
-    putLine(nx + 8, ny - 5, nx + 8, ny + 3);
-    putLine(nx + 8, ny + 3, nx, ny + 3);
-    putLine(nx, ny + 3, nx, ny - 5);
-    putLine(nx + 2, ny - 1, nx + 6, ny - 1);
-    if (!node->open) putLine(nx + 4, ny - 3, nx + 4, ny + 1);
+    grPutRaster(node->open ? &t_minus : &t_cross, nx, ny - 5);
   }
   setColor(node->color);
   putString(node->label ? node->label : "", nx + 12, ny + 6);
@@ -353,9 +346,11 @@ static void addTool(toolGrpDef *group, const char *icon, const char *tip, grCall
   tool->callback = callback;
 }
 
+int getTimeLineHeight(void) { return lineHeight + 17; }
+
 static void layout(int W, int H) {
   int ih = inputHeight();
-  int lineH = lineHeight + 17;
+  int lineH = getTimeLineHeight();
   int g = H - ih - 1 - 50 - 5, a = H - ih - 1 - 60 - 5;
   place(&animWin.stateBar, grExStateBar, 0, H - ih - 1, W - 1, ih);
   place(&animWin.viewTools, grToolGrp, 5, 5, 44, 25);

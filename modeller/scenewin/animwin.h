@@ -31,6 +31,10 @@ treeViewNodeDef *animWinTree(void);
 /* The node selected in the key editor, null when none. */
 treeViewNodeDef *animWinSelected(void);
 
+/* The time line's height: a line of text and room for its ticks and the
+   current frame's marker below. */
+int getTimeLineHeight(void);
+
 /* The outside behaviours, by index, ended by null. */
 extern const char *const outsideNames[];
 

@@ -2,7 +2,7 @@
 // the warning at every opening, an empty scene shown as "Scene" with its
 // three folders, the trees of the scene built once and reused when the
 // window opens again, the frame field clamping -5 to 0 and 400 to 150, and
-// the tree opened and a node selected by clicks, and the tool that closes
+// the tree opened (its boxes the tree images) and a node selected by clicks, and the tool that closes
 // the window; the time line's marker dragged (clamped at both ends), its
 // arrow, Home and End keys, and the outside behaviours chosen in their
 // lists with the preview redrawn, and the tools' icons. Pictures are saved beside the test for
@@ -22,6 +22,7 @@
 #include "color.h"
 #include "edit3d.h"
 #include "fixed.h"
+#include "gricons.h"
 #include "grinput.h"
 #include "grtool.h"
 #include "livetest.h"
@@ -72,6 +73,14 @@ void serveWhileOpen() {
   while (animWinIsOpen()) waitEvent(ZKBE_WAIT_FOREVER);
 }
 
+// Whether the 9 x 9 box at (x, y) shows the image's pixels.
+bool showsBox(const test_kit::Capture &shot, int x, int y, const rasterDef &box) {
+  for (int r = 0; r < box.height; r++)
+    for (int c = 0; c < box.width; c++)
+      if (at(shot, x + c, y + r) != ((uint32)box.pixels[r * box.width + c] & 0xFFFFFF)) return false;
+  return true;
+}
+
 void typeFrame(BWindow *w, const char *text) {
   int a = 250 - inputHeight() - 1 - 65;
   clickAt(w, BPoint(130, a + 47));
@@ -96,6 +105,7 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
   animObjDef *built = nullptr, *reused = nullptr;
   std::string shownName, selected;
   int objectsOpen = 0;
+  std::vector<bool> boxes;
   test_kit::Capture empty;
   porttest::runPort(
       [&] {
@@ -132,9 +142,17 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
         clickAt(w, closeTool());
         w = dialog("Animation Control");
         ASSERT_NE(w, nullptr);
+        // The boxes are the tree images, each node's at (x, y - 5) of its
+        // line: "Scene" (8, 50) open, "Objects" (20, 62) closed, then open
+        // with "Cube" (32, 74) closed under it.
+        test_kit::Capture closed = shown(w);
+        boxes.push_back(showsBox(closed, 8, 45, t_minus));
+        boxes.push_back(showsBox(closed, 20, 57, t_cross));
         clickAt(w, BPoint(24, 62));  // the box of "Objects" opens it
         clickAt(w, BPoint(60, 74));  // the label of "Cube" selects it
-        shown(w);
+        test_kit::Capture opened = shown(w);
+        boxes.push_back(showsBox(opened, 20, 57, t_minus));
+        boxes.push_back(showsBox(opened, 32, 69, t_cross));
         savePicture(w, "animation_control_cube.png");
         clickAt(w, closeTool());
       });
@@ -142,6 +160,7 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
   EXPECT_EQ(emptyFolders, (std::vector<std::string>{"Scene", "Objects", "Lights", "Cameras", "0", "0", "0"}));
   EXPECT_EQ(objectsOpen, 1);
   EXPECT_EQ(selected, "Cube");
+  EXPECT_EQ(boxes, (std::vector<bool>{true, true, true, true}));
   // The state bar lies along the bottom edge, its text inside the window.
   std::set<uint32> stateColours;
   for (int y = 250 - inputHeight() + 1; y < 249; y++)
