@@ -29,14 +29,10 @@ void Log::SetFileLoc(const char* folder) {
 // a link; a writer also refuses a file with another name (a hard link) and
 // empties it only once it has been checked. Null else.
 static FILE* OpenLogFile(const std::string& path, int flags, const char* mode) {
-  const int fd = open_regular_file(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW);
+  const int fd = (flags & O_ACCMODE) == O_RDONLY
+                     ? open_regular_file(path.c_str(), flags | O_NOFOLLOW)
+                     : open_sole_regular_file(path.c_str(), flags);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if ((flags & O_ACCMODE) != O_RDONLY && (fstat(fd, &st) != 0 || st.st_nlink > 1 ||
-                                          ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0))) {
-    close(fd);
-    return nullptr;
-  }
   FILE* file = fdopen(fd, mode);
   if (file == nullptr) close(fd);
   return file;

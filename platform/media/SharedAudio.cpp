@@ -4,10 +4,12 @@
 #include <SharedAudio.h>
 
 #include <RegularFile.h>
+#include <SafeSave.h>
 
 #include <SDL.h>
 #include <sndfile.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,7 +32,9 @@ namespace {
 constexpr size_t kBlockFrames = 1024;
 
 // A 16-bit stereo WAV file whose header is brought up to date after every
-// block, so that the file is whole even if the process ends abruptly.
+// block, so that the file is whole even if the process ends abruptly. The
+// header counts only the frames that reached the file: on a full volume the
+// file stops growing and says how much it holds.
 class WavFile {
  public:
   ~WavFile() { Close(); }
@@ -38,24 +42,29 @@ class WavFile {
   bool Open(const char* path) {
     Close();
     // The capture grows in place block by block, as a log does: a link at
-    // its name is not followed, and a FIFO or device is refused, never
-    // waited on or written.
-    const int fd = open_regular_file(path, O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
-    fFile = ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (fFile == nullptr) {
-      close(fd);
+    // its name is not followed, a file with another name is never written
+    // through, and a FIFO or device is refused, never waited on or written.
+    fFd = open_sole_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Past the process's file-size limit a write fails like one on a full
+    // volume, rather than ending the program.
+    safe_save_ignore_size_signal();
+    if (fFd < 0) {
+      fFd = -1;
       return false;
     }
     fDataBytes = 0;
-    WriteHeader();
+    if (!WriteHeader()) {
+      Close();
+      return false;
+    }
     return true;
   }
 
   void Write(const float* samples, size_t frames) {
-    if (fFile == nullptr) return;
+    if (fFd < 0) return;
     int16 pcm[kBlockFrames * kOutputChannels];
-    while (frames > 0) {
+    bool full = false;
+    while (frames > 0 && !full) {
       size_t n = std::min(frames, kBlockFrames);
       for (size_t i = 0; i < n * kOutputChannels; i++) {
         float v = std::lrint(samples[i] * 32768.0f);
@@ -66,24 +75,33 @@ class WavFile {
         b[0] = static_cast<uint8>(s & 0xff);
         b[1] = static_cast<uint8>((s >> 8) & 0xff);
       }
-      fwrite(pcm, 2, n * kOutputChannels, fFile);
-      fDataBytes += static_cast<uint32>(n * kOutputChannels * 2);
+      // A WAV file holds at most 4 GiB of data: the capture ends there.
+      const size_t bytes = std::min<size_t>(n * kOutputChannels * 2, kMaxDataBytes - fDataBytes);
+      const size_t written = WriteAt(pcm, bytes, kHeaderBytes + fDataBytes);
+      // Only whole frames count; a cut one is taken back.
+      const size_t frameBytes = kOutputChannels * 2;
+      fDataBytes += static_cast<uint32>(written - written % frameBytes);
+      full = written < n * kOutputChannels * 2;
+      if (written % frameBytes != 0 && ftruncate(fFd, kHeaderBytes + fDataBytes) != 0) {
+        // The cut frame stays past the data the header counts.
+      }
       samples += n * kOutputChannels;
       frames -= n;
     }
     WriteHeader();
-    fseek(fFile, 0, SEEK_END);
-    fflush(fFile);
   }
 
   void Close() {
-    if (fFile == nullptr) return;
+    if (fFd < 0) return;
     WriteHeader();
-    fclose(fFile);
-    fFile = nullptr;
+    close(fFd);
+    fFd = -1;
   }
 
  private:
+  static constexpr size_t kHeaderBytes = 44;
+  static constexpr uint32 kMaxDataBytes = 0xffffffffu - 36 - (0xffffffffu - 36) % 4;
+
   static void Put32(uint8* p, uint32 v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<uint8>(v >> (8 * i));
   }
@@ -92,8 +110,21 @@ class WavFile {
     p[1] = static_cast<uint8>(v >> 8);
   }
 
-  void WriteHeader() {
-    uint8 h[44];
+  // Writes what it can of `size` bytes at `offset`; the bytes written.
+  size_t WriteAt(const void* data, size_t size, off_t offset) {
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = pwrite(fFd, bytes + done, size - done, offset + (off_t)done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += (size_t)n;
+    }
+    return done;
+  }
+
+  bool WriteHeader() {
+    uint8 h[kHeaderBytes];
     memcpy(h, "RIFF", 4);
     Put32(h + 4, 36 + fDataBytes);
     memcpy(h + 8, "WAVEfmt ", 8);
@@ -106,11 +137,10 @@ class WavFile {
     Put16(h + 34, 16);
     memcpy(h + 36, "data", 4);
     Put32(h + 40, fDataBytes);
-    fseek(fFile, 0, SEEK_SET);
-    fwrite(h, 1, sizeof h, fFile);
+    return WriteAt(h, sizeof h, 0) == sizeof h;
   }
 
-  FILE* fFile = nullptr;
+  int fFd = -1;
   uint32 fDataBytes = 0;
 };
 

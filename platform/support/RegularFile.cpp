@@ -27,6 +27,22 @@ int open_regular_file(const char* path, int flags, mode_t mode) {
   return status;
 }
 
+int open_sole_regular_file(const char* path, int flags, mode_t mode) {
+  const int fd = open_regular_file(path, (flags & ~O_TRUNC) | O_NOFOLLOW, mode);
+  if (fd < 0) return fd;
+  struct stat st;
+  status_t status = B_OK;
+  if (fstat(fd, &st) != 0)
+    status = errno_to_status(errno);
+  else if (st.st_nlink > 1)
+    status = B_NOT_ALLOWED;
+  else if ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0)
+    status = errno_to_status(errno);
+  if (status == B_OK) return fd;
+  close(fd);
+  return status;
+}
+
 status_t read_regular_file(const char* path, size_t limit, std::string* bytes, int flags) {
   bytes->clear();
   const int fd = open_regular_file(path, flags);

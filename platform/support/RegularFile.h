@@ -19,6 +19,15 @@
 // it. A negative status when it is no regular file or cannot be opened.
 int open_regular_file(const char* path, int flags = 0, mode_t mode = 0644);
 
+// A descriptor for writing the regular file at `path` that only this name
+// reaches: `flags` (an access mode, O_CREAT, O_APPEND, O_TRUNC) as for
+// open_regular_file, with a link at the name never followed, and a file
+// with another name (a hard link) refused with B_NOT_ALLOWED, so that a
+// writer never changes a file someone else reaches by another name.
+// O_TRUNC empties the file only once it has passed these checks. The
+// caller closes it; a negative status on failure.
+int open_sole_regular_file(const char* path, int flags, mode_t mode = 0644);
+
 // Reads the first `limit` bytes of the regular file at `path` (all of it
 // when it is shorter) into `bytes`. B_OK, or the status of the open or of
 // the first failed read; `bytes` is then empty.

@@ -2,13 +2,18 @@
 // process of its own, as the output chooses once per process.
 #include <SharedAudio.h>
 
+#include <deadline.h>
 #include <tempdir.h>
+#include <write_limit.h>
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -17,7 +22,10 @@ using media_kit::SinkKind;
 
 TEST(AudioSink, TheEnvironmentChoosesTheSinkOfTheProcess) {
   testsupport::TempDir temp;
-  const std::string recording = temp.file("out.wav"), unknown = temp.file("unknown.wav");
+  const std::string recording = temp.file("out.wav"), unknown = temp.file("unknown.wav"),
+                    kept = temp.file("kept.txt"), linked = temp.file("linked.wav");
+  ASSERT_TRUE(testsupport::writeFile(kept, "not a capture"));
+  ASSERT_EQ(link(kept.c_str(), linked.c_str()), 0);
   struct Case {
     const char* what;
     std::string value;
@@ -27,6 +35,8 @@ TEST(AudioSink, TheEnvironmentChoosesTheSinkOfTheProcess) {
       {"pulled by the program", "pull", SinkKind::kPull},
       {"discarded", "null", SinkKind::kNull},
       {"an unknown value: discarded, no file written", "WAV:" + unknown, SinkKind::kNull},
+      {"a name another file is linked to: discarded, that file kept", "wav:" + linked,
+       SinkKind::kNull},
   };
   for (const Case& c : cases) {
     // The child ends through exit, which completes a WAV file.
@@ -40,6 +50,53 @@ TEST(AudioSink, TheEnvironmentChoosesTheSinkOfTheProcess) {
   }
   EXPECT_EQ(testsupport::readFile(recording).substr(0, 4), "RIFF");
   EXPECT_NE(access(unknown.c_str(), F_OK), 0);
+  EXPECT_EQ(testsupport::readFile(kept), "not a capture");
+}
+
+// A steady tone in the output's own format.
+class Tone : public media_kit::AudioStream {
+ public:
+  Tone()
+      : AudioStream({44100.0f, 2, media_raw_audio_format::B_AUDIO_SHORT, B_MEDIA_HOST_ENDIAN, 0}) {}
+
+ protected:
+  bool Fill(void* buffer, size_t bytes) override {
+    int16* samples = static_cast<int16*>(buffer);
+    for (size_t i = 0; i < bytes / 2; i++) samples[i] = 1000;
+    return true;
+  }
+};
+
+uint32 Le32(const std::string& bytes, size_t at) {
+  uint32 value = 0;
+  for (int i = 3; i >= 0; i--) value = value << 8 | (uint8)bytes[at + (size_t)i];
+  return value;
+}
+
+// On a full volume the capture stops growing and its header counts the
+// whole frames the file holds: the limit here falls inside a frame.
+TEST(AudioSink, AWavCaptureOnAFullVolumeCountsOnlyWhatTheFileHolds) {
+  testsupport::TempDir temp;
+  const std::string recording = temp.file("full.wav");
+  const off_t room = 44 + 3 * 4096 + 6;
+  const int result = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
+    WriteLimit limit((rlim_t)room);
+    if (media_kit::SetAudioSink(SinkKind::kWav, recording.c_str()) != B_OK) return 2;
+    media_kit::Attach(std::make_shared<Tone>());
+    const bool filled = testsupport::waitUntil(20, [&] {
+      struct stat st;
+      return stat(recording.c_str(), &st) == 0 && st.st_size >= room - 2;
+    });
+    // Completes the capture.
+    media_kit::SetAudioSink(SinkKind::kNull);
+    return filled ? 0 : 3;
+  });
+  ASSERT_EQ(result, 0) << "the capture did not fill its room in time";
+  const std::string wav = testsupport::readFile(recording);
+  ASSERT_EQ(wav.size(), (size_t)room - 2);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+  EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
 }
 
 }  // namespace
