@@ -160,7 +160,8 @@ void DirPane::ResizeTo(float w, float h) {
   BView::ResizeTo(w, h);
   if (showHeader && Window()) {
     header->Draw(header->Bounds());
-    footer->Draw(footer->Bounds());
+    // A hidden footer is not drawn over the list that took its strip.
+    if (showFooter) footer->Draw(footer->Bounds());
   }
 }
 
@@ -194,6 +195,16 @@ void DirPane::GetPreferences(bool initial) {
   list->GetPreferences();
   list->Refresh();
   header->SetFocusColor(focusColor);
+  // The strips follow the settings at once: at start-up and when the
+  // preferences are saved, not at the next resize.
+  {
+    WindowLock lock(this);
+    SetShown(header, showHeader);
+    SetShown(footer, showFooter);
+    if (disconnectButton != nullptr && disconnectButton->Parent() == this)
+      SetShown(disconnectButton, showHeader);
+    ResizeTo(Frame().Width(), Frame().Height());
+  }
   // A shown tree is built anew so that it takes the new colours.
   if (tree != nullptr) {
     WindowLock lock(this);

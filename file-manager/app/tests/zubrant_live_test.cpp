@@ -5,6 +5,7 @@
 // folder, and the folders handed to the program. A PNG per stage is left
 // beside the test program.
 #include <AppDefs.h>
+#include <CheckBox.h>
 #include <ColumnListView.h>
 #include <Directory.h>
 #include <Entry.h>
@@ -39,6 +40,7 @@
 #include "HalvrenApplication.h"
 #include "HalvrenWindow.h"
 #include "Messages.h"
+#include "OptionsWindow.h"
 #include "PaneHeader.h"
 #include "deadline.h"
 #include "hostile.h"
@@ -281,6 +283,58 @@ TEST_F(Zubrant, StartsFromTheSettingsFile) {
     });
     Quit();
   }
+}
+
+// "Show Footer?" (and "Show Header?") saved in the preferences window: every
+// pane gives the strip to its list at once, with no resize, and again
+// after a restart; ticked again, the strip comes back.
+TEST_F(Zubrant, SavedStripSettingsTakeEffectAtOnceAndAfterARestart) {
+  Start();
+  // Each pane's strips as shown: the header's and footer's, and the room
+  // the list takes above and below.
+  auto strips = [&] {
+    std::vector<std::string> shown;
+    Locked([&] {
+      for (DirPane* pane : window()->panes) {
+        const BRect list = pane->listContainer->Frame();
+        shown.push_back(std::string(pane->header->IsHidden() ? "-" : "header") + " " +
+                        (pane->footer->IsHidden() ? "-" : "footer") + " " +
+                        std::to_string((int)list.top) + " " +
+                        std::to_string((int)(pane->Bounds().bottom - list.bottom)));
+      }
+    });
+    return shown;
+  };
+  // Ticks the two boxes as given in the preferences window and saves.
+  auto save = [&](bool header, bool footer) {
+    Locked([&] { new OptionsWindow(window()->Bounds(), window()); });
+    Idle();
+    OptionsWindow* options =
+        dynamic_cast<OptionsWindow*>(test_kit::FindWindow("Zubrant Preferences Dialog", 5000000));
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(options->Lock());
+    options->general->showHeader->SetValue(header);
+    options->general->showFooter->SetValue(footer);
+    BView* ok = options->FindView("SaveOptions");
+    const BPoint at = ok->ConvertToScreen(BPoint(5, 5)) - options->Frame().LeftTop();
+    options->Unlock();
+    test_kit::Click(options, at);
+    Idle();
+    options->PostMessage(B_QUIT_REQUESTED);
+    Idle();
+  };
+  const std::vector<std::string> both(2, "header footer 23 23"), noFooter(2, "header - 23 0"),
+      none(2, "- - 0 0");
+  EXPECT_EQ(strips(), both);
+  save(true, false);
+  EXPECT_EQ(strips(), noFooter);
+  Quit();
+  Start();
+  EXPECT_EQ(strips(), noFooter);
+  save(false, false);
+  EXPECT_EQ(strips(), none);
+  save(true, true);
+  EXPECT_EQ(strips(), both);
 }
 
 TEST_F(Zubrant, WithoutPanesAFolderFromTheCommandLineAddsAPaneOnHomeFirst) {
