@@ -13,10 +13,8 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <map>
 #include <mutex>
 #include <set>
 
@@ -37,29 +35,15 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;  // a link is followed
 }
 
-// What was last read of each settings file, and the identity of the file
-// it came from (for files that had settled when read): a later lookup reads the file again only
-// when it changed.
-struct Cached {
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  struct timespec modified, changed;
-  std::string content;
-};
-std::mutex gCacheLock;
-std::map<std::string, Cached> gCache;
+// Nothing read is kept: every lookup reads the file again, so a value one
+// window wrote is what the next lookup anywhere finds. The file is a few
+// dozen short lines, read at start-up and when preferences are loaded.
+std::mutex gWarnedLock;
 std::set<std::string> gWarned;  // "path: reason" said once each
 
-bool SameFile(const Cached& cached, const struct stat& st) {
-  return cached.device == st.st_dev && cached.inode == st.st_ino && cached.size == st.st_size &&
-         cached.modified.tv_sec == st.st_mtim.tv_sec &&
-         cached.modified.tv_nsec == st.st_mtim.tv_nsec &&
-         cached.changed.tv_sec == st.st_ctim.tv_sec && cached.changed.tv_nsec == st.st_ctim.tv_nsec;
-}
-
-// Tells once on stderr why a settings file is not used. Takes gCacheLock.
+// Tells once on stderr why a settings file is not used.
 void Refuse(const std::string& path, const std::string& reason) {
+  std::lock_guard<std::mutex> lock(gWarnedLock);
   if (gWarned.insert(path + ": " + reason).second)
     fprintf(stderr, "Zubrant: %s %s; it is left alone and the defaults are used\n", path.c_str(),
             reason.c_str());
@@ -69,17 +53,13 @@ void Refuse(const std::string& path, const std::string& reason) {
 // waited on), is larger than kSettingsLimit or cannot be opened or read.
 bool ReadAll(const std::string& path, std::string* content) {
   const int fd = open_regular_file(path.c_str());
-  std::lock_guard<std::mutex> lock(gCacheLock);
   if (fd < 0) {
     if (fd == B_BAD_TYPE) Refuse(path, "is no regular file");
     return false;
   }
   struct stat st;
   bool ok = fstat(fd, &st) == 0;
-  auto cached = gCache.find(path);
-  if (ok && cached != gCache.end() && SameFile(cached->second, st)) {
-    *content = cached->second.content;
-  } else if (ok && st.st_size > static_cast<off_t>(kSettingsLimit)) {
+  if (ok && st.st_size > static_cast<off_t>(kSettingsLimit)) {
     Refuse(path, "is larger than " + std::to_string(kSettingsLimit) + " bytes");
     ok = false;
   } else if (ok) {
@@ -98,13 +78,6 @@ bool ReadAll(const std::string& path, std::string* content) {
       Refuse(path, "is larger than " + std::to_string(kSettingsLimit) + " bytes");
       ok = false;
     }
-    // A file changed within the last second might change again without its
-    // times showing it (they tick coarsely): kept only once it has settled.
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    const bool settled = st.st_mtim.tv_sec < now.tv_sec - 1 && st.st_ctim.tv_sec < now.tv_sec - 1;
-    if (ok && settled)
-      gCache[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, *content};
   }
   close(fd);
   return ok;
@@ -113,10 +86,6 @@ bool ReadAll(const std::string& path, std::string* content) {
 // Replaces the file at `path` (a link's target) by `content`, keeping its
 // mode, through a safe save.
 bool Replace(const std::string& path, const std::string& content) {
-  {
-    std::lock_guard<std::mutex> lock(gCacheLock);
-    gCache.erase(path);
-  }
   SafeSave save(path.c_str(), 0644, kSafeSaveThroughLink);
   save.Write(content.data(), content.size());
   return save.Commit() == B_OK;

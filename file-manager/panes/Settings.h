@@ -12,8 +12,9 @@
 // other keys). Reading takes only a regular file, opened without waiting,
 // of at most kSettingsLimit bytes: a FIFO, a device, a folder or a larger
 // file in the file's place reads as no file (said once on stderr) and
-// refuses writes. A file is read once and kept in memory until it changes
-// (its inode, size or times); any thread. Paths are native.
+// refuses writes. Every call reads the file anew (nothing is kept in
+// memory, so what one window wrote the next lookup sees); any thread.
+// Paths are native.
 #pragma once
 
 #include <SupportDefs.h>

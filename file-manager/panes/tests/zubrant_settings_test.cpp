@@ -6,6 +6,7 @@
 #include <PathMap.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -95,6 +96,22 @@ TEST_F(SettingsFile, WithoutAFileOrItsFoldersReadsFindNothingAndTheFirstWriteMak
   EXPECT_EQ(testsupport::runInChildWithin(20, [&] { return Set("bgRed", "255") ? 1 : 0; }), 1)
       << "0: the first write failed; -1: it waited past 20 s";
   EXPECT_EQ(readFile(file), "bgRed=255\n");
+}
+
+// Another program (or another window) rewriting the file in place, to the
+// same length and with its modification time put back: the next lookup
+// reads what is there now.
+TEST_F(SettingsFile, AnOutsideRewriteIsWhatTheNextLookupFinds) {
+  Holds("bgRed=255\nsbRed=200\n");
+  EXPECT_EQ(Get("bgRed"), "255");
+  struct stat before;
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  ASSERT_TRUE(writeFile(file, "bgRed=000\nsbRed=200\n"));
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(Get("bgRed"), "000");
+  EXPECT_TRUE(Set("sbRed", "100"));
+  EXPECT_EQ(Get("sbRed"), "100");
 }
 
 TEST_F(SettingsFile, RewritingAKeyChangesOnlyItsFirstLineAndKeepsTheMode) {
