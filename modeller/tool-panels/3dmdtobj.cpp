@@ -342,7 +342,11 @@ int convertToPatchCallback(grObjDef *) {
 /* The copies of S are placed standing on the ghost: the point under the
    middle of its bounding box turned about its centre so that its z axis
    runs along dir, then moved onto target. Pushed at the front of the
-   scene's objects, not selected, no undo step. */
+   scene's objects, not selected, no undo step. The foot lies half the
+   box's height below the centre: c.z - (top z - c.z). The centre's z less
+   the top z is that foot only for an object centred on z = 0: it would set
+   an object standing on the ground half its height off the ghost, and sink
+   one hanging below the ground into it. */
 static void placeCopy(const editObj3dDef *source, const vector3d *target, const vector3d *dir) {
   const vector3d &c = source->center.local;
   vector3d anchor = {c.x, c.y, c.z - (source->max.local.z - c.z)};

@@ -210,9 +210,10 @@ TEST_F(ObjToolTest, TheGhostEllipsePlacesCopiesAtWholeDegreesFacingOutwards) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     edit3dFreeScene(&edit3d);
-    // a cube of side 2 on the origin: its copies stand on the ghost circle
-    // of radius 10, their centres 1 further out, their tops 2 further
-    editObj3dDef *source = cubeObject("S", 2, 0, 0, 0);
+    // a cube of side 2 away from the origin, 10 above it: its copies stand
+    // on the ghost circle of radius 10, their centres 1 further out, their
+    // tops 2 further, wherever the cube was
+    editObj3dDef *source = cubeObject("S", 2, 3, -2, 10);
     edit3d.guideObj = ellipseDrawObj3d();
     edit3d.pendingAction = actionObjDup;
     edit3d.action = actionGhostEllipse;
@@ -227,7 +228,7 @@ TEST_F(ObjToolTest, TheGhostEllipsePlacesCopiesAtWholeDegreesFacingOutwards) {
       vector3d out = {floatCos(a), floatSin(a), 0};
       EXPECT_TRUE(vecNear(copies[i]->center.local, 11 * out.x, 11 * out.y, 0, 2e-3f)) << a;
       for (int v = 0; v < source->mesh.nbPoints; v++) {
-        if (source->mesh.points[v].local.z < 0.5f) continue;  // the top corners
+        if (source->mesh.points[v].local.z < 10.5f) continue;  // the top corners
         EXPECT_NEAR(vectorDot(&copies[i]->mesh.points[v].local, &out), 12, 2e-3) << a;
       }
       EXPECT_STREQ(copies[i]->csg3d.name, "S");
