@@ -16,7 +16,11 @@ namespace {
 // One filter run. Rows [first, end) of the layer are one half's; rows of
 // the other half that its window reaches come from the snapshot taken
 // before the worker started, so neither half ever reads a row the other
-// has written.
+// has written. The worker gets the run's parameters in this record, handed
+// to its thread, rather than through exported globals for each
+// coefficient, the divisor, the bias and the layer: nothing outside can
+// change them under a running worker, and they are no interface the library
+// has to keep. Only the worker's id stays exported (m_thread).
 struct FilterJob {
   int32 size;           // 3 or 5
   const int32* kernel;  // size * size coefficients, row by row

@@ -573,6 +573,10 @@ int planeThrough3Points(const vector3d *p0, const vector3d *p1, const vector3d *
   return 1;
 }
 
+/* The point stands n . p - d in front of the plane (n . p = d on it), so
+   it moves back that far along the normal. Moving it by n . p + d would
+   land it on the plane only for d = 0: the step for planes written
+   n . p + d = 0, which ours are not. */
 vector3d *projectPoint(vector3d *p, const plane3dDef *plane) {
   vector3d step = plane->normal.local;
   vectorScale(&step, vectorDot(&plane->normal.local, p) - plane->d);

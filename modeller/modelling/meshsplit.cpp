@@ -305,6 +305,10 @@ polygon2dDef *faceToPolygon2d(const obj3dDef *object, int index) {
   int n = face->nbPoints;
   polygon2dDef *polygon = newPolygon2d(n);
   if (!polygon) return NULL;
+  /* The plane coordinates come straight from the corners' local
+     positions. The vertices' view vectors belong to the views, which fill
+     them when they draw: reading a face for its texture leaves them alone,
+     and so the mesh can be taken const. */
   vector3d u, v;
   vectorOrtho(&face->normal.local, &u);
   vectorNorm(&u);

@@ -672,7 +672,10 @@ int extrude3dEdgeCallback(void) {
   listDef *edges = selectedEdgeList(obj);
   int steps;
   int read = ed3dToolReadInt(askString("Extrude Edges", "Subdivision of the added faces:", "1"), &steps);
-  /* the dialog's loop may have let the object go */
+  /* Cancel, or an answer that is not a number, extrudes nothing and drops
+     the undo step: read as a count it would be 0, one step, and add faces
+     the user turned down. The dialog's loop may also have let the object
+     go. */
   if (!read || !ed3dToolObjInScene(obj)) {
     freeList(&edges);
     dropMoves(read ? 0 : pushed);
