@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 const char kRescueSubfolderPrefix[] = "Installer \xCF\xB7\xAB\xA8\xA0 Temp";
 const char kRescueFolderPrefix[] = "PackageInstaller";
@@ -336,10 +337,10 @@ DestManager::DestManager(PackAttrib* attributes)
       fClock(system_time) {}
 
 DestManager::~DestManager() {
+  _CloseLog(false);
   ClearDestinationLists();
   delete fInstallFolder;
   free(fInstallPath);
-  _CloseLog(false);
 }
 
 int64 DestManager::AllocExtra(int64 size) const {
@@ -365,6 +366,7 @@ bool DestManager::SetupInstall(const entry_ref* folder, const char* path, int32 
   removeUnpatched = false;
   cancelled = false;
   dontAsk = false;
+  _CloseLog(false);
   fVolume = volume;
   free(fInstallPath);
   fInstallPath = nullptr;
@@ -383,7 +385,6 @@ bool DestManager::SetupInstall(const entry_ref* folder, const char* path, int32 
   char name[B_FILE_NAME_LENGTH] = "";
   target.GetName(name);
   fBlockSize = 1024;
-  _CloseLog(false);
   ClearDestinationLists();
   fJournal.clear();
   fIncomplete = 0;
@@ -479,6 +480,19 @@ static bool RemoveEmptyFolders(int fd) {
   return empty;
 }
 
+// Renames the rescue folder `leaf` in `folder` to "Installer Rescued Items"
+// and the clock in units of 10 ms, or the first later number not taken.
+// The name given, or empty when the rename failed.
+static std::string KeepRescuedItems(int folder, const std::string& leaf, bigtime_t clock) {
+  for (int n = 0; n < 1000; n++) {
+    char name[64];
+    snprintf(name, sizeof(name), "Installer Rescued Items %lld", (long long)(clock / 10000) + n);
+    if (renameat2(folder, leaf.c_str(), folder, name, RENAME_NOREPLACE) == 0) return name;
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
 void DestManager::_KeepUnfinishedRescues(BDirectory* temporary) {
   DIR* listing = fdopendir(fcntl(temporary->_Fd(), F_DUPFD_CLOEXEC, 0));
   if (listing == nullptr) return;
@@ -502,18 +516,7 @@ void DestManager::_KeepUnfinishedRescues(BDirectory* temporary) {
     if (empty && unlinkat(temporary->_Fd(), leaf.c_str(), AT_REMOVEDIR) == 0) continue;
     // What an install that never finished moved aside is the user's: it
     // stays, under the name a failed restore gives, and the user is told.
-    std::string kept;
-    for (int n = 0; n < 1000; n++) {
-      char name[64];
-      snprintf(name, sizeof(name), "Installer Rescued Items %lld",
-               (long long)(fClock() / 10000) + n);
-      if (renameat2(temporary->_Fd(), leaf.c_str(), temporary->_Fd(), name, RENAME_NOREPLACE) ==
-          0) {
-        kept = name;
-        break;
-      }
-      if (errno != EEXIST) break;
-    }
+    const std::string kept = KeepRescuedItems(temporary->_Fd(), leaf, fClock());
     const std::string where = Below(temporary->_Path(), kept.empty() ? leaf : kept);
     Alert("An earlier install did not finish. The items it replaced are kept in \"%s\".",
           where.c_str());
@@ -833,9 +836,11 @@ void DestManager::FinishInstall(bool restore) {
   if (!fRescuePath.empty()) {
     BEntry rescue(fRescuePath.c_str());
     if (!complete) {
-      char kept[64];
-      snprintf(kept, sizeof(kept), "Installer Rescued Items %lld", (long long)(fClock() / 10000));
-      rescue.Rename(kept, false);
+      const size_t slash = fRescuePath.rfind('/');
+      std::unique_ptr<BDirectory> temporary(OpenFolder(fRescuePath.substr(0, slash), false));
+      if (temporary == nullptr ||
+          KeepRescuedItems(temporary->_Fd(), fRescuePath.substr(slash + 1), fClock()).empty())
+        Alert("The items that could not be put back stay in \"%s\".", fRescuePath.c_str());
     } else {
       // Files are extracted without a sync each: the replaced ones go only
       // once the volume holds what replaced them.
@@ -866,20 +871,34 @@ BFile* DestManager::LogFile() {
   } else {
     name = "Install Log";
   }
+  // The log lies in the volume's root where the user may write there;
+  // otherwise in the install folder, where the user looks for what the
+  // install did (in the user's home on the volume for a package without
+  // one).
+  fLogAt.SetTo(fLogFolder._Path().c_str());
+  if (!SameNode(fLogFolder._Fd(), fRoot._Fd())) {
+    const BDirectory* install = _InstallFolder(true);
+    if (install != nullptr && access(install->_Path().c_str(), W_OK) == 0) {
+      fLogAt.SetTo(install->_Path().c_str());
+      if (fLogAt.InitCheck() != B_OK || !SameNode(fLogAt._Fd(), install->_Fd()))
+        fLogAt.SetTo(fLogFolder._Path().c_str());
+    }
+  }
+  if (fLogAt.InitCheck() != B_OK) return nullptr;
   // Written into a new file of its own beside the name and put in place at
   // the end of the install: whatever stands at the name (a FIFO that would
   // stall the install, a hard link whose other name must not change) is
   // replaced, never written through.
   std::string temporary;
-  const int fd = open_save_temporary_at(fLogFolder._Fd(), name, 0644, &temporary);
+  const int fd = open_save_temporary_at(fLogAt._Fd(), name, 0644, &temporary);
   if (fd < 0) return nullptr;
-  fLog = new BFile(PathOf(&fLogFolder, temporary.c_str()).c_str(), B_READ_WRITE);
+  fLog = new BFile(PathOf(&fLogAt, temporary.c_str()).c_str(), B_READ_WRITE);
   const bool same = fLog->InitCheck() == B_OK && SameNode(fd, fLog->_Fd());
   close(fd);
   if (!same) {
     delete fLog;
     fLog = nullptr;
-    unlinkat(fLogFolder._Fd(), temporary.c_str(), 0);
+    unlinkat(fLogAt._Fd(), temporary.c_str(), 0);
     return nullptr;
   }
   fLogName = name;
@@ -892,9 +911,34 @@ void DestManager::_CloseLog(bool keep) {
   delete fLog;
   fLog = nullptr;
   if (fLogTemporary.empty()) return;
-  if (!keep ||
-      put_save_temporary_at(fLogFolder._Fd(), fLogTemporary, fLogName.c_str(), true) != B_OK)
-    unlinkat(fLogFolder._Fd(), fLogTemporary.c_str(), 0);
+  const int folder = fLogAt._Fd();
+  status_t status =
+      keep ? put_save_temporary_at(folder, fLogTemporary, fLogName.c_str(), true) : (status_t)B_OK;
+  if (status != B_OK) {
+    // Something the log may not replace stands at its name (a folder): it
+    // is kept under the first free name beside it.
+    const std::string wanted = PathOf(&fLogAt, fLogName.c_str());
+    std::string kept;
+    for (int n = 2; n < 100 && kept.empty(); n++) {
+      const std::string suffix = " " + std::to_string(n);
+      const std::string name =
+          fLogName.substr(0, std::min(fLogName.size(), B_FILE_NAME_LENGTH - 1 - suffix.size())) +
+          suffix;
+      const status_t put = put_save_temporary_at(folder, fLogTemporary, name.c_str(), false);
+      if (put == B_OK) kept = name;
+      if (put != B_FILE_EXISTS) break;
+    }
+    char text[2048];
+    if (!kept.empty())
+      FormatAlertText(text, sizeof(text),
+                      "The install log could not be saved as \"%s\". It was saved as \"%s\".",
+                      wanted.c_str(), PathOf(&fLogAt, kept.c_str()).c_str());
+    else
+      FormatAlertText(text, sizeof(text), "The install log could not be saved as \"%s\".",
+                      wanted.c_str());
+    doError(text);
+  }
+  if (!keep || status != B_OK) unlinkat(folder, fLogTemporary.c_str(), 0);
   fLogTemporary.clear();
 }
 

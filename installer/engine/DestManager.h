@@ -184,6 +184,7 @@ class DestManager {
   BDirectory* fInstallFolder;
   BDirectory fRoot;
   BDirectory fLogFolder;  // the root, or the user's home when the root is not writable
+  BDirectory fLogAt;      // the folder of this install's log
   BDirectory fRescueFolder;
   std::string fRescuePath;
   std::vector<Step> fJournal;

@@ -136,12 +136,19 @@ TEST_F(VantreelCli, InstallsWhateverLiesAtTheLogsName) {
     EXPECT_EQ("one\n", readFile(vol + "/" + folder + "/Demo/a.txt")) << output;
     // The log is written beside the name and put in its place at the end:
     // whatever stood there is replaced, never written through; a folder
-    // cannot be replaced and stays as it was.
-    if (hostile.kind == testsupport::Hostile::kFolder)
+    // cannot be replaced and stays as it was, and the log, kept beside it
+    // under another name, is reported.
+    if (hostile.kind == testsupport::Hostile::kFolder) {
       EXPECT_EQ(before, testsupport::describeEntry(log));
-    else
+      EXPECT_NE(std::string::npos, output.find("alert: The install log could not be saved as \"" +
+                                               log + "\". It was saved as \"" + log + " 2\"."))
+          << output;
+      EXPECT_NE(std::string::npos, readFile(log + " 2").find(folder)) << "the log of this install";
+    } else {
       EXPECT_NE(std::string::npos, readFile(log).find(folder)) << "the log of this install";
-    testsupport::run("rm -rf " + testsupport::shellQuote(log));
+    }
+    testsupport::run("rm -rf " + testsupport::shellQuote(log) + " " +
+                     testsupport::shellQuote(log + " 2"));
   }
 }
 

@@ -512,18 +512,24 @@ TEST_F(VolumeFixture, UndoLeavesWhatTheInstallDidNotWrite) {
   }
 }
 
-TEST_F(VolumeFixture, AFailedRestoreKeepsTheRescuedItems) {
-  run("mkdir -p " + shellQuote(apps("x")));
-  writeFile(apps("x/a"), "xa");
-  BDirectory x(apps("x").c_str());
-  BEntry xa(apps("x/a").c_str());
-  ASSERT_EQ(fManager->SafeDelete(&xa, &x), B_OK);
-  run("rm -rf " + shellQuote(apps("x")));
-  AlertRecorder alerts;
-  fManager->FinishInstall(true);
-  EXPECT_EQ(alerts.last(),
-            "Error restoring item \"a\" to original location after cancelled install.");
-  EXPECT_EQ(readFile(volume() + "/var/tmp/Installer Rescued Items 123456/a"), "xa");
+TEST_F(VolumeFixture, AFailedRestoreKeepsTheRescuedItemsUnderAFreeName) {
+  const std::string tmp = volume() + "/var/tmp";
+  for (const char* kept : {"Installer Rescued Items 123456", "Installer Rescued Items 123457"}) {
+    SCOPED_TRACE(kept);
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    run("mkdir -p " + shellQuote(apps("x")));
+    writeFile(apps("x/a"), "xa");
+    BDirectory x(apps("x").c_str());
+    BEntry xa(apps("x/a").c_str());
+    ASSERT_EQ(fManager->SafeDelete(&xa, &x), B_OK);
+    run("rm -rf " + shellQuote(apps("x")));
+    AlertRecorder alerts;
+    fManager->FinishInstall(true);
+    EXPECT_EQ(alerts.texts(),
+              std::vector<std::string>{
+                  "Error restoring item \"a\" to original location after cancelled install."});
+    EXPECT_EQ(readFile(tmp + "/" + kept + "/a"), "xa");
+  }
 }
 
 // An install that never finished left its rescue folder behind: the next
@@ -1264,30 +1270,43 @@ TEST_F(VolumeFixture, AFoundDestinationIsTheFolderOfTheMatchingApplication) {
 
 namespace {
 
-TEST_F(VolumeFixture, AReadOnlyRootPutsRescueAndLogInTheHome) {
+TEST_F(VolumeFixture, AReadOnlyRootPutsTheRescueInTheHomeAndTheLogInTheInstallFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to drop to another user";
   fManager->FinishInstall(false);
-  run("mkdir -p " + shellQuote(volume() + "/home"));
+  run("mkdir -p " + shellQuote(volume() + "/home") + " " + shellQuote(apps()));
   ASSERT_EQ(chown((volume() + "/home").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(apps().c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(volume().c_str(), 0755), 0);
   chmod(fTemp.path().c_str(), 0755);
-  // A child that is not the volume's owner installs; it reports by its status.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    DestManager manager(&fAttributes);
-    if (!manager.SetupInstall(nullptr, "", fDevice, nullptr, false)) _exit(3);
-    manager.writeLog = true;
-    manager.Log("x");
-    bool placed = manager.RescueFolder()->_Path().rfind(volume() + "/home/var/tmp/", 0) == 0;
-    manager.FinishInstall(false);
-    _exit(placed && readFile(volume() + "/home/Demo_Pack Install Log") == "x" ? 0 : 4);
+  struct Case {
+    const char* installFolder;
+    std::string log;
+  } cases[] = {
+      {"apps", apps("Demo_Pack Install Log")},
+      // The install folder is the root the user may not write either.
+      {"", volume() + "/home/Demo_Pack Install Log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installFolder);
+    // A child that is not the volume's owner installs; it reports by its status.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      DestManager manager(&fAttributes);
+      if (!manager.SetupInstall(nullptr, c.installFolder, fDevice, nullptr, false)) _exit(3);
+      manager.writeLog = true;
+      manager.Log("x");
+      bool placed = manager.RescueFolder()->_Path().rfind(volume() + "/home/var/tmp/", 0) == 0;
+      manager.FinishInstall(false);
+      _exit(!placed ? 4 : readFile(c.log) == "x" ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(exists(volume() + "/Demo_Pack Install Log"));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
