@@ -39,6 +39,25 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the entry `name` of `folder` (not followed when a link) has a user
+// attribute; listing the names needs no right to read the file. False
+// where the file system keeps none; errno tells when the list cannot be had.
+status_t has_user_attributes(int folder, const std::string& name, bool* has) {
+  const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
+  std::vector<char> names(256);
+  ssize_t length;
+  while ((length = llistxattr(path.c_str(), names.data(), names.size())) < 0) {
+    if (errno == ENOTSUP) length = 0;
+    if (errno != ERANGE) break;
+    names.resize(names.size() * 2);
+  }
+  if (length < 0) return status_for(errno);
+  *has = false;
+  for (ssize_t at = 0; at < length; at += (ssize_t)strlen(&names[at]) + 1)
+    *has = *has || strncmp(&names[at], "user.", 5) == 0;
+  return B_OK;
+}
+
 // Copies the extended attributes of the regular file `name` in `folder` (a
 // link is never followed) to the file open as `to`. A user attribute that
 // cannot be copied fails the copy, so a save never silently drops what the
@@ -46,7 +65,14 @@ std::string name_of(const std::string& path) {
 // copied where the process may set them.
 status_t copy_attributes(int folder, const std::string& name, int to) {
   const int from = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  // One we may not read (or that went or changed kind since) shows us none.
+  if (from < 0 && (errno == EACCES || errno == EPERM)) {
+    // A file we may write but not read: its user attributes cannot be
+    // read, so replacing it would lose them.
+    bool has = true;
+    const status_t listed = has_user_attributes(folder, name, &has);
+    return listed != B_OK || has ? B_PERMISSION_DENIED : B_OK;
+  }
+  // One that went or changed kind since has none to keep.
   if (from < 0) return B_OK;
   struct stat st;
   if (fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {

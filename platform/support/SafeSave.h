@@ -14,8 +14,10 @@
 // give files away), else `mode` under the process's umask, as open() applies
 // it. The old file's extended attributes are copied to the temporary when it
 // is opened (a caller may then set or remove its own); a user attribute that
-// cannot be copied fails the save. Hard links of the old file are not
-// carried over.
+// cannot be copied fails the save, as does an old file with user attributes
+// that the process may not read (B_PERMISSION_DENIED; a file it may not
+// read but that has none is replaced as any other). Hard links of the old
+// file are not carried over.
 // Links: a link at the target is replaced by the new file, unless
 // kSafeSaveThroughLink asks to replace the file the link names.
 // Threading: one SafeSave belongs to one thread; saves of different targets

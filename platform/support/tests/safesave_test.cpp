@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "deadline.h"
 #include "descriptors.h"
 #include "peer.h"
 #include "tempdir.h"
@@ -168,6 +169,47 @@ TEST(SafeSave, GivesTheReplacingFileTheOldOwnerAndGroup) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 4321u);
   EXPECT_EQ(st.st_gid, 4322u);
+}
+
+// A file the saver may write but not read (another user's 0622 file in an
+// open folder, or its own 0222 one): its attributes cannot be carried over,
+// so the save is refused while it has some and goes ahead when it has none.
+TEST(SafeSave, RefusesToDropTheAttributesOfAFileItMayNotRead) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* name;
+    bool commented;
+    status_t expected;
+    const char* after;
+  } const cases[] = {
+      {"commented", true, B_PERMISSION_DENIED, "old"},
+      {"plain", false, B_OK, "new"},
+  };
+  for (const Case& c : cases) {
+    const std::string target = dir.file(c.name);
+    ASSERT_TRUE(writeFile(target, "old"));
+    if (c.commented) {
+      ASSERT_EQ(setxattr(target.c_str(), "user.Comment", "keep me", 7, 0), 0);
+    }
+    ASSERT_EQ(chmod(target.c_str(), root ? 0622 : 0222), 0);
+    const int result = testsupport::runInChildWithin(testsupport::kHangSeconds, [&] {
+      // Root reads every file: the save runs as nobody then.
+      if (root && (setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+      SafeSave save(target.c_str());
+      save.Write("new", 3);
+      const status_t status = save.Commit();
+      return status == c.expected ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << c.name;
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    EXPECT_EQ(readFile(target), c.after) << c.name;
+  }
+  char comment[16] = {};
+  EXPECT_EQ(getxattr(dir.file("commented").c_str(), "user.Comment", comment, sizeof comment), 7);
+  EXPECT_STREQ(comment, "keep me");
+  EXPECT_EQ(Entries(dir.path()).size(), 2u) << "no temporary is left";
 }
 
 // A file and a link right under "/", in a child shut in the folder.
