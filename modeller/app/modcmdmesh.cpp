@@ -51,6 +51,8 @@ int modeler3dImportMeshes(listDef **meshes, listDef *names, const char *path) {
     const char *given = name ? (const char *)name->element : NULL;
     if (name) name = name->next;
     privateMaterials(mesh, &originals);
+    /* an object without faces could be neither seen nor picked in the
+       views; the mesh keeps its place in the numbering of unnamed ones */
     if (mesh->nbFaces <= 0) {
       xchgFreeMesh(mesh);
       continue;
@@ -72,7 +74,8 @@ int modeler3dImportMeshes(listDef **meshes, listDef *names, const char *path) {
   return made;
 }
 
-/* A single mesh read into a zeroed record by one of the one-mesh readers. */
+/* A single mesh read into a zeroed record by one of the one-mesh readers;
+   one without vertices or faces is dropped, as any empty mesh is. */
 static int importOne(obj3dDef *mesh, int ok, const char *path) {
   listDef *meshes = NULL;
   if (!ok || !mesh || mesh->nbPoints <= 0 || mesh->nbFaces <= 0) {
@@ -184,6 +187,8 @@ void modeler3dAfterImport(void) {
   modelerUpdate();
 }
 
+/* An export that could not write its file says so: left silent, it would
+   let the user believe the scene was saved in that format. */
 static void warnNotWritten(const char *path) {
   size_t size = strlen(path) + 64;
   char *text = (char *)gMalloc((int)size);
