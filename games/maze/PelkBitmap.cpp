@@ -8,9 +8,25 @@
 #include <BlockClip.h>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 PelkBitmap::PelkBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous)
     : BBitmap(bounds, space, acceptsViews, needsContiguous) {}
+
+std::unique_ptr<PelkBitmap> CreateBackgroundWorld(const char* reporter, int32 width, int32 height) {
+  std::unique_ptr<PelkBitmap> image(new (std::nothrow) PelkBitmap(
+      BRect(0, 0, float(width) - 1, float(height) - 1), B_CMAP8, false, false));
+  if (image == nullptr || image->InitCheck() == B_NO_MEMORY) {
+    DisplayFatalError("%s $ Cannot allocate background world.", reporter);
+    return nullptr;
+  }
+  if (!image->IsValid() || width <= 0 || height <= 0 ||
+      image->BitsLength() < int64(width) * int64(height)) {
+    DisplayFatalError("%s $ Invalid background world.", reporter);
+    return nullptr;
+  }
+  return image;
+}
 
 void PelkBitmap::OffLongRecord(int16 x, int16 y, int16 words, int16 rows, uint8* buffer) {
   int32 cx = x, cy = y, w = 4 * words, h = rows, sx, sy;
@@ -91,6 +107,9 @@ BRect PelkBitmap::TransferStringBitmap(const BBitmap* title, const BRect& area) 
   int32 w = (int32)bounds.right + 1, h = (int32)bounds.bottom + 1;
   int32 x0 = (int32)area.left + ((int32)(area.right - area.left) - w) / 2;
   int32 y0 = (int32)area.top + ((int32)(area.bottom - area.top) - h) / 2;
+  // A title's rows lie at its bitmap's row stride (its width rounded up to
+  // four bytes): stepping by the width alone would shear every title whose
+  // width is no multiple of four.
   copyBlock<true, 0>((const uint8*)title->Bits(), title->BytesPerRow(), w, h, x0, y0);
   return BRect(x0, y0, x0 + bounds.right, y0 + bounds.bottom);
 }

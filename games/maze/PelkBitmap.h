@@ -3,6 +3,8 @@
 // copies the game relies on.
 #pragma once
 
+#include <memory>
+
 #include <Bitmap.h>
 
 class FrameSequence;
@@ -44,3 +46,10 @@ class PelkBitmap : public BBitmap {
   template <bool kTransparent, uint8 kSkip>
   void copyBlock(const uint8* from, int32 fromStride, int32 width, int32 height, int32 x, int32 y);
 };
+
+// Makes the game's off-screen image of width x height for the game window
+// `reporter` names. Null after "<reporter> $ Cannot allocate background
+// world." when there is no memory for it, or "... Invalid background
+// world." when it was made without pixels or with fewer than width x
+// height bytes.
+std::unique_ptr<PelkBitmap> CreateBackgroundWorld(const char* reporter, int32 width, int32 height);

@@ -69,16 +69,16 @@ PelkView::PelkView(BRect frame, GamePrefs* prefs)
     : BView(frame, "PelkWindow_MainView", B_FOLLOW_ALL, B_WILL_DRAW | B_PULSE_NEEDED),
       fPrefs(prefs),
       fSounds(nullptr),
-      fImage(std::make_unique<PelkBitmap>(
-          BRect(0, 0, gLayout.windowWidth - 1, gLayout.windowHeight - 1), B_CMAP8, false, false)),
+      fImage(CreateBackgroundWorld(TypeName(typeid(PelkWindow)), gLayout.windowWidth,
+                                   gLayout.windowHeight)),
       fRecords(),
       fWaiting(true),
       fPaused(false),
       fLastRank(-1),
       fMode(kMenuMode),
-      fGetReady(fImage->CreateStringBitmap("Get Ready")),
-      fGameOver(fImage->CreateStringBitmap("Game Over")),
-      fLastLevel(fImage->CreateStringBitmap("Last Level Reached!")),
+      fGetReady(fImage ? fImage->CreateStringBitmap("Get Ready") : nullptr),
+      fGameOver(fImage ? fImage->CreateStringBitmap("Game Over") : nullptr),
+      fLastLevel(fImage ? fImage->CreateStringBitmap("Last Level Reached!") : nullptr),
       fButtons(),
       fTitle(nullptr),
       fInfo(nullptr),
@@ -182,7 +182,7 @@ void PelkView::EnableButtons(bool enable) {
 
 void PelkView::SetMode(uint32 mode) {
   fMode = mode;
-  if (mode == kMenuMode) {
+  if (mode == kMenuMode && fImage != nullptr) {
     fImage->BlitterZap(0, 0, (int16)gLayout.windowWidth, (int16)gLayout.windowHeight);
     fPaused = false;
   }
@@ -191,7 +191,7 @@ void PelkView::SetMode(uint32 mode) {
 }
 
 void PelkView::Draw(BRect updateRect) {
-  if (fMode == kMenuMode) return;
+  if (fMode == kMenuMode || fImage == nullptr) return;
   DrawBitmap(fImage.get(), updateRect, updateRect);
   if (!fPaused) return;
   BFont font(ourBoldFont);
@@ -692,6 +692,9 @@ void PelkWindow::WindowActivated(bool active) {
 }
 
 void PelkWindow::NewGame() {
+  // Without its image (reported when it was made) the game cannot be
+  // played; the program is ending.
+  if (fView->Image() == nullptr) return;
   const bool soundValid = fSounds != nullptr && fSounds->IsValid();
   if (soundValid) {
     PlayNamedMusic(fPrefs->gameMusic);
@@ -740,6 +743,7 @@ void PelkWindow::ResetGameMenu() {
 PelkWindow::~PelkWindow() { StopGame(); }
 
 bool PelkWindow::NewGame(int16 file, int16 level) {
+  if (fView->Image() == nullptr) return false;
   StopGame();
   NewScore(&gScore, fPrefs->scores[0].score, kStartLives);
   ResetLevelFlags();

@@ -64,6 +64,8 @@ class PelkView : public BView {
   // The hall-of-fame rank of the last game's score, -1 when none.
   int16 LastRank() const { return fLastRank; }
 
+  // The off-screen image; null when it could not be made (reported as
+  // fatal), and then no game starts.
   PelkBitmap* Image() const { return fImage.get(); }
   bool Waiting() const { return fWaiting; }
   bool Paused() const { return fPaused; }
@@ -166,7 +168,8 @@ class PelkWindow : public BWindow {
   bool InGame() const { return fInGame; }
 
   // Starts a new game at the given level: joins the previous game thread
-  // first, so two games never step at once.
+  // first, so two games never step at once. False, and no game, when the
+  // view has no image (its making was reported as fatal).
   bool NewGame(int16 file, int16 level);
   // Stops the running game and waits for its thread.
   void StopGame();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,9 @@ char sAppFolder[1024] = "";
 
 // Sheets larger than this on either side are refused as corrupt.
 const int32 kMaxSheetSide = 8192;
+// The largest sheet file: the header and the pixels of the largest sheet
+// (its rows need no padding).
+const off_t kMaxSheetBytes = 16 + (off_t)kMaxSheetSide * kMaxSheetSide;
 
 uint32 be32(const uint8* p) {
   return (uint32)p[0] << 24 | (uint32)p[1] << 16 | (uint32)p[2] << 8 | p[3];
@@ -72,6 +76,18 @@ bool readWholeFile(const char* path, uint8** data, size_t* size, bool* opened) {
   return ok;
 }
 
+// Reads exactly `size` bytes at `offset`; false on an error or an early end.
+bool readAt(int fd, uint8* into, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(fd, into + done, size - done, offset + (off_t)done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += (size_t)got;
+  }
+  return true;
+}
+
 // A sheet side from its float rectangle: whole, from 0, within bounds.
 bool sheetSide(float low, float high, int32* side) {
   if (!std::isfinite(low) || !std::isfinite(high) || low != 0.0f) return false;
@@ -94,22 +110,14 @@ BitmapGrabber::BitmapGrabber(const char* name, bool inAppFolder)
     : fFileRect(), fBuffer(nullptr), fCount(0), fBitmapRect(), fBitmap(nullptr) {
   char path[2048];
   snprintf(path, sizeof path, "%s%s", inAppFolder ? sAppFolder : "", name);
-  uint8* data;
-  size_t size;
-  bool opened;
-  if (!readWholeFile(path, &data, &size, &opened)) {
-    if (opened)
-      DisplayFatalError("%s $ Cannot inspect target file length.", TypeName(typeid(*this)));
-    else
-      DisplayFatalError("%s $ Cannot open target file '%s'.", TypeName(typeid(*this)), path);
-    free(data);
+  const int fd = open_regular_file(path);
+  if (fd < 0) {
+    DisplayFatalError("%s $ Cannot open target file '%s'.", TypeName(typeid(*this)), path);
     return;
   }
-  if (size < 1)
-    DisplayFatalError("%s $ Cannot inspect target file length.", TypeName(typeid(*this)));
-  else
-    Parse(data, size);
-  free(data);
+  StampDataType(path);
+  Read(fd);
+  close(fd);
 }
 
 BitmapGrabber::BitmapGrabber(const uint8* data, size_t size)
@@ -122,15 +130,68 @@ BitmapGrabber::~BitmapGrabber() {
   DisposeBitmap();
 }
 
-void BitmapGrabber::Parse(const uint8* data, size_t size) {
-  int32 width, height;
-  if (size < 16 || !sheetSide(beFloat(data), beFloat(data + 8), &width) ||
-      !sheetSide(beFloat(data + 4), beFloat(data + 12), &height)) {
-    DisplayFatalError("%s $ Cannot read file header.", TypeName(typeid(*this)));
+void BitmapGrabber::Read(int fd) {
+  const char* type = TypeName(typeid(*this));
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_size < 1) {
+    DisplayFatalError("%s $ Cannot inspect target file length.", type);
     return;
+  }
+  // A file larger than the largest sheet is never read into memory.
+  uint8* buffer = st.st_size <= kMaxSheetBytes ? (uint8*)malloc((size_t)st.st_size) : nullptr;
+  if (buffer == nullptr) {
+    DisplayFatalError("%s $ Cannot allocate buffer for file input.", type);
+    return;
+  }
+  uint8 header[16];
+  if (!readAt(fd, header, sizeof header, 0)) {
+    free(buffer);
+    DisplayFatalError("%s $ Cannot read file header.", type);
+    return;
+  }
+  // The length the file reported must all be there: a file that delivers
+  // less (cut while read, or a length it does not have) is not a sheet.
+  const size_t count = (size_t)st.st_size > sizeof header ? (size_t)st.st_size - sizeof header : 0;
+  if (!readAt(fd, buffer, count, sizeof header)) {
+    free(buffer);
+    DisplayFatalError("%s $ Cannot read file data.", type);
+    return;
+  }
+  if (!TakeHeader(header)) {
+    free(buffer);
+    return;
+  }
+  // A sheet of no pixels keeps no buffer: nothing would release it.
+  if (count == 0) {
+    free(buffer);
+    return;
+  }
+  fBuffer = buffer;
+  fCount = (int32)count;
+}
+
+bool BitmapGrabber::TakeHeader(const uint8* header) {
+  int32 width, height;
+  if (!sheetSide(beFloat(header), beFloat(header + 8), &width) ||
+      !sheetSide(beFloat(header + 4), beFloat(header + 12), &height)) {
+    DisplayFatalError("%s $ Cannot read file header.", TypeName(typeid(*this)));
+    return false;
   }
   fFileRect = BRect(0, 0, width - 1, height - 1);
   fBitmapRect = fFileRect;
+  return true;
+}
+
+void BitmapGrabber::Parse(const uint8* data, size_t size) {
+  if (size < 16) {
+    DisplayFatalError("%s $ Cannot read file header.", TypeName(typeid(*this)));
+    return;
+  }
+  if (size - 16 > (size_t)kMaxSheetBytes - 16) {
+    DisplayFatalError("%s $ Cannot allocate buffer for file input.", TypeName(typeid(*this)));
+    return;
+  }
+  if (!TakeHeader(data)) return;
   fCount = (int32)(size - 16);
   if (fCount == 0) return;
   fBuffer = (uint8*)malloc((size_t)fCount);
@@ -182,6 +243,21 @@ FrameSequence::~FrameSequence() {
 
 const BBitmap* FrameSequence::GetBitImage(int index) const {
   return (index >= 0 && index < fCount) ? fFrames[index] : nullptr;
+}
+
+void FrameSequence::BlastSequence(BView* view, int& x, int& y) const {
+  if (view == nullptr || !view->LockLooper()) return;
+  const float right = view->Bounds().right;
+  for (int i = 0; i < fCount; i++) {
+    if (fFrames[i] != nullptr) view->DrawBitmap(fFrames[i], BPoint(x, y));
+    x += fWidth;
+    if (x >= right) {
+      x = 0;
+      y += fHeight;
+    }
+  }
+  view->Sync();
+  view->UnlockLooper();
 }
 
 FrameSequence* GrabSequence(BitmapGrabber& grabber, int id, int count, int width, int height,

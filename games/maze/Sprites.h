@@ -4,6 +4,7 @@
 
 #include <Bitmap.h>
 #include <Rect.h>
+#include <View.h>
 #include <SupportDefs.h>
 
 // The type the game gives its data files (sheets, animation scripts and
@@ -20,14 +21,17 @@ bool SetAppFolder(const char* folder);
 const char* AppFolder();
 
 // Reads one sheet file. Every failure is reported through DisplayFatalError
-// ("BitmapGrabber $ Cannot open target file '...'.", "... Cannot read file
-// header.", "... Cannot read file data."); the loader is still made and
-// holds no data (HasData() false). Owns its buffer and bitmap.
+// ("BitmapGrabber $ Cannot open target file '...'.", "... Cannot inspect
+// target file length." (no length, or none), "... Cannot allocate buffer
+// for file input." (no memory, or more than the largest sheet), "... Cannot
+// read file header." (short or not a sheet's rectangle), "... Cannot read
+// file data." (fewer bytes than the file's length)); the loader is still
+// made and holds no data (HasData() false). Owns its buffer and bitmap.
 class BitmapGrabber {
  public:
   // name is put behind AppFolder() when inAppFolder is set.
   BitmapGrabber(const char* name, bool inAppFolder);
-  // A sheet already in memory (same format as the file).
+  // A sheet already in memory (same format as the file, same reports).
   BitmapGrabber(const uint8* data, size_t size);
   virtual ~BitmapGrabber();
   BitmapGrabber(const BitmapGrabber&) = delete;
@@ -42,6 +46,10 @@ class BitmapGrabber {
   BBitmap* Bitmap() const { return fBitmap; }
 
  private:
+  void Read(int fd);
+  // Keeps the rectangle of a 16-byte header; false (reported) when it is
+  // not a sheet's.
+  bool TakeHeader(const uint8* header);
   void Parse(const uint8* data, size_t size);
 
   BRect fFileRect;
@@ -65,6 +73,11 @@ class FrameSequence {
   int Height() const { return fHeight; }
   int Count() const { return fCount; }
   int Id() const { return fId; }
+  // Draws every frame into view at the cursor (x, y), which moves right by
+  // the frame width and, once x reaches the view's right edge, back to 0
+  // and down by the frame height; under the view's window lock, then
+  // synchronised. Nothing is drawn when the window cannot be locked.
+  void BlastSequence(BView* view, int& x, int& y) const;
 
  private:
   friend FrameSequence* GrabSequence(BitmapGrabber&, int, int, int, int, int&, int&, bool);

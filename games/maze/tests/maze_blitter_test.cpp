@@ -43,6 +43,31 @@ std::unique_ptr<BBitmap> sprite() {
   return s;
 }
 
+TEST(MazeBlitter, TheBackgroundWorldIsMadeWholeOrReportedByTheWindow) {
+  const struct {
+    int32 width, height;
+    const char* fatal;  // null: made, width x height bytes at least
+  } cases[] = {
+      {640, 480, nullptr},
+      {800, 600, nullptr},
+      // More than any bitmap may hold: never allocated.
+      {50000, 50000, "PelkWindow $ Cannot allocate background world."},
+      {0, 480, "PelkWindow $ Invalid background world."},
+      {640, -3, "PelkWindow $ Invalid background world."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    FatalRecorder fatal;
+    std::unique_ptr<PelkBitmap> world = CreateBackgroundWorld("PelkWindow", c.width, c.height);
+    EXPECT_EQ(fatal.Last(), c.fatal ? c.fatal : "");
+    ASSERT_EQ(world == nullptr, c.fatal != nullptr);
+    if (world == nullptr) continue;
+    EXPECT_EQ(world->ColorSpace(), B_CMAP8);
+    EXPECT_EQ(world->PixelWidth(), c.width);
+    EXPECT_EQ(world->PixelHeight(), c.height);
+  }
+}
+
 TEST(MazeBlitter, ZappingThePlayAreaClearsExactlyItsCells) {
   auto world = image();
   fill(*world, 9);

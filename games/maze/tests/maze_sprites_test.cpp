@@ -8,13 +8,23 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <GraphicsDefs.h>
+#include <TestKit.h>
+#include <View.h>
+#include <Window.h>
 #include <peer.h>
+#include <tempdir.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +172,102 @@ TEST(MazeSheets, ATruncatedGameSheetStopsTheCutting) {
   EXPECT_FALSE(LoadFrames(*grabber, 28, &set));
   EXPECT_EQ(fatal.Last(), "BitmapGrabber $ Sheet too small for sequence 1200.");
   for (FrameSequence* seq : set.seq) EXPECT_EQ(seq, nullptr);
+}
+
+TEST(MazeSheets, SheetFilesAreReadWholeOrReportedByWhatFailed) {
+  testsupport::TempDir dir;
+  const std::string sheet = sheetBytes(8, 2, 7, 8 * 2);
+  const struct {
+    const char* what;
+    std::string path;
+    std::string bytes;  // written to path first unless empty
+    off_t sparse;       // or a file of this many zero bytes that take no room
+    std::string fatal;  // empty: no report
+    bool bitmap;
+  } cases[] = {
+      {"a whole sheet", dir.file("whole"), sheet, 0, "", true},
+      {"header only", dir.file("header"), sheet.substr(0, 16), 0, "", false},
+      {"shorter than the header", dir.file("short"), sheet.substr(0, 15), 0,
+       "BitmapGrabber $ Cannot read file header.", false},
+      {"empty", dir.file("empty"), "", -1, "BitmapGrabber $ Cannot inspect target file length.",
+       false},
+      {"larger than the largest sheet", dir.file("huge"), "", 16 + 8192 * 8192 + 1,
+       "BitmapGrabber $ Cannot allocate buffer for file input.", false},
+      {"a folder", dir.file("folder"), "", 0,
+       "BitmapGrabber $ Cannot open target file '" + dir.file("folder") + "'.", false},
+  };
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.bytes.empty() || c.sparse < 0) {
+      ASSERT_TRUE(testsupport::writeFile(c.path, c.bytes));
+    }
+    if (c.sparse > 0) {
+      ASSERT_TRUE(testsupport::writeFile(c.path, ""));
+      ASSERT_EQ(truncate(c.path.c_str(), c.sparse), 0);
+    }
+    FatalRecorder fatal;
+    BitmapGrabber grabber(c.path.c_str(), false);
+    const BBitmap* bitmap = grabber.CreateBitmap(false);
+    EXPECT_EQ(fatal.Last(), c.fatal);
+    ASSERT_EQ(bitmap != nullptr, c.bitmap);
+    if (bitmap != nullptr) {
+      EXPECT_EQ(bitmap->PixelWidth(), 8);
+      EXPECT_EQ(((const uint8*)bitmap->Bits())[bitmap->BytesPerRow() + 7], 7);
+    }
+  }
+}
+
+// The kernel's attribute files report a page as their length and deliver
+// a line: the pixels the length promises are not there.
+TEST(MazeSheets, AFileThatDeliversLessThanItsLengthIsReportedAsUnreadData) {
+  const char* path = "/sys/kernel/mm/transparent_hugepage/enabled";
+  struct stat st;
+  std::ifstream in(path);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (stat(path, &st) != 0 || content.size() < 16 || (off_t)content.size() >= st.st_size)
+    GTEST_SKIP() << path << " does not deliver less than its length here";
+  FatalRecorder fatal;
+  BitmapGrabber grabber(path, false);
+  EXPECT_FALSE(grabber.HasData());
+  EXPECT_EQ(fatal.Last(), "BitmapGrabber $ Cannot read file data.");
+}
+
+uint32 rgb(uint8 index) {
+  const rgb_color c = system_colors()->color_list[index];
+  return (uint32)c.red << 16 | (uint32)c.green << 8 | c.blue;
+}
+
+TEST(MazeSheets, BlastingDrawsEveryFrameAcrossTheViewAndWrapsAtItsRightEdge) {
+  // Three 8 x 4 frames of indices 1, 2 and 3 side by side on a sheet.
+  std::string bytes = bigEndianFloats(0, 0, 23, 3);
+  for (int row = 0; row < 4; row++)
+    for (int col = 0; col < 24; col++) bytes += (char)(col / 8 + 1);
+  std::unique_ptr<BitmapGrabber> grabber(grab(bytes));
+  ASSERT_NE(grabber->CreateBitmap(true), nullptr);
+  int x = 0, y = 0;
+  std::unique_ptr<FrameSequence> seq(GrabSequence(*grabber, 7, 3, 8, 4, x, y, false));
+  ASSERT_NE(seq, nullptr);
+
+  // A view 16 pixels wide: the second frame reaches its right edge, so
+  // the third goes below the first.
+  BWindow* window = new BWindow(BRect(100, 100, 115, 107), "Blast", B_TITLED_WINDOW, 0);
+  BView* view = new BView(window->Bounds(), "blast", B_FOLLOW_ALL, B_WILL_DRAW);
+  view->SetViewColor(0, 0, 0);
+  window->AddChild(view);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  x = 0, y = 0;
+  seq->BlastSequence(view, x, y);
+  EXPECT_EQ(x, 8);
+  EXPECT_EQ(y, 4);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(test_kit::PixelAt(window, 0, 0), rgb(1));
+  EXPECT_EQ(test_kit::PixelAt(window, 15, 3), rgb(2));
+  EXPECT_EQ(test_kit::PixelAt(window, 7, 7), rgb(3));
+  EXPECT_EQ(test_kit::PixelAt(window, 8, 4), 0u) << "nothing drawn after the third frame";
+  window->Lock();
+  window->Quit();
 }
 
 TEST(MazeSheets, AMissingFileIsReportedWithItsPath) {
