@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -273,11 +274,30 @@ void volumes_used(const VolumePair& pair, off_t blocks, bool noClone, bool noRan
   gVolumes.noRangeCopy |= noRangeCopy;
 }
 
+// Why the destination refused an attribute's value of `size` bytes on the
+// open `to`. A value larger than the file system keeps for one file fails
+// with E2BIG, or with ENOSPC on file systems that have no other word for
+// it; ENOSPC means a full volume only when the volume lacks room for the
+// value.
+status_t attribute_refused(int error, int to, size_t size) {
+  if (error == ENOSPC) {
+    struct statvfs volume;
+    if (fstatvfs(to, &volume) == 0 &&
+        (uint64)volume.f_bavail * volume.f_frsize > (uint64)size + 2 * volume.f_frsize)
+      error = E2BIG;
+  }
+  return error == E2BIG ? kAttributeTooLarge : errno_to_status(error);
+}
+
 // Writes the attributes read from the source onto `to` (open) as stored,
 // making on the destination volume the indexes the source volume has of
-// their names.
+// their names. One the destination refuses is told to `window` by name
+// and the others are still written; the first refusal's status is
+// returned.
 status_t copy_attributes(int from, const std::string& sourcePath,
-                         const SourceAttributes& attributes, const VolumePair& volumes, int to) {
+                         const SourceAttributes& attributes, const VolumePair& volumes, int to,
+                         const std::string& target, CopyProgress* window) {
+  status_t first = B_OK;
   for (size_t i = 0; i < attributes.names.size(); i++) {
     const std::string& name = attributes.names[i];
     if (volumes.status == B_OK && source_indexed(volumes, name)) {
@@ -288,10 +308,12 @@ status_t copy_attributes(int from, const std::string& sourcePath,
         fs_create_index(volumes.destinationDevice, name.c_str(), info.type, 0);
     }
     const std::string& value = attributes.values[i];
-    if (fsetxattr(to, (kUserPrefix + name).c_str(), value.data(), value.size(), 0) != 0)
-      return errno == E2BIG || errno == ENOSPC ? B_DEVICE_FULL : errno_to_status(errno);
+    if (fsetxattr(to, (kUserPrefix + name).c_str(), value.data(), value.size(), 0) == 0) continue;
+    const status_t status = attribute_refused(errno, to, value.size());
+    if (window != nullptr) window->AttributeNotCopied(target.c_str(), name.c_str(), status);
+    if (first == B_OK) first = status;
   }
-  return B_OK;
+  return first;
 }
 
 // True when the incoming file was modified later than the existing one
@@ -678,7 +700,13 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   source->GetName(sourceName);
   const bool noClone = volumes.noClone, noRangeCopy = volumes.noRangeCopy;
   status_t status = copy_data(from.fd, st, sourceName, sourcePath, target, window, to.fd, &volumes);
-  if (status == B_OK) status = copy_attributes(from.fd, sourcePath, attributes, volumes, to.fd);
+  // An attribute the destination refuses does not cost the file: it is
+  // kept with its data and the other attributes, and the refusal is told
+  // by name and returned.
+  status_t attributesStatus = B_OK;
+  if (status == B_OK)
+    attributesStatus =
+        copy_attributes(from.fd, sourcePath, attributes, volumes, to.fd, target, window);
   // Mode bits last: a read-only mode would refuse the attributes.
   if (status == B_OK && fchmod(to.fd, st.st_mode & 07777) != 0) status = errno_to_status(errno);
   if (status == B_OK && keepTimes) {
@@ -705,6 +733,7 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
     if (kept) *outcome = CopyOutcome::Skipped;
     return status;
   }
+  if (attributesStatus != B_OK) return attributesStatus;
   *outcome = CopyOutcome::Copied;
   return B_OK;
 }

@@ -14,11 +14,16 @@
 // way are removed by the next operation into their folder, once per folder
 // (remove_stale_save_temporaries; the entry operations and the operation
 // window call it, not CopyFile). Attributes are copied where the
-// destination volume keeps them.
+// destination volume keeps them; one it refuses (too large for it, say)
+// does not cost the file, which is kept with its data and the other
+// attributes, while the refusal is told to the progress by name and
+// returned.
 #pragma once
 
 #include <Entry.h>
 #include <HalvrenEntry.h>
+
+#include <errno.h>
 
 #include <string>
 
@@ -26,12 +31,17 @@ class CopyProgress;
 class OverWin;
 struct fs_info;
 
+// An attribute's value larger than the destination keeps for one file.
+const status_t kAttributeTooLarge = B_POSIX_ERROR_BASE + E2BIG;
+
 // Copies `source` to the file `destination` names (it need not exist).
 // B_OK when the file was copied or kept at the prompt (`outcome` tells
 // which), else the first error: B_DEVICE_FULL (after the "Insufficient
 // space" alert) when the destination volume has no room, B_FILE_EXISTS
-// for an existing target without a prompt, B_ERROR when stopped. With
-// `keepTimes` the copy gets the source's access and modification times.
+// for an existing target without a prompt, B_ERROR when stopped, an
+// attribute's refusal (kAttributeTooLarge, say) with the file in place.
+// With `keepTimes` the copy gets the source's access and modification
+// times.
 status_t CopyFile(HalvrenEntry* source, const entry_ref* destination, CopyProgress* window,
                   OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
                   bool keepTimes = false);

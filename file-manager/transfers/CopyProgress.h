@@ -25,4 +25,8 @@ class CopyProgress {
   // answered (it shows again).
   virtual void PromptShown() = 0;
   virtual void PromptHidden() = 0;
+  // The destination `target` refused the attribute `name` (status says
+  // why); the file is kept without it. Nothing by default.
+  virtual void AttributeNotCopied(const char* /*target*/, const char* /*name*/,
+                                  status_t /*status*/) {}
 };

@@ -3,6 +3,7 @@
 // and FTP operations.
 #include "CopyWin.h"
 
+#include "CopyFile.h"
 #include "GetEntries.h"
 #include "OverWin.h"
 #include "clsFTP.h"
@@ -347,6 +348,11 @@ void CopyWin::PromptShown() {
 void CopyWin::PromptHidden() {
   BAutolock lock(this);
   if (lock.IsLocked()) Show();
+}
+
+void CopyWin::AttributeNotCopied(const char* target, const char* name, status_t status) {
+  _Failed(std::string(target) + ": attribute \"" + name + "\" not copied: " +
+          (status == kAttributeTooLarge ? "too large for the destination" : status_text(status)));
 }
 
 // ---- the operation ----

@@ -69,6 +69,8 @@ class CopyWin : public BWindow, public CopyProgress {
   bool CheckStop() override;
   void PromptShown() override;
   void PromptHidden() override;
+  // Named among the failures shown when the operation ends.
+  void AttributeNotCopied(const char* target, const char* name, status_t status) override;
 
   // Performs the operation, then quits the window (on the work thread;
   // WindowActivated has already cleared notStarted).

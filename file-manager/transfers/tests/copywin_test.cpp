@@ -43,6 +43,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -517,6 +518,53 @@ TEST_F(CopyWinTest, FailuresEndInOneAlert) {
   }
   EXPECT_EQ(Read(to + "/one"), "taken");
   EXPECT_EQ(runOutput("ls -A " + shellQuote(from + "/folder/inside")), "") << "nothing nested";
+}
+
+// A file whose attribute the destination cannot hold (5,000 bytes from
+// tmpfs onto a volume that keeps less per file): the file arrives with its
+// data and its other attributes, the alert names the attribute, and a move
+// keeps its source.
+TEST_F(CopyWinTest, AnAttributeTooLargeForTheDestinationIsNamedAndTheFileKept) {
+  const std::string probe = to + "/probe";
+  testsupport::writeFile(probe, "");
+  const std::string large(5000, 'v');
+  if (setxattr(probe.c_str(), "user.large", large.data(), large.size(), 0) == 0)
+    GTEST_SKIP() << to << " keeps a user attribute of 5,000 bytes: nothing is refused here";
+  unlink(probe.c_str());
+  testsupport::TempDir shm("/dev/shm");
+  const struct {
+    const char* kind;
+    const char* name;
+    const char* failed;
+    bool sourceStays;
+  } cases[] = {
+      {"Copy", "copied", "not copied completely", true},
+      {"Move", "moved", "not moved completely", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string source = shm.file(c.name), made = to + "/" + c.name;
+    testsupport::writeFile(source, "the data");
+    ASSERT_EQ(setxattr(source.c_str(), "user.large", large.data(), large.size(), 0), 0)
+        << "/dev/shm keeps no 5,000-byte attribute: " << strerror(errno);
+    ASSERT_EQ(setxattr(source.c_str(), "user.small", "s", 1, 0), 0);
+    test_kit::AnswerAlert(0);
+    Start("Copy", to, Refs(B_SIMPLE_DATA, {source}, c.kind));
+    WaitForOperations();
+    auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].text, "2 items failed:\n" + made +
+                                  ": attribute \"large\" not copied: too large for the "
+                                  "destination\n" +
+                                  source + ": " + c.failed);
+    EXPECT_EQ(Read(made), "the data");
+    char value[8] = "";
+    EXPECT_EQ(getxattr(made.c_str(), "user.small", value, sizeof value), 1);
+    EXPECT_EQ(value[0], 's');
+    EXPECT_EQ(Exists(source), c.sourceStays);
+    EXPECT_EQ(runOutput("ls -A " + shellQuote(to) + " | grep -c part; true"), "0\n")
+        << "no temporary stays";
+  }
 }
 
 TEST_F(CopyWinTest, DeleteMovesIntoTheTrashAndDeletesForGoodInsideIt) {
