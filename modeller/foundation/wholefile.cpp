@@ -40,16 +40,16 @@ FILE *openRegularFileWithin(const char *name, int64_t limit, const char *what) {
 
 FILE *openRegularFileToWrite(const char *name) {
   if (!name) return NULL;
-  int fd = open_regular_file(name, O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
+  int fd = open_sole_regular_file(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return NULL;
-  FILE *file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : NULL;
+  FILE *file = fdopen(fd, "w");
   if (!file) close(fd);
   return file;
 }
 
 FILE *openRegularFileToAppend(const char *name) {
   if (!name) return NULL;
-  int fd = open_regular_file(name, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0644);
+  int fd = open_sole_regular_file(name, O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return NULL;
   FILE *file = fdopen(fd, "a");
   if (!file) close(fd);

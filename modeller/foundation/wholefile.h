@@ -23,15 +23,17 @@ FILE *openRegularFileWithin(const char *name, int64_t limit, const char *what);
 
 /* Opens name for writing from its start, emptied, made (mode 0644 under the
    umask) when missing: for logs, written in place line by line. Null when
-   a link (never followed: it would empty another file) or anything but a
-   regular file lies there (a FIFO is never waited on, a device never
-   written) or it cannot be opened. The caller closes it. */
+   a link (never followed: it would empty another file), a file with another
+   name (a hard link: that file would be emptied) or anything but a regular
+   file lies there (a FIFO is never waited on, a device never written) or it
+   cannot be opened. The caller closes it. */
 FILE *openRegularFileToWrite(const char *name);
 
 /* Opens name for appending, made (mode 0644 under the umask) when missing:
    for records that grow entry by entry. Null when a link lies at the name
-   (it is never followed to another file), anything but a regular file lies
-   there, or it cannot be opened. The caller closes it. */
+   (it is never followed to another file), a file with another name (a hard
+   link) or anything but a regular file lies there, or it cannot be opened.
+   The caller closes it. */
 FILE *openRegularFileToAppend(const char *name);
 
 /* The contents of a regular, non-empty file below 2 GB in a block from

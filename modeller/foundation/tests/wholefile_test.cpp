@@ -98,6 +98,11 @@ TEST(WholeFile, RecordWritersNeverGoThroughALink) {
     EXPECT_EQ(w.open(record.c_str()), nullptr);
     EXPECT_EQ(testsupport::readFile(other), "not ours");
     ASSERT_EQ(unlink(record.c_str()), 0);
+    // Nor through another name of that file.
+    ASSERT_EQ(link(other.c_str(), record.c_str()), 0);
+    EXPECT_EQ(w.open(record.c_str()), nullptr);
+    EXPECT_EQ(testsupport::readFile(other), "not ours");
+    ASSERT_EQ(unlink(record.c_str()), 0);
     ASSERT_TRUE(testsupport::writeFile(record, "old"));
     FILE *file = w.open(record.c_str());
     ASSERT_NE(file, nullptr);
