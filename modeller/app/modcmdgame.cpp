@@ -91,6 +91,7 @@ int importHlMdl3dCallback(grObjDef *) {
   if (!path) return 1;
   int made = modeler3dImportHlMdl(path);
   gFree(path);
+  /* a file that gave no object leaves the tool in use as it was */
   if (made) modeler3dAfterImport();
   return 1;
 }
