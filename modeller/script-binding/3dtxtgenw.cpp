@@ -22,10 +22,10 @@
 int displayValueWindowWidth, displayValueWindowHeight;
 
 /* The one dialog's state. What the dialog allocates (its widgets, the
-   texts it writes into the values) is tracked under this file's name
-   like every block, not under the typed lists' file: the
-   "mem.dbg" report then names the file and line that made a block, where
-   a borrowed file name would send its reader to an unrelated line. */
+   texts it writes into the values) is tracked under this file's name like
+   every block, not under the typed lists' file: the "mem.dbg" report then
+   names the file and line that made a block, where a borrowed file name
+   would send its reader to an unrelated line. */
 static struct {
   grWindowDef window;
   int result;
