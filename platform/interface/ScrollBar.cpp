@@ -12,7 +12,9 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
     : BView(frame, name,
             posture == B_VERTICAL ? B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM
                                   : B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
-            B_WILL_DRAW | B_FRAME_EVENTS),
+            // Arrows and thumb are placed by the whole length: a new
+            // length redraws all of it.
+            B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE),
       fTarget(target),
       fOrientation(posture),
       fMin(min),

@@ -482,4 +482,32 @@ TEST(Controls, APanelOfControlsLooksPlainForPeople) {
   quit(window);
 }
 
+// A scroll bar that grows with the view around it is drawn anew whole:
+// its end arrows and thumb move, and what it showed before stays nowhere.
+TEST(Controls, AScrollBarThatGrowsIsDrawnWhole) {
+  BWindow* window = new BWindow(BRect(50, 50, 149, 249), "bar", B_TITLED_WINDOW, 0);
+  BView* box = new BView(BRect(0, 0, 99, 99), "box", B_FOLLOW_NONE, B_WILL_DRAW);
+  BScrollBar* bar = new BScrollBar(BRect(85, 0, 99, 99), "bar", nullptr, 0, 50, B_VERTICAL);
+  box->AddChild(bar);
+  window->AddChild(box);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(window->Lock());
+  box->ResizeTo(99, 199);
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Capture grown, redrawn;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &grown));
+  ASSERT_TRUE(window->Lock());
+  bar->Invalidate();
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(test_kit::ReadPixels(window, &redrawn));
+  ASSERT_EQ(grown.pixels.size(), redrawn.pixels.size());
+  int32 stale = 0;
+  for (size_t i = 0; i < grown.pixels.size(); i++) stale += grown.pixels[i] != redrawn.pixels[i];
+  EXPECT_EQ(stale, 0) << "pixels left from before the bar grew";
+  if (window->Lock()) window->Quit();
+}
+
 }  // namespace
