@@ -21,11 +21,15 @@
 
 int displayValueWindowWidth, displayValueWindowHeight;
 
-/* The one dialog's state. What the dialog allocates (its widgets, the
-   texts it writes into the values) is tracked under this file's name like
-   every block, not under the typed lists' file: the "mem.dbg" report then
-   names the file and line that made a block, where a borrowed file name
-   would send its reader to an unrelated line. */
+/* What the dialog allocates (its widgets, the texts it writes into the
+   values) is tracked under the source name "structs", beside the typed
+   parameter lists it edits, so the "mem.dbg" report files a leak of the
+   dialog with them. */
+#define structsMalloc(size) gDebugMalloc((size), "structs", __LINE__)
+#define structsFree(ptr) gDebugFree((ptr), "structs", __LINE__)
+#define structsStrdup(text) gDebugStrdup((text), "structs", __LINE__)
+
+/* The one dialog's state. */
 static struct {
   grWindowDef window;
   int result;
@@ -36,7 +40,7 @@ static struct {
 
 template <typename T>
 static T *makeWidget(int type, int x, int y, int width, int height, int resize, void *data) {
-  T *w = new (gMalloc((int)sizeof(T))) T();
+  T *w = new (structsMalloc((int)sizeof(T))) T();
   placeObject(w, &dialog.window, type, x, y, width, height);
   w->resize = resize;
   w->ownerWord = data;
@@ -71,8 +75,8 @@ static int floatChanged(grObjDef *w) {
 
 static int textChanged(grObjDef *w) {
   displayValueDef *v = valueOf(w);
-  if (v->textValue) gFree(v->textValue);
-  v->textValue = gStrdup(((inputDef *)w)->text);
+  if (v->textValue) structsFree(v->textValue);
+  v->textValue = structsStrdup(((inputDef *)w)->text);
   changed();
   return 1;
 }
@@ -129,7 +133,7 @@ static int paletteEditPressed(grObjDef *w) {
   if (v->kind == VALUE_PALETTE) {
     if (!v->palette) v->palette = newPaletteObj();
     paletteEdit(v->palette);
-    if (v->colorTable) gFree(v->colorTable);
+    if (v->colorTable) structsFree(v->colorTable);
     v->colorTable = paletteObjToPalette(v->palette);
   } else {
     if (!v->mPalette) v->mPalette = newMPaletteObj();
@@ -255,7 +259,7 @@ static void freeMade(void) {
     grObjDef *w = (grObjDef *)n->element;
     if (w->type == grButton && ((buttonDef *)w)->image) freeRaster(((buttonDef *)w)->image);
     if (w->type == grImage && ((imageDef *)w)->raster) freeRaster(((imageDef *)w)->raster);
-    gFree(w);
+    structsFree(w);
   }
   freeList(&dialog.made);
 }
