@@ -278,6 +278,17 @@ TEST_F(QueryWalk, LinksAreNotFollowedAndAFetchedQueryIsSpent) {
   EXPECT_EQ(query.Fetch(), B_NO_INIT);
 }
 
+// The walk's hook for the life of the guard.
+class WalkHook {
+ public:
+  explicit WalkHook(std::function<void(const std::string&)> hook) {
+    platform::set_query_walk_hook(std::move(hook));
+  }
+  ~WalkHook() { platform::set_query_walk_hook(nullptr); }
+  WalkHook(const WalkHook&) = delete;
+  WalkHook& operator=(const WalkHook&) = delete;
+};
+
 // The walk never leaves the tree it started in, however the tree changes
 // while it runs: a folder already met, or one above it, replaced (by a
 // link to a folder outside, or by another folder) just before the walk
@@ -308,15 +319,17 @@ TEST_F(QueryWalk, AFolderReplacedDuringTheWalkIsNotEntered) {
   };
   for (const Case& c : cases) {
     bool replaced = false;
-    platform::set_query_walk_hook([&](const std::string& folder) {
-      if (folder != root + "/sub/deeper" || replaced) return;
-      replaced = true;
-      c.replace();
-    });
     BQuery query;
     ASSERT_EQ(query.SetPredicate("name==\"planted.c\""), B_OK);
-    std::vector<std::string> hits = Hits(query);
-    platform::set_query_walk_hook(nullptr);
+    std::vector<std::string> hits;
+    {
+      WalkHook hook([&](const std::string& folder) {
+        if (folder != root + "/sub/deeper" || replaced) return;
+        replaced = true;
+        c.replace();
+      });
+      hits = Hits(query);
+    }
     EXPECT_TRUE(replaced) << c.what;
     EXPECT_TRUE(hits.empty()) << c.what << ": " << (hits.empty() ? "" : hits[0]);
     // Put the tree back for the next case.
@@ -352,6 +365,17 @@ void removeTreeAt(int parent, const char* name) {
 TEST_F(QueryWalk, EntriesBelowAPathLongerThanPathMaxAreFoundAsRefs) {
   // 24 folders of 200-byte names: the file's path is near 5,000 bytes.
   const std::string level(200, 'd');
+  // Removed through descriptors, which the temporary folder's own removal
+  // past PATH_MAX is not.
+  struct RemoveDeep {
+    const std::string& root;
+    const std::string& level;
+    ~RemoveDeep() {
+      const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      removeTreeAt(top, level.c_str());
+      close(top);
+    }
+  } removeDeep{root, level};
   int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   std::string path = root;
@@ -387,10 +411,6 @@ TEST_F(QueryWalk, EntriesBelowAPathLongerThanPathMaxAreFoundAsRefs) {
   BEntry entry;
   ASSERT_EQ(query.GetNextEntry(&entry), B_OK);
   EXPECT_EQ(entry.InitCheck(), B_NAME_TOO_LONG);
-
-  const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  removeTreeAt(top, level.c_str());
-  close(top);
 }
 
 // A real volume answers queries by walking it (tmpfs, /dev/shm here), and
