@@ -12,6 +12,10 @@ int grModalDepth = 0;
 grObjDef *grLeftCapture = NULL;
 grObjDef *grRightCapture = NULL;
 
+/* The platform id of the window that took the last press or key: a window
+   opened now was opened from it. */
+static int inputWindowId = 0;
+
 /* The window background, colour-cube light grey. */
 static const int backgroundColor = 172;
 
@@ -144,6 +148,7 @@ void freeGraphobj(void) {
   freeList(&grWindowList);
   grLeftCapture = grRightCapture = NULL;
   grModalDepth = 0;
+  inputWindowId = 0;
 }
 
 int emptyShortcut(void) { return 0; }
@@ -174,7 +179,15 @@ int addWindow(grWindowDef *window, int xCode, int yCode, const char *title, int 
   window->isOpen = 1;
   window->focus = NULL;
   window->hover = NULL;
+  window->opener = inputWindowId;
   return id;
+}
+
+/* A closed window hands the keyboard back to the window it was opened
+   from, when that one is still open; otherwise the platform picks one. */
+static void giveFocusBack(const grWindowDef *window) {
+  grWindowDef *opener = window->opener ? getWindow(window->opener) : NULL;
+  if (opener && opener->isOpen) setFrontWindow(opener->id);
 }
 
 /* What closing does to a window's record, from either side: the objects
@@ -206,6 +219,7 @@ void rmWindow(int windowId) {
   if (!window) return;
   unregisterWindow(window);
   closeWindow(windowId);
+  giveFocusBack(window);
   waitEvent(0);
 }
 
@@ -307,6 +321,7 @@ int mainEvent(int windowId, int type, int x, int y, int key) {
     if (!window) return 1;
   }
 
+  if (type == grEvButtonDown || type == grEvButton2Down || type == grEvKey) inputWindowId = window->id;
   if (type == grEvActivate) return 1;
   if (type == grEvResize) {
     resizeWindow(window, x, y);
@@ -348,6 +363,7 @@ void mainClose(int windowId) {
   grWindowDef *window = getWindow(windowId);
   if (!window) return;
   unregisterWindow(window);
+  giveFocusBack(window);
   if (window->closeFn) window->closeFn(window);
   if (!grWindowList) closeGraph();
 }

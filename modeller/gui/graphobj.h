@@ -98,6 +98,7 @@ typedef struct grWindowDef {
   int (*keyFn)(int key);                       /* sees every key first: <0 ends the loop, >0 eats it, 0 goes on */
   void (*resizeFn)(int width, int height);     /* replaces the built-in rescaling */
   void (*closeFn)(struct grWindowDef *window); /* the platform closed the window */
+  int opener; /* the window that took the last press or key before this one opened (0: none); set by addWindow */
 } grWindowDef;
 
 /* What each kind is and does, one row per grObjType value: its event,
@@ -177,7 +178,10 @@ int emptyShortcut(void);
    their callback), then hasFocus is cleared and the object redrawn. */
 int commitObject(grObjDef *object);
 
-/* Windows. */
+/* Windows. A window remembers the one that took the last press or key
+   before it opened (its opener); when it closes, by rmWindow or from the
+   platform, the opener, if still open, is brought to the front and takes
+   the keyboard again. */
 int addWindow(grWindowDef *window, int xCode, int yCode, const char *title, int width, int height);
 void rmWindow(int windowId);
 grWindowDef *getWindow(int windowId);

@@ -43,6 +43,9 @@ void scriptEditStatus(void) {
 
 static void notFound(const char *title) { modelerWarning(title, "the pattern wasn't found.", "Ok", NULL, NULL); }
 
+/* The menu bar takes the keyboard when a menu is used, and a dialog takes
+   it while open: each command gives it back to the text, whose key
+   callback serves the function keys and the replace confirmation. */
 static void focusEditor(void) {
   if (scriptEdit.window.isOpen) setFocus(&scriptEdit.window, scriptEdit.editor);
 }
@@ -58,7 +61,9 @@ static int askFileName(int save) {
 }
 
 int scriptEditReload(grObjDef *) {
-  if (!askFileName(0)) return 1;
+  int named = askFileName(0);
+  focusEditor();
+  if (!named) return 1;
   textEditLoad(scriptEdit.editor, scriptEdit.fileName);
   redrawEditor();
   scriptEditStatus();
@@ -66,7 +71,9 @@ int scriptEditReload(grObjDef *) {
 }
 
 int scriptEditSave(grObjDef *) {
-  if (!askFileName(1)) return 1;
+  int named = askFileName(1);
+  focusEditor();
+  if (!named) return 1;
   if (textEditSave(scriptEdit.editor, scriptEdit.fileName)) scriptEdit.editor->modified = 0;
   scriptEditStatus();
   return 1;
@@ -103,6 +110,7 @@ static int selectAll(grObjDef *) {
   e->selEndCol = end.col;
   e->selEndRow = end.row;
   redrawEditor();
+  focusEditor();
   return 1;
 }
 
@@ -156,6 +164,7 @@ static int indentChosen(grObjDef *) {
 
 static int gotoChosen(grObjDef *) {
   const char *answer = askString("Goto", "Line number :", "0");
+  focusEditor();
   textEditGoto(scriptEdit.editor, 0, answer ? atoi(answer) : 0);
   redrawEditor();
   scriptEditStatus();
@@ -170,6 +179,7 @@ static int nextMode(void) { return scriptEdit.area == 3 ? 4 : 1; }
 int scriptEditFind(grObjDef *) {
   int area = 1;
   char *text = findWindow(scriptEdit.editor, &area);
+  focusEditor();
   scriptEdit.area = area;
   if (scriptEdit.searchText) gFree(scriptEdit.searchText);
   scriptEdit.searchText = text;
@@ -183,6 +193,7 @@ int scriptEditFind(grObjDef *) {
 }
 
 int scriptEditFindNext(grObjDef *) {
+  focusEditor();
   if (!scriptEdit.searchText) return 1;
   if (textEditFind(scriptEdit.editor, scriptEdit.searchText, nextMode()).found)
     redrawEditor();
@@ -201,6 +212,7 @@ int scriptEditReplace(grObjDef *) {
   int area = 1;
   char *search = NULL, *replacement = NULL;
   replaceWindow(scriptEdit.editor, &area, &search, &replacement);
+  focusEditor();
   scriptEdit.area = area;
   if (scriptEdit.searchText) gFree(scriptEdit.searchText);
   if (scriptEdit.replaceText) gFree(scriptEdit.replaceText);

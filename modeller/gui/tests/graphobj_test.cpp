@@ -480,6 +480,58 @@ TEST_F(Dispatch, RmWindowClosesPollsOnceAndNeverQuits) {
   rmWindow(id);                      /* unknown now: nothing */
 }
 
+/* Only the "front" lines of the port's log. */
+static std::vector<std::string> fronted() {
+  std::vector<std::string> out;
+  for (auto &line : fakeLog)
+    if (line.rfind("front ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+/* A dialog opened from a window (the last one pressed or typed in) gives
+   it the keyboard back when it closes, however it closes; a dialog within
+   a dialog gives it to the first dialog. */
+TEST_F(Dispatch, AClosingWindowBringsBackTheWindowItWasOpenedFrom) {
+  grWindowDef *main = window(), *editor = window(), *dialog = window(), *inner = window();
+  int mainId = open(main), editorId = open(editor);
+  const std::string frontEditor = "front " + std::to_string(editorId);
+  for (int input : {grEvButtonDown, grEvButton2Down, grEvKey}) {
+    SCOPED_TRACE(input);
+    mainEvent(mainId, grEvButtonDown, 1, 1, 0);
+    mainEvent(editorId, input, 1, 1, 'y');
+    mainEvent(editorId, grEvButtonUp, 1, 1, 0);
+    int dialogId = open(dialog);
+    mainEvent(mainId, grEvActivate, 0, 0, 0); /* activation and resizes are not input */
+    mainEvent(mainId, grEvResize, 200, 100, 0);
+    fakeLog.clear();
+    rmWindow(dialogId);
+    EXPECT_EQ(fronted(), (std::vector<std::string>{frontEditor}));
+  }
+
+  /* Closed by the platform. */
+  int dialogId = open(dialog);
+  fakeLog.clear();
+  mainClose(dialogId);
+  EXPECT_EQ(fronted(), (std::vector<std::string>{frontEditor}));
+
+  /* Nested: the inner dialog was opened from the outer one. */
+  dialogId = open(dialog);
+  mainEvent(dialogId, grEvButtonDown, 1, 1, 0);
+  int innerId = open(inner);
+  fakeLog.clear();
+  rmWindow(innerId);
+  rmWindow(dialogId);
+  EXPECT_EQ(fronted(), (std::vector<std::string>{"front " + std::to_string(dialogId), frontEditor}));
+
+  /* The opener went first: the platform chooses. */
+  mainEvent(editorId, grEvButtonDown, 1, 1, 0);
+  dialogId = open(dialog);
+  rmWindow(editorId);
+  fakeLog.clear();
+  rmWindow(dialogId);
+  EXPECT_TRUE(fronted().empty());
+}
+
 TEST_F(Dispatch, AddWindowOpensOnceAndLeavesARefusedRecordUnregistered) {
   grWindowDef *w = window(), *fixed = window(), *refused = window();
   fixed->fixedSize = 1;
