@@ -815,6 +815,36 @@ TEST_F(CopyTest, TheTrashNamesTakenEntriesAndEmptiesCompletely) {
 
 // Runs `check` as an unprivileged user (root reads and removes anything):
 // in a child process when running as root. Its result, or -1.
+// A delete goes through descriptors: a tree deeper than PATH_MAX goes
+// whole, and a link inside is removed, never followed out of the tree.
+TEST_F(CopyTest, ADeleteRemovesATreeOfAnyDepthAndNeverLeavesIt) {
+  Shell("mkdir -p " + shellQuote(to + "/outside") + " " + shellQuote(from + "/m"));
+  Write(to + "/outside/kept", "kept");
+  Shell("ln -s " + shellQuote(to + "/outside") + " " + shellQuote(from + "/m/away"));
+  const std::string level(200, 'd');
+  int fd = open((from + "/m").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < 24; i++) {
+    ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
+    const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    ASSERT_GE(fd = below, 0);
+  }
+  const int file = openat(fd, "deep", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  close(file);
+  close(fd);
+  ASSERT_GE(file, 0);
+  entry_ref ref;
+  ASSERT_EQ(get_ref_for_path((from + "/m").c_str(), &ref), B_OK);
+  HalvrenEntry folder(&ref);
+  EXPECT_TRUE(folder.DeleteEntry());
+  EXPECT_FALSE(Exists(from + "/m"));
+  EXPECT_EQ(testsupport::readFile(to + "/outside/kept"), "kept");
+  // What a failed delete left, which the temporary folder's removal cannot
+  // reach past PATH_MAX.
+  Shell("rm -rf " + shellQuote(from + "/m"));
+}
+
 int AsNobody(const std::function<int()>& check) {
   if (geteuid() != 0) return check();
   pid_t child = fork();
