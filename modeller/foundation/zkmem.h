@@ -41,5 +41,12 @@ void gPoolClose(memPoolDef *pool); /* null accepted; its blocks stay */
 #define gStrdup(text) gDebugStrdup((text), __FILE__, __LINE__)
 #define gRealloc(ptr, size) gDebugRealloc((ptr), (size), __FILE__, __LINE__)
 #define gPoolOpen() gDebugPoolOpen(__FILE__, __LINE__)
+/* Releases a block that may never have been made (a table not grown yet, a
+   list still empty): null is passed over, where gFree reports it as a fault. */
+#define gFreeAny(ptr)                                                 \
+  do {                                                                \
+    void *gFreeAnyBlock = (ptr);                                      \
+    if (gFreeAnyBlock) gDebugFree(gFreeAnyBlock, __FILE__, __LINE__); \
+  } while (0)
 
 #endif

@@ -55,15 +55,15 @@ lib3dDef *lib3dInit(canvasDef *canvas) {
 
 void lib3dClean(void) {
   if (lib3d.tmpCanvas) freeCanvas(lib3d.tmpCanvas);
-  gFree(lib3d.objects);
-  gFree(lib3d.lights);
-  gFree(lib3d.drawFaces);
-  gFree(lib3d.drawOrder);
-  gFree(lib3d.zBuffer);
-  gFree(lib3d.clipPoints);
-  gFree(lib3d.clipWork);
-  gFree(lib3d.leftEdges);
-  gFree(lib3d.rightEdges);
+  gFreeAny(lib3d.objects);
+  gFreeAny(lib3d.lights);
+  gFreeAny(lib3d.drawFaces);
+  gFreeAny(lib3d.drawOrder);
+  gFreeAny(lib3d.zBuffer);
+  gFreeAny(lib3d.clipPoints);
+  gFreeAny(lib3d.clipWork);
+  gFreeAny(lib3d.leftEdges);
+  gFreeAny(lib3d.rightEdges);
   lib3d = lib3dDef();
 }
 
@@ -86,8 +86,8 @@ static void setTargetSize(int width, int height) {
   lib3d.maxY = (float)(height - 1);
   if (height > lib3d.maxEdges) {
     int bytes = height * (int)sizeof(edge3dDef);
-    gFree(lib3d.leftEdges);
-    gFree(lib3d.rightEdges);
+    gFreeAny(lib3d.leftEdges);
+    gFreeAny(lib3d.rightEdges);
     lib3d.leftEdges = (edge3dDef *)gMalloc(bytes);
     lib3d.rightEdges = (edge3dDef *)gMalloc(bytes);
     memset(lib3d.leftEdges, 0, bytes);
@@ -109,7 +109,7 @@ void lib3dSetRaster(rasterDef *raster) {
     setTargetSize(raster->width, raster->height);
     int count = raster->width * raster->height;
     if (count > lib3d.zBufferMax) {
-      gFree(lib3d.zBuffer);
+      gFreeAny(lib3d.zBuffer);
       lib3d.zBuffer = (int *)gMalloc(count * (int)sizeof(int));
       lib3d.zBufferMax = count;
     }
@@ -218,7 +218,7 @@ float zsortFace3d(const face3dDef *face, const point3dDef *vertices) {
 static void growDrawFaces(int size) {
   lib3d.drawFaces = (drawFace3dDef *)growArray(lib3d.drawFaces, lib3d.maxDrawFaces, size - lib3d.maxDrawFaces,
                                                (int)sizeof(drawFace3dDef));
-  gFree(lib3d.drawOrder);
+  gFreeAny(lib3d.drawOrder);
   lib3d.drawOrder = (uint64_t *)gMalloc(size * (int)sizeof(uint64_t));
   lib3d.maxDrawFaces = size;
 }

@@ -113,8 +113,8 @@ void rayTraceRelease(rayTraceDef *job) {
 void freeRayTrace(rayTraceDef *job) {
   if (!job) return;
   rayTraceRelease(job);
-  gFree(job->objects);
-  gFree(job->lights);
+  gFreeAny(job->objects);
+  gFreeAny(job->lights);
   freeRaster(job->raster);
   freeRaster(job->backgroundRaster);
   gFree(job);

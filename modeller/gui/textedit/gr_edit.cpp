@@ -49,7 +49,7 @@ void textEditUpdate(textEditDef *e) {
       count = 0;
     }
   }
-  gFree(e->rows);
+  gFreeAny(e->rows);
   e->rows = (char **)gMalloc((n + 1) * (int)sizeof(char *));
   e->rows[0] = e->text;
   int r = 1;

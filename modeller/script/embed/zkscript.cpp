@@ -34,8 +34,8 @@ scriptMachineDef *zkScriptNewMachine(int debugInfo) {
 }
 
 static void freeVarEntries(scriptVarEntryDef *vars, int32_t n) {
-  for (int32_t i = 0; i < n; i++) gFree(vars[i].name);
-  gFree(vars);
+  for (int32_t i = 0; i < n; i++) gFreeAny(vars[i].name);
+  gFreeAny(vars);
 }
 
 void zkScriptFreeMachine(scriptMachineDef *m) {
@@ -48,9 +48,9 @@ void zkScriptFreeMachine(scriptMachineDef *m) {
     freeVarEntries(f->params, f->nbParams);
     freeVarEntries(f->locals, f->nbLocals);
   }
-  gFree(m->functions);
-  gFree(m->lines);
-  gFree(m->lineBreakpoints);
+  gFreeAny(m->functions);
+  gFreeAny(m->lines);
+  gFreeAny(m->lineBreakpoints);
   freeRegMachine(&m->cpu);
   gFree(m->doc);
   freeListAndElems(&m->messages, simpleFree);

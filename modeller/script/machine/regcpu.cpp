@@ -256,7 +256,7 @@ static int indexReserve(regHeapDef *h) {
   while ((int64_t)(h->nbLive + 1) * 4 > size) size *= 2;
   int32_t *index = (int32_t *)zeroBlock((int64_t)size * 4);
   if (!index) return 0;
-  gFree(h->index);
+  gFreeAny(h->index);
   h->index = index;
   h->indexSize = size;
   h->indexUsed = 0;
@@ -474,13 +474,13 @@ void freeRegMachine(regMachineDef *m) {
     if (slot->finalize) slot->finalize(m, slot->ptr);
     gFree(blockStart(slot->ptr));
   }
-  gFree(h->slots);
-  gFree(h->index);
-  gFree(m->code);
-  gFree(m->data);
-  gFree(m->breakpoints);
-  gFree(m->hostFuncs);
-  gFree(m->decoded);
+  gFreeAny(h->slots);
+  gFreeAny(h->index);
+  gFreeAny(m->code);
+  gFreeAny(m->data);
+  gFreeAny(m->breakpoints);
+  gFreeAny(m->hostFuncs);
+  gFreeAny(m->decoded);
   memset(m, 0, sizeof *m);
 }
 
@@ -1651,7 +1651,7 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
 }
 
 void regMachineCodeChanged(regMachineDef *m) {
-  gFree(m->decoded);
+  gFreeAny(m->decoded);
   m->decoded = NULL;
   m->decodedSize = 0;
 }

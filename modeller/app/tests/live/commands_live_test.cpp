@@ -146,6 +146,5 @@ TEST(MenuCommands, BoxMoveSaveNewLoadMoveUndoQuit) {
     EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
 
   gMemClose();
-  std::string report = testsupport::readFile(work.file("mem.dbg"));
-  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+  programtest::expectACleanMemoryReport(work.file("mem.dbg"));
 }

@@ -139,8 +139,7 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   EXPECT_NE(log.find("###Trelliant end at: "), std::string::npos) << log;
 
   gMemClose();
-  std::string report = testsupport::readFile(run.work.file("mem.dbg"));
-  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+  programtest::expectACleanMemoryReport(run.work.file("mem.dbg"));
 }
 
 // The handle left of the right-hand column widens it, then narrows it

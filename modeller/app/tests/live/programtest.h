@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "livetest.h"
+#include "tempdir.h"
 #include "win3d.h"
 #include "zkbe_app.h"
 
@@ -319,5 +320,14 @@ struct ProgramRun {
     unsetenv("ZKDEV");
   }
 };
+
+// The tracked allocator's report of a run that has ended: every block
+// released, and no bad release or damaged block along the way.
+inline void expectACleanMemoryReport(const std::string &path) {
+  std::string report = testsupport::readFile(path);
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+  EXPECT_EQ(report.find("#free"), std::string::npos) << "a bad release: " << report;
+  EXPECT_EQ(report.find("#block"), std::string::npos) << "a damaged or refused block: " << report;
+}
 
 }  // namespace programtest

@@ -310,6 +310,5 @@ TEST(ScriptsProgram, LoadsRunsEditsAndReleasesTheShippedScripts) {
   EXPECT_EQ(run.program.get(), 0);
   EXPECT_EQ(modelerScriptList, nullptr);
   gMemClose();
-  std::string report = testsupport::readFile(run.work.file("mem.dbg"));
-  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+  programtest::expectACleanMemoryReport(run.work.file("mem.dbg"));
 }

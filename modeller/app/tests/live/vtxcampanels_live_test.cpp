@@ -208,6 +208,5 @@ TEST(VertexCameraLightPanels, FacesToVerticesTypedMoveMergeAimFadeAndCone) {
     EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
   // every panel block (child arrays, swatches, object-name lists) freed
   gMemClose();
-  std::string report = testsupport::readFile(run.work.file("mem.dbg"));
-  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+  programtest::expectACleanMemoryReport(run.work.file("mem.dbg"));
 }

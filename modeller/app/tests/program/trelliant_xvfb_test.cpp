@@ -336,8 +336,7 @@ TEST(TrelliantOnX, GoesThroughTheHeadlessRunsStepsAndSavesTheSameDocument) {
       << "status " << program.status << "; output:\n"
       << log();
   // The allocator's report, opened in the folder the program started in.
-  std::string report = testsupport::readFile(dir.file("mem.dbg"));
-  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+  programtest::expectACleanMemoryReport(dir.file("mem.dbg"));
 
   // The document of the display's run is byte for byte the headless one.
   std::string saved = testsupport::readFile(install.file("moved.3de"));
