@@ -115,6 +115,7 @@ class SdlBackend : public Backend {
   // Server thread only.
   std::map<int32, Shown> fShown;
   std::map<Uint32, int32> fBySdlId;
+  int32 fFocused = 0;  // the window last given the keyboard for the server
   uint32 fButtons = 0;
   KeyInput fKeys;
   SDL_Cursor* fCursor = nullptr;
@@ -504,6 +505,17 @@ void SdlBackend::Update(bool tick) {
     if (record.raiseRequested && record.visible) SDL_RaiseWindow(shown.window);
     if (shown.visible && (record.presentRequested || shown.full || tick))
       Present(shown, *record.surface);
+  }
+  // The keyboard follows the window the server made active (one activated,
+  // or the next one when the active window closed): a raise does not move
+  // it where no window manager runs, and keys then reached no window.
+  const int32 active = fServer->ActiveWindow();
+  const auto focused = fShown.find(active);
+  if (active == 0) {
+    fFocused = 0;
+  } else if (active != fFocused && focused != fShown.end() && focused->second.visible) {
+    SDL_SetWindowInputFocus(focused->second.window);
+    fFocused = active;
   }
 }
 
