@@ -9,6 +9,7 @@
 #include <Alert.h>
 #include <Directory.h>
 #include <FindDirectory.h>
+#include <FolderWalk.h>
 #include <Helpers.h>
 #include <Path.h>
 #include <SafeSave.h>
@@ -296,68 +297,14 @@ bool HalvrenEntry::IsInTrash() const {
   return !folder.empty() && _Path() != folder && is_below_or_same(_Path(), folder);
 }
 
-namespace {
-
-// The folder `name` of the open folder `parent` (or the path `name` when
-// `parent` is AT_FDCWD), opened without following a link and only while it
-// is still the folder `looked` at; -1 otherwise.
-int open_same_folder(int parent, const char* name, const struct stat& looked) {
-  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat opened;
-  if (fd >= 0 && fstat(fd, &opened) == 0 && opened.st_dev == looked.st_dev &&
-      opened.st_ino == looked.st_ino)
-    return fd;
-  if (fd >= 0) close(fd);
-  return -1;
-}
-
-// Removes what the open folder `folder` holds through descriptors alone, at
-// any depth: a subfolder is entered from its parent and only while it is
-// the one just looked at, so a folder replaced by a link meanwhile never
-// leads the removal out of the tree. False when anything stays.
-bool remove_contents_at(int folder) {
-  const int listFd = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-  if (dir == nullptr) {
-    if (listFd >= 0) close(listFd);
-    return false;
-  }
-  std::vector<std::string> names;
-  while (const dirent* item = readdir(dir))
-    if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
-      names.push_back(item->d_name);
-  closedir(dir);
-  bool all = true;
-  for (const std::string& name : names) {
-    struct stat st;
-    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      all = all && errno == ENOENT;  // gone meanwhile
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      const int inner = open_same_folder(folder, name.c_str(), st);
-      if (inner < 0) {
-        all = false;
-        continue;
-      }
-      all = remove_contents_at(inner) && all;
-      close(inner);
-    }
-    if (unlinkat(folder, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) all = false;
-  }
-  return all;
-}
-
-}  // namespace
-
 bool HalvrenEntry::DeleteEntry() {
   struct stat st;
   if (GetStat(&st) != B_OK) return false;
   bool all = true;
   if (S_ISDIR(st.st_mode)) {
-    const int folder = open_same_folder(AT_FDCWD, _Path().c_str(), st);
+    const int folder = platform::open_same_folder(AT_FDCWD, _Path().c_str(), st);
     if (folder < 0) return false;
-    all = remove_contents_at(folder);
+    all = platform::remove_folder_contents(folder);
     close(folder);
   }
   return Remove() == B_OK && all;

@@ -8,6 +8,7 @@
 
 #include <AppFileInfo.h>
 #include <File.h>
+#include <FolderWalk.h>
 #include <Message.h>
 #include <NodeInfo.h>
 #include <OS.h>
@@ -273,14 +274,12 @@ status_t RecursiveDelete(BEntry* entry) {
   if (!LstatPath(entry->_Path(), &st)) return B_ENTRY_NOT_FOUND;
   status_t status = B_OK;
   if (S_ISDIR(st.st_mode)) {
-    BDirectory folder(entry->_Path().c_str());
-    BEntry child;
-    std::vector<std::string> children;
-    while (folder.GetNextEntry(&child, false) == B_OK) children.push_back(child._Path());
-    for (const std::string& path : children) {
-      BEntry inner(path.c_str());
-      status = RecursiveDelete(&inner);
-    }
+    // Through descriptors, at any depth: a subfolder swapped for a link
+    // while the removal runs never leads it out of the folder.
+    const int folder = platform::open_same_folder(AT_FDCWD, entry->_Path().c_str(), st);
+    if (folder < 0) return errno_to_status(errno);
+    if (!platform::remove_folder_contents(folder)) status = B_ERROR;
+    close(folder);
   }
   status_t removed = entry->Remove();
   return removed != B_OK ? removed : status;

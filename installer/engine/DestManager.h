@@ -230,8 +230,10 @@ bool RemoveIdentifiedEntry(int folder, const char* name, const NodeIdentity& ide
 // gives "/home"), naming the same place below any volume's root;
 // B_BAD_VALUE for an unknown code.
 status_t root_find_directory(directory_which which, BPath* path);
-// Deletes a folder's contents depth first and then the folder; links are
-// removed, never followed. The last removal's status.
+// Deletes a folder's contents depth first and then the folder, at any
+// depth; links are removed, never followed, and a subfolder replaced while
+// the removal runs is left alone. B_OK, the folder's own removal's failure,
+// or B_ERROR when something in it stayed.
 status_t RecursiveDelete(BEntry* entry);
 // The text with its control characters escaped ("\n", "\t", "\r", "\xHH";
 // a backslash doubled), so that a name stays on its log line.

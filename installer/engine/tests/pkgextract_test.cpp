@@ -8,6 +8,7 @@
 
 #include <AppFileInfo.h>
 #include <File.h>
+#include <FolderWalk.h>
 #include <Message.h>
 #include <NodeInfo.h>
 #include <Resources.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -565,6 +567,46 @@ TEST_F(VolumeFixture, FinishingWithoutRestoreDiscardsTheRescuedEntries) {
   fManager->FinishInstall(false);
   EXPECT_EQ(readFile(apps("a")), "new");
   EXPECT_EQ(run("find " + shellQuote(volume() + "/var/tmp") + " -mindepth 1 | grep -q ."), 1);
+}
+
+// A subfolder swapped for a link to another folder at the moment the
+// removal opens it is left alone, never emptied through the link; a tree
+// deeper than PATH_MAX goes whole.
+TEST(RecursiveDeleteTest, NeverFollowsAFolderSwappedForALinkAndReachesAnyDepth) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(
+      run("mkdir -p " + shellQuote(dir.file("rescue/sub")) + " " + shellQuote(dir.file("outside"))),
+      0);
+  ASSERT_TRUE(writeFile(dir.file("rescue/sub/old"), "old"));
+  ASSERT_TRUE(writeFile(dir.file("outside/kept"), "kept"));
+  {
+    platform::ScopedFolderWalkHook swap([&](int parent, const char* name) {
+      if (strcmp(name, "sub") != 0) return;
+      renameat(parent, "sub", parent, "sub.moved");
+      symlinkat(dir.file("outside").c_str(), parent, "sub");
+    });
+    BEntry rescue(dir.file("rescue").c_str());
+    EXPECT_NE(RecursiveDelete(&rescue), B_OK);
+  }
+  EXPECT_EQ(readFile(dir.file("outside/kept")), "kept");
+
+  const std::string level(200, 'd');
+  int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(mkdirat(fd, "deep", 0755), 0);
+  for (int i = 0; i < 24 && fd >= 0; i++) {
+    const int below = openat(fd, i == 0 ? "deep" : level.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = below;
+    if (fd >= 0) mkdirat(fd, level.c_str(), 0755);
+  }
+  ASSERT_GE(fd, 0);
+  close(fd);
+  BEntry deep(dir.file("deep").c_str());
+  EXPECT_EQ(RecursiveDelete(&deep), B_OK);
+  struct stat st;
+  EXPECT_NE(lstat(dir.file("deep").c_str(), &st), 0);
+  // What a failed removal left, which the folder's own removal cannot reach.
+  run("rm -rf " + shellQuote(dir.file("deep")));
 }
 
 TEST(CreateFullPathTest, MakesTheMissingFoldersFromTheRootButNeverThroughAFileOrALink) {
