@@ -1,13 +1,46 @@
 // The file manager's entry handle and the size of a tree below it.
 #include "HalvrenEntry.h"
 
-#include <Directory.h>
+#include <FolderWalk.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 HalvrenEntry::HalvrenEntry(const entry_ref* ref) : BEntry(ref, false), fileCount(0) {}
 
 HalvrenEntry::HalvrenEntry(const BEntry& entry) : BEntry(entry), fileCount(0) {}
 
 HalvrenEntry::~HalvrenEntry() = default;
+
+namespace {
+
+// Bytes of the regular files below the open folder `folder`, at any depth;
+// `entries` gets the number of its direct entries. Each subfolder is
+// entered from its parent only while it is the one just looked at, so a
+// folder swapped for a link meanwhile is never counted through it.
+int64 size_below(int folder, int32* entries) {
+  std::vector<platform::FolderItem> items;
+  platform::list_folder(folder, &items);
+  *entries = (int32)items.size();
+  int64 total = 0;
+  for (const platform::FolderItem& item : items) {
+    struct stat st;
+    if (fstatat(folder, item.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode)) total += (int64)st.st_size;
+    if (!S_ISDIR(st.st_mode)) continue;
+    const int inner = platform::open_same_folder(folder, item.name.c_str(), st);
+    if (inner < 0) continue;
+    int32 ignored;
+    total += size_below(inner, &ignored);
+    close(inner);
+  }
+  return total;
+}
+
+}  // namespace
 
 int64 HalvrenEntry::CopySize() {
   struct stat st;
@@ -17,16 +50,11 @@ int64 HalvrenEntry::CopySize() {
     return (int64)st.st_size;
   }
   if (!S_ISDIR(st.st_mode)) return 0;
-  BDirectory folder(this);
-  if (folder.InitCheck() != B_OK) return 0;
-  int64 total = 0;
-  BEntry child;
-  while (folder.GetNextEntry(&child, false) == B_OK) {
-    fileCount++;
-    entry_ref ref;
-    if (child.GetRef(&ref) != B_OK) continue;
-    HalvrenEntry inner(&ref);
-    total += inner.CopySize();
-  }
+  const int folder = platform::open_same_folder(AT_FDCWD, _Path().c_str(), st);
+  if (folder < 0) return 0;
+  int32 entries = 0;
+  const int64 total = size_below(folder, &entries);
+  close(folder);
+  fileCount += entries;
   return total;
 }

@@ -29,9 +29,11 @@ class HalvrenEntry : public BEntry {
   explicit HalvrenEntry(const BEntry& entry);
   ~HalvrenEntry() override;
 
-  // Bytes of a regular file, or the sum over a folder's tree (links and
-  // special files count 0). Raises fileCount by one for a file and, for a
-  // folder, by one per direct entry of any kind.
+  // Bytes of a regular file, or the sum over a folder's tree at any depth
+  // (links and special files count 0, and a folder swapped for a link or
+  // another folder while the walk runs is not counted through it). Raises
+  // fileCount by one for a file and, for a folder, by one per direct entry
+  // of any kind.
   int64 CopySize();
 
   // Copies the entry into the destination folder under its own name,

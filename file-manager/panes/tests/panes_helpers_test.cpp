@@ -7,6 +7,7 @@
 #include "Messages.h"
 
 #include <Bitmap.h>
+#include <FolderWalk.h>
 #include <Path.h>
 #include <PathMap.h>
 #include <TestKit.h>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,46 @@ TEST(CopySize, SumsEveryRegularFileBelowAndCountsDirectEntries) {
     EXPECT_EQ(one.CopySize(), c.size) << c.name;
     EXPECT_EQ(one.fileCount, c.count) << c.name;
   }
+}
+
+// A subfolder swapped for a link to another folder at the moment the walk
+// opens it counts nothing; a file deeper than PATH_MAX counts.
+TEST(CopySize, NeverCountsThroughAFolderSwappedForALinkAndReachesAnyDepth) {
+  testsupport::TempDir dir;
+  const std::string top = dir.file("top");
+  ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((top + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("outside").c_str(), 0755), 0);
+  WriteFile(top + "/a", 3);
+  WriteFile(top + "/sub/b", 5);
+  WriteFile(dir.file("outside/big"), 1000);
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string level(200, 'd');
+  for (int i = 0; i < 24 && fd >= 0; i++) {
+    mkdirat(fd, level.c_str(), 0755);
+    const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = below;
+  }
+  ASSERT_GE(fd, 0);
+  const int deep = openat(fd, "deep", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(write(deep, "seven..", 7), 7);
+  close(deep);
+  close(fd);
+  entry_ref ref;
+  ASSERT_EQ(get_ref_for_path(top.c_str(), &ref), B_OK);
+  HalvrenEntry entry(&ref);
+  {
+    platform::ScopedFolderWalkHook swap([&](int parent, const char* name) {
+      if (strcmp(name, "sub") != 0) return;
+      renameat(parent, "sub", parent, "sub.moved");
+      symlinkat(dir.file("outside").c_str(), parent, "sub");
+    });
+    EXPECT_EQ(entry.CopySize(), 3 + 7);
+  }
+  EXPECT_EQ(entry.fileCount, 3);  // a, sub, the first deep folder
+  // The deep tree, which the folder's own removal cannot reach.
+  testsupport::run("rm -rf " + shellQuote(top));
 }
 
 // Rows made from each kind of entry: kind, size text, permissions, and the
