@@ -11,6 +11,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+// The largest size a styled run of a licence is shown at: a licence is
+// read, and huge sizes from a package cost only time and memory.
+constexpr float kLargestLicenceSize = 72;
+
 LabelView::LabelView(BRect frame, const char* text)
     : BTextView(frame, "", BRect(0, 0, 100, 10), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                 B_WILL_DRAW | B_FRAME_EVENTS) {
@@ -105,6 +109,9 @@ void LicenseView::AttachedToWindow() {
     runs = BTextView::UnflattenRunArray(fFormatting, &size);
   }
   if (runs != nullptr) {
+    for (int32 i = 0; i < runs->count; i++)
+      if (runs->runs[i].font.Size() > kLargestLicenceSize)
+        runs->runs[i].font.SetSize(kLargestLicenceSize);
     fText->SetStylable(true);
     fText->SetRunArray(0, fLength, runs);
     BTextView::FreeRunArray(runs);

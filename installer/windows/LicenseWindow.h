@@ -5,7 +5,8 @@
 //
 // The licence's formatting is a flattened run array (BTextView's layout);
 // one that does not follow the layout is ignored and the text shown in the
-// fixed font at size 11, as without one.
+// fixed font at size 11, as without one. A run larger than 72 is shown at
+// 72.
 #pragma once
 
 #include "ModalDialog.h"

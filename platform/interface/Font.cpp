@@ -1,8 +1,10 @@
 // Fonts: names resolved by fontconfig, glyphs rendered by FreeType. An
 // instance (a font file at one size) lives for the process; its face and
-// glyphs stay loaded only while it is among the most recently used. FreeType
-// is entered under one lock, and only when a glyph or a face is needed;
-// printable ASCII glyphs are then found without any lock.
+// glyphs stay loaded only while it is among the most recently used, and the
+// glyphs of all instances together within a budget of bytes. FreeType is
+// entered under one lock, and only when a glyph, an advance or a face is
+// needed; printable ASCII glyphs and advances are then found without any
+// lock. Measuring renders nothing: advances come from the font's metrics.
 #include <Font.h>
 #include <String.h>
 #include <Utf8.h>
@@ -10,7 +12,9 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
@@ -22,6 +26,7 @@
 #endif
 #endif
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -150,14 +155,27 @@ struct FaceState {
 
   FT_Face face;
   std::atomic<const Glyph*> ascii[2][128];
-  std::unordered_map<uint64, std::unique_ptr<Glyph>> others;
+  // Rendered glyphs by glyph index (and antialiasing), so that every
+  // character the font lacks shares its one missing-glyph box.
+  std::unordered_map<uint64, std::unique_ptr<Glyph>> glyphs;
   std::vector<std::vector<uint8>> coverage;
+  size_t bytes = 0;  // what the glyphs take
 };
 
 // The most instances that keep a face and glyphs loaded at once; the
 // least recently used one beyond that lets them go (once no use of it is
 // open) and loads them again when it is next drawn.
 constexpr size_t kLoadedInstances = 48;
+
+// The most bytes the rendered glyphs of all instances take together; past
+// it the least recently used instances let theirs go, the one drawing last
+// (a single glyph of a huge size takes megabytes).
+constexpr size_t kGlyphBudget = 32u << 20;
+
+// The bytes one rendered glyph takes, with its share of the tables.
+size_t glyph_cost(const Glyph& glyph) {
+  return sizeof(Glyph) + 64 + (size_t)glyph.width * (size_t)glyph.height;
+}
 
 // The face of `file` at `size`, or null. engine_lock held.
 FT_Face open_face(const std::string& file, int index, float size) {
@@ -182,6 +200,12 @@ class FtInstance : public FontInstance {
     fHeight.descent = -face->descender * scale;
     const float leading = (face->height - (face->ascender - face->descender)) * scale;
     fHeight.leading = leading > 0 ? leading : 0;
+    for (uint32 code = 0; code < 128; code++) fAsciiAdvance[code] = AdvanceIn(face, code);
+    // Hinting and rounding move ink by a pixel or so beyond the design box.
+    const FT_BBox& box = face->bbox;
+    if (box.xMin < box.xMax && box.yMin < box.yMax)
+      fInkBounds = BRect(floorf(box.xMin * scale) - 2, floorf(-box.yMax * scale) - 2,
+                         ceilf(box.xMax * scale) + 2, ceilf(-box.yMin * scale) + 2);
     _Adopt(new FaceState(face));
   }
 
@@ -204,14 +228,43 @@ class FtInstance : public FontInstance {
     std::lock_guard<std::mutex> guard(engine_lock());
     FaceState* state = _Loaded();
     if (state == nullptr) return &sEmptyGlyph;
-    const uint64 key = (uint64)codePoint << 1 | (uint64)table;
-    auto it = state->others.find(key);
-    if (it != state->others.end()) return it->second.get();
-    std::unique_ptr<Glyph> glyph = Render(state, codePoint, antialiased);
-    const Glyph* result = glyph.get();
-    state->others[key] = std::move(glyph);
+    const FT_UInt index = FT_Get_Char_Index(state->face, codePoint);
+    const uint64 key = (uint64)index << 1 | (uint64)table;
+    const Glyph* result = nullptr;
+    auto it = state->glyphs.find(key);
+    if (it != state->glyphs.end()) {
+      result = it->second.get();
+    } else {
+      std::unique_ptr<Glyph> glyph = Render(state, index, antialiased);
+      result = glyph.get();
+      const size_t cost = glyph_cost(*glyph);
+      state->bytes += cost;
+      sGlyphBytes += cost;
+      state->glyphs[key] = std::move(glyph);
+    }
     if (codePoint < 128) state->ascii[table][codePoint].store(result, std::memory_order_release);
+    // The glyph stays valid while this use is open, even when its state
+    // is let go here.
+    _KeepWithinBudget();
     return result;
+  }
+
+  float Advance(uint32 codePoint) const override {
+    if (codePoint < 128) return fAsciiAdvance[codePoint];
+    std::lock_guard<std::mutex> guard(engine_lock());
+    FaceState* state = _Loaded();
+    return state != nullptr ? AdvanceIn(state->face, codePoint) : 0;
+  }
+
+  BRect InkBounds() const override { return fInkBounds; }
+
+  // The bytes the glyphs of all instances take, those let go but still in
+  // use included. engine_lock held.
+  static size_t GlyphBytes() {
+    _FreeRetired();
+    size_t bytes = sGlyphBytes;
+    for (const auto& retired : sRetired()) bytes += retired.second->bytes;
+    return bytes;
   }
 
   void GetHeight(font_height* height) const override { *height = fHeight; }
@@ -251,22 +304,47 @@ class FtInstance : public FontInstance {
     std::vector<const FtInstance*>& loaded = sLoaded();
     loaded.push_back(this);
     _FreeRetired();
-    while (loaded.size() > kLoadedInstances) {
-      auto oldest = loaded.end();
-      for (auto it = loaded.begin(); it != loaded.end(); ++it) {
-        if (*it == this) continue;
-        if (oldest == loaded.end() || (*it)->fLastUse.load(std::memory_order_relaxed) <
-                                          (*oldest)->fLastUse.load(std::memory_order_relaxed))
-          oldest = it;
-      }
-      const FtInstance* victim = *oldest;
-      loaded.erase(oldest);
-      // A reader opens its use before it reads the state: after the state
-      // is taken away here, a use seen closed cannot still hold it.
-      FaceState* gone = victim->fState.exchange(nullptr, std::memory_order_seq_cst);
-      sRetired().emplace_back(victim, gone);
-      _FreeRetired();
+    while (loaded.size() > kLoadedInstances) _Retire(_LeastRecentlyUsed(false));
+  }
+
+  // Lets the least recently used glyphs go while they take more than the
+  // budget: other instances' first, this one's last. engine_lock held.
+  void _KeepWithinBudget() const {
+    while (sGlyphBytes > kGlyphBudget) {
+      auto victim = _LeastRecentlyUsed(true);
+      if (victim == sLoaded().end()) victim = std::find(sLoaded().begin(), sLoaded().end(), this);
+      if (victim == sLoaded().end()) return;
+      _Retire(victim);
     }
+  }
+
+  // The loaded instance other than this one used longest ago (with
+  // `withGlyphs`, of those holding glyphs); end() when there is none.
+  // engine_lock held.
+  std::vector<const FtInstance*>::iterator _LeastRecentlyUsed(bool withGlyphs) const {
+    std::vector<const FtInstance*>& loaded = sLoaded();
+    auto oldest = loaded.end();
+    for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+      if (*it == this) continue;
+      if (withGlyphs && (*it)->fState.load(std::memory_order_relaxed)->bytes == 0) continue;
+      if (oldest == loaded.end() || (*it)->fLastUse.load(std::memory_order_relaxed) <
+                                        (*oldest)->fLastUse.load(std::memory_order_relaxed))
+        oldest = it;
+    }
+    return oldest;
+  }
+
+  // Lets the loaded instance at `it` go: its state is freed once no use of
+  // it is open. engine_lock held.
+  static void _Retire(std::vector<const FtInstance*>::iterator it) {
+    const FtInstance* victim = *it;
+    sLoaded().erase(it);
+    // A reader opens its use before it reads the state: after the state
+    // is taken away here, a use seen closed cannot still hold it.
+    FaceState* gone = victim->fState.exchange(nullptr, std::memory_order_seq_cst);
+    sGlyphBytes -= gone->bytes;
+    sRetired().emplace_back(victim, gone);
+    _FreeRetired();
   }
 
   // Frees the let-go states of instances that no use holds. engine_lock held.
@@ -292,8 +370,17 @@ class FtInstance : public FontInstance {
     return retired;
   }
 
-  // engine_lock held.
-  static std::unique_ptr<Glyph> Render(FaceState* state, uint32 codePoint, bool antialiased) {
+  // The unhinted advance of the character, pixels; 0 when the font cannot
+  // say. It equals the advance of the glyph rendered. engine_lock held.
+  static float AdvanceIn(FT_Face face, uint32 codePoint) {
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, FT_Get_Char_Index(face, codePoint), FT_LOAD_NO_HINTING, &advance) != 0)
+      return 0;
+    return advance / 65536.0f;
+  }
+
+  // The glyph of the font's glyph `index`. engine_lock held.
+  static std::unique_ptr<Glyph> Render(FaceState* state, FT_UInt index, bool antialiased) {
     std::unique_ptr<Glyph> glyph(new Glyph());
     glyph->inkLeft = 0;
     glyph->inkRight = -1;
@@ -301,7 +388,6 @@ class FtInstance : public FontInstance {
     glyph->inkBottom = -1;
     glyph->coverage = nullptr;
     const FT_Face face = state->face;
-    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
     const FT_Int32 flags = antialiased ? FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT
                                        : FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
     if (FT_Load_Glyph(face, index, flags) != 0) return glyph;
@@ -341,6 +427,8 @@ class FtInstance : public FontInstance {
   }
 
   static inline std::atomic<uint64> sUseClock{0};
+  // What the glyphs of the loaded states take. engine_lock held.
+  static inline size_t sGlyphBytes = 0;
   // What a glyph is when its face can no longer be loaded: no ink, no advance.
   static inline Glyph sEmptyGlyph = {0, 0, 0, 0, 0, 0, 0, -1, -1, nullptr};
 
@@ -349,6 +437,9 @@ class FtInstance : public FontInstance {
   const float fSize;
   const bool fFixed;
   font_height fHeight;
+  float fAsciiAdvance[128];
+  // No box known: every glyph may be anywhere.
+  BRect fInkBounds{-1e9f, -1e9f, 1e9f, 1e9f};
   mutable std::atomic<FaceState*> fState{nullptr};
   mutable std::atomic<int32> fUses{0};
   mutable std::atomic<uint64> fLastUse{0};
@@ -385,6 +476,13 @@ bool is_italic_style(const char* style) {
 }  // namespace
 
 void interface_kit::SetTextAntialiasing(bool on) { sAntialiasing.store(on); }
+
+size_t interface_kit::GlyphCacheBytes() {
+  std::lock_guard<std::mutex> guard(engine_lock());
+  return FtInstance::GlyphBytes();
+}
+
+size_t interface_kit::GlyphCacheBudget() { return kGlyphBudget; }
 
 bool interface_kit::TextAntialiasing() { return sAntialiasing.load(); }
 
@@ -541,10 +639,7 @@ float BFont::StringWidth(const char* text, int32 length) const {
   if (font == nullptr || text == nullptr || length <= 0) return 0;
   const char* end = text + length;
   float width = 0;
-  while (text < end && *text != 0) {
-    const Glyph* glyph = font->GlyphFor(interface_kit::NextCodePoint(&text, end), false);
-    width += glyph->advance;
-  }
+  while (text < end && *text != 0) width += font->Advance(interface_kit::NextCodePoint(&text, end));
   return width;
 }
 
@@ -556,8 +651,8 @@ void BFont::GetEscapements(const char text[], int32 count, float escapements[]) 
   for (int32 i = 0; i < count; i++) {
     escapements[i] = 0;
     if (font == nullptr || p == nullptr || p >= end) continue;
-    const Glyph* glyph = font->GlyphFor(interface_kit::NextCodePoint(&p, end), false);
-    escapements[i] = fSize > 0 ? glyph->advance / fSize : 0;
+    const float advance = font->Advance(interface_kit::NextCodePoint(&p, end));
+    escapements[i] = fSize > 0 ? advance / fSize : 0;
   }
 }
 
@@ -582,9 +677,10 @@ void BFont::GetBoundingBoxes(const char text[], int32 count, font_metric_mode mo
     boxes[i] = BRect();
     if (font == nullptr || p == nullptr || p >= end) continue;
     const uint32 code = interface_kit::NextCodePoint(&p, end);
-    const Glyph* glyph = font->GlyphFor(code, false);
     BRect box;
     if (mode == B_SCREEN_METRIC) {
+      // The screen's box is the ink of the rendered glyph.
+      const Glyph* glyph = font->GlyphFor(code, false);
       if (glyph->inkLeft <= glyph->inkRight)
         box = BRect(glyph->inkLeft, glyph->inkTop, glyph->inkRight, glyph->inkBottom);
     } else {
@@ -593,7 +689,7 @@ void BFont::GetBoundingBoxes(const char text[], int32 count, font_metric_mode mo
     if (asString && box.IsValid())
       box.OffsetBy(mode == B_SCREEN_METRIC ? floorf(pen + 0.5f) : pen, 0);
     boxes[i] = box;
-    pen += glyph->advance;
+    pen += font->Advance(code);
     if (delta != nullptr) pen += code == ' ' ? delta->space : delta->nonspace;
   }
 }

@@ -189,8 +189,9 @@ struct Glyph {
 
 // A font file at one size. Made once per (file, size) and never freed, so
 // a pointer to it stays valid for the life of the process. Its rendered
-// glyphs are kept only while it is among the most recently used instances:
-// a glyph is valid while a use of its instance is open (FontUse), and is
+// glyphs are kept only while it is among the most recently used instances
+// and the glyphs of all instances take at most GlyphCacheBudget() bytes: a
+// glyph is valid while a use of its instance is open (FontUse), and is
 // rendered again, the same, when asked for after that.
 struct FontInstance {
   virtual ~FontInstance() {}
@@ -199,6 +200,12 @@ struct FontInstance {
   virtual void EndUse() const = 0;
   // The character's glyph; only while a use is open.
   virtual const Glyph* GlyphFor(uint32 codePoint, bool antialiased) const = 0;
+  // The character's advance in pixels, the glyph's, from the font's
+  // metrics: nothing is rendered. Any thread, a use open or not.
+  virtual float Advance(uint32 codePoint) const = 0;
+  // A box the ink of every glyph lies in, relative to the origin, y down,
+  // so that a character whose box misses what is drawn need not be rendered.
+  virtual BRect InkBounds() const = 0;
   virtual void GetHeight(font_height* height) const = 0;
   virtual bool IsFixed() const = 0;
   // Unhinted outline box of the character, pixels, y down (printing metric).
@@ -220,6 +227,12 @@ class FontUse {
  private:
   const FontInstance* fInstance;
 };
+
+// The bytes the rendered glyphs of all instances take now (those of
+// instances let go while a use was open included), and the most they take
+// once no use is open; any thread.
+size_t GlyphCacheBytes();
+size_t GlyphCacheBudget();
 
 // Next character of UTF-8 text; bytes that start no valid sequence stand for
 // themselves (Latin-1), so nothing is lost. Advances *text.

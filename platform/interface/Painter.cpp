@@ -648,19 +648,27 @@ BPoint Painter::DrawString(const char* text, int32 length, BPoint pen, const BFo
   const char* end = text + length;
   double x = pen.x;
   const int32 baseline = Round(pen.y + fOrigin.y);
+  // Only characters whose ink may reach the clip are rendered: a long
+  // string of a huge size draws a few of its glyphs, not all.
+  const BRect ink = instance->InkBounds();
   while (text < end && *text != 0) {
     const uint32 code = interface_kit::NextCodePoint(&text, end);
-    const interface_kit::Glyph* glyph = instance->GlyphFor(code, antialiased);
-    if (!fClip.empty() && glyph->width > 0) {
-      const int32 left = Round((float)x + fOrigin.x) + glyph->left;
-      const int32 right = left + glyph->width - 1;
-      for (int32 row = 0; row < glyph->height; row++) {
-        const int32 y = baseline + glyph->top + row;
-        if (y < fClipFrame.top || y > fClipFrame.bottom) continue;
-        GlyphRow(y, left, right, glyph->coverage + (size_t)row * glyph->width);
+    const int32 origin = Round((float)x + fOrigin.x);
+    if (!fClip.empty() && origin + ink.right >= fClipFrame.left &&
+        origin + ink.left <= fClipFrame.right && baseline + ink.bottom >= fClipFrame.top &&
+        baseline + ink.top <= fClipFrame.bottom) {
+      const interface_kit::Glyph* glyph = instance->GlyphFor(code, antialiased);
+      if (glyph->width > 0) {
+        const int32 left = origin + glyph->left;
+        const int32 right = left + glyph->width - 1;
+        for (int32 row = 0; row < glyph->height; row++) {
+          const int32 y = baseline + glyph->top + row;
+          if (y < fClipFrame.top || y > fClipFrame.bottom) continue;
+          GlyphRow(y, left, right, glyph->coverage + (size_t)row * glyph->width);
+        }
       }
     }
-    x += instance->GlyphFor(code, false)->advance;
+    x += instance->Advance(code);
     if (delta != nullptr) x += code == ' ' ? delta->space : delta->nonspace;
   }
   return BPoint((float)x, pen.y);

@@ -8,6 +8,7 @@
 #include "HelpButton.h"
 #include "InstallMessages.h"
 #include "InstallWindow.h"
+#include "LicenseWindow.h"
 #include "PositionWindow.h"
 #include "ReplaceDialog.h"
 #include "SimpleListView.h"
@@ -419,6 +420,36 @@ TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {
   EXPECT_EQ("Installing: |||", texts());
   EXPECT_FALSE(sink.Answer(&progress));
   quit(window);
+}
+
+// A licence styled at a huge size is shown at most at 72: the runs a
+// package gives cost what the view shows, not what they ask.
+TEST(LicenseView, ShowsStyledRunsAtMostAtSize72) {
+  const char* text = "Heading body text small";
+  const float sizes[] = {1000, 72, 71.5f, 9};
+  text_run_array* runs = BTextView::AllocRunArray(4);
+  ASSERT_NE(runs, nullptr);
+  for (int32 i = 0; i < 4; i++) {
+    runs->runs[i].offset = i * 6;
+    runs->runs[i].font.SetSize(sizes[i]);
+  }
+  int32 flatSize = 0;
+  char* flat = static_cast<char*>(BTextView::FlattenRunArray(runs, &flatSize));
+  BTextView::FreeRunArray(runs);
+  ASSERT_NE(flat, nullptr);
+  BWindow* window = new BWindow(BRect(0, 0, 600, 400), "licence test", B_TITLED_WINDOW, 0);
+  window->Lock();
+  window->AddChild(new LicenseView(window->Bounds(), text, (int32)strlen(text), flat, flatSize));
+  free(flat);
+  auto* view = static_cast<BTextView*>(window->FindView("licensetext"));
+  ASSERT_NE(view, nullptr);
+  const float shown[] = {72, 72, 71.5f, 9};
+  for (int32 i = 0; i < 4; i++) {
+    BFont font;
+    view->GetFontAndColor(i * 6, &font);
+    EXPECT_EQ(font.Size(), shown[i]) << "the run at " << i * 6;
+  }
+  window->Quit();
 }
 
 namespace {

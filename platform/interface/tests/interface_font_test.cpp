@@ -293,3 +293,129 @@ TEST(Font, GlyphsAreTheSameAfterTheirFontWasLetGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one instance of the plain font at `size`.
+const interface_kit::FontInstance* plainAt(float size) {
+  BFont font(be_plain_font);
+  font.SetSize(size);
+  return font.Instance();
+}
+
+// The text of the code points [first, first + count), in UTF-8.
+std::string codePoints(uint32 first, uint32 count) {
+  std::string text;
+  for (uint32 c = first; c < first + count; c++) {
+    if (c < 0x800) {
+      text += (char)(0xc0 | c >> 6);
+    } else {
+      text += (char)(0xe0 | c >> 12);
+      text += (char)(0x80 | (c >> 6 & 0x3f));
+    }
+    text += (char)(0x80 | (c & 0x3f));
+  }
+  return text;
+}
+
+// The pixels of `text` drawn at `pen` into a width x height bitmap, rows
+// from the top, four bytes each.
+std::vector<uint32> pixels(const char* text, const BFont& font, BPoint pen, int width, int height) {
+  BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
+  memset(bitmap.Bits(), 0xff, bitmap.BitsLength());
+  Painter painter;
+  painter.SetTarget(&bitmap);
+  painter.DrawString(text, (int32)strlen(text), pen, font);
+  std::vector<uint32> out;
+  for (int y = 0; y < height; y++) {
+    const uint32* row = (const uint32*)((const uint8*)bitmap.Bits() + y * bitmap.BytesPerRow());
+    out.insert(out.end(), row, row + width);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Widths come from the font's metrics: what a rendered glyph advances, for
+// characters the font has and those it lacks, at small and huge sizes.
+TEST(Font, MeasuringGivesTheRenderedAdvancesAndRendersNothing) {
+  const uint32 codes[] = {'W', ' ', 0xe4, 0x416, 0x3a9, 0x4e00, 0x10ffff};
+  for (float size : {10.0f, 17.5f, 1000.0f}) {
+    SCOPED_TRACE(size);
+    const interface_kit::FontInstance* instance = plainAt(size);
+    ASSERT_NE(instance, nullptr);
+    const interface_kit::FontUse use(instance);
+    for (uint32 code : codes)
+      EXPECT_EQ(instance->Advance(code), instance->GlyphFor(code, false)->advance) << code;
+  }
+  // Thousands of characters measured at a huge size, none rendered.
+  BFont huge(be_plain_font);
+  huge.SetSize(997);
+  const std::string cjk = codePoints(0x4e00, 3000), cyrillic = codePoints(0x400, 256);
+  const size_t before = interface_kit::GlyphCacheBytes();
+  EXPECT_GT(huge.StringWidth(cjk.c_str()), 0);
+  EXPECT_GT(huge.StringWidth(cyrillic.c_str()), 0);
+  std::vector<float> escapements(256);
+  huge.GetEscapements(cyrillic.c_str(), 256, escapements.data());
+  EXPECT_LE(interface_kit::GlyphCacheBytes(), before);
+}
+
+// The glyph caches of all sizes together stay within their budget of
+// bytes; characters the font lacks share one glyph.
+TEST(Font, GlyphCachesAreBoundedByBytes) {
+  const interface_kit::FontInstance* huge = plainAt(996);
+  ASSERT_NE(huge, nullptr);
+  size_t missing = 0;
+  {
+    const interface_kit::FontUse use(huge);
+    const size_t before = interface_kit::GlyphCacheBytes();
+    for (uint32 code = 0x4e00; code < 0x4e00 + 3000; code++) huge->GlyphFor(code, false);
+    missing = interface_kit::GlyphCacheBytes() - before;
+  }
+  EXPECT_LT(missing, 2u << 20) << "3000 missing characters took " << (missing >> 20) << " MB";
+  // Real glyphs of 48 huge sizes, far more bytes than the budget.
+  for (int i = 0; i < 48; i++) {
+    const interface_kit::FontInstance* instance = plainAt(1000 - 8 * i);
+    for (uint32 code = 0x410; code < 0x410 + 8; code++) {
+      const interface_kit::FontUse use(instance);
+      EXPECT_GT(instance->GlyphFor(code, i % 2 == 0)->width, 0);
+    }
+  }
+  EXPECT_LE(interface_kit::GlyphCacheBytes(), interface_kit::GlyphCacheBudget());
+}
+
+// A string of a huge size in a small view renders what it can reach,
+// and what is drawn is what a larger view shows there, cut at every side.
+TEST(Font, DrawingRendersOnlyTheCharactersTheClipReaches) {
+  const interface_kit::FontInstance* instance = plainAt(995);
+  ASSERT_NE(instance, nullptr);
+  BFont huge(be_plain_font);
+  huge.SetSize(995);
+  const std::string text = codePoints(0x410, 200);
+  {
+    // The use held here keeps whatever the drawing renders counted.
+    const interface_kit::FontUse use(instance);
+    const size_t before = interface_kit::GlyphCacheBytes();
+    pixels(text.c_str(), huge, BPoint(-300, 700), 100, 100);
+    const size_t grown = interface_kit::GlyphCacheBytes() - before;
+    EXPECT_LT(grown, 8u << 20) << "rendered " << (grown >> 20) << " MB for a 100 x 100 view";
+  }
+  BFont font(be_plain_font);
+  font.SetSize(31);
+  font.SetFlags(B_FORCE_ANTIALIASING);
+  const char* sample = "Wjg|\xc3\xa4\xd0\x96y";
+  const int width = 160, height = 60;
+  const std::vector<uint32> whole = pixels(sample, font, BPoint(3, 40), width, height);
+  for (int dx : {0, 9, 21, 40, 77}) {
+    for (int dy : {0, 13, 31}) {
+      SCOPED_TRACE(std::to_string(dx) + ", " + std::to_string(dy));
+      const int w = 23, h = 17;
+      const std::vector<uint32> part = pixels(sample, font, BPoint(3 - dx, 40 - dy), w, h);
+      bool same = true;
+      for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+          same = same && part[y * w + x] == whole[(y + dy) * width + x + dx];
+      EXPECT_TRUE(same);
+    }
+  }
+}
