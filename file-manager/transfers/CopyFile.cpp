@@ -628,6 +628,9 @@ struct Route {
   std::optional<int32> sourceDevice;
   int32 destinationDevice;
   bool fresh;  // see CopyFolders
+  // O_NOFOLLOW for a file of a tree, which a link that took its name
+  // meanwhile must not lead out of the tree; 0 for a source given alone.
+  int sourceFlags;
 };
 
 // What to do about the entry found at the target: B_OK with *keep when it
@@ -647,11 +650,13 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   *outcome = CopyOutcome::Failed;
   const std::string target = in_folder(route.folder, route.targetName);
   // The source is opened once: its data, stat and attributes all come
-  // from this descriptor (a link is followed, a FIFO does not block it).
+  // from this descriptor (a link given alone is followed, a FIFO does not
+  // block it).
   const std::string& sourcePath = source->_Path();
   if (source->InitCheck() != B_OK) return source->InitCheck();
   Descriptor from;
-  from.fd = openat(route.sourceFolder, route.sourceName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  from.fd = openat(route.sourceFolder, route.sourceName,
+                   O_RDONLY | O_CLOEXEC | O_NONBLOCK | route.sourceFlags);
   if (from.fd < 0) return errno_to_status(errno);
   struct stat st;
   if (fstat(from.fd, &st) != 0) return errno_to_status(errno);
@@ -760,6 +765,7 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
   route.targetFolder = into.fd;
   route.destinationDevice = dev_for_path(route.folder.c_str());
   route.fresh = false;
+  route.sourceFlags = 0;
   return copy_file(source, route, window, prompt, checkFreeSpace, outcome, keepTimes);
 }
 
@@ -780,5 +786,6 @@ status_t CopyFileBetween(HalvrenEntry* source, const CopyFolders& folders, const
   route.sourceDevice = folders.sourceDevice;
   route.destinationDevice = folders.destinationDevice;
   route.fresh = folders.fresh;
+  route.sourceFlags = O_NOFOLLOW;
   return copy_file(source, route, window, prompt, true, outcome, keepTimes);
 }

@@ -66,7 +66,8 @@ struct CopyFolders {
 };
 
 // Copies `source`, the entry `name` in `folders.source`, to the same name
-// in `folders.destination`, checking free space; otherwise as CopyFile.
+// in `folders.destination`, checking free space; a link that took the
+// name is not followed (B_LINK_LIMIT). Otherwise as CopyFile.
 status_t CopyFileBetween(HalvrenEntry* source, const CopyFolders& folders, const char* name,
                          CopyProgress* window, OverWin* prompt, CopyOutcome* outcome,
                          bool keepTimes);

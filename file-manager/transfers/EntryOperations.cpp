@@ -86,7 +86,17 @@ CopyOutcome HalvrenEntry::CopyTo(const char* destination, CopyProgress* window, 
 namespace {
 
 CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::string& target,
-                        CopyProgress* window, OverWin* prompt, bool move);
+                        const CopyFolders* at, const std::string& name, CopyProgress* window,
+                        OverWin* prompt, bool move);
+
+// Removes the moved `entry`: within the open source folder of a tree
+// (never by a path, which a folder swapped meanwhile could lead elsewhere),
+// else by its own path.
+bool remove_moved(HalvrenEntry* entry, const CopyFolders* at, const std::string& name,
+                  bool folder) {
+  if (at == nullptr) return entry->Remove() == B_OK;
+  return unlinkat(at->source, name.c_str(), folder ? AT_REMOVEDIR : 0) == 0;
+}
 
 // Copies `entry` (whose lstat is `st`) into `folder` as `name`; `at` holds
 // the open folders of a tree copy, whose files are copied by name.
@@ -106,7 +116,7 @@ CopyOutcome copy_entry(HalvrenEntry* entry, const struct stat& st, const std::st
         at != nullptr ? CopyFileBetween(entry, *at, name.c_str(), window, prompt, &outcome, move)
                       : CopyFile(entry, target.c_str(), window, prompt, true, &outcome, move);
     if (status != B_OK) return CopyOutcome::Failed;
-    if (move && outcome == CopyOutcome::Copied && entry->Remove() != B_OK)
+    if (move && outcome == CopyOutcome::Copied && !remove_moved(entry, at, name, false))
       return CopyOutcome::Failed;
     return outcome;
   }
@@ -130,7 +140,7 @@ CopyOutcome copy_entry(HalvrenEntry* entry, const struct stat& st, const std::st
     if (!made) return CopyOutcome::Failed;
     if (move) {
       keep_times(st, target);
-      if (entry->Remove() != B_OK) return CopyOutcome::Failed;
+      if (!remove_moved(entry, at, name, false)) return CopyOutcome::Failed;
     }
     return CopyOutcome::Copied;
   }
@@ -139,7 +149,7 @@ CopyOutcome copy_entry(HalvrenEntry* entry, const struct stat& st, const std::st
     fm::MsgBox("Error - Halvren Entry is not a File, Dir, or Link", B_INFO_ALERT);
     return CopyOutcome::Failed;
   }
-  return copy_folder(entry, st, target, window, prompt, move);
+  return copy_folder(entry, st, target, at, name, window, prompt, move);
 }
 
 // An entry of a folder being copied, with its lstat when that worked; of
@@ -152,29 +162,60 @@ struct Child {
   bool known;
 };
 
+// A folder the copy opened itself, listed through its descriptor under
+// the path it was met at.
+class OpenedFolder : public BDirectory {
+ public:
+  OpenedFolder(int fd, const std::string& path) { _Adopt(fd, path); }
+};
+
+// The kit's device of the folder at `path`; for one too deep for a path,
+// that of the open folder `parent` when both are on one file system.
+int32 folder_device(const std::string& path, int folder, int parent, int32 parentDevice) {
+  const int32 device = dev_for_path(path.c_str());
+  struct stat own, above;
+  if (device < 0 && parent != AT_FDCWD && fstat(folder, &own) == 0 && fstat(parent, &above) == 0 &&
+      own.st_dev == above.st_dev)
+    return parentDevice;
+  return device;
+}
+
 // A folder: made (or merged into), then its files, other entries and
-// subfolders in that order.
+// subfolders in that order. One met in a tree (`at`, under `name`) is made
+// and read within its parents' open folders: it is entered only while it
+// is the folder just listed, never through a link or a folder that took
+// its name meanwhile, and depth is no limit. Its parents stay open while
+// it is copied.
 CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::string& target,
-                        CopyProgress* window, OverWin* prompt, bool move) {
+                        const CopyFolders* at, const std::string& name, CopyProgress* window,
+                        OverWin* prompt, bool move) {
+  const int intoParent = at != nullptr ? at->destination : AT_FDCWD;
+  const char* intoName = at != nullptr ? name.c_str() : target.c_str();
   // Private while it fills (its own mode comes last).
-  status_t made = mkdir(target.c_str(), S_IRWXU) == 0 ? B_OK : errno_to_status(errno);
+  status_t made = mkdirat(intoParent, intoName, S_IRWXU) == 0 ? B_OK : errno_to_status(errno);
   struct stat there;
-  if (made != B_OK &&
-      (made != B_FILE_EXISTS || lstat(target.c_str(), &there) != 0 || !S_ISDIR(there.st_mode)))
+  if ((made != B_OK && made != B_FILE_EXISTS) ||
+      fstatat(intoParent, intoName, &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(there.st_mode))
     return CopyOutcome::Failed;
   // A folder merged into: the temporaries of copies killed there go, once.
   if (made != B_OK) remove_stale_save_temporaries(target.c_str());
-  BDirectory source(entry);
-  if (source.InitCheck() != B_OK) return CopyOutcome::Failed;
+  const int sourceFd =
+      platform::open_same_folder(at != nullptr ? at->source : AT_FDCWD,
+                                 at != nullptr ? name.c_str() : entry->_Path().c_str(), st);
+  if (sourceFd < 0) return CopyOutcome::Failed;
+  OpenedFolder source(sourceFd, entry->_Path());
   // Both folders stay open while the files are copied by name, and their
   // volumes are asked once.
   CopyFolders folders;
-  folders.source = source._Fd();
-  folders.destination = open(target.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  folders.source = sourceFd;
+  folders.destination = platform::open_same_folder(intoParent, intoName, there, O_PATH);
   if (folders.destination < 0) return CopyOutcome::Failed;
   folders.destinationPath = target;
-  folders.sourceDevice = dev_for_path(entry->_Path().c_str());
-  folders.destinationDevice = dev_for_path(target.c_str());
+  folders.sourceDevice =
+      folder_device(entry->_Path(), sourceFd, at != nullptr ? at->source : AT_FDCWD,
+                    at != nullptr ? at->sourceDevice : -1);
+  folders.destinationDevice = folder_device(target, folders.destination, intoParent,
+                                            at != nullptr ? at->destinationDevice : -1);
   folders.fresh = made == B_OK;
   std::vector<Child> groups[3];  // files, other entries, subfolders
   struct dirent listed;
@@ -204,12 +245,6 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
                    [](const Child& a, const Child& b) { return a.st.st_ino < b.st.st_ino; });
   CopyOutcome outcome = CopyOutcome::Copied;
   for (int kind = 0; kind < 3; kind++) {
-    if (kind == 2) {
-      // Subfolders open folders of their own: these are let go first, so a
-      // deep tree holds none per level.
-      close(folders.destination);
-      source.Unset();
-    }
     for (const Child& child : groups[kind]) {
       if ((window != nullptr && window->CheckStop()) || cancelled(prompt)) {
         outcome = worse(outcome, cancelled(prompt) ? CopyOutcome::Skipped : CopyOutcome::Failed);
@@ -221,15 +256,18 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
                                            : CopyOutcome::Failed);
     }
   }
+  close(folders.destination);
   // The folder's own mode last (a read-only one would refuse the
   // children); a moved folder keeps its times, and goes once it is empty.
   // Never through a link that took the folder's name meanwhile.
-  if (made == B_OK &&
-      fchmodat(AT_FDCWD, target.c_str(), st.st_mode & 07777, AT_SYMLINK_NOFOLLOW) != 0)
+  if (made == B_OK && fchmodat(intoParent, intoName, st.st_mode & 07777, AT_SYMLINK_NOFOLLOW) != 0)
     outcome = CopyOutcome::Failed;
   if (move && outcome == CopyOutcome::Copied) {
-    if (made == B_OK) keep_times(st, target);
-    if (entry->Remove() != B_OK) outcome = CopyOutcome::Failed;
+    if (made == B_OK) {
+      struct timespec times[2] = {st.st_atim, st.st_mtim};
+      utimensat(intoParent, intoName, times, AT_SYMLINK_NOFOLLOW);
+    }
+    if (!remove_moved(entry, at, name, true)) outcome = CopyOutcome::Failed;
   }
   return outcome;
 }

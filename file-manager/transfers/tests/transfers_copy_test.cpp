@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testsupport::run;
@@ -747,6 +748,78 @@ TEST_F(CopyTest, MovesRemoveSourcesOnlyAfterCompleteCopiesAndSkipKeepsThem) {
     EXPECT_EQ(testsupport::readFile(target + "/m/sub/new\nline \"q\" \xff"), "odd");
   }
   if (targets.size() > 1) Shell("rm -rf " + shellQuote(targets[1]));
+}
+
+// Progress that changes the tree once, as the first file starts: after
+// the folder being copied was listed and before its next entries open.
+class SwapAtFirstFile : public Progress {
+ public:
+  explicit SwapAtFirstFile(std::function<void()> swap) : swap(std::move(swap)) {}
+  void FileStarted(const char* from, const char* to, int64 size) override {
+    Progress::FileStarted(from, to, size);
+    if (swap) std::exchange(swap, nullptr)();
+  }
+  std::function<void()> swap;
+};
+
+// A folder and a file of the tree swapped for links out of it after they
+// were listed are never followed: what the links reach is not copied.
+TEST_F(CopyTest, ATreeCopyNeverFollowsAFolderOrFileSwappedForALink) {
+  const std::string outside = root.file("outside");
+  Shell("mkdir -p " + shellQuote(from + "/m/sub") + " " + shellQuote(outside));
+  MakeInNodeOrder(from + "/m", {"first", "second"});
+  Write(from + "/m/sub/inner", "inner");
+  Write(outside + "/secret", "secret");
+  SwapAtFirstFile progress([&] {
+    Shell("mv " + shellQuote(from + "/m/sub") + " " + shellQuote(from + "/m/sub.moved") +
+          " && ln -s " + shellQuote(outside) + " " + shellQuote(from + "/m/sub") + " && ln -sf " +
+          shellQuote(outside + "/secret") + " " + shellQuote(from + "/m/second"));
+  });
+  EXPECT_EQ(CopyTo(from + "/m", to, false, &progress), CopyOutcome::Failed);
+  EXPECT_TRUE(Exists(to + "/m/first"));
+  EXPECT_FALSE(Exists(to + "/m/second"));
+  EXPECT_FALSE(Exists(to + "/m/sub/secret"));
+  EXPECT_EQ(testsupport::readFile(outside + "/secret"), "secret");
+}
+
+// A move removes each source within the folder it copied it from: a folder
+// swapped for a link while its file was copied leaves what the link
+// reaches alone, and a tree deeper than PATH_MAX moves whole.
+TEST_F(CopyTest, AMoveRemovesItsSourcesOnlyInsideTheTreeAtAnyDepth) {
+  const std::string outside = root.file("outside");
+  Shell("mkdir -p " + shellQuote(from + "/m/sub") + " " + shellQuote(outside));
+  Write(from + "/m/sub/file", "moved");
+  Write(outside + "/file", "kept");
+  SwapAtFirstFile progress([&] {
+    Shell("mv " + shellQuote(from + "/m/sub") + " " + shellQuote(from + "/m/sub.moved") +
+          " && ln -s " + shellQuote(outside) + " " + shellQuote(from + "/m/sub"));
+  });
+  EXPECT_EQ(CopyTo(from + "/m", to, true, &progress), CopyOutcome::Failed);
+  EXPECT_EQ(testsupport::readFile(to + "/m/sub/file"), "moved");
+  EXPECT_EQ(testsupport::readFile(outside + "/file"), "kept");
+  EXPECT_FALSE(Exists(from + "/m/sub.moved/file"));
+
+  const std::string level(200, 'd');
+  Shell("mkdir -m 0750 " + shellQuote(from + "/deep"));
+  int fd = open((from + "/deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < 24 && fd >= 0; i++) {
+    mkdirat(fd, level.c_str(), 0750);
+    const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = below;
+  }
+  ASSERT_GE(fd, 0);
+  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
+  EXPECT_EQ(write(file, "bottom", 6), 6);
+  close(file);
+  close(fd);
+  EXPECT_EQ(CopyTo(from + "/deep", to, true), CopyOutcome::Copied);
+  EXPECT_FALSE(Exists(from + "/deep"));
+  EXPECT_EQ(runOutput("find " + shellQuote(to + "/deep") +
+                      " -name bottom -perm 0640 -execdir cat {} + -o -type d ! -perm 0750 -print"),
+            "bottom");
+  // The deep tree, which the folder's own removal cannot reach.
+  Shell("rm -rf " + shellQuote(to + "/deep") + " " + shellQuote(from + "/deep"));
 }
 
 // Three entries named "a" trashed in turn become "a", "a copy" and
