@@ -1,9 +1,13 @@
 // The run window as a file manager add-on: process_refs opens a window on
 // the folder with the selection as its file list and returns once that
-// window has closed.
+// window has closed. Started as a program, the same file says where it
+// belongs in an alert and ends.
 #include "runwindow.h"
 
+#include <Alert.h>
+#include <Application.h>
 #include <Entry.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
 #include <Path.h>
@@ -20,4 +24,34 @@ extern "C" __attribute__((visibility("default"))) void process_refs(entry_ref di
   const thread_id thread = window->Thread();
   status_t result;
   wait_for_thread(thread, &result);
+}
+
+// Started as a program. The file is a shared object that names the
+// dynamic loader as its interpreter and the C library's start code as its
+// entry (see CMakeLists.txt), which calls main.
+extern "C" __attribute__((section(".interp"), used)) const char dashlet_interpreter[] =
+    DASHLET_INTERPRETER;
+
+// The initialisers of the add-on's own copy of the kits, moved out of the
+// list the loader runs: loaded as an add-on, the kit symbols bind to the
+// loading program's kits, which these would initialise a second time. Only
+// the program runs them, before anything else uses the kits.
+using Initialiser = void (*)(int, char**, char**);
+extern "C" __attribute__((visibility("hidden"))) const Initialiser __start_dashlet_kit_init[];
+extern "C" __attribute__((visibility("hidden"))) const Initialiser __stop_dashlet_kit_init[];
+
+int main(int argc, char** argv, char** envp) {
+  for (const Initialiser* init = __start_dashlet_kit_init; init != __stop_dashlet_kit_init; init++)
+    (*init)(argc, argv, envp);
+  BApplication* application = new BApplication(run::kAppSig);
+  BAlert* alert = new BAlert("",
+                             "Dashlet:\nI am a Tracker add-on!\n\nI like to live in "
+                             "home/config/add-ons/Tracker/. \nPut me there, and activate me "
+                             "through the Tracker's Add-ons menu, or by typing Alt-Opt-R or "
+                             "Command-Opt-R in a Tracker window. Thanks!",
+                             "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+  alert->SetShortcut(0, B_ESCAPE);
+  alert->Go();
+  delete application;
+  return 0;
 }

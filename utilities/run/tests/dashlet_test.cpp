@@ -5,6 +5,9 @@
 #include "runwindow.h"
 #include "threads.h"
 
+#include <deadline.h>
+
+#include <Application.h>
 #include <Entry.h>
 #include <Message.h>
 #include <PathMap.h>
@@ -92,6 +95,23 @@ TEST_F(DashletTest, TheAddOnKeepsItsOwnSettingsFile) {
   Invoke({}, "make");
   EXPECT_TRUE(fs::exists(platform::map_path("/boot/home/config/settings/x-vnd.qmv-run-addon")));
   EXPECT_FALSE(fs::exists(platform::map_path("/boot/home/config/settings/x-vnd.qmv-run")));
+}
+
+// The add-on carries its own copy of the kits for when it is started as a
+// program; loaded, it must leave the loading program's kits as they were
+// (the copy's initialisers would make the application's messenger anew).
+TEST(DashletAsAnAddOn, LoadingItLeavesTheProgramsKitsAsTheyWere) {
+  const int status = testsupport::runInChildWithin(testsupport::kHangSeconds, [] {
+    BApplication* application = new BApplication("application/x-vnd.dashlet-host-test");
+    if (!be_app_messenger.IsValid()) return 2;
+    status_t error;
+    if (platform::load_tracker_addon(DASHLET_PATH, &error) == nullptr) return 3;
+    const bool kept = be_app_messenger.IsValid();
+    delete application;
+    return kept ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0) << "1: the application's messenger was made anew; 2, 3: no "
+                          "application or no add-on; -1: hung";
 }
 
 TEST(TrackerAddOnLoader, RefusesWhatItCannotLoad) {

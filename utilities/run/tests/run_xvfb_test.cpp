@@ -1,7 +1,9 @@
 // The Run program live on a virtual display: started with the sdl backend
 // in a storage sandbox holding its saved command, it says it got started,
 // shows its window while listed among the running programs, and Return
-// typed with xdotool runs the command and ends the program.
+// typed with xdotool runs the command and ends the program. The add-on
+// Dashlet started as a program shows its one alert until Escape, then
+// ends well.
 #include "runwindow.h"
 
 #include <PathMap.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,54 @@ TEST(RunOnXvfb, StartsShowsItsWindowAndReturnRunsTheSavedCommand) {
   EXPECT_TRUE(testsupport::waitUntil(30, [&] { return readFile(marker) == "ran"; }))
       << "awaited the saved command's file for 30 s; output:\n"
       << log();
+}
+
+TEST(DashletOnXvfb, StartedAsAProgramItShowsItsAlertUntilEscapeAndEndsWell) {
+  REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
+  REQUIRE_TOOL("xdotool", "xdotool");
+  testsupport::TempDir tmp;
+  const std::string root = tmp.file("root");
+  ASSERT_EQ(0, run("mkdir -p " + shellQuote(root + "/home") + " " + shellQuote(tmp.file("run"))));
+  testsupport::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.start(tmp.path(), &error)) << error;
+  testsupport::Child program;
+  const std::string logFile = tmp.file("dashlet.log");
+  std::vector<std::string> env = {
+      "DISPLAY=" + display.name(), "SUITE_BACKEND=sdl", "SUITE_STORAGE_SANDBOX=" + root,
+      "XDG_RUNTIME_DIR=" + tmp.file("run"), "ASAN_OPTIONS=detect_leaks=0"};
+#ifdef DASHLET_PRELOAD
+  // The sanitizers' runtime lives in the programs that load add-ons.
+  env.push_back("LD_PRELOAD=" DASHLET_PRELOAD);
+#endif
+  ASSERT_TRUE(testsupport::spawn(&program, {DASHLET_PROGRAM}, env, tmp.path(), logFile));
+  auto log = [&] { return readFile(logFile); };
+
+  // Its one window, the alert, found by the program's process.
+  const std::string search = display.command("xdotool search --onlyvisible --pid " +
+                                             std::to_string(program.pid) + " 2>/dev/null");
+  std::string alert;
+  ASSERT_TRUE(testsupport::waitUntil(30, [&] {
+    alert = testsupport::runOutput(search);
+    return !alert.empty() || !program.running();
+  }));
+  ASSERT_FALSE(alert.empty()) << "no window in 30 s; output:\n" << log();
+  alert = alert.substr(0, alert.find('\n'));
+  EXPECT_TRUE(program.running()) << "it waits for its alert";
+
+  // Escape until the program ends: a window not yet taking keys may let
+  // the first go unheard.
+  const bool ended = testsupport::waitUntil(
+      60,
+      [&] {
+        run(display.command("xdotool windowfocus --sync " + alert + " key Escape 2>/dev/null"));
+        return program.waitExit(3);
+      },
+      std::chrono::milliseconds(0));
+  ASSERT_TRUE(ended) << "awaited the program's end after Escape for 60 s; output:\n" << log();
+  ASSERT_TRUE(WIFEXITED(program.status)) << "signal " << WTERMSIG(program.status) << "; output:\n"
+                                         << log();
+  EXPECT_EQ(0, WEXITSTATUS(program.status)) << log();
 }
 
 }  // namespace
