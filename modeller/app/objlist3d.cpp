@@ -2,6 +2,7 @@
  * cameras, bones, sequences, keyframes, morph targets, texture projectors, blob components) and the object popup. */
 #include "objlist3d.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -730,7 +731,11 @@ static void headedAct(edit3dDef *e, selectListKind kind, int i, int type) {
         char current[64];
         snprintf(current, sizeof(current), "%g", k->time / 1000.0);
         char *answer = askString("Key frame", "Time :", current);
-        k->time = (int)(atof(answer ? answer : "0") * 1000);
+        /* a time that is no finite number of milliseconds an int holds
+           ("nan", "1e30") leaves the key frame where it was */
+        const double milliseconds = atof(answer ? answer : "0") * 1000;
+        if (!(milliseconds > INT_MIN - 1.0 && milliseconds < INT_MAX + 1.0)) break;
+        k->time = (int)milliseconds;
         /* keep the sequence ordered by time: take the keyframe out and put it back */
         memmove(&s->keyframes[i], &s->keyframes[i + 1], sizeof(keyframeDef *) * (size_t)(s->nbKeyframes - i - 1));
         s->nbKeyframes--;

@@ -1,6 +1,7 @@
 /* The face texture question, the multifractal window and the dialog table. */
 #include "3dmatw.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -178,8 +179,15 @@ void multifractalWinInit(void) {
 }
 
 void multifractalSetScrolls(void) {
-  for (int i = 0; i < MULTIFRACTAL_VALUES; i++)
-    multifractalWin.bars[i].value = (int)(strtof(multifractalWin.texts[i].text, NULL) * multifractalScale[i]);
+  /* a typed value no int holds ("1e30", "inf") is taken as the nearest
+     one, and no number at all ("nan") as 0, before it becomes whole */
+  for (int i = 0; i < MULTIFRACTAL_VALUES; i++) {
+    const float scaled = strtof(multifractalWin.texts[i].text, NULL) * (float)multifractalScale[i];
+    multifractalWin.bars[i].value = scaled >= -2147483648.0f && scaled < 2147483648.0f ? (int)scaled
+                                    : scaled > 0                                       ? INT_MAX
+                                    : scaled < 0                                       ? INT_MIN
+                                                                                       : 0;
+  }
 }
 
 int multifractalWinUpdate(grObjDef *) {

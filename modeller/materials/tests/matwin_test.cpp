@@ -2,6 +2,7 @@
 // question, the placement window's outline edits, the material properties
 // and their library files, the texture list and the multifractal window.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
 #include <sys/stat.h>
 
@@ -694,6 +695,13 @@ TEST_F(MaterialTest, MultifractalValuesPassThroughTheirTexts) {
   EXPECT_STREQ(multifractalText(2), "4.37");
   EXPECT_EQ(o, 4.37f);
   EXPECT_EQ(d, 0.123f);  // every text rewritten from its bar
+}
+
+TEST_F(MaterialTest, MultifractalValuesNoBarPositionHoldsAreTakenAsTheNearestOne) {
+  // As a material file may hold them: none is made whole as it is.
+  multifractalWinLoad(NAN, 1e30f, -1e30f, INFINITY);
+  const int bars[] = {0, INT_MAX, INT_MIN, INT_MAX};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(multifractalBar(i), bars[i]) << multifractalText(i);
 }
 
 }  // namespace

@@ -241,6 +241,11 @@ TEST(ObjectListLive, SelectHideRenameAndEditKeyframeTimes) {
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         rightClick(w, row(2));  // the edited one, now second
         replaceAnswer("Key frame", "2.0005");
+        // times no int holds in milliseconds leave both where they are
+        rightClick(w, row(1));
+        replaceAnswer("Key frame", "nan");
+        rightClick(w, row(2));
+        replaceAnswer("Key frame", "1e30");
         keyframes = shown(w);
         savePicture(w, "objlist-keyframes.png");
 
