@@ -113,8 +113,11 @@ class DestManager {
   BDirectory* OpenFolder(const std::string& path, bool create) const;
   // Whether `folder`'s path still leads to it that way.
   bool StillInPlace(const BDirectory* folder) const;
-  // The install log, opened on first use in an install (null on failure);
-  // it takes its name when the install finishes.
+  // The install log, opened on first use in an install (null on failure)
+  // in the volume's root where the user may write there, else in the
+  // install folder (the user's home on the volume without one); it takes
+  // its name when the install finishes, or, when something it may not
+  // replace stands there, the first free "<name> N" beside it, and says so.
   BFile* LogFile();
   // Appends text to the log when the log is on.
   void Log(const char* text);
