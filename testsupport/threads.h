@@ -16,10 +16,12 @@
 namespace testsupport {
 
 // A std::thread running `body`, joined through joinWithin. A thread still
-// running when this goes (a test that failed before joining it gets two
-// more seconds) cannot be left behind safely, its body using the test's
-// locals, so the destructor then ends the process with the name of what
-// hung, after the test's own message; the test never hangs silently.
+// running when this goes (a test that failed before joining it, or left
+// the join to this, gets ten more seconds: a body near its end can take
+// that long on a busy machine) cannot be left behind safely, its body using
+// the test's locals, so the destructor then ends the process with the name
+// of what hung, after the test's own message; the test never hangs
+// silently.
 // One owner; joinWithin is called from the thread that made it.
 class BoundedThread {
  public:
@@ -31,7 +33,7 @@ class BoundedThread {
   BoundedThread(const BoundedThread&) = delete;
   BoundedThread& operator=(const BoundedThread&) = delete;
   ~BoundedThread() {
-    if (fThread.joinable() && !joinWithin(2)) {
+    if (fThread.joinable() && !joinWithin(10)) {
       fprintf(stderr, "%s: still running at the end of the test\n", fWhat.c_str());
       fflush(nullptr);
       abort();

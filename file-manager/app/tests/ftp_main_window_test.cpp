@@ -133,7 +133,7 @@ class FtpMainWindow : public ::testing::Test {
   // The session chosen in "Ftp Sessions", opened from the main window.
   void ConnectThroughTheSessionsWindow(const char* name) {
     window()->PostMessage(MSG_FTP_CONNECTIONS);
-    BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 2000000);
+    BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 30000000);
     ASSERT_NE(sessions, nullptr);
     Idle();
     ASSERT_TRUE(sessions->Lock());

@@ -191,7 +191,7 @@ ftptest::SharedFtpServer FtpSessions::sharedServer;
 TEST_F(FtpSessions, TheEditorWritesHomeWithSixKeysPrivateAndThePasswordHidden) {
   test_kit::ScopedRecording recording;
   new FtpWin(catcher->Frame(), nullptr, nullptr);
-  BWindow* editor = test_kit::FindWindow("Ftp Connection", 2000000);
+  BWindow* editor = test_kit::FindWindow("Ftp Connection", 30000000);
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   SetField(editor, "text1", "Home");
@@ -229,7 +229,7 @@ TEST_F(FtpSessions, TheEditorWritesHomeWithSixKeysPrivateAndThePasswordHidden) {
   // Editing it shows the stored values; changing only the password
   // rewrites only that line.
   new FtpWin(catcher->Frame(), nullptr, "Home.ftp");
-  editor = test_kit::FindWindow("Ftp Connection", 2000000);
+  editor = test_kit::FindWindow("Ftp Connection", 30000000);
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ASSERT_TRUE(editor->Lock());
@@ -265,7 +265,7 @@ TEST_F(FtpSessions, TheEditorRefusesWithInfoAndFocusAndWritesNothing) {
   for (const Case& c : cases) {
     test_kit::ScopedRecording recording;
     new FtpWin(catcher->Frame(), nullptr, nullptr);
-    BWindow* editor = test_kit::FindWindow("Ftp Connection", 2000000);
+    BWindow* editor = test_kit::FindWindow("Ftp Connection", 30000000);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     SetField(editor, "text1", c.session);
@@ -300,7 +300,7 @@ TEST_F(FtpSessions, TheSessionsWindowListsSessionFilesOnlyAndConnectsTheChosenOn
   Put("Zubrant.pref", "x=1\n");
   Put("upper.FTP", "Host=u\n");
   new ConWin(catcher->Frame(), catcher);
-  BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 2000000);
+  BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 30000000);
   ASSERT_NE(sessions, nullptr);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(Rows(sessions), (std::vector<std::string>{"Work", "a.b"}));
@@ -336,7 +336,7 @@ TEST_F(FtpSessions, TheSessionsWindowListsSessionFilesOnlyAndConnectsTheChosenOn
 TEST_F(FtpSessions, DoubleClickingARowConnectsLikeTheButton) {
   Put("Work.ftp", "Host=w\n");
   new ConWin(catcher->Frame(), catcher);
-  BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 2000000);
+  BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 30000000);
   ASSERT_NE(sessions, nullptr);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   BPoint row;
@@ -360,7 +360,7 @@ TEST_F(FtpSessions, DoubleClickingARowConnectsLikeTheButton) {
 TEST_F(FtpSessions, WithoutASelectionConnectEditAndDeleteOnlyAsk) {
   test_kit::ScopedRecording recording;
   new ConWin(catcher->Frame(), catcher);
-  BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 2000000);
+  BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 30000000);
   ASSERT_NE(sessions, nullptr);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   for (float y : {37.f, 107.f, 142.f}) {

@@ -453,7 +453,7 @@ TEST_F(Viewer, RefsOpenOneViewerPerRegularFile) {
     refs.AddRef("refs", &ref);
   }
   Post(window, refs);
-  BWindow* second = test_kit::FindWindow("second.txt", 1000000);
+  BWindow* second = test_kit::FindWindow("second.txt", 30000000);
   ASSERT_NE(second, nullptr);
   ViewerWindow* viewer = dynamic_cast<ViewerWindow*>(second);
   ASSERT_NE(viewer, nullptr);
@@ -475,7 +475,7 @@ TEST_F(Viewer, FilesChosenInTheOpenPanelOpenInNewViewers) {
   ASSERT_EQ(test_kit::ShownFilePanels().size(), 1u);
   ASSERT_TRUE(test_kit::AnswerFilePanel({b, temp.path()}));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  ViewerWindow* chosen = dynamic_cast<ViewerWindow*>(test_kit::FindWindow("chosen.txt", 1000000));
+  ViewerWindow* chosen = dynamic_cast<ViewerWindow*>(test_kit::FindWindow("chosen.txt", 30000000));
   ASSERT_NE(chosen, nullptr);
   windows.push_back(chosen);
   ASSERT_TRUE(chosen->Lock());

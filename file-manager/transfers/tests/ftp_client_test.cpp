@@ -503,8 +503,11 @@ TEST(FtpPacedUpload, TheEndReplyIsAwaitedOneTimeOutFromTheLastBlock) {
   const std::string data(32 * 1000 * 1000, 'u');
   const int timeoutMs = 2000;
   Log log;
-  clsFTP client("127.0.0.1", server.port(), nullptr, 0, timeoutMs, Log::Callback, &log);
+  // The login gets as long as a busy machine may need; the upload has the
+  // time-out under test.
+  clsFTP client("127.0.0.1", server.port(), nullptr, 0, 20000, Log::Callback, &log);
   ASSERT_EQ(client.Connect(PyFtpServer::kUser, PyFtpServer::kPassword, nullptr), 0);
+  client.SetTimeout(timeoutMs);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.UploadBuffer(data.data(), (int64)data.size(), "up.bin", true, true), FTP_OK)
       << client.GetReply();
@@ -533,8 +536,9 @@ TEST(FtpPacedUpload, AServerReadingBelowThePaceEndsTheUploadWithATimeOut) {
   // In a child, so that an upload that never ends is killed at the limit.
   const int result = testsupport::runInChildWithin(limitSeconds, [&] {
     Log log;
-    clsFTP client("127.0.0.1", server.port(), nullptr, 0, timeoutMs, Log::Callback, &log);
+    clsFTP client("127.0.0.1", server.port(), nullptr, 0, 10000, Log::Callback, &log);
     if (client.Connect(PyFtpServer::kUser, PyFtpServer::kPassword, nullptr) != 0) return 100;
+    client.SetTimeout(timeoutMs);
     const int got = client.UploadBuffer(data.data(), (int64)data.size(), "up.bin", true, true);
     if (!log.Mentions("Exception: 2 - Error uploading file.")) return 101;
     return got;

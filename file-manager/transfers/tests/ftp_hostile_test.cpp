@@ -37,9 +37,13 @@ const rgb_color kColor = {0, 0, 0, 255};
 const int kGuardMs = 10000;
 // A dribbling server hands out one byte per this many milliseconds.
 const int kDribbleMs = 50;
-// The client's time-out in the table, and the longest any case may take.
+// The client's time-out where a call must time out, and the longest such a
+// call may take.
 const int kTimeoutMs = 500;
 const auto kPromptly = std::chrono::milliseconds(4 * kTimeoutMs);
+// The client's time-out where the server's replies must come: they come at
+// once on a quiet machine, and a busy one may hold either side for seconds.
+const int kCallMs = 10000;
 
 int ListenOn(const char* address, unsigned* port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -244,6 +248,7 @@ std::vector<Case> Cases() {
        },
        [](clsFTP& c, Log& log, const TempDir&) {
          ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         c.SetTimeout(kTimeoutMs);
          std::string dir;
          const auto start = std::chrono::steady_clock::now();
          EXPECT_EQ(c.PrintDir(&dir), FTP_TIMEOUT);
@@ -502,7 +507,7 @@ TEST(FtpHostileServer, EveryScriptEndsWithAClearResultAndNothingOutsideTheTarget
     Log log;
     {
       ScriptedServer server(c.script);
-      clsFTP client("127.0.0.1", server.port(), nullptr, 0, kTimeoutMs, Log::Callback, &log);
+      clsFTP client("127.0.0.1", server.port(), nullptr, 0, kCallMs, Log::Callback, &log);
       c.client(client, log, local);
       client.Disconnect();
     }
@@ -531,14 +536,15 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
   const struct {
     const char* name;
     std::function<void(Peer&)> script;
+    bool loggedIn;  // the call under test comes after a login
     std::function<int(clsFTP&, const TempDir&)> call;
     int result;
   } cases[] = {
       // No whole greeting: no greeting.
-      {"a greeting without end", [](Peer& p) { p.Dribble("220 hello", "."); },
+      {"a greeting without end", [](Peer& p) { p.Dribble("220 hello", "."); }, false,
        [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }, FTP_NO_GREETING},
       {"a multi-line greeting without end",
-       [](Peer& p) { p.Dribble("220-hello\r\n", "220-more\r\n"); },
+       [](Peer& p) { p.Dribble("220-hello\r\n", "220-more\r\n"); }, false,
        [](clsFTP& c, const TempDir&) { return c.Connect("u", "p", nullptr); }, FTP_NO_GREETING},
       {"a reply to PWD without end",
        [](Peer& p) {
@@ -546,36 +552,33 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
          EXPECT_EQ(p.Line(), "PWD");
          p.Dribble("257 \"/", "a");
        },
+       true,
        [](clsFTP& c, const TempDir&) {
          std::string dir;
-         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
          return c.PrintDir(&dir);
        },
        FTP_TIMEOUT},
       // Whole lines first: what came of a broken listing is dropped.
-      {"a listing without end", [&](Peer& p) { dribbleData(p, "LIST", kGoodListing); },
+      {"a listing without end", [&](Peer& p) { dribbleData(p, "LIST", kGoodListing); }, true,
        [](clsFTP& c, const TempDir&) {
          std::string text;
-         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
          const int result = c.List(nullptr, &text, true);
          EXPECT_EQ(text, "");
          return result;
        },
        FTP_TIMEOUT},
       {"a listing without end taken as rows",
-       [&](Peer& p) { dribbleData(p, "LIST", kGoodListing); },
+       [&](Peer& p) { dribbleData(p, "LIST", kGoodListing); }, true,
        [](clsFTP& c, const TempDir&) {
          FtpListRows rows(kColor, kColor, kColor, kColor);
-         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
          const int result = c.List(nullptr, &rows, true);
          EXPECT_EQ(rows.TakeRows().size(), 0u);
          return result;
        },
        FTP_TIMEOUT},
-      {"a download without end", [&](Peer& p) { dribbleData(p, "RETR data"); },
+      {"a download without end", [&](Peer& p) { dribbleData(p, "RETR data"); }, true,
        [](clsFTP& c, const TempDir& local) {
          EXPECT_TRUE(testsupport::writeFile(local.file("data"), "kept"));
-         EXPECT_EQ(c.Connect("u", "p", nullptr), 0);
          const int result = c.Download("data", local.path().c_str(), "data", true, true);
          EXPECT_EQ(readFile(local.file("data")), "kept");
          std::vector<std::string> names;
@@ -594,7 +597,13 @@ TEST(FtpHostileServer, ADribblingServerHoldsNoCallPastItsTimeOut) {
     TempDir local;
     Log log;
     ScriptedServer server(c.script);
-    clsFTP client("127.0.0.1", server.port(), nullptr, 0, kTimeoutMs, Log::Callback, &log);
+    // The login must come through, however long a busy machine takes; only
+    // the call under test has the short time-out, and only it is timed.
+    clsFTP client("127.0.0.1", server.port(), nullptr, 0, kCallMs, Log::Callback, &log);
+    if (c.loggedIn) {
+      ASSERT_EQ(client.Connect("u", "p", nullptr), 0);
+    }
+    client.SetTimeout(kTimeoutMs);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(c.call(client, local), c.result);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kPromptly);
@@ -673,7 +682,7 @@ TEST(FtpHostileServer, AStoppedUploadSendsNothingMore) {
   // Stop comes from the progress report, as it would from another thread
   // while the upload runs.
   clsFTP client(
-      "127.0.0.1", server.port(), nullptr, 0, kTimeoutMs,
+      "127.0.0.1", server.port(), nullptr, 0, kCallMs,
       [](int code, int64, char*, void* data) {
         Stopper* s = static_cast<Stopper*>(data);
         if (code >= 0) {
@@ -698,7 +707,7 @@ TEST(FtpHostileServer, AProxyIsToldTheRealServerInTheUserName) {
     EXPECT_EQ(p.Line(), "USER u@ftp.example.test:2121");
     p.Send("230 in\r\n");
   });
-  clsFTP client("ftp.example.test", 2121, "127.0.0.1", proxy.port(), 2000, Log::Callback, &log);
+  clsFTP client("ftp.example.test", 2121, "127.0.0.1", proxy.port(), kCallMs, Log::Callback, &log);
   EXPECT_EQ(client.Connect("u", "p", nullptr), 0);
   EXPECT_EQ(log.Count("PASS"), 0);
   client.Disconnect();
@@ -755,7 +764,7 @@ TEST(FtpReplyReader, JoinsLinesAndHandsOutEachReplyOnce) {
       shutdown(pair[1], SHUT_WR);
     });
     Log log;
-    clsFTP client(2000, Log::Callback, &log);
+    clsFTP client(kCallMs, Log::Callback, &log);
     client.Adopt(pair[0]);
     std::vector<int> codes;
     for (size_t i = 0; i < c.codes.size(); i++) {

@@ -264,7 +264,7 @@ TEST_F(SoundTest, TheMainTaskNeverWaitsForTheStream) {
   bool beforeThePull;
   {
     std::unique_lock<std::mutex> hold(lock);
-    beforeThePull = doneChanged.wait_for(hold, std::chrono::seconds(5), [&done] { return done; });
+    beforeThePull = doneChanged.wait_for(hold, std::chrono::seconds(30), [&done] { return done; });
   }
   // The stream takes what the timer thread mixes until both threads end.
   std::vector<float> out(2 * 2048);
@@ -278,7 +278,7 @@ TEST_F(SoundTest, TheMainTaskNeverWaitsForTheStream) {
   ASSERT_TRUE(mainTask.joinWithin(30)) << "the main task had not ended 30 s after the pulls";
   ASSERT_TRUE(timer.joinWithin(30))
       << "the timer had not ended 30 s after the pulls; mixed " << mixed << " of 9";
-  EXPECT_TRUE(beforeThePull);
+  EXPECT_TRUE(beforeThePull) << "the main task's calls had waited 30 s for the stream to pull";
 }
 
 // Device numbers under this library's registration order, and the

@@ -45,7 +45,7 @@ std::atomic<int> gTicks{0};
 std::atomic<int> gMainSteps{0};
 std::atomic<bool> gMainRuns{true};
 
-// Waits (real time, at most 5 s) until the count reaches n.
+// Waits (real time, at most the test kit's 30 s) until the count reaches n.
 bool waitFor(std::atomic<int>& count, int n) {
   int32 id = test_kit::AddIdlePredicate([&count, n] { return count.load() >= n; });
   bool reached = test_kit::WaitUntilIdle();

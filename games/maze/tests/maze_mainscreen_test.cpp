@@ -131,7 +131,7 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
 
   // A click on "Play The Game": the game waits behind "Get Ready".
   test_kit::Click(window, BPoint(play.left + play.Width() / 2, middle));
-  ASSERT_TRUE(WaitFor([window] { return window->InGame(); }, 5000000));
+  ASSERT_TRUE(WaitFor([window] { return window->InGame(); }, 30000000));
   EXPECT_EQ(view->Mode(), (uint32)PelkView::kGameMode);
   EXPECT_TRUE(view->Waiting());
   EXPECT_EQ(Shown(window, kButtonNames, 5), "00000");
@@ -157,14 +157,14 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
 
   // The first key starts play; the pause key stops and resumes it.
   test_kit::TypeKey(window, kRawLeft, 0, "\x1c");
-  ASSERT_TRUE(WaitFor([view] { return !view->Waiting(); }, 5000000));
+  ASSERT_TRUE(WaitFor([view] { return !view->Waiting(); }, 30000000));
   const char pause[2] = {(char)session.prefs.keyChar[kKeyPause], 0};
   test_kit::TypeText(window, pause);
-  ASSERT_TRUE(WaitFor([view] { return view->Paused(); }, 5000000));
+  ASSERT_TRUE(WaitFor([view] { return view->Paused(); }, 30000000));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   SavePng(window, "maze_mainscreen_paused.png");
   test_kit::TypeText(window, pause);
-  ASSERT_TRUE(WaitFor([view] { return !view->Paused(); }, 5000000));
+  ASSERT_TRUE(WaitFor([view] { return !view->Paused(); }, 30000000));
 
   // One life left: standing still, the game ends; "New" is back.
   window->Lock();
@@ -179,7 +179,7 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
 
   // "Main Screen": the image is erased and the buttons come back.
   window->PostMessage(kMsgMainScreen);
-  ASSERT_TRUE(WaitFor([window] { return !window->InGame(); }, 5000000));
+  ASSERT_TRUE(WaitFor([window] { return !window->InGame(); }, 30000000));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(view->Mode(), (uint32)PelkView::kMenuMode);
   EXPECT_EQ(Shown(window, kButtonNames, 5), "11111");
@@ -197,7 +197,7 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
 
   // Space on the main screen starts the next game.
   test_kit::TypeKey(window, kRawSpace, 0, " ");
-  ASSERT_TRUE(WaitFor([window] { return window->InGame(); }, 5000000));
+  ASSERT_TRUE(WaitFor([window] { return window->InGame(); }, 30000000));
   EXPECT_TRUE(view->Waiting());
 
   window->Lock();

@@ -111,17 +111,21 @@ std::string viewText(BWindow* window, const char* name) {
   return text;
 }
 
-// The replace dialog (untitled, like the alerts that come and go).
+// The replace dialog (untitled, like the alerts that come and go); null
+// when none showed within 30 s.
 BWindow* findReplaceDialog() {
-  for (int i = 0; i < 10000; i++) {
-    BWindow* window = test_kit::FindWindow("", 1000);
-    if (window != nullptr && window->Lock()) {
-      const bool found = window->FindView("replview") != nullptr;
-      window->Unlock();
-      if (found) return window;
-    }
-  }
-  return nullptr;
+  BWindow* found = nullptr;
+  testsupport::waitUntil(
+      30,
+      [&] {
+        BWindow* window = test_kit::FindWindow("");
+        if (window == nullptr || !window->Lock()) return false;
+        if (window->FindView("replview") != nullptr) found = window;
+        window->Unlock();
+        return found != nullptr;
+      },
+      std::chrono::milliseconds(1));
+  return found;
 }
 
 void picture(BWindow* window, const char* name) {

@@ -18,7 +18,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -247,13 +246,16 @@ TEST(AppRegistry, TheDesktopFileBrowserCountsAsTrackerButIsNeverKilled) {
   // wait until the new name shows.
   const std::string comm = "/proc/" + std::to_string(browser.pid) + "/comm";
   const std::string name = gBrowser.substr(gBrowser.rfind('/') + 1) + "\n";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream in(comm);
-    const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (shown == name) break;
-    sched_yield();
-  }
+  std::string shown;
+  EXPECT_TRUE(testsupport::waitUntil(
+      30,
+      [&] {
+        std::ifstream in(comm);
+        shown.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return shown == name;
+      },
+      std::chrono::milliseconds(1)))
+      << "waited 30 s for the process to be named " << name << "; it was named " << shown;
   EXPECT_EQ(be_roster->TeamFor(kTracker), browser.pid);
   EXPECT_EQ(app_list(kTracker), std::vector<team_id>{browser.pid});
   EXPECT_EQ(platform::process_table()->KillTeam(browser.pid), B_NOT_ALLOWED);

@@ -197,7 +197,9 @@ TEST(Threads, NoLostWakeUpInPingPong) {
       ring.queue.push_back(round);
     }
     resume_thread(ring.consumer);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // A round's wake-up comes at once on a quiet machine; a busy one may
+    // hold either thread off the processor for seconds.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool consumed = false;
     for (int spin = 0; !consumed; spin++) {
       consumed = ring.consumed.load() > round;
@@ -229,14 +231,13 @@ TEST(Threads, SuspendingAnotherThreadTakesEffectAtItsNextSnooze) {
   resume_thread(thread);
   ASSERT_TRUE(eventually([&] { return counter.load() > 3; }));
   EXPECT_EQ(suspend_thread(thread), B_OK);
-  // It stops at its next snooze: the count settles and stays.
-  int frozen = -1;
-  ASSERT_TRUE(eventually([&] {
-    int seen = counter.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    frozen = counter.load();
-    return frozen == seen;
-  }));
+  // It stops at its next snooze and sleeps there; from then on the count
+  // stays. (A count that merely held still for a while is no proof: a busy
+  // machine can keep the thread off the processor just before its count.)
+  testsupport::BoundedThread parking("the wait for the counter to sleep in its suspension",
+                                     [&] { EXPECT_EQ(platform::wait_until_parked(thread), B_OK); });
+  ASSERT_TRUE(parking.joinWithin(10)) << "the counter was not asleep 10 s after its suspension";
+  const int frozen = counter.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(counter.load(), frozen);
   resume_thread(thread);

@@ -30,7 +30,7 @@ BMessage ViewRequest() {
 TEST(Scripting, TheStandInAnswersItsViewAndKeepsWhatIsDroppedThere) {
   test_kit::FakeBackgrounds backgrounds;
   BMessage reply;
-  ASSERT_EQ(scripting::SendAndWait(kBackgrounds, ViewRequest(), &reply, 2000000, 2000000), B_OK);
+  ASSERT_EQ(scripting::SendAndWait(kBackgrounds, ViewRequest(), &reply, 2000000, 30000000), B_OK);
   int32 error = -1;
   EXPECT_EQ(reply.FindInt32("error", &error), B_OK);
   EXPECT_EQ(error, 0);
@@ -70,7 +70,13 @@ TEST(Scripting, FailuresComeBackAsStatusOrReplyError) {
     BMessage request = c.wrongPath ? BMessage(B_GET_PROPERTY) : ViewRequest();
     if (c.wrongPath) scripting::AddSpecifier(&request, "Frame");
     BMessage reply;
-    ASSERT_EQ(scripting::SendAndWait(kBackgrounds, request, &reply, 2000000, 20000), c.status);
+    // Only the quiet stand-in is waited for briefly: it never answers, so a
+    // short wait times out however busy the machine is. A reply that must
+    // come gets as long as a loaded machine may need; it returns as soon as
+    // the reply is in.
+    const bigtime_t replyTimeout = c.quiet ? 20000 : 30000000;
+    ASSERT_EQ(scripting::SendAndWait(kBackgrounds, request, &reply, 2000000, replyTimeout),
+              c.status);
     if (c.status != B_OK) continue;
     int32 error = 0;
     EXPECT_EQ(reply.FindInt32("error", &error), B_OK);
