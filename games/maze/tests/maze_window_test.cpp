@@ -187,4 +187,42 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   std::system(("rm -rf " + settings).c_str());
 }
 
+// A layout of no rows leaves the window without its image: that is
+// reported, and the window stays up but starts no game.
+TEST(MazeWindow, WithoutItsImageTheWindowReportsItAndStartsNoGame) {
+  FatalRecorder fatal;
+  char pattern[] = "/tmp/maze-window-XXXXXX";
+  std::string settings = mkdtemp(pattern);
+  MazeSession session;
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  const GameLayout layout = gLayout;
+  gLayout.windowHeight = 0;
+
+  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
+  PelkWindow* window = new PelkWindow(&session.prefs);
+  EXPECT_EQ(fatal.Last(), "PelkWindow $ Invalid background world.");
+  EXPECT_EQ(window->View()->Image(), nullptr);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_FALSE(window->NewGame(0, 0));
+  window->Unlock();
+  window->PostMessage(kMsgNewGame);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_FALSE(window->Playing());
+  EXPECT_FALSE(window->InGame());
+
+  window->Lock();
+  window->Quit();
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
+  delete app;
+  gLayout = layout;
+  EndSession(&session);
+  test_kit::WaitUntilIdle();
+  std::system(("rm -rf " + settings).c_str());
+}
+
 }  // namespace
