@@ -19,6 +19,7 @@
 #include <Autolock.h>
 #include <Directory.h>
 #include <Errors.h>
+#include <FolderWalk.h>
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Path.h>
@@ -30,10 +31,16 @@
 #include <String.h>
 #include <StringView.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -616,11 +623,17 @@ void CopyWin::_Upload(BMessage* operation) {
 }
 
 void CopyWin::UploadDir(const char* localPath, const char* name) {
-  BDirectory folder;
-  status_t status = folder.SetTo(localPath);
-  if (status == B_ENTRY_NOT_FOUND) {
+  struct stat st;
+  const int folder =
+      lstat(localPath, &st) == 0 ? platform::open_same_folder(AT_FDCWD, localPath, st) : -1;
+  _UploadDir(folder, folder < 0 ? errno_to_status(errno) : B_OK, localPath, name);
+}
+
+void CopyWin::_UploadDir(int folder, status_t opened, const std::string& localPath,
+                         const char* name) {
+  if (opened == B_ENTRY_NOT_FOUND) {
     const std::string text =
-        std::string("The path, ") + localPath + ", that you are trying to upload is not valid.";
+        "The path, " + localPath + ", that you are trying to upload is not valid.";
     BAlert* alert =
         new BAlert("Err", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
     alert->Go();
@@ -630,26 +643,40 @@ void CopyWin::UploadDir(const char* localPath, const char* name) {
   const int entered = ftp->ChangeDir(name);
   if (entered != 0) {
     // Never fill the folder we are in with what belongs below it.
-    _FtpResult(entered, std::string(localPath));
+    if (folder >= 0) close(folder);
+    _FtpResult(entered, localPath);
     return;
   }
-  BEntry child;
-  while ((status = folder.GetNextEntry(&child, false)) == B_OK) {
-    BPath path;
+  // In the byte order of their names, as the folder lists them.
+  std::vector<platform::FolderItem> items;
+  status_t status = opened;
+  if (status == B_OK && !platform::list_folder(folder, &items)) status = errno_to_status(errno);
+  std::sort(
+      items.begin(), items.end(),
+      [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
+  for (const platform::FolderItem& item : items) {
+    const char* childName = item.name.c_str();
+    const std::string path = localPath + "/" + item.name;
     struct stat st;
-    char childName[B_FILE_NAME_LENGTH];
-    if (child.GetPath(&path) != B_OK || child.GetStat(&st) != B_OK ||
-        child.GetName(childName) != B_OK)
-      continue;
+    if (fstatat(folder, childName, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     lastPercent = 0;
     if (S_ISREG(st.st_mode)) {
-      currentName = childName;
-      _FtpResult(ftp->Upload(path.Path(), childName, true, false), path.Path());
+      currentName = item.name;
+      // Handed to the client as the file this open reached, whatever its
+      // path leads to meanwhile.
+      const int file = openat(folder, childName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      _FtpResult(file < 0 ? FTP_LOCAL_FILE
+                          : ftp->Upload(("/proc/self/fd/" + std::to_string(file)).c_str(),
+                                        childName, true, false),
+                 path);
+      if (file >= 0) close(file);
     } else if (S_ISDIR(st.st_mode)) {
-      UploadDir(path.Path(), childName);
+      const int inner = platform::open_same_folder(folder, childName, st);
+      _UploadDir(inner, inner < 0 ? errno_to_status(errno) : B_OK, path, childName);
     }
   }
-  if (status != B_ENTRY_NOT_FOUND) {
+  if (folder >= 0) close(folder);
+  if (status != B_OK) {
     const char* text = nullptr;
     std::string notFolder;
     switch (status) {
@@ -663,8 +690,8 @@ void CopyWin::UploadDir(const char* localPath, const char* name) {
         text = "Invalid input value, or the directory object was not initialized properly.";
         break;
       case B_NOT_A_DIRECTORY:
-        notFolder = std::string("The directory, ") + localPath +
-                    ", is not valid.\nThe volume may not be mounted.";
+        notFolder =
+            "The directory, " + localPath + ", is not valid.\nThe volume may not be mounted.";
         text = notFolder.c_str();
         break;
       case B_NAME_TOO_LONG:

@@ -78,7 +78,11 @@ class CopyWin : public BWindow, public CopyProgress {
   static int32 ThreadedDoOp(void* window);
   void PerformOp(BMessage* operation);
   // Uploads a local folder as the remote folder `name` inside the client's
-  // current folder, and back.
+  // current folder, and back. Its subfolders are entered from their parent
+  // only while each is the one just listed, and files are read through
+  // their folder without following a link, so a folder or file swapped
+  // for a link while the upload runs never sends what lies outside the
+  // tree; depth is no limit.
   void UploadDir(const char* localPath, const char* name);
   // Downloads the remote folder `name` (inside the current one) into
   // localParent/name.
@@ -115,6 +119,9 @@ class CopyWin : public BWindow, public CopyProgress {
   void _Local(BMessage* operation, OverWin* prompt);
   void _Delete(BMessage* operation);
   void _Upload(BMessage* operation);
+  // UploadDir for the open local folder `folder` at `localPath`, which it
+  // closes, or for `opened`, why it could not be opened (`folder` -1).
+  void _UploadDir(int folder, status_t opened, const std::string& localPath, const char* name);
   void _Download(BMessage* operation, OverWin* prompt);
   // Connects `ftp` with the message's "Host", "Port", "User" and the
   // password its "Password" key stands for; false (and a failure noted)

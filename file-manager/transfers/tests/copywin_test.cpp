@@ -18,6 +18,7 @@
 #include <AppDefs.h>
 #include <Entry.h>
 #include <FindDirectory.h>
+#include <FolderWalk.h>
 #include <HalvrenEntry.h>
 #include <KernelPrivate.h>
 #include <Message.h>
@@ -40,6 +41,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -637,6 +639,35 @@ TEST_F(CopyWinFtpTest, UploadAndDownloadFilesAndFoldersWhole) {
   Start("Download", to, download);
   WaitForOperations();
   EXPECT_EQ(run("diff -r " + shellQuote(served) + " " + shellQuote(to)), 0);
+}
+
+// A folder of an uploaded tree swapped for a link out of it at the moment
+// the upload opens it is never followed: the server gets nothing of what
+// the link reaches, and the folder is reported.
+TEST_F(CopyWinFtpTest, AnUploadNeverFollowsAFolderSwappedForALink) {
+  const std::string outside = root.file("outside");
+  Shell("mkdir -p " + shellQuote(from + "/up/inner") + " " + shellQuote(outside) +
+        " && printf 'x' > " + shellQuote(from + "/up/inner/x") + " && printf 'z' > " +
+        shellQuote(from + "/up/z") + " && printf 'secret' > " + shellQuote(outside + "/secret"));
+  // The size walk of the totals opens the folder first, the upload next.
+  int opened = 0;
+  platform::ScopedFolderWalkHook swap([&](int, const char* name) {
+    if (strcmp(name, "inner") != 0 || ++opened != 2) return;
+    Shell("mv " + shellQuote(from + "/up/inner") + " " + shellQuote(from + "/up/inner.moved") +
+          " && ln -s " + shellQuote(outside) + " " + shellQuote(from + "/up/inner"));
+  });
+  BMessage upload = Refs(B_SIMPLE_DATA, {from + "/up"});
+  upload.AddString("Session", "test session");
+  AddSession(&upload, ftptest::PyFtpServer::kPassword);
+  test_kit::AnswerAlert(0);
+  Start("Upload", "/", upload);
+  WaitForOperations();
+  EXPECT_EQ(runOutput("cd " + shellQuote(served) + " && find . | sort"),
+            ".\n./up\n./up/inner\n./up/z\n");
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text,
+            "The directory, " + from + "/up/inner, is not valid.\nThe volume may not be mounted.");
 }
 
 TEST_F(CopyWinFtpTest, ARefusedLoginEndsInOneAlertWithTheReply) {
