@@ -37,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   initRegMachine(&m, 4096, 4096);
   m.errorFunc = ignore;
   m.budget = 4 * RM_CHECK_STEPS;
+  // A heap as large as the largest block takeObject asks for: a script that
+  // takes and frees the largest block in a loop clears 4 KiB a step. (Under
+  // the default limit of 256 MiB a step of such a loop could clear that much,
+  // and an input of five words outran the per-input time-out by minutes.)
+  m.heapLimit = 1 << 12;
   regMachineLayoutData(&m, data[0] & 63);
   regMachineAddHostFunc(&m, takeObject);
   regMachineAddHostFunc(&m, freeObject);

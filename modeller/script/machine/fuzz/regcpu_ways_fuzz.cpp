@@ -46,9 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     regMachineAddHostFunc(m, takeObject);
     regMachineAddHostFunc(m, freeObject);
     m->budget = RM_CHECK_STEPS;
-    // A small heap: a script that fills it fails its allocations soon
-    // instead of copying and comparing hundreds of megabytes.
-    m->heapLimit = 1 << 20;
+    // A small heap, as large as the largest block takeObject asks for: a
+    // script that fills it fails its allocations soon instead of copying and
+    // comparing hundreds of megabytes, and one that takes and frees the
+    // largest block in a loop clears 4 KiB a step. (With 1 MiB such a loop
+    // of its 65536 steps took minutes of page faults under the sanitizers.)
+    m->heapLimit = 1 << 12;
     m->stackLimit = data[0] & 63;
     size_t words = (size - 1) / 4;
     if (words > (size_t)m->codeSize - 1) words = (size_t)m->codeSize - 1;
