@@ -5,14 +5,18 @@
 
 #include <Bitmap.h>
 #include <Directory.h>
+#include <FolderWalk.h>
 #include <Message.h>
 #include <NodeInfo.h>
 #include <Path.h>
 #include <Window.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <math.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -58,6 +62,7 @@ ZrTreeListItem::ZrTreeListItem(BEntry* entry, rgb_color backColor, rgb_color tex
   char leaf[B_FILE_NAME_LENGTH];
   if (entry->GetName(leaf) == B_OK) name = leaf;
   entry->GetRef(&ref);
+  entry->GetStat(&looked);
   // A link shows its target's icon; a broken one its own.
   entry_ref shown = ref;
   BEntry target(&ref, true);
@@ -155,17 +160,31 @@ void ZrTree::Populate(const char*) {
 }
 
 void ZrTree::Populate(ZrTreeListItem* row) {
-  BEntry folderEntry(&row->ref, true);
+  // A link at the top is followed to its folder; any other row's folder is
+  // read only while it is still the folder its row was made for, so one
+  // swapped for a link meanwhile never shows what lies elsewhere.
+  const bool followed = row->OutlineLevel() == 0 && S_ISLNK(row->looked.st_mode);
+  BEntry folderEntry(&row->ref, followed);
   BPath path;
   if (folderEntry.GetPath(&path) != B_OK) return;
-  BDirectory folder(path.Path());
-  if (folder.InitCheck() == B_ENTRY_NOT_FOUND) return;
-  BEntry entry;
-  while (folder.InitCheck() == B_OK && folder.GetNextEntry(&entry, false) == B_OK) {
-    if (!IsFolder(&entry)) continue;  // files and links to folders stay out
-    ZrTreeListItem* child = _NewRow(&entry, 1);
-    AddUnder(child, row);
-    if (FindChildren(&entry)) child->SetSuperItem(true);
+  struct stat target = row->looked;
+  if (followed && lstat(path.Path(), &target) != 0) return;
+  const int fd = platform::open_same_folder(AT_FDCWD, path.Path(), target);
+  if (fd < 0 && errno == ENOENT) return;
+  if (fd >= 0) {
+    platform::OpenedFolder folder(fd, path.Path());
+    BEntry entry;
+    while (folder.GetNextEntry(&entry, false) == B_OK) {
+      // Files and links to folders stay out.
+      struct stat st;
+      char leaf[B_FILE_NAME_LENGTH];
+      if (entry.GetName(leaf) != B_OK || fstatat(fd, leaf, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISDIR(st.st_mode))
+        continue;
+      ZrTreeListItem* child = _NewRow(&entry, 1);
+      AddUnder(child, row);
+      if (FindChildren(&entry)) child->SetSuperItem(true);
+    }
   }
   row->populated = true;
 }
@@ -174,13 +193,19 @@ bool ZrTree::FindChildren(BEntry* entry) {
   BPath path;
   if (entry->GetPath(&path) != B_OK) return false;
   if (strcmp(path.Path(), "/hood") == 0) return true;
-  if (!IsFolder(entry)) return false;
-  BDirectory folder(path.Path());
-  if (folder.InitCheck() != B_OK) return false;
-  BEntry child;
-  while (folder.GetNextEntry(&child, false) == B_OK)
-    if (IsFolder(&child)) return true;
-  return false;
+  struct stat st;
+  if (entry->GetStat(&st) != B_OK || !S_ISDIR(st.st_mode)) return false;
+  // Read only while it is the folder just looked at.
+  const int fd = platform::open_same_folder(AT_FDCWD, path.Path(), st);
+  if (fd < 0) return false;
+  std::vector<platform::FolderItem> items;
+  platform::list_folder(fd, &items);
+  bool found = false;
+  for (size_t i = 0; !found && i < items.size(); i++)
+    found =
+        fstatat(fd, items[i].name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+  close(fd);
+  return found;
 }
 
 void ZrTree::ExpandToPath(const char* path) {

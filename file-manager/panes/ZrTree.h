@@ -11,11 +11,15 @@
 // pane owns the tree through its container. Everything runs on the main
 // window's thread with the window locked. Folders that cannot be read add
 // no rows and are not reported; rows are never refreshed while the tree
-// exists.
+// exists, and a row's folder is read only while it is still the folder the
+// row was made for (a link is followed only at the top), so a folder
+// swapped for a link never shows what lies elsewhere.
 #pragma once
 
 #include <ColumnListView.h>
 #include <Entry.h>
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -37,6 +41,9 @@ class ZrTreeListItem : public CLVListItem {
   // The folder's children have been read and added.
   bool populated = false;
   entry_ref ref;
+  // The entry as it was when its row was made (not following a link): a
+  // folder's children are read only while it is still that node.
+  struct stat looked = {};
   // The entry's name, never cut.
   std::string name;
   BBitmap* icon = nullptr;  // owned; null when the entry has no icon

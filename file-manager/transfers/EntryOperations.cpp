@@ -162,13 +162,6 @@ struct Child {
   bool known;
 };
 
-// A folder the copy opened itself, listed through its descriptor under
-// the path it was met at.
-class OpenedFolder : public BDirectory {
- public:
-  OpenedFolder(int fd, const std::string& path) { _Adopt(fd, path); }
-};
-
 // The kit's device of the folder at `path`; for one too deep for a path,
 // that of the open folder `parent` when both are on one file system.
 int32 folder_device(const std::string& path, int folder, int parent, int32 parentDevice) {
@@ -203,7 +196,7 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
       platform::open_same_folder(at != nullptr ? at->source : AT_FDCWD,
                                  at != nullptr ? name.c_str() : entry->_Path().c_str(), st);
   if (sourceFd < 0) return CopyOutcome::Failed;
-  OpenedFolder source(sourceFd, entry->_Path());
+  platform::OpenedFolder source(sourceFd, entry->_Path());
   // Both folders stay open while the files are copied by name, and their
   // volumes are asked once.
   CopyFolders folders;

@@ -37,6 +37,8 @@ int open_same_folder(int parent, const char* name, const struct stat& looked, in
   return -1;
 }
 
+OpenedFolder::OpenedFolder(int fd, const std::string& path) { _Adopt(fd, path); }
+
 bool list_folder(int folder, std::vector<FolderItem>* items) {
   const int listFd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;

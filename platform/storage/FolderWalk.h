@@ -9,6 +9,8 @@
 // looked at).
 #pragma once
 
+#include <Directory.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -43,6 +45,14 @@ bool list_folder(int folder, std::vector<FolderItem>* items);
 // replaced since it was looked at is left alone. False when anything stays
 // (the rest is removed anyway); an entry gone meanwhile counts as removed.
 bool remove_folder_contents(int folder);
+
+// A folder a walk opened itself, listed and named through the kit under
+// the path it was met at (which may be longer than PATH_MAX): its entries
+// are made from that path without a lookup. Owns the descriptor.
+class OpenedFolder : public BDirectory {
+ public:
+  OpenedFolder(int fd, const std::string& path);
+};
 
 // For tests: while one lives, `hook` is called with the parent and the name
 // just before open_same_folder opens a folder, so that a test can change

@@ -6,6 +6,7 @@
 // under a drag); no tree for query results, a new one for new preferences.
 // A picture for people.
 #include <ColumnListView.h>
+#include <FolderWalk.h>
 #include <Message.h>
 #include <TestKit.h>
 
@@ -170,6 +171,38 @@ TEST_F(Tree, TheTopHoldsAllOfTheRootAndOnlyThePathFollowedIsRead) {
     });
   }
   Locked([&] { EXPECT_TRUE(Row(data + "/beta")->IsExpanded()); });
+}
+
+// A folder swapped for a link to a folder elsewhere after its row was made,
+// or at the moment it is looked into for subfolders, shows nothing of
+// what the link reaches.
+TEST_F(Tree, AFolderSwappedForALinkNeverShowsWhatTheLinkReaches) {
+  const std::string outside = root.file("outside");
+  ASSERT_EQ(testsupport::run("mkdir -p " + testsupport::shellQuote(outside + "/leak")), 0);
+  auto swap = [&](const std::string& folder) {
+    using testsupport::shellQuote;
+    ASSERT_EQ(testsupport::run("mv " + shellQuote(folder) + " " + shellQuote(folder + ".moved") +
+                               " && ln -s " + shellQuote(outside) + " " + shellQuote(folder)),
+              0);
+  };
+  Locked([&] { list->SetPath((data + "/alpha").c_str()); });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  swap(data + "/beta");
+  Locked([&] {
+    ZrTreeListItem* beta = Row(data + "/beta");
+    ASSERT_NE(beta, nullptr);
+    tree->Populate(beta);
+    EXPECT_TRUE(Children(beta).empty());
+  });
+  {
+    platform::ScopedFolderWalkHook atOpen([&](int, const char* name) {
+      const std::string opened = name;
+      if (opened.size() > 6 && opened.compare(opened.size() - 6, 6, "/gamma") == 0)
+        swap(data + "/gamma");
+    });
+    BEntry gamma((data + "/gamma").c_str());
+    Locked([&] { EXPECT_FALSE(tree->FindChildren(&gamma)); });
+  }
 }
 
 TEST_F(Tree, AClickReadsTheRowAndSendsTheListThereAndEnterTogglesIt) {
