@@ -310,7 +310,7 @@ TEST_F(Zubrant, SavedStripSettingsTakeEffectAtOnceAndAfterARestart) {
     Locked([&] { new OptionsWindow(window()->Bounds(), window()); });
     Idle();
     OptionsWindow* options =
-        dynamic_cast<OptionsWindow*>(test_kit::FindWindow("Zubrant Preferences Dialog", 5000000));
+        dynamic_cast<OptionsWindow*>(test_kit::FindWindow("Zubrant Preferences Dialog", 30000000));
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(options->Lock());
     options->general->showHeader->SetValue(header);

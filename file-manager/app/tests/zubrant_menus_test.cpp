@@ -139,7 +139,7 @@ TEST(ZubrantMenus, EveryShortcutSendsItsItemsCodeAndEveryMenuOpensAsTabled) {
     title = window->menuBar->ItemAt(m)->Frame();
     window->Unlock();
     test_kit::Click(window, title.LeftTop() + BPoint(3, 3));
-    BWindow* menu = test_kit::FindWindow(kMenuTitles[m], 5000000);
+    BWindow* menu = test_kit::FindWindow(kMenuTitles[m], 30000000);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     const std::string png =

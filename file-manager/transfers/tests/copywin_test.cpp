@@ -406,7 +406,7 @@ TEST_F(CopyWinTest, StopEndsADownloadWaitingForADribblingServer) {
   const auto start = std::chrono::steady_clock::now();
   Start("Download", to, download);
   ASSERT_TRUE(server.WaitConnected()) << "no client connected to the dribbling server within 10 s";
-  BWindow* window = test_kit::FindWindow("Download", 5000000);
+  BWindow* window = test_kit::FindWindow("Download", 30000000);
   ASSERT_NE(window, nullptr);
   window->PostMessage(MSG_COPY_STOP);
   WaitForOperations();

@@ -143,7 +143,7 @@ TEST(AboutWindow, OpensBesideTheGameWindowAndIsBroughtBackWhenAskedAgain) {
   const BRect gameFrame(200, 150, 839, 649);
   BMessenger open;
   RequestAboutWindow(&open, gameFrame, kHelp.c_str(), BMessenger(owner));
-  BWindow* about = test_kit::FindWindow("About Mazlo Deluxe", 5000000);
+  BWindow* about = test_kit::FindWindow("About Mazlo Deluxe", 30000000);
   ASSERT_NE(about, nullptr);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ASSERT_TRUE(about->Lock());

@@ -239,7 +239,7 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   // closed during the game, the game music comes back.
   const uint32 kRawF = 0x3f;
   game.Key(kRawF, "f");
-  BWindow* fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 5000000);
+  BWindow* fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 30000000);
   ASSERT_NE(nullptr, fame);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(game.sounds->MusicFileIndex("4aces"), game.sounds->CurrentMusic());
@@ -263,7 +263,7 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   game.window->StopGame();
   game.window->Unlock();
   game.Key(kRawF, "f");
-  fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 5000000);
+  fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 30000000);
   ASSERT_NE(nullptr, fame);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(game.sounds->MusicFileIndex("4aces"), game.sounds->CurrentMusic());

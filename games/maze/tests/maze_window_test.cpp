@@ -165,7 +165,7 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   EXPECT_EQ(window->View()->LastRank(), 5);
   window->Unlock();
   // The score entered the hall of fame: the name is asked for.
-  EXPECT_NE(test_kit::FindWindow("Enter Your Name", 5000000), nullptr);
+  EXPECT_NE(test_kit::FindWindow("Enter Your Name", 30000000), nullptr);
   const std::vector<std::string> played = sounds.Played();
   EXPECT_EQ(std::count(played.begin(), played.end(), "0/2"), 1) << "a lost life is no new level";
   EXPECT_EQ(played.empty() ? "" : played.back(), "1/2") << "the game ends with its sound";

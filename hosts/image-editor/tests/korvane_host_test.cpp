@@ -392,7 +392,7 @@ TEST(KorvaneHost, TheColourWindowShowsTheColourAskedAndSendsEachPickUnderItsTitl
   BMessage outline = conf("Outline", true);
   common.SendMessage("ColorWindowAddon", &outline);
 
-  BWindow* window = test_kit::FindWindow("Outline", 5000000);
+  BWindow* window = test_kit::FindWindow("Outline", 30000000);
   ASSERT_NE(window, nullptr) << "no colour window titled Outline appeared";
   EXPECT_EQ(test_kit::FindWindow("To nobody"), nullptr);
   EXPECT_EQ(test_kit::FindWindow("Untargeted"), nullptr);

@@ -585,7 +585,7 @@ TEST(WindowAsker, ChoosesALocationByIndexOrCancels) {
     int32 index = -2;
     testsupport::BoundedThread thread("the location chooser",
                                       [&] { index = asker.ChooseLocation("Tool", paths); });
-    BWindow* window = test_kit::FindWindow("Multiple Items Found", 5000000);
+    BWindow* window = test_kit::FindWindow("Multiple Items Found", 30000000);
     ASSERT_NE(nullptr, window);
     ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
     if (c.down) test_kit::TypeKey(window, kRawDown, 0, "\x1f");

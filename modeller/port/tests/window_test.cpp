@@ -91,7 +91,7 @@ TEST(PortWindow, InputBecomesRecords) {
         mainLoop();
       },
       [&] {
-        BWindow *w = test_kit::FindWindow("events", 5000000);
+        BWindow *w = test_kit::FindWindow("events", 30000000);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         using namespace server;

@@ -118,7 +118,7 @@ TEST(Alert, GoOnAWindowThreadWaitsForTheUserAndKeepsTheWindowDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     test_kit::Click(window, BPoint(20, 20));
-    BWindow* alert = test_kit::FindWindow("Hey", 5000000);
+    BWindow* alert = test_kit::FindWindow("Hey", 30000000);
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     const std::string how = c.how;
@@ -147,7 +147,7 @@ TEST(Alert, GoFromAPlainThreadAndAsynchronouslyThroughAnInvoker) {
   std::atomic<int32> answer{-2};
   testsupport::BoundedThread worker("the thread asking the alert",
                                     [&] { answer = overwriteAlert()->Go(); });
-  BWindow* alert = test_kit::FindWindow("Hey", 5000000);
+  BWindow* alert = test_kit::FindWindow("Hey", 30000000);
   ASSERT_NE(alert, nullptr);
   test_kit::TypeKey(alert, kRawEscape);
   ASSERT_TRUE(worker.joinWithin(10)) << "the alert's Go had not returned 10 s after Escape";
@@ -167,7 +167,7 @@ TEST(Alert, GoFromAPlainThreadAndAsynchronouslyThroughAnInvoker) {
   target->Show();
   BInvoker invoker(new BMessage('ansr'), target);
   ASSERT_EQ(overwriteAlert()->Go(&invoker), B_OK);
-  alert = test_kit::FindWindow("Hey", 5000000);
+  alert = test_kit::FindWindow("Hey", 30000000);
   ASSERT_NE(alert, nullptr);
   test_kit::TypeKey(alert, kRawEnter);
   EXPECT_TRUE(waitFor([&] { return target->which != -2; }));

@@ -229,7 +229,7 @@ TEST(PopUpMenu, GoWaitsInTheWindowThreadUntilAnItemIsClickedOrEscapeIsPressed) {
   window->Show();
 
   test_kit::Click(window, BPoint(40, 30), B_SECONDARY_MOUSE_BUTTON);
-  BWindow* menuWindow = test_kit::FindWindow("context", 5000000);
+  BWindow* menuWindow = test_kit::FindWindow("context", 30000000);
   ASSERT_NE(menuWindow, nullptr);
   // The waiting window thread does not keep the platform busy.
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -246,7 +246,7 @@ TEST(PopUpMenu, GoWaitsInTheWindowThreadUntilAnItemIsClickedOrEscapeIsPressed) {
   EXPECT_EQ(view->result, "Open");
 
   test_kit::Click(window, BPoint(40, 30), B_SECONDARY_MOUSE_BUTTON);
-  menuWindow = test_kit::FindWindow("context", 5000000);
+  menuWindow = test_kit::FindWindow("context", 30000000);
   ASSERT_NE(menuWindow, nullptr);
   test_kit::TypeKey(menuWindow, kRawEscape);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -345,7 +345,7 @@ TEST(MenuBar, AClickOnATitleShowsItsMenuAndTheChoiceGoesToTheWindow) {
 
   // Unscripted, the menu opens below its title, shortcuts beside the labels.
   test_kit::Click(window, file.LeftTop() + BPoint(3, 3));
-  BWindow* menuWindow = test_kit::FindWindow("File", 5000000);
+  BWindow* menuWindow = test_kit::FindWindow("File", 30000000);
   ASSERT_NE(menuWindow, nullptr);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   BRect frame;

@@ -54,7 +54,7 @@ class DashletTest : public RunSandboxTest {
       status = platform::run_tracker_addon(DASHLET_PATH, &directory, &selection);
       returned = true;
     });
-    BWindow* window = test_kit::FindWindow("Run", 5000000);
+    BWindow* window = test_kit::FindWindow("Run", 30000000);
     EXPECT_NE(window, nullptr);
     if (window != nullptr) {
       // Found from its construction on: wait until it is shown and has

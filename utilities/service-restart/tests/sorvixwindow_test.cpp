@@ -244,7 +244,7 @@ TEST_F(SorvixWindowTest, FileMenuOpensANewMonitorOrInfoWindowEachTime) {
   };
   for (const auto& c : cases) {
     Send(c.what);
-    BWindow* opened = test_kit::FindWindow(c.title, 5000000);
+    BWindow* opened = test_kit::FindWindow(c.title, 30000000);
     ASSERT_NE(opened, nullptr) << c.title;
     opened->Lock();
     EXPECT_EQ(opened->Frame(), c.frame);

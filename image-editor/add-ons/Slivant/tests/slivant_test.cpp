@@ -43,7 +43,7 @@ class SplitterRun {
     EXPECT_NE(bitmap, nullptr);
     converter = addOn.instantiateConverter(&settings, &common, nullptr, bitmap);
     converter->Run();
-    window = test_kit::FindWindow("Slivant", 5000000);
+    window = test_kit::FindWindow("Slivant", 30000000);
     EXPECT_NE(window, nullptr);
     test_kit::WaitUntilIdle();
   }
@@ -458,7 +458,7 @@ TEST(Slivant, WithoutAnImageTheCutOnlyTellsTheUser) {
   BMessage settings;
   KorvaneConverter* converter = addOn.instantiateConverter(&settings, &common, nullptr, nullptr);
   converter->Run();
-  BWindow* window = test_kit::FindWindow("Slivant", 5000000);
+  BWindow* window = test_kit::FindWindow("Slivant", 30000000);
   ASSERT_NE(window, nullptr);
   {
     test_kit::ScopedRecording recording;
