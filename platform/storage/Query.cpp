@@ -1,5 +1,6 @@
 // BQuery: predicate building, rendering and parsing, and the volume walk.
 #include <Directory.h>
+#include <FolderWalk.h>
 #include <Query.h>
 #include <StoragePrivate.h>
 
@@ -370,8 +371,7 @@ struct Queued {
   std::shared_ptr<OpenFolder> parent;
   std::string name;
   std::string path;
-  dev_t device;
-  ino_t node;
+  struct stat looked;
 };
 
 // Walks the tree below `root` on its own file system, adding the matching
@@ -411,7 +411,7 @@ void walk(const std::string& root, const QueryNode& predicate, std::vector<Query
       if (item->d_type != DT_DIR && item->d_type != DT_UNKNOWN) continue;
       const struct stat* st = facts.Stat();
       if (st != nullptr && S_ISDIR(st->st_mode) && st->st_dev == rootStat.st_dev)
-        queue.push_back(Queued{folder, name, join_path(path, name), st->st_dev, st->st_ino});
+        queue.push_back(Queued{folder, name, join_path(path, name), *st});
     }
     if (dir != nullptr) closedir(dir);
     folder.reset();
@@ -419,17 +419,11 @@ void walk(const std::string& root, const QueryNode& predicate, std::vector<Query
       Queued next = std::move(queue.back());
       queue.pop_back();
       if (walk_hook()) walk_hook()(next.path);
-      const int fd = openat(next.parent->fd, next.name.c_str(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int fd = platform::open_same_folder(next.parent->fd, next.name.c_str(), next.looked);
       if (fd < 0) continue;
       folder = std::make_shared<OpenFolder>(fd);
-      struct stat st;
-      if (fstat(fd, &st) != 0 || st.st_dev != next.device || st.st_ino != next.node) {
-        folder.reset();
-        continue;
-      }
       path = std::move(next.path);
-      node = st.st_ino;
+      node = next.looked.st_ino;
     }
     if (folder == nullptr) return;
   }
