@@ -9,6 +9,7 @@
 #include <InterfaceDefs.h>
 #include <PngWriter.h>
 
+#include "deadline.h"
 #include "peer.h"
 #include "pnm.h"
 #include "tempdir.h"
@@ -311,10 +312,17 @@ class Cover {
   Window fWindow = 0;
 };
 
+// The X window of that title, looked for until it shows (at most 30 s: the
+// display takes the name in its own time); 0 when none did.
 unsigned long findWindow(const VirtualDisplay& display, const char* title) {
-  const std::string out = runOutput(
-      display.command("xdotool search --name " + shellQuote(std::string("^") + title + "$")));
-  return strtoul(out.c_str(), nullptr, 10);
+  const std::string search =
+      display.command("xdotool search --name " + shellQuote(std::string("^") + title + "$"));
+  unsigned long window = 0;
+  testsupport::waitUntil(30, [&] {
+    window = strtoul(runOutput(search).c_str(), nullptr, 10);
+    return window != 0;
+  });
+  return window;
 }
 
 TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
