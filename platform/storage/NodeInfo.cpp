@@ -1,14 +1,20 @@
 // BNodeInfo types and update_mime_info over libmagic.
 #include <Directory.h>
+#include <FolderWalk.h>
 #include <NodeInfo.h>
 #include <StoragePrivate.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <magic.h>
 #include <string.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -96,9 +102,11 @@ status_t BNodeInfo::SetType(const char* type) {
 
 namespace platform {
 
-std::string sniff_mime_type(const char* path) {
-  // One cookie for the process: loading the database is slow, and
-  // libmagic cookies are not thread-safe.
+namespace {
+
+// Asks libmagic through `ask` with the process's one cookie: loading the
+// database is slow, and libmagic cookies are not thread-safe.
+std::string sniff(const std::function<const char*(magic_t)>& ask) {
   static std::mutex mutex;
   static magic_t cookie = nullptr;
   static bool loaded = false;
@@ -112,35 +120,74 @@ std::string sniff_mime_type(const char* path) {
     }
   }
   if (cookie == nullptr) return std::string();
-  const char* type = magic_file(cookie, path);
+  const char* type = ask(cookie);
   return type != nullptr ? std::string(type) : std::string();
+}
+
+}  // namespace
+
+std::string sniff_mime_type(const char* path) {
+  return sniff([path](magic_t cookie) { return magic_file(cookie, path); });
+}
+
+std::string sniff_mime_type_of(int fd) {
+  // An empty file is told by its size, as libmagic tells one named by path.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) return "inode/x-empty";
+  return sniff([fd](magic_t cookie) { return magic_descriptor(cookie, fd); });
 }
 
 }  // namespace platform
 
 namespace {
 
-status_t update_one(const std::string& path, bool recursive, bool force, int depth) {
+// A node the type update opened itself.
+class OpenedNode : public BNode {
+ public:
+  OpenedNode(int fd, const std::string& path) { _Adopt(fd, path); }
+};
+
+// Types the entry `name` of the open folder `parent` (or the path `name`
+// with AT_FDCWD), known as `path`, and with `recursive` everything below a
+// folder. Each node is opened from its folder only while it is the one
+// just looked at, never through a link, so a folder swapped for a link
+// meanwhile never leads the update out of the tree.
+status_t update_one(int parent, const char* name, const std::string& path, bool recursive,
+                    bool force, int depth) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno_to_status(errno);
-  if (S_ISLNK(st.st_mode)) return B_OK;  // links carry no user attributes
+  if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_to_status(errno);
+  // Links carry no user attributes; other special files get no type.
+  const bool folder = S_ISDIR(st.st_mode);
+  if (!folder && !S_ISREG(st.st_mode)) return B_OK;
+  int fd = folder ? platform::open_same_folder(parent, name, st)
+                  : openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat opened;
+  if (!folder && fd >= 0 &&
+      (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+    close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return B_OK;
+  OpenedNode node(fd, path);
+  BNodeInfo info(&node);
   status_t result = B_OK;
-  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
-    BNode node(path.c_str());
-    BNodeInfo info(&node);
-    char current[B_MIME_TYPE_LENGTH];
-    if (info.InitCheck() == B_OK && (force || info.GetType(current) != B_OK)) {
-      std::string type = S_ISDIR(st.st_mode) ? std::string(B_DIRECTORY_MIME_TYPE)
-                                             : platform::sniff_mime_type(path.c_str());
-      if (!type.empty()) result = info.SetType(type.c_str());
-    }
+  char current[B_MIME_TYPE_LENGTH];
+  if (info.InitCheck() == B_OK && (force || info.GetType(current) != B_OK)) {
+    std::string type =
+        folder ? std::string(B_DIRECTORY_MIME_TYPE) : platform::sniff_mime_type_of(fd);
+    if (!type.empty()) result = info.SetType(type.c_str());
   }
   // Depth bound: folder trees deeper than this are left alone.
-  if (S_ISDIR(st.st_mode) && recursive && depth < 256) {
-    BDirectory dir(path.c_str());
-    BEntry entry;
-    while (dir.GetNextEntry(&entry) == B_OK) {
-      status_t status = update_one(entry._Path(), true, force, depth + 1);
+  if (folder && recursive && depth < 256) {
+    std::vector<platform::FolderItem> items;
+    platform::list_folder(fd, &items);
+    std::sort(items.begin(), items.end(),
+              [](const platform::FolderItem& a, const platform::FolderItem& b) {
+                return a.name < b.name;
+              });
+    for (const platform::FolderItem& item : items) {
+      status_t status = update_one(fd, item.name.c_str(), platform::join_path(path, item.name),
+                                   true, force, depth + 1);
       if (result == B_OK) result = status;
     }
   }
@@ -154,5 +201,5 @@ status_t update_mime_info(const char* path, int recursive, int, int force) {
   BEntry entry(path);
   if (entry.InitCheck() != B_OK) return entry.InitCheck();
   if (!entry.Exists()) return B_ENTRY_NOT_FOUND;
-  return update_one(entry._Path(), recursive != 0, force != 0, 0);
+  return update_one(AT_FDCWD, entry._Path().c_str(), entry._Path(), recursive != 0, force != 0, 0);
 }

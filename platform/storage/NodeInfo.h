@@ -40,7 +40,9 @@ class BNodeInfo {
 };
 
 // Sniffs the file at `path` (a folder with `recursive` everything below,
-// links not followed) and writes "BEOS:TYPE" where none is set or `force`
+// links not followed, each node opened from its folder only while it is
+// the one looked at, so a folder swapped for a link meanwhile is passed
+// over; at most 256 levels deep) and writes "BEOS:TYPE" where none is set or `force`
 // is non-zero. Folders get B_DIRECTORY_MIME_TYPE. Always
 // synchronous. B_ENTRY_NOT_FOUND for a missing path; files that cannot be
 // written are skipped and the first failure is returned after the walk.
@@ -76,5 +78,7 @@ status_t draw_icon(IconKind kind, bool link, BBitmap* icon, icon_size which);
 // The type libmagic gives for a file's content ("application/zip",
 // "text/plain", ...), or "" when it cannot tell.
 std::string sniff_mime_type(const char* path);
+// The same for the open regular file `fd`, read from its start.
+std::string sniff_mime_type_of(int fd);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // descriptions as the desktop's MIME database holds them; app hints.
 #include <Bitmap.h>
 #include <Directory.h>
+#include <FolderWalk.h>
 #include <Mime.h>
 #include <NodeInfo.h>
 #include <PathMap.h>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -70,6 +72,27 @@ TEST(Mime, SniffedTypesMatchFileAndAreStoredAsTheTypeAttribute) {
   std::string raw =
       runOutput("getfattr --only-values -n user.BEOS:TYPE " + shellQuote(dir + "/archive"));
   EXPECT_EQ(raw, std::string("MIMSapplication/zip") + '\0');
+}
+
+// A subfolder swapped for a link to a folder elsewhere at the moment the
+// walk opens it is passed over: nothing the link reaches gets a type.
+TEST(Mime, ARecursiveUpdateNeverFollowsAFolderSwappedForALink) {
+  testsupport::TempDir temp;
+  const std::string dir = temp.file("tree"), outside = temp.file("outside");
+  ASSERT_EQ(testsupport::run("mkdir -p " + shellQuote(dir + "/sub") + " " + shellQuote(outside)),
+            0);
+  ASSERT_TRUE(testsupport::writeFile(dir + "/notes", "plain words\n"));
+  ASSERT_TRUE(testsupport::writeFile(outside + "/kept", "plain words\n"));
+  BNode probe((dir + "/notes").c_str());
+  if (BNodeInfo(&probe).SetType(nullptr) == B_UNSUPPORTED) GTEST_SKIP() << "no user attributes";
+  platform::ScopedFolderWalkHook swap([&](int parent, const char* name) {
+    if (strcmp(name, "sub") != 0) return;
+    renameat(parent, "sub", parent, "sub.moved");
+    symlinkat(outside.c_str(), parent, "sub");
+  });
+  ASSERT_EQ(update_mime_info(dir.c_str(), true, true, false), B_OK);
+  EXPECT_EQ(type_of(dir + "/notes"), "text/plain");
+  EXPECT_EQ(type_of(outside + "/kept"), "<none>");
 }
 
 TEST(Mime, SetTypeKeepsAnExistingTypeUnlessForcedAndRefusesBadTexts) {
