@@ -758,17 +758,24 @@ void CopyWin::_Download(BMessage* operation, OverWin* prompt) {
 }
 
 void CopyWin::DownloadDir(const char* localParent, const char* name, int depth) {
+  // The folder the user chose, links and all; one that cannot be opened
+  // fails every file as a folder that cannot be made there.
+  const int parent = open(localParent, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  _DownloadDir(parent, localParent, name != nullptr ? name : "", depth);
+  if (parent >= 0) close(parent);
+}
+
+void CopyWin::_DownloadDir(int parent, const std::string& localParent, const std::string& leaf,
+                           int depth) {
   // A name the server gave that cannot be a local folder name is refused
   // before anything is created or entered.
-  const std::string leaf = name != nullptr ? name : "";
   if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos ||
       depth >= kMaxDownloadDepth) {
-    _Failed(std::string(localParent) + "/" + leaf + ": not a usable folder name or too deep");
+    _Failed(localParent + "/" + leaf + ": not a usable folder name or too deep");
     return;
   }
-  const std::string localPath = std::string(localParent) + "/" + leaf;
-  BDirectory parent(localParent);
-  const status_t created = parent.CreateDirectory(leaf.c_str(), nullptr);
+  const std::string localPath = localParent + "/" + leaf;
+  const status_t created = mkdirat(parent, leaf.c_str(), 0777) == 0 ? B_OK : errno_to_status(errno);
   switch (created) {
     case B_BUSY:
       fm::MsgBox("Node is busy and can not be acessed");
@@ -782,9 +789,20 @@ void CopyWin::DownloadDir(const char* localParent, const char* name, int depth) 
     default:
       break;
   }
+  // Entered from its parent only while it is the folder just looked at:
+  // one swapped for a link or another folder meanwhile is never written
+  // into, and its files fail as files of a folder that could not be made.
+  struct stat st;
+  int folder = -1;
+  if (parent >= 0 && fstatat(parent, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    folder = platform::open_same_folder(parent, leaf.c_str(), st, O_PATH);
+    const status_t why = folder < 0 ? errno_to_status(errno) : B_OK;
+    if (why != B_OK) _Failed(localPath + ": " + status_text(why));
+  }
   const int entered = ftp->ChangeDir(leaf.c_str());
   if (entered != 0) {
     _FtpResult(entered, leaf);
+    if (folder >= 0) close(folder);
     return;
   }
   const rgb_color none = {0, 0, 0, 255};
@@ -796,12 +814,13 @@ void CopyWin::DownloadDir(const char* localParent, const char* name, int depth) 
     lastPercent = 0;
     currentName = row->name;
     if (row->isDir)
-      DownloadDir(localPath.c_str(), row->name.c_str(), depth + 1);
+      _DownloadDir(folder, localPath, row->name, depth + 1);
     else
-      _FtpResult(
-          ftp->Download(row->name.c_str(), localPath.c_str(), row->name.c_str(), true, false),
-          localPath + "/" + row->name);
+      _FtpResult(ftp->Download(row->name.c_str(), folder, localPath.c_str(), row->name.c_str(),
+                               true, false),
+                 localPath + "/" + row->name);
   }
+  if (folder >= 0) close(folder);
   ftp->ChangeDir("..");
 }
 

@@ -85,7 +85,12 @@ class CopyWin : public BWindow, public CopyProgress {
   // tree; depth is no limit.
   void UploadDir(const char* localPath, const char* name);
   // Downloads the remote folder `name` (inside the current one) into
-  // localParent/name.
+  // localParent/name. Each local folder is made in its parent's open
+  // folder and entered from it only while it is the one just made or
+  // found, and files are written into that open folder, so a folder
+  // swapped for a link while the download runs never has files written or
+  // replaced outside the tree; names from the server that are not plain
+  // names are refused.
   void DownloadDir(const char* localParent, const char* name, int depth);
   // True when the existing target is to be replaced by the source.
   bool OverwriteFile(OverWin* prompt, BEntry* target, BEntry* source);
@@ -123,6 +128,9 @@ class CopyWin : public BWindow, public CopyProgress {
   // closes, or for `opened`, why it could not be opened (`folder` -1).
   void _UploadDir(int folder, status_t opened, const std::string& localPath, const char* name);
   void _Download(BMessage* operation, OverWin* prompt);
+  // DownloadDir into the open folder `parent` at `localParent` (-1 when it
+  // could not be opened: every file then fails).
+  void _DownloadDir(int parent, const std::string& localParent, const std::string& leaf, int depth);
   // Connects `ftp` with the message's "Host", "Port", "User" and the
   // password its "Password" key stands for; false (and a failure noted)
   // when that does not work.

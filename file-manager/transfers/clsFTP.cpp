@@ -907,17 +907,29 @@ int clsFTP::UploadFrom(Transfer* transfer, Source* source, const char* remoteNam
 
 int clsFTP::Download(const char* remoteName, const char* localFolder, const char* localName,
                      bool binary, bool passive) {
+  // The folder the user chose, links and all; one that cannot be opened
+  // fails as a file that cannot be made there.
+  const int folder =
+      localFolder != nullptr ? open(localFolder, O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+  const int result = Download(remoteName, folder, localFolder, localName, binary, passive);
+  if (folder >= 0) close(folder);
+  return result;
+}
+
+int clsFTP::Download(const char* remoteName, int localFolder, const char* shownFolder,
+                     const char* localName, bool binary, bool passive) {
   Operation operation(this);
   if (HasLineBreak(remoteName)) return Refused();
-  if (!IsPlainName(localName) || localFolder == nullptr) {
+  if (!IsPlainName(localName) || shownFolder == nullptr) {
     Log("Refused the local name: not a plain file name.");
     return FTP_BAD_ARGUMENT;
   }
-  std::string folder(localFolder);
+  std::string folder(shownFolder);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const std::string path = (folder == "/" ? std::string() : folder) + "/" + localName;
   struct stat existing;
-  if (m_OverwriteAsk != nullptr && lstat(path.c_str(), &existing) == 0) {
+  if (m_OverwriteAsk != nullptr &&
+      fstatat(localFolder, localName, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     switch (m_OverwriteAsk->Ask(path.c_str(), remoteName)) {
       case FtpOverwriteAsk::kReplace:
         break;
@@ -932,7 +944,7 @@ int clsFTP::Download(const char* remoteName, const char* localFolder, const char
   int result = Begin(&transfer, binary ? 2 : 1, std::string("RETR ") + Text(remoteName) + "\r\n");
   if (result != FTP_OK) return result;
   transfer.size = AnnouncedSize(m_Reply);
-  SafeSave save(path.c_str());
+  SafeSave save(localFolder, localName);
   if (save.InitCheck() != B_OK) {
     Log("Error creating file: %s", path.c_str());
     Log("Error opening local file.");

@@ -140,6 +140,12 @@ class clsFTP {
   // replaced, never written through. localName must be a plain name.
   int Download(const char* remoteName, const char* localFolder, const char* localName, bool binary,
                bool passive);
+  // The same into the open folder `localFolder` (O_PATH will do; the
+  // caller keeps and closes it), which stays the folder written into
+  // whatever its path `shownFolder` leads to meanwhile; that path names
+  // the file to the overwrite question and in the log.
+  int Download(const char* remoteName, int localFolder, const char* shownFolder,
+               const char* localName, bool binary, bool passive);
   int DownloadBuffer(std::string* data, const char* remoteName, bool binary, bool passive);
 
   // The last reply read (also "TIMEOUT").

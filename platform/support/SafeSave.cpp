@@ -293,6 +293,28 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
     return;
   }
   fName = name_of(fTarget);
+  _Open(mode, folder_of(fTarget));
+}
+
+SafeSave::SafeSave(int folder, const char* name, mode_t mode, uint32 flags) {
+  if (!name || !*name || strchr(name, '/') || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
+    fStatus = B_BAD_VALUE;
+    return;
+  }
+  safe_save_ignore_size_signal();
+  fSync = (flags & kSafeSaveNoSync) == 0;
+  fTarget = name;
+  fFolder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (fFolder < 0) {
+    fStatus = status_for(errno);
+    return;
+  }
+  fName = name;
+  _Open(mode, "");
+}
+
+void SafeSave::_Open(mode_t mode, const std::string& shownFolder) {
+  struct stat st;
   bool replacing = false;
   if (fstatat(fFolder, fName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -312,7 +334,7 @@ SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
     fStatus = fd;
     return;
   }
-  fTemporary = folder_of(fTarget) + "/" + fTemporaryName;
+  fTemporary = shownFolder.empty() ? fTemporaryName : shownFolder + "/" + fTemporaryName;
   fFD = fd;
   fStatus = B_OK;
   if (replacing) {

@@ -46,6 +46,12 @@ class SafeSave {
  public:
   // Opens the temporary for `path`; InitCheck says whether that worked.
   explicit SafeSave(const char* path, mode_t mode = 0666, uint32 flags = 0);
+  // The same for the entry `name` (a plain name) of the open folder
+  // `folder`, which the save duplicates (the caller keeps its own): no path
+  // is looked up, so the file lands in that very folder whatever its path
+  // leads to meanwhile. kSafeSaveThroughLink is not taken here, and
+  // TemporaryPath is the temporary's name in the folder.
+  SafeSave(int folder, const char* name, mode_t mode = 0666, uint32 flags = 0);
   // An uncommitted save is discarded.
   ~SafeSave();
   SafeSave(const SafeSave&) = delete;
@@ -70,6 +76,11 @@ class SafeSave {
   void Discard();
 
  private:
+  // The constructors' common part, once fFolder and fName are set: the
+  // temporary beside the target, its path shown as `shownFolder` + "/" +
+  // its name (its name alone when `shownFolder` is empty).
+  void _Open(mode_t mode, const std::string& shownFolder);
+
   std::string fTarget;
   int fFolder = -1;            // the target's folder, open for the *at calls
   std::string fName;           // the target's name in it

@@ -670,6 +670,65 @@ TEST_F(CopyWinFtpTest, AnUploadNeverFollowsAFolderSwappedForALink) {
             "The directory, " + from + "/up/inner, is not valid.\nThe volume may not be mounted.");
 }
 
+// A local folder of a download swapped for a link out of the tree while
+// the download runs - after it was entered, as the server is asked for a
+// file of it, or just before it is entered - never has a file written or
+// replaced where the link leads: the file lands in the folder that was
+// made, or fails and is reported.
+TEST_F(CopyWinFtpTest, ADownloadNeverWritesThroughAFolderSwappedForALink) {
+  const std::string outside = root.file("outside");
+  Shell("mkdir -p " + shellQuote(served + "/dl/sub") + " " + shellQuote(outside) +
+        " && printf a > " + shellQuote(served + "/dl/a") + " && printf new > " +
+        shellQuote(served + "/dl/sub/x") + " && printf secret > " + shellQuote(outside + "/x"));
+  const std::string sub = to + "/dl/sub";
+  const auto swapSub = [&] {
+    Shell("mv " + shellQuote(sub) + " " + shellQuote(sub + ".moved") + " && ln -s " +
+          shellQuote(outside) + " " + shellQuote(sub));
+  };
+  const struct {
+    const char* when;
+    bool asEntered;
+    const char* landed;  // what the moved folder holds
+    const char* failed;  // the alert's text after the target folder, "" for none
+  } cases[] = {
+      {"while its file is fetched", false, "x\n", ""},
+      {"as it is entered", true, "", "2 items failed:\n<sub>: Not a directory\n<sub>/x: 7 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    Shell("rm -rf " + shellQuote(to + "/dl"));
+    std::unique_ptr<platform::ScopedFolderWalkHook> hook;
+    if (c.asEntered)
+      hook = std::make_unique<platform::ScopedFolderWalkHook>([&](int, const char* name) {
+        if (strcmp(name, "sub") == 0) swapSub();
+      });
+    else
+      ASSERT_TRUE(server->SwapAtRetr("x", sub, outside));
+    BMessage download(MSG_FTP_ITEMS);
+    AddSession(&download, ftptest::PyFtpServer::kPassword);
+    download.AddString("FtpDir", "dl");
+    test_kit::AnswerAlert(0);
+    Start("Download", to, download);
+    WaitForOperations();
+    hook.reset();
+    ASSERT_TRUE(Exists(sub + ".moved")) << "the folder was not swapped";
+    EXPECT_EQ(runOutput("ls -A " + shellQuote(outside)), "x\n");
+    EXPECT_EQ(Read(outside + "/x"), "secret");
+    EXPECT_EQ(Read(to + "/dl/a"), "a");
+    EXPECT_EQ(runOutput("ls -A " + shellQuote(sub + ".moved")), c.landed);
+    std::string expected = c.failed;
+    for (size_t at; (at = expected.find("<sub>")) != std::string::npos;)
+      expected.replace(at, 5, sub);
+    auto alerts = test_kit::TakeAlertLog();
+    if (expected.empty()) {
+      EXPECT_TRUE(alerts.empty());
+    } else {
+      ASSERT_EQ(alerts.size(), 1u);
+      EXPECT_EQ(alerts[0].text.rfind(expected, 0), 0u) << alerts[0].text;
+    }
+  }
+}
+
 TEST_F(CopyWinFtpTest, ARefusedLoginEndsInOneAlertWithTheReply) {
   BMessage download(MSG_FTP_ITEMS);
   AddSession(&download, "wrong password");

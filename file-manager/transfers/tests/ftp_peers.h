@@ -87,13 +87,21 @@ class PyFtpServer {
   }
   // Logins from now on get `root` (ftpserve.py only); false when the
   // server did not confirm it within 10 s.
-  bool Serve(const std::string& root) {
-    const std::string line = "home " + root + "\n";
-    return fPort != 0 && write(fStdin, line.data(), line.size()) == (ssize_t)line.size() &&
-           ReadLine(10) == "ok";
+  bool Serve(const std::string& root) { return Tell("home " + root + "\n"); }
+  // The next RETR of a file named `file` first renames the local `folder`
+  // to `folder`.moved and puts a link to `target` in its place, before the
+  // server answers (ftpserve.py only); false when the server did not
+  // confirm it within 10 s.
+  bool SwapAtRetr(const std::string& file, const std::string& folder, const std::string& target) {
+    return Tell("swap " + file + "\t" + folder + "\t" + target + "\n");
   }
 
  private:
+  // Writes a command line to the server; true when it answered "ok".
+  bool Tell(const std::string& line) {
+    return fPort != 0 && write(fStdin, line.data(), line.size()) == (ssize_t)line.size() &&
+           ReadLine(10) == "ok";
+  }
   // One line of the server's output without its end, waited for at most
   // `seconds`; what came when the time ran out or the output ended.
   std::string ReadLine(int seconds) {

@@ -3,8 +3,12 @@
 # <port>" on standard output once it listens; it ends when its standard
 # input closes. A line "home <folder>" on standard input serves that folder
 # to the logins that follow (answered "ok"), so one server can serve the
-# fresh folder of each test in turn. A fourth argument, when given, is how
-# many bytes a second the server reads of an upload, evenly.
+# fresh folder of each test in turn. A line "swap <file>\t<folder>\t<target>"
+# (answered "ok") makes the next RETR of a file named <file>, before it is
+# answered, rename <folder> to <folder>.moved and put a link to <target> in
+# its place: a client's local folder swapped while it downloads. A fourth
+# argument, when given, is how many bytes a second the server reads of an
+# upload, evenly.
 import logging
 import os
 import sys
@@ -59,6 +63,24 @@ class HandingOverActiveDTP(ActiveDTP):
 
 
 FTPHandler.active_dtp = HandingOverActiveDTP
+
+swaps = []
+swaps_lock = threading.Lock()
+plain_retr = FTPHandler.ftp_RETR
+
+
+def retr_after_swap(self, file):
+    with swaps_lock:
+        due = [swap for swap in swaps if swap[0] == os.path.basename(file)]
+        for swap in due:
+            swaps.remove(swap)
+    for _, folder, target in due:
+        os.rename(folder, folder + ".moved")
+        os.symlink(target, folder)
+    return plain_retr(self, file)
+
+
+FTPHandler.ftp_RETR = retr_after_swap
 if len(sys.argv) > 4:
     PacedDTPHandler.read_limit = int(sys.argv[4])
     FTPHandler.dtp_handler = PacedDTPHandler
@@ -78,6 +100,10 @@ def obey_stdin_until_it_closes():
         if line.startswith("home "):
             folder = os.path.realpath(line[5:].rstrip("\n"))
             authorizer.user_table[user]["home"] = folder
+            print("ok", flush=True)
+        elif line.startswith("swap "):
+            with swaps_lock:
+                swaps.append(tuple(line[5:].rstrip("\n").split("\t")))
             print("ok", flush=True)
     os._exit(0)
 

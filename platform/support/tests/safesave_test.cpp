@@ -65,6 +65,39 @@ TEST(SafeSave, ReplacesTheFileWholeAndKeepsItsMode) {
   EXPECT_EQ(Entries(dir.path()).size(), 1u) << "no temporary is left";
 }
 
+// Saved into an open folder, the file lands in that folder even when its
+// path leads elsewhere by the time of the save, and replaces a file there
+// keeping its mode; a name that is not a plain name is refused.
+TEST(SafeSave, IntoAnOpenFolderWritesThereWhateverItsPathLeadsTo) {
+  TempDir dir;
+  const std::string kept = dir.file("kept"), outside = dir.file("outside");
+  ASSERT_EQ(mkdir(kept.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  ASSERT_TRUE(writeFile(kept + "/doc", "old"));
+  ASSERT_TRUE(writeFile(outside + "/doc", "outside"));
+  chmod((kept + "/doc").c_str(), 0640);
+  const int folder = open(kept.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(rename(kept.c_str(), dir.file("moved").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), kept.c_str()), 0);
+  {
+    SafeSave save(folder, "doc");
+    ASSERT_EQ(save.InitCheck(), B_OK);
+    EXPECT_EQ(save.Write("new", 3), B_OK);
+    EXPECT_EQ(save.Commit(), B_OK);
+  }
+  EXPECT_EQ(readFile(dir.file("moved/doc")), "new");
+  EXPECT_EQ(ModeOf(dir.file("moved/doc")), 0640u);
+  EXPECT_EQ(readFile(outside + "/doc"), "outside");
+  EXPECT_EQ(Entries(dir.file("moved")).size(), 1u) << "no temporary is left";
+  for (const char* name : {"", ".", "..", "sub/doc", "/doc"}) {
+    SafeSave save(folder, name);
+    EXPECT_EQ(save.InitCheck(), B_BAD_VALUE) << name;
+  }
+  close(folder);
+  EXPECT_EQ(Entries(outside).size(), 1u);
+}
+
 TEST(SafeSave, KeepsTheReplacedFilesAttributesUnlessTheCallerSetsItsOwn) {
   REQUIRE_TOOL("getfattr", "attr");
   TempDir dir;
