@@ -219,6 +219,50 @@ TEST_F(Records, SelectionMeasuresFollowTheSelectedObjects) {
   EXPECT_FLOAT_EQ(vectorLen(&out), 0.0f);
 }
 
+// A mirrored object counts by its centre dropped onto its mirror plane,
+// named by three of its vertices; a plane naming a vertex the mesh no
+// longer has leaves the centre as it is.
+TEST_F(Records, MirroredObjectsCountByTheirCentreOnTheMirrorPlane) {
+  const struct {
+    int kind;
+    int plane[3];
+    float z;  // of the barycentre; the centre is at z 0.5
+  } cases[] = {
+      {CSG_SYMMETRICAL, {0, 1, 3}, 0.0f}, {CSG_SYMMETRICAL_SDS, {1, 0, 8}, 0.0f}, {CSG_SYMMETRICAL, {0, 1, 8}, 0.0f},
+      {CSG_SYMMETRICAL, {0, 1, 9}, 0.5f}, {CSG_SYMMETRICAL, {-1, 1, 3}, 0.5f},    {CSG_BOX, {0, 1, 3}, 0.5f},
+  };
+  for (const auto &c : cases) {
+    editObj3dDef *obj = newBox("Half ", c.kind, 2);  // vertices 0..8 in z = 0
+    obj->center.local = {0.25f, 0.75f, 0.5f};
+    for (int k = 0; k < 3; k++) obj->csg3d.intParams[13 + k] = c.plane[k];
+    selectObjects({obj});
+    vector3d out;
+    computeBarycenter(&out);
+    EXPECT_FLOAT_EQ(out.x, 0.25f) << c.kind << " " << c.plane[2];
+    EXPECT_FLOAT_EQ(out.y, 0.75f) << c.kind << " " << c.plane[2];
+    EXPECT_NEAR(out.z, c.z, 1e-6f) << c.kind << " " << c.plane[0] << " " << c.plane[2];
+  }
+}
+
+// A new entry holds its object and the object's first face and nothing
+// else, whatever the memory it was given held before.
+TEST_F(Records, ANewSelectionEntryHoldsItsObjectAndFirstFaceOnly) {
+  editObj3dDef *one = newBox();  // a single face
+  selected3dDef used;
+  memset(&used, 0x5a, sizeof used);
+  for (editObj3dDef *obj : {one, (editObj3dDef *)nullptr}) {
+    selected3dDef *dirty = newSelected3d(nullptr);
+    *dirty = used;
+    freeSelectedElem(dirty);
+    selected3dDef *entry = newSelected3d(obj), want;
+    memset(&want, 0, sizeof want);
+    want.obj = obj;
+    want.face = obj ? &obj->mesh.faces[0] : nullptr;
+    EXPECT_EQ(memcmp(entry, &want, sizeof want), 0) << (obj ? "object" : "none");
+    freeSelectedElem(entry);
+  }
+}
+
 // After a face array was replaced, face entries point into the new one,
 // those past the given index moved by the shift; one that would fall
 // outside the new array is dropped. Other selection kinds are left alone.
@@ -261,7 +305,7 @@ TEST_F(Records, LightsAimAtTheFollowedVertexOrElseTheCentre) {
   struct Case {
     int vertex;
     vector3d target;
-  } cases[] = {{1, {4, 0, 1}}, {5, {2, 2, 1}}, {-1, {2, 2, 1}}};
+  } cases[] = {{0, {0, 0, 1}}, {2, {0, 4, 1}}, {3, {2, 2, 1}}, {5, {2, 2, 1}}, {-1, {2, 2, 1}}};
   for (const Case &c : cases) {
     light->pointedVertex = c.vertex;
     updateModelerLight(light);
@@ -355,6 +399,20 @@ TEST_F(Records, SelectedFacesAreRecolouredAfterASelectionChange) {
   ((selected3dDef *)edit3d.selection->element)->face = &a->mesh.faces[2];
   edit3dColorSelectedfaces();
   EXPECT_EQ(colours(a), (std::vector<int>{215, 215, selectedPartColor, 215}));
+  edit3d.selectKind = selKindEdge;  // other kinds leave the colours
+  edit3dColorSelectedfaces();
+  EXPECT_EQ(colours(a), (std::vector<int>{215, 215, selectedPartColor, 215}));
+  edit3d.selectKind = selKindVertex;  // the whole object of the vertices
+  edit3dColorSelectedfaces();
+  EXPECT_EQ(colours(a), std::vector<int>(4, 215));
+  // a subdivided object shows, and is coloured on, its derived mesh
+  editObj3dDef *smooth = newBox("Smooth ", CSG_SDS, 1);
+  smooth->derivedMesh = gridMesh(2, 1);
+  smooth->mesh.faces[0].color = 7;
+  selectObjects({smooth});
+  edit3dColorSelectedfaces();
+  EXPECT_EQ(smooth->derivedMesh->faces[1].color, 215);
+  EXPECT_EQ(smooth->mesh.faces[0].color, 7);
 }
 
 TEST_F(Records, TheCopyBufferKeepsMaterialsOfItsOwnThatPastingMergesBack) {
