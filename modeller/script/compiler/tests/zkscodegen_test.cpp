@@ -429,6 +429,7 @@ TEST(CompileMessages, NameTheFaultAndItsLine) {
       {"vardef int a;\nfuncdef void f(void) {\n a = 1 < 2;\n}", {"Error(3) : Compilator error : empty node"}},
       {"/* a\n comment */ \"a\n string\";\nfuncdef void f(int x) {\n x = y;\n}", {"Error(3) : parser error line 3\n"}},
       {"typedef big int[100000000];", {"Error(1) : Type big is too large."}},
+      {"typedef big int[16777217];", {"Error(1) : Type big is too large."}},
       {"typedef big int[300];\nfuncdef void g(big b) { }\nfuncdef void f(big &a) {\n g(a);\n a = a;\n}",
        {"Error(4) : g call : parameter 0 of type big is too large to pass by value",
         "Error(5) : assign of type big is too large to copy"}},

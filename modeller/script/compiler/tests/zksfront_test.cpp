@@ -148,13 +148,16 @@ TEST(SymbolTables, StartWithTheFourBasicTypes) {
   EXPECT_EQ(getTypesNumber(), 4);
   EXPECT_STREQ(getNthGlobalType(0)->name, "float");
   EXPECT_STREQ(getNthGlobalType(3)->name, "bool");
-  EXPECT_STREQ(typeToString(11), "unknown type");
-  EXPECT_STREQ(typeToString(ZKS_FUNCTION), "function");
+  const struct {
+    int kind;
+    const char *name;
+  } kinds[] = {{0, "unknown type"}, {ZKS_BOOL, "bool"}, {ZKS_FUNCTION, "function"}, {11, "unknown type"}};
+  for (const auto &k : kinds) EXPECT_STREQ(typeToString(k.kind), k.name) << k.kind;
 }
 
 TEST(SymbolTables, LayStructuresAndUnionsOnWords) {
   ScopedParse parse(
-      "typedef i3 int[3]; typedef open int[];"
+      "typedef i3 int[3]; typedef open int[]; typedef none int[0]; typedef largest int[16777216];"
       "typedef S struct { int a; char b; float c; };"
       "typedef T struct { i3 v; open w; };"
       "typedef U union { i3 v; float f; };"
@@ -166,6 +169,9 @@ TEST(SymbolTables, LayStructuresAndUnionsOnWords) {
   EXPECT_EQ(getFieldType(s, "c"), getType("float"));
   EXPECT_EQ(getFieldPos(s, "nothing"), -1);
   EXPECT_EQ(getType("T")->size, 16);
+  EXPECT_EQ(getType("none")->size, 0);
+  EXPECT_EQ(getType("largest")->size, 1 << 26);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
   scriptTypeDef *u = getType("U");
   EXPECT_EQ(u->size, 12);
   EXPECT_EQ(getFieldPos(u, "f"), -1);
