@@ -101,12 +101,11 @@ syntaxNodeDef *newFloatNode(float value) {
 
 syntaxNodeDef *newStringNode(char *literal) {
   syntaxNodeDef *node = newNode(STRING_CONST, 0);
-  /* The literal holds its quotes: the characters lie between them. */
+  /* The literal holds its quotes: the characters lie between them. The
+     scanner has already cut it at a zero escape. */
   size_t n = strlen(literal);
   const char *start = n ? literal + 1 : literal;
   size_t length = n >= 2 ? n - 2 : 0;
-  const char *zero = (const char *)memchr(start, 0, length);
-  if (zero) length = (size_t)(zero - start);
   node->text = (char *)gMalloc((int)length + 1);
   memcpy(node->text, start, length);
   node->text[length] = 0;

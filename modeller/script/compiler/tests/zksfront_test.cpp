@@ -288,23 +288,33 @@ TEST(SyntaxTree, OnlyDeclarationsGiveAnEmptyRoot) {
 }
 
 TEST(SyntaxTree, PrintsEveryNodeWithItsLine) {
-  ScopedParse parse("funcdef int f(int a)\n{\n  return g(a, \"q\\\"\") + 'c';\n}");
+  ScopedParse parse(
+      "funcdef int f(int a)\n{\n  return g(a, \"q\\\"\\n\\r\\t'\") + 'c';\n  for (; !true; ) a = 1.5;\n}");
   char *text = nullptr;
   size_t size = 0;
   FILE *file = open_memstream(&text, &size);
   fprintSyntaxTree(file, rootNode, 0);
   fclose(file);
   EXPECT_STREQ(text,
-               "004id=ROOT, nb childs=1\n"
+               "005id=ROOT, nb childs=1\n"
                "001  id=FUNCTION, nb childs=1, name=f\n"
                "       script f(int, ) -> int\n"
-               "003    id=RETURN, nb childs=1\n"
-               "003      id=ADD, nb childs=2\n"
-               "003        id=CALL, nb childs=1, funcName=g\n"
-               "003          id=EXP_LIST, nb childs=2\n"
-               "003            id=IDENTIFIER, nb childs=0, name=a\n"
-               "003            id=STRING_CONST, nb childs=0, value=\"q\\\"\"\n"
-               "003        id=CHAR_CONST, nb childs=0, value='c'\n");
+               "004    id=STATEMENT_LIST, nb childs=2\n"
+               "003      id=RETURN, nb childs=1\n"
+               "003        id=ADD, nb childs=2\n"
+               "003          id=CALL, nb childs=1, funcName=g\n"
+               "003            id=EXP_LIST, nb childs=2\n"
+               "003              id=IDENTIFIER, nb childs=0, name=a\n"
+               "003              id=STRING_CONST, nb childs=0, value=\"q\\\"\\n\\r\\t\\'\"\n"
+               "003          id=CHAR_CONST, nb childs=0, value='c'\n"
+               "004      id=FOR, nb childs=4\n"
+               "xxx        null\n"
+               "004        id=64, nb childs=1\n"
+               "004          id=BOOL_CONST, nb childs=0, value=1\n"
+               "xxx        null\n"
+               "004        id=ASSIGN, nb childs=2\n"
+               "004          id=IDENTIFIER, nb childs=0, name=a\n"
+               "004          id=FLOAT_CONST, nb childs=0, value=1.5\n");
   free(text);
 }
 
