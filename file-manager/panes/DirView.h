@@ -286,6 +286,10 @@ class DirView : public ColumnListView {
   bool _Listed(const DirListItem* row) const;
   void _TypeAhead(char c);
   bool _ParentAt0() const;
+  // The first row that is an entry: 1 below the parent row "..", 0 where
+  // there is none ("/", the root of an FTP server), so that the first
+  // entry there can be marked, copied, moved, renamed and dragged.
+  int32 _FirstEntryRow() const { return _ParentAt0() ? 1 : 0; }
   void _ProgressStep();
   // Ends the client's work (it disconnects on its own) and the session.
   void _EndFtp();

@@ -51,7 +51,7 @@ void DirView::Mark(int a, int b) {
   const int to = std::min(std::max(a, b), (int)count - 1);
   for (int i = from; i <= to; i++) {
     DirListItem* row = RowAt(i);
-    if (row->marked) continue;
+    if (row->marked || row->IsParent()) continue;
     row->marked = true;
     markedList.push_back(row);
   }
@@ -128,7 +128,7 @@ void DirView::_TypeAhead(char typed) {
 // the first row), handed to the window for the next pane.
 void DirView::_SendOperation(uint32 code, const char* kind, bool) {
   const int32 selected = CurrentSelection(0);
-  if (markedList.empty() && selected < 1) return;
+  if (markedList.empty() && selected < _FirstEntryRow()) return;
   std::unique_ptr<BMessage> message(GetRefMsg(markedList.empty() ? selected : -1, code));
   if (message == nullptr) return;
   message->AddString("Dragging", "false");
@@ -140,21 +140,22 @@ void DirView::KeyDown(const char* bytes, int32 numBytes) {
   if (numBytes <= 0) return;
   const int32 selected = CurrentSelection(0);
   const int32 count = CountItems();
+  const int32 firstEntry = _FirstEntryRow();
   const uint8 first = (uint8)bytes[0];
   if (Contains(bytes, numBytes, 0x7f)) {
-    if (selected >= 1 || !markedList.empty()) Trash();
+    if (selected >= firstEntry || !markedList.empty()) Trash();
   } else if (Contains(bytes, numBytes, B_PAGE_DOWN)) {
     // The list's own page move selects the row a page further.
   } else if (Contains(bytes, numBytes, B_BACKSPACE)) {
     NavigateUp();
   } else if (Contains(bytes, numBytes, B_SPACE)) {
-    if (selected >= 1) {
+    if (selected >= firstEntry) {
       ToggleMark(selected);
       GetSize();
     }
     return;
   } else if (Contains(bytes, numBytes, B_INSERT)) {
-    if (selected >= 1) ToggleMark(selected);
+    if (selected >= firstEntry) ToggleMark(selected);
     const char down = B_DOWN_ARROW;
     ColumnListView::KeyDown(&down, 1);
     return;
@@ -163,8 +164,8 @@ void DirView::KeyDown(const char* bytes, int32 numBytes) {
     if (!(EventModifiers(Window()) & B_COMMAND_KEY)) _TypeAhead((char)first);
     return;
   } else if (first == '*') {
-    // Every row but the first flips; rows that were marked leave the list.
-    for (int32 i = 1; i < count; i++) {
+    // Every entry row flips; rows that were marked leave the list.
+    for (int32 i = firstEntry; i < count; i++) {
       DirListItem* row = RowAt(i);
       row->marked = !row->marked;
       if (row->marked) markedList.push_back(row);
@@ -175,13 +176,13 @@ void DirView::KeyDown(const char* bytes, int32 numBytes) {
     Invalidate();
     return;
   } else if (first == '+') {
-    if (count > 1) Mark(1, count - 1);
+    if (count > firstEntry) Mark(firstEntry, count - 1);
     return;
   } else if (first == '-') {
-    if (count > 1) Unmark(1, count - 1);
+    if (count > firstEntry) Unmark(firstEntry, count - 1);
     return;
   } else if (Contains(bytes, numBytes, B_DOWN_ARROW) || Contains(bytes, numBytes, B_UP_ARROW)) {
-    if ((EventModifiers(Window()) & B_SHIFT_KEY) && selected >= 1) ToggleMark(selected);
+    if ((EventModifiers(Window()) & B_SHIFT_KEY) && selected >= firstEntry) ToggleMark(selected);
   } else if (first == B_FUNCTION_KEY) {
     BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
     int32 key = 0;
@@ -206,7 +207,7 @@ void DirView::KeyDown(const char* bytes, int32 numBytes) {
           _SendOperation(B_SIMPLE_DATA, "Copy", true);
         break;
       case B_F6_KEY:
-        if (markedList.empty() && selected < 1) break;
+        if (markedList.empty() && selected < firstEntry) break;
         if (mods & B_SHIFT_KEY)
           DoRename();
         else
@@ -293,19 +294,21 @@ void DirView::MouseDown(BPoint point) {
 }
 
 void DirView::_ContextMenu(BPoint point, int32 row) {
+  const bool parentRow = row >= 0 && row < _FirstEntryRow();
+  const bool entryRow = row >= _FirstEntryRow() && row >= 0;
   if (row >= 0) {
     Select(row, false);
     if (!RowAt(row)->marked) {
       EmptyMarked();
-      if (row != 0) Mark(row, row);
+      if (entryRow) Mark(row, row);
     }
   }
   popUpMenu = new BPopUpMenu("DirViewPopUp", false, false);
   BPopUpMenu* menu = popUpMenu;
-  if (row == 0) menu->AddItem(new BMenuItem("Up One Level", new BMessage(MSG_OPEN)));
-  if (row > 0) menu->AddItem(new BMenuItem("Open", new BMessage(MSG_OPEN)));
+  if (parentRow) menu->AddItem(new BMenuItem("Up One Level", new BMessage(MSG_OPEN)));
+  if (entryRow) menu->AddItem(new BMenuItem("Open", new BMessage(MSG_OPEN)));
   if (row >= 0) menu->AddSeparatorItem();
-  if (row > 0) {
+  if (entryRow) {
     menu->AddItem(new BMenuItem("Edit Name", new BMessage(MSG_RENAME)));
     menu->AddItem(new BMenuItem("Get Info", new BMessage(MSG_GET_INFO)));
     menu->AddItem(new BMenuItem("Identify", new BMessage(MSG_IDENTIFY)));
@@ -314,7 +317,7 @@ void DirView::_ContextMenu(BPoint point, int32 row) {
   }
   menu->AddItem(new BMenuItem("New Folder", new BMessage(MSG_NEW_FOLDER)));
   menu->AddItem(new BMenuItem("Open Tracker", new BMessage(MSG_OPEN_TRACKER)));
-  if (row > 0 && RowAt(row)->isDir) {
+  if (entryRow && RowAt(row)->isDir) {
     const std::string label = std::string("Open Terminal To [") + RowAt(row)->name + "]";
     menu->AddItem(new BMenuItem(label.c_str(), new BMessage(MSG_OPEN_TERMINAL_AT)));
   } else {
@@ -336,7 +339,7 @@ void DirView::_ContextMenu(BPoint point, int32 row) {
 }
 
 void DirView::StartDrag(int row) {
-  if (row < 1 || RowAt(row) == nullptr) return;
+  if (row < _FirstEntryRow() || RowAt(row) == nullptr) return;
   std::unique_ptr<BMessage> message(GetRefMsg(markedList.empty() ? row : -1, B_SIMPLE_DATA));
   if (message == nullptr) return;
   message->AddString("be:types", B_FILE_MIME_TYPE);

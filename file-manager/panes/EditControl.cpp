@@ -73,7 +73,7 @@ DirListItem* Row(DirView* list, int32 index) {
 // ("/", query results), as Shift-F6 without marks never reaches it.
 void DirView::DoRename() {
   const int32 selected = CurrentSelection(0);
-  if (selected >= 1) Edit(selected);
+  if (selected >= _FirstEntryRow()) Edit(selected);
 }
 
 void DirView::Edit(int32 row) {

@@ -124,6 +124,27 @@ TEST_F(InputTest, PlusAndMinusNeedMoreThanTheParentRow) {
   EXPECT_TRUE(Marked().empty());
 }
 
+// "/" lists no parent row: its first row is an entry like any other, so
+// keys mark it, copy it and drag it.
+TEST_F(InputTest, WithoutAParentRowTheFirstEntryIsActedOnLikeAnyOther) {
+  Locked([&] { list->SetPath("/"); });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const std::vector<std::string> names = Names();
+  ASSERT_GT(names.size(), 1u);
+  ASSERT_NE(names[0], "..");
+  Select(names[0].c_str());
+  Key(" ", kRawSpace);
+  EXPECT_EQ(Marked(), std::vector<std::string>{names[0]});
+  Locked([&] { list->EmptyMarked(); });
+  Key("+");
+  EXPECT_EQ(Marked().size(), names.size());
+  Locked([&] { list->EmptyMarked(); });
+  Select(names[0].c_str());
+  test_kit::PressFunctionKey(window, 5, 0);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(window->Take(B_SIMPLE_DATA).size(), 1u) << "F5 on " << names[0];
+}
+
 // The marks (or the selected row) travel to the window as an operation
 // message, with the kind of copy.
 TEST_F(InputTest, FunctionKeysSendOperationsAndCommands) {

@@ -356,13 +356,13 @@ TEST_F(ListTest, RootHasNoParentRow) {
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(std::count(names.begin(), names.end(), ".."), 0);
   Locked([&] { EXPECT_FALSE(list->RowAt(0)->IsParent()); });
-  // Shift-F6 renames from the second row on, marks or not: the first row is
-  // where the parent row stands elsewhere.
+  // Shift-F6 renames any row, marks or not, the first one included: with no
+  // parent row it is an entry like the others.
   ASSERT_GE(names.size(), 2u);
   const struct {
     int32 row;
     bool opens;
-  } cases[] = {{0, false}, {1, true}};
+  } cases[] = {{0, true}, {1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     Locked([&] {
