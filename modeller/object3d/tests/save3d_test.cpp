@@ -190,6 +190,10 @@ struct FullCube {
     o->faces[1].texturePos = (texturePosDef *)gMalloc(4 * sizeof(texturePosDef));
     for (int k = 0; k < 4; k++) o->faces[1].texturePos[k] = {k * 3, -k};
     o->faces[2].glossTexture = 1;  // without a texture: not stored
+    o->faces[3].texture = 0;       // the first map, with no gloss map
+    o->faces[3].bumpTexture = 0;
+    o->faces[3].texturePos = (texturePosDef *)gMalloc(4 * sizeof(texturePosDef));
+    for (int k = 0; k < 4; k++) o->faces[3].texturePos[k] = {k, 7};
     rasterDef *image = newRaster(16, 8, 0x102030);
     image->pixels[5] = 0xFFEEDD;
     maps[0] = newMidmap(image, MIDMAP_RASTER);
@@ -248,6 +252,11 @@ TEST_F(Save3d, FullMeshRoundTripsByteExact) {
   EXPECT_EQ(m.faces[1].texturePos[3].v, -3);
   EXPECT_EQ(m.faces[2].glossTexture, -1);
   EXPECT_EQ(m.faces[2].texturePos, nullptr);
+  EXPECT_EQ(m.faces[3].texture, 0);
+  EXPECT_EQ(m.faces[3].bumpTexture, 0);
+  EXPECT_EQ(m.faces[3].glossTexture, -1);
+  ASSERT_NE(m.faces[3].texturePos, nullptr);
+  EXPECT_EQ(m.faces[3].texturePos[2].u, 2);
   for (int f = 0; f < 6; f++) {
     EXPECT_EQ(memcmp(m.faces[f].normals, o->faces[f].normals, 4 * sizeof(int)), 0);
     EXPECT_EQ(m.faces[f].D, o->faces[f].D);
@@ -404,11 +413,8 @@ TEST_F(Save3d, StoredModesAndColours) {
   struct Case {
     int stored;
     draw3dFaceFunc expect;
-  } cases[] = {{5, draw3dFaceTexturePhong},
-               {9, draw3dFaceEdge},
-               {0, draw3dFaceNoShading},
-               {12, draw3dFaceFlat},
-               {-1, draw3dFaceFlat}};
+  } cases[] = {{5, draw3dFaceTexturePhong}, {9, draw3dFaceEdge},  {0, draw3dFaceNoShading},
+               {10, draw3dFaceFlat},        {12, draw3dFaceFlat}, {-1, draw3dFaceFlat}};
   for (const Case &c : cases) {
     Read back(triangleObject(triangleFace(c.stored), 1));
     ASSERT_EQ(back.ok, 1);
@@ -423,6 +429,12 @@ TEST_F(Save3d, StoredModesAndColours) {
   EXPECT_EQ(back.mesh.faces[0].blue, 128);
   EXPECT_EQ(back.mesh.faces[0].color, getNearestColor(0xFF0080));
   EXPECT_EQ(back.mesh.faces[0].material, &defaultMat);  // no "fcmatid "
+
+  // a rasteriser from outside the tables is stored as mode 0
+  obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  o->faces[0].drawFunc = [](face3dDef *, obj3dDef *) {};
+  EXPECT_NE(writeObject(o).find(triangleFace(0)), std::string::npos);
+  freeObj3d(o);
 }
 
 TEST_F(Save3d, FacesAndChildrenOfOtherTagsKeepDefaults) {
@@ -591,6 +603,11 @@ TEST_F(Save3d, HostileCountsAndIndicesAreRefused) {
     EXPECT_EQ(back.ok, 0) << c.what;
     back.expectEmpty();
   }
+  // three spheres are all the record holds, and are kept
+  Read three(triangleObject(face, 1, chunk("bound3d ", ints({3}) + std::string(44, '\0') + f32(2.5f))));
+  ASSERT_EQ(three.ok, 1);
+  EXPECT_EQ(three.mesh.nbSpheres, 3);
+  EXPECT_EQ(three.mesh.sphereRadii[2], 2.5f);
 }
 
 TEST_F(Save3d, TextureNumbersNamingNoTextureLeaveFacesUntextured) {
