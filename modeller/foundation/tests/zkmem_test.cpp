@@ -100,8 +100,12 @@ TEST(ZkMem, SizesNullsAndContents) {
   gFree(text);
 
   char *plain = (char *)gStdMalloc(4);
+  memcpy(plain, "abc", 4);
   char *kept = (char *)gStdRealloc(plain, 0);  // size 0: null, old block untouched
   EXPECT_EQ(kept, nullptr);
+  plain = (char *)gStdRealloc(plain, 5000);  // grown, the contents kept
+  ASSERT_NE(plain, nullptr);
+  EXPECT_STREQ(plain, "abc");
   gStdFree(plain);
   gStdFree(nullptr);
 }
@@ -189,29 +193,43 @@ TEST(ZkMem, NoReportUnlessZkdevIsTrue) {
 }
 
 TEST(ZkMem, AReportAskedForAfterAStartWithoutOneIsWritten) {
+  // Each start after a close counts from nothing: a block still live from
+  // before is listed, but adds nothing to the largest total.
   TempDir dir;
   int status = inChild(dir.path(), nullptr, [] {
     gMemInit();  // as a first compile does, without a report
+    gDebugMalloc(100, "early.cpp", 1);
     gMemClose();
     setenv("ZKDEV", "TRUE", 1);
+    gMemInit();
+    gMemClose();
+    if (rename("mem.dbg", "idle.dbg") != 0) _exit(3);
     gMemInit();
     gDebugMalloc(3, "late.cpp", 7);
     gMemClose();
   });
   EXPECT_EQ(status, 0);
-  EXPECT_NE(testsupport::readFile(dir.file("mem.dbg")).find("file: late.cpp; line 7; size 3"), std::string::npos);
+  std::vector<std::string> idle = lines(testsupport::readFile(dir.file("idle.dbg")));
+  ASSERT_GE(idle.size(), 4u);
+  EXPECT_EQ(idle[3], "max allocated : 0 bytes");
+  std::string late = testsupport::readFile(dir.file("mem.dbg"));
+  EXPECT_NE(late.find("max allocated : 3 bytes"), std::string::npos) << late;
+  EXPECT_NE(late.find("file: late.cpp; line 7; size 3"), std::string::npos) << late;
+  EXPECT_NE(late.find("file: early.cpp; line 1; size 100"), std::string::npos) << late;
 }
 
 TEST(ZkMem, ReportListsFaultsAsTheyHappenAndLeaksAtExit) {
   TempDir dir;
   int status = inChild(dir.path(), "TRUE", [&] {
     gMemInit();
-    gMemInit();  // a second call changes nothing (the report stays open)
     FILE *side = fopen("pointers", "w");
     void *leaked = gDebugMalloc(10, "leak.cpp", 11);
     char *tail = (char *)gDebugMalloc(5, "tail.cpp", 22);
     tail[5] = 'x';  // one byte past the end
     gDebugFree(tail, "free.cpp", 1);
+    // A second call changes nothing: the report keeps its line, the totals
+    // go on from 15 live bytes.
+    gMemInit();
     char *head = (char *)gDebugMalloc(8, "head.cpp", 33);
     head[-1] = 0;
     gDebugFree(head, "free.cpp", 2);
@@ -498,19 +516,39 @@ TEST(ZkMem, RefusedBlockIsReportedAndEndsTheProcess) {
 
 TEST(ZkMem, ASizeThatOverranIntIsRefusedNotHandedBackAsNull) {
   // Growing by count times record size past 2 GiB makes the int size
-  // negative; a null block would be written through by its caller.
-  TempDir dir;
-  int status = inChild(dir.path(), "TRUE", [] {
-    gMemInit();
-    void *list = gDebugMalloc(16, "grow.cpp", 4);
-    const int capacity = 1 << 28;
-    gDebugRealloc(list, (int)(sizeof(double) * (unsigned)capacity), "grow.cpp", 5);
-    _exit(0);
-  });
-  EXPECT_EQ(status, 2);
-  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
-  ASSERT_GE(report.size(), 1u);
-  EXPECT_EQ(report[0], "#block allocation failed. file: grow.cpp, line 5; size -2147483648");
+  // negative; a null block (or a small one) would be written through by its
+  // caller. Tracked requests say so in the report first.
+  const int overrun = (int)(sizeof(double) * (1u << 28));
+  const struct {
+    const char *what;
+    void (*request)(int size);
+    int size;
+    const char *line;  // the report's first line; null: no fault line
+  } cases[] = {
+      {"a tracked block grown past 2 GiB",
+       [](int size) { gDebugRealloc(gDebugMalloc(16, "grow.cpp", 4), size, "grow.cpp", 5); }, overrun,
+       "#block allocation failed. file: grow.cpp, line 5; size -2147483648"},
+      {"a small negative tracked block", [](int size) { gDebugMalloc(size, "count.cpp", 6); }, -8,
+       "#block allocation failed. file: count.cpp, line 6; size -8"},
+      {"a negative untracked block", [](int size) { gStdMalloc(size); }, -8, nullptr},
+      {"a negative untracked resize", [](int size) { gStdRealloc(gStdMalloc(16), size); }, -8, nullptr},
+  };
+  for (const auto &c : cases) {
+    TempDir dir;
+    int status = inChild(dir.path(), "TRUE", [&] {
+      gMemInit();
+      c.request(c.size);
+      _exit(0);
+    });
+    EXPECT_EQ(status, 2) << c.what;
+    std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+    if (c.line) {
+      ASSERT_GE(report.size(), 1u) << c.what;
+      EXPECT_EQ(report[0], c.line) << c.what;
+    } else {
+      for (const std::string &line : report) EXPECT_EQ(line.find("allocation failed"), std::string::npos) << c.what;
+    }
+  }
 }
 
 // Run only by the tests above, each in a fresh process.
