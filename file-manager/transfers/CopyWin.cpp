@@ -536,7 +536,13 @@ void CopyWin::_Failed(const std::string& what) {
   // The alert names the first failures, each in a line of a length people
   // can read (a name or a reply may run to kilobytes); the count tells the
   // rest.
-  if (fFailureCount <= 10) fFailures += "\n" + utf8_shortened(what, kFailureLineBytes);
+  // A server's reply ends in a line break, and one may hold several lines:
+  // each failure stays one line of the alert.
+  std::string line = what;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  if (fFailureCount <= 10) fFailures += "\n" + utf8_shortened(line, kFailureLineBytes);
 }
 
 void CopyWin::_ReportFailures() {

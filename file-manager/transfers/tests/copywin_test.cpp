@@ -729,7 +729,7 @@ TEST_F(CopyWinFtpTest, ADownloadNeverWritesThroughAFolderSwappedForALink) {
   }
 }
 
-TEST_F(CopyWinFtpTest, ARefusedLoginEndsInOneAlertWithTheReply) {
+TEST_F(CopyWinFtpTest, ARefusedLoginEndsInOneAlertWithTheReplyOnItsLine) {
   BMessage download(MSG_FTP_ITEMS);
   AddSession(&download, "wrong password");
   download.AddString("FtpFile", "one");
@@ -740,6 +740,9 @@ TEST_F(CopyWinFtpTest, ARefusedLoginEndsInOneAlertWithTheReply) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].text.find("530"), std::string::npos) << alerts[0].text;
   EXPECT_EQ(alerts[0].text.find("wrong password"), std::string::npos);
+  // The reply's line break is not shown (as a box and an empty line).
+  EXPECT_EQ(alerts[0].text.find('\r'), std::string::npos) << alerts[0].text;
+  EXPECT_NE(alerts[0].text.back(), '\n') << alerts[0].text;
   EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "");
 }
 
