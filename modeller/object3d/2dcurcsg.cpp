@@ -2865,6 +2865,16 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
 #define DIRECT_LOOKS 65536
 #define DIRECT_MIDDLES 16
 
+/* A segment passing an item of the redraw nearer than this fraction of
+   the reach runs through it (the rounding of a crossing made on it); one
+   passing farther off runs beside it: a side leaving a line at a shallow
+   angle passes the items along that line near its end within the reach,
+   and bent through them it would move far along its length. */
+#define THROUGH_OF_REACH 0.25f
+/* The ends of a segment another runs along lie no farther from it than
+   the middle does by more than this fraction of what the test allows. */
+#define ENDS_BEYOND_MIDDLE 0.125f
+
 /* An operand whose own segments, neighbours aside, all lie this many
    reaches apart meets nothing of its own: a little over twice the reach,
    the farthest apart two points within reach of one place may lie. */
@@ -2962,25 +2972,27 @@ static int mayTouchItself(const shape2dDef *s, double apart) {
   return near;
 }
 
-/* The items of a flattened curve lying within reach of one of its own
-   segments, off its line: a crossing rounded to the nearest float lies a
-   hair off the line it was made on, so the pieces of that line are no
-   longer exactly on one line, and an item on the line lies beside them.
-   Each is a place on that segment at the item itself. Items exactly on a
-   segment's line are met by the crossing search. */
-static std::vector<crossPointDef> itemsOnOwnSides(const flatCurveDef *flat, const unsigned char *isItem, float same2) {
+/* The places where items lie within sqrt(beside2) of a segment of a
+   flattened curve, off its line and farther than the reach sqrt(same2)
+   from its ends: a crossing rounded to the nearest float lies a hair off the
+   line it was made on, so the pieces of that line are no longer exactly
+   on one line, and an item on the line lies beside them. Each is a place
+   on that segment at the item itself. Items exactly on a segment's line
+   are met by the crossing search. */
+static std::vector<crossPointDef> itemsBeside(const flatCurveDef *flat, const std::vector<point2dDef> &items,
+                                              float same2, float beside2) {
   std::vector<crossPointDef> found;
   const polygon2dDef *p = flat->polygon;
   const int segs = flat->segs, runs = (int)flat->runBoxes.size();
+  if (segs == 0 || items.empty()) return found;
   const boxDef *boxes = flat->runBoxes.data();
   boxGridDef grid;
   buildGrid(&grid, boxes, runs);
-  const float reach = sqrtf(same2);
+  const float beside = sqrtf(beside2);
   std::vector<int> stamp(runs, -1);
-  for (int i = 0; i < p->nbPoints; i++) {
-    if (!isItem[i]) continue;
-    const point2dDef *q = &p->points[i];
-    boxDef near = {q->x - reach, q->y - reach, q->x + reach, q->y + reach};
+  for (int i = 0; i < (int)items.size(); i++) {
+    const point2dDef *q = &items[(size_t)i];
+    boxDef near = {q->x - beside, q->y - beside, q->x + beside, q->y + beside};
     forEachNear(&grid, &near, stamp.data(), i, [&](int r) {
       if (boxesApart(&near, &boxes[r])) return;
       for (int g = r * RUN_SEGMENTS, last = std::min(segs, g + RUN_SEGMENTS); g < last; g++) {
@@ -2992,7 +3004,7 @@ static std::vector<crossPointDef> itemsOnOwnSides(const flatCurveDef *flat, cons
         const double t = (((double)q->x - a->x) * ex + ((double)q->y - a->y) * ey) / length2;
         if (!(t > 0.0 && t < 1.0)) continue;
         const double ox = a->x + t * ex - q->x, oy = a->y + t * ey - q->y;
-        if (!(ox * ox + oy * oy < same2)) continue;
+        if (!(ox * ox + oy * oy < beside2)) continue;
         crossPointDef place = {q->x, q->y, g, (float)t, -1, i, 0.0f, -1};
         found.push_back(place);
       }
@@ -3054,10 +3066,12 @@ static bool straightenFlatStretches(curve2dDef *curve) {
 
 /* Inserts into one curve the points where it crosses or touches itself:
    each crossing goes in at both of its places along the curve, except at a
-   place that already is an on-curve item. An item lying a hair beside a
-   side of its own splits that side too: a crossing rounded to the
-   nearest float lies a hair off the lines it was made on. */
-static void insertSelfCrossings(curve2dDef *curve) {
+   place that already is an on-curve item. With `ownBeside`, an item
+   lying a hair beside a side of its own splits that side too: a crossing
+   rounded to the nearest float lies a hair off the lines it was made on
+   (splitBesideItems does this for operands not far thinner than long,
+   once every crossing is in). */
+static void insertSelfCrossings(curve2dDef *curve, bool ownBeside) {
   flatCurveDef flat;
   flatten(&flat, curve);
   const polygon2dDef *p = flat.polygon;
@@ -3077,8 +3091,10 @@ static void insertSelfCrossings(curve2dDef *curve) {
   crossListDef all = {0, 0, NULL, NULL};
   findCrossings(&flat, &flat, &all);
   const float same2 = reachInForce.same2;
-  std::vector<crossPointDef> onSides;
-  onSides = itemsOnOwnSides(&flat, isItem, same2);
+  std::vector<point2dDef> items;
+  for (int i = 0; i < p->nbPoints && ownBeside; i++)
+    if (isItem[i]) items.push_back(p->points[i]);
+  const std::vector<crossPointDef> onSides = itemsBeside(&flat, items, same2, same2);
   int kept = 0;
   const int room = std::max(1, 2 * all.count + (int)onSides.size());
   crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
@@ -3123,6 +3139,61 @@ static void insertSelfCrossings(curve2dDef *curve) {
   gFree(all.records);
   gFree(all.alongBoth);
   gFree(isItem);
+}
+
+/* Splits each segment of a shape's curves at the on-curve items of the
+   shape (crossings included) that the segment runs through (see
+   THROUGH_OF_REACH), off its ends. Left beside such an item, a segment
+   runs along another from or to that item's place, one of the two a
+   little longer, and the redraw's count along the pair (even: neither
+   bounds anything) drops the part only one of them runs, which leaves an
+   outline with no way on: outlines crossing themselves thousands of times
+   close together lost most of their area so. One pass, judged on the segments as they
+   were: a segment split at an item comes nearer the next item along a
+   line it meets at a shallow angle, and splitting again would walk its
+   end down that line item by item. An operand far thinner than long
+   (`width` finite, see thinWidth) is left as it is: its sides meet at
+   angles so shallow that bending one moves its crossings with the others
+   far along it, and the redraw tells what runs along what there by the
+   rounding across its width. */
+static void splitBesideItems(shape2dDef *w, float width) {
+  const float reach = sqrtf(reachInForce.same2), through = reach * THROUGH_OF_REACH;
+  if (!(through > 0.0f) || isfinite(width)) return;
+  std::vector<point2dDef> items;
+  for (int i = 0; i < w->nbCurves; i++)
+    for (int k = 0; k < w->curves[i]->nbPoints; k++) {
+      const curve2dPtDef *q = &w->curves[i]->points[k];
+      if (q->onCurve == 1 && isfinite(q->x) && isfinite(q->y)) items.push_back({q->x, q->y});
+    }
+  std::sort(items.begin(), items.end(),
+            [](const point2dDef &a, const point2dDef &b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  items.erase(std::unique(items.begin(), items.end(),
+                          [](const point2dDef &a, const point2dDef &b) { return a.x == b.x && a.y == b.y; }),
+              items.end());
+  std::vector<point2dDef> near;
+  for (int i = 0; i < w->nbCurves; i++) {
+    curve2dDef *c = w->curves[i];
+    const boxDef box = {c->minX - reach, c->minY - reach, c->maxX + reach, c->maxY + reach};
+    near.clear();
+    /* the items in order of x: those across the curve's box */
+    auto from =
+        std::lower_bound(items.begin(), items.end(), box.minX, [](const point2dDef &q, float x) { return q.x < x; });
+    for (auto q = from; q != items.end() && q->x <= box.maxX; ++q)
+      if (q->y >= box.minY && q->y <= box.maxY) near.push_back(*q);
+    flatCurveDef flat;
+    flatten(&flat, c);
+    std::vector<crossPointDef> found = itemsBeside(&flat, near, reachInForce.same2, through * through);
+    if (found.empty()) continue;
+    const int count = (int)found.size();
+    std::vector<crossPointDef *> list((size_t)count);
+    std::vector<float> along((size_t)count);
+    for (int k = 0; k < count; k++) {
+      list[(size_t)k] = &found[(size_t)k];
+      along[(size_t)k] = found[(size_t)k].posA;
+    }
+    insertCrossings(c, list.data(), count, along.data(), found.data(), 0);
+    curve2dUpdate(c);
+  }
 }
 
 /* One stretch of an operand being redrawn: the items from `start` (on the
@@ -3268,7 +3339,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     w->curves[i]->closed = 1;
     straightened |= straightenFlatStretches(w->curves[i]);
     curve2dUpdate(w->curves[i]);
-    insertSelfCrossings(w->curves[i]);
+    insertSelfCrossings(w->curves[i], isfinite(width));
   }
   /* each curve flattened once while it is unchanged, as between operands */
   std::vector<flatCurveDef> flats((size_t)w->nbCurves);
@@ -3279,6 +3350,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
         curve2dUpdate(w->curves[i]);
         curve2dUpdate(w->curves[j]);
       }
+  splitBesideItems(w, width);
 
   /* places: on-curve items at one place up to that precision are one */
   size_t total = 0;
@@ -3452,7 +3524,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
      the nearest float lies a few units in the last place off its line;
      the two sides of a thin spike, meeting at a shallow angle, lie farther
      apart than this and each bounds the spike */
-  const float through = floor / 4.0f;
+  const float through = floor * THROUGH_OF_REACH;
   for (int turn = 0; turn < 2; turn++) {
     auto frame = [turn](point2dDef p) { return turn ? point2dDef{p.y, -p.x} : p; };
     std::vector<int> asked;
@@ -3532,7 +3604,16 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
           const float spanY = std::max({fabsf(p.y), fabsf(q.y), fabsf(a.y), fabsf(b.y)});
           most = std::min(most, THROUGH_ULPS * FLT_EPSILON * (spanX * fabsf(dy) + spanY * fabsf(dx)));
         }
-        int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
+        /* it runs along the middle's segment when that segment's ends lie
+           no farther from it than the middle, up to a rounding: a side
+           leaving a line of items at a shallow angle passes within
+           `through` of the items' short stretches near where it leaves,
+           all their length, and bounds the sliver between, farther from
+           the end of each stretch away from the corner */
+        const float offA = (a.x - p.x) * dy - (a.y - p.y) * dx, offB = (b.x - p.x) * dy - (b.y - p.y) * dx;
+        const float ends = fabsf(off) + most * ENDS_BEYOND_MIDDLE;
+        int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length &&
+                    fabsf(offA) <= ends && fabsf(offB) <= ends;
         if (g == middle[i] || along) {
           if (along) over.push_back(g); /* another stretch of the operand over this one */
           count -= pointInPolygon2dEdge(&mid, &p, &q);

@@ -762,7 +762,7 @@ TEST_F(ShapeBool, ACornerWithinARoundingOfItsOwnSideTouchesIt) {
   const struct {
     float gap;
     int outlines;
-  } cases[] = {{0.0f, 2}, {3e-5f, 2}, {1e-3f, 1}, {0.5f, 1}};
+  } cases[] = {{0.0f, 2}, {1e-5f, 2}, {1e-3f, 1}, {0.5f, 1}};
   for (const auto &c : cases) {
     shape2dDef *notched =
         shapeOf({straightCurve({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 6}, {10 - c.gap, 5}, {0, 4}})});
@@ -925,6 +925,86 @@ TEST_F(ShapeBool, DenseRandomStarsGiveTheAreasGeosGivesAtEveryScale) {
           << c.points << " points at radius " << c.radius << ": " << opNames[i];
     }
     freeShape2dSet(set);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+}
+
+// A closed outline of `points` straight points around (x, y) at radius r,
+// each point's angle jittered by up to 2.5 steps and its radius by up to
+// `wobble` of it, so that it crosses itself thousands of times close
+// together.
+curve2dDef *jitteredLoop(int points, float x, float y, float r, unsigned seed, double wobble = 0.01) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> step(-2.5, 2.5), scale(1 - wobble, 1 + wobble);
+  Points p;
+  for (int i = 0; i < points; i++) {
+    const double angle = 2 * M_PI * (i + step(rng)) / points, rr = r * scale(rng);
+    p.push_back({float(x + rr * cos(angle)), float(y + rr * sin(angle))});
+  }
+  return straightCurve(p);
+}
+
+// Outlines of thousands of points crossing themselves close together, on
+// their own beside a circle far off and overlapping each other. Points of
+// one place once lay within the reach beside a piece of another side that
+// ran on past them; the redraw then kept neither that piece nor the piece
+// run back along it, the outline had no way on, and a slice of the disc
+// was lost (at 4,000 points the intersection of two such loops lost 5,500
+// of 19,000, at 20,000 nearly the whole disc). A segment passing within a
+// rounding of a place now passes through it: without that, the loop
+// wobbling by 5% lost 33 units of area. At 20,000 points the judge of the
+// results' regions would take several seconds more: their areas only.
+TEST_F(ShapeBool, OutlinesCrossingThemselvesThousandsOfTimesGiveTheRegionsGeosGives) {
+  static const geospeer::Peer geos;
+  const struct {
+    int points;
+    unsigned seed;
+    bool overlapping;
+  } cases[] = {{4000, 4, true}, {5000, 2, false}};
+  for (auto &c : cases) {
+    shape2dDef *a = shapeOf({jitteredLoop(c.points, 0, 0, 100, c.seed)});
+    shape2dDef *b = c.overlapping ? shapeOf({jitteredLoop(c.points, 60, 20, 100, c.seed + 1000)})
+                                  : shapeOf({straightCurve(starPoints(400, 0, 10, 1, 32))});
+    expectTheRegionsGeosGives(a, b, std::to_string(c.points) + " points" + (c.overlapping ? ", two overlapping" : ""),
+                              0.1);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+  for (const double wobble : {0.01, 0.05}) {
+    shape2dDef *a = shapeOf({jitteredLoop(20000, 0, 0, 100, 1, wobble)});
+    shape2dDef *b = shapeOf({straightCurve(starPoints(400, 0, 10, 1, 32))});
+    shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+    ASSERT_NE(set, nullptr);
+    geospeer::Geometry ga = geos.evenOdd(a), gb = geos.evenOdd(b);
+    for (int i = 0; i < 5; i++) {
+      const double want = geos.area(i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i));
+      EXPECT_NEAR(shapeArea(set->shapes[i]), want, 0.1) << "20,000 points wobbling by " << wobble << ": " << opNames[i];
+    }
+    freeShape2dSet(set);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+}
+
+// A triangle with thousands of items evenly spaced along its base, whose
+// long side leaves the base at a shallow angle: near that corner the items
+// lie within a rounding of the side, and the side is bent through them
+// (at 20,000 items it so loses a few hundredths of area). Once the items
+// nearest the corner split the side, and the short stretches of the base
+// beside it were taken for runs along it and dropped: the triangle vanished
+// from every result (4,249 and 20,000 items) or lost a sliver (4,248).
+TEST_F(ShapeBool, ASideLeavingALineOfThousandsOfItemsAtAShallowAngleKeepsTheRegionGeosGives) {
+  const struct {
+    int items;
+    double within;
+  } cases[] = {{4248, 1e-3}, {4249, 1e-3}, {20000, 0.05}};
+  for (const auto &c : cases) {
+    Points triangle = {{-5, 5}};
+    for (int i = 1; i <= c.items; i++) triangle.push_back({float(-5 + 200.0 * i / (c.items + 1)), 5});
+    triangle.insert(triangle.end(), {{195, 5}, {5, 8}});
+    shape2dDef *a = shapeOf({straightCurve(triangle)}), *b = shapeOf({square(0, 0, 10)});
+    expectTheRegionsGeosGives(a, b, std::to_string(c.items) + " items along the base", c.within);
     freeShape2d(a);
     freeShape2d(b);
   }
