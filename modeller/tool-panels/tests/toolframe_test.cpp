@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bmp.h"
 #include "edit3d.h"
 #include "grbutton.h"
+#include "grcombo.h"
 #include "grinput.h"
+#include "grradio.h"
 #include "grstatic.h"
 #include "rc.h"
 #include "scenetest.h"
@@ -26,11 +29,14 @@ int mainApp(int, char **) { return 0; }
 
 namespace {
 
-// A parameter area of a given width for one test; the panels it held are
-// released at the end.
+// A parameter area of a given width for one test, with the fixed font's
+// metrics of a started port (so that prompts have a width); the panels it
+// held are released at the end.
 class ScopedArea {
  public:
-  explicit ScopedArea(int width) {
+  explicit ScopedArea(int width) : charWidth_(charWidth), lineHeight_(lineHeight) {
+    charWidth = 7;
+    lineHeight = 16;
     saved_ = params;
     area_.type = grContainer;
     area_.width = width;
@@ -40,11 +46,14 @@ class ScopedArea {
   ~ScopedArea() {
     containerRemoveAll(&area_);
     params = saved_;
+    charWidth = charWidth_;
+    lineHeight = lineHeight_;
   }
   containerDef area_{};
 
  private:
   containerDef *saved_;
+  int charWidth_, lineHeight_;
 };
 
 int pressed(grObjDef *) { return 1; }
@@ -89,6 +98,7 @@ TEST(PanelBuilder, BuildsTheHeadGridAndCellsOfTheTable) {
   EXPECT_EQ(p.panel.drop.open, 1);
   EXPECT_EQ(p.panel.drop.titleHeight, 15);
   EXPECT_EQ(p.panel.drop.width, 175);
+  EXPECT_EQ(p.panel.drop.x, 5);
   EXPECT_EQ(p.panel.grid.hGap, 3);
   EXPECT_EQ(p.panel.grid.vGap, 3);
   // rows x columns cells in row order, empty cells null, one null beyond
@@ -108,7 +118,10 @@ TEST(PanelBuilder, BuildsTheHeadGridAndCellsOfTheTable) {
   EXPECT_EQ(p.go.callback, pressed);
   EXPECT_STREQ(p.go.text, "Go");
   EXPECT_EQ(p.longPrompt.width, promptWidth("a long prompt :"));
-  // before the fitting, the build-time sizes give the geometry
+  // before the fitting, the build-time sizes give the geometry; the first
+  // row starts at the grid's corner inside the head
+  EXPECT_EQ(p.longPrompt.x, 5);
+  EXPECT_EQ(p.longPrompt.y, 5);
   EXPECT_EQ(p.x.width, 100);
   EXPECT_EQ(p.x.x, 5 + promptWidth("a long prompt :") + 3);
   paramsPanelFree(&p.panel);
@@ -122,11 +135,34 @@ TEST(PanelBuilder, FittingFollowsTheOneAndTwoColumnRules) {
   promptDef label{};
   inputDef shown{};
   ffvalInputDef value{};
+  comboDef kind{};
+  radioDef closed{};
   const paramsCellDef cells[] = {paramsPromptCell(&label, "thickness :"), paramsDisplayCell(&shown, 0, 40, 20),
-                                 paramsFloatCell(&value, 1, 100, 20, pressed)};
-  paramsPanelBuild(&one, "One", 1, 3, cells);
+                                 paramsFloatCell(&value, 1, 100, 20, pressed),
+                                 paramsComboCell(&kind, 2, 50, 20, pressed),
+                                 paramsCheckCell(&closed, 3, "closed", 70, 20, pressed)};
+  paramsPanelBuild(&one, "One", 1, 5, cells);
+  // two columns with prompts on both sides: each input loses the widest
+  // prompt of the other column
+  paramsPanelDef mixed{};
+  promptDef shortLeft{}, longRight{};
+  ffvalInputDef right{};
+  intInputDef left{};
+  const paramsCellDef mixedCells[] = {paramsPromptCell(&shortLeft, "w :"), paramsFloatCell(&right, 0, 100, 20, pressed),
+                                      paramsIntCell(&left, 1, "0", 80, 20, pressed),
+                                      paramsPromptCell(&longRight, "a much longer prompt")};
+  paramsPanelBuild(&mixed, "Mixed", 2, 2, mixedCells);
+  // three columns keep the build-time sizes
+  paramsPanelDef three{};
+  promptDef axis{};
+  ffvalInputDef a{}, b{};
+  const paramsCellDef threeCells[] = {paramsPromptCell(&axis, "x :"), paramsFloatCell(&a, 0, 40, 20, pressed),
+                                      paramsFloatCell(&b, 1, 45, 18, pressed)};
+  paramsPanelBuild(&three, "Three", 3, 1, threeCells);
   containerAdd(&area.area_, &two.panel.drop);
   containerAdd(&area.area_, &one.drop);
+  containerAdd(&area.area_, &mixed.drop);
+  containerAdd(&area.area_, &three.drop);
   paramsLayout(&area.area_);
 
   const int grid = 300 - 25 - 10;
@@ -137,6 +173,10 @@ TEST(PanelBuilder, FittingFollowsTheOneAndTwoColumnRules) {
   EXPECT_EQ(value.height, 16);
   EXPECT_EQ(label.width, promptWidth("thickness :"));
   EXPECT_EQ(value.y, shown.y + 16 + 3);
+  EXPECT_EQ(kind.width, grid);  // a combo box is stretched like the inputs
+  EXPECT_EQ(kind.height, 16);
+  EXPECT_EQ(closed.width, 70);  // a check box is not
+  EXPECT_EQ(closed.height, 20);
   // two columns: the grid less the other column's widest prompt and the spacing
   const int prompt = promptWidth("a long prompt :");
   EXPECT_EQ(two.x.width, grid - prompt - 3);
@@ -151,8 +191,35 @@ TEST(PanelBuilder, FittingFollowsTheOneAndTwoColumnRules) {
   EXPECT_EQ(two.go.y, two.n.y + 16 + 3);
   // the open panel reaches the grid's bottom: the last row and its spacing
   EXPECT_EQ(two.panel.drop.panelHeight, 15 + two.go.y + 16 + 3);
+  EXPECT_EQ(right.width, grid - promptWidth("w :") - 3);
+  EXPECT_EQ(left.width, grid - promptWidth("a much longer prompt") - 3);
+  EXPECT_EQ(a.width, 40);
+  EXPECT_EQ(b.width, 45);
+  EXPECT_EQ(b.height, 18);
   paramsPanelFree(&two.panel);
   paramsPanelFree(&one);
+  paramsPanelFree(&mixed);
+  paramsPanelFree(&three);
+}
+
+TEST(PanelBuilder, BuildsGridsUpToTheToolkitsLimitOfRowsAndColumns) {
+  ScopedArea area(200);
+  static promptDef prompt;
+  const struct {
+    int columns, rows, built;
+  } cases[] = {{1, GRID_MAX_CELLS, 1}, {1, GRID_MAX_CELLS + 1, 0}, {GRID_MAX_CELLS, 1, 1}, {GRID_MAX_CELLS + 1, 1, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    std::vector<paramsCellDef> cells(c.columns * c.rows, paramsEmptyCell());
+    cells.back() = paramsPromptCell(&prompt, "last");
+    paramsPanelDef panel{};
+    paramsPanelBuild(&panel, "Big", c.columns, c.rows, cells.data());
+    EXPECT_EQ(panel.built, c.built);
+    if (c.built) {
+      EXPECT_EQ(panel.children[c.columns * c.rows - 1], &prompt);
+    }
+    paramsPanelFree(&panel);
+  }
 }
 
 TEST(PanelBuilder, ASecondBuildReusesThePanelAndItsState) {
@@ -212,7 +279,9 @@ class SettingsFile {
  public:
   explicit SettingsFile(const std::string &lines) {
     rasterDef *icon = newRaster(2, 2, 0x0000FF);
-    icon->pixels[3] = 0x00FF00;
+    icon->pixels[1] = 0x000000;
+    icon->pixels[2] = 0x000007;
+    icon->pixels[3] = 0x00FF09;
     writeBmpFile(icon, dir_.file("zoom.bmp").c_str());
     freeRaster(icon);
     testsupport::writeFile(dir_.file("modeler.rc"), lines);
@@ -230,7 +299,12 @@ class SettingsFile {
 };
 
 TEST(ToolSettings, ReplaceOneIconItsTransparentColourAndOneTip) {
-  const struct { const char *transparency; } cases[] = {{"255"}, {"0xff"}};
+  // the icon's pixels: 0x0000FF, black, 0x000007, 0x00FF09
+  const int pixels[4] = {0x0000FF, 0, 7, 0x00FF09};
+  const struct {
+    const char *transparency;
+    int pixel;  // the one that turns transparent
+  } cases[] = {{"255", 0}, {"0xff", 0}, {"0xFF", 0}, {"0", 1}, {"7", 2}, {"65289", 3}, {"0x00ff09", 3}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.transparency);
     SettingsFile rc(std::string("viewZoomBmp i= zoom.bmp\nviewZoomBmpTransp s= ") + c.transparency +
@@ -242,8 +316,8 @@ TEST(ToolSettings, ReplaceOneIconItsTransparentColourAndOneTip) {
     EXPECT_EQ(modelerInitTools(3, table), 3);
     ASSERT_NE(table[0].icon, &builtIn);
     ASSERT_EQ(table[0].icon->width, 2);
-    EXPECT_EQ(table[0].icon->pixels[0], -1);  // the named colour became transparent
-    EXPECT_EQ(table[0].icon->pixels[3], 0x00FF00);
+    for (int i = 0; i < 4; i++)  // the named colour became transparent, no other
+      EXPECT_EQ(table[0].icon->pixels[i], i == c.pixel ? -1 : pixels[i]) << i;
     EXPECT_STREQ(table[0].tip, "Zoom");
     EXPECT_EQ(table[1].icon, &builtIn);
     EXPECT_STREQ(table[1].tip, "Move the view");
