@@ -70,6 +70,12 @@ int32 CountRefs(const BMessage* message) {
   return count;
 }
 
+// A server path and a name in it, with one slash between ("/" and "a" make
+// "/a").
+std::string RemoteChild(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 std::string StringField(const BMessage* message, const char* field) {
   const char* value = nullptr;
   if (message->FindString(field, &value) != B_OK || value == nullptr) return "";
@@ -148,7 +154,7 @@ class DownloadAsk : public FtpOverwriteAsk {
     struct stat st;
     std::string existingInfo;
     if (lstat(localPath, &st) == 0) existingInfo = OverwriteInfoLine(st.st_size, st.st_mtime);
-    const std::string incoming = fWindow->StringFrom("FtpPath") + "/" + remoteName;
+    const std::string incoming = RemoteChild(fWindow->remoteFolder, remoteName);
     fPrompt->SetPaths(localPath, incoming.c_str(), existingInfo.c_str(), "");
     fWindow->PromptShown();
     fPrompt->DoDisplay();
@@ -733,6 +739,7 @@ void CopyWin::_Download(BMessage* operation, OverWin* prompt) {
   ftp->SetOverwriteAsk(&ask);
   const std::string remote = StringField(operation, "FtpPath");
   _FtpResult(ftp->ChangeDir(remote.c_str()), remote);
+  remoteFolder = remote;
   type_code type;
   int32 files = 0, folders = 0;
   operation->GetInfo("FtpFile", &type, &files);
@@ -752,7 +759,7 @@ void CopyWin::_Download(BMessage* operation, OverWin* prompt) {
       fromText->SetText(remote.c_str());
     }
     currentName = name;
-    _FtpResult(ftp->Download(name, destPath.c_str(), name, true, false), remote + "/" + name);
+    _FtpResult(ftp->Download(name, destPath.c_str(), name, true, false), RemoteChild(remote, name));
   }
   for (int32 i = 0; operation->FindString("FtpDir", i, &name) == B_OK; i++) {
     if (_Cancelled()) break;
@@ -811,6 +818,8 @@ void CopyWin::_DownloadDir(int parent, const std::string& localParent, const std
     if (folder >= 0) close(folder);
     return;
   }
+  const std::string above = remoteFolder;
+  remoteFolder = RemoteChild(remoteFolder, leaf);
   const rgb_color none = {0, 0, 0, 255};
   FtpListRows listing(none, none, none, none);
   _FtpResult(ftp->List(nullptr, &listing, false), leaf);
@@ -827,6 +836,7 @@ void CopyWin::_DownloadDir(int parent, const std::string& localParent, const std
                  localPath + "/" + row->name);
   }
   if (folder >= 0) close(folder);
+  remoteFolder = above;
   ftp->ChangeDir("..");
 }
 

@@ -103,6 +103,9 @@ class CopyWin : public BWindow, public CopyProgress {
   BStringView* fromText;
   int32 lastPercent = 0;
   std::string currentName;
+  // The server folder a download is reading now (its top folder, then each
+  // subfolder as it is entered), which the overwrite prompt names.
+  std::string remoteFolder;
   time_t startTime;
   std::atomic<bool> stop{false};
   BStringView* fromLabel;

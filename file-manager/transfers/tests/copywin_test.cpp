@@ -27,6 +27,7 @@
 #include <PictureButton.h>
 #include <SafeSave.h>
 #include <StatusBar.h>
+#include <StringView.h>
 #include <TestKit.h>
 #include <Trash.h>
 #include <Window.h>
@@ -639,6 +640,31 @@ TEST_F(CopyWinFtpTest, UploadAndDownloadFilesAndFoldersWhole) {
   Start("Download", to, download);
   WaitForOperations();
   EXPECT_EQ(run("diff -r " + shellQuote(served) + " " + shellQuote(to)), 0);
+}
+
+// A file of a downloaded folder that exists here already is named in the
+// overwrite prompt by its own server path, in its subfolder.
+TEST_F(CopyWinFtpTest, TheOverwritePromptOfADownloadNamesTheServerFileInItsFolder) {
+  Shell("mkdir -p " + shellQuote(served + "/dl/sub") + " " + shellQuote(to + "/dl/sub") +
+        " && printf 'new' > " + shellQuote(served + "/dl/sub/x") + " && printf 'old' > " +
+        shellQuote(to + "/dl/sub/x"));
+  BMessage download(MSG_FTP_ITEMS);
+  AddSession(&download, ftptest::PyFtpServer::kPassword);
+  download.AddString("FtpDir", "dl");
+  Start("Download", to, download);
+  OverWin* prompt = WaitForPrompt();
+  ASSERT_NE(prompt, nullptr);
+  std::string lines[2];
+  if (prompt->Lock()) {
+    for (int i = 0; i < 2; i++)
+      lines[i] = static_cast<BStringView*>(prompt->ChildAt(0)->ChildAt(i))->Text();
+    prompt->Unlock();
+  }
+  EXPECT_EQ(lines[0], "Overwrite: " + to + "/dl/sub/x");
+  EXPECT_EQ(lines[1], "With file: /dl/sub/x");
+  prompt->PostMessage(OW_SKIP);
+  WaitForOperations();
+  EXPECT_EQ(Read(to + "/dl/sub/x"), "old");
 }
 
 // A folder of an uploaded tree swapped for a link out of it at the moment
