@@ -144,6 +144,8 @@ static void csg3dCopyInto(csg3dDef *dst, const csg3dDef *src) {
   dst->ctrlPoints = NULL;
   dst->merge = mergeDup(src->merge);
   dst->name = src->name ? gStrdup(src->name) : NULL;
+  /* the document's scratch names belong to the record being written or
+     read; a copy pointing at them would outlive them */
   dst->textureNames = NULL;
   dst->history = NULL;
   if (src->nbHistory > 0) {

@@ -360,6 +360,9 @@ void editObj3dFreeAnimation(editObj3dDef *obj) {
 
 void editObj3dDupAnimation(editObj3dDef *copy, const editObj3dDef *obj) {
   copy->bones = bone3dDup(obj->bones);
+  /* the sequences are copied also without a skeleton: their keyframes'
+     root matrices still pose the whole mesh, and undo steps are copies, so
+     dropping them would lose them on the next undo */
   copy->sequences = sequences3dDup(obj->sequences);
   sequences3dRebind(copy->sequences, obj->bones, copy->bones);
   copy->nbMorphTargets = obj->nbMorphTargets;

@@ -6,6 +6,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include "3drender.h"
 #include "objnew.h"
 #include "objops.h"
 #include "scenetest.h"
@@ -32,6 +33,24 @@ TEST_F(Records, ConstructorsNameObjectsByOneCounterSharedByAllKinds) {
   ASSERT_EQ(nbElem(edit3d.selection), 1);
   EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, sceneObjects().front());
   EXPECT_EQ(edit3d.selectKind, selKindObject);
+}
+
+// A new object gets the edges its mesh lacks, the rasterisers of the
+// views' colour depth, its box with the pivot at its centre, and is shown.
+TEST_F(Records, ANewObjectIsShownWithItsEdgesRasterisersAndBox) {
+  for (int depth : {8, 32}) {
+    edit3d.drawDepth = depth;
+    obj3dDef *mesh = meshOf({{0, 0, 0}, {4, 0, 0}, {0, 2, 6}}, {{0, 1, 2}});
+    if (depth == 8) mesh->segments = (segmentDef *)gMalloc(sizeof(segmentDef));  // emptied, array kept
+    editObj3dDef *obj = addObject(mesh, "tri");
+    EXPECT_EQ(obj->mesh.nbSegments, 3) << depth;
+    EXPECT_EQ(obj->mesh.faces[0].drawFunc, face3dChooseDrawFunc(&obj->mesh.faces[0], depth / 8)) << depth;
+    EXPECT_EQ(obj->visible, 1);
+    EXPECT_FLOAT_EQ(obj->center.local.z, 3.0f);
+    EXPECT_FLOAT_EQ(obj->max.local.x, 4.0f);
+    EXPECT_EQ(memcmp(&obj->pivot, &obj->center, sizeof obj->pivot), 0);
+  }
+  EXPECT_NE(sceneObjects()[0]->mesh.faces[0].drawFunc, sceneObjects()[1]->mesh.faces[0].drawFunc);
 }
 
 TEST_F(Records, RebuildingFromParametersKeepsTheTransformsAppliedSince) {
@@ -116,10 +135,18 @@ TEST_F(Records, KindChangesNestTheHistoryOneLevelPerChange) {
   EXPECT_STREQ(box->name, obj->csg3d.name);
   EXPECT_FLOAT_EQ(box->matrix.m[2][3], 3.0f);
   // cleaning keeps the head; a merge kind becomes a mesh
-  obj->csg3d.id = CSG_MERGE;
-  csg3dCleanHistory(obj);
-  EXPECT_EQ(obj->csg3d.id, CSG_MESH);
-  EXPECT_EQ(obj->csg3d.nbHistory, 0);
+  // cleaning keeps the head's kind, but the combined kinds become meshes
+  const int union3d = 32, convertedSds = 20;
+  const int cleaned[][2] = {
+      {CSG_MERGE, CSG_MESH}, {union3d, CSG_MESH}, {convertedSds, convertedSds}, {CSG_SYMMETRICAL, CSG_SYMMETRICAL}};
+  for (const auto &c : cleaned) {
+    obj->csg3d.id = c[0];
+    csg3dChangeId(CSG_MESH, 0, obj);
+    obj->csg3d.id = c[0];
+    csg3dCleanHistory(obj);
+    EXPECT_EQ(obj->csg3d.id, c[1]) << c[0];
+    EXPECT_EQ(obj->csg3d.nbHistory, 0) << c[0];
+  }
   EXPECT_STREQ(csg3dIdLabel(CSG_SYMMETRICAL_SDS), "Symmetrical subdivision surface");
   EXPECT_STREQ(csg3dIdLabel(99), "UnknowId");
 }
@@ -188,6 +215,17 @@ TEST_F(Records, MaterialsReadWithAMeshMergeIntoEqualSceneMaterials) {
   EXPECT_EQ(getNthElem(&materials, 1), nullptr);
   EXPECT_EQ(read[2]->id, 3);
   EXPECT_EQ(edit3d.materials->element, read[2]);
+  // a scene without materials numbers the first one it takes 1
+  listDef *held = edit3d.materials, *more = nullptr;
+  edit3d.materials = nullptr;
+  rawMaterialDef *pine = rawMaterialDup(wood);
+  gFree(pine->name);
+  pine->name = gStrdup("pine");
+  addElem(&more, pine);
+  updateMaterialList(&edit3d, mesh, more);
+  EXPECT_EQ(pine->id, 1);
+  edit3d.materials->next = held;
+  freeList(&more);
   freeList(&materials);
   freeObj3d(mesh);
 }
