@@ -464,16 +464,23 @@ void CopyWin::_Local(BMessage* operation, OverWin* prompt) {
         }
         if (prompt->answer.load() == OW_CANCEL) break;
       } else if (status == B_CROSS_DEVICE_LINK) {
-        if (entry.CopyTo(destPath.c_str(), this, prompt, true) == CopyOutcome::Failed && !stop)
+        // What went wrong inside, once said (an attribute refused), is not
+        // said again for the whole entry.
+        const int32 said = fFailureCount;
+        if (entry.CopyTo(destPath.c_str(), this, prompt, true) == CopyOutcome::Failed && !stop &&
+            fFailureCount == said)
           _Failed(std::string(source.Path()) + ": not moved completely");
       } else if (status != B_OK) {
         _Failed(std::string(source.InitCheck() == B_OK ? source.Path() : name.c_str()) + ": " +
                 status_text(status));
         break;
       }
-    } else if (entry.CopyTo(destPath.c_str(), this, prompt) == CopyOutcome::Failed && !stop) {
-      _Failed(std::string(source.InitCheck() == B_OK ? source.Path() : name.c_str()) +
-              ": not copied completely");
+    } else {
+      const int32 said = fFailureCount;
+      if (entry.CopyTo(destPath.c_str(), this, prompt) == CopyOutcome::Failed && !stop &&
+          fFailureCount == said)
+        _Failed(std::string(source.InitCheck() == B_OK ? source.Path() : name.c_str()) +
+                ": not copied completely");
     }
     if (prompt->answer.load() == OW_CANCEL) break;
   }

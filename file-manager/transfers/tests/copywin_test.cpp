@@ -538,11 +538,10 @@ TEST_F(CopyWinTest, AnAttributeTooLargeForTheDestinationIsNamedAndTheFileKept) {
   const struct {
     const char* kind;
     const char* name;
-    const char* failed;
     bool sourceStays;
   } cases[] = {
-      {"Copy", "copied", "not copied completely", true},
-      {"Move", "moved", "not moved completely", true},
+      {"Copy", "copied", true},
+      {"Move", "moved", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -556,10 +555,10 @@ TEST_F(CopyWinTest, AnAttributeTooLargeForTheDestinationIsNamedAndTheFileKept) {
     WaitForOperations();
     auto alerts = test_kit::TakeAlertLog();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].text, "2 items failed:\n" + made +
+    // One file, one line: the attribute's, not again the file's.
+    EXPECT_EQ(alerts[0].text, "1 item failed:\n" + made +
                                   ": attribute \"large\" not copied: too large for the "
-                                  "destination\n" +
-                                  source + ": " + c.failed);
+                                  "destination");
     EXPECT_EQ(Read(made), "the data");
     char value[8] = "";
     EXPECT_EQ(getxattr(made.c_str(), "user.small", value, sizeof value), 1);
