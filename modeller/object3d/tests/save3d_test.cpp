@@ -679,28 +679,41 @@ TEST_F(Save3d, UnknownAndDamagedFiles) {
   obj3dDef before = m;
   listDef *materials = (listDef *)&m;
   std::string path = dir.file("x.3do");
-  ASSERT_TRUE(testsupport::writeFile(path, "3dObject1.3     " + ints({0, 0, 0, 0})));
-  EXPECT_EQ(load3dObject(path.c_str(), &m, &materials), 0);
-  EXPECT_EQ(memcmp(&m, &before, sizeof m), 0);
-  EXPECT_EQ(materials, nullptr);
-  EXPECT_EQ(load3dObjectV1(path.c_str(), &m), 0);
+  // neither form: an unknown version, a header not blank to its 16th byte,
+  // a chunk of another tag
+  std::string chunkBytes = triangleObject(triangleFace(1), 1);
+  for (const std::string &bytes : {"3dObject1.3     " + ints({0, 0, 0, 0}), "3dObject1.0    x" + ints({0, 0, 0, 0}),
+                                   "object3x" + chunkBytes.substr(8)}) {
+    ASSERT_TRUE(testsupport::writeFile(path, bytes));
+    EXPECT_EQ(load3dObject(path.c_str(), &m, &materials), 0) << bytes.substr(0, 16);
+    EXPECT_EQ(memcmp(&m, &before, sizeof m), 0);
+    EXPECT_EQ(materials, nullptr);
+    EXPECT_EQ(load3dObjectV1(path.c_str(), &m), 0);
+  }
   EXPECT_EQ(load3dObject(dir.file("absent.3do").c_str(), &m, &materials), 0);
 
-  std::string chunkBytes = triangleObject(triangleFace(1), 1);
-  ASSERT_TRUE(testsupport::writeFile(path, chunkBytes.substr(0, chunkBytes.size() - 5)));
-  EXPECT_EQ(load3dObject(path.c_str(), &m, &materials), 0);
-  EXPECT_EQ(m.nbFaces, 0);
-  EXPECT_EQ(m.points, nullptr);
-  EXPECT_EQ(materials, nullptr);
+  // a chunk cut after its tag or within its payload: the mesh is emptied
+  for (size_t cut : {size_t(8), chunkBytes.size() - 5}) {
+    memset(&m, 0x3C, sizeof m);
+    ASSERT_TRUE(testsupport::writeFile(path, chunkBytes.substr(0, cut)));
+    EXPECT_EQ(load3dObject(path.c_str(), &m, &materials), 0) << cut;
+    EXPECT_EQ(m.nbFaces, 0);
+    EXPECT_EQ(m.points, nullptr);
+    EXPECT_EQ(materials, nullptr);
+  }
 }
 
 std::string fixed(float v) { return be32((uint32_t)(int32_t)std::lround(v * 4096)); }
 
-// A triangle and an edge in the older form of the given version (10, 11, 12).
-std::string oldFile(int version, int textureId, int kind, int ambient, int diffuse) {
+// A triangle and an edge in the older form of the given version (10, 11,
+// 12), with extra vertices after the triangle's, the given number of
+// bounding spheres and (from 1.1) the given texture count.
+std::string oldFile(int version, int textureId, int kind, int ambient, int diffuse, int extraVertices = 0,
+                    int spheres = 1, int textures = 3) {
   std::string s = std::string("3dObject1.") + char('0' + version - 10) + "     ";
-  s += ints({3}) + fixed(1.5f) + be32((uint32_t)-4096) + fixed(0) + fixed(0) + fixed(1) + fixed(0) + fixed(1) +
-       fixed(0) + fixed(2);
+  s += ints({3 + extraVertices}) + fixed(1.5f) + be32((uint32_t)-4096) + fixed(0) + fixed(0) + fixed(1) + fixed(0) +
+       fixed(1) + fixed(0) + fixed(2);
+  for (int i = 0; i < extraVertices; i++) s += fixed(float(i)) + fixed(0) + fixed(-2);
   if (version >= 11) s += ints({1}) + fixed(0) + fixed(0) + fixed(1);
   s += ints({1, 3, 0, 1, 2});
   if (version >= 11) {
@@ -713,8 +726,9 @@ std::string oldFile(int version, int textureId, int kind, int ambient, int diffu
   if (version == 12) s += ints({44});
   s += std::string("\xff\x80\x20", 3) + ints({0x12345678});
   if (version >= 11) s += std::string(1, char(kind));
-  s += ints({1, 0, 0, 1, 0}) + ints({1}) + fixed(0.5f) + fixed(0) + fixed(0) + fixed(2);
-  if (version >= 11) s += ints({3});
+  s += ints({1, 0, 0, 1, 0}) + ints({spheres});
+  for (int i = 0; i < spheres; i++) s += fixed(0.5f) + fixed(0) + fixed(0) + fixed(2);
+  if (version >= 11) s += ints({textures});
   return s;
 }
 
@@ -798,6 +812,40 @@ TEST_F(Save3d, DamagedOlderFormFilesAreRefused) {
     EXPECT_EQ(m.nbPoints, 0);
     EXPECT_EQ(m.faces, nullptr);
     fclose(f);
+  }
+}
+
+// Counts at their bounds: the three spheres the record holds, no texture
+// array for no textures, a file longer than the reader's first block.
+TEST_F(Save3d, OlderFormCountsAtTheirBounds) {
+  struct Case {
+    const char *what;
+    int extraVertices, spheres, textures;
+    int ok;
+  } cases[] = {
+      {"three spheres", 0, 3, 0, 1},      {"four spheres", 0, 4, 0, 0},       {"a negative texture count", 0, 1, -1, 0},
+      {"65536 textures", 0, 1, 65536, 1}, {"65537 textures", 0, 1, 65537, 0}, {"6000 vertices", 5997, 1, 3, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FILE *f = streamOf(oldFile(12, -1, 1, 90, 80, c.extraVertices, c.spheres, c.textures));
+    obj3dDef *m = (obj3dDef *)gMalloc(sizeof(obj3dDef));
+    memset(m, 0, sizeof *m);
+    ASSERT_EQ(read3dObjectV1(f, m), c.ok);
+    fclose(f);
+    if (c.ok) {
+      EXPECT_EQ(m->nbPoints, 3 + c.extraVertices);
+      EXPECT_EQ(m->points[m->nbPoints - 1].local.z, c.extraVertices > 0 ? -2.0f : 2.0f);
+      EXPECT_EQ(m->nbSpheres, c.spheres);
+      EXPECT_EQ(m->sphereRadii[c.spheres - 1], 2.0f);
+      EXPECT_EQ(m->nbTextures, c.textures);
+      EXPECT_EQ(m->textures == nullptr, c.textures == 0);
+      EXPECT_EQ(m->faces[0].points[2], 2);
+    } else {
+      EXPECT_EQ(m->nbPoints, 0);
+      EXPECT_EQ(m->faces, nullptr);
+    }
+    freeObj3d(m);
   }
 }
 
