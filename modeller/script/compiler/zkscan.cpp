@@ -114,7 +114,8 @@ static int escapeValue(int c) {
   }
 }
 
-/* Line ends inside a literal count like any other. */
+/* Line ends inside a literal count like any other, so that every message
+   after a literal of several lines names the line its text stands on. */
 static void countLines(const char *text, int from, int to) {
   for (int i = from; i < to; i++)
     if (text[i] == '\n') nuLine++;

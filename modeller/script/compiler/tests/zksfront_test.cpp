@@ -69,18 +69,23 @@ TEST(Scanner, ReadsEveryLiteralFormAndKeyword) {
     Tokens expected;
   } cases[] = {
       {"typedef typedefs", {"typedef", "id:typedefs"}},
+      {"_x Z9", {"id:_x", "id:Z9"}},
       {"int x", {"type:int", "id:x"}},
       {"0x1F 0X1F 017 0", {"int:31", "int:31", "int:17", "int:0"}},
+      {"0xfa 0XAa 0xg", {"int:250", "int:170", "int:0", "id:xg"}},
       {"1.e5 .5 5. 1e", {"float:100000", "float:0.5", "float:5", "int:1", "id:e"}},
-      {"2.5e-1 3E2", {"float:0.25", "float:300"}},
+      {"2.5e-1 3E2 1e+2", {"float:0.25", "float:300", "float:100"}},
+      {"3.4028234663852886e38 1e39", {"float:3.40282e+38", "float:inf"}},
       {"123u", {"int:123", "id:u"}},
       {"0xFFFFFFFF 4294967297", {"int:-1", "int:1"}},
       {"'\\n' '\\x41' 'ab' '\\0' '\\''", {"char:10", "char:92", "char:97", "char:0", "char:39"}},
       {"\"a\\tb\" \"x\\\\ny\"", {"str:\"a\tb\"", "str:\"x\\\ny\""}},
       {"\"a\\0b\"", {"str:\"a\""}},
+      {"'' \"\"", {"str:\"\""}},
+      {"\"a\\\nb\" c", {"id:a", "id:b", "id:c"}},
       {"true false", {"bool:1", "bool:0"}},
       {"/* a /* b */ c */", {"id:c", "'*'", "'/'"}},
-      {"#define # define", {"#define", "id:define"}},
+      {"#define # define #define", {"#define", "id:define", "#define"}},
       {"a>>=b->c||d|=e++", {"id:a", ">>=", "id:b", "->", "id:c", "||", "id:d", "|=", "id:e", "++"}},
       {"sizeof ? @$`\\\r", {"sizeof", "'?'"}},
       {"'abc", {"id:abc"}},
@@ -129,6 +134,8 @@ TEST(SourceBuffer, AppendsAWholeFileAndGrowsPastManySteps) {
   ASSERT_NE(file, nullptr);
   std::string content(200000, 'x');
   content[100] = '\n';
+  content[150] = 0;  // line ends after a zero byte are not counted
+  content[160] = '\n';
   fwrite(content.data(), 1, content.size(), file);
   EXPECT_EQ(zksBufferAddFile(file), 200000);
   fclose(file);
