@@ -932,18 +932,24 @@ TEST_F(Save3d, SpotLightWithFallOffRoundTrips) {
 }
 
 TEST_F(Save3d, LightReaderMasksColoursSkipsStrangersAndReducesAngles) {
-  std::string bytes =
-      chunk("light3d ", f32(0) + f32(0) + f32(0) + f32(0.5f) + ints({256, 255, -1}) + chunk("strange ", "abc") +
-                            chunk("spot3d  ", f32(1) + f32(0) + f32(0) + ints({390, -45})));
-  light3dDef l = pointLight();
-  ASSERT_EQ(readLight(bytes, &l), 1);
-  EXPECT_EQ(l.red, 0);
-  EXPECT_EQ(l.green, 255);
-  EXPECT_EQ(l.blue, 255);
-  EXPECT_EQ(l.innerAngle, 30);
-  EXPECT_EQ(l.outerAngle, 315);
-  EXPECT_EQ(l.cosInner, floatCos(30));
-  EXPECT_EQ(l.cosOuter, floatCos(315));
+  // stored angles and the whole degrees they are read as
+  struct Case {
+    int inner, outer, expectInner, expectOuter;
+  } cases[] = {{390, -45, 30, 315}, {0, -360, 0, 0}, {359, 720, 359, 0}, {-1, 360, 359, 0}};
+  for (const Case &c : cases) {
+    std::string bytes =
+        chunk("light3d ", f32(0) + f32(0) + f32(0) + f32(0.5f) + ints({256, 255, -1}) + chunk("strange ", "abc") +
+                              chunk("spot3d  ", f32(1) + f32(0) + f32(0) + ints({c.inner, c.outer})));
+    light3dDef l = pointLight();
+    ASSERT_EQ(readLight(bytes, &l), 1);
+    EXPECT_EQ(l.red, 0);
+    EXPECT_EQ(l.green, 255);
+    EXPECT_EQ(l.blue, 255);
+    EXPECT_EQ(l.innerAngle, c.expectInner) << c.inner;
+    EXPECT_EQ(l.outerAngle, c.expectOuter) << c.outer;
+    EXPECT_EQ(l.cosInner, floatCos(c.expectInner));
+    EXPECT_EQ(l.cosOuter, floatCos(c.expectOuter));
+  }
 }
 
 TEST_F(Save3d, DamagedLightsAreRefusedAndLeaveTheLight) {
