@@ -585,6 +585,8 @@ void paramsScaleInit(void) {
     transformPanel(&paramsScale, "Resize", scalePrompts, "To size :", values, axisLabels, &scaleButton,
                    paramsScaleCallback);
   } else {
+    /* No refresh of the area from here: the refresh and the rebuild of
+       the area are what call this, and they write the other panels. */
     paramsAskRedraw();
   }
   showSelectionSize();

@@ -116,6 +116,7 @@ TEST_F(ObjToolTest, DeleteRemovesTheSelectedObjectsAndUndoBringsThemBack) {
   addConeCallback(nullptr);
   std::vector<editObj3dDef *> objs = sceneObjects();  // cone, sphere, box
   selectObjects({objs[0], objs[2]});
+  edit3d.action = actionObjMove;  // deleting goes back to selecting
   log.lines();
   EXPECT_EQ(del3dObjCallback(nullptr), 1);
   EXPECT_EQ(objectNames(), std::vector<std::string>{"Sphere 001"});
@@ -366,6 +367,12 @@ TEST_F(ObjToolTest, MergeAndUnmergeRefuseWithTheirMessages) {
                                                   "Unmerge Objects: You need a merged object selected"}));
   EXPECT_EQ(objectNames(), std::vector<std::string>{"A"});
   EXPECT_EQ(edit3d.action, actionObjSelect);
+  // two objects are enough to merge
+  editObj3dDef *b = cubeObject("B", 2, 5, 0, 0);
+  selectObjects({a, b});
+  merge3dCallback(nullptr);
+  EXPECT_EQ(objectNames(), std::vector<std::string>{"group"});
+  EXPECT_EQ(warnings().size(), 2u);
 }
 
 TEST_F(ObjToolTest, TheMaterialToolMakesAProjectorWithoutAskingWhenThereIsNone) {
@@ -488,6 +495,8 @@ TEST_F(ObjPanelTest, ThePivotTakesTypedValuesOnlyForASingleObject) {
     in->value = float(i + 1);
     EXPECT_EQ(in->step, 0.5f);
   }
+  edit3dEmptySelection(&edit3d);
+  paramsPivotCallback(nullptr);
   selectObjects({a, b});
   paramsPivotCallback(nullptr);
   EXPECT_VEC(a->pivot.local, 0, 0, 0);
@@ -583,6 +592,12 @@ TEST_F(ObjPanelTest, ResizeScalesToTheTypedSizeAndKeepsAFlatAxis) {
   floatAt(paramsScale, 1)->value = 0;
   paramsScaleInit();
   EXPECT_EQ(floatAt(paramsScale, 1)->value, 8);
+  // a size typed below 0 is taken as 0, which flattens the axis
+  snprintf(floatAt(paramsScale, 1)->text, GR_NUMINPUT_SIZE, "%s", "-4");
+  ffvalInputCommit(floatAt(paramsScale, 1));
+  paramsScaleCallback(nullptr);
+  computeSize(&size);
+  EXPECT_VEC(size, 0, 1, 0);
 }
 
 TEST_F(ObjPanelTest, UniformScaleOfZeroCollapsesTheSelectionOntoItsBarycentre) {
@@ -591,7 +606,9 @@ TEST_F(ObjPanelTest, UniformScaleOfZeroCollapsesTheSelectionOntoItsBarycentre) {
   editObj3dDef *b = cubeObject("B", 2, 4, 2, 0);
   selectObjects({a, b});
   paramsUnifScaleInit();
-  floatAt(paramsUnifScale, 1)->value = 0;
+  // typed below the lower bound, the factor is 0
+  snprintf(floatAt(paramsUnifScale, 1)->text, GR_NUMINPUT_SIZE, "%s", "-1");
+  ffvalInputCommit(floatAt(paramsUnifScale, 1));
   paramsUnifScaleCallback(nullptr);
   for (editObj3dDef *o : {a, b})
     for (int v = 0; v < o->mesh.nbPoints; v++) EXPECT_VEC(o->mesh.points[v].local, 2, 1, 0);
