@@ -55,7 +55,9 @@ bool GroupList::AppendMasterGroup(char* name, char* description, char* help) {
 
 void GroupList::AppendViewRow(int32 index) {
   BAutolock lock(this);
-  if (index != -1 && (index < 0 || index >= fMaster.CountItems())) return;  // no such group: no row
+  // A row naming no group is left out rather than shown: it would have no
+  // name to draw, and selecting it would set a bit that no item carries.
+  if (index != -1 && (index < 0 || index >= fMaster.CountItems())) return;
   if (index != -1) {
     int32 groupRows = 0;
     for (int32 i = 0; i < fRows.CountItems(); i++) {

@@ -312,11 +312,13 @@ TEST(BinaryRecords, ReadsWhatPythonWritesAtEveryChunkBoundary) {
   }
 }
 
-// Reads the first record of a file through the zlib codec.
-int32 ReadRecord(const std::string& path, MMallocIO* out, int64 maxUnpacked = -1) {
+// Reads the first record of a file through the zlib codec, whose errors
+// are shown as alerts unless `quiet`.
+int32 ReadRecord(const std::string& path, MMallocIO* out, int64 maxUnpacked = -1,
+                 bool quiet = false) {
   PackData pack;
   ZlCodec zlib;
-  zlib.SetErrorHook(doError);
+  if (!quiet) zlib.SetErrorHook(doError);
   pack.SetCurrentCodec(&zlib);
   BFile file(path.c_str(), B_READ_ONLY);
   FileIO in(&file);
@@ -346,6 +348,11 @@ TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
        true,
        {"Compression buffer error"}},
       {"more data than declared", "R.binary('FiMF', bytes(1 << 20), unpacked=1000)", true, {}},
+      // 16385 packed bytes: the last chunk holds the stream's last byte alone.
+      {"a last chunk of one byte",
+       "R.binary('FiMF', (bytes(range(256)) * 64)[:16374], level=0)",
+       false,
+       {}},
   };
   std::vector<std::pair<std::string, std::string>> records;
   for (const Case& c : cases) records.push_back({dir.file(c.what), c.record});
@@ -357,6 +364,27 @@ TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
     int32 status = ReadRecord(dir.file(c.what), &out);
     EXPECT_EQ(status < 0, c.fails) << c.what << " " << status;
     EXPECT_EQ(alerts.texts(), c.messages) << c.what;
+  }
+  // Without an error hook a codec fails as well, in silence.
+  {
+    AlertRecorder alerts;
+    MMallocIO out;
+    EXPECT_EQ(ReadRecord(dir.file("corrupt zlib"), &out, -1, true), B_ERROR);
+    EXPECT_TRUE(alerts.texts().empty());
+  }
+  // A codec used in a direction it was not begun for refuses, in silence.
+  {
+    AlertRecorder alerts;
+    ZlCodec zlib;
+    zlib.SetErrorHook(doError);
+    uint8 data[3] = {1, 2, 3};
+    int32 length = 3;
+    MMallocIO out;
+    EXPECT_EQ(zlib.DecodeBytes(&out, &length, data, true), B_ERROR);
+    ASSERT_EQ(zlib.BeginDecode(), 0);
+    EXPECT_EQ(zlib.EncodeBytes(&out, &length, data, true), B_ERROR);
+    EXPECT_EQ(out.Size(), 0u);
+    EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
   }
   // The bomb wrote nothing past its declared length.
   MMallocIO out;
