@@ -174,6 +174,8 @@ TEST_F(Polygon, ChunksReadBackWhatWasWritten) {
 
     polygon2dDef r2;
     polygon3dDef r3;
+    // the reader's array takes the place of a block left dirty
+    if (n) gFree(memset(gMalloc((int)sizeof(point3dDef) * n), 0xA5, sizeof(point3dDef) * n));
     ASSERT_TRUE(readBack(b2, [&](FILE *f, chunkDef *h) { return readPolygon2dChunk(f, h, &r2) == &r2; }));
     ASSERT_TRUE(readBack(b3, [&](FILE *f, chunkDef *h) { return readPolygon3dChunk(f, h, &r3) == &r3; }));
     EXPECT_EQ(r2.nbPoints, n);
@@ -198,19 +200,23 @@ TEST_F(Polygon, DamagedChunksAreRefusedWithTheRecordEmpty) {
   struct Case {
     const char *what;
     std::string payload2d, payload3d;
-    size_t cut;  // bytes missing from the end of the file
+    size_t cut;        // bytes missing from the end of the file
+    std::string next;  // a chunk after it, as in a document
   } cases[] = {
-      {"negative count", be32(0xFFFFFFFF), be32(0xFFFFFFFF), 0},
-      {"count beyond the payload", be32(3) + f32(1) + f32(2), be32(2) + f32(1) + f32(2) + f32(3), 0},
-      {"huge count", be32(0x7FFFFFFF) + f32(1) + f32(2), be32(0x7FFFFFFF) + f32(1), 0},
-      {"no count", "", "", 0},
-      {"file ends inside the points", be32(1) + f32(1) + f32(2), be32(1) + f32(1) + f32(2) + f32(3), 3},
+      {"negative count", be32(0xFFFFFFFF), be32(0xFFFFFFFF), 0, ""},
+      {"negative count before a chunk", be32(0xFFFFFFFF), be32(0xFFFFFFFF), 0, chunk("poly3d  ", be32(0))},
+      {"count beyond the payload", be32(3) + f32(1) + f32(2), be32(2) + f32(1) + f32(2) + f32(3), 0, ""},
+      {"huge count", be32(0x7FFFFFFF) + f32(1) + f32(2), be32(0x7FFFFFFF) + f32(1), 0, ""},
+      {"no count", "", "", 0, ""},
+      {"file ends inside the points", be32(1) + f32(1) + f32(2), be32(1) + f32(1) + f32(2) + f32(3), 3, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::string b2 = chunk("poly2d  ", c.payload2d), b3 = chunk("poly3d  ", c.payload3d);
     b2.resize(b2.size() - c.cut);
     b3.resize(b3.size() - c.cut);
+    b2 += c.next;
+    b3 += c.next;
     polygon2dDef r2 = {5, (point2dDef *)&r2};
     polygon3dDef r3 = {5, (point3dDef *)&r3};
     EXPECT_FALSE(readBack(b2, [&](FILE *f, chunkDef *h) { return readPolygon2dChunk(f, h, &r2) != nullptr; }));
