@@ -321,7 +321,8 @@ assignable_expression
   : postfix_expression
   ;
 
-/* Binary operators group from the left: a - b - c is (a - b) - c. */
+/* Binary operators group from the left, as arithmetic reads: a - b - c is
+   (a - b) - c, never a - (b - c). */
 logical_or_expression
   : logical_and_expression
   | logical_or_expression "||" logical_and_expression

@@ -254,6 +254,12 @@ TEST(SyntaxTree, GroupsBinaryOperatorsFromTheLeft) {
       {"x = a << 1 < b == c & d ^ e | f && g || h;",
        "ASSIGN(x, OR2(AND2(OR(XOR(AND(EQ(LT(SHL(a, 1), b), c), d), e), f), g), h))"},
       {"x = y = z;", "ASSIGN(x, ASSIGN(y, z))"},
+      {"a -= b; a *= b; a /= b; a %= b; a <<= b; a >>= b; a &= b; a ^= b; a |= b;",
+       "STATEMENTS(SUB_ASSIGN(a, b), MUL_ASSIGN(a, b), DIV_ASSIGN(a, b), MOD_ASSIGN(a, b), LEFT_ASSIGN(a, b), "
+       "RIGHT_ASSIGN(a, b), AND_ASSIGN(a, b), XOR_ASSIGN(a, b), OR_ASSIGN(a, b))"},
+      {"x = a > b; x = a >= b; x = a <= b; x = a != b; x = a >> b;",
+       "STATEMENTS(ASSIGN(x, GT(a, b)), ASSIGN(x, GE(a, b)), ASSIGN(x, LE(a, b)), ASSIGN(x, NE(a, b)), "
+       "ASSIGN(x, SHR(a, b)))"},
       {"x += a[1].b++;", "ADD_ASIGN(x, INC(FIELD(INDEX(a, 1), b)))"},
       {"x = -a.b;", "ASSIGN(x, NEG(FIELD(a, b)))"},
       {"a, b, c;", "LIST(LIST(a, b), c)"},
@@ -375,18 +381,21 @@ TEST(Grammar, StopsAtAnErrorBetweenFunctions) {
 
 TEST(Grammar, StopsWhenTheParseStackIsFull) {
   // 500 states hold about 120 nested statements; a long sum takes no room.
-  std::string deep = "funcdef void f(void) {";
-  for (int i = 0; i < 130; i++) deep += " if (x)";
-  deep += " y; }";
-  ScopedParse parse(deep);
-  EXPECT_NE(parse.result, 0);
-  EXPECT_EQ(messages(), std::vector<std::string>{"Error(1) : parser error line 1\n"});
-
-  std::string nested = "funcdef void f(void) {";
-  for (int i = 0; i < 100; i++) nested += " if (x)";
-  nested += " y; }";
-  ScopedParse fits(nested);
-  EXPECT_EQ(fits.result, 0);
+  // Each parenthesis takes one state: 100 statements leave room for 87.
+  const struct {
+    int statements, parentheses;
+    bool fits;
+  } cases[] = {{130, 0, false}, {100, 0, true}, {100, 87, true}, {100, 88, false}};
+  for (const auto &c : cases) {
+    std::string text = "funcdef void f(void) {";
+    for (int i = 0; i < c.statements; i++) text += " if (x)";
+    text += " y = " + std::string(c.parentheses, '(') + "a" + std::string(c.parentheses, ')') + "; }";
+    ScopedParse parse(text);
+    EXPECT_EQ(parse.result == 0, c.fits) << c.statements << " statements, " << c.parentheses << " parentheses";
+    EXPECT_EQ(messages(),
+              c.fits ? std::vector<std::string>{} : std::vector<std::string>{"Error(1) : parser error line 1\n"})
+        << c.statements << " statements, " << c.parentheses << " parentheses";
+  }
 }
 
 TEST(Grammar, RefusesTreesDeeperThanTheWalkersGo) {
@@ -420,6 +429,7 @@ TEST(Grammar, CountsEveryPartOfAStatementInItsDepth) {
     terms++;
   }
   ASSERT_LT(terms, ZKS_MAX_TREE_DEPTH) << "no sum was refused";
+  EXPECT_EQ(terms, ZKS_MAX_TREE_DEPTH - 1) << "the assignment over the longest sum is the deepest tree";
   const char *const statements[] = {"for (;;) ", "while (c) ", "do ", "if (c) ", "if (c) y; else "};
   for (const char *statement : statements) {
     SCOPED_TRACE(statement);
