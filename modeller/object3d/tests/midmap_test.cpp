@@ -118,6 +118,16 @@ TEST_F(MidmapTest, HalfRasterAveragesTwoByTwoBlocks) {
   EXPECT_EQ(half->height, 3);
   freeRaster(half);
   freeRaster(src);
+
+  // an image with no pixels, as the halving of a line gives, makes no map
+  for (int wide : {0, 1}) {
+    rasterDef *empty = newRaster(wide ? 3 : 0, wide ? 0 : 3, 0);
+    EXPECT_EQ(newMidmap(empty, MIDMAP_RASTER), nullptr) << wide;
+    freeRaster(empty);
+    monoRasterDef *grey = newMonoRaster(wide ? 3 : 0, wide ? 0 : 3, 0);
+    EXPECT_EQ(newMonoMidmap(grey), nullptr) << wide;
+    freeMonoRaster(grey);
+  }
 }
 
 TEST_F(MidmapTest, SetTypeConvertsWithoutDithering) {
@@ -191,6 +201,7 @@ TEST_F(MidmapTest, BumpmapStoresClampedGradients) {
   level->lines[0][3] = 70;  // 20 above its left neighbour
   level->lines[0][6] = 47;  // 3 below
   level->lines[4][2] = 53;  // 3 above the texel over it
+  level->lines[6][5] = 58;  // 8 above both neighbours: one past the limit
   midmapToBumpmap(map);
   level = map->canvases[0];
   EXPECT_EQ(level->lines[0][0], 0x00);
@@ -200,6 +211,9 @@ TEST_F(MidmapTest, BumpmapStoresClampedGradients) {
   EXPECT_EQ(level->lines[4][2], 0x33);
   EXPECT_EQ(level->lines[5][2], 0xD0);
   EXPECT_EQ(level->lines[1][3], 0x90);  // -20 up, equal to its left
+  EXPECT_EQ(level->lines[6][5], 0x77);
+  EXPECT_EQ(level->lines[6][6], 0x09);  // 8 below its left neighbour
+  EXPECT_EQ(level->lines[7][5], 0x90);  // 8 below the texel over it
   for (int k = 1; k < map->nbLevels; k++)
     for (int i = 0; i < map->canvases[k]->size; i++) ASSERT_EQ(map->canvases[k]->pixels[i], 0);
   freeMidmap(map);
@@ -210,8 +224,15 @@ TEST_F(MidmapTest, DupIsIndependentForEveryType) {
   rasterDef *src = pattern(8, 8);
   for (int type : {MIDMAP_CANVAS, MIDMAP_HIGHCOLOR, MIDMAP_RASTER}) {
     midmapDef *map = newMidmap(src, type);
+    ASSERT_EQ(map->type, type);
     midmapDef *copy = dupMidmap(map);
+    ASSERT_NE(copy, nullptr) << type;
+    EXPECT_EQ(copy->type, type);
+    EXPECT_EQ(copy->nbLevels, 2);
     rasterDef *a = midmapToRaster(map);
+    rasterDef *copied = midmapToRaster(copy);
+    EXPECT_EQ(pixelsOf(copied), pixelsOf(a)) << type;
+    freeRaster(copied);
     midmapSetType(copy, type == MIDMAP_RASTER ? MIDMAP_CANVAS : MIDMAP_RASTER);
     freeMidmap(copy);
     rasterDef *b = midmapToRaster(map);
@@ -220,10 +241,10 @@ TEST_F(MidmapTest, DupIsIndependentForEveryType) {
     freeRaster(b);
     freeMidmap(map);
   }
-  monoRasterDef *grey = newMonoRaster(8, 8, 9);
+  monoRasterDef *grey = newMonoRaster(8, 8, 209);
   midmapDef *mono = newMonoMidmap(grey);
   midmapDef *copy = dupMidmap(mono);
-  EXPECT_EQ(copy->monoRasters[1]->levels[0], 9);
+  EXPECT_EQ(copy->monoRasters[1]->levels[0], 209);
   EXPECT_NE(copy->monoRasters[0], mono->monoRasters[0]);
   freeMidmap(copy);
   freeMidmap(mono);
@@ -292,9 +313,11 @@ TEST_F(MidmapTest, ReaderTakesTheLastColourImageAndSkipsOthers) {
   EXPECT_EQ(map->type, MIDMAP_MONO);
   freeMidmap(map);
 
-  // No image: a valid chunk without a map.
-  ASSERT_EQ(readBytes(chunk("midmap  ", ""), &map), 1);
-  EXPECT_EQ(map, nullptr);
+  // No image, or images of no pixels: a valid chunk without a map.
+  for (const std::string &images : {std::string(), rasterChunk(0, 0, 0), monoChunk(0, 4, 0)}) {
+    ASSERT_EQ(readBytes(chunk("midmap  ", images), &map), 1) << images.size();
+    EXPECT_EQ(map, nullptr);
+  }
 }
 
 TEST_F(MidmapTest, ReaderRefusesBadDataWhole) {
