@@ -15,6 +15,9 @@
 /* The kept texts, newest first. */
 static listDef *msgList;
 static int msgCount;
+/* Errors are counted even when their text no longer fits, so that a
+   compilation whose late error was dropped after many warnings still fails
+   instead of passing for a sound one. */
 static int errorCount;
 
 static char *formatArgs(const char *format, va_list args) {

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -456,8 +457,14 @@ TEST(CompileMessages, CountLinesAfterMultiLineLiterals) {
 }
 
 TEST(CompileDriver, ReportsAMissingFileAndStartsAfreshAfterIt) {
-  scriptMachineDef *m = zkScriptNewMachine(0);
-  EXPECT_EQ(zksCompile("/nonexistent/script.zks", m, nullptr), 0);
+  // The display function queued by this failed compilation for the
+  // debugger is not handed to the next one's type of the same name.
+  scriptMachineDef *m = zkScriptNewMachine(1);
+  auto declareWindow = [](scriptMachineDef *machine) {
+    zkScriptRegisterType(machine, "extern typedef window;", "",
+                         [](scriptMachineDef *, const char *, int) { return (char *)nullptr; });
+  };
+  EXPECT_EQ(zksCompile("/nonexistent/script.zks", m, declareWindow), 0);
   EXPECT_STREQ(zkScriptGetNextError(m), "Error(0) : Can't open  file : /nonexistent/script.zks\n");
   EXPECT_EQ(zkScriptGetNextError(m), nullptr);
   zkScriptFreeMachine(m);
@@ -466,10 +473,15 @@ TEST(CompileDriver, ReportsAMissingFileAndStartsAfreshAfterIt) {
   EXPECT_STREQ(zkScriptGetNextError(m), "Error(0) : Can't open  file : /tmp\n");
   zkScriptFreeMachine(m);
 
-  Script script("funcdef int f(void) { return 3; }\n");
+  Script script("extern typedef window;\nfuncdef int f(void) { return 3; }\n");
   EXPECT_EQ(script.result, 1);
   EXPECT_EQ(script.messages, std::vector<std::string>());
   EXPECT_EQ(script.call("f"), 3);
+  const scriptTypeDef *window = nullptr;
+  for (listDef *t = script.machine->types; t; t = t->next)
+    if (strcmp(((const scriptTypeDef *)t->element)->name, "window") == 0) window = (const scriptTypeDef *)t->element;
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->display, nullptr);
 }
 
 TEST(CompileDriver, DeclaresOnlyTheStandardLibrariesAsked) {
