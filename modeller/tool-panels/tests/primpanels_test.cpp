@@ -82,9 +82,43 @@ TEST_F(PrimPanelTest, CountsBeyondTheBoundChangeNothing) {
   paramsCubeCallback(nullptr);
   EXPECT_EQ(meshShapeOf(&box->mesh), before);
   EXPECT_TRUE(log.lines().empty());
+  // the most subdivisions themselves are taken
+  typeInt(pnCube, pfCubeDivX, PARAMS_MAX_SUBDIVISIONS);
+  paramsCubeCallback(nullptr);
+  EXPECT_EQ(box->csg3d.intParams[0], PARAMS_MAX_SUBDIVISIONS);
+  log.lines();
   // the inputs themselves stop at the bound
   EXPECT_EQ(field<intInputDef>(pnCube, pfCubeDivX)->max, PARAMS_MAX_SUBDIVISIONS);
   EXPECT_EQ(field<intInputDef>(pnSphere, pfSphereV)->min, 3);
+}
+
+TEST_F(PrimPanelTest, TypedCountsAreHeldBetweenEachInputsLeastValueAndTheMostSubdivisions) {
+  const struct {
+    paramsPanelId panel;
+    int slot, least;
+  } cases[] = {
+      {pnCube, pfCubeDivX, 1},     {pnCube, pfCubeDivZ, 1},      {pnCylinder, pfCylN, 1},
+      {pnCylinder, pfCylS, 3},     {pnSphere, pfSphereV, 3},     {pnSphere, pfSphereZ, 3},
+      {pnGrid, pfGridDivX, 1},     {pnGrid, pfGridDivY, 1},      {pnCone, pfConeS, 1},
+      {pnTorus, pfTorusDivB, 3},   {pnTorus, pfTorusDivS, 1},    {pnThickCube, pfTCubeDivX, 1},
+      {pn1Curve, pfCurvesDiv1, 1}, {pn2Curves, pfCurvesDiv2, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << paramsPanels[c.panel].name << " field " << c.slot);
+    intInputDef *input = field<intInputDef>(c.panel, c.slot);
+    const struct {
+      int typed, shown;
+    } typings[] = {{c.least - 1, c.least},
+                   {c.least, c.least},
+                   {c.least + 1, c.least + 1},
+                   {PARAMS_MAX_SUBDIVISIONS, PARAMS_MAX_SUBDIVISIONS},
+                   {PARAMS_MAX_SUBDIVISIONS + 1, PARAMS_MAX_SUBDIVISIONS}};
+    for (const auto &t : typings) {
+      snprintf(input->text, sizeof input->text, "%d", t.typed);
+      intInputCommit(input);  // nothing selected: the rebuild does nothing
+      EXPECT_EQ(input->value, t.shown) << t.typed;
+    }
+  }
 }
 
 TEST_F(PrimPanelTest, APlaneTakesCellsAndStoresPointCounts) {
@@ -154,10 +188,14 @@ TEST_F(PrimPanelTest, EveryCellOfTheThickPanelsRebuildsAndUnreadableTextCountsAs
   EXPECT_EQ(tube->csg3d.floatParams[3], 0);
   // a count beyond the bound changes nothing
   const auto before = meshShapeOf(&tube->mesh);
-  typeText(pnThickCylinder, pfTCylS, "2000");
+  typeText(pnThickCylinder, pfTCylS, "1025");
   paramsThickCylinderCallback(nullptr);
   EXPECT_EQ(meshShapeOf(&tube->mesh), before);
-  EXPECT_EQ(log.lines(), std::vector<std::string>(3, "tools: edit thick cylinder"));
+  // and the bound itself is taken
+  typeText(pnThickCylinder, pfTCylS, "1024");
+  paramsThickCylinderCallback(nullptr);
+  EXPECT_EQ(tube->csg3d.intParams[1], 1024);
+  EXPECT_EQ(log.lines(), std::vector<std::string>(4, "tools: edit thick cylinder"));
   EXPECT_EQ(edit3d.undoCount, 0);
 
   modelerNewThickCone(&edit3d, 10, 20, 2, 2, 8, 1, NULL);
@@ -190,23 +228,32 @@ TEST_F(PrimPanelTest, TheSdsLevelIsTakenFromOneToFiveOnly) {
 TEST_F(PrimPanelTest, ALatheWithoutAxisTurnsAboutItsProfilesEnds) {
   shape2dDef *profile = newShape2d();
   shape2dAdd(profile, newCurve2dHalfCircle(10));
-  const curve2dDef *curve = profile->curves[0];
+  curve2dDef *curve = profile->curves[0];
+  // the last point moved off the half circle, away from its handle
+  curve->points[curve->nbPoints - 1].x += 2;
+  curve->points[curve->nbPoints - 1].y += 3;
   const float ax = curve->points[0].x - curve->points[curve->nbPoints - 1].x;
   const float ay = curve->points[0].y - curve->points[curve->nbPoints - 1].y;
   point2dDef axis = {0, 1};
   modelerNewRotate(&edit3d, NULL, &axis, profile, 8, 4);
   editObj3dDef *lathe = sceneObjects().front();
   ASSERT_EQ(lathe->csg3d.id, CSG_LATHE);
-  lathe->csg3d.floatParams[0] = lathe->csg3d.floatParams[1] = 0;
-  typeInt(pn2Curves, pfCurvesDiv1, 12);
-  typeInt(pn2Curves, pfCurvesDiv2, 6);
-  params2CurvesObjCallback(nullptr);
-  EXPECT_EQ(sceneObjects(), std::vector<editObj3dDef *>{lathe});
-  EXPECT_EQ(lathe->csg3d.intParams[0], 12);
-  EXPECT_EQ(lathe->csg3d.intParams[1], 6);
-  EXPECT_FLOAT_EQ(lathe->csg3d.floatParams[0], ax);
-  EXPECT_FLOAT_EQ(lathe->csg3d.floatParams[1], ay);
-  EXPECT_NE(lathe->csg3d.shape2d, nullptr);
+  // an axis with one component 0 is kept; only (0, 0) is taken from the profile
+  const struct { float x, y, expectedX, expectedY; } cases[] = {{0, 0, ax, ay}, {0, 1, 0, 1}, {2, 0, 2, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    lathe->csg3d.floatParams[0] = c.x;
+    lathe->csg3d.floatParams[1] = c.y;
+    typeInt(pn2Curves, pfCurvesDiv1, 12);
+    typeInt(pn2Curves, pfCurvesDiv2, 6);
+    params2CurvesObjCallback(nullptr);
+    EXPECT_EQ(sceneObjects(), std::vector<editObj3dDef *>{lathe});
+    EXPECT_EQ(lathe->csg3d.intParams[0], 12);
+    EXPECT_EQ(lathe->csg3d.intParams[1], 6);
+    EXPECT_FLOAT_EQ(lathe->csg3d.floatParams[0], c.expectedX);
+    EXPECT_FLOAT_EQ(lathe->csg3d.floatParams[1], c.expectedY);
+    EXPECT_NE(lathe->csg3d.shape2d, nullptr);
+  }
 }
 
 TEST_F(PrimPanelTest, TheShapeToolsStartDrawingWithAnEmptySelection) {
@@ -274,8 +321,13 @@ TEST_F(PrimPanelTest, ThePatchConversionNeedsASelection) {
   log.lines();
   convertToPatchCallback(nullptr);
   ASSERT_NE(edit3d.patch, nullptr);
-  EXPECT_NE(edit3d.patchObj, nullptr);
+  ASSERT_NE(edit3d.patchObj, nullptr);
   EXPECT_NE(edit3d.patchNetObj, nullptr);
+  // the preview is the patch tessellated in the 8 steps it shows
+  obj3dDef *eightSteps = patch3dToObj3d(edit3d.patch, 8);
+  EXPECT_EQ(edit3d.patchObj->nbPoints, eightSteps->nbPoints);
+  EXPECT_EQ(edit3d.patchObj->nbFaces, eightSteps->nbFaces);
+  freeObj3d(eightSteps);
   EXPECT_EQ(edit3d.patchSteps, 8);
   EXPECT_EQ(edit3d.patchViewMode, 3);
   EXPECT_EQ(edit3d.action, actionPatchSelect);
