@@ -1,10 +1,14 @@
 // Lists with process-wide ids, and hash tables built on them.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <unistd.h>
 
+#include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "list.h"
+#include "memreport.h"
 #include "zkhash.h"
 #include "zkmem.h"
 
@@ -38,6 +42,22 @@ void countFree(void *) { freed++; }
 
 }  // namespace
 
+TEST(List, TheFirstIdOfAProcessIsOne) {
+  // A fresh process: this program run again for one node, its id as the
+  // exit status.
+  int status = runInChild([] {
+    execl("/proc/self/exe", "list_test", "--gtest_filter=ListChild.DISABLED_FirstNode",
+          "--gtest_also_run_disabled_tests", (char *)nullptr);
+    _exit(91);
+  });
+  EXPECT_EQ(status, 1);
+}
+
+TEST(ListChild, DISABLED_FirstNode) {
+  listDef *list = nullptr;
+  _exit(addElem(&list, V(1)));
+}
+
 TEST(List, IdsComeFromOneCounterWithoutGaps) {
   int first = listNextId;
   listDef *a = nullptr;
@@ -58,10 +78,19 @@ TEST(List, RemovalAndLookup) {
   listDef *list = build({10, 20, 30, 20});
   int len = nbElem(list);
   EXPECT_EQ(len, 4);
-  EXPECT_EQ(rmNthElem(&list, len), nullptr);  // past the end: nothing changes
-  EXPECT_EQ(getNthElem(&list, len), nullptr);
-  EXPECT_EQ(nbElem(list), 4);
-  EXPECT_EQ(I(getNthElem(&list, 2)), 30);
+  // Positions count from 0; before the first or past the last there is
+  // nothing, and nothing changes.
+  const struct {
+    int n;
+    intptr_t element;  // 0: none
+  } positions[] = {{-1, 0}, {0, 10}, {1, 20}, {3, 20}, {4, 0}, {5, 0}};
+  for (const auto &c : positions) EXPECT_EQ(I(getNthElem(&list, c.n)), c.element) << c.n;
+  for (int n : {-1, 4, 5}) EXPECT_EQ(rmNthElem(&list, n), nullptr) << n;
+  EXPECT_EQ(values(list), (std::vector<intptr_t>{10, 20, 30, 20}));
+  listDef *three = build({1, 2, 3});
+  EXPECT_EQ(I(rmNthElem(&three, 1)), 2);
+  EXPECT_EQ(values(three), (std::vector<intptr_t>{1, 3}));
+  freeList(&three);
   EXPECT_EQ(elemPos(list, V(20)), 1);
   EXPECT_EQ(elemPos(list, V(99)), -1);
   EXPECT_TRUE(elemInList(&list, V(30)));
@@ -195,4 +224,34 @@ TEST(Hash, AddRemoveAndWalk) {
   hashTableAddElem(table, gStrdup("x"));
   hashTableAddElem(table, gStrdup("yz"));
   freeHashTableAndElems(table, simpleFree);  // no leak under the sanitizer
+}
+
+TEST(List, EveryNodeMadeIsReleased) {
+  // Whatever takes a node out of a list or a table gives it back to the
+  // allocator: nothing is left live, and no release is refused.
+  std::string report = trackedReportDuring([] {
+    listDef *list = build({5, 1, 4});
+    insertSortedElem(&list, V(3), byValue);
+    qsortList(&list, byValue);
+    rmElem(&list, list->id);
+    delElem(&list, V(3));
+    rmNthElem(&list, 1);
+    rmNthElem(&list, 0);
+    addElem(&list, gStrdup("owned"));
+    freeListAndElems(&list, simpleFree);
+    hashTableDef *table = newHashTable(2, identity);
+    for (intptr_t v : {1, 2, 3}) hashTableAddElem(table, V(v));
+    hashTableDelElem(table, V(2));
+    listDef *copy = hashTableToList(table);
+    freeList(&copy);
+    listDef *all = hashTableConcatenate(table);
+    freeList(&all);
+    hashTableAddElem(table, V(4));
+    freeHashTable(table);
+    table = newHashTable(3, nullptr);
+    for (const char *text : {"x", "yz", "w"}) hashTableAddElem(table, gStrdup(text));
+    freeHashTableAndElems(table, simpleFree);
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+  EXPECT_EQ(report.find("#"), report.find("###### End")) << report;
 }
