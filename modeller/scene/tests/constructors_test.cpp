@@ -8,6 +8,7 @@
 
 #include "2dcurve.h"
 #include "3dprim.h"
+#include "3dsweep.h"
 #include "bone3d.h"
 #include "doc3de.h"
 #include "meshtest.h"
@@ -55,6 +56,7 @@ TEST_F(Constructors, ARebuildKeepsNameHistoryAndEveryTransformApplied) {
   EXPECT_NEAR(box->bones->center.local.z, 6, 1e-4);
   EXPECT_NEAR(box->bones->length, 12, 1e-4);
   modelerNewSphere(&edit3d, 1, 8, 6, nullptr);  // the rebuild selects the box again
+  edit3d.selectKind = selKindVertex;
 
   vector3d bigger = {4, 6, 8};
   modelerNewCube(&edit3d, &bigger, 2, 1, 1, box);
@@ -88,6 +90,14 @@ TEST_F(Constructors, MissingSourcesChangeNothingAndWhatWasHandedOverIsFreed) {
   modelerNewBiface(&edit3d, nullptr, newShape2d(), 4);  // a shape without faces builds nothing
   EXPECT_EQ(edit3d.objects, nullptr);
   EXPECT_EQ(edit3d.objectCounter, 0);
+  // nor does it rebuild: the object keeps its shape and mesh
+  modelerNewBiface(&edit3d, nullptr, shapeOf(newCurve2dRectangle(4, 4)), 1);
+  editObj3dDef *face = front();
+  shape2dDef *kept = face->csg3d.shape2d;
+  int faces = face->mesh.nbFaces;
+  modelerNewBiface(&edit3d, face, newShape2d(), 4);
+  EXPECT_EQ(face->csg3d.shape2d, kept);
+  EXPECT_EQ(face->mesh.nbFaces, faces);
   // the leak report of the program shows the handed-over sources freed
 }
 
@@ -154,6 +164,9 @@ TEST_F(Constructors, TheThickConeIsInsideOutInsideAndRaisedByItsBase) {
   float lowest = 1e9f;
   for (int i = outer->nbPoints; i < cone->mesh.nbPoints; i++) lowest = std::min(lowest, cone->mesh.points[i].local.z);
   EXPECT_NEAR(lowest, min.z + 1, 1e-4);
+  float highest = -1e9f;  // 2 bases lower: as far below the outer apex
+  for (int i = outer->nbPoints; i < cone->mesh.nbPoints; i++) highest = std::max(highest, cone->mesh.points[i].local.z);
+  EXPECT_NEAR(highest, max.z - 1, 1e-4);
   // the inner base faces up, into the wall
   const face3dDef &innerBase = cone->mesh.faces[cone->mesh.nbFaces - 1];
   EXPECT_NEAR(innerBase.normal.local.z, 1, 1e-4);
@@ -249,6 +262,84 @@ TEST_F(Constructors, EveryKindRoundTripsThroughADocumentAndRebuildsFromWhatItKep
     obj3dExtent(&loaded->mesh, &min1, &max1);
     EXPECT_NEAR(min1.z, min0.z, 1e-3);
     EXPECT_NEAR(max1.z, max0.z, 1e-3);
+    EXPECT_NEAR(loaded->center.local.z, (min1.z + max1.z) / 2, 1e-3);
+    EXPECT_NEAR(loaded->max.local.z, max1.z, 1e-3);
+  }
+}
+
+// Each constructor hands its arguments to its builder in the builder's
+// order: the object holds the mesh the builder gives for them.
+TEST_F(Constructors, EachConstructorBuildsWhatItsBuilderGivesForTheSameArguments) {
+  auto circle = [] { return shapeOf(newCurve2dCircle(3)); };
+  struct Case {
+    const char *name;
+    std::function<void()> construct;
+    std::function<obj3dDef *()> build;
+  } cases[] = {
+      {"cylinder", [] { modelerNewCylinder(&edit3d, 3, 5, 2, 10, 1, 0, nullptr); },
+       [] { return build3dCylinder(3, 5, 2, 10, 1, 0); }},
+      {"grid", [] { modelerNewGrid(&edit3d, 10, 5, 4, 3, 1, nullptr); }, [] { return build3dGrid(10, 5, 4, 3, 1); }},
+      {"cone", [] { modelerNewCone(&edit3d, 3, 5, 6, 0, nullptr); }, [] { return build3dCone(3, 5, 6, 0); }},
+      {"torus", [] { modelerNewTorus(&edit3d, 8, 2, 12, 3, nullptr); }, [] { return build3dTorus(8, 2, 12, 3); }},
+      {"pyramid", [=] { modelerNewPyramid(&edit3d, nullptr, circle(), 4); },
+       [=] {
+         shape2dDef *shape = circle();
+         obj3dDef *mesh = build3dPyramid(shape, 10, 4);
+         freeShape2d(shape);
+         return mesh;
+       }},
+      {"extrude", [=] { modelerNewExtrude(&edit3d, 1, nullptr, circle(), 4, upPath(), 2); },
+       [=] {
+         shape2dDef *shape = circle();
+         curve3dDef *path = upPath();
+         obj3dDef *mesh = build3dExtrude(shape, path, 1, 4, 2);
+         freeShape2d(shape);
+         freeCurve3d(path);
+         return mesh;
+       }},
+      {"skin", [=] { modelerNewSkin(&edit3d, 0, 1, nullptr, circle(), 4, upPath(), 2); },
+       [=] {
+         shape2dDef *shape = circle();
+         curve3dDef *path = upPath();
+         obj3dDef *mesh = build3dSkin(shape, path, 4, 2, 0, 1);
+         freeShape2d(shape);
+         freeCurve3d(path);
+         return mesh;
+       }},
+      {"lathe",
+       [] {
+         point2dDef axis = {0, 1};
+         modelerNewRotate(&edit3d, nullptr, &axis, shapeOf(newCurve2dHalfCircle(3)), 12, 4);
+       },
+       [] {
+         point2dDef axis = {0, 1};
+         shape2dDef *shape = shapeOf(newCurve2dHalfCircle(3));
+         obj3dDef *mesh = build3dRotate(shape, 12, &axis, 4);
+         freeShape2d(shape);
+         return mesh;
+       }},
+  };
+  for (const Case &c : cases) {
+    c.construct();
+    obj3dDef *want = c.build();
+    ASSERT_NE(want, nullptr) << c.name;
+    const obj3dDef &got = front()->mesh;
+    EXPECT_EQ(got.nbPoints, want->nbPoints) << c.name;
+    EXPECT_EQ(got.nbFaces, want->nbFaces) << c.name;
+    vector3d min0, max0, min1, max1;
+    obj3dExtent(want, &min0, &max0);
+    obj3dExtent(&got, &min1, &max1);
+    EXPECT_NEAR(max1.z - min1.z, max0.z - min0.z, 1e-4) << c.name;
+    EXPECT_NEAR(max1.x - min1.x, max0.x - min0.x, 1e-4) << c.name;
+    auto faceHeights = [](const obj3dDef *mesh, float floor) {  // tells which end a cap closes
+      double sum = 0;
+      for (int f = 0; f < mesh->nbFaces; f++)
+        for (int k = 0; k < mesh->faces[f].nbPoints; k++)
+          sum += (mesh->points[mesh->faces[f].points[k]].local.z - floor) / mesh->faces[f].nbPoints;
+      return sum;
+    };
+    EXPECT_NEAR(faceHeights(&got, min1.z), faceHeights(want, min0.z), 1e-2) << c.name;
+    freeObj3d(want);
   }
 }
 
@@ -266,6 +357,7 @@ TEST_F(Constructors, TheDuplicateGuidesAreTwoSidedUnitOutlinesScaledByTen) {
     EXPECT_FLOAT_EQ(guide->handles[1].local.x, 0.5f);
     EXPECT_FLOAT_EQ(guide->handles[2].local.x, c.lastHandle.x);
     EXPECT_FLOAT_EQ(guide->handles[2].local.y, c.lastHandle.y);
+    EXPECT_FLOAT_EQ(guide->handles[2].local.z, 0);
     EXPECT_FLOAT_EQ(guide->matrix.m[0][0], 10);
     EXPECT_FLOAT_EQ(guide->matrix.m[1][1], 10);
     EXPECT_FLOAT_EQ(guide->matrix.m[2][2], 1);

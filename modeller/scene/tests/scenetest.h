@@ -24,11 +24,13 @@
 #include "zkmem.h"
 
 // The tracked allocator's report, read when the program ends: it must list
-// no block.
+// no block, and no block freed twice or written past its ends.
 inline void expectNoBlockLeft(const std::string &report) {
   size_t at = report.find("=> ");
   ASSERT_NE(at, std::string::npos) << "no report";
   EXPECT_EQ(atoll(report.c_str() + at + 3), 0) << report;
+  for (const char *fault : {"#free unknow pointer", "#block header change", "#block footer change"})
+    EXPECT_EQ(report.find(fault), std::string::npos) << report;
 }
 
 inline ::testing::Environment *const leakReport =
