@@ -75,6 +75,30 @@ TEST(AbstractCode, ListsTheLayoutBeforeOptimisation) {
             "0010  RET ; codeLine: 3\n");
 }
 
+TEST(AbstractCode, ListsEveryKindOfConstant) {
+  EXPECT_EQ(abstractListing("typedef void cb(int a);\n"
+                            "vardef bool b;\n"
+                            "vardef char c;\n"
+                            "funcdef void h(cb f) { }\n"
+                            "funcdef void f(void) {\n"
+                            "  b = false; c = 'z'; b = true; c = 'y';\n"
+                            "  h(&g);\n"
+                            "}\n"
+                            "funcdef void g(int a) { }\n"),
+            "0000  JUMPTARGET (1); codeLine: 4; function : h\n"
+            "0001  RET ; codeLine: 4\n"
+            "0002  JUMPTARGET (0); codeLine: 5; function : f\n"
+            "0003  MOV (bool) b (bool) #false; codeLine: 6\n"
+            "0004  MOV (char) c (char) #z; codeLine: 6\n"
+            "0005  MOV (bool) b (bool) #true; codeLine: 6\n"
+            "0006  MOV (char) c (char) #y; codeLine: 6\n"
+            "0007  PUSH_FUNC_ADR 0010 (adr) #0x000a; codeLine: 7\n"
+            "0008  CALL 0000 ; codeLine: 7\n"
+            "0009  RET ; codeLine: 5\n"
+            "0010  JUMPTARGET (2); codeLine: 9; function : g\n"
+            "0011  RET ; codeLine: 9\n");
+}
+
 TEST(AbstractCode, TypeStringIsNeededForLiterals) {
   EXPECT_EQ(abstractListing("funcdef void f(void) {\n  \"text\";\n}\n"),
             "0000  JUMPTARGET (0); codeLine: 1; function : f\n"
@@ -162,6 +186,7 @@ TEST(AbstractCode, NumbersListsAndBindsHostFunctions) {
                       {"extern\tfuncdef void go (void);", 1},
                       {"extern funcdef int", 0},
                       {"extern funcdef int name", 0},
+                      {"extern funcdef int (void);", 0},
                       {"funcdef int twice(int a);", 0},
                       {"extern typedef window;", 0}};
   for (const auto &d : declarations) EXPECT_EQ(zksAddExtFunction(d.declaration, nullptr), d.bound) << d.declaration;
