@@ -7,6 +7,7 @@
 #include <set>
 #include <random>
 
+#include "blob3d.h"
 #include "objops.h"
 #include "scenetest.h"
 
@@ -34,6 +35,15 @@ TEST_F(Undo, ThirtyThreePushesKeepTheNewestThirtyTwo) {
   edit3dUndoRemove();
   EXPECT_EQ(edit3d.undoCount, 31);
   EXPECT_EQ(edit3d.undoRing[0].label, nullptr);
+  // the ring goes round: the next step takes position 0 again, and after
+  // 31 more the oldest is back at position 0 and the newest at 31
+  edit3dAddUndo(UNDO_CHANGED, "step 33", 0);
+  EXPECT_STREQ(edit3d.undoRing[0].label, "step 33");
+  for (int i = 34; i <= 64; i++) edit3dAddUndo(UNDO_CHANGED, ("step " + std::to_string(i)).c_str(), i);
+  EXPECT_EQ(edit3d.undoCount, 32);
+  EXPECT_EQ(edit3d.undoFirst, 0);
+  EXPECT_STREQ(edit3d.undoRing[0].label, "step 33");
+  EXPECT_STREQ(edit3d.undoRing[31].label, "step 64");
 }
 
 TEST_F(Undo, AChangeStepPutsTheObjectsBackInTheirNodesStillSelected) {
@@ -63,6 +73,39 @@ TEST_F(Undo, AChangeStepPutsTheObjectsBackInTheirNodesStillSelected) {
   EXPECT_EQ(edit3d.action, 11);
   EXPECT_EQ(edit3d.pendingAction, 16);
   EXPECT_EQ(calls(), (std::vector<std::string>{"changeAction", "update"}));
+  // a face entry of a changed object moves to the copy's first face
+  edit3d.selectKind = selKindFace;
+  selected3dDef *entry = (selected3dDef *)edit3d.selection->element;
+  entry->face = &entry->obj->mesh.faces[1];
+  entry->index = 3;
+  edit3dAddUndo(UNDO_CHANGED, "Move faces", 0);
+  edit3dUndo(1);
+  EXPECT_EQ(entry->face, &entry->obj->mesh.faces[0]);
+  EXPECT_EQ(entry->index, 0);
+}
+
+// Which selected objects a step copies: each object once in object
+// selection, only the first one in the other object kinds.
+TEST_F(Undo, AStepCopiesEachSelectedObjectOnceAndOutsideObjectSelectionOnlyTheFirst) {
+  editObj3dDef *a = addObject(gridMesh(1, 1), "a");
+  editObj3dDef *b = addObject(gridMesh(1, 1), "b");
+  const struct {
+    edit3dSelectKind kind;
+    std::vector<editObj3dDef *> selected;
+    int copies;
+  } cases[] = {{selKindObject, {a, b}, 2},
+               {selKindObject, {a, a}, 1},
+               {selKindFace, {a, a}, 1},
+               {selKindEdge, {b, a}, 1},
+               {selKindVertex, {a, b}, 1}};
+  for (const auto &c : cases) {
+    selectObjects(c.selected);
+    edit3d.selectKind = c.kind;
+    edit3dAddUndo(UNDO_CHANGED, "Move", 0);
+    ASSERT_EQ(edit3d.undoCount, 1) << c.kind;
+    EXPECT_EQ(edit3d.undoRing[0].nbCopies, c.copies) << c.kind << " " << c.selected.size();
+    edit3dUndoRemove();
+  }
 }
 
 TEST_F(Undo, AnAddStepRemovesTheObjectFromSceneAndSelection) {
@@ -108,7 +151,7 @@ TEST_F(Undo, StepsOfOtherFamiliesStopTheListOrAreDroppedInObjectMode) {
   };
   editObj3dDef *obj = addObject(gridMesh(1, 1), "a");
   edit3dAddUndo(UNDO_CHANGED, "object 1", 0);
-  edit3dAddUndo(UNDO_CHANGED, "object 2", 0);
+  edit3dAddUndo(UNDO_DELETED, "object 2", 0);
   edit3d.selectKind = selKindShape;
   edit3d.shapeSet = shapesOf(1);
   edit3dAddUndo(UNDO_CHANGED, "shape a", 208);
@@ -144,6 +187,41 @@ TEST_F(Undo, StepsOfOtherFamiliesStopTheListOrAreDroppedInObjectMode) {
   EXPECT_EQ(edit3d.undoCount, 1);  // the object step stops the curve family
 }
 
+// A blob step gives the blob back and rebuilds a shown preview; left in
+// the ring when the blob edit ends, it is dropped by the next undo, which
+// still refreshes. A count below 1 undoes nothing, not even the current
+// tool's clean-up.
+TEST_F(Undo, ABlobStepGivesTheBlobBackAndIsDroppedOutsideBlobEditing) {
+  static int cleanUps;
+  cleanUps = 0;
+  edit3d.allocatedSet = 1;
+  edit3d.allocatedFree = [] { cleanUps++; };
+  edit3d.selectKind = selKindBlob;
+  edit3d.blob = newBlob(0.5f);
+  vector3d centre = {0, 0, 0};
+  blobAddComponent(edit3d.blob, newBlobSphere(&centre, 6.0f, 1.0f));
+  edit3d.blobStep = 2;
+  edit3d.blobPreview = 1;
+  edit3dAddUndo(UNDO_CHANGED, "Add sphere", 0);
+  EXPECT_EQ(edit3d.undoRing[0].kind, UNDO_BLOB);
+  blobAddComponent(edit3d.blob, newBlobSphere(&centre, 3.0f, 1.0f));
+  for (int n : {0, -1}) edit3dUndo(n);
+  EXPECT_EQ(cleanUps, 0);
+  EXPECT_EQ(edit3d.undoCount, 1);
+  edit3dUndo(1);
+  EXPECT_EQ(cleanUps, 1);
+  EXPECT_EQ(edit3d.blob->nbComponents, 1);
+  ASSERT_NE(edit3d.blobPreviewObj, nullptr);
+  EXPECT_GT(edit3d.blobPreviewObj->nbPoints, 0);
+  edit3dAddUndo(UNDO_CHANGED, "Move sphere", 0);
+  edit3d.selectKind = selKindObject;
+  calls().clear();
+  edit3dUndo(1);
+  EXPECT_EQ(edit3d.undoCount, 0);
+  EXPECT_EQ(edit3d.blob->nbComponents, 1);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"changeAction", "update"}));
+}
+
 TEST_F(Undo, NothingIsPushedOrListedOutsideTheFamilies) {
   static std::vector<std::string> warned;
   edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *b1, const char *b2,
@@ -153,6 +231,8 @@ TEST_F(Undo, NothingIsPushedOrListedOutsideTheFamilies) {
   };
   edit3dUndoAskLevel();
   EXPECT_EQ(warned, (std::vector<std::string>{"Undo", "Nothing to Undo", "Ok", "-", "-"}));
+  edit3dUndoRemove();  // nothing to remove
+  EXPECT_EQ(edit3d.undoCount, 0);
   for (edit3dSelectKind kind : {selKindLight, selKindCamera, selKindBone, selKindPatchPoint}) {
     edit3d.selectKind = kind;
     edit3dAddUndo(UNDO_CHANGED, "x", 0);
