@@ -3609,11 +3609,14 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
            leaving a line of items at a shallow angle passes within
            `through` of the items' short stretches near where it leaves,
            all their length, and bounds the sliver between, farther from
-           the end of each stretch away from the corner */
-        const float offA = (a.x - p.x) * dy - (a.y - p.y) * dx, offB = (b.x - p.x) * dy - (b.y - p.y) * dx;
-        const float ends = fabsf(off) + most * ENDS_BEYOND_MIDDLE;
-        int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length &&
-                    fabsf(offA) <= ends && fabsf(offB) <= ends;
+           the end of each stretch away from the corner (across a thin
+           operand, `most` is itself a rounding) */
+        int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
+        if (along && !isfinite(width)) {
+          const float offA = (a.x - p.x) * dy - (a.y - p.y) * dx, offB = (b.x - p.x) * dy - (b.y - p.y) * dx;
+          const float ends = fabsf(off) + most * ENDS_BEYOND_MIDDLE;
+          along = fabsf(offA) <= ends && fabsf(offB) <= ends;
+        }
         if (g == middle[i] || along) {
           if (along) over.push_back(g); /* another stretch of the operand over this one */
           count -= pointInPolygon2dEdge(&mid, &p, &q);
