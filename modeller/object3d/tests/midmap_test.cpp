@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "color.h"
+#include "memreport.h"
 #include "zkmem.h"
 
 namespace {
@@ -308,6 +309,13 @@ TEST_F(MidmapTest, ReaderTakesTheLastColourImageAndSkipsOthers) {
   EXPECT_EQ(map->width, 8);
   EXPECT_EQ(map->rasters[0]->pixels[0], 0x445566);
   freeMidmap(map);
+  // the images not kept are released
+  std::string report = trackedReportDuring([&] {
+    midmapDef *read = nullptr;
+    EXPECT_EQ(readBytes(two, &read), 1);
+    freeMidmap(read);
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 
   ASSERT_EQ(readBytes(chunk("midmap  ", monoChunk(8, 8, 3)), &map), 1);
   EXPECT_EQ(map->type, MIDMAP_MONO);
