@@ -95,7 +95,9 @@ TEST(Conformance, RunsEveryControlStatement) {
                     "    case 1: printInt(10);\n"
                     "    case 2: printInt(20); break;\n"
                     "    default: printInt(99);\n"
-                    "    case 3: printInt(30);\n"
+                    "    case 3: printInt(30); break;\n"
+                    "    default: printInt(98);\n"
+                    "    case 4: printInt(40);\n"
                     "  }\n"
                     "}\n"
                     "funcdef void main(void) {\n"
@@ -120,7 +122,36 @@ TEST(Conformance, RunsEveryControlStatement) {
                     "  if (i == 3) if (n == 1) printInt(-6); else printInt(6);\n"
                     "  if (i == 3 && (n == 8 || n == 0) && !(i != 3)) printInt(7);\n"
                     "}\n"),
-            "10\n20\n20\n30\n99\n30\n8\n4\n0\n1\n2\n4\n5\n3\n6\n7\n");
+            "10\n20\n20\n30\n98\n40\n8\n4\n0\n1\n2\n4\n5\n3\n6\n7\n");
+}
+
+TEST(Conformance, DecidesEveryComparisonBelowOnAndAboveItsBound) {
+  // Each comparison of 1, 2 and 3 with 2, between two constants (decided
+  // by the compiler), two variables, and a constant on either side.
+  const struct {
+    const char *op;
+    bool (*holds)(int, int);
+  } comparisons[] = {{"<", [](int a, int b) { return a < b; }},   {"<=", [](int a, int b) { return a <= b; }},
+                     {"==", [](int a, int b) { return a == b; }}, {"!=", [](int a, int b) { return a != b; }},
+                     {">=", [](int a, int b) { return a >= b; }}, {">", [](int a, int b) { return a > b; }}};
+  std::string source =
+      "funcdef void main(void) {\n"
+      "  vardef int i1, i2, i3, two;\n"
+      "  vardef float f1, f2, f3, ftwo;\n"
+      "  i1 = 1; i2 = 2; i3 = 3; two = 2; f1 = 1.0; f2 = 2.0; f3 = 3.0; ftwo = 2.0;\n";
+  std::string expected;
+  for (const auto &c : comparisons) {
+    for (int a = 1; a <= 3; a++) {
+      const std::string n = std::to_string(a), op = std::string(" ") + c.op + " ";
+      for (const std::string &test :
+           {n + op + "2", "i" + n + op + "two", n + op + "two", "i" + n + op + "2", n + ".0" + op + "2.0",
+            "f" + n + op + "ftwo", n + ".0" + op + "ftwo", "f" + n + op + "2.0"}) {
+        source += "  if (" + test + ") printInt(1); else printInt(0);\n";
+        expected += c.holds(a, 2) ? "1\n" : "0\n";
+      }
+    }
+  }
+  EXPECT_EQ(runMain(source + "}\n"), expected);
 }
 
 TEST(Conformance, CallsRecursivelyAndThroughReferences) {
