@@ -448,7 +448,10 @@ int deform3dObjCallback(void) {
 /* Grids of older documents carry this kind. */
 #define CSG_OLD_GRID 11
 
-/* A stored size, or the builders' standard 10 when none was stored. */
+/* A stored size, or the builders' standard 10 when none was stored. The
+   re-edits of boxes, cylinders, spheres and grids keep the object's sizes
+   and push an undo step: rebuilding at 10 would throw the user's sizes away
+   with no way back. */
 static float storedSize(float size) { return size > 0 ? size : 10.0f; }
 
 static int rebuilt(void) {
@@ -581,8 +584,9 @@ int edit3dObjCallback(void) {
     case CSG_BOX: return editBox(obj);
     case CSG_CYLINDER: return editCylinder(obj);
     case CSG_SPHERE: return editSphere(obj);
-    /* an open profile turned about its axis: its curve is edited point by point
-     */
+    /* an open profile turned about its axis: its curve is edited point by
+       point. Each log line names the kind it edits ("torus lathe": the
+       closed profile), as the lathe tool's own question does. */
     case CSG_LATHE: return editShape(obj, "tools: edit lathe", actionBuildLathe, 0);
     case CSG_CLOSED_LATHE: return editShape(obj, "tools: edit torus lathe", actionBuildLathe, 1);
     case CSG_EXTRUDE: return editShape(obj, "tools: edit extrude", actionBuildExtrude, 1);

@@ -273,6 +273,18 @@ TEST_F(ModifToolTest, EditingAPrimitiveKeepsItsSizesAndUndoes) {
        "Edit cube",
        6,
        20},
+      {"box without stored sizes",  // takes the builders' standard 10
+       [] {
+         vector3d size = {20, 20, 20};
+         modelerNewCube(&edit3d, &size, 3, 3, 3, NULL);
+         float *f = ((selected3dDef *)edit3d.selection->element)->obj->csg3d.floatParams;
+         f[0] = f[1] = f[2] = 0;
+       },
+       {"1", "1", "1"},
+       "tools: edit cude : nb= (1, 1, 1)",
+       "Edit cube",
+       6,
+       10},
       {"cylinder",
        [] { modelerNewCylinder(&edit3d, 7, 4, 5, 8, 1, 1, NULL); },
        {"2"},
@@ -360,7 +372,24 @@ TEST_F(ModifToolTest, EditingAShapeBuiltObjectOrABlobGoesBackToItsTools) {
   EXPECT_NE(edit3d.blob, obj->csg3d.blob);
   EXPECT_EQ(edit3d.blobPreview, 0);
   EXPECT_EQ(edit3d.action, actionBlobSelect);
+  EXPECT_EQ(edit3d.editExisting, 1);
   EXPECT_EQ(edit3d.editedObj, obj);
+}
+
+TEST_F(ModifToolTest, EditingATerrainRebuildsItFromTheWindowsFieldFiveTimesAsHigh) {
+  static heightfieldDef *answer;
+  answer = newHeightfield(3, 3);
+  answer->samples[4] = 2;  // one hill in the middle
+  modif3dDialogs.heightfieldWinOpen = [](edit3dDef *, const heightfieldDef *) { return dupHeightfield(answer); };
+  editObj3dDef *obj = addObject(cubeAt(2, 0, 0, 0), "T", CSG_HEIGHT_FIELD);
+  selectObjects({obj});
+  edit3dObjCallback();
+  obj3dDef *expected = build3dHighField(answer, 5.0f);
+  EXPECT_EQ(meshShapeOf(&obj->mesh), meshShapeOf(expected));
+  EXPECT_STREQ(lastUndo().label, "Edit terrain");
+  EXPECT_EQ(edit3d.action, actionToolSelect);
+  freeObj3d(expected);
+  freeHeightfield(answer);
 }
 
 TEST_F(ModifToolTest, CancelledWindowsAndKindsWithoutEditChangeNothing) {
