@@ -403,6 +403,7 @@ TEST(CompileMessages, NameTheFaultAndItsLine) {
       {"funcdef void f(float x) {\n x = x % x;\n}", {"Error(2) : modulo Operation  with type : float"}},
       {"funcdef void f(bool b) {\n b = b << b;\n}", {"Error(2) : shift Operation  with type : bool"}},
       {"funcdef void f(int i) {\n i = 7 / 0;\n}", {"Error(2) : division by 0"}},
+      {"funcdef void f(float x) {\n x = 7.0 / 0.0;\n}", {"Error(2) : division by 0"}},
       {"funcdef void f(int i) {\n i = -q;\n}",
        {"Error(2) : unknown identifier : q", "Error(2) : wrong lvalue for unary op -",
         "Error(2) : Compilator error : empty node"}},

@@ -51,8 +51,13 @@ TEST(Conformance, WrapsIntegersAndTruncatesDivisionTowardZero) {
                     "  printInt(1 << 33); printInt(one << 33);\n"
                     "  printInt(-8 >> 1); printInt(eight >> 1);\n"
                     "  printInt(-2147483647 - 1 / -1);\n"
+                    "  big = -2147483647 - 1; one = -1;\n"
+                    "  printInt((-2147483647 - 1) / -1); printInt(big / one);\n"
+                    "  printInt((-2147483647 - 1) % -1); printInt(big % one);\n"
+                    "  seven = 'z' / ' '; printInt(seven); printChar('z' % 'E');\n"
                     "}\n"),
-            "-2147483648\n-2147483648\n-3\n-3\n1\n1\n-1\n-1\n2\n2\n-4\n-4\n-2147483646\n");
+            "-2147483648\n-2147483648\n-3\n-3\n1\n1\n-1\n-1\n2\n2\n-4\n-4\n-2147483646\n"
+            "-2147483648\n-2147483648\n0\n0\n3\n5\n");
 }
 
 TEST(Conformance, ConvertsConstantsTowardTheOtherOperand) {
@@ -66,13 +71,14 @@ TEST(Conformance, ConvertsConstantsTowardTheOtherOperand) {
                     "  printFloat(f * 3);\n"
                     "  i = 'a';\n"
                     "  printInt(i);\n"
+                    "  f = 'a'; printFloat(f); f = 2;\n"
                     "  printInt('a' + 1);\n"
                     "  if (f > 1) printBool(true);\n"
                     "  if (3 < f) printBool(false); else printBool(true);\n"
                     "  f = 1.5; f++; printFloat(f); f--; f--; printFloat(f);\n"
                     "  printFloat(-f);\n"
                     "}\n"),
-            "3\n0.5\n2\n6\n97\n98\ntrue\ntrue\n2.5\n0.5\n-0.5\n");
+            "3\n0.5\n2\n6\n97\n97\n98\ntrue\ntrue\n2.5\n0.5\n-0.5\n");
 }
 
 TEST(Conformance, ComparesNotANumberAsUnordered) {
