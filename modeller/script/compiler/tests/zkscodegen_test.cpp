@@ -344,6 +344,55 @@ TEST(Translation, PlacesParametersAndCallsTheHost) {
   EXPECT_EQ(script.call("g"), 4);
 }
 
+TEST(Translation, EncodesConstantsAndAddressesInTheFrame) {
+  // n at R14 + 0 passed by reference is R14 itself; true is the word 1 and
+  // 0.5 its single bit pattern; the two field addresses share one word at
+  // R14 - 3, so the frame holds four.
+  Script script(
+      "typedef vec3 struct { int x, y, z; };\n"
+      "funcdef void h(int &r) { r = 2; }\n"
+      "funcdef void f(vec3 &v) {\n"
+      "  vardef int n;\n"
+      "  vardef bool b;\n"
+      "  vardef float x;\n"
+      "  n = 1; h(n);\n"
+      "  b = true; x = 0.5;\n"
+      "  if (b) v.y = n;\n"
+      "  v.z = 3;\n"
+      "}\n");
+  ASSERT_EQ(script.result, 1);
+  EXPECT_EQ(disassembly(script.machine),
+            "0x00000000   HALT    \n"
+            "0x00000001   PUSH    Re\n"
+            "0x00000002   MOV     Re Rf\n"
+            "0x00000003   STACK   Rf 0x0000\n"
+            "0x00000005   MOV     [[Re+0x0003]] 0x0002\n"
+            "0x00000008   ADD     Rf 0x0000\n"
+            "0x0000000a   POP     Re\n"
+            "0x0000000b   RET     \n"
+            "0x0000000c   PUSH    Re\n"
+            "0x0000000d   MOV     Re Rf\n"
+            "0x0000000e   STACK   Rf 0x0004\n"
+            "0x00000010   MOV     [Re+0x0000] 0x0001\n"
+            "0x00000013   PUSH    Re\n"
+            "0x00000014   CALL    0x0001\n"
+            "0x00000016   ADD     Rf 0x0001\n"
+            "0x00000018   MOV     [Re+0xffffffff] 0x0001\n"
+            "0x0000001b   MOV     [Re+0xfffffffe] 0x3f000000\n"
+            "0x0000001e   ISE     [Re+0xffffffff] 0x0001\n"
+            "0x00000021   JF      0x002c\n"
+            "0x00000023   MOV     [Re+0xfffffffd] [Re+0x0003]\n"
+            "0x00000026   ADD     [Re+0xfffffffd] 0x0001\n"
+            "0x00000029   MOV     [[Re+0xfffffffd]] [Re+0x0000]\n"
+            "0x0000002c   MOV     [Re+0xfffffffd] [Re+0x0003]\n"
+            "0x0000002f   ADD     [Re+0xfffffffd] 0x0002\n"
+            "0x00000032   MOV     [[Re+0xfffffffd]] 0x0003\n"
+            "0x00000035   ADD     Rf 0x0004\n"
+            "0x00000037   POP     Re\n"
+            "0x00000038   RET     \n"
+            "0x00000039   END     \n");
+}
+
 TEST(Translation, GrowsTheCodeMemoryAndRecordsLines) {
   std::string source = "funcdef int big(int n) {\n";
   for (int i = 0; i < 400; i++) source += "  n = n + 1;\n";
