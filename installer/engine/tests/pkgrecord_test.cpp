@@ -85,13 +85,41 @@ TEST(RecordStream, ACutStringIsConsumedSoTheNextRecordFollows) {
   EXPECT_STREQ(one, "");
   ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
   EXPECT_EQ(header.tag, (int32)'Grps');
-
-  // The allocating form refuses a text longer than allowed.
+  // A buffer of no bytes is refused and written to not at all.
   io.Seek(0, SEEK_SET);
   pack.ReadRecordHeader(&io, &header);
-  char* result = nullptr;
-  EXPECT_LT(pack.ReadString(&io, &result, 6), 0);
-  EXPECT_EQ(result, nullptr);
+  char none[8] = "xxxxxxx";
+  EXPECT_EQ(pack.ReadString(&io, none, 0), B_ERROR);
+  EXPECT_STREQ(none, "xxxxxxx");
+
+  // At the bound of the 6-byte text: the buffer form keeps at most max - 1
+  // bytes and writes nothing past them; the allocating form refuses a text
+  // whose ending zero does not fit.
+  struct Bound {
+    uint32 max;
+    const char* kept;
+    bool allocated;
+  } const bounds[] = {{6, "abcde", false}, {7, "abcdef", true}, {8, "abcdef", true}};
+  for (const Bound& b : bounds) {
+    io.Seek(0, SEEK_SET);
+    pack.ReadRecordHeader(&io, &header);
+    char buffer[16];
+    memset(buffer, 'x', sizeof(buffer));
+    ASSERT_EQ(pack.ReadString(&io, buffer, b.max), 0) << b.max;
+    EXPECT_STREQ(buffer, b.kept) << b.max;
+    EXPECT_EQ(buffer[b.max], 'x') << b.max;
+    ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
+    EXPECT_EQ(header.tag, (int32)'Grps') << b.max;
+
+    io.Seek(0, SEEK_SET);
+    pack.ReadRecordHeader(&io, &header);
+    char* result = nullptr;
+    EXPECT_EQ(pack.ReadString(&io, &result, b.max) == 0, b.allocated) << b.max;
+    if (b.allocated) {
+      EXPECT_STREQ(result, "abcdef");
+    }
+    free(result);
+  }
 }
 
 // Containers nested `depth` deep, then an int32 record.
@@ -124,6 +152,26 @@ TEST(RecordStream, SkipDataPassesNestedContainersUpToTheDepthLimit) {
     ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
     EXPECT_EQ(header.tag, (int32)'Next') << depth;
   }
+  // A number record is passed over by its count of 32-bit words, none
+  // included; a negative count is refused rather than stepped back over.
+  for (int16 count : {0, 3, -1}) {
+    PackData pack;
+    MMallocIO io;
+    pack.WriteRecordHeader(&io, 'Numb', kNumberRecord, count);
+    for (int16 i = 0; i < count; i++) pack.WriteInt32(&io, 7, -1);
+    pack.WriteInt32(&io, 42, 'Next');
+    io.Seek(0, SEEK_SET);
+    record_header header;
+    ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
+    int32 status = pack.SkipData(&io, &header);
+    if (count < 0) {
+      EXPECT_LT(status, 0);
+      continue;
+    }
+    ASSERT_EQ(status, 0) << count;
+    ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0) << count;
+    EXPECT_EQ(header.tag, (int32)'Next') << count;
+  }
   // An unknown record type cannot be skipped.
   PackData pack;
   record_header bad = {'Bad ', 0, 9};
@@ -140,6 +188,16 @@ TEST(RecordStream, SkipDataPassesNestedContainersUpToTheDepthLimit) {
   ASSERT_EQ(pack.ReadRecordHeader(&io, &header), 0);
   EXPECT_EQ(pack.SkipData(&io, &header), 0);
   EXPECT_EQ(io.Position(), (off_t)io.Size());
+
+  // Any other negative packed size is refused rather than stepped back
+  // over, which would read the same records again without end.
+  MMallocIO back;
+  pack.WriteRecordHeader(&back, 'FiMF', kBinaryRecord, 0);
+  const char minus27[20] = {-1, -1, -1, -1, -1, -1, -1, -27};
+  back.Write(minus27, sizeof(minus27));
+  back.Seek(0, SEEK_SET);
+  ASSERT_EQ(pack.ReadRecordHeader(&back, &header), 0);
+  EXPECT_LT(pack.SkipData(&back, &header), 0);
 }
 
 TEST(MemoryStream, GrowsByBlocksAndRefusesSeeksOutside) {
@@ -159,6 +217,8 @@ TEST(MemoryStream, GrowsByBlocksAndRefusesSeeksOutside) {
   char back[8];
   EXPECT_EQ(io.ReadAt(5008, back, sizeof(back)), 2);
   EXPECT_EQ(io.ReadAt(5010, back, sizeof(back)), 0);
+  EXPECT_EQ(io.ReadAt(5011, back, sizeof(back)), 0);
+  EXPECT_EQ(io.ReadAt(-1, back, sizeof(back)), B_BAD_VALUE);
   // Writing past 4 GiB is refused, not wrapped.
   EXPECT_EQ(io.WriteAt((off_t)UINT32_MAX, data, 2), B_NO_MEMORY);
   EXPECT_EQ(io.Size(), 5010u);
@@ -169,11 +229,13 @@ TEST(MemoryStream, GrowsByBlocksAndRefusesSeeksOutside) {
   EXPECT_EQ(fixed.Size(), 4u);
   EXPECT_EQ(fixed.WriteAt(0, "xy", 2), 2);
   EXPECT_EQ(mine[0], 'x');
+  EXPECT_EQ(fixed.WriteAt(2, "zw", 2), 2);  // up to its last byte
   EXPECT_EQ(fixed.WriteAt(3, "xy", 2), B_NO_MEMORY);
+  EXPECT_EQ(std::string(mine, 4), "xyzw");
 
   // Any block size grows the buffer to hold every byte; 0 is ignored.
   for (uint32 block : {0u, 1u, 3u}) {
-    MMallocIO small;
+    MMallocIO small(nullptr, 1);
     small.SetBlockSize(block);
     for (int i = 0; i < 10; i++)
       ASSERT_EQ(small.WriteAt(i, &"0123456789"[i], 1), 1) << "block " << block;
@@ -348,6 +410,12 @@ TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
        true,
        {"Compression buffer error"}},
       {"more data than declared", "R.binary('FiMF', bytes(1 << 20), unpacked=1000)", true, {}},
+      // Lengths no writer gives are refused before any decoding, in silence.
+      {"a packed length below -1",
+       "(lambda b: b[:7] + struct.pack('>q', -2) + b[15:])(R.binary('FiMF', b'abc'))",
+       true,
+       {}},
+      {"a negative unpacked length", "R.binary('FiMF', b'', unpacked=-1)", true, {}},
       // 16385 packed bytes: the last chunk holds the stream's last byte alone.
       {"a last chunk of one byte",
        "R.binary('FiMF', (bytes(range(256)) * 64)[:16374], level=0)",
@@ -392,11 +460,14 @@ TEST(BinaryRecords, BadDataFailsWithOneMessageAndBombsStopAtTheDeclaredLength) {
   EXPECT_LE(out.Size(), 1000u);
   // A caller's cap refuses a record before decoding it; a cap of 0 allows
   // no byte at all.
-  for (int64 cap : {4096, 0}) {
+  for (int64 cap : {4999, 0}) {
     MMallocIO capped;
     EXPECT_EQ(ReadRecord(dir.file("capped"), &capped, cap), B_BAD_VALUE) << cap;
     EXPECT_EQ(capped.Size(), 0u) << cap;
   }
+  MMallocIO whole;
+  EXPECT_EQ(ReadRecord(dir.file("capped"), &whole, 5000), 0);
+  EXPECT_EQ(whole.Size(), 5000u);
 }
 
 TEST(BinaryRecords, AForeignCodecDecodesNothingAndTheStreamGoesOn) {
@@ -422,6 +493,20 @@ TEST(BinaryRecords, AForeignCodecDecodesNothingAndTheStreamGoesOn) {
   EXPECT_EQ(header.tag, (int32)'Next');
   pack.SetCurrentCodec(nullptr);
   EXPECT_EQ(pack.CurrentCodec(), passThrough);
+
+  // One whose packed length is -1 is passed over to the end of the input.
+  ASSERT_TRUE(python("open('" + path +
+                     "','wb').write(R.header('FiMF', 3) + "
+                     "struct.pack('>qqi', -1, 3, 7) + b'abc' + R.int32('Next', 1))\n"));
+  BFile toEnd(path.c_str(), B_READ_ONLY);
+  FileIO rest(&toEnd);
+  pack.SetCurrentCodec(&zlib);
+  ASSERT_EQ(pack.ReadRecordHeader(&rest, &header), 0);
+  EXPECT_EQ(pack.ReadBin(&out, &rest, 0, nullptr), 0);
+  EXPECT_EQ(out.Size(), 0u);
+  off_t size = 0;
+  toEnd.GetSize(&size);
+  EXPECT_EQ(rest.Position(), size);
 }
 
 TEST(BinaryRecords, AnOutputLimitCutsTheDataIntoRecordsThatContinue) {
