@@ -205,7 +205,8 @@ TEST_F(ObjToolTest, TheGhostEllipsePlacesCopiesAtWholeDegreesFacingOutwards) {
     const char *typed;
     std::vector<int> degrees;
   } cases[] = {
-      {"4", {0, 90, 180, 270}}, {"7", {0, 51, 102, 154, 205, 257, 308}}, {"2", {}}, {"many", {}}, {"100001", {}},
+      {"4", {0, 90, 180, 270}}, {"7", {0, 51, 102, 154, 205, 257, 308}}, {"3", {0, 120, 240}}, {"2", {}}, {"many", {}},
+      {"100001", {}},
   };
   LogCapture log;
   for (const auto &c : cases) {
@@ -262,6 +263,8 @@ TEST_F(ObjToolTest, TheGhostRectanglePlacesCopiesAtFractionsOfItsSides) {
       {{}, {{0, 0}}, "rectangle: dup on rectangle, nb= (1, 1, 0)"},
       {{"0", "5"}, {}, "rectangle: dup on rectangle, nb= (0, 5, 0)"},
       {{"1000", "1000"}, {}, "rectangle: dup on rectangle, nb= (1000, 1000, 0)"},
+      // a product beyond the integers is too many all the same
+      {{"65536", "65536"}, {}, "rectangle: dup on rectangle, nb= (65536, 65536, 0)"},
   };
   LogCapture log;
   for (const auto &c : cases) {
@@ -295,7 +298,7 @@ TEST_F(ObjToolTest, TheGhostRectanglePlacesCopiesAtFractionsOfItsSides) {
   EXPECT_EQ(asked()[0], "Duplicate: Number of duplicated elements on X : [1]");
   EXPECT_EQ(asked()[1], "Duplicate: Number of duplicated elements on Y : [1]");
   EXPECT_EQ(warnings(),
-            std::vector<std::string>{"Duplicate: Too many copies: at most 100000 objects can be made at once"});
+            std::vector<std::string>(2, "Duplicate: Too many copies: at most 100000 objects can be made at once"));
 }
 
 TEST_F(ObjToolTest, GhostCancelAndOkWithoutSelectionGoBackToThePendingOperation) {

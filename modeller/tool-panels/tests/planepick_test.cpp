@@ -137,10 +137,13 @@ TEST_F(PlanePickTest, TheXyPlaneCutsEveryKeptObjectAndOneUndoGivesThemAllBack) {
   REQUIRE_TOOL("admesh", "admesh");
   editObj3dDef *a = addObject(cubeAt(10, -5, -5, -5), "A");
   editObj3dDef *b = addObject(cubeAt(10, 20, -5, -5), "B");
-  editObj3dDef *c = addObject(cubeAt(10, 40, -5, 5), "C");  // wholly above z = 0
+  editObj3dDef *c = addObject(cubeAt(10, 40, -5, 5), "C");    // wholly above z = 0
+  editObj3dDef *d = addObject(cubeAt(10, 60, -5, -15), "D");  // wholly below: nothing left, so it stays
   const auto beforeA = meshShapeOf(&a->mesh), beforeB = meshShapeOf(&b->mesh), beforeC = meshShapeOf(&c->mesh);
-  keepForPlaneCut({a, b, c});
+  const auto beforeD = meshShapeOf(&d->mesh);
+  keepForPlaneCut({a, b, c, d});
   selFaceXYPlaneCallback();
+  EXPECT_EQ(meshShapeOf(&d->mesh), beforeD);
   for (editObj3dDef *obj : {a, b}) {
     vector3d low, high;
     obj3dExtent(&obj->mesh, &low, &high);
@@ -150,15 +153,15 @@ TEST_F(PlanePickTest, TheXyPlaneCutsEveryKeptObjectAndOneUndoGivesThemAllBack) {
     EXPECT_NEAR(obj->center.local.z, 2.5, 1e-4);
     expectSound(&obj->mesh, true);
   }
-  EXPECT_EQ(nbElem(edit3d.selection), 3);
+  EXPECT_EQ(nbElem(edit3d.selection), 4);
   EXPECT_EQ(edit3d.selectKind, selKindObject);
   EXPECT_EQ(edit3d.action, actionObjSelect);
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Cut Object with a plane"});
-  EXPECT_EQ(lastUndo().nbCopies, 3);
+  EXPECT_EQ(lastUndo().nbCopies, 4);
   edit3dUndo(1);
   std::vector<std::vector<std::vector<float>>> shapes;
   for (editObj3dDef *obj : sceneObjects()) shapes.push_back(meshShapeOf(&obj->mesh));
-  EXPECT_EQ(shapes, (std::vector<std::vector<std::vector<float>>>{beforeC, beforeB, beforeA}));
+  EXPECT_EQ(shapes, (std::vector<std::vector<std::vector<float>>>{beforeD, beforeC, beforeB, beforeA}));
 }
 
 TEST_F(PlanePickTest, ASphereCutByTheXyPlaneKeepsHalfItsVolumeClosed) {
@@ -197,6 +200,26 @@ TEST_F(PlanePickTest, OkTakesThePickedFaceOrThreeVertices) {
   EXPECT_EQ(edit3d.action, actionVertexMoveParallel);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"plane sel : select face 1 plane",
                                                    "plane select : proceed, ref vertices :  (1, 3, 7)"}));
+  // a fourth, older pick is not read, whatever it names
+  addElem(&edit3d.savedSelection, newSelected3d(obj));
+  pickVertices({{obj, 1}, {obj, 3}, {obj, 7}, {obj, obj->mesh.nbPoints}});
+  selFaceOkCallback();
+  EXPECT_EQ(edit3d.action, actionVertexMoveParallel);
+  // the first face of the mesh is a face like any other
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *bottom = newSelected3d(obj);
+  bottom->face = &obj->mesh.faces[0];
+  addElem(&edit3d.selection, bottom);
+  addElem(&edit3d.savedSelection, newSelected3d(obj));
+  edit3d.pendingAction = actionVertexParallelPick;
+  edit3d.action = actionPlanePickFace;
+  edit3d.pickedPlaneDistance = 7;
+  log.lines();
+  selFaceOkCallback();
+  expectSameVectors({edit3d.pickedPlaneNormal.local}, {{0, 0, -1}});
+  EXPECT_NEAR(edit3d.pickedPlaneDistance, 0, 1e-5);
+  EXPECT_EQ(edit3d.action, actionVertexMoveParallel);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"plane sel : select face 0 plane"});
   EXPECT_TRUE(warnings().empty());
 }
 
@@ -213,6 +236,14 @@ TEST_F(PlanePickTest, ThreeVerticesOfTwoObjectsAreEachTakenFromTheirOwnMesh) {
   EXPECT_NEAR(edit3d.pickedPlaneDistance, 0, 1e-6);
   EXPECT_EQ(edit3d.action, actionVertexMoveParallel);
   EXPECT_TRUE(warnings().empty());
+  // a thin triangle is still a plane: A (0, 0, 0), B (1, 0, 0), C (2, 0.002, 0)
+  editObj3dDef *thin = addObject(meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0.002f, 0}}, {}), "Thin");
+  addElem(&edit3d.savedSelection, newSelected3d(thin));
+  pickVertices({{thin, 0}, {thin, 1}, {thin, 2}});
+  selFaceOkCallback();
+  expectSameVectors({edit3d.pickedPlaneNormal.local}, {{0, 0, -1}});
+  EXPECT_EQ(edit3d.action, actionVertexMoveParallel);
+  EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(PlanePickTest, PicksThatMakeNoPlaneAreRefusedAndPickingGoesOn) {
@@ -222,6 +253,7 @@ TEST_F(PlanePickTest, PicksThatMakeNoPlaneAreRefusedAndPickingGoesOn) {
   } cases[] = {
       {{1, 3}, "Error: You must select 3 vertices to define a plane"},
       {{0, 1, 0}, "Error: The 3 vertices are aligned: they define no plane"},
+      {{0, 0, 1}, "Error: The 3 vertices are aligned: they define no plane"},
       {{0, 1, -1}, "Error: You must select 3 vertices to define a plane"},
   };
   LogCapture log;
@@ -277,4 +309,17 @@ TEST_F(PlanePickTest, CancelGivesBackTheKeptSelectionAndTheToolOfThePendingOpera
   selFaceOkCallback();
   EXPECT_EQ(edit3d.action, actionVertexSelect);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"plane sel : cancel"});
+  // the face pop-up's axis plane, with no operation waiting any more,
+  // leaves the selection and the tool as they are
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *face = newSelected3d(obj);
+  face->face = &obj->mesh.faces[1];
+  addElem(&edit3d.selection, face);
+  edit3d.selectKind = selKindFace;
+  edit3d.action = actionFaceSelect;
+  selFaceXYPlaneCallback();
+  ASSERT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(edit3d.selection->element, face);
+  EXPECT_EQ(edit3d.selectKind, selKindFace);
+  EXPECT_EQ(edit3d.action, actionFaceSelect);
 }
