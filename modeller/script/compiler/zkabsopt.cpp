@@ -173,7 +173,10 @@ static void dropUnused(scriptFunctionDef *function) {
 /* Shares frame words among the function's temporaries: in order of first
    use, each temporary takes the word of the compatible temporary (same
    words, same reference flag) whose life ended last before its own began,
-   or keeps its own. */
+   or keeps its own. This is the smallest gap for each temporary in turn
+   rather than the smallest over every pair before each merge: the same
+   kind of sharing, with no more words, without a search that grows with
+   the cube of a function's temporaries. */
 static void shareWords(scriptFunctionDef *function,
                        std::unordered_map<scriptVariableDef *, scriptVariableDef *> &replaced) {
   std::vector<scriptVariableDef *> temps;
