@@ -271,10 +271,27 @@ TEST_F(Curve2d, FlatteningFollowsTheBernsteinForm) {
   expectPoint(p->points[2 * steps + 1].x, p->points[2 * steps + 1].y, 12,
               1);  // the lone last point
   freePolygon2d(p);
-  // without steps only the straight stretch and the lone last point remain
-  p = curve2dToPolygon2d(c, 0);
-  EXPECT_EQ(p->nbPoints, 2);
+  // without steps (or with fewer) only the straight stretch and the lone
+  // last point remain, and a circle gives no point at all
+  for (int none : {0, -1}) {
+    p = curve2dToPolygon2d(c, none);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->nbPoints, 2) << none;
+    freePolygon2d(p);
+  }
+  curve2dDef *circle = newCurve2dCircle(1);
+  EXPECT_EQ(curve2dToPolygon2d(circle, 0), nullptr);
+  freeCurve2d(circle);
+  freeCurve2d(c);
+
+  // an item flagged 2 is no on-curve point: a quadratic's handle
+  c = curveOf({{0, 0, 1, 0}, {1, 2, 2, 0}, {2, 0, 1, 0}}, 0);
+  p = curve2dToPolygon2d(c, 4);
+  ASSERT_EQ(p->nbPoints, 5);
+  expectPoint(p->points[2].x, p->points[2].y, 1, 1);
   freePolygon2d(p);
+  curve2dOnCurveVisible(c);
+  EXPECT_EQ(c->points[1].visible, 0);
   freeCurve2d(c);
 }
 
@@ -310,6 +327,11 @@ TEST_F(Curve2d, InvertingReversesTheOrientation) {
   EXPECT_EQ(memcmp(&r->points[1], &old3, sizeof old3), 0);
   cuve2dInvert(r);
   EXPECT_EQ(r->orientation, 0);
+  // an outline of no area is not counter-clockwise
+  curve2dDef *flat = curveOf({{0, 0, 1, 0}, {1, 0, 1, 0}, {2, 0, 1, 0}}, 1);
+  cuve2dInvert(flat);
+  EXPECT_EQ(flat->orientation, 1);
+  freeCurve2d(flat);
 
   // a circle stays a circle of the same area, run the other way
   curve2dDef *c = newCurve2dCircle(3);
@@ -331,6 +353,7 @@ TEST_F(Curve2d, CurvesThroughPolygons) {
 
   curve2dDef *straight = curve2dFromPolygon2d(poly, 1, 0);
   EXPECT_EQ(flagsOf(straight), "1111");
+  EXPECT_TRUE(straight->closed);
   EXPECT_EQ(straight->maxY, 12);
 
   curve2dDef *open = curve2dFromPolygon2d(poly, 0, 1);
@@ -387,6 +410,7 @@ TEST_F(Curve2d, VisibilityOfItems) {
       {half, 0, "1100000"},         // open: no wrap-around
       {half, 6, "0000011"},         {half, 1, "0110000"}, {run, 2, "0010"},  // a handle between two handles
       {circle, 12, "000000000000"},                                          // out of range: nothing
+      {circle, -1, "000000000000"},
   };
   for (auto &c : cases) {
     curve2dNoneVisible(c.curve);
@@ -454,6 +478,12 @@ TEST_F(Curve2d, BoxesFollowMovesAndScalings) {
   EXPECT_NEAR(r->minX, -2, 1e-6f);
   EXPECT_NEAR(r->maxY, 1, 1e-6f);
 
+  // the box covers every item, the second one too
+  curve2dDef *peak = curveOf({{0, 0, 1, 0}, {5, 9, 0, 0}, {1, 1, 1, 0}}, 0);
+  EXPECT_EQ(peak->maxX, 5);
+  EXPECT_EQ(peak->maxY, 9);
+  freeCurve2d(peak);
+
   point2dDef centre = {9, 9};
   curve2dDef *two = curveOf({{0, 0, 1, 0}, {2, 4, 1, 0}}, 0);
   curve2dBarycenter(two, &centre);
@@ -485,6 +515,26 @@ TEST_F(Curve2d, OffsetCurvesLieToTheRightOfTheTravel) {
   expectPoint(line->points[0].x, line->points[0].y, 0, -1);
   expectPoint(line->points[1].x, line->points[1].y, 10, -1);
   freeCurve2d(line);
+
+  // the first and last points of an open path take the direction of their
+  // own segment
+  curve2dDef *bend = curveOf({{0, 0, 1, 0}, {10, 0, 1, 0}, {10, 10, 1, 0}}, 0);
+  curve2dParallel(bend, 1);
+  expectPoint(bend->points[0].x, bend->points[0].y, 0, -1);
+  expectPoint(bend->points[2].x, bend->points[2].y, 11, 10);
+  freeCurve2d(bend);
+
+  // a quadratic's handle moves along the mean of its points' directions (not
+  // renormalised); a handle between two handles stays where it is
+  curve2dDef *arch = curveOf({{0, 0, 1, 0}, {5, 5, 0, 0}, {10, 5, 1, 0}}, 0);
+  curve2dParallel(arch, 1);
+  const float half = std::sqrt(0.5f);  // the mean of (half, half) and (1, 0)
+  expectPoint(arch->points[1].x, arch->points[1].y, 5 + half / 2, 5 - (half + 1) / 2, 1e-5f);
+  freeCurve2d(arch);
+  curve2dDef *run = curveOf({{0, 0, 1, 0}, {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 0}, {4, 0, 1, 0}}, 0);
+  curve2dParallel(run, 1);
+  expectPoint(run->points[2].x, run->points[2].y, 2, 1);
+  freeCurve2d(run);
 
   // a single item has no direction and stays where it is
   curve2dDef *one = curveOf({{3, 4, 1, 0}}, 0);
@@ -757,6 +807,14 @@ TEST_F(Curve2dChunk, ReadingGivesBackTheSameCurve) {
   EXPECT_EQ(r.matrix.b, 0);
   gFree(r.points);
 
+  // a closed curve may end with a handle
+  curve2dDef *circle = newCurve2dCircle(2);
+  std::string round = curveBytes(circle);
+  ASSERT_TRUE(readBack(round, [&](FILE *f, chunkDef *h) { return readCurve2dChunk(f, h, &r) == &r; }));
+  EXPECT_EQ(curveBytes(&r), round);
+  gFree(r.points);
+  freeCurve2d(circle);
+
   // without points the curve is empty
   ASSERT_TRUE(
       readBack(chunk("curve2d ", head), [&](FILE *f, chunkDef *h) { return readCurve2dChunk(f, h, &r) != nullptr; }));
@@ -778,6 +836,8 @@ TEST_F(Curve2dChunk, DamagedChunksAreRefusedWhole) {
       {"a child overrunning the payload", chunk("curve2d ", head + points.substr(0, points.size() - 1))},
       {"a child header cut short", chunk("curve2d ", head + "curv2d")},
       {"negative count", chunk("curve2d ", head + chunk("curv2dpt", be32(0xFFFFFFFF)))},
+      {"payload one byte short of its fixed part, before another chunk",
+       chunk("curve2d ", head.substr(0, 11)) + chunk("curve2d ", head)},
       {"count beyond the child", chunk("curve2d ", head + chunk("curv2dpt", be32(2) + item + "\1\1\0\0"))},
       {"short matrix", chunk("curve2d ", head + chunk("matrix23", std::string(23, '\0')))},
       {"item 0 a handle", chunk("curve2d ", head + chunk("curv2dpt", be32(1) + item + std::string("\0\1\0\0", 4)))},
