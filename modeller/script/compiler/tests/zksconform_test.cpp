@@ -234,6 +234,7 @@ TEST(Conformance, ReachesHostObjectsThroughPropertiesMethodsAndCallbacks) {
 
 TEST(Conformance, StepsEnumerationsRoundAndWritesMarkArraysAssigned) {
   EXPECT_EQ(runMain("typedef day enum = { mon, tue, wed };\n"
+                    "typedef pair struct { int lo, hi; };\n"
                     "funcdef void show(day d) {\n"
                     "  switch (d) { case mon: printInt(0); break; case tue: printInt(1); break;\n"
                     "    case wed: printInt(2); }\n"
@@ -242,13 +243,17 @@ TEST(Conformance, StepsEnumerationsRoundAndWritesMarkArraysAssigned) {
                     "  vardef day d;\n"
                     "  vardef int a[3];\n"
                     "  vardef char c;\n"
+                    "  vardef pair pairs[3];\n"
+                    "  vardef int i;\n"
                     "  d = wed; d++; show(d);\n"
                     "  d--; show(d);\n"
                     "  d = tue; d--; d--; show(d);\n"
                     "  a[0] = 4; a[2] = a[0] + 1; printInt(a[2]);\n"
+                    "  for (i = 0; i < 3; i++) { pairs[i].lo = i; pairs[i].hi = 10 * i; }\n"
+                    "  i = 2; printInt(pairs[i].hi + pairs[1].lo);\n"
                     "  c = 'y'; c++; printChar(c);\n"
                     "}\n"),
-            "0\n2\n2\n5\nz\n");
+            "0\n2\n2\n5\n21\nz\n");
 }
 
 TEST(Conformance, LoopsAtTheStartOfABodyKeepTheirFrame) {
