@@ -221,6 +221,17 @@ TEST_F(ObjOps, PlacingTurnsTheDirectionOntoTheTargetAndBringsThePointOnIt) {
     expectMovedBy(obj, original, moved);
     freeObj3d(original);
   }
+  // the angle rounds to the nearest degree: 30.6 turns by 31
+  editObj3dDef *obj = addObject(gridMesh(1, 1), "b");
+  const float a = 30.6f * float(M_PI) / 180;
+  vector3d p = {0, 0, 0}, d = {1, 0, 0}, n = {std::cos(a), std::sin(a), 0}, zero = {0, 0, 0};
+  editObj3dMove(obj, &p, &d, &p, &n);
+  Eigen::Vector3f turned = affineOf(obj->csg3d.matrix).linear() * Eigen::Vector3f(1, 0, 0);
+  EXPECT_NEAR(std::atan2(turned.y(), turned.x()) * 180 / float(M_PI), 31.0f, 0.01f);
+  // without directions nothing moves
+  matrix3d before = obj->csg3d.matrix;
+  editObj3dMove(obj, &p, &zero, &d, &zero);
+  EXPECT_EQ(memcmp(&before, &obj->csg3d.matrix, sizeof before), 0);
 }
 
 TEST_F(ObjOps, StickingPutsFaceOnFaceFacingEachOther) {
@@ -233,6 +244,12 @@ TEST_F(ObjOps, StickingPutsFaceOnFaceFacingEachOther) {
   Eigen::Vector3f centre = Eigen::Vector3f::Zero();
   for (int k = 0; k < 4; k++) centre += eig(b->mesh.points[fb.points[k]].local) / 4;
   EXPECT_LT((centre - Eigen::Vector3f(0.5f, 0.5f, 0)).norm(), 1e-4f);
+  // a face index outside either mesh moves nothing
+  matrix3d placed = b->csg3d.matrix;
+  for (auto faces : {std::make_pair(a->mesh.nbFaces, 0), std::make_pair(0, b->mesh.nbFaces), std::make_pair(0, -1)}) {
+    editObj3dStickFace(a, faces.first, b, faces.second);
+    EXPECT_EQ(memcmp(&placed, &b->csg3d.matrix, sizeof placed), 0) << faces.first << " " << faces.second;
+  }
 }
 
 TEST_F(ObjOps, MirroringReflectsVerticesAndKeepsFacesFacingOut) {
@@ -242,6 +259,7 @@ TEST_F(ObjOps, MirroringReflectsVerticesAndKeepsFacesFacingOut) {
   obj3dSymetry(obj, 0, 5.0f);
   EXPECT_FLOAT_EQ(obj->mesh.points[2].local.x, 8.0f);  // x = 2 goes to 8
   EXPECT_FLOAT_EQ(obj->center.local.x, 9.0f);
+  EXPECT_FLOAT_EQ(obj->max.local.x, 8.0f);
   std::vector<int> reversed(corners.rbegin(), corners.rend());
   EXPECT_EQ(std::vector<int>(obj->mesh.faces[0].points, obj->mesh.faces[0].points + 4), reversed);
   EXPECT_FLOAT_EQ(obj->mesh.faces[0].normal.local.z, normal.z());  // a plane in x: z stays
@@ -250,6 +268,78 @@ TEST_F(ObjOps, MirroringReflectsVerticesAndKeepsFacesFacingOut) {
   invert3dFaces(&edit3d);
   EXPECT_EQ(std::vector<int>(obj->mesh.faces[0].points, obj->mesh.faces[0].points + 4), corners);
   EXPECT_FLOAT_EQ(obj->mesh.faces[0].normal.local.z, -normal.z());
+  // mirrored in z = 5 the faces' planes are at z = 10; no fourth axis
+  obj3dSymetry(obj, 2, 5.0f);
+  const face3dDef &face = obj->mesh.faces[0];
+  EXPECT_FLOAT_EQ(face.D, vectorDot(&face.normal.local, &obj->mesh.points[face.points[0]].local));
+  EXPECT_FLOAT_EQ(std::fabs(face.D), 10.0f);
+  obj3dDef *kept = dupObj3d(&obj->mesh);
+  for (int axis : {3, -1}) {
+    obj3dSymetry(obj, axis, 5.0f);
+    EXPECT_EQ(memcmp(kept->points, obj->mesh.points, kept->nbPoints * sizeof(point3dDef)), 0) << axis;
+  }
+  freeObj3d(kept);
+}
+
+// Inverting turns the faces of every selected object, planes included; a
+// face selection lies on its first object alone.
+TEST_F(ObjOps, InvertingTurnsEverySelectedObjectOrTheFirstOneOfAFaceSelection) {
+  for (edit3dSelectKind kind : {selKindObject, selKindFace}) {
+    editObj3dDef *a = addObject(gridMesh(1, 1), "a"), *b = addObject(gridMesh(1, 1), "b");
+    editObj3dTranslate(a, 0, 0, 3);
+    editObj3dTranslate(b, 0, 0, 3);
+    float d = a->mesh.faces[0].D, z = a->mesh.faces[0].normal.local.z;
+    selectObjects({a, b});
+    edit3d.selectKind = kind;
+    invert3dFaces(&edit3d);
+    EXPECT_FLOAT_EQ(a->mesh.faces[0].D, -d) << kind;
+    EXPECT_FLOAT_EQ(a->mesh.faces[0].normal.local.z, -z) << kind;
+    EXPECT_FLOAT_EQ(b->mesh.faces[0].D, kind == selKindObject ? -d : d) << kind;
+  }
+}
+
+// Each face moves along its normal by ((rand() >> 4) % 1000) 2 x / 1001 - x.
+TEST_F(ObjOps, PerturbingMovesAFaceByTheDrawnFractionOfTheAmplitude) {
+  for (unsigned seed : {3u, 11u, 29u}) {
+    srand(seed);
+    int k = (rand() >> 4) % 1000;
+    float want = (float)k * 2 * 0.5f / 1001 - 0.5f;
+    editObj3dDef *obj = addObject(gridMesh(1, 1), "a");
+    float nz = obj->mesh.faces[0].normal.local.z;
+    srand(seed);
+    editObj3dPerturb(obj, 0.5f);
+    for (int i = 0; i < obj->mesh.nbPoints; i++) EXPECT_FLOAT_EQ(obj->mesh.points[i].local.z, want * nz) << seed;
+  }
+}
+
+// The box takes in every vertex, the first and the last alike.
+TEST_F(ObjOps, TheBoxOfAMeshTakesInEveryVertex) {
+  const struct {
+    std::vector<vector3d> points;
+    vector3d centre, max;
+  } cases[] = {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {9, 0, 0}}, {4.5f, 0.5f, 0}, {9, 1, 0}},
+               {{{0, 0, 0}, {-4, 2, 0}, {1, 1, 1}}, {-1.5f, 1, 0.5f}, {1, 2, 1}},
+               {{{3, 4, 5}}, {3, 4, 5}, {3, 4, 5}}};
+  for (const auto &c : cases) {
+    std::vector<std::vector<int>> faces;
+    if (c.points.size() >= 3) faces.push_back({0, 1, 2});
+    editObj3dDef *obj = addObject(meshOf(c.points, faces), "a");
+    obj->center.local = obj->max.local = {-7, -7, -7};
+    editObj3dCenterMax(obj);
+    EXPECT_EQ(memcmp(&obj->center.local, &c.centre, sizeof c.centre), 0) << c.points.size();
+    EXPECT_EQ(memcmp(&obj->max.local, &c.max, sizeof c.max), 0) << c.points.size();
+  }
+}
+
+TEST_F(ObjOps, DeletingActsOnAnObjectSelectionOnly) {
+  editObj3dDef *obj = addObject(gridMesh(1, 1), "a");
+  for (edit3dSelectKind kind : {selKindFace, selKindVertex, selKindEdge}) {
+    selectObjects({obj});
+    edit3d.selectKind = kind;
+    delSelected3dObj(&edit3d);
+    EXPECT_EQ(sceneObjects(), std::vector<editObj3dDef *>{obj}) << kind;
+    EXPECT_EQ(nbElem(edit3d.selection), 1) << kind;
+  }
 }
 
 TEST_F(ObjOps, PerturbingKeepsFacesPlanarAndTriangulatingMakesTriangles) {
@@ -359,6 +449,7 @@ TEST_F(ObjOps, MergingThenSplittingGivesTheSourcesBack) {
       EXPECT_STREQ(part->csg3d.name, source->csg3d.name);
       EXPECT_EQ(part->csg3d.id, source->csg3d.id);
       EXPECT_EQ(part->csg3d.intParams[3], (int)seed);
+      EXPECT_EQ(part->visible, 1);
       expectSameMesh(&part->mesh, &source->mesh);
     }
     while (parts) freeEditObj3d((editObj3dDef *)rmNthElem(&parts, 0));
@@ -373,19 +464,59 @@ TEST_F(ObjOps, MergedIndexesFollowTheEarlierSources) {
   listDef *sources = nullptr;
   addElemAtEnd(&sources, box);
   addElemAtEnd(&sources, row);
+  box->visible = row->visible = 0;
   editObj3dDef *merged = merge3dObjects(sources, "m");
+  EXPECT_EQ(merged->visible, 1);
   EXPECT_EQ(merged->mesh.nbPoints, 8 + 8);
   EXPECT_EQ(merged->mesh.faces[6].points[0], row->mesh.faces[0].points[0] + 8);
   EXPECT_EQ(merged->mesh.segments[box->mesh.nbSegments].face1,
             &merged->mesh.faces[6 + (row->mesh.segments[0].face1 - row->mesh.faces)]);
-  // shares that no longer fit the edited mesh give nothing
-  merged->csg3d.merge->sources[1].nbPoints = 9;
+  // a merge record on another kind gives nothing
   listDef *parts = (listDef *)1;
-  unmerge3dObjects(merged, &parts);
-  EXPECT_EQ(parts, nullptr);
   merged->csg3d.id = CSG_MESH;
   unmerge3dObjects(merged, &parts);
   EXPECT_EQ(parts, nullptr);
+  merged->csg3d.id = CSG_MERGE;
+  // the parts are shown as the merged object is; a part whose record the
+  // history lacks is a mesh named after the merged object
+  merged->visible = 0;
+  freeCsg3d(merged->csg3d.history[1]);
+  gFree(merged->csg3d.history[1]);
+  merged->csg3d.nbHistory = 1;
+  unmerge3dObjects(merged, &parts);
+  ASSERT_EQ(nbElem(parts), 2);
+  editObj3dDef *second = (editObj3dDef *)parts->element, *first = (editObj3dDef *)parts->next->element;
+  EXPECT_EQ(first->visible, 0);
+  EXPECT_STREQ(first->csg3d.name, "box");
+  EXPECT_EQ(second->csg3d.id, CSG_MESH);
+  EXPECT_STREQ(second->csg3d.name, "m");
+  while (parts) freeEditObj3d((editObj3dDef *)rmNthElem(&parts, 0));
+  // shares that no longer fit the edited mesh give nothing
+  const struct {
+    const char *change;
+    std::function<void(editObj3dDef *)> edit;
+  } unfit[] = {
+      {"more vertices than the mesh", [](editObj3dDef *m) { m->csg3d.merge->sources[1].nbPoints = 9; }},
+      {"a box face on the row's first vertex", [](editObj3dDef *m) { m->mesh.faces[0].points[0] = 8; }},
+      {"a row face on the box's last vertex", [](editObj3dDef *m) { m->mesh.faces[6].points[0] = 7; }},
+      {"a row face on a texture the row lacks", [](editObj3dDef *m) { m->mesh.faces[6].texture = 0; }},
+      {"a box edge on the row's first face", [](editObj3dDef *m) { m->mesh.segments[0].face1 = &m->mesh.faces[6]; }},
+      {"a share of no vertices less one",
+       [](editObj3dDef *m) {
+         m->csg3d.merge->sources[0] = {-1, 0, 0, 0, 0};
+         m->csg3d.merge->sources[1] = {m->mesh.nbPoints + 1, m->mesh.nbNormals, m->mesh.nbFaces, m->mesh.nbTextures,
+                                       m->mesh.nbSegments};
+       }},
+  };
+  for (const auto &u : unfit) {
+    editObj3dDef *copy = dupEditObj3d(merged);
+    u.edit(copy);
+    parts = (listDef *)1;
+    unmerge3dObjects(copy, &parts);
+    EXPECT_EQ(parts, nullptr) << u.change;
+    while (parts && parts != (listDef *)1) freeEditObj3d((editObj3dDef *)rmNthElem(&parts, 0));
+    freeEditObj3d(copy);
+  }
   freeEditObj3d(merged);
   freeList(&sources);
 }
