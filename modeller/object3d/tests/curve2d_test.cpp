@@ -46,8 +46,14 @@ TEST_F(Matrix2d, RotationsAndProductsComposeStepByStep) {
   expectPoint(p.x, p.y, 0, 1);
   expectPoint(q.x, q.y, -1, 0);
 
-  // angles outside 0..359 are reduced before they reach the tables
+  // 0 and a whole turn are the identity; angles outside 0..359 are reduced
+  // before they reach the tables
   matrix2dDef wrapped;
+  for (int none : {0, 360}) {
+    matrix2dSetRotate(&wrapped, none);
+    const float got[6] = {wrapped.a, wrapped.b, wrapped.tx, wrapped.c, wrapped.d, wrapped.ty};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(got[i], i == 0 || i == 4 ? 1 : 0) << none << " " << i;
+  }
   matrix2dSetRotate(&wrapped, 450);
   EXPECT_EQ(memcmp(&wrapped, &m, sizeof m), 0);
   matrix2dSetRotate(&wrapped, -90);
@@ -88,20 +94,22 @@ TEST_F(Matrix2d, RotationsAndProductsComposeStepByStep) {
   EXPECT_EQ(m.ty, 4);
   EXPECT_EQ(m.a, 1);
 
-  matrix2dSetUnit(&m);
-  matrix2dSetScale(&n, 1, 1);
+  // the sum takes all six values
+  m = {1, 2, 3, 4, 5, 6};
+  n = {6, 5, 4, 3, 2, 1};
   matrix2dAdd(&m, &n);
-  EXPECT_EQ(m.a, 2);
-  EXPECT_EQ(m.b, 0);
-  EXPECT_EQ(m.d, 2);
+  const matrix2dDef sevens = {7, 7, 7, 7, 7, 7};
+  EXPECT_EQ(memcmp(&m, &sevens, sizeof m), 0);
 }
 
 TEST_F(Matrix2d, VectorsNormaliseAndMeasureAngles) {
-  point2dDef zero = {0, 0}, v = {3, 4};
+  point2dDef zero = {0, 0}, v = {3, 4}, shorter = {0.3f, 0.4f};
   point2dNorm(&zero);
   point2dNorm(&v);
+  point2dNorm(&shorter);
   expectPoint(zero.x, zero.y, 0, 0, 0);
   expectPoint(v.x, v.y, 0.6f, 0.8f);
+  expectPoint(shorter.x, shorter.y, 0.6f, 0.8f);
   point2dDef a = {1, 2}, b = {3, -1};
   EXPECT_EQ(point2dDot(&a, &b), 1);
   EXPECT_EQ(point2dCross(&a, &b), -7);
@@ -127,6 +135,13 @@ TEST_F(Matrix2d, VectorsNormaliseAndMeasureAngles) {
   }
   ASSERT_NE(u.x, 0) << "no rounding case found";
   EXPECT_EQ(point2dAngle(&u, &u), 0);
+  // ... and of 180 with its opposite (the dot product just below -1)
+  point2dDef opposite = {-u.x, -u.y};
+  EXPECT_EQ(point2dAngle(&u, &opposite), 180);
+  // a vector so near that the dot product rounds to 1, turned clockwise, is
+  // at 0 degrees, not 360
+  point2dDef east = {1, 0}, nearlyEast = {1, -1e-5f};
+  EXPECT_EQ(point2dAngle(&east, &nearlyEast), 0);
 }
 
 TEST_F(Matrix2d, NearestPointOfASegment) {
