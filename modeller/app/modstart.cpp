@@ -256,6 +256,7 @@ static void fillHooks(void) {
   edit3dHooks.modeler1ViewCallback = oneViewHook;
   edit3dHooks.modeler4StdViewCallback = fourStdViewsHook;
   edit3dHooks.setCursor = setCursorHook;
+  edit3dHooks.modelerObjUpdateTxtProj = modelerObjUpdateTxtProj;
   paramsHooks.rawMaterialWinOpen = rawMaterialWinOpen;
   face3dHooks.materialWinOpen = materialWinOpen;
   textureProj3dHooks.textureListWinOpen = textureListWinOpen;

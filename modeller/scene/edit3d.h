@@ -235,6 +235,8 @@ typedef struct {
   int (*modeler4StdViewCallback)(void);
   /* Sets the application's cursor to one of the main window's records. */
   void (*setCursor)(int cursor);
+  /* Projects the object's texture projectors onto its mesh again. */
+  editObj3dDef *(*modelerObjUpdateTxtProj)(editObj3dDef *object);
 } edit3dHooksDef;
 
 /* The cursors of the hook setCursor. */

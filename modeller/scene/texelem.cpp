@@ -491,6 +491,14 @@ void modelerSetMaterial(rawMaterialDef *material, void (*progress)(int, int)) {
   }
   if (!plain) modelerSetTextureMaterial(material, progress);
   textureListRemoveUnused();
+  /* the projectors put back the textures they lay on the faces */
+  if (!edit3dHooks.modelerObjUpdateTxtProj) return;
+  if (edit3d.selectKind != selKindObject && edit3d.selectKind != selKindFace) return;
+  for (listDef *n = edit3d.selection; n; n = n->next) {
+    editObj3dDef *obj = ((selected3dDef *)n->element)->obj;
+    if (obj) edit3dHooks.modelerObjUpdateTxtProj(obj);
+    if (edit3d.selectKind == selKindFace) break; /* a face selection lies on one object */
+  }
 }
 
 void modelerMaterialProgress(int i, int n) {

@@ -124,6 +124,31 @@ TEST_F(Materials, APlainMaterialTakesTexturesOffOnlyTheFacesItIsGiven) {
   EXPECT_EQ(kept.texture, 1);
 }
 
+// After an assignment the projectors of the selected objects lay their
+// textures again: of every object of an object selection, of the first
+// entry's object of a face selection, of none in other kinds.
+TEST_F(Materials, AssigningLaysTheSelectedObjectsProjectorsAgain) {
+  static std::vector<editObj3dDef *> projected;
+  edit3dHooks.modelerObjUpdateTxtProj = [](editObj3dDef *obj) {
+    projected.push_back(obj);
+    return obj;
+  };
+  editObj3dDef *a = addObject(gridMesh(1, 1), "a"), *b = addObject(gridMesh(1, 1), "b");
+  rawMaterialDef *plain = rawMaterialDup(&defaultMat);
+  addElem(&edit3d.materials, plain);
+  const struct {
+    edit3dSelectKind kind;
+    std::vector<editObj3dDef *> want;
+  } cases[] = {{selKindObject, {b, a}}, {selKindFace, {b}}, {selKindVertex, {}}, {selKindLight, {}}};
+  for (const auto &c : cases) {
+    selectObjects({b, a});
+    edit3d.selectKind = c.kind;
+    projected.clear();
+    modelerSetMaterial(plain, nullptr);
+    EXPECT_EQ(projected, c.want) << c.kind;
+  }
+}
+
 TEST_F(Materials, OnlyGeneratedElementsThatNothingUsesAreRemoved) {
   editObj3dDef *obj = addObject(texturedMesh(2), "obj");
   textureElemDef *used = textureElemOfMidmap(&edit3d, obj->mesh.textures[0]);
