@@ -16,6 +16,8 @@
 
 InstallAsker::~InstallAsker() {}
 
+// A failed install is logged as failed, not as completed: the log is what
+// the user reads afterwards, and it must not report a failure as success.
 const char* InstallOutcomeText(int32 result) {
   if (result == (int32)B_CANCELED) return "Canceled: ";
   return result < 0 ? "Failed: " : "Completed: ";
@@ -174,7 +176,9 @@ int32 InstallLooper::DoExtractItems(BMessage* message) {
     // The log ends with an empty line after the time's own line end.
     dest->Log("\n");
   }
-  // A cancelled or failed install puts the destination back as it was.
+  // A cancelled or failed install puts the destination back as it was:
+  // discarding the moved-aside originals after a failure would lose them
+  // for a replacement that did not arrive.
   dest->FinishInstall(result < 0);
   bool close = false;
   if (result >= 0) {

@@ -9,7 +9,8 @@
 // (DestManager::FinishInstall(true)): the log ends "Canceled: " or
 // "Failed: ". Only a completed install keeps what it installed.
 //
-// "Extr" fields: "groups" (int32 mask), "bytes" (int64), "item count"
+// "Extr" fields: "groups" (int32 mask), "bytes" (int64, so that an install
+// of 2 GiB or more is counted whole), "item count"
 // (int32), "destinations" (pointer to the DestManager, not owned, set up
 // by the caller with SetupInstall). The looper does not own the package.
 // "Done" to the window carries "close" (bool) and the install's "result".

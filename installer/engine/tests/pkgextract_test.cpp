@@ -810,10 +810,28 @@ TEST_F(VolumeFixture, APatchTakesTheFirstListedFileOfTheOldSize) {
 }
 
 TEST_F(VolumeFixture, TheLogLivesInTheVolumeRootUnderASafeName) {
-  fManager->writeLog = true;
-  fManager->Log("line\n");
+  // The package's name with its slashes made safe, cut so that the whole
+  // name holds at most 255 bytes; "Install Log" for a package without one.
+  struct Case {
+    std::string package;
+    std::string log;
+  } const cases[] = {
+      {"Demo/Pack", "Demo_Pack Install Log"},
+      {"", "Install Log"},
+      {std::string(243, 'n'), std::string(243, 'n') + " Install Log"},
+      {std::string(244, 'n'), std::string(243, 'n') + " Install Log"},
+  };
   fManager->FinishInstall(false);
-  EXPECT_EQ(readFile(volume() + "/Demo_Pack Install Log"), "line\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.package.size());
+    free(fAttributes.name);
+    fAttributes.name = strdup(c.package.c_str());
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    fManager->writeLog = true;
+    fManager->Log("line\n");
+    fManager->FinishInstall(false);
+    EXPECT_EQ(readFile(volume() + "/" + c.log), "line\n");
+  }
 }
 
 // Whatever stands at the log's name is replaced, never written through: a
