@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -85,11 +86,17 @@ TEST(Chunk, WritersLayOutBigEndianChunks) {
          return writeByteChunk(f, &v);
        }},
       {header("raster  ", 7), [](FILE *f) { return writeChunkHeader(f, "raster", 7); }},
+      {header("point3d ", 12), [](FILE *f) { return writeChunkHeader(f, "point3d", 12); }},
+      {header("matrix43", 48), [](FILE *f) { return writeChunkHeader(f, "matrix43", 48); }},
   };
   for (const Case &c : cases) {
     Scratch s;
     EXPECT_EQ(c.write(s.file), 1);
     EXPECT_EQ(s.bytes(), c.expected);
+    FILE *refusing = fopen("/dev/null", "rb");  // takes no writes
+    ASSERT_NE(refusing, nullptr);
+    EXPECT_EQ(c.write(refusing), 0) << c.expected.substr(0, 8);
+    fclose(refusing);
   }
   EXPECT_EQ(stringChunkSize("ab"), 3);
   EXPECT_EQ(stringChunkSize(nullptr), 1);
@@ -101,7 +108,7 @@ TEST(Chunk, PrimitivesReadBack) {
   unsigned char b = 7;
   int16_t w = -300;
   int32_t d = -123456789;
-  float f = -2.5f;
+  float f = -0.1f;  // all four bytes of its pattern non-zero
   writeByteChunk(s.file, &b);
   writeWordChunk(s.file, &w);
   writeDwordChunk(s.file, &d);
@@ -139,6 +146,14 @@ TEST(Chunk, PrimitivesReadBack) {
   EXPECT_EQ(d2, d);
   EXPECT_EQ(f2, f);
   EXPECT_FALSE(chunkIs(&h, "string"));  // all eight characters count
+  const struct {
+    const char *tag, *asked;
+    bool same;
+  } tags[] = {{"matrix43", "matrix43", true}, {"matrix43", "matrix44", false}, {"dword   ", "word    ", false}};
+  for (const auto &c : tags) {
+    memcpy(h.tag, c.tag, 9);
+    EXPECT_EQ(chunkIs(&h, c.asked) == 1, c.same) << c.tag << " / " << c.asked;
+  }
 }
 
 // The loop every record reader runs: fixed fields, then children within the
@@ -167,22 +182,26 @@ TEST(Chunk, RecordWalkSkipsUnknownChildren) {
 }
 
 // A child's reader that stops short has the rest of its child skipped; one
-// that runs past its child, or a child that does not fit, fails the walk.
+// that runs past its child, a child that does not fit, or bytes left over
+// that cannot hold a child fail the walk.
 TEST(Chunk, RecordWalkKeepsEachReaderInsideItsChild) {
   const struct {
     const char *what;
     int budget;    // what the parent allows
     int readSize;  // bytes the child's reader takes from its 6-byte payload
     bool ok;
+    int calls;  // children handed to the reader
   } cases[] = {
-      {"a reader taking all of its child", 36, 6, true},
-      {"a reader stopping short", 36, 2, true},
-      {"a reader running past its child", 36, 8, false},
-      {"a child larger than the budget left", 30, 6, false},
+      {"a reader taking all of its child", 36, 6, true, 2},
+      {"a reader stopping short", 36, 2, true, 2},
+      {"a reader running past its child", 36, 8, false, 1},
+      {"a reader running past the last child", 18, 8, false, 1},
+      {"a child larger than the budget left", 30, 6, false, 1},
+      {"a budget one byte longer than its children", 37, 6, false, 2},
   };
   for (const auto &c : cases) {
     Input in(header("first   ", 6) + "abcdef" + header("second  ", 6) + "ghijkl" + "tail");
-    int ok = 1;
+    int ok = 1, calls = 0;
     std::string firsts;
     chunkWalkDef walk;
     chunkWalkBegin(&walk, in.file, c.budget);
@@ -190,8 +209,10 @@ TEST(Chunk, RecordWalkKeepsEachReaderInsideItsChild) {
       char taken[8] = {0};
       EXPECT_EQ(fread(taken, 1, (size_t)c.readSize, in.file), (size_t)c.readSize) << c.what;
       firsts += taken[0];
+      calls++;
     }
     EXPECT_EQ(ok != 0, c.ok) << c.what;
+    EXPECT_EQ(calls, c.calls) << c.what;
     if (c.ok) {
       EXPECT_EQ(firsts, "ag") << c.what;
     }
@@ -228,11 +249,81 @@ TEST(Chunk, HostileHeadersAreRefused) {
     rewind(in.file);
     EXPECT_TRUE(readChildHeader(in.file, 16, &h));
   }
+  {  // an empty child fills a budget of just its header
+    Input in(header("empty   ", 0));
+    EXPECT_TRUE(readChildHeader(in.file, 12, &h));
+  }
   {  // skipping past the end
     Input in(header("blob    ", 2) + "ab");
     ASSERT_TRUE(readChunkHeader(in.file, &h));
     h.length = 10;
     EXPECT_FALSE(skipChunk(in.file, &h));
+  }
+}
+
+TEST(Chunk, LongLengthsAreCheckedAgainstWhatTheStreamHolds) {
+  // A length past 64 KiB is held against the bytes left, in a file as in a
+  // stream over memory (a fuzzer's input): all of them fit, one more or a
+  // header that ends the stream does not.
+  const struct {
+    int present;  // payload bytes after the header
+    int length;   // the header's length
+    bool accepted;
+  } cases[] = {{70000, 70000, true}, {70000, 70001, false}, {0, 70000, false}};
+  for (bool memory : {false, true}) {
+    for (const auto &c : cases) {
+      std::string file = "xyz" + header("string  ", c.length) + std::string((size_t)c.present, 'p');
+      FILE *in = memory ? fmemopen(&file[0], file.size(), "rb") : tmpfile();
+      ASSERT_NE(in, nullptr);
+      if (!memory) {
+        fwrite(file.data(), 1, file.size(), in);
+        rewind(in);
+      }
+      char skip[3];
+      ASSERT_EQ(fread(skip, 1, 3, in), 3u);  // the header does not start the stream
+      chunkDef h;
+      EXPECT_EQ(readChunkHeader(in, &h) == 1, c.accepted)
+          << (memory ? "memory " : "file ") << c.present << " bytes, length " << c.length;
+      fclose(in);
+    }
+  }
+}
+
+TEST(Chunk, SkippingMovesPastExactlyThePayloadOrFails) {
+  // An unknown child is skipped by its length, in a file or in a pipe that
+  // cannot seek; the file ending first fails the skip.
+  const struct {
+    int present;  // bytes in the stream
+    int length;   // the child's length
+    bool ok;
+  } cases[] = {{10, 0, true},   {10, 1, true},      {10, 5, true},      {10, 10, true},
+               {10, 11, false}, {5000, 4097, true}, {5000, 5000, true}, {5000, 5001, false}};
+  for (bool pipeStream : {false, true}) {
+    for (const auto &c : cases) {
+      std::string bytes;
+      for (int i = 0; i < c.present; i++) bytes.push_back((char)(i % 251));
+      FILE *in;
+      if (pipeStream) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), (ssize_t)bytes.size());
+        close(ends[1]);
+        in = fdopen(ends[0], "rb");
+      } else {
+        in = tmpfile();
+        fwrite(bytes.data(), 1, bytes.size(), in);
+        rewind(in);
+      }
+      ASSERT_NE(in, nullptr);
+      chunkDef h;
+      h.length = c.length;
+      const char *where = pipeStream ? "pipe" : "file";
+      EXPECT_EQ(skipChunk(in, &h) == 1, c.ok) << where << " " << c.present << "/" << c.length;
+      if (c.ok) {
+        EXPECT_EQ(fgetc(in), c.length < c.present ? c.length % 251 : EOF) << where << " " << c.length;
+      }
+      fclose(in);
+    }
   }
 }
 
@@ -244,6 +335,30 @@ TEST(Chunk, TruncatedPayloadsLeaveTheDestinationAlone) {
     int32_t v = 77;
     EXPECT_FALSE(readDwordChunk(in.file, &h, &v));
     EXPECT_EQ(v, 77);
+  }
+  {
+    Input in("");  // byte and word chunks whose file ends at once
+    h.length = 1;
+    unsigned char v = 77;
+    EXPECT_FALSE(readByteChunk(in.file, &h, &v));
+    EXPECT_EQ(v, 77);
+    h.length = 2;
+    int16_t w = 77;
+    EXPECT_FALSE(readWordChunk(in.file, &h, &w));
+    EXPECT_EQ(w, 77);
+  }
+  {  // the longest length from a stream that cannot tell its size
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "abc", 3), 3);
+    close(ends[1]);
+    FILE *in = fdopen(ends[0], "rb");
+    ASSERT_NE(in, nullptr);
+    h.length = 0x7FFFFFFF;
+    char *text = (char *)"unchanged";
+    EXPECT_FALSE(readStringChunk(in, &h, &text));
+    EXPECT_STREQ(text, "unchanged");
+    fclose(in);
   }
   {  // a payload shorter than the value
     Input in(B({1, 2, 3, 4}));

@@ -189,9 +189,14 @@ TEST(Fixed, ArithmeticAndTables) {
   initFixed();
   EXPECT_EQ(fixedMul(4096, 4096), 4096);
   EXPECT_EQ(fixedMul(10 * 4096, 63), 630);  // small operand: exact product
+  EXPECT_EQ(fixedMul(63, 4096), 63);        // either operand may be the small one
+  EXPECT_EQ(fixedMul(4096, 127), 64);       // from 64 on both lose their 6 low bits
+  EXPECT_EQ(fixedMul(127, 4096), 64);
   EXPECT_EQ(fixedMul(-3 * 4096, 2 * 4096), -6 * 4096);
   EXPECT_EQ(fixedDiv(4096, 8192), 2048);
   EXPECT_EQ(fixedDiv(4096, 2), 2048 * 4096);  // small divisor branch
+  EXPECT_EQ(fixedDiv(4096, 63), 65 * 4096);   // up to 63 the divisor is taken whole
+  EXPECT_EQ(fixedDiv(4096, 127), 64 * 4096);  // from 64 on the divisor loses its 6 low bits
   EXPECT_EQ(fixedDiv(-4096, 8192), -2048);
   EXPECT_EQ(fixedSquare(3 * 4096), 9 * 4096);
   EXPECT_EQ(fixedSqrt(16384), 8192);
@@ -200,6 +205,14 @@ TEST(Fixed, ArithmeticAndTables) {
   // fixedDiv drops 6 bits of the divisor: results are good to about 64 units.
   EXPECT_NEAR(fixedSqrt(2 * 4096), sqrt(2.0) * 4096, 64);
   EXPECT_NEAR(fixedSqrt(0x7FFFFFFF), sqrt(0x7FFFFFFF / 4096.0) * 4096, 4096);
+  // Exactly what the iteration gives: halve x + a / x (through fixedDiv)
+  // until a step moves less than 6, at most 17 steps. Polygon lengths and
+  // rotated rasters are measured with it.
+  const struct {
+    int a, root;
+  } roots[] = {{1, 64},   {2, 124},      {38, 389},          {63, 490},
+               {75, 573}, {16384, 8192}, {1 << 30, 2097154}, {0x7FFFFFFF, 2965819}};
+  for (const auto &c : roots) EXPECT_EQ(fixedSqrt(c.a), c.root) << c.a;
 
   EXPECT_EQ(floatToFixed(1.5f), 6144);
   EXPECT_EQ(doubleToFixed(-0.5), -2048);
@@ -211,6 +224,7 @@ TEST(Fixed, ArithmeticAndTables) {
   EXPECT_EQ(fixedCos(180), -4096);
   EXPECT_EQ(fixedSin(30), 2048);
   EXPECT_EQ(fixedSin(270), -4096);
+  EXPECT_EQ(fixedSin(359), -71);  // the last degree of the table
   EXPECT_FLOAT_EQ(floatCos(60), 0.5f);
   EXPECT_FLOAT_EQ(floatSin(90), 1.0f);
 
