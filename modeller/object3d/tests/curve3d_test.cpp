@@ -54,6 +54,10 @@ TEST_F(Curve3d, TheDefaultPathIsAStraightLineAlongZ) {
   freeCurve3d(line);
 
   curve3dDef *empty = newCurve3d(0);
+  empty->minX = empty->maxZ = 4;
+  curve3dUpdate(empty);
+  EXPECT_EQ(empty->minX, 0);
+  EXPECT_EQ(empty->maxZ, 0);
   EXPECT_EQ(curve3dToPolygon3d(empty, 24), nullptr);
   int index = 7;
   EXPECT_EQ(curve3dAddPt(empty, 0, 0, 0, &index), -1.0f);
@@ -78,6 +82,7 @@ TEST_F(Curve3d, FlatteningAgreesWithThe2dCurve) {
     freePolygon2d(p2);
     freePolygon3d(p3);
   }
+  EXPECT_EQ(curve3dToPolygon3d(c, 0), nullptr);  // cubic stretches only
   EXPECT_NEAR(curve3dPolygon3dPosToCurvePos(c, 24, 30), 3.25f, 1e-6f);
   EXPECT_EQ(curve3dPolygon3dPosToCurvePos(c, 24, 96), 0);
   freeCurve3d(c);
@@ -94,6 +99,11 @@ TEST_F(Curve3d, FlatteningAgreesWithThe2dCurve) {
   expectVec(p->points[4].local, 1.5f, 0.5f,
             0);  // the cubic of items 0 to 3 at t = 1/2
   freePolygon3d(p);
+  // with fewer than no steps, as with none, only the lone last point is left
+  p = curve3dToPolygon3d(odd, -1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->nbPoints, 1);
+  freePolygon3d(p);
   freeCurve3d(odd);
 }
 
@@ -109,6 +119,8 @@ TEST_F(Curve3d, CurvesThroughPolygons) {
   expectVec(at(open, 2), 5, -1, 4);  // P1 - (P2 - P0) / 6
   EXPECT_EQ(open->points[1].visible, 0);
   EXPECT_EQ(open->maxZ, 12);
+  EXPECT_EQ(open->minX, 0);
+  EXPECT_EQ(open->minY, -1);  // a handle's
   curve3dDef *closed = curve3dFromPolygon3d(poly, 1, 1);
   EXPECT_EQ(closed->nbPoints, 9);
   EXPECT_TRUE(closed->closed);
@@ -146,6 +158,18 @@ TEST_F(Curve3d, EditingPointsFollowsThe2dRules) {
   freeCurve3d(c);
   freeCurve2d(flat);
 
+  // a cubic whose end item is a handle is not split; t beyond 1 splits at
+  // the stretch's end
+  curve3dDef *open = newCurve3d(5);
+  for (int i = 0; i < 5; i++) open->points[i] = {float(i), 0, 0, (unsigned char)(i == 0 || i == 4), 1, 0, 0};
+  EXPECT_EQ(curve3dAddPtAtPos(open, 0, 0.5f), 0);
+  EXPECT_EQ(open->nbPoints, 5);
+  freeCurve3d(open);
+  curve3dDef *stretch = newCurve3dLine(10);
+  EXPECT_EQ(curve3dAddPtAtPos(stretch, 0, 2), 1);
+  expectVec(at(stretch, 1), 0, 0, 5);
+  freeCurve3d(stretch);
+
   // nearest insertion on the line, the earlier segment winning ties
   curve3dDef *line = newCurve3dLine(10);
   int index = -5;
@@ -158,6 +182,32 @@ TEST_F(Curve3d, EditingPointsFollowsThe2dRules) {
   curve3dRmPt(line, 1);  // two points are the least a curve keeps
   EXPECT_EQ(line->nbPoints, 2);
   freeCurve3d(line);
+
+  // beyond either end of an open path, a point equally near two segments,
+  // the closing segment of a closed path, and a segment of no length
+  struct {
+    std::vector<vector3d> points;
+    int closed;
+    vector3d at;
+    float position;
+    int index;
+  } nearest[] = {
+      {{{0, 0, -5}, {0, 0, 5}}, 0, {0, 0, 8}, 1, 2},
+      {{{0, 0, -5}, {0, 0, 5}}, 0, {0, 0, -8}, 0, 1},
+      {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 0, {5, 5, 0}, 0.5f, 1},
+      {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, 1, {5, 5, 0}, 2.5f, 3},
+      {{{0, 0, 0}, {0, 0, 0}, {10, 0, 0}}, 0, {5, 1, 0}, 1.5f, 2},
+  };
+  for (auto &k : nearest) {
+    curve3dDef *path = newCurve3d((int)k.points.size());
+    for (size_t i = 0; i < k.points.size(); i++)
+      path->points[i] = {k.points[i].x, k.points[i].y, k.points[i].z, 1, 1, 0, 0};
+    path->closed = (unsigned char)k.closed;
+    int got = -5;
+    EXPECT_NEAR(curve3dAddPt(path, k.at.x, k.at.y, k.at.z, &got), k.position, 1e-6f) << k.at.x << "," << k.at.z;
+    EXPECT_EQ(got, k.index) << k.at.x << "," << k.at.z;
+    freeCurve3d(path);
+  }
 }
 
 TEST_F(Curve3d, RemovalKeepsTheFarHandles) {
@@ -200,6 +250,19 @@ TEST_F(Curve3d, TheMatrixCarriesTheOriginalItemsOntoTheCurrentOnes) {
   curve3dUpdate(&copy);
   EXPECT_EQ(copy.minY, c->minY);
   EXPECT_EQ(copy.maxZ, c->maxZ);
+
+  // rotations of 0 and a whole turn change nothing; -90 is 270
+  curve3dDef *turned = curve3dDup(original), *back = curve3dDup(original);
+  for (int none : {0, 360}) {
+    curve3dRotate(turned, none, &axis);
+    for (int i = 0; i < turned->nbPoints; i++)
+      expectVec(at(turned, i), at(original, i).x, at(original, i).y, at(original, i).z);
+  }
+  curve3dRotate(turned, -90, &axis);
+  curve3dRotate(back, 270, &axis);
+  for (int i = 0; i < turned->nbPoints; i++) expectVec(at(turned, i), at(back, i).x, at(back, i).y, at(back, i).z);
+  freeCurve3d(turned);
+  freeCurve3d(back);
 
   // a mirroring scale turns the box over rather than inside out
   curve3dScale(c, -1, -1, -1);
@@ -291,6 +354,21 @@ TEST_F(Curve3dChunk, ReadingGivesBackTheSameCurve) {
   EXPECT_EQ(r.matrix.m[0][0], 1);
   gFree(r.points);
 
+  // a closed curve may end with a handle; a payload of the fixed part alone
+  // is an empty curve
+  curve2dDef *circle = newCurve2dCircle(2);
+  curve3dDef *round = lifted(circle);
+  freeCurve2d(circle);
+  std::string closed = bytes3d(round);
+  ASSERT_TRUE(readBack(closed, [&](FILE *f, chunkDef *h) { return readCurve3dChunk(f, h, &r) == &r; }));
+  EXPECT_EQ(bytes3d(&r), closed);
+  gFree(r.points);
+  freeCurve3d(round);
+  ASSERT_TRUE(readBack(chunk("curve3d ", b.substr(12, 12)),
+                       [&](FILE *f, chunkDef *h) { return readCurve3dChunk(f, h, &r) == &r; }));
+  EXPECT_EQ(r.nbPoints, 0);
+  EXPECT_EQ(r.points, nullptr);
+
   // a foreign sub-chunk is skipped
   std::string payload = b.substr(12, 12) + chunk("matrix23", std::string(24, '\0')) + b.substr(24);
   ASSERT_TRUE(readBack(chunk("curve3d ", payload),
@@ -309,6 +387,8 @@ TEST_F(Curve3dChunk, DamagedChunksAreRefusedWhole) {
     std::string bytes;
   } cases[] = {
       {"no fixed part", chunk("curve3d ", "")},
+      {"one byte short of the fixed part, before another chunk",
+       chunk("curve3d ", head.substr(0, 11)) + chunk("curve3d ", head)},
       {"negative count", chunk("curve3d ", head + chunk("curv3dpt", be32(0xFFFFFFFF)))},
       {"count beyond the child", chunk("curve3d ", head + chunk("curv3dpt", be32(1) + item))},
       {"item 0 a handle", chunk("curve3d ", head + chunk("curv3dpt", be32(1) + item + std::string("\0\0\0\0", 4)))},
