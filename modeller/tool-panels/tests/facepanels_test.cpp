@@ -210,9 +210,27 @@ TEST_F(FacePanelsTest, TheSmallFacePanelScalesTheInsetAboutItsCentreWithinZeroTo
     EXPECT_NEAR(faceArea(mesh, inset), c.area, 1e-3) << c.typed;
     expectSound(mesh);
   }
+  // typed into the input: held within 0 to 100 by the input, taken as
+  // typed just inside either end
+  const struct {
+    const char *typed;
+    float shown;
+    double area;
+  } typings[] = {{"150", 100, 100}, {"-5", 0, 0}, {"0.5", 0.5f, 0.0025}, {"99.5", 99.5f, 99.0025}};
+  for (const auto &t : typings) {
+    snprintf(scale->text, sizeof scale->text, "%s", t.typed);
+    ffvalInputCommit(scale);
+    EXPECT_FLOAT_EQ(scale->value, t.shown) << t.typed;
+    EXPECT_NEAR(faceArea(mesh, inset), t.area, 1e-3) << t.typed;
+  }
+  // the arrows step by 1
+  scale->value = 50;
+  ffvalInputEvent(grEvKey, 0, 0, grKeyUp, scale);
+  EXPECT_FLOAT_EQ(scale->value, 51);
+  EXPECT_NEAR(faceArea(mesh, inset), 51 * 51 / 100.0, 1e-3);
   smallFaceFree();
   small3dFaceProceed(100);  // nothing pending: nothing moves
-  EXPECT_NEAR(faceArea(mesh, inset), 25, 1e-3);
+  EXPECT_NEAR(faceArea(mesh, inset), 51 * 51 / 100.0, 1e-3);
 }
 
 TEST_F(FacePanelsTest, AnInsetStartedAgainJoinsTheFirstAndBothLiveUntilTheActionChanges) {
@@ -289,7 +307,11 @@ TEST_F(FacePanelsTest, DeletingSelectsTheFaceBeforeTheLastRemovedOne) {
   const struct {
     std::vector<int> faces;  // list order: the last listed was selected first
     int selected;            // afterwards
-  } cases[] = {{{7, 3}, 2}, {{3, 7}, 5}, {{0}, 0}};
+  } cases[] = {{{7, 3}, 2},
+               {{3, 7}, 5},
+               {{0}, 0},
+               {{2, 3}, 1},                         // the face before 3 goes too
+               {{0, 1, 2, 3, 4, 5, 6, 7, 8}, -1}};  // none left: the entry names no face
   for (const auto &c : cases) {
     editObj3dDef *obj = addObject(gridMesh(3, 3), "Grid");
     selectFaces(obj, c.faces);
@@ -396,7 +418,8 @@ TEST_F(FacePanelsTest, TheNewFaceToolClosesTheMeshWithTheVerticesInPickingOrderW
   } cases[] = {
       {{top[0], top[1]}, 5},          // too few: as Cancel
       {{top[0], top[1], top[0]}, 5},  // a vertex twice: as Cancel
-      {top, 6},
+      {{top[0], top[1], top[2]}, 6},  // three are enough: a triangle
+      {top, 7},
   };
   for (const auto &c : cases) {
     edit3dEmptySelection(&edit3d);
@@ -409,11 +432,13 @@ TEST_F(FacePanelsTest, TheNewFaceToolClosesTheMeshWithTheVerticesInPickingOrderW
     edit3d.action = actionFaceNew;
     EXPECT_EQ(faceNewOkCallback(), 1);
     EXPECT_EQ(obj->mesh.nbFaces, c.faces);
-    EXPECT_EQ(selectedFaces(), (std::vector<std::pair<editObj3dDef *, int>>{{obj, c.faces == 6 ? 5 : 0}}));
+    EXPECT_EQ(selectedFaces(), (std::vector<std::pair<editObj3dDef *, int>>{{obj, c.faces > 5 ? c.faces - 1 : 0}}));
     EXPECT_EQ(edit3d.selectKind, selKindFace);
     EXPECT_EQ(edit3d.action, actionFaceSelect);
   }
-  EXPECT_EQ(cornersOf(&obj->mesh, 5), top);
+  EXPECT_EQ(cornersOf(&obj->mesh, 5), std::vector<int>(top.begin(), top.begin() + 3));
+  EXPECT_EQ(cornersOf(&obj->mesh, 6), top);
+  rm3dFace(&obj->mesh, 5);  // the triangle goes: the quadrangle closes the box
   expectClosedOutwards(&obj->mesh);
   EXPECT_EQ(edit3d.undoCount, undos);
 }
@@ -442,6 +467,10 @@ TEST_F(FacePanelsTest, TheSelFacesPanelSelectsATypedFaceNumberInRange) {
   paramsFaceCallback(nullptr);
   EXPECT_EQ(ed3dFaceIndexOf((selected3dDef *)edit3d.selection->element), 5);
   EXPECT_TRUE(log.lines().empty());
+  // nothing selected: nothing done
+  edit3dEmptySelection(&edit3d);
+  EXPECT_EQ(paramsFaceCallback(nullptr), 1);
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(FacePanelsTest, TheRotatePanelKeepsItsAnglesWithinAHalfTurn) {
@@ -453,6 +482,14 @@ TEST_F(FacePanelsTest, TheRotatePanelKeepsItsAnglesWithinAHalfTurn) {
     EXPECT_EQ(angle->max, 180);
     EXPECT_EQ(angle->callback, paramsRotateFaceCallback);
   }
+}
+
+TEST_F(FacePanelsTest, TheScalePanelsArrowsStepByFiveHundredths) {
+  paramsScaleFaceInit();
+  ffvalInputDef *factor = (ffvalInputDef *)paramsScaleFace.fields[pfFactor];
+  factor->value = 1;
+  ffvalInputEvent(grEvKey, 0, 0, grKeyUp, factor);  // nothing is being scaled: only the value moves
+  EXPECT_FLOAT_EQ(factor->value, 1.05f);
 }
 
 }  // namespace
