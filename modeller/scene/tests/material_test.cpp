@@ -222,6 +222,61 @@ TEST_F(Materials, AnExtendedMaterialWhoseScriptIsNotThereReadsAsAPlainOne) {
   freeExtendedMaterial(wood);
 }
 
+// A generator's operations lent for one test: a four-byte payload that
+// any reload finds again.
+struct FakeGenerator {
+  textureGenOpsDef saved = textureGenOps;
+  FakeGenerator() {
+    textureGenOps.storable = [](const struct textureGenDispDef *) { return 1; };
+    textureGenOps.chunkSize = [](const struct textureGenDispDef *) { return 4; };
+    textureGenOps.write = [](FILE *f, const struct textureGenDispDef *) {
+      return writeChunkHeader(f, "txtgendp", 4) && fwrite("abcd", 1, 4, f) == 4 ? 1 : 0;
+    };
+    textureGenOps.free = [](struct textureGenDispDef *) {};
+  }
+  ~FakeGenerator() { textureGenOps = saved; }
+};
+
+// The lengths an extended material announces are those it writes, with a
+// preview and without.
+TEST_F(Materials, AnExtendedMaterialAnnouncesTheLengthsItWrites) {
+  FakeGenerator fake;
+  rawMaterialDef *wood = rawMaterialDup(&defaultMat);
+  modelerMaterialDef *part = newModelerMaterial();
+  part->textureGen = (struct textureGenDispDef *)&fake;  // never read: the operations are fakes
+  wood->modelerMaterial = part;
+  for (bool preview : {false, true}) {
+    if (preview) part->preview = newRaster(2, 2, 5);
+    std::string bytes = chunkBytes([&](FILE *f) { return writeExtendedMaterialChunk(f, wood); });
+    ASSERT_EQ(bytes.substr(0, 8), "extmat  ") << preview;
+    EXPECT_EQ(getBigUint32((const unsigned char *)&bytes[8]), bytes.size() - 12) << preview;
+    size_t modmat = bytes.find("modmat  ");
+    ASSERT_NE(modmat, std::string::npos);
+    EXPECT_EQ(getBigUint32((const unsigned char *)&bytes[modmat + 8]), bytes.size() - modmat - 12) << preview;
+  }
+  part->textureGen = nullptr;
+  freeExtendedMaterial(wood);
+}
+
+// The progress of generation: i of n within 0 to n; a total below 1 puts
+// the bar back to its message.
+TEST_F(Materials, GenerationProgressStaysWithinItsTotal) {
+  const struct {
+    int i, n;
+    const char *shown;
+  } cases[] = {{5, 10, "Generating material textures:5/10"},
+               {12, 10, "Generating material textures:10/10"},
+               {-1, 10, "Generating material textures:0/10"},
+               {1, 1, "Generating material textures:1/1"},
+               {0, 0, "0/0"},
+               {-1, -1, "0/0"}};
+  for (const auto &c : cases) {
+    calls().clear();
+    modelerMaterialProgress(c.i, c.n);
+    EXPECT_EQ(calls(), std::vector<std::string>{c.shown}) << c.i << " of " << c.n;
+  }
+}
+
 TEST_F(Materials, AProjectorChunkCarriesWhatIsSetAndReadsItBack) {
   textureProjectionDef *bare = newTextureProjection(nullptr, nullptr);
   EXPECT_FLOAT_EQ(bare->size.local.y, 10.0f);
