@@ -3069,8 +3069,8 @@ static bool straightenFlatStretches(curve2dDef *curve) {
    place that already is an on-curve item. With `ownBeside`, an item
    lying a hair beside a side of its own splits that side too: a crossing
    rounded to the nearest float lies a hair off the lines it was made on
-   (splitBesideItems does this for operands not far thinner than long,
-   once every crossing is in). */
+   (splitBesideItems does this for straight operands not far thinner than
+   long, once every crossing is in). */
 static void insertSelfCrossings(curve2dDef *curve, bool ownBeside) {
   flatCurveDef flat;
   flatten(&flat, curve);
@@ -3155,10 +3155,13 @@ static void insertSelfCrossings(curve2dDef *curve, bool ownBeside) {
    (`width` finite, see thinWidth) is left as it is: its sides meet at
    angles so shallow that bending one moves its crossings with the others
    far along it, and the redraw tells what runs along what there by the
-   rounding across its width. */
-static void splitBesideItems(shape2dDef *w, float width) {
+   rounding across its width. So is an operand with curved stretches
+   (`straight` false): crossings on those are found on flattened copies,
+   off the true curve by far more than a rounding, and sides bent through
+   them moved by as much. */
+static void splitBesideItems(shape2dDef *w, float width, bool straight) {
   const float reach = sqrtf(reachInForce.same2), through = reach * THROUGH_OF_REACH;
-  if (!(through > 0.0f) || isfinite(width)) return;
+  if (!(through > 0.0f) || isfinite(width) || !straight) return;
   std::vector<point2dDef> items;
   for (int i = 0; i < w->nbCurves; i++)
     for (int k = 0; k < w->curves[i]->nbPoints; k++) {
@@ -3339,8 +3342,11 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     w->curves[i]->closed = 1;
     straightened |= straightenFlatStretches(w->curves[i]);
     curve2dUpdate(w->curves[i]);
-    insertSelfCrossings(w->curves[i], isfinite(width));
   }
+  bool straight = true; /* every stretch straight */
+  for (int i = 0; i < w->nbCurves; i++)
+    for (int k = 0; k < w->curves[i]->nbPoints; k++) straight &= w->curves[i]->points[k].onCurve == 1;
+  for (int i = 0; i < w->nbCurves; i++) insertSelfCrossings(w->curves[i], isfinite(width) || !straight);
   /* each curve flattened once while it is unchanged, as between operands */
   std::vector<flatCurveDef> flats((size_t)w->nbCurves);
   for (int i = 0; i < w->nbCurves; i++)
@@ -3350,7 +3356,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
         curve2dUpdate(w->curves[i]);
         curve2dUpdate(w->curves[j]);
       }
-  splitBesideItems(w, width);
+  splitBesideItems(w, width, straight);
 
   /* places: on-curve items at one place up to that precision are one */
   size_t total = 0;
@@ -3610,9 +3616,10 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
            `through` of the items' short stretches near where it leaves,
            all their length, and bounds the sliver between, farther from
            the end of each stretch away from the corner (across a thin
-           operand, `most` is itself a rounding) */
+           operand, `most` is itself a rounding; curved stretches are
+           flattened anew once split, and pass their items by more) */
         int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
-        if (along && !isfinite(width)) {
+        if (along && !isfinite(width) && straight) {
           const float offA = (a.x - p.x) * dy - (a.y - p.y) * dx, offB = (b.x - p.x) * dy - (b.y - p.y) * dx;
           const float ends = fabsf(off) + most * ENDS_BEYOND_MIDDLE;
           along = fabsf(offA) <= ends && fabsf(offB) <= ends;
