@@ -67,6 +67,15 @@ TEST_F(Shape2d, AClockwiseOutlineIsTurnedAndOpenCurvesNeitherTurnNorAreTurned) {
   EXPECT_EQ(pointsOf(half), before);
   EXPECT_EQ(half->points[half->nbPoints - 1].onCurve, 1);
   EXPECT_EQ(shape2dAdd(s, nullptr), 1);
+  // a closed curve of no area is not counter-clockwise; closed curves of no
+  // items join and are passed over by later ones
+  curve2dDef *flat = straightCurve({{50, 0}, {60, 0}, {70, 0}});
+  shape2dAdd(s, flat);
+  EXPECT_EQ(flat->orientation, 1);
+  curve2dDef *none = newCurve2d(0);
+  none->closed = 1;
+  EXPECT_EQ(shape2dAdd(s, none), 0);
+  EXPECT_EQ(shape2dAdd(s, square(-20, -20, 80)), 0);
   curve2dDef *stray = square(0, 0, 1);
   EXPECT_EQ(shape2dAdd(nullptr, stray), 1);
   freeCurve2d(stray);
@@ -84,6 +93,14 @@ TEST_F(Shape2d, AddingWidensTheBoxFromTheOriginUntilItIsRecomputed) {
   shape2dUpdate(s);
   EXPECT_EQ(s->minX, 2.0f);
   EXPECT_EQ(s->minY, 3.0f);
+  // a second curve reaching further left and up, not as low nor as far right
+  shape2dAdd(s, straightCurve({{-1, 4}, {3, 4}, {3, 9}}, 0));
+  shape2dUpdate(s);
+  EXPECT_EQ(s->minX, -1.0f);
+  EXPECT_EQ(s->minY, 3.0f);
+  EXPECT_EQ(s->maxX, 5.0f);
+  EXPECT_EQ(s->maxY, 9.0f);
+  EXPECT_EQ(shape2dDel(s, 1), 0);
 
   EXPECT_EQ(shape2dDel(s, -1), 1);
   EXPECT_EQ(shape2dDel(s, 1), 1);
@@ -132,6 +149,20 @@ TEST_F(Shape2d, TransformsMoveEveryCurveAndKeepTheBoxRule) {
   shape2dBarycenter(s, centre);
   EXPECT_NEAR(centre[0], 0, 1e-4);
   EXPECT_NEAR(centre[1], 20, 1e-4);
+  // a shape of one curve is transformed and offset too, its box recomputed
+  matrix2dDef right;
+  matrix2dSetMove(&right, 1, 0);
+  shape2dTransform(s, &right);
+  EXPECT_NEAR(s->minX, -4.0f, 1e-4);
+  shape2dParallel(s, 1);
+  EXPECT_NE(s->maxX, 6.0f);  // the mirrored square runs clockwise: it shrinks
+  EXPECT_EQ(s->maxX, s->curves[0]->maxX);
+  // every curve weighs the same in the barycentre
+  shape2dDef *two = shapeOf({square(0, 0, 10), square(20, 0, 2)});
+  shape2dBarycenter(two, centre);
+  EXPECT_NEAR(centre[0], (5 + 21) / 2.0f, 1e-4);
+  EXPECT_NEAR(centre[1], (5 + 1) / 2.0f, 1e-4);
+  freeShape2d(two);
   shape2dDef *empty = newShape2d();
   float untouched[2] = {7, 7};
   shape2dBarycenter(empty, untouched);
@@ -155,8 +186,10 @@ TEST_F(Shape2d, SetsOwnTheirShapesAndCopyOnAddSet) {
   shape2dDef *stranger = newShape2d();
   shape2dSetRm(dst, stranger);
   EXPECT_EQ(dst->nbShapes, 2);
-  shape2dSetDel(dst, 5);
-  EXPECT_EQ(dst->nbShapes, 2);
+  for (int outside : {-1, 2, 5}) {
+    shape2dSetDel(dst, outside);
+    EXPECT_EQ(dst->nbShapes, 2);
+  }
   shape2dSetRm(dst, dst->shapes[0]);
   EXPECT_EQ(dst->nbShapes, 1);
   EXPECT_EQ(dst->shapes[0]->curves[0]->points[0].x, 5.0f);
