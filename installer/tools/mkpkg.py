@@ -27,7 +27,8 @@ manifest (JSON object) holds the package attributes and per-item fields:
 
 Item fields: name, groups, dest, custom, platforms, replace, ctime, mtime,
 size, mode, mime, version [5 ints], link, old_size, original, attrs [{"name",
-"type" (int or 4 chars), "text" | "hex"}]. Attributes default to the
+"type" (int or 4 chars), "text" | "hex"}], no_offset (true: the item's record
+carries no data offset, as an item without stored data). Attributes default to the
 source's "user." extended attributes, read as the storage kit reads them:
 a marked value (the mark, a 4-byte big-endian type, the data), a value of
 the kit's earlier layout (a type, then data of that type's shape), else
@@ -120,7 +121,8 @@ def field_records(kind, fields, offset):
     for key, tag in (("groups", "Grps"), ("dest", "Dest"), ("custom", "Cust"), ("platforms", "Plat")):
         if key in fields:
             out.append(R.int32(tag, int(fields[key])))
-    out.append(R.int64("OffT", offset))
+    if not fields.get("no_offset"):
+        out.append(R.int64("OffT", offset))
     if kind in ("folder", "file", "link") and "replace" in fields:
         out.append(R.int32("Repl", fields["replace"]))
     if kind != "script":

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string.h>
 #include <sys/stat.h>
@@ -96,16 +97,22 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
   chmod(dir.file("data").c_str(), 0640);
   const struct timeval made[2] = {{1700000000, 0}, {1700000000, 0}};
   utimes(dir.file("data").c_str(), made);
+  ASSERT_EQ(mkdir((tree + "/sub/deeper").c_str(), 0755), 0);
+  // "bare" follows "x" in the same reused record and carries none of the
+  // fields "x" has: each must be back at its default.
   Open(R"({
+    "top": {"groups": 8},
     "items": {"a.txt": {"groups": 3, "dest": 1, "custom": 1, "platforms": 2, "replace": 4,
                         "mime": "text/plain", "version": [1, 2, 3, 4, 5], "mode": 420},
-              "sub": {"dest": -1, "groups": 4}},
+              "sub": {"dest": -1, "groups": 4}, "sub/b": {"groups": 32},
+              "sub/deeper": {"groups": 64}},
     "extra_items": [{"kind": "patch", "parent": "sub", "name": "p", "data": ")" +
        dir.file("diff") + R"(", "old_size": 77, "size": 90},
-                    {"kind": "script", "parent": "", "name": "run.sh", "data": ")" +
+                    {"kind": "script", "parent": "", "name": "run.sh", "groups": 16, "data": ")" +
        dir.file("diff") + R"("},
-                    {"kind": "file", "parent": "", "name": "x", "data": ")" +
-       dir.file("data") + R"("}]
+                    {"kind": "file", "parent": "", "name": "x", "replace": 3, "data": ")" +
+       dir.file("data") + R"("},
+                    {"kind": "file", "parent": "", "name": "bare", "no_offset": true}]
   })");
   std::vector<std::string> mimes;
   ArchiveFileItem file;
@@ -129,6 +136,15 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
     if (kind == kFileItem && strcmp(item->name, "x") == 0) {
       EXPECT_EQ(item->permissions, 0640);
       EXPECT_EQ(item->modificationTime, 1700000000);
+      EXPECT_EQ(item->size, 4);
+    }
+    if (kind == kFileItem && strcmp(item->name, "bare") == 0) {
+      EXPECT_EQ(item->replacePolicy, 0);
+      EXPECT_EQ(item->size, 0);
+      EXPECT_EQ(item->creationTime, 0);
+      EXPECT_EQ(item->modificationTime, 0);
+      EXPECT_EQ(item->dataOffset, -1);
+      EXPECT_EQ(item->permissions, 0777);
     }
     if (kind == kFileItem && strcmp(item->name, "b") == 0) {
       // No "Plat", "Dest", "VrsI" or "Mime": the defaults.
@@ -151,23 +167,26 @@ TEST_F(CatalogTest, WalksEveryKindInOrderWithTheirFields) {
       linkSize = item->size;
     }
   });
-  EXPECT_EQ(lines, (std::vector<std::string>{"0 folder tree", "1 1 a.txt", "1 5 lnk", "1 2 sub",
-                                             "2 1 b", "2 3 p", "1 4 run.sh", "1 1 x"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"0 folder tree", "1 1 a.txt", "1 5 lnk", "1 2 sub", "2 1 b",
+                                      "2 2 deeper", "2 3 p", "1 4 run.sh", "1 1 x", "1 1 bare"}));
   EXPECT_EQ(patchOld, 77);
   EXPECT_EQ(linkTarget, "a.txt");
   EXPECT_EQ(linkSize, 5);
 
-  // The item table: one row per non-folder item; destination -1 (the
-  // folder "sub", and the script "run.sh", which stands directly in the
-  // top folder and goes to the install folder by default) adds its groups
-  // to the install-folder mask.
+  // The item table: one row per non-folder item; destination -1 adds the
+  // groups to the install-folder mask: the folder "sub" (4) and the items
+  // standing directly in the top folder, which go to the install folder by
+  // default ("lnk", "x" and "bare" 1, "run.sh" 16). Not the top folder's own
+  // (8), nor those of a folder or item that stays where it stands ("deeper"
+  // 64, "b" 32).
   ASSERT_EQ(catalog.Rewind(), 0);
   FileEntry table[8];
   FileEntry* cursor = table;
   uint32 mask = 0;
   EXPECT_EQ(BuildGroupList(&catalog, &cursor, table + 8, true, mask), 0);
-  EXPECT_EQ(cursor - table, 6);
-  EXPECT_EQ(mask, 5u);
+  EXPECT_EQ(cursor - table, 7);
+  EXPECT_EQ(mask, 21u);
   EXPECT_EQ(table[0].size, 5);
   EXPECT_EQ(table[0].groups, 3u);
 }
@@ -193,21 +212,65 @@ TEST_F(CatalogTest, NamesThatLeaveTheDestinationAreFormatErrorsAndTheWalkGoesOn)
                             R"("}}})",
                         dir.file(std::to_string(packages.size()) + ".pkg")});
   }
-  // Longer than 255 bytes, or a replace policy out of range.
+  // Texts one byte past their limits (a name, a type, a link target), or a
+  // replace policy out of range; then each at its limit.
   packages.push_back({R"({"items": {"a.txt": {"name": ")" + std::string(256, 'n') +
                           R"("}, "lnk": {"replace": 11}}})",
                       dir.file("long.pkg")});
+  packages.push_back({R"({"items": {"a.txt": {"mime": ")" + std::string(256, 'm') +
+                          R"("}, "lnk": {"link": ")" + std::string(1024, 'l') + R"("}}})",
+                      dir.file("longer.pkg")});
+  packages.push_back({R"({"items": {"a.txt": {"name": ")" + std::string(255, 'n') +
+                          R"(", "mime": ")" + std::string(255, 'm') +
+                          R"(", "replace": 10}, "lnk": {"link": ")" + std::string(1023, 'l') +
+                          R"("}}})",
+                      dir.file("limits.pkg")});
   ASSERT_TRUE(makePackages(tree, packages));
+  // A damaged item also fails the item table that the install window
+  // builds, wherever it stands.
+  auto table = [&] {
+    FileEntry entries[8];
+    FileEntry* cursor = entries;
+    uint32 mask = 0;
+    return catalog.Rewind() == 0 ? BuildGroupList(&catalog, &cursor, entries + 8, true, mask)
+                                 : B_ERROR;
+  };
   for (size_t i = 0; i < std::size(names); i++) {
     OpenFile(packages[i].second);
     EXPECT_EQ(Walk(catalog),
               (std::vector<std::string>{"0 folder tree", "1 format error", "1 format error",
                                         "1 format error", "2 1 b"}))
         << names[i];
+    EXPECT_EQ(table(), kCatalogFormatError) << names[i];
   }
-  OpenFile(dir.file("long.pkg"));
-  EXPECT_EQ(Walk(catalog), (std::vector<std::string>{"0 folder tree", "1 format error",
-                                                     "1 format error", "1 2 sub", "2 1 b"}));
+  for (const char* name : {"long.pkg", "longer.pkg"}) {
+    OpenFile(dir.file(name));
+    EXPECT_EQ(Walk(catalog), (std::vector<std::string>{"0 folder tree", "1 format error",
+                                                       "1 format error", "1 2 sub", "2 1 b"}))
+        << name;
+    EXPECT_EQ(table(), kCatalogFormatError) << name;
+  }
+  OpenFile(dir.file("limits.pkg"));
+  std::string link;
+  EXPECT_EQ(Walk(catalog,
+                 [&](int32 kind, ArchiveItem* item) {
+                   if (kind == kLinkItem) link = static_cast<ArchiveLinkItem*>(item)->linkTarget;
+                 }),
+            (std::vector<std::string>{"0 folder tree", "1 1 " + std::string(255, 'n'), "1 5 lnk",
+                                      "1 2 sub", "2 1 b"}));
+  EXPECT_EQ(link, std::string(1023, 'l'));
+  EXPECT_EQ(table(), 0);
+
+  // A text of negative length is no text at all: the walk cannot go on.
+  std::string path = dir.file("limits.pkg");
+  ASSERT_TRUE(python("d = bytearray(open('" + path +
+                     "','rb').read())\n"
+                     "at = d.index(b'Name\\x00\\x00\\x02' + struct.pack('>i', 255))\n"
+                     "d[at + 7:at + 11] = struct.pack('>i', -1)\n"
+                     "open('" +
+                     path + "','wb').write(d)\n"));
+  OpenFile(path);
+  EXPECT_EQ(Walk(catalog), (std::vector<std::string>{"0 folder tree", "read failed"}));
 }
 
 TEST_F(CatalogTest, ACatalogueThatDoesNotStartWithAFolderCannotBeRewound) {
@@ -221,15 +284,31 @@ TEST_F(CatalogTest, ACatalogueThatDoesNotStartWithAFolderCannotBeRewound) {
                      path + "','wb').write(d)\n"));
   OpenFile(path);
   EXPECT_EQ(catalog.Rewind(), -1);
+  // Nor is a walker that was given no package.
+  ArcCatalog unset;
+  EXPECT_EQ(unset.Rewind(), -1);
 }
 
 TEST_F(CatalogTest, FoldersNestedPastTheLimitEndTheWalk) {
-  std::string deep = tree;
-  for (int i = 0; i < kMaxFolderDepth + 1; i++) deep += "/d";
-  ASSERT_EQ(testsupport::run("mkdir -p " + deep), 0);
-  Open("{}");
-  std::vector<std::string> lines = Walk(catalog);
-  EXPECT_EQ(lines.back(), "walk failed");
+  // The top folder and the folders below it count up to the limit; each
+  // walk counts afresh.
+  for (int nested : {kMaxFolderDepth - 1, kMaxFolderDepth}) {
+    SCOPED_TRACE(nested);
+    std::string deep = tree;
+    for (int i = 0; i < nested; i++) deep += "/d";
+    ASSERT_EQ(testsupport::run("rm -rf " + tree + "/d && mkdir -p " + deep), 0);
+    Open("{}");
+    for (int walk = 0; walk < 2; walk++) {
+      std::vector<std::string> lines = Walk(catalog);
+      if (nested < kMaxFolderDepth) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(nested) + " 2 d"),
+                  lines.end());
+        EXPECT_EQ(lines.back(), "2 1 b");
+      } else {
+        EXPECT_EQ(lines.back(), "walk failed");
+      }
+    }
+  }
 }
 
 TEST_F(CatalogTest, DamagedCataloguesEndTheWalkCleanly) {
