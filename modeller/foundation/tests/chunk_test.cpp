@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chunk.h"
+#include "memreport.h"
 #include "zkmem.h"
 
 namespace {
@@ -405,4 +406,16 @@ TEST(Chunk, TruncatedPayloadsLeaveTheDestinationAlone) {
     EXPECT_FALSE(readBigInt32(in.file, &d));
     EXPECT_FALSE(readBigFloat(in.file, &f));
   }
+}
+
+TEST(Chunk, AStringThatCannotBeReadKeepsNoBlock) {
+  // The block taken for a payload the file cannot fill is given back.
+  std::string report = trackedReportDuring([] {
+    Input in("abc");
+    chunkDef h;
+    h.length = 8;
+    char *text = nullptr;
+    readStringChunk(in.file, &h, &text);
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 }
