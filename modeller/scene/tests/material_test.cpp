@@ -280,6 +280,7 @@ TEST_F(Materials, GenerationProgressStaysWithinItsTotal) {
 TEST_F(Materials, AProjectorChunkCarriesWhatIsSetAndReadsItBack) {
   textureProjectionDef *bare = newTextureProjection(nullptr, nullptr);
   EXPECT_FLOAT_EQ(bare->size.local.y, 10.0f);
+  EXPECT_FLOAT_EQ(bare->loops, 1.0f);
   EXPECT_EQ(textureProjectionChunkSize(bare), 116);
   std::string bytes = chunkBytes([&](FILE *f) { return writeTextureProjectionChunk(f, bare); });
   EXPECT_EQ(bytes.size(), 128u);
@@ -336,6 +337,34 @@ TEST_F(Materials, AProjectorChunkCarriesWhatIsSetAndReadsItBack) {
   memset(&read, 0, sizeof read);
   EXPECT_EQ(readTextureProjectionChunk(f, &header, &read), 0);
   EXPECT_EQ(read.faces, nullptr);
+  fclose(f);
+  // face lists at the bounds of their payload; the bytes past it belong
+  // to whoever holds the chunk
+  const struct {
+    uint32_t length;
+    std::string payload;
+    int read, count;
+  } lists[] = {{4, std::string("\0\0\0\0", 4), 1, 0},
+               {3, std::string("\0\0\0\0", 4), 0, 0},
+               {12, std::string("\0\0\0\2\0\0\0\5\0\0\0\6", 12), 1, 2},
+               {11, std::string("\0\0\0\2\0\0\0\5\0\0\0\6", 12), 0, 0},
+               {4, std::string("\xff\xff\xff\xff", 4), 0, 0}};
+  for (const auto &l : lists) {
+    std::string chunk = "txtpjfac" + std::string(4, '\0') + l.payload + std::string(8, '\0');
+    putBigUint32((unsigned char *)&chunk[8], l.length);
+    f = payloadOf(chunk, &header);
+    listDef *list = nullptr;
+    EXPECT_EQ(readIntListChunk(f, &header, &list), l.read) << l.length;
+    EXPECT_EQ(nbElem(list), l.count) << l.length;
+    freeList(&list);
+    fclose(f);
+  }
+  // a projector's payload starts with its type and its loops
+  std::string cut = bytes.substr(0, 12) + bytes.substr(12, 8);
+  putBigUint32((unsigned char *)&cut[8], 7);
+  f = payloadOf(cut, &header);
+  memset(&read, 0, sizeof read);
+  EXPECT_EQ(readTextureProjectionChunk(f, &header, &read), 0);
   fclose(f);
   // the copy shares the elements and owns its list
   textureProjectionDef *copy = textureProjectionDup(full);
