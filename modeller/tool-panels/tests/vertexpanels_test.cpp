@@ -134,7 +134,23 @@ TEST_F(VertexPanelTest, GrabGivesANonPositiveRadiusTen) {
   edit3d.grabRadius = 3.5f;
   tool(3);
   EXPECT_EQ(edit3d.grabRadius, 3.5f);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"vertex: grab radius=10", "vertex: grab radius=3.5"}));
+  edit3d.grabRadius = 0;  // the bound itself is no radius
+  tool(3);
+  EXPECT_EQ(edit3d.grabRadius, 10);
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"vertex: grab radius=10", "vertex: grab radius=3.5", "vertex: grab radius=10"}));
+  // the panel's radius is held at 0 and above
+  ffvalInputDef *radius = cell<ffvalInputDef>(pnVertexGrab, 1, 1);
+  snprintf(radius->text, sizeof radius->text, "%s", "-1");
+  ffvalInputCommit(radius);
+  EXPECT_EQ(edit3d.grabRadius, 0);
+}
+
+TEST_F(VertexPanelTest, TheScalePanelsArrowsStepByFiveHundredths) {
+  ffvalInputDef *factor = cell<ffvalInputDef>(pnScaleVertices, 1, 1);
+  factor->value = 1;
+  ffvalInputEvent(grEvKey, 0, 0, grKeyUp, factor);  // nothing is being scaled: only the value moves
+  EXPECT_FLOAT_EQ(factor->value, 1.05f);
 }
 
 TEST_F(VertexPanelTest, ScaleAndRotateNeedTwoVertices) {
@@ -247,6 +263,23 @@ TEST_F(VertexPanelTest, TheBevelPanelPutsTheNewCornersAlongTheirEdges) {
   // corners 40 % of the way from (10, 10, 10) to a neighbour
   EXPECT_EQ(cube->mesh.nbPoints, 10);
   expectSound(&cube->mesh, true);
+  // typed into the input: held within 0 to 100, taken as typed just inside
+  // either end; the arrows step by 1
+  const struct {
+    const char *typed;
+    float shown;
+  } typings[] = {{"150", 100}, {"-5", 0}, {"0.5", 0.5f}, {"99.5", 99.5f}};
+  for (const auto &t : typings) {
+    snprintf(percent->text, sizeof percent->text, "%s", t.typed);
+    ffvalInputCommit(percent);
+    EXPECT_FLOAT_EQ(percent->value, t.shown) << t.typed;
+    const linearVertexMoveDef &m = moves->moves[0];
+    Eigen::Vector3d expected = toEigen(m.origin.local) + t.shown / 100 * toEigen(m.direction.local);
+    EXPECT_LT((toEigen(cube->mesh.points[m.vertex].local) - expected).norm(), 1e-5) << t.typed;
+  }
+  percent->value = 40;
+  ffvalInputEvent(grEvKey, 0, 0, grKeyUp, percent);
+  EXPECT_FLOAT_EQ(percent->value, 41);
 }
 
 TEST_F(VertexPanelTest, RotateVerticesTurnsThemAboutTheirCentre) {
@@ -325,6 +358,22 @@ TEST_F(VertexPanelTest, TheWeightIsStoredAsAByte) {
     weight->callback(weight);
     EXPECT_EQ(cube->mesh.points[2].weight, c.stored) << c.typed;
   }
+  // typed into the input: the input holds 0 to 100, the weight 0 to 1
+  const struct {
+    const char *typed;
+    float shown;
+    int stored;
+  } typings[] = {{"150", 100, 255}, {"-3", 0, 0}, {"0.4", 0.4f, 102}, {"0.95", 0.95f, 242}};
+  for (const auto &t : typings) {
+    snprintf(weight->text, sizeof weight->text, "%s", t.typed);
+    ffvalInputCommit(weight);
+    EXPECT_FLOAT_EQ(weight->value, t.shown) << t.typed;
+    EXPECT_EQ(cube->mesh.points[2].weight, t.stored) << t.typed;
+  }
+  weight->value = 0;
+  ffvalInputEvent(grEvKey, 0, 0, grKeyUp, weight);  // a step of 1
+  EXPECT_FLOAT_EQ(weight->value, 1);
+  EXPECT_EQ(cube->mesh.points[2].weight, 255);
 }
 
 TEST_F(VertexPanelTest, ANewVertexJoinsTheMeshAloneAndUndoTakesItBack) {
