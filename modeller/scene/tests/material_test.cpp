@@ -359,6 +359,17 @@ TEST_F(Materials, AProjectorChunkCarriesWhatIsSetAndReadsItBack) {
     freeList(&list);
     fclose(f);
   }
+  // a later face list replaces an earlier one
+  std::string twice = bytes + "txtpjfac" + std::string("\0\0\0\x08\0\0\0\x01\0\0\0\x02", 12);
+  putBigUint32((unsigned char *)&twice[8], (uint32_t)twice.size() - 12);
+  f = payloadOf(twice, &header);
+  memset(&read, 0, sizeof read);
+  ASSERT_EQ(readTextureProjectionChunk(f, &header, &read), 1);
+  fclose(f);
+  ASSERT_EQ(nbElem(read.faces), 1);
+  EXPECT_EQ(elemToInt(read.faces->element), 2);
+  for (char *text : {read.name, read.colourName, read.glossName, read.bumpName}) gFree(text);
+  freeList(&read.faces);
   // a projector's payload starts with its type and its loops
   std::string cut = bytes.substr(0, 12) + bytes.substr(12, 8);
   putBigUint32((unsigned char *)&cut[8], 7);
