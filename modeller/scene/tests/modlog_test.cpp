@@ -54,8 +54,11 @@ TEST(ModelerLog, WritesEachLineAsCalledBetweenItsHeaderAndFooter) {
   testsupport::TempDir dir;
   ScopedLogSetting setting(dir.path().c_str());
   initModelerLogFile();
+  auto linesNow = [&] { return linesOf(testsupport::readFile(dir.file("modeler.log"))).size(); };
+  EXPECT_EQ(linesNow(), 3u);  // each write is flushed at once
   vector3d v = {1, 2.5f, -3};
   addModelerLogFile("object: add cube");
+  EXPECT_EQ(linesNow(), 4u);
   add2ModelerLogFile("load file : %s", "scene.3de");
   addIntModelerLogFile("undo: %d back", 3);
   addFfvalModelerLogFile("tools: scale %g", 2.5f);
@@ -64,9 +67,7 @@ TEST(ModelerLog, WritesEachLineAsCalledBetweenItsHeaderAndFooter) {
   add2ModelerLogFile("load file : %s", longName.c_str());
   addModelerLogFile(longName.c_str());
   addVectorModelerLogFile(longName.c_str(), &v);
-  // flushed at once: the trace is there before the log closes
-  std::vector<std::string> open = linesOf(testsupport::readFile(dir.file("modeler.log")));
-  EXPECT_EQ(open.size(), 11u);
+  EXPECT_EQ(linesNow(), 11u);
   closeModelerLogFile();
   addModelerLogFile("after the end");  // nothing
   std::vector<std::string> lines = linesOf(testsupport::readFile(dir.file("modeler.log")));
