@@ -78,6 +78,11 @@ TEST_F(ShapeFaces, PolygonsComeOnePerCurveInCurveOrder) {
   EXPECT_EQ(shape2dToPolygons(empty, 24), nullptr);
   EXPECT_EQ(shapeToFacesObj(empty, 24, 0), nullptr);
   EXPECT_EQ(shapeToExtrudeObj(empty, 24, 1), nullptr);
+  // a curve of no items gives no point: no face and no side either
+  curve2dDef *none = newCurve2d(0);
+  none->closed = 1;
+  shape2dAdd(empty, none);
+  EXPECT_EQ(shapeToExtrudeObj(empty, 24, 1), nullptr);
   freeShape2d(empty);
   freeShape2d(s);
 }
@@ -130,6 +135,57 @@ TEST_F(ShapeFaces, NestedOutlinesHolesAndIslandsGiveTheirFacesAndArea) {
     ASSERT_NE(o, nullptr) << c.name;
     EXPECT_EQ(o->nbFaces, c.faces) << c.name;
     EXPECT_DOUBLE_EQ(facesArea(o), -c.area) << c.name;
+    // no face joins the outermost square (vertices 0-3) to the innermost
+    // hole (12-15): that hole is bridged to the island around it
+    for (int f = 0; f < o->nbFaces; f++) {
+      std::vector<int> corners = cornersOf(o->faces[f]);
+      bool outer = false, inner = false;
+      for (int v : corners) {
+        outer = outer || v < 4;
+        inner = inner || v >= 12;
+      }
+      EXPECT_FALSE(outer && inner) << c.name << ": face " << f;
+    }
+    freeObj3d(o);
+    freeShape2d(s);
+  }
+}
+
+TEST_F(ShapeFaces, HolesAreBridgedLatestFirst) {
+  // the hole added last (vertices 8-11) is cut off first: its quadrilateral
+  // is the oldest face, listed last
+  shape2dDef *s = shapeOf({square(0, 0, 30), square(5, 5, 4), square(20, 20, 4)});
+  obj3dDef *o = shapeToFacesObj(s, 24, 0);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->nbFaces, 3);
+  for (int f = 1; f < 3; f++) {
+    std::vector<int> corners = cornersOf(o->faces[f]);
+    int holeCorners = 0;
+    for (int v : corners) holeCorners += f == 2 ? v >= 8 : v >= 4 && v < 8;
+    EXPECT_EQ(holeCorners, 2) << "face " << f;
+  }
+  freeObj3d(o);
+  freeShape2d(s);
+}
+
+// Loops of fewer than three points make no face; a loop of no area counts
+// as an outline (its area is not negative).
+TEST_F(ShapeFaces, TrianglesMakeFacesAndLinesDoNot) {
+  struct {
+    Points points;
+    int faces;
+  } cases[] = {
+      {{{0, 0}, {10, 0}, {0, 10}}, 1},
+      {{{0, 0}, {10, 0}}, 0},
+      {{{0, 0}, {10, 0}, {20, 0}}, 1},
+  };
+  for (auto &c : cases) {
+    shape2dDef *s = shapeOf({straightCurve(c.points)});
+    obj3dDef *o = shapeToFacesObj(s, 24, 0);
+    EXPECT_EQ(o ? o->nbFaces : 0, c.faces) << c.points.size() << " points";
+    if (o) {
+      EXPECT_EQ(o->faces[0].nbPoints, (int)c.points.size());
+    }
     freeObj3d(o);
     freeShape2d(s);
   }
