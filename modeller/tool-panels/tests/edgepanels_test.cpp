@@ -142,7 +142,7 @@ TEST_F(EdgePanelsTest, SelEdgesPutsTheMidpointOnTheTypedPositionAndSelectsATyped
   const struct {
     const char *typed;
     int selected;
-  } cases[] = {{"12", first}, {"-1", first}, {"4", 4}, {"11", 11}};
+  } cases[] = {{"12", first}, {"-1", first}, {"4", 4}, {"11", 11}, {"0", 0}};
   for (const auto &c : cases) {
     // the inputs show the selected edge's midpoint, as the refresh writes it
     const segmentDef *s = &obj->mesh.segments[entry->index];
@@ -162,6 +162,24 @@ TEST_F(EdgePanelsTest, SelEdgesPutsTheMidpointOnTheTypedPositionAndSelectsATyped
   centre[0]->value = 100;
   paramsEdgeCallback(nullptr);
   EXPECT_EQ(meshShapeOf(&obj->mesh), shape);
+  // nothing selected: nothing done
+  edit3dEmptySelection(&edit3d);
+  log.lines();
+  EXPECT_EQ(paramsEdgeCallback(nullptr), 1);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(EdgePanelsTest, AnEdgeIsCutInTwoAndInTheMostParts) {
+  const struct { int parts, added; } cases[] = {{2, 1}, {EDGE_CUT_TOOL_MAX_PARTS, EDGE_CUT_TOOL_MAX_PARTS - 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.parts);
+    editObj3dDef *obj = cube();
+    selectEdges(obj, {{0, 1}});
+    LogCapture log;
+    EXPECT_EQ(cut3dSelectedEdges(c.parts), 1);
+    EXPECT_EQ(obj->mesh.nbPoints, 8 + c.added);
+    edit3dFreeScene(&edit3d);
+  }
 }
 
 TEST_F(EdgePanelsTest, CuttingSeveralEdgesFindsEachByItsEndsAndConvertsEveryObject) {
@@ -237,6 +255,23 @@ TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTh
     paramsBevelEdgeCallback(nullptr);
     EXPECT_EQ(ed3ddrawEdgeBevelGetPercentage(), c.applied);
   }
+  // typed into the input: held within 0 to 100, taken as typed just inside
+  // either end; the arrows step by 1
+  const struct {
+    const char *typed;
+    float applied;
+  } typings[] = {{"150", 100}, {"-3", 0}, {"0.5", 0.5f}, {"99.5", 99.5f}};
+  for (const auto &t : typings) {
+    snprintf(scale->text, sizeof scale->text, "%s", t.typed);
+    ffvalInputCommit(scale);
+    EXPECT_FLOAT_EQ(scale->value, t.applied) << t.typed;
+    EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), t.applied) << t.typed;
+  }
+  scale->value = 40;
+  ffvalInputEvent(grEvKey, 0, 0, grKeyUp, scale);
+  EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), 41);
+  scale->value = 50;
+  paramsBevelEdgeCallback(nullptr);
   expectClosedOutwards(&obj->mesh);
   EXPECT_STREQ(lastUndo().label, "Bevel edge");
   // leaving the tool frees the bevel; the panel then moves nothing
@@ -284,6 +319,22 @@ TEST_F(EdgePanelsTest, TheWeightPanelStoresZeroToOneAsAByte) {
     paramsWeightEdgeCallback(nullptr);
     EXPECT_EQ(s->weight, c.stored) << c.typed;
   }
+  // typed into the input: the input holds 0 to 100, the weight 0 to 1
+  const struct {
+    const char *typed;
+    float shown;
+    int stored;
+  } typings[] = {{"150", 100, 255}, {"-3", 0, 0}, {"0.4", 0.4f, 102}, {"0.95", 0.95f, 242}};
+  for (const auto &t : typings) {
+    snprintf(weight->text, sizeof weight->text, "%s", t.typed);
+    ffvalInputCommit(weight);
+    EXPECT_FLOAT_EQ(weight->value, t.shown) << t.typed;
+    EXPECT_EQ(s->weight, t.stored) << t.typed;
+  }
+  weight->value = 0;
+  ffvalInputEvent(grEvKey, 0, 0, grKeyUp, weight);  // a step of 1
+  EXPECT_FLOAT_EQ(weight->value, 1);
+  EXPECT_EQ(s->weight, 255);
 }
 
 }  // namespace
