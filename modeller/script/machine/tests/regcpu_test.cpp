@@ -74,12 +74,12 @@ struct IntCase {
 
 TEST_F(RegisterMachine, IntegerInstructionsWrapAndTruncateTowardZero) {
   const IntCase cases[] = {
-      {RM_DIV, 7, -2, -3},    {RM_MOD, 7, -2, 1},      {RM_MOD, -7, 2, -1},     {RM_DIV, kMin, -1, kMin},
-      {RM_MOD, kMin, -1, 0},  {RM_ADD, kMax, 1, kMin}, {RM_SUB, kMin, 1, kMax}, {RM_MULT, 65536, 65537, 65536},
-      {RM_RSHIFT, -8, 1, -4}, {RM_RSHIFT, 64, 33, 32}, {RM_LSHIFT, 1, 33, 2},   {RM_LSHIFT, -1, 31, kMin},
-      {RM_AND, 12, 10, 8},    {RM_OR, 12, 10, 14},     {RM_XOR, 12, 10, 6},     {RM_MOVC, 0, -5, 1},
-      {RM_MOVC, 9, 0, 0},     {RM_NEG, kMin, 0, kMin}, {RM_NOT, 0, 0, -1},      {RM_NOTB, 2, 0, 1},
-      {RM_NOTB, 1, 0, 0},     {RM_INC, kMax, 0, kMin}, {RM_DEC, kMin, 0, kMax},
+      {RM_DIV, 7, -2, -3},       {RM_MOD, 7, -2, 1},      {RM_MOD, -7, 2, -1},       {RM_DIV, kMin, -1, kMin},
+      {RM_MOD, kMin, -1, 0},     {RM_ADD, kMax, 1, kMin}, {RM_SUB, kMin, 1, kMax},   {RM_MULT, 65536, 65537, 65536},
+      {RM_RSHIFT, -8, 1, -4},    {RM_RSHIFT, 64, 33, 32}, {RM_RSHIFT, kMin, 31, -1}, {RM_LSHIFT, 1, 33, 2},
+      {RM_LSHIFT, -1, 31, kMin}, {RM_AND, 12, 10, 8},     {RM_OR, 12, 10, 14},       {RM_XOR, 12, 10, 6},
+      {RM_MOVC, 0, -5, 1},       {RM_MOVC, 9, 0, 0},      {RM_NEG, kMin, 0, kMin},   {RM_NOT, 0, 0, -1},
+      {RM_NOTB, 2, 0, 1},        {RM_NOTB, 1, 0, 0},      {RM_INC, kMax, 0, kMin},   {RM_DEC, kMin, 0, kMax},
   };
   for (const IntCase &c : cases) {
     RmAsm a;
