@@ -4,12 +4,14 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "fixed.h"
 #include "util.h"
 
@@ -34,6 +36,8 @@ TEST(Util, FileNameParts) {
   EXPECT_STREQ(filePath("/abc"), "");
   EXPECT_STREQ(fileWithoutPath("b.txt"), "b.txt");
   EXPECT_STREQ(filePath("rc/modeler.rc"), "rc/");
+  EXPECT_STREQ(fileWithoutPath("a/b"), "b");  // a "/" in second place is a folder's end
+  EXPECT_STREQ(filePath("a/b"), "a/");
   EXPECT_STREQ(fileWithoutPath(""), "");
   EXPECT_STREQ(filePath(""), "");
   EXPECT_EQ(fileWithoutPath(nullptr), nullptr);
@@ -46,6 +50,9 @@ TEST(Util, LongPathsStayInsideTheBuffers) {
   std::string path = "/" + dir + "/name.ext";
   EXPECT_EQ(std::string(filePath(path.c_str())), "/" + dir + "/");
   EXPECT_EQ(std::string(fileWithoutSuffix(path.c_str())), "/" + dir + "/name");
+  // A folder part of exactly the buffer's size is cut by one byte for the terminator.
+  std::string exact = "/" + std::string(UTIL_PATH_MAX - 2, 'e') + "/x";
+  EXPECT_EQ(strlen(filePath(exact.c_str())), (size_t)UTIL_PATH_MAX - 1);
   std::string huge(10000, 'x');
   huge += "/y.z";
   EXPECT_LT(strlen(filePath(huge.c_str())), (size_t)UTIL_PATH_MAX);
@@ -141,7 +148,8 @@ TEST(Util, SearchString) {
   } cases[] = {
       {"aab", "ab", 1, 1, 3}, {"xaaab", "a+b", 1, 1, 5}, {"abc", "?c", 1, 1, 3}, {"abc", "", 1, 0, 0},
       {"", "", 1, 0, 0},      {"abc", "abcd", 0, 0, 0},  {"abc", "x", 0, 0, 0},  {"hello world", "o w", 1, 4, 7},
-      {"aaa", "a+", 1, 0, 3},
+      {"aaa", "a+", 1, 0, 3}, {"xb", "a+b", 0, 0, 0},  // "+" asks for one at least
+      {"a+", "?+", 1, 0, 2},                           // a "?" is never repeated: the "+" after it is itself
   };
   for (const auto &c : cases) {
     searchResultDef r = searchString(c.text, c.pattern);
@@ -258,4 +266,17 @@ TEST(Random, ParkMillerSequence) {
   // Against 64-bit arithmetic over a spread of states.
   for (long long s = 1; s < 2147483647LL; s += 7919 * 1013)
     ASSERT_EQ(nextlongrand((int)s), (int)(s * 16807 % 2147483647)) << s;
+  EXPECT_EQ(nextlongrand(1593075868), 2680);  // a state whose second carry wraps past 2^31 - 1
 }
+
+TEST(Random, AGeneratorNeverSeededStartsFromOne) {
+  // A fresh process: this program run again, its first draw as the answer.
+  int status = runInChild([] {
+    execl("/proc/self/exe", "util_test", "--gtest_filter=RandomChild.DISABLED_FirstDraw",
+          "--gtest_also_run_disabled_tests", (char *)nullptr);
+    _exit(91);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST(RandomChild, DISABLED_FirstDraw) { _exit(zkRand() == 16807 ? 0 : 1); }
