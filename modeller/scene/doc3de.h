@@ -10,7 +10,8 @@
    its place only when the whole file is sound (every count fits what
    remains of its payload, every child its parent's budget, every index its
    array); a file that is not a document, or a damaged one, returns 0 and
-   leaves the scene as it was. Lists come back in the reverse of the order
+   leaves the scene as it was (not 1: the caller would then take the file's
+   name for a scene it never read, and the next save would overwrite it). Lists come back in the reverse of the order
    they were written (new elements go to the front); loaded objects are
    visible.
 

@@ -320,11 +320,14 @@ TEST_F(Document, ThePreviewScalesTheIconToFitOnGrey) {
   ASSERT_EQ(save3dEdit(&edit3d, path.c_str()), 1);
   EXPECT_EQ(preview3DEFileFunc(path.c_str(), preview), 0);
   EXPECT_EQ(preview->pixels[5050], 0);
-  edit3d.icon = newRaster(1, 1000, 0xFFFFFF);
-  ASSERT_EQ(save3dEdit(&edit3d, path.c_str()), 1);
-  fillRaster(preview, 0x123456);
-  EXPECT_EQ(preview3DEFileFunc(path.c_str(), preview), 0);
-  EXPECT_EQ(preview->pixels[0], 0);
+  for (auto size : {std::make_pair(1, 1000), std::make_pair(1000, 1)}) {
+    freeRaster(edit3d.icon);
+    edit3d.icon = newRaster(size.first, size.second, 0xFFFFFF);
+    ASSERT_EQ(save3dEdit(&edit3d, path.c_str()), 1);
+    fillRaster(preview, 0x123456);
+    EXPECT_EQ(preview3DEFileFunc(path.c_str(), preview), 0) << size.first;
+    EXPECT_EQ(preview->pixels[0], 0) << size.first;
+  }
   EXPECT_EQ(preview3DEFileFunc(dir.file("missing.3de").c_str(), preview), 0);
   freeRaster(preview);
 }
@@ -380,7 +383,9 @@ TEST_F(Document, LoadingSelectsALoneObjectAddsACameraAndReadsOlderSources) {
   for (int kind : {CSG_LATHE, CSG_PLANE_POLYGON}) {
     std::string path = dir.file("hand.3de");
     ASSERT_TRUE(testsupport::writeFile(path, oneObjectDocument(kind, mesh)));
+    edit3d.selectKind = selKindFace;
     ASSERT_EQ(load3dEdit(&edit3d, path.c_str()), 1) << kind;
+    EXPECT_EQ(edit3d.selectKind, selKindObject);
     ASSERT_EQ(nbElem(edit3d.objects), 1);
     editObj3dDef *obj = sceneObjects().front();
     ASSERT_EQ(nbElem(edit3d.selection), 1);
