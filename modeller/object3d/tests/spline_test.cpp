@@ -195,6 +195,16 @@ TEST_F(Spline, CatmullRomOnALineAndAtTheEdges) {
     freePolygon3d(out);
     freePolygon3d(in);
   }
+
+  // a spline too large for one allocation gives no polygon
+  std::vector<vector3d> many(1000, vector3d{1, 2, 3});
+  polygon3dDef *in = polygonOf(many);
+  EXPECT_EQ(catmulSplineToPolygon3d(in, 1 << 16, 0), nullptr);
+  freePolygon3d(in);
+  polygon2dDef *flat = newPolygon2d(5000);
+  for (int i = 0; i < 5000; i++) flat->points[i] = {1, 2};
+  EXPECT_EQ(catmulSplineToPolygon2d(flat, 1 << 16, 1), nullptr);
+  freePolygon2d(flat);
 }
 
 TEST_F(Spline, The2dFormsAgreeWithThe3dForms) {
