@@ -21,11 +21,16 @@ TEST_F(Color, CubeAndConversions) {
   EXPECT_EQ(colorToRgb(36 * 1 + 6 * 2 + 3), 0x336699);
   EXPECT_EQ(colorToRgb(216), -1);
   EXPECT_EQ(colorToRgb(255), -1);
-  int r, g, b;
-  colorToRGB(36 * 5 + 6, &r, &g, &b);
-  EXPECT_EQ(r, 255);
-  EXPECT_EQ(g, 51);
-  EXPECT_EQ(b, 0);
+  const struct {
+    int index, red, green, blue;
+  } channels[] = {{36 * 5 + 6, 255, 51, 0}, {36 + 6 * 3 + 5, 51, 153, 255}, {216, 0, 0, 0}, {255, 0, 0, 0}};
+  for (const auto &c : channels) {
+    int r = -1, g = -1, b = -1;
+    colorToRGB(c.index, &r, &g, &b);
+    EXPECT_EQ(r, c.red) << c.index;
+    EXPECT_EQ(g, c.green) << c.index;
+    EXPECT_EQ(b, c.blue) << c.index;
+  }
 
   EXPECT_EQ(rgbToColor(0x00FFFFFF), 215);
   EXPECT_EQ(rgbToColor(0), 0);
@@ -33,6 +38,10 @@ TEST_F(Color, CubeAndConversions) {
   EXPECT_EQ(rgbToColor(25), 0);  // blue 25 rounds down, 26 up
   EXPECT_EQ(rgbToColor(26), 1);
   EXPECT_EQ(rgbToColor(26 << 16), 36);
+  // 77 rounds up to level 2 on every channel (76 would not).
+  EXPECT_EQ(rgbToColor(77 << 16), 72);
+  EXPECT_EQ(rgbToColor(77 << 8), 12);
+  EXPECT_EQ(rgbToColor(77), 2);
 
   EXPECT_EQ(RGBToColor(50, 0, 0), 0);
   EXPECT_EQ(RGBToColor(51, 0, 0), 36);
@@ -87,13 +96,17 @@ TEST_F(Color, FadePatterns) {
       EXPECT_EQ(black[k], 0);
     }
   }
-  // Byte 0 holds the last choice of the dither, byte 3 the first.
-  int c = 36 * 4 + 6 * 2 + 5;
-  int rgb = colorToRgb((unsigned char)c);
-  for (int n : {7, 25, 33}) {
+  // Every level of every colour is the dither of the colour faded by n/50;
+  // byte 0 holds the last choice of the dither, byte 3 the first.
+  for (int c = 0; c < 216; c++) {
+    int rgb = colorToRgb((unsigned char)c);
     int r = channel(rgb, 16), g = channel(rgb, 8), b = channel(rgb, 0);
-    int pattern = getDitherPattern(r - r * n / 50, g - g * n / 50, b - b * n / 50);
-    unsigned char *fade = getDitherFade(c, n);
-    for (int k = 0; k < 4; k++) EXPECT_EQ(fade[k], (pattern >> (8 * k)) & 255) << n;
+    for (int n = 0; n <= 50; n++) {
+      int pattern = getDitherPattern(r - r * n / 50, g - g * n / 50, b - b * n / 50);
+      unsigned char *fade = getDitherFade(c, n);
+      for (int k = 0; k < 4; k++) ASSERT_EQ(fade[k], (pattern >> (8 * k)) & 255) << c << " at " << n;
+    }
   }
+  // The four choices of a dull red, first to last: black, level 1, black, level 1.
+  EXPECT_EQ(getDitherPattern(25, 0, 0), 0x00240024);
 }
