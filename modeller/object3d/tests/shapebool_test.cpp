@@ -22,6 +22,10 @@
 #include "shape_fixture.h"
 #include "tempdir.h"
 
+#if !defined(__has_feature)
+#define __has_feature(x) 0
+#endif
+
 namespace {
 
 using namespace shapetest;
@@ -954,7 +958,8 @@ curve2dDef *jitteredLoop(int points, float x, float y, float r, unsigned seed, d
 // of 19,000, at 20,000 nearly the whole disc). A segment passing within a
 // rounding of a place now passes through it: without that, the loop
 // wobbling by 5% lost 33 units of area. At 20,000 points the judge of the
-// results' regions would take several seconds more: their areas only.
+// results' regions would take several seconds more: their areas only, and
+// not under the address sanitizer.
 TEST_F(ShapeBool, OutlinesCrossingThemselvesThousandsOfTimesGiveTheRegionsGeosGives) {
   static const geospeer::Peer geos;
   const struct {
@@ -971,6 +976,9 @@ TEST_F(ShapeBool, OutlinesCrossingThemselvesThousandsOfTimesGiveTheRegionsGeosGi
     freeShape2d(a);
     freeShape2d(b);
   }
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "20,000 points take half a minute under the address sanitizer";
+#endif
   for (const double wobble : {0.01, 0.05}) {
     shape2dDef *a = shapeOf({jitteredLoop(20000, 0, 0, 100, 1, wobble)});
     shape2dDef *b = shapeOf({straightCurve(starPoints(400, 0, 10, 1, 32))});
@@ -1096,9 +1104,6 @@ TEST_F(ShapeBool, DrawsTheFiveResultsOfACircleAndAStarForAPersonToLookAt) {
 // once made each union fault in over a thousand and run several times
 // slower in such a process.
 TEST_F(ShapeBool, RepeatedUnionsOfLongOutlinesTakeFewFreshPagesFromTheSystem) {
-#if !defined(__has_feature)
-#define __has_feature(x) 0
-#endif
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
   GTEST_SKIP() << "under the address sanitizer every block is the system's";
 #endif
