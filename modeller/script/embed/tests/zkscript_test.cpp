@@ -162,7 +162,7 @@ TEST(ScriptEmbedding, CallsWithArgumentsAndLeavesTheStackEmpty) {
   EXPECT_EQ(zkScriptGetFloatParam(s.m), 2.5f);
   zkScriptUnstack(s.m, 1);
 
-  zkScriptAddCharParam(s.m, 0xE9);
+  zkScriptAddCharParam(s.m, (signed char)0xE9);
   zkScriptRunFunc(s.m, s.adr("code"));
   EXPECT_EQ(zkScriptGetIntParam(s.m), 233);
   zkScriptUnstack(s.m, 5);
@@ -172,6 +172,11 @@ TEST(ScriptEmbedding, CallsWithArgumentsAndLeavesTheStackEmpty) {
     EXPECT_EQ(zkScriptRunFunc(s.m, bad), 0);
     EXPECT_EQ(s.sp(), s.top());
   }
+  // Arguments fill every word above the five of the globals, and no more.
+  int pushed = 0;
+  while (zkScriptAddIntParam(s.m, pushed)) pushed++;
+  EXPECT_EQ(pushed, s.top() + 1 - 5);
+  zkScriptUnstack(s.m, pushed);
   EXPECT_TRUE(s.errors.empty());
 }
 
@@ -351,6 +356,7 @@ TEST(ScriptEmbedding, BreakpointsBySourceLine) {
   EXPECT_EQ(s.m->lineBreakpoints[0].line, 7);
   EXPECT_EQ(s.m->lineBreakpoints[1].line, 12);
   EXPECT_EQ(s.m->cpu.nbBreakpoints, 2);
+  EXPECT_EQ(zkscriptAddBreakpoint(s.m, -3), 4) << "a line before the first is the first line with code";
 }
 
 TEST(ScriptEmbedding, MessagesComeInOrderThenNone) {
