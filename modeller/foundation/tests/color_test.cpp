@@ -38,10 +38,22 @@ TEST_F(Color, CubeAndConversions) {
   EXPECT_EQ(rgbToColor(25), 0);  // blue 25 rounds down, 26 up
   EXPECT_EQ(rgbToColor(26), 1);
   EXPECT_EQ(rgbToColor(26 << 16), 36);
-  // 77 rounds up to level 2 on every channel (76 would not).
-  EXPECT_EQ(rgbToColor(77 << 16), 72);
-  EXPECT_EQ(rgbToColor(77 << 8), 12);
-  EXPECT_EQ(rgbToColor(77), 2);
+  // Each channel on its own, rounded (rgbToColor) and truncated
+  // (RGBToColor), on both sides of the level boundaries.
+  const struct {
+    int value, rounded, truncated;
+  } levels[] = {{25, 0, 0}, {26, 1, 0}, {50, 1, 0},  {51, 1, 1},  {75, 1, 1},
+                {76, 1, 1}, {77, 2, 1}, {101, 2, 1}, {102, 2, 2}, {255, 5, 5}};
+  const int weights[] = {36, 6, 1};  // red, green, blue
+  for (const auto &c : levels)
+    for (int channel = 0; channel < 3; channel++) {
+      int shift = 16 - 8 * channel;
+      EXPECT_EQ(rgbToColor(c.value << shift), weights[channel] * c.rounded) << c.value << " on channel " << channel;
+      int rgb[3] = {0, 0, 0};
+      rgb[channel] = c.value;
+      EXPECT_EQ(RGBToColor(rgb[0], rgb[1], rgb[2]), weights[channel] * c.truncated)
+          << c.value << " on channel " << channel;
+    }
 
   EXPECT_EQ(RGBToColor(50, 0, 0), 0);
   EXPECT_EQ(RGBToColor(51, 0, 0), 36);
