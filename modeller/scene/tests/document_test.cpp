@@ -468,6 +468,22 @@ TEST_F(Document, AFollowerOfAnObjectOutsideTheSceneIsWrittenWithItsFixedTarget) 
   light = (modelerLightDef *)edit3d.lights->element;
   EXPECT_EQ(light->pointedObj, nullptr);
   EXPECT_FLOAT_EQ(light->target.local.y, 8.0f);
+  // a spot or a camera that follows nothing keeps the direction it was
+  // saved with, not turned to its target
+  light->lightDef.spot = 1;
+  light->lightDef.direction.local = {1, 0, 0};
+  modelerCameraDef *camera = newModelerCamera();
+  camera->cameraDef.position.local = {0, 0, 10};
+  camera->cameraDef.direction.local = {1, 0, 0};
+  camera->cameraDef.up.local = {0, 1, 0};
+  addElem(&edit3d.cameras, camera);
+  ASSERT_EQ(save3dEdit(&edit3d, path.c_str()), 1);
+  ASSERT_EQ(load3dEdit(&edit3d, path.c_str()), 1);
+  light = (modelerLightDef *)edit3d.lights->element;
+  EXPECT_FLOAT_EQ(light->lightDef.direction.local.x, 1.0f);
+  camera = (modelerCameraDef *)getNthElem(&edit3d.cameras, nbElem(edit3d.cameras) - 1);  // lists come back reversed
+  EXPECT_FLOAT_EQ(camera->cameraDef.position.local.z, 10.0f);
+  EXPECT_FLOAT_EQ(camera->cameraDef.direction.local.x, 1.0f);
 }
 
 // Each object chunk written alone is as long as its size says and is the
