@@ -106,6 +106,54 @@ TEST_F(BlobToolTest, TheBlobPanelStoresANegativeThresholdAsZeroAndIgnoresAStepOf
   EXPECT_EQ(edit3d.blobStep, 2.5f);
 }
 
+TEST_F(BlobToolTest, TheSizesAndStrengthsAreTypedFromZeroUpAndStepAsBuilt) {
+  const struct {
+    paramsPanelDef *panel;
+    void (*init)(void);
+    int slot;
+    float step;  // 0: the grid step, set again by every refresh
+  } cases[] = {
+      {&paramsBlob, paramsBlobInit, pfBlobThreshold, 0.05f},
+      {&paramsBlob, paramsBlobInit, pfBlobStep, 0.1f},
+      {&paramsBlobSphere, paramsBlobSphereInit, pfCompR, 0},
+      {&paramsBlobSphere, paramsBlobSphereInit, pfCompStrength, 0.1f},
+      {&paramsBlobObj, paramsBlobObjInit, pfCompR, 0.1f},
+      {&paramsBlobObj, paramsBlobObjInit, pfCompStrength, 0.1f},
+      {&paramsBlobEllipse, paramsBlobEllipseInit, pfCompR, 0},
+      {&paramsBlobEllipse, paramsBlobEllipseInit, pfCompRY, 0},
+      {&paramsBlobEllipse, paramsBlobEllipseInit, pfCompRZ, 0},
+      {&paramsBlobEllipse, paramsBlobEllipseInit, pfCompStrength, 0.1f},
+      {&paramsBlobSpline, paramsBlobSplineInit, pfCompR, 0.1f},
+      {&paramsBlobSpline, paramsBlobSplineInit, pfCompStrength, 0.1f},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.panel->drop.title << " field " << c.slot);
+    c.init();
+    auto *input = (ffvalInputDef *)c.panel->fields[c.slot];
+    ASSERT_NE(input, nullptr);
+    // nothing is selected: the typed values change no component
+    for (const auto &t : {std::make_pair("-1", 0.0f), std::make_pair("0.25", 0.25f)}) {
+      snprintf(input->text, sizeof input->text, "%s", t.first);
+      ffvalInputCommit(input);
+      EXPECT_FLOAT_EQ(input->value, t.second) << t.first;
+    }
+    if (c.step > 0) {
+      input->value = 1;
+      ffvalInputEvent(grEvKey, 0, 0, grKeyUp, input);
+      EXPECT_FLOAT_EQ(input->value, 1 + c.step);
+    }
+  }
+  // the blob's own values just above 0 are taken as typed
+  auto *threshold = (ffvalInputDef *)paramsBlob.fields[pfBlobThreshold];
+  auto *step = (ffvalInputDef *)paramsBlob.fields[pfBlobStep];
+  threshold->value = 0.25f;
+  paramsBlobCallback(threshold);
+  EXPECT_FLOAT_EQ(edit3d.blob->threshold, 0.25f);
+  step->value = 0.25f;
+  paramsBlobCallback(step);
+  EXPECT_FLOAT_EQ(edit3d.blobStep, 0.25f);
+}
+
 TEST_F(BlobToolTest, TheSpherePanelChangesOnlyOneSelectedSphere) {
   addSphere(0, 5);
   addSphere(20, 5);
