@@ -161,12 +161,18 @@ TEST_F(RayTraceTest, TheBackgroundImageIsSampledAcrossTheWholeImage) {
   EXPECT_EQ(stage.pixel(4, 2), 0x000040);
   EXPECT_EQ(stage.pixel(2, 1), 0x101010);  // the middle: a quarter of each
 
-  // A one-pixel image takes the image's first pixel (no division by zero).
+  // A one-pixel image takes the image's first pixel (no division by zero);
+  // an image two pixels wide and high already spans the whole background.
   Stage one(1, 1);
   one.job->backgroundRaster = dupRaster(bg);
   one.job->backgroundMode = RAY_BACKGROUND_IMAGE;
   one.trace();
   EXPECT_EQ(one.pixel(0, 0), 0x000000);
+  Stage two(2, 2);
+  two.job->backgroundRaster = dupRaster(bg);
+  two.job->backgroundMode = RAY_BACKGROUND_IMAGE;
+  two.trace();
+  EXPECT_EQ(two.pixel(1, 1), 0x000040);
 }
 
 TEST_F(RayTraceTest, PixelChannelsAreBroughtIntoRangeTogether) {
@@ -252,6 +258,8 @@ TEST_F(RayTraceTest, LightsAreFilteredByShadowsFallOffAndSpotCones) {
       {"inside the fall-off start", 6, 8, 0, {0, 0, 0}, 0, {1, 1, 1}},
       {"between start and end", 3, 7, 0, {0, 0, 0}, 0, {(49 - 25) / 40.0f, 0.6f, 0.6f}},
       {"beyond the fall-off end", 1, 2, 0, {0, 0, 0}, 0, {0, 0, 0}},
+      {"fall-off from the light itself", 0, 10, 0, {0, 0, 0}, 0, {0.75f, 0.75f, 0.75f}},
+      {"no fall-off with an end of 0", 2, 0, 0, {0, 0, 0}, 0, {1, 1, 1}},
       {"inside the inner cone", -1, -1, 1, {0, 0, 1}, 0, {1, 1, 1}},
       {"outside the outer cone", -1, -1, 1, {1, 0, 0}, 0, {0, 0, 0}},
       {"opaque face in between", -1, -1, 0, {0, 0, 0}, 1, {0, 0, 0}},
