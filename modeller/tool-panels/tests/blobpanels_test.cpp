@@ -154,6 +154,17 @@ TEST_F(BlobToolTest, TheSizesAndStrengthsAreTypedFromZeroUpAndStepAsBuilt) {
   EXPECT_FLOAT_EQ(edit3d.blobStep, 0.25f);
 }
 
+TEST_F(BlobToolTest, TheCylinderHasAsManySidesAsTheCurveResolution) {
+  for (int resolution : {8, 5}) {
+    SCOPED_TRACE(resolution);
+    edit3d.splineRes = resolution;
+    blobAddCylinderCallback(nullptr);
+    const auto *solid = (const blobFaceDef *)edit3d.blob->components[edit3d.blob->nbComponents - 1];
+    ASSERT_NE(solid->mesh, nullptr);
+    EXPECT_EQ(solid->mesh->nbFaces, resolution + 2);  // the sides and the two caps
+  }
+}
+
 TEST_F(BlobToolTest, TheSpherePanelChangesOnlyOneSelectedSphere) {
   addSphere(0, 5);
   addSphere(20, 5);
