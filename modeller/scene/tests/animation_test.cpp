@@ -82,6 +82,14 @@ TEST_F(Animation, ANewBoneTakesItsXAxisFromTheFathersXOrYAxisAndKeepsAUnitFrame)
   ASSERT_EQ(root->nbSons, 2);
   EXPECT_EQ(root->sons[1], across);
   EXPECT_EQ(across->father, root);
+  // the root's x axis is (-1, 0, 0): a new axis within 0.9 of it, either
+  // way, takes the root's y axis (0, 1, 0) instead
+  for (float dot : {0.89f, 0.91f, -0.89f, -0.91f}) {
+    point3dDef end = pointAt(-dot, 0, -std::sqrt(1 - dot * dot));
+    bone3dDef *b = addBone3d(root, &a, &end, "slant");
+    bool fromY = std::fabs(dot) >= 0.9f;
+    EXPECT_NEAR(b->xAxis.local.y, fromY ? 1.0f : 0.0f, 1e-6f) << dot;
+  }
   freeBone3d(root);
   freeObj3d(mesh);
 }
