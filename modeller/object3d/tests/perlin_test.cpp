@@ -41,6 +41,12 @@ TEST(Perlin, NoiseVanishesOnTheLatticeAndVariesSmoothlyBetween) {
     float q[3] = {p[0] + 0.001f, p[1], p[2]};
     EXPECT_NEAR(perlinNoise3(q), n, 0.01f);
   }
+  // ... across every cell boundary of a whole period, the wrap of the
+  // lattice from 255 back to 0 included
+  for (int k = -2; k <= 258; k++) {
+    float before[3] = {k - 0.001f, 0.37f, 0.61f}, after[3] = {k + 0.001f, 0.37f, 0.61f};
+    EXPECT_NEAR(perlinNoise3(before), perlinNoise3(after), 0.01f) << k;
+  }
   EXPECT_LT(smallest, -0.1f);
   EXPECT_GT(largest, 0.1f);
   EXPECT_GE(smallest, -1.5f);
