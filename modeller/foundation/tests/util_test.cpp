@@ -72,6 +72,7 @@ TEST(Util, RelativeAndFullPaths) {
       {"/a/b", "/a/bc/d.txt", 1, "../bc/d.txt"},
       {"/a/b", "/x/y", 5, "/x/y"},  // only the root in common
       {"/a/b", "rel/y", 5, "rel/y"},
+      {"/a/b", "/a/b", 2, "../b"},  // the base itself: its own name from the folder above
   };
   for (const auto &c : relative)
     EXPECT_STREQ(fileRelativePath(c.base, c.path, c.maxUp), c.expected) << c.base << " " << c.path;
