@@ -107,6 +107,40 @@ TEST_F(DeformToolTest, WithoutASelectionADeformerOnlyGoesToTheToolSelection) {
   }
 }
 
+TEST_F(DeformToolTest, EachModifierStartsItsColumnOfCellsWithTheNetHidden) {
+  const struct {
+    void (*start)(void);
+    std::vector<int> cells;
+    int action;
+  } cases[] = {{startTwistDeformer, {1, 1, 10}, actionDeformTwist},
+               {startStretchDeformer, {1, 1, 10}, actionDeformStretch},
+               {startBlendDeformer, {1, 1, 10}, actionDeformBlend},
+               {startShearDeformer, {1, 1, 1}, actionDeformShear}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.action);
+    selectObjects({box_});
+    c.start();
+    EXPECT_EQ(cells(), c.cells);
+    EXPECT_EQ(edit3d.action, c.action);
+    EXPECT_EQ(ed3ddrawLatticeOf(edit3d.deform)->visible, 0);
+    deformCancelCallback(nullptr);
+  }
+}
+
+TEST_F(DeformToolTest, ATubeOfFewerThanTwoPointsHasTwo) {
+  for (const char *answer : {"1", "0"}) {
+    SCOPED_TRACE(answer);
+    selectObjects({box_});
+    Answers::texts() = {answer};
+    startTubeDeformer();
+    EXPECT_EQ(cells(), (std::vector<int>{1, 1, 3}));
+    ASSERT_NE(edit3d.curve3d, nullptr);
+    ASSERT_EQ(edit3d.curve3d->nbPoints, 4);
+    EXPECT_NEAR(edit3d.curve3d->points[3].z, 10, 1e-4);
+    deformCancelCallback(nullptr);
+  }
+}
+
 TEST_F(DeformToolTest, TheTubeOfThreePointsHasSixCellsAndAPathOfSeven) {
   Answers::texts() = {"3"};
   startTubeDeformer();
