@@ -21,6 +21,7 @@
 #include "tempdir.h"
 #include "zkbe_app.h"
 #include "zkbe_main.h"
+#include "zkmem.h"
 #include "zkslib.h"
 
 using namespace livetest;
@@ -92,6 +93,28 @@ void closeByMenu(BWindow *w) {
 
 }  // namespace
 
+TEST(DebugWindowSource, ShowsTabsAsFourBlanksAndDropsReturnsAndNuls) {
+  const struct {
+    std::string bytes, text;
+    int count, maxLen;
+  } cases[] = {
+      {std::string("a\tb\r\n\0c\n\nlast", 13), "a    b\nc\n\nlast", 4, 6},
+      {"x\n", "x\n", 1, 1},
+      {"", "", 1, 0},
+  };
+  for (const auto &c : cases) {
+    char *text = nullptr;
+    dbgLineDef *lines = nullptr;
+    int count = -1, maxLen = -1;
+    ASSERT_EQ(dbgSourceLines(c.bytes.data(), c.bytes.size(), &text, &lines, &count, &maxLen), 1);
+    EXPECT_EQ(std::string(text), c.text) << c.text;
+    EXPECT_EQ(count, c.count) << c.text;
+    EXPECT_EQ(maxLen, c.maxLen) << c.text;
+    gFree(text);
+    gFree(lines);
+  }
+}
+
 TEST(DebugWindowValues, FormatsEachKindOfType) {
   scriptMachineDef *m = zkScriptNewMachine(0);
   m->cpu.data[10] = 300;
@@ -99,6 +122,11 @@ TEST(DebugWindowValues, FormatsEachKindOfType) {
   m->cpu.data[12] = 0x3fc00000;  // 1.5
   m->cpu.data[13] = 7;
   m->cpu.data[14] = 10;  // a reference to word 10
+  m->cpu.data[15] = ' ';
+  m->cpu.data[16] = 31;
+  m->cpu.data[17] = 1;
+  m->cpu.data[18] = 2;
+  m->cpu.data[19] = -1;
   scriptTypeDef tInt = {}, tChar = {}, tFloat = {}, tBool = {}, tEnum = {}, tStruct = {};
   tInt.kind = ZKS_INT, tInt.size = 4;
   tChar.kind = ZKS_CHAR, tChar.size = 4;
@@ -121,6 +149,9 @@ TEST(DebugWindowValues, FormatsEachKindOfType) {
       {&tInt, 10, 0, "v = 300 (0x012c)\n"},    {&tChar, 11, 0, "v = 'A' (0x41)\n"},
       {&tChar, 0, 0, "v = (0x00)\n"},          {&tFloat, 12, 0, "v = 1.5\n"},
       {&tBool, 13, 0, "v = TRUE\n"},           {&tEnum, 13, 0, "v = WRONG VALUE\n"},
+      {&tChar, 15, 0, "v = ' ' (0x20)\n"},     {&tChar, 16, 0, "v = (0x1f)\n"},
+      {&tEnum, 17, 0, "v = green\n"},          {&tEnum, 18, 0, "v = WRONG VALUE\n"},
+      {&tEnum, 19, 0, "v = WRONG VALUE\n"},    {&tEnum, 0, 0, "v = red\n"},
       {&tInt, 14, 1, "v = 300 (0x012c)\n"},    {&tStruct, 10, 0, "v\n  a = 300 (0x012c)\n  b = 'A' (0x41)\n"},
       {&tInt, 1 << 30, 0, "v = 0 (0x0000)\n"},  // outside the data: read as 0
   };
