@@ -88,6 +88,11 @@ TEST(Util, RelativeAndFullPaths) {
       {"/a/b/", "/abs/c.txt", "/abs/c.txt"},
       {"/a/b/", "C:/c.txt", "C:/c.txt"},
       {"/a/b", "c.txt", "/a/b/c.txt"},  // a base without its "/" still joins as a folder
+      {"a", "c.txt", "a/c.txt"},
+      {"", "c.txt", "c.txt"},
+      {"/a/b/", "./c.txt", "/a/b/c.txt"},
+      {"/a/b/", "..", "/a/"},
+      {"/a/b/", "..c/d", "/a/b/..c/d"},  // a name that starts with two dots is a name
   };
   for (const auto &c : full) EXPECT_STREQ(fileFullPath(c.base, c.path), c.expected) << c.path;
   EXPECT_EQ(fileFullPath("/a/", nullptr), nullptr);
