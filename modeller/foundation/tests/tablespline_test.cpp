@@ -19,6 +19,16 @@ TEST(TableSpline, InterpolatesThroughEveryPointWithinTheirRange) {
   EXPECT_GT(table[2], 0);
   EXPECT_EQ(table[2], table[6]);  // the curve is symmetric
 
+  // A plateau overshoots between its two points and is held at its top; a
+  // trough undershoots and is held at its bottom
+  const intPointDef plateau[] = {{0, 0}, {4, 100}, {8, 100}, {12, 0}};
+  const intPointDef trough[] = {{0, 100}, {4, 0}, {8, 0}, {12, 100}};
+  std::vector<int> held(13, -1);
+  catMullRomSpline(4, plateau, held.data(), 13);
+  EXPECT_EQ(held[6], 100);
+  catMullRomSpline(4, trough, held.data(), 13);
+  EXPECT_EQ(held[6], 0);
+
   // The first value of each pair is the control value exactly; the value at
   // the far end of a pair comes from t = d (4096 / d), which falls short of
   // 4096 unless d divides 4096.
