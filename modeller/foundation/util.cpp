@@ -110,12 +110,13 @@ const char *fileFullPath(const char *base, const char *relative) {
       relative += 2;
     } else if (strncmp(relative, "../", 3) == 0 || strcmp(relative, "..") == 0) {
       relative += relative[2] ? 3 : 2;
-      /* drop the last folder name and its "/"; the root stays */
+      /* drop the last folder name and its "/"; the root stays, and a
+         relative base of one folder becomes the current folder */
       n = strlen(buffer);
       if (n > 1) {
         n--;
         while (n > 0 && buffer[n - 1] != '/') n--;
-        if (n > 0) buffer[n] = 0;
+        buffer[n] = 0;
       }
     } else {
       break;

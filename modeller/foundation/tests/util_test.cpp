@@ -90,6 +90,9 @@ TEST(Util, RelativeAndFullPaths) {
       {"/a/b", "c.txt", "/a/b/c.txt"},  // a base without its "/" still joins as a folder
       {"a", "c.txt", "a/c.txt"},
       {"", "c.txt", "c.txt"},
+      {"a/", "../c.txt", "c.txt"},  // up from a relative base's only folder
+      {"", "../c.txt", "c.txt"},
+      {"/", "../c.txt", "/c.txt"},  // nothing above the root
       {"/a/b/", "./c.txt", "/a/b/c.txt"},
       {"/a/b/", "..", "/a/"},
       {"/a/b/", "..c/d", "/a/b/..c/d"},  // a name that starts with two dots is a name
