@@ -72,6 +72,8 @@ TEST(AsmWindow, ListsEveryInstructionUpToTheEnd) {
   snprintf(head, sizeof head, "0x%08x", (unsigned)s->lines[2].codeAdr);
   EXPECT_EQ(strncmp(s->lines[2].text, head, 10), 0);
   EXPECT_EQ(asmSrcDisplayLineOf(s, fib.fibAdr), asmSrcDisplayLineOf(s, fib.fibAdr - 1) + 1);
+  EXPECT_EQ(s->lines[asmSrcDisplayLineOf(s, fib.fibAdr)].codeAdr, fib.fibAdr);
+  EXPECT_EQ(asmSrcDisplayLineOf(s, fib.m->cpu.codeSize), s->nbLines - 1) << "past the END: its line";
   freeSourceDisplay(s);
 }
 
