@@ -104,6 +104,8 @@ TEST_F(Animation, NormalisationSharesVerticesDropsZeroWeightsAndGivesOrphansToTh
   root->weights[1] = 0;
   bone3dAttachVertex(son, 0);  // shared with the root
   bone3dAttachVertex(son, 1);
+  // typed weights that cancel leave their vertex as held by no bone
+  bone3dAttachVertex(son, 2)->weights[son->nbVertices - 1] = -1;
   // entries naming no vertex of the mesh (from a damaged document) are
   // kept as they are and counted for no vertex
   for (int outside : {-1, 7}) bone3dAttachVertex(son, outside)->weights[son->nbVertices - 1] = 0.25f;
@@ -111,8 +113,9 @@ TEST_F(Animation, NormalisationSharesVerticesDropsZeroWeightsAndGivesOrphansToTh
   std::vector<std::pair<int, float>> rootEntries, sonEntries;
   for (int i = 0; i < root->nbVertices; i++) rootEntries.push_back({root->vertexIndexes[i], root->weights[i]});
   for (int i = 0; i < son->nbVertices; i++) sonEntries.push_back({son->vertexIndexes[i], son->weights[i]});
-  EXPECT_EQ(rootEntries, (std::vector<std::pair<int, float>>{{0, 0.5f}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}));
-  EXPECT_EQ(sonEntries, (std::vector<std::pair<int, float>>{{0, 0.5f}, {1, 1}, {-1, 0.25f}, {7, 0.25f}}));
+  EXPECT_EQ(rootEntries,
+            (std::vector<std::pair<int, float>>{{0, 0.5f}, {2, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}));
+  EXPECT_EQ(sonEntries, (std::vector<std::pair<int, float>>{{0, 0.5f}, {1, 1}, {2, -1}, {-1, 0.25f}, {7, 0.25f}}));
   freeBone3d(root);
   freeObj3d(mesh);
 }
