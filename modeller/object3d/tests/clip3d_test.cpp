@@ -54,6 +54,26 @@ TEST_F(Clip3dTest, RightEdgeOfAnEvenTarget) {
   EXPECT_EQ(atMax, 2);
 }
 
+// A vertex exactly on the near plane or on an image edge is inside: it is
+// kept once, not doubled by crossings at itself. Each triangle also reaches
+// beyond the right edge, which cuts it into a quadrilateral.
+TEST_F(Clip3dTest, VerticesOnTheLimitsAreInside) {
+  struct {
+    const char *limit;
+    std::vector<float> onIt;
+  } cases[] = {
+      {"near plane", {0, 0, 1}},
+      {"left edge", {-160, 0, 5}},
+      {"top edge", {0, 100, 5}},
+      {"bottom edge", {0, -99, 5}},
+  };
+  for (auto &c : cases) {
+    load({c.onIt, {200, 0, 5}, {0, 50, 5}});
+    clip3dFace(0);
+    EXPECT_EQ(lib3d.nbClipPoints, 4) << c.limit;
+  }
+}
+
 TEST_F(Clip3dTest, NearPlaneCutInterpolatesInViewSpace) {
   // Projected with fov 1: view (x, y) = projected x depth.
   // Vertex 2 is behind the near plane.
