@@ -135,6 +135,12 @@ TEST_F(CamLightPanelTest, RemoveLightsStopsAtOneAndPassesOverEntriesListedTwice)
   EXPECT_EQ(nbElem(edit3d.lights), 1);
   EXPECT_EQ(log.lines(),
             (std::vector<std::string>{"light: delete light at :  (0, 5, -2)", "light: delete light at :  (1, 5, -2)"}));
+  // of two lights both selected, one goes
+  modelerLightDef *d = addLight(3);
+  select<modelerLightDef>({d, c});
+  del3dLightCallback();
+  ASSERT_EQ(nbElem(edit3d.lights), 1);
+  EXPECT_EQ(edit3d.lights->element, c);
 }
 
 TEST_F(CamLightPanelTest, ADeletedCameraIsLetGoByTheViewsThenFreed) {
@@ -253,7 +259,9 @@ TEST_F(CamLightPanelTest, TheVertexAnchorRefusesNumbersNamingNoVertex) {
     const char *typed;
     int kept;
     const char *shown;
-  } cases[] = {{"3", 3, "3"}, {"8", 3, "3"}, {"-1", 3, "3"}, {"99999999999999999999", 3, "3"}, {"7", 7, "7"}};
+  } cases[] = {{"3", 3, "3"}, {"8", 3, "3"}, {"-1", 3, "3"}, {"99999999999999999999", 3, "3"},
+               {"0", 0, "0"},  // the first vertex is one like the others
+               {"7", 7, "7"}};
   for (const auto &c : cases) {
     snprintf(vertex->text, GR_INPUT_SIZE, "%s", c.typed);
     vertex->changeCallback(vertex);
