@@ -136,6 +136,9 @@ TEST_F(ScriptStrings, SubCutsBetweenClampedPositions) {
   EXPECT_EQ(text(zksStrSubString(m, hello, -5, 99)), "hello");
   EXPECT_EQ(text(zksStrSubString(m, hello, 3, 1)), "");
   EXPECT_EQ(text(zksStrSubString(m, hello, 7, 9)), "");
+  uint32_t tail = zksStrSubString(m, hello, 1, 5);  // the end one past the last character
+  EXPECT_EQ(text(tail), "ello");
+  EXPECT_EQ(zksStrLen(m, tail), 4);
 }
 
 TEST_F(ScriptStrings, NullsAreAcceptedEverywhere) {
