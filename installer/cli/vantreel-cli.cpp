@@ -79,7 +79,11 @@ class ScriptedAsker : public InstallAsker, public ReplaceAsker {
     *removeUnpatched = false;
     return true;
   }
-  bool AskClose() override { return true; }
+  // Asked only after an install that completed.
+  bool AskClose() override {
+    fprintf(stderr, "finished\n");
+    return true;
+  }
   int32 AskReplace(const char* text, int32, int32, bool*) override {
     fprintf(stderr, "replace: %s\n", text);
     return sOptions.replace;

@@ -89,6 +89,9 @@ TEST_F(VantreelCli, GroupsOneAndTwoInstallAsTheSourceWithTheirLog) {
   makeInstaller(kManifest);
   std::string output;
   ASSERT_EQ(0, install("--groups 3 --path apps --log --clock 0", &output)) << output;
+  // The closing question, once, after the install that completed.
+  EXPECT_EQ(output.find("finished\n"), output.rfind("finished\n")) << output;
+  EXPECT_NE(std::string::npos, output.find("finished\n")) << output;
   EXPECT_EQ(0, run("diff -r -x extra.txt " + src + " " + vol + "/apps/Demo")) << output;
   EXPECT_NE(0, run("test -e " + vol + "/apps/Demo/extra.txt"));
   EXPECT_EQ(attributes(src), attributes(vol + "/apps/Demo"));
@@ -157,16 +160,28 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
     const char* what;
     const char* options;
     bool damageThirdItem;  // its record type becomes unknown: a read failure
+    bool failingScript;    // a last item, a script that fails, and fails the install
     int exitStatus;
     const char* footer;  // how the log ends; null: no log, nothing extracted
   } cases[] = {
-      {"cancel", "--cancel-at 3", false, 1, "\n\nCanceled: Thu Jan  1 00:00:00 1970\n\n"},
-      {"damaged catalogue", "", true, 2, nullptr},
+      {"cancel", "--cancel-at 3", false, false, 1, "\n\nCanceled: Thu Jan  1 00:00:00 1970\n\n"},
+      {"damaged catalogue", "", true, false, 2, nullptr},
+      {"failing script", "", false, true, 2, "\n\nFailed: Thu Jan  1 00:00:00 1970\n\n"},
   };
+  const std::string script = "#!/bin/sh\nexit 1\n";
+  writeFile(dir.file("fail.sh"), script);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(0, run("rm -rf " + vol + " " + dir.file("before") + " && mkdir " + vol));
-    makeInstaller(kManifest);
+    std::string manifest = kManifest;
+    if (c.failingScript) {
+      manifest.insert(manifest.rfind('}'),
+                      ", \"script_fails\": true, \"extra_items\": [{\"kind\": \"script\", "
+                      "\"parent\": \"\", \"name\": \"zz.sh\", \"dest\": -1, \"size\": " +
+                          std::to_string(script.size()) + ", \"data\": \"" + dir.file("fail.sh") +
+                          "\"}]");
+    }
+    makeInstaller(manifest);
     if (c.damageThirdItem) {
       ASSERT_TRUE(
           run(testsupport::python3() + " -c " +
@@ -196,6 +211,7 @@ TEST_F(VantreelCli, CancelOrFailureAtTheThirdItemPutsTheDestinationBack) {
                                     &output))
         << output;
     EXPECT_EQ(c.footer != nullptr, output.find("item 2: big.bin") != std::string::npos) << output;
+    EXPECT_EQ(std::string::npos, output.find("finished\n")) << "no closing question";
     EXPECT_EQ(0, run("diff -r " + dir.file("before") + "/apps " + vol + "/apps")) << output;
     EXPECT_EQ(attributes(dir.file("before") + "/apps"), attributes(vol + "/apps"));
     EXPECT_EQ(a, inode(vol + "/apps/Demo/a.txt"));
