@@ -18,7 +18,7 @@ manifest (JSON object) holds the package attributes and per-item fields:
   level (zlib level, default 6)
   groups: [{"name", "description", "help"}]     group_order: [index or -1]
   default_dests: [{"path", "code"?}]
-  custom_dests: [{"path"} | {"title", "signature", "size"}]
+  custom_dests: [{"path"} | {"title"?, "signature"?, "size"}]
   top: {fields of the top folder}
   items: {"relative/path": {fields}}
   extra_items: [{"kind": "patch"|"script"|"file"|"link",
@@ -270,7 +270,9 @@ class Builder:
             if "path" in d:
                 custom.append(R.container("DPat", R.string("PaNa", d["path"])))
             else:
-                parts = [R.string("DQTi", d["title"]), R.int64("DQSz", d.get("size", 0))]
+                parts = [R.int64("DQSz", d.get("size", 0))]
+                if "title" in d:
+                    parts.insert(0, R.string("DQTi", d["title"]))
                 if "signature" in d:
                     parts.append(R.string("DQMi", d["signature"]))
                 custom.append(R.container("DQue", *parts))

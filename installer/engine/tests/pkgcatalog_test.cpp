@@ -225,6 +225,8 @@ TEST_F(CatalogTest, NamesThatLeaveTheDestinationAreFormatErrorsAndTheWalkGoesOn)
                           R"(", "replace": 10}, "lnk": {"link": ")" + std::string(1023, 'l') +
                           R"("}}})",
                       dir.file("limits.pkg")});
+  // A damaged folder below sound items.
+  packages.push_back({R"({"items": {"sub": {"name": ".."}}})", dir.file("folder.pkg")});
   ASSERT_TRUE(makePackages(tree, packages));
   // A damaged item also fails the item table that the install window
   // builds, wherever it stands.
@@ -250,6 +252,10 @@ TEST_F(CatalogTest, NamesThatLeaveTheDestinationAreFormatErrorsAndTheWalkGoesOn)
         << name;
     EXPECT_EQ(table(), kCatalogFormatError) << name;
   }
+  OpenFile(dir.file("folder.pkg"));
+  EXPECT_EQ(Walk(catalog), (std::vector<std::string>{"0 folder tree", "1 1 a.txt", "1 5 lnk",
+                                                     "1 format error", "2 1 b"}));
+  EXPECT_EQ(table(), kCatalogFormatError);
   OpenFile(dir.file("limits.pkg"));
   std::string link;
   EXPECT_EQ(Walk(catalog,

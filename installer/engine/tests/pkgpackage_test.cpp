@@ -112,10 +112,10 @@ TEST_F(PackageTest, ReadsThePackageAttributes) {
     "script_fails": true,
     "groups": [{"name": "Base", "description": "B", "help": ""},
                {"name": "Extra", "description": "E", "help": "More"}],
-    "group_order": [1, -1, 7, 0],
+    "group_order": [1, -1, 2, 7, 0],
     "default_dests": [{"path": "/boot/apps", "code": 1002}, {"path": "/boot/home"}],
     "custom_dests": [{"path": "rel/dir"}, {"title": "Tracker", "signature": "app/x", "size": 12},
-                     {"title": "No signature", "size": 3}]
+                     {"title": "No signature", "size": 3}, {"signature": "app/y", "size": 4}]
   })");
   AlertRecorder alerts;
   auto pack = Open(path);
@@ -140,7 +140,8 @@ TEST_F(PackageTest, ReadsThePackageAttributes) {
   ASSERT_EQ(groups->CountGroups(), 2);
   EXPECT_EQ(groups->GroupAt(0)->help, nullptr);  // an empty help text is none
   EXPECT_STREQ(groups->GroupAt(1)->help, "More");
-  // Rows: Extra, separator, Base; the index 7 names no group and gets no row.
+  // Rows: Extra, separator, Base; the indexes 2 and 7 name no group and get
+  // no row.
   ASSERT_EQ(groups->CountRows(), 3);
   EXPECT_EQ(groups->RowAt(0)->index, 1);
   EXPECT_EQ(groups->RowAt(1)->index, -1);
@@ -152,7 +153,7 @@ TEST_F(PackageTest, ReadsThePackageAttributes) {
   EXPECT_STREQ(attributes.defaultDests.ItemAt(0)->path, "/boot/apps");
   EXPECT_EQ(attributes.defaultDests.ItemAt(0)->code, 1002);
   EXPECT_EQ(attributes.defaultDests.ItemAt(1)->code, kPathDestination);
-  // The "DQue" without a signature gives no entry.
+  // The "DQue"s without a signature or without a title give no entry.
   ASSERT_EQ(attributes.customDests.CountItems(), 2);
   EXPECT_STREQ(attributes.customDests.ItemAt(0)->path, "rel/dir");
   FindItem* find = dynamic_cast<FindItem*>(attributes.customDests.ItemAt(1));
