@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "memreport.h"
 #include "peer.h"
 #include "raster.h"
 #include "rc.h"
@@ -22,6 +24,21 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 
 namespace {
+
+// Every block the settings code takes is given back whole: the report of
+// the whole program holds no damaged guard, no bad release and no block.
+void expectEveryBlockBackWhole(const std::string &text) {
+  std::istringstream report(text);
+  for (std::string line; std::getline(report, line);) {
+    EXPECT_TRUE(line.rfind("#block", 0) != 0 && line.rfind("#free", 0) != 0) << line;
+    if (line.rfind("=> ", 0) == 0) {
+      EXPECT_EQ(line, "=> 0 blocks");
+    }
+  }
+}
+
+::testing::Environment *const blockReport =
+    ::testing::AddGlobalTestEnvironment(new TrackedMemoryReport("rc-blocks", expectEveryBlockBackWhole));
 
 std::string cwd() {
   char buffer[PATH_MAX];
@@ -234,6 +251,11 @@ TEST(Resource, RewriteSavesImagesMadeInMemory) {
   ASSERT_EQ(unlink(dir.file("my_icon.tga").c_str()), 0);
   resourceTableGetElem(table, "my icon")->raster->pixels[0] = 0;
   ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_NE(access(dir.file("my_icon.tga").c_str(), F_OK), 0);
+  // Nor when its line is missing from the file and is written anew.
+  ASSERT_TRUE(writeFile(path, "help s= text\n"));
+  ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
+  EXPECT_NE(readFile(path).find("my icon i= my_icon.tga\n"), std::string::npos) << readFile(path);
   EXPECT_NE(access(dir.file("my_icon.tga").c_str(), F_OK), 0);
   freeRaster(raster);
   freeResourceTable(table);
