@@ -291,6 +291,8 @@ TEST_F(Animation, ATranslationJointMovesItsSubtreeAndAVertexOfAJointlessBoneEnds
   expectNear(chain.mesh->points[5].local, {0.5f, 0.25f, -4}, 1e-6f, "moved with its father");
   expectNear(chain.mesh->points[0].local, {0.5f, 0.25f, 3}, 1e-6f, "root vertex stays");
   keyframeDropBone(key, chain.lower);
+  // a weight entry past the mesh's vertices (a damaged document) poses none
+  bone3dAttachVertex(chain.upper, chain.mesh->nbPoints);
   keyframeSetPos(key, chain.mesh, &matrixUnit);
   expectNear(chain.mesh->points[6].local, {0, 0, 0}, 0, "no joint");
   freeKeyframe(key);
@@ -356,6 +358,14 @@ TEST_F(Animation, InterpolationIsLinearInTranslationAndJointsAndSlerpsTheRotatio
   keyframeDef *mid = keyframeLerp(a, b, 0.25f);
   EXPECT_FLOAT_EQ(mid->matrix.m[0][3], 7.5f);
   EXPECT_FLOAT_EQ(mid->joints[1]->xRot, 67.5f);
+  freeKeyframe(mid);
+  // keyframes of two skeletons give the first unchanged
+  bone3dDef *other = b->skeleton;
+  b->skeleton = nullptr;
+  mid = keyframeLerp(a, b, 0.25f);
+  EXPECT_FLOAT_EQ(mid->matrix.m[0][3], 0.0f);
+  EXPECT_FLOAT_EQ(mid->joints[1]->xRot, 0.0f);
+  b->skeleton = other;
   freeKeyframe(mid);
   freeKeyframe(a);
   freeKeyframe(b);
