@@ -605,6 +605,27 @@ TEST_F(VantreelCliSafety, AFolderThatReplacedOneOnAFullDiskGivesItBack) {
   EXPECT_EQ("", runOutput("ls -A " + vol + "/var/tmp")) << "nothing left aside";
 }
 
+// A folder whose destination cannot be found, answered with "Continue", is
+// passed over with everything inside it after that one question; the rest
+// installs.
+TEST_F(VantreelCli, AFolderWithoutADestinationIsPassedOverWhole) {
+  std::string manifest = kManifest;
+  const std::string docs = R"("docs": {"groups": 2, "dest": -1})";
+  manifest.replace(manifest.find(docs), docs.size(),
+                   R"("docs": {"groups": 2, "dest": 9, "custom": 1})");
+  makeInstaller(manifest);
+  std::string output;
+  ASSERT_EQ(0, install("--groups 3 --path apps --answer continue", &output)) << output;
+  const std::string question = "Destination directory for \"docs\" could not be found.";
+  const size_t first = output.find(question);
+  ASSERT_NE(std::string::npos, first) << output;
+  EXPECT_EQ(std::string::npos, output.find("could not be found", first + question.size()))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("b.txt")) << output;
+  EXPECT_NE(0, run("test -e " + vol + "/apps/Demo/docs"));
+  EXPECT_EQ("one\n", readFile(vol + "/apps/Demo/a.txt"));
+}
+
 // A manifest that names no destinations installs the tree into the install
 // folder, with and without a folder of the package's own.
 TEST_F(VantreelCli, AManifestWithoutDestinationsInstallsIntoTheInstallFolder) {
