@@ -230,7 +230,7 @@ TEST(Resource, RewriteKeepsLinesAndOrder) {
 TEST(Resource, RewriteSavesImagesMadeInMemory) {
   TempDir dir;
   std::string path = dir.file("script.rc");
-  ASSERT_TRUE(writeFile(path, "help s= text\n"));
+  ASSERT_TRUE(writeFile(path, "help s= text\nmy icon i= old.tga\n"));  // the new image takes this line
   resourceTableDef *table = newResourceTable(512);
   rasterDef *raster = smallRaster();
   resourceTableAddElem(table, newRasterResource("my icon", raster));
@@ -239,7 +239,7 @@ TEST(Resource, RewriteSavesImagesMadeInMemory) {
   ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
   std::string out = readFile(path);
   EXPECT_EQ(out.substr(0, 13), "help s= text\n");
-  EXPECT_NE(out.find("my icon i= my_icon.tga\n"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(13, 23), "my icon i= my_icon.tga\n") << out;
   EXPECT_NE(out.find("a/b i= a_b.tga\n"), std::string::npos) << out;
   rasterDef *back = loadRaster(dir.file("my_icon.tga").c_str());
   ASSERT_NE(back, nullptr);

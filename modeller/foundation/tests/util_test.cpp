@@ -68,6 +68,7 @@ TEST(Util, RelativeAndFullPaths) {
   } relative[] = {
       {"/a/b/c", "/a/x/y.txt", 2, "../../x/y.txt"},
       {"/a/b/c", "/a/x/y.txt", 1, "/a/x/y.txt"},
+      {"/a/bb/cc", "/a/x/y.txt", 2, "../../x/y.txt"},  // folders counted, not letters
       {"/a/b", "/a/b/c/d.txt", 0, "c/d.txt"},
       {"/a/b", "/a/bc/d.txt", 1, "../bc/d.txt"},
       {"/a/b", "/x/y", 5, "/x/y"},  // only the root in common
@@ -87,6 +88,16 @@ TEST(Util, RelativeAndFullPaths) {
       {"/a/b/", "../../../c.txt", "/c.txt"},
       {"/a/b/", "/abs/c.txt", "/abs/c.txt"},
       {"/a/b/", "C:/c.txt", "C:/c.txt"},
+      // A drive is a letter, either case: the characters just outside join.
+      {"/a/b/", "a:/x", "a:/x"},
+      {"/a/b/", "z:/x", "z:/x"},
+      {"/a/b/", "A:/x", "A:/x"},
+      {"/a/b/", "Z:/x", "Z:/x"},
+      {"/a/b/", "`:/x", "/a/b/`:/x"},
+      {"/a/b/", "{:/x", "/a/b/{:/x"},
+      {"/a/b/", "@:/x", "/a/b/@:/x"},
+      {"/a/b/", "[:/x", "/a/b/[:/x"},
+      {"/a/b/", "c:x", "/a/b/c:x"},
       {"/a/b", "c.txt", "/a/b/c.txt"},  // a base without its "/" still joins as a folder
       {"a", "c.txt", "a/c.txt"},
       {"", "c.txt", "c.txt"},
