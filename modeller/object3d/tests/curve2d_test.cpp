@@ -629,6 +629,21 @@ TEST_F(Curve2dEdit, AddingAPointWhereTheCurvePassesNearest) {
   expectPoint(c->points[3].x, c->points[3].y, 7.0710678f, 7.0710678f, 0.02f);
   freeCurve2d(c);
 
+  // a point equally near two segments goes on the earlier one; a closed
+  // curve's closing segment counts
+  struct {
+    int closed;
+    float x, y;
+    int index;
+    float atX, atY;
+  } nearest[] = {{0, 5, 5, 1, 5, 0}, {1, 5, 5, 3, 5, 5}};
+  for (auto &k : nearest) {
+    curve2dDef *bend = curveOf({{0, 0, 1, 0}, {10, 0, 1, 0}, {10, 10, 1, 0}}, k.closed);
+    EXPECT_EQ(curve2dAddPt(bend, k.x, k.y), k.index) << k.closed;
+    expectPoint(bend->points[k.index].x, bend->points[k.index].y, k.atX, k.atY);
+    freeCurve2d(bend);
+  }
+
   // a lone point has no segment to insert on
   curve2dDef *one = curveOf({{1, 1, 1, 0}}, 0);
   EXPECT_EQ(curve2dAddPt(one, 0, 0), -1);
@@ -645,13 +660,22 @@ TEST_F(Curve2dEdit, RemovingAPointMergesItsStretches) {
     int index;
     std::vector<float> left;
   } cases[] = {
-      {"straight | straight", "1111", 1, {0, 2, 3}},        {"straight | quadratic", "11011", 1, {0, 3, 4}},
-      {"straight | cubic", "110011", 1, {0, 4, 5}},         {"quadratic | straight", "10111", 2, {0, 3, 4}},
-      {"cubic | straight", "100111", 3, {0, 4, 5}},         {"quadratic | quadratic", "101011", 2, {0, 1, 3, 4, 5}},
-      {"quadratic | cubic", "1010011", 2, {0, 1, 4, 5, 6}}, {"cubic | quadratic", "1001011", 3, {0, 1, 4, 5, 6}},
-      {"cubic | cubic", "10010011", 3, {0, 1, 5, 6, 7}},    {"open, first point", "1001001", 0, {3, 4, 5, 6}},
-      {"open, last point", "1001001", 6, {0, 1, 2, 3}},     {"a handle", "1001001", 1, {0, 1, 2, 3, 4, 5, 6}},
-      {"only two points", "1001", 0, {0, 1, 2, 3}},         {"out of range", "1111", 4, {0, 1, 2, 3}},
+      {"straight | straight", "1111", 1, {0, 2, 3}},
+      {"straight | quadratic", "11011", 1, {0, 3, 4}},
+      {"straight | cubic", "110011", 1, {0, 4, 5}},
+      {"quadratic | straight", "10111", 2, {0, 3, 4}},
+      {"cubic | straight", "100111", 3, {0, 4, 5}},
+      {"quadratic | quadratic", "101011", 2, {0, 1, 3, 4, 5}},
+      {"quadratic | cubic", "1010011", 2, {0, 1, 4, 5, 6}},
+      {"cubic | quadratic", "1001011", 3, {0, 1, 4, 5, 6}},
+      {"cubic | cubic", "10010011", 3, {0, 1, 5, 6, 7}},
+      {"open, first point", "1001001", 0, {3, 4, 5, 6}},
+      {"open, last point", "1001001", 6, {0, 1, 2, 3}},
+      {"a handle", "1001001", 1, {0, 1, 2, 3, 4, 5, 6}},
+      {"only two points", "1001", 0, {0, 1, 2, 3}},
+      {"out of range", "1111", 4, {0, 1, 2, 3}},
+      {"open, first point, the next one second-last", "10011", 0, {3, 4}},
+      {"open, last point, the one before it item 1", "11001", 4, {0, 1}},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.what);
