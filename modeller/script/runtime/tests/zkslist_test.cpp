@@ -16,8 +16,17 @@ namespace {
 class ScriptContainers : public ::testing::Test {
  protected:
   scriptMachineDef *m = nullptr;
-  void SetUp() override { m = zkScriptNewMachine(0); }
-  void TearDown() override { zkScriptFreeMachine(m); }
+  // The machine's reports, such as a heap block written past its end.
+  std::vector<std::string> errors;
+  void SetUp() override {
+    m = zkScriptNewMachine(0);
+    zkScriptRegisterErrorFunc(
+        m, [](const char *text, void *data) { ((std::vector<std::string> *)data)->push_back(text); }, &errors);
+  }
+  void TearDown() override {
+    zkScriptFreeMachine(m);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+  }
 
   uint32_t listOf(std::vector<int32_t> values) {
     uint32_t l = zksNewList(m);
@@ -48,6 +57,7 @@ TEST_F(ScriptContainers, ListsPrependAndWalkFromTheNewest) {
   EXPECT_EQ(zksListElemPos(m, l, 1), 2);
   EXPECT_EQ(zksListElemPos(m, l, 9), -1);
   EXPECT_EQ(zksListGetNthElem(m, l, 3), 0);
+  EXPECT_EQ(zksListGetNthElem(m, l, -1), 0);
   zksListInvertList(m, l);
   EXPECT_EQ(walk(l), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_TRUE(zksListIsLastElem(m, l));
@@ -73,6 +83,7 @@ TEST_F(ScriptContainers, RemovingKeepsTheCurrentPositionOnALiveNode) {
   uint32_t three = listOf({1, 2, 3});
   EXPECT_EQ(zksListRmNthElem(m, three, 1), 2);
   EXPECT_EQ(zksListNumElems(m, three), 2);
+  EXPECT_EQ(zksListRmNthElem(m, three, 2), 0) << "the count itself is past the end";
   EXPECT_EQ(zksListRmNthElem(m, three, 5), 0);
   EXPECT_EQ(zksListRmNthElem(m, three, -1), 0);
   EXPECT_EQ(walk(three), (std::vector<int32_t>{3, 1}));
@@ -102,6 +113,7 @@ TEST_F(ScriptContainers, ArraysResizeKeepingTheirElements) {
   zksArraySetNthElem(m, a, -1, 7);
   zksArraySetNthElem(m, a, 3, 7);
   EXPECT_EQ(zksArrayGetNthElem(m, a, 3), 0);
+  EXPECT_EQ(zksArrayGetNthElem(m, a, 0), 10);
   zksArrayMoveNext(m, a);
   zksArrayResize(m, a, 5);
   EXPECT_EQ(zksArrayCurrentElem(m, a), 10) << "the position is 0 after a resize";
@@ -136,6 +148,14 @@ TEST_F(ScriptContainers, IteratorKindsReadTheirElements) {
   uint32_t d = zksDWordIteratorNew(m, nullptr, 2, dwords);
   EXPECT_EQ(zksArrayIteratorGetNthElem(m, d, 1), 6);
   EXPECT_EQ(zksArrayIteratorGetNthElem(m, d, 2), 0);
+  EXPECT_EQ(zksArrayIteratorGetNthElem(m, d, -1), 0);
+  // A walk ends on the count: no element is read past it.
+  zksArrayIteratorMoveFirst(m, d);
+  zksArrayIteratorMoveNext(m, d);
+  EXPECT_FALSE(zksArrayIteratorIsLastElem(m, d));
+  zksArrayIteratorMoveNext(m, d);
+  EXPECT_TRUE(zksArrayIteratorIsLastElem(m, d));
+  EXPECT_EQ(zksArrayIteratorCurrentElem(m, d), 0);
   // Without data every element of the count reads 0.
   const uint32_t empty[] = {zksByteIteratorNew(m, nullptr, 2, nullptr), zksWordIteratorNew(m, nullptr, 2, nullptr),
                             zksDWordIteratorNew(m, nullptr, 2, nullptr),
