@@ -380,6 +380,7 @@ TEST_F(Curve2d, CurvesThroughPolygons) {
   expectPoint(open->points[8].x, open->points[8].y, 1,
               11);  // P3 - (P3 - P2) / 6
   EXPECT_EQ(open->points[1].visible, 0);
+  EXPECT_EQ(open->points[2].visible, 0);
   EXPECT_EQ(open->points[3].visible, 1);
 
   curve2dDef *closed = curve2dFromPolygon2d(poly, 1, 1);
