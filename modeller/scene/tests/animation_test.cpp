@@ -419,6 +419,30 @@ TEST_F(Animation, MorphTargetsAccumulateAndKeepOneEntryPerVertex) {
 }
 
 // A sphere-like cloud of points around the centre of a cube of side 4.
+// A ray meeting the face's plane within 0.001 outside its triangle still
+// hits it. The target is the triangle (0, 0, 0), (10, 0, 0), (0, 10, 0)
+// with a fourth vertex raising its centre to (2.5, 2.5, 7.5); the vertex
+// halfway from the centre to the point aimed at lands on that point.
+TEST_F(Animation, ARayWithinATolerancePastATrianglesEdgeStillHitsIt) {
+  obj3dDef *target = meshOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 30}}, {{0, 1, 2}});
+  const struct {
+    float x, y;
+    int hit;
+  } aims[] = {{-0.0005f, 5, 1}, {-0.005f, 5, 0}, {5.0004f, 5.0004f, 1}, {5.006f, 5.006f, 0}, {2, 2, 1}};
+  for (const auto &a : aims) {
+    vector3d centre = {2.5f, 2.5f, 7.5f}, half = {(centre.x + a.x) / 2, (centre.y + a.y) / 2, centre.z / 2};
+    obj3dDef *mesh = meshOf({half}, {});
+    EXPECT_EQ(project3dObject(mesh, target), a.hit) << a.x << "," << a.y;
+    const vector3d &at = mesh->points[0].local;
+    vector3d want = a.hit ? vector3d{a.x, a.y, 0} : half;
+    EXPECT_NEAR(at.x, want.x, 1e-4f) << a.x;
+    EXPECT_NEAR(at.y, want.y, 1e-4f) << a.x;
+    EXPECT_NEAR(at.z, want.z, 1e-4f) << a.x;
+    freeObj3d(mesh);
+  }
+  freeObj3d(target);
+}
+
 TEST_F(Animation, ASmallSphereInsideACubeProjectsOntoItsFacesAlongRaysFromTheCentre) {
   obj3dDef *cube = unitCube();
   for (int v = 0; v < 8; v++) {
