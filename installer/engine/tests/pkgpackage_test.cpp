@@ -59,6 +59,7 @@ TEST_F(PackageTest, MagicChecksAndFormatVersionsAreMadeInOrder) {
       {"version 1", -1, 0, 1, nullptr},
       {"version 3", -1, 0, 3, newer},
       {"name", 1, 'X', 2, "Invalid package file."},
+      {"name's last letter", 2, 'X', 2, "Invalid package file."},
       {"control", 3, 0x00, 2, "The package file is corrupt (control character stripping)"},
       {"high bit", 4, 0x7F, 2, "The package file is corrupt (high-bit strippping)"},
       {"newline", 5, 0x0D, 2, "The package file is corrupt (newline conversion)"},
