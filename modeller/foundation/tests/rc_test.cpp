@@ -321,15 +321,18 @@ TEST(Resource, LinesOfAnyLengthAreReadAndCopiedWhole) {
 }
 
 TEST(Resource, KeptLinesAreCopiedByteForByte) {
-  // Zero bytes in a comment and in a value, a line without "=", and a last
-  // line without its newline (which the copy ends).
-  const char raw[] = "# note\0 after zero\nwidth s= 640\0x\nplain line\nlast s= 1";
+  // An empty first line, zero bytes in a comment and in a value, a line
+  // without "=", and a last line without its newline (which the copy ends).
+  // A short line after a longer one with the same start ("wd  s=  5" after
+  // "width s= 640") is read on its own.
+  const char raw[] = "\n# note\0 after zero\nwidth s= 640\0x\nwd  s=  5\nplain line\nlast s= 1";
   const std::string contents(raw, sizeof raw - 1);
   TempDir dir;
   std::string path = dir.file("modeler.rc");
   ASSERT_TRUE(writeFile(path, contents));
   resourceTableDef *table = loadResourceTableFile(path.c_str(), 16);
   EXPECT_EQ(text(table, "width"), "640");  // a value ends at a zero byte
+  EXPECT_EQ(text(table, "wd"), "5");
   ASSERT_EQ(updateResourceTable(path.c_str(), table), 1);
   EXPECT_EQ(readFile(path), contents + "\n");
 
