@@ -822,6 +822,7 @@ TEST_F(VolumeFixture, TheLogLivesInTheVolumeRootUnderASafeName) {
       {std::string(244, 'n'), std::string(243, 'n') + " Install Log"},
   };
   fManager->FinishInstall(false);
+  AlertRecorder alerts;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.package.size());
     free(fAttributes.name);
@@ -831,6 +832,20 @@ TEST_F(VolumeFixture, TheLogLivesInTheVolumeRootUnderASafeName) {
     fManager->Log("line\n");
     fManager->FinishInstall(false);
     EXPECT_EQ(readFile(volume() + "/" + c.log), "line\n");
+  }
+  EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
+}
+
+// Sizes count in whole blocks of 1024 bytes: the rest of the last block.
+TEST(AllocationTest, SizesRoundUpToWholeBlocks) {
+  PackAttrib attributes;
+  DestManager manager(&attributes);
+  const struct {
+    int64 size, extra;
+  } cases[] = {{0, 0}, {1, 1023}, {1023, 1}, {1024, 0}, {1025, 1023}, {4096, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(manager.AllocExtra(c.size), c.extra) << c.size;
+    EXPECT_EQ(manager.AllocSize(c.size), c.size + c.extra) << c.size;
   }
 }
 
