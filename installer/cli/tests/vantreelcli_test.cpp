@@ -626,6 +626,27 @@ TEST_F(VantreelCli, AFolderWithoutADestinationIsPassedOverWhole) {
   EXPECT_EQ("one\n", readFile(vol + "/apps/Demo/a.txt"));
 }
 
+// An item installs only when its platforms include this one (bit 1); one
+// without "Plat" counts for every platform.
+TEST_F(VantreelCli, AnItemForAnotherPlatformIsNotInstalled) {
+  for (int platforms : {1, 2, 5, -1}) {
+    SCOPED_TRACE(platforms);
+    ASSERT_EQ(0, run("rm -rf " + vol + " && mkdir " + vol));
+    std::string manifest = kManifest;
+    const std::string a = R"("a.txt": {"dest": -1})";
+    if (platforms != -1) {
+      manifest.replace(manifest.find(a), a.size(),
+                       R"("a.txt": {"dest": -1, "platforms": )" + std::to_string(platforms) + "}");
+    }
+    makeInstaller(manifest);
+    std::string output;
+    ASSERT_EQ(0, install("--groups 1 --path apps", &output)) << output;
+    EXPECT_EQ(platforms == 1 || platforms == 5, run("test -e " + vol + "/apps/Demo/a.txt") != 0)
+        << output;
+    EXPECT_EQ(0, run("test -e " + vol + "/apps/Demo/big.bin")) << output;
+  }
+}
+
 // A manifest that names no destinations installs the tree into the install
 // folder, with and without a folder of the package's own.
 TEST_F(VantreelCli, AManifestWithoutDestinationsInstallsIntoTheInstallFolder) {
