@@ -69,6 +69,7 @@ TEST(Util, RelativeAndFullPaths) {
       {"/a/b/c", "/a/x/y.txt", 2, "../../x/y.txt"},
       {"/a/b/c", "/a/x/y.txt", 1, "/a/x/y.txt"},
       {"/a/bb/cc", "/a/x/y.txt", 2, "../../x/y.txt"},  // folders counted, not letters
+      {"/ab", "/a/x", 5, "/a/x"},                      // a longer name is another folder
       {"/a/b", "/a/b/c/d.txt", 0, "c/d.txt"},
       {"/a/b", "/a/bc/d.txt", 1, "../bc/d.txt"},
       {"/a/b", "/x/y", 5, "/x/y"},  // only the root in common
@@ -84,6 +85,7 @@ TEST(Util, RelativeAndFullPaths) {
     const char *base, *path, *expected;
   } full[] = {
       {"/a/b/", "../c.txt", "/a/c.txt"},
+      {"/a/bb/", "../c.txt", "/a/c.txt"},
       {"/a/b/", "x/c.txt", "/a/b/x/c.txt"},
       {"/a/b/", "../../../c.txt", "/c.txt"},
       {"/a/b/", "/abs/c.txt", "/abs/c.txt"},
