@@ -19,6 +19,7 @@
 #include "tempdir.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "typedinput.h"
 
 int mainApp(int, char **) { return 0; }
 
@@ -133,8 +134,7 @@ TEST_F(BlobToolTest, TheSizesAndStrengthsAreTypedFromZeroUpAndStepAsBuilt) {
     ASSERT_NE(input, nullptr);
     // nothing is selected: the typed values change no component
     for (const auto &t : {std::make_pair("-1", 0.0f), std::make_pair("0.25", 0.25f)}) {
-      snprintf(input->text, sizeof input->text, "%s", t.first);
-      ffvalInputCommit(input);
+      commitTyped(input, t.first);
       EXPECT_FLOAT_EQ(input->value, t.second) << t.first;
     }
     if (c.step > 0) {

@@ -19,6 +19,7 @@
 #include "scenetest.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "typedinput.h"
 
 int mainApp(int, char **) { return 0; }
 
@@ -262,8 +263,7 @@ TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTh
     float applied;
   } typings[] = {{"150", 100}, {"-3", 0}, {"0.5", 0.5f}, {"99.5", 99.5f}};
   for (const auto &t : typings) {
-    snprintf(scale->text, sizeof scale->text, "%s", t.typed);
-    ffvalInputCommit(scale);
+    commitTyped(scale, t.typed);
     EXPECT_FLOAT_EQ(scale->value, t.applied) << t.typed;
     EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), t.applied) << t.typed;
   }
@@ -326,8 +326,7 @@ TEST_F(EdgePanelsTest, TheWeightPanelStoresZeroToOneAsAByte) {
     int stored;
   } typings[] = {{"150", 100, 255}, {"-3", 0, 0}, {"0.4", 0.4f, 102}, {"0.95", 0.95f, 242}};
   for (const auto &t : typings) {
-    snprintf(weight->text, sizeof weight->text, "%s", t.typed);
-    ffvalInputCommit(weight);
+    commitTyped(weight, t.typed);
     EXPECT_FLOAT_EQ(weight->value, t.shown) << t.typed;
     EXPECT_EQ(s->weight, t.stored) << t.typed;
   }

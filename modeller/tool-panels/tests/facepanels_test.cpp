@@ -23,6 +23,7 @@
 #include "scenetest.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "typedinput.h"
 
 // The tools link the views and so the port layer, whose logic entry is the
 // program's; these tests never start the port.
@@ -218,8 +219,7 @@ TEST_F(FacePanelsTest, TheSmallFacePanelScalesTheInsetAboutItsCentreWithinZeroTo
     double area;
   } typings[] = {{"150", 100, 100}, {"-5", 0, 0}, {"0.5", 0.5f, 0.0025}, {"99.5", 99.5f, 99.0025}};
   for (const auto &t : typings) {
-    snprintf(scale->text, sizeof scale->text, "%s", t.typed);
-    ffvalInputCommit(scale);
+    commitTyped(scale, t.typed);
     EXPECT_FLOAT_EQ(scale->value, t.shown) << t.typed;
     EXPECT_NEAR(faceArea(mesh, inset), t.area, 1e-3) << t.typed;
   }

@@ -17,6 +17,7 @@
 #include "scenetest.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "typedinput.h"
 
 // The tools link the views and so the port layer, whose logic entry is the
 // program's; these tests never start the port.
@@ -83,8 +84,7 @@ TEST_F(MirorToolTest, ThePanelShowsTheThicknessAndATypedValueIsBoundedBelowByZer
     float thickness;
   } cases[] = {{"3", 3}, {"-1", 0}};
   for (const auto &c : cases) {
-    snprintf(input->text, sizeof input->text, "%s", c.typed);
-    ffvalInputCommit(input);
+    commitTyped(input, c.typed);
     EXPECT_FLOAT_EQ(edit3d.mirorThickness, c.thickness) << c.typed;
   }
   paramFreeMiror();

@@ -17,6 +17,7 @@
 #include "objprim.h"
 #include "objtooltest.h"
 #include "txtproj.h"
+#include "typedinput.h"
 
 // The tools link the views and so the port layer, whose logic entry is the
 // program's; these tests never start the port.
@@ -596,8 +597,7 @@ TEST_F(ObjPanelTest, ResizeScalesToTheTypedSizeAndKeepsAFlatAxis) {
   paramsScaleInit();
   EXPECT_EQ(floatAt(paramsScale, 1)->value, 8);
   // a size typed below 0 is taken as 0, which flattens the axis
-  snprintf(floatAt(paramsScale, 1)->text, GR_NUMINPUT_SIZE, "%s", "-4");
-  ffvalInputCommit(floatAt(paramsScale, 1));
+  commitTyped(floatAt(paramsScale, 1), "-4");
   paramsScaleCallback(nullptr);
   computeSize(&size);
   EXPECT_VEC(size, 0, 1, 0);
@@ -610,8 +610,7 @@ TEST_F(ObjPanelTest, UniformScaleOfZeroCollapsesTheSelectionOntoItsBarycentre) {
   selectObjects({a, b});
   paramsUnifScaleInit();
   // typed below the lower bound, the factor is 0
-  snprintf(floatAt(paramsUnifScale, 1)->text, GR_NUMINPUT_SIZE, "%s", "-1");
-  ffvalInputCommit(floatAt(paramsUnifScale, 1));
+  commitTyped(floatAt(paramsUnifScale, 1), "-1");
   paramsUnifScaleCallback(nullptr);
   for (editObj3dDef *o : {a, b})
     for (int v = 0; v < o->mesh.nbPoints; v++) EXPECT_VEC(o->mesh.points[v].local, 2, 1, 0);

@@ -22,6 +22,7 @@
 #include "scenetest.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "typedinput.h"
 
 // The tools link the views and so the port layer, whose logic entry is the
 // program's; these tests never start the port.
@@ -141,8 +142,7 @@ TEST_F(VertexPanelTest, GrabGivesANonPositiveRadiusTen) {
             (std::vector<std::string>{"vertex: grab radius=10", "vertex: grab radius=3.5", "vertex: grab radius=10"}));
   // the panel's radius is held at 0 and above
   ffvalInputDef *radius = cell<ffvalInputDef>(pnVertexGrab, 1, 1);
-  snprintf(radius->text, sizeof radius->text, "%s", "-1");
-  ffvalInputCommit(radius);
+  commitTyped(radius, "-1");
   EXPECT_EQ(edit3d.grabRadius, 0);
 }
 
@@ -270,8 +270,7 @@ TEST_F(VertexPanelTest, TheBevelPanelPutsTheNewCornersAlongTheirEdges) {
     float shown;
   } typings[] = {{"150", 100}, {"-5", 0}, {"0.5", 0.5f}, {"99.5", 99.5f}};
   for (const auto &t : typings) {
-    snprintf(percent->text, sizeof percent->text, "%s", t.typed);
-    ffvalInputCommit(percent);
+    commitTyped(percent, t.typed);
     EXPECT_FLOAT_EQ(percent->value, t.shown) << t.typed;
     const linearVertexMoveDef &m = moves->moves[0];
     Eigen::Vector3d expected = toEigen(m.origin.local) + t.shown / 100 * toEigen(m.direction.local);
@@ -365,8 +364,7 @@ TEST_F(VertexPanelTest, TheWeightIsStoredAsAByte) {
     int stored;
   } typings[] = {{"150", 100, 255}, {"-3", 0, 0}, {"0.4", 0.4f, 102}, {"0.95", 0.95f, 242}};
   for (const auto &t : typings) {
-    snprintf(weight->text, sizeof weight->text, "%s", t.typed);
-    ffvalInputCommit(weight);
+    commitTyped(weight, t.typed);
     EXPECT_FLOAT_EQ(weight->value, t.shown) << t.typed;
     EXPECT_EQ(cube->mesh.points[2].weight, t.stored) << t.typed;
   }
