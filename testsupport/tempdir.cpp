@@ -1,6 +1,8 @@
 // Temporary folders, whole files, and the test program's own folder.
 #include "tempdir.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,6 +56,18 @@ std::string besideProgram(const std::string& name) {
   if (n <= 0) return name;
   std::string program(path, (size_t)n);
   return program.substr(0, program.rfind('/') + 1) + name;
+}
+
+int makeDeepFolders(int top, int levels, mode_t mode) {
+  int fd = fcntl(top, F_DUPFD_CLOEXEC, 0);
+  for (int i = 0; i < levels && fd >= 0; i++) {
+    const int below = mkdirat(fd, kDeepLevel.c_str(), mode) == 0
+                          ? openat(fd, kDeepLevel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                          : -1;
+    close(fd);
+    fd = below;
+  }
+  return fd;
 }
 
 }  // namespace testsupport

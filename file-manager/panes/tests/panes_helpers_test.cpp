@@ -188,14 +188,9 @@ TEST(CopySize, NeverCountsThroughAFolderSwappedForALinkAndReachesAnyDepth) {
   WriteFile(top + "/a", 3);
   WriteFile(top + "/sub/b", 5);
   WriteFile(dir.file("outside/big"), 1000);
-  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const std::string level(200, 'd');
-  for (int i = 0; i < 24 && fd >= 0; i++) {
-    mkdirat(fd, level.c_str(), 0755);
-    const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(fd);
-    fd = below;
-  }
+  const int topFd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = testsupport::makeDeepFolders(topFd, 24, 0755);
+  close(topFd);
   ASSERT_GE(fd, 0);
   const int deep = openat(fd, "deep", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_EQ(write(deep, "seven..", 7), 7);

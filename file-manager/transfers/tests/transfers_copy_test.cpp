@@ -799,15 +799,10 @@ TEST_F(CopyTest, AMoveRemovesItsSourcesOnlyInsideTheTreeAtAnyDepth) {
   EXPECT_EQ(testsupport::readFile(outside + "/file"), "kept");
   EXPECT_FALSE(Exists(from + "/m/sub.moved/file"));
 
-  const std::string level(200, 'd');
   Shell("mkdir -m 0750 " + shellQuote(from + "/deep"));
-  int fd = open((from + "/deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (int i = 0; i < 24 && fd >= 0; i++) {
-    mkdirat(fd, level.c_str(), 0750);
-    const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(fd);
-    fd = below;
-  }
+  const int top = open((from + "/deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = testsupport::makeDeepFolders(top, 24, 0750);
+  close(top);
   ASSERT_GE(fd, 0);
   const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
   EXPECT_EQ(write(file, "bottom", 6), 6);
@@ -894,15 +889,10 @@ TEST_F(CopyTest, ADeleteRemovesATreeOfAnyDepthAndNeverLeavesIt) {
   Shell("mkdir -p " + shellQuote(to + "/outside") + " " + shellQuote(from + "/m"));
   Write(to + "/outside/kept", "kept");
   Shell("ln -s " + shellQuote(to + "/outside") + " " + shellQuote(from + "/m/away"));
-  const std::string level(200, 'd');
-  int fd = open((from + "/m").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int top = open((from + "/m").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = testsupport::makeDeepFolders(top, 24, 0755);
+  close(top);
   ASSERT_GE(fd, 0);
-  for (int i = 0; i < 24; i++) {
-    ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
-    const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(fd);
-    ASSERT_GE(fd = below, 0);
-  }
   const int file = openat(fd, "deep", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   close(file);
   close(fd);

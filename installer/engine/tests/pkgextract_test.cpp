@@ -14,6 +14,7 @@
 #include <Resources.h>
 #include <PathMap.h>
 #include <Volume.h>
+#include <tempdir.h>
 
 #include <gtest/gtest.h>
 
@@ -590,15 +591,10 @@ TEST(RecursiveDeleteTest, NeverFollowsAFolderSwappedForALinkAndReachesAnyDepth) 
   }
   EXPECT_EQ(readFile(dir.file("outside/kept")), "kept");
 
-  const std::string level(200, 'd');
-  int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_EQ(mkdirat(fd, "deep", 0755), 0);
-  for (int i = 0; i < 24 && fd >= 0; i++) {
-    const int below = openat(fd, i == 0 ? "deep" : level.c_str(), O_RDONLY | O_DIRECTORY);
-    close(fd);
-    fd = below;
-    if (fd >= 0) mkdirat(fd, level.c_str(), 0755);
-  }
+  ASSERT_EQ(mkdir(dir.file("deep").c_str(), 0755), 0);
+  const int top = open(dir.file("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = testsupport::makeDeepFolders(top, 24, 0755);
+  close(top);
   ASSERT_GE(fd, 0);
   close(fd);
   BEntry deep(dir.file("deep").c_str());

@@ -364,29 +364,23 @@ void removeTreeAt(int parent, const char* name) {
 
 TEST_F(QueryWalk, EntriesBelowAPathLongerThanPathMaxAreFoundAsRefs) {
   // 24 folders of 200-byte names: the file's path is near 5,000 bytes.
-  const std::string level(200, 'd');
   // Removed through descriptors, which the temporary folder's own removal
   // past PATH_MAX is not.
   struct RemoveDeep {
     const std::string& root;
-    const std::string& level;
     ~RemoveDeep() {
       const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      removeTreeAt(top, level.c_str());
+      removeTreeAt(top, testsupport::kDeepLevel.c_str());
       close(top);
     }
-  } removeDeep{root, level};
-  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } removeDeep{root};
+  const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  const int fd = testsupport::makeDeepFolders(top, 24, 0755);
+  close(top);
   ASSERT_GE(fd, 0);
   std::string path = root;
-  for (int i = 0; i < 24; i++) {
-    ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
-    const int below = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(fd);
-    fd = below;
-    ASSERT_GE(fd, 0);
-    path += "/" + level;
-  }
+  for (int i = 0; i < 24; i++) path += "/" + testsupport::kDeepLevel;
   const int file = openat(fd, "deep.c", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(file, 0);
   close(file);
