@@ -115,10 +115,6 @@ class SdlBackend : public Backend {
   // Server thread only.
   std::map<int32, Shown> fShown;
   std::map<Uint32, int32> fBySdlId;
-  int32 fFocused = 0;      // the window last given the keyboard for the server
-  int32 fAsking = 0;       // the window the keyboard is being asked for
-  Uint32 fAskedSince = 0;  // since when (SDL ticks)
-  static constexpr Uint32 kFocusAskMs = 5000;
   uint32 fButtons = 0;
   KeyInput fKeys;
   SDL_Cursor* fCursor = nullptr;
@@ -508,27 +504,6 @@ void SdlBackend::Update(bool tick) {
     if (record.raiseRequested && record.visible) SDL_RaiseWindow(shown.window);
     if (shown.visible && (record.presentRequested || shown.full || tick))
       Present(shown, *record.surface);
-  }
-  // The keyboard follows the window the server made active (one activated,
-  // or the next one when the active window closed): a raise does not move
-  // it where no window manager runs, and keys then reached no window.
-  // Asked again until the window has it, for a few seconds: a window not
-  // mapped yet refuses it silently, so one ask made as it was shown could
-  // be lost; a window manager that keeps refusing is not asked forever.
-  const int32 active = fServer->ActiveWindow();
-  const auto focused = fShown.find(active);
-  if (active != fAsking) {
-    fAsking = active;
-    fAskedSince = SDL_GetTicks();
-  }
-  if (active == 0) {
-    fFocused = 0;
-  } else if (active != fFocused && focused != fShown.end() && focused->second.visible) {
-    if (SDL_GetKeyboardFocus() == focused->second.window ||
-        SDL_GetTicks() - fAskedSince > kFocusAskMs)
-      fFocused = active;
-    else
-      SDL_SetWindowInputFocus(focused->second.window);
   }
 }
 
