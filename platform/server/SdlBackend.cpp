@@ -115,6 +115,10 @@ class SdlBackend : public Backend {
   // Server thread only.
   std::map<int32, Shown> fShown;
   std::map<Uint32, int32> fBySdlId;
+  int32 fActive = 0;       // the window the server made active last
+  bool fMustAsk = false;   // it took over from a window that went away
+  Uint32 fAskedSince = 0;  // since when (SDL ticks)
+  static constexpr Uint32 kFocusAskMs = 5000;
   uint32 fButtons = 0;
   KeyInput fKeys;
   SDL_Cursor* fCursor = nullptr;
@@ -504,6 +508,28 @@ void SdlBackend::Update(bool tick) {
     if (record.raiseRequested && record.visible) SDL_RaiseWindow(shown.window);
     if (shown.visible && (record.presentRequested || shown.full || tick))
       Present(shown, *record.surface);
+  }
+  // A window that takes over from one that went away (a dialog closed) is
+  // given the keyboard: where no window manager runs, nobody else gives it,
+  // and keys then reached no window. A window that opened has it from being
+  // shown. Asked again until the window has it, for a few seconds: a window
+  // not mapped yet refuses it without a word.
+  const int32 active = fServer->ActiveWindow();
+  if (active != fActive) {
+    if (fActive != 0) {
+      const auto holder = fShown.find(fActive);
+      fMustAsk = holder == fShown.end() || !holder->second.visible;
+    }
+    fActive = active;
+    fAskedSince = SDL_GetTicks();
+  }
+  const auto taker = fShown.find(active);
+  if (fMustAsk && active != 0 && taker != fShown.end() && taker->second.visible) {
+    if (SDL_GetKeyboardFocus() == taker->second.window ||
+        SDL_GetTicks() - fAskedSince > kFocusAskMs)
+      fMustAsk = false;
+    else
+      SDL_SetWindowInputFocus(taker->second.window);
   }
 }
 

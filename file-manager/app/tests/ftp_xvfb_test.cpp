@@ -92,6 +92,10 @@ TEST(FtpOnXvfb, ASessionConnectsThePaneAndADragUploads) {
       std::chrono::milliseconds(0)))
       << "awaited the sessions window after Alt-F for 60 s; the main window was "
       << (main.id.empty() ? "not found" : main.id);
+  // The window opened between the keys' presses and releases, so the
+  // releases may have reached no window: the keys are let go of again, or a
+  // window given the keyboard later would see Alt-F held down.
+  run(screen.x + "xdotool keyup alt f");
   // The row "Home", then "Connect", which closes the window once a row is
   // chosen.
   ASSERT_TRUE(testsupport::waitUntil(

@@ -14,7 +14,9 @@
 //   screen <status> <first> <last>             (on the line "screen")
 // The line "screen" on standard input reads one row of the screen, from
 // the main window's red rectangle to past the screen's right edge, and
-// prints the read's status and its first and last pixels (0xRRGGBB).
+// prints the read's status and its first and last pixels (0xRRGGBB). The
+// line "dialog" shows a third window, "Dialog demo" (then prints "dialog
+// shown"), and "close dialog" closes it again ("dialog closed").
 // Closing the main window (or closing standard input) quits the program.
 // The display test runs it under Xvfb with SUITE_BACKEND=sdl; run by hand
 // it is a quick look at a backend: `SUITE_BACKEND=sdl server_demo`.
@@ -185,6 +187,7 @@ class DemoApp : public BApplication {
         say("ready %g %g %g %g", frame.left, frame.top, frame.right, frame.bottom);
       }
       std::string line;
+      BWindow* dialog = nullptr;
       char byte;
       while (read(0, &byte, 1) > 0) {
         if (byte != '\n') {
@@ -192,6 +195,21 @@ class DemoApp : public BApplication {
           continue;
         }
         if (line == "screen") ReadScreenRow(frame);
+        if (line == "dialog" && dialog == nullptr) {
+          dialog = new BWindow(BRect(60, 300, 159, 359), "Dialog demo", B_TITLED_WINDOW, 0);
+          dialog->AddChild(new BView(dialog->Bounds(), "empty", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
+          dialog->Show();
+          if (dialog->Lock()) {
+            dialog->Sync();
+            dialog->Unlock();
+          }
+          say("dialog shown");
+        }
+        if (line == "close dialog" && dialog != nullptr && dialog->Lock()) {
+          dialog->Quit();
+          dialog = nullptr;
+          say("dialog closed");
+        }
         line.clear();
       }
       be_app->PostMessage(B_QUIT_REQUESTED);

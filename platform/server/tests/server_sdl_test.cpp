@@ -2,7 +2,8 @@
 // SUITE_BACKEND=sdl, its window shows what it drew (read back with
 // ImageMagick's screenshot of the root window), and input made with the X
 // test extension (xdotool) and window-manager requests reach the program
-// as the platform's messages with their fields; a window moved before it
+// as the platform's messages with their fields; the keyboard passes on
+// when the window holding it closes; a window moved before it
 // is shown shows where it was moved to, a window uncovered shows its
 // drawing again, and a read of the screen past its edge keeps to it.
 #include <InterfaceDefs.h>
@@ -236,6 +237,26 @@ bool sendDeleteWindow(const std::string& displayName, unsigned long window) {
 }
 
 // Where the X server has the window (no window manager: on the root).
+// The window that has the keyboard (0 for none).
+unsigned long focusOf(const std::string& displayName) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display == nullptr) return 0;
+  Window focus = 0;
+  int revert;
+  XGetInputFocus(display, &focus, &revert);
+  XCloseDisplay(display);
+  return focus;
+}
+
+bool waitForFocus(const std::string& displayName, unsigned long window) {
+  const int64_t end = nowMs() + 10000;
+  while (focusOf(displayName) != window) {
+    if (nowMs() > end) return false;
+    usleep(20000);
+  }
+  return true;
+}
+
 std::pair<int, int> placeOf(const std::string& displayName, unsigned long window) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (display == nullptr) return {-1, -1};
@@ -415,6 +436,21 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
     }
   }
   EXPECT_EQ(typed, keys);
+
+  // A window that had the keyboard closes: the window the server makes
+  // active next takes it, though no window manager hands it on.
+  ASSERT_TRUE(demo.Send("dialog"));
+  ASSERT_TRUE(demo.WaitFor("dialog shown", &line)) << "no dialog";
+  const unsigned long dialog = findWindow(display, "Dialog demo");
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(waitForFocus(display.name(), dialog)) << "the dialog never had the keyboard";
+  ASSERT_TRUE(demo.Send("close dialog"));
+  ASSERT_TRUE(demo.WaitFor("dialog closed", &line)) << "the dialog did not close";
+  EXPECT_TRUE(waitForFocus(display.name(), mainWindow))
+      << "the keyboard went to window " << focusOf(display.name());
+  ASSERT_EQ(testsupport::run(display.command("xdotool key e")), 0);
+  ASSERT_TRUE(demo.WaitFor("key down", &line)) << "the key reached no window";
+  EXPECT_EQ(line, "key down raw_char 101 key 41 bytes 101 modifiers 0");
 
   // The user resizes: B_WINDOW_RESIZED with inclusive sizes, and the part
   // the window did not show before is drawn and presented.
