@@ -46,8 +46,7 @@ TEST(List, TheFirstIdOfAProcessIsOne) {
   // A fresh process: this program run again for one node, its id as the
   // exit status.
   int status = runInChild([] {
-    execl("/proc/self/exe", "list_test", "--gtest_filter=ListChild.DISABLED_FirstNode",
-          "--gtest_also_run_disabled_tests", (char *)nullptr);
+    execThisTest("ListChild.DISABLED_FirstNode");
     _exit(91);
   });
   EXPECT_EQ(status, 1);

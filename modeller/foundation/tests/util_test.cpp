@@ -294,8 +294,7 @@ TEST(Random, ParkMillerSequence) {
 TEST(Random, AGeneratorNeverSeededStartsFromOne) {
   // A fresh process: this program run again, its first draw as the answer.
   int status = runInChild([] {
-    execl("/proc/self/exe", "util_test", "--gtest_filter=RandomChild.DISABLED_FirstDraw",
-          "--gtest_also_run_disabled_tests", (char *)nullptr);
+    execThisTest("RandomChild.DISABLED_FirstDraw");
     _exit(91);
   });
   EXPECT_EQ(status, 0);

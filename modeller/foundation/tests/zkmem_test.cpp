@@ -481,8 +481,7 @@ TEST(ZkMem, FirstBlockOfAFreshProcessHasSerialZero) {
   // makes one block (gtest makes none of its own).
   TempDir dir;
   int status = inChild(dir.path(), "TRUE", [] {
-    execl("/proc/self/exe", "zkmem_test", "--gtest_filter=ZkMemChild.DISABLED_OneLeak",
-          "--gtest_also_run_disabled_tests", (char *)nullptr);
+    execThisTest("ZkMemChild.DISABLED_OneLeak");
     _exit(91);
   });
   ASSERT_EQ(status, 0);
@@ -503,8 +502,7 @@ TEST(ZkMem, RefusedBlockIsReportedAndEndsTheProcess) {
     const char *old = getenv("ASAN_OPTIONS");
     std::string options = std::string(old ? old : "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024";
     setenv("ASAN_OPTIONS", options.c_str(), 1);
-    execl("/proc/self/exe", "zkmem_test", "--gtest_filter=ZkMemChild.DISABLED_RefusedBlock",
-          "--gtest_also_run_disabled_tests", (char *)nullptr);
+    execThisTest("ZkMemChild.DISABLED_RefusedBlock");
     _exit(91);
   });
   EXPECT_EQ(status, 2);
