@@ -22,26 +22,26 @@ int selectCameraCallback(grObjDef *) { return toolEnterAction(actionCameraSelect
 int moveCameraCallback(grObjDef *) { return toolEnterAction(actionCameraMove); }
 int addCameraCallback(grObjDef *) { return toolEnterAction(actionCameraAdd); }
 
+/* Refused (the scene keeps its last camera, or none is selected), the tool
+   leaves the action as it is. */
 int delCameraCallback(void) {
   modelerCameraDef *camera = selectedCamera();
-  if (nbElem(edit3d.cameras) > 1 && camera && delElem(&edit3d.cameras, camera)) {
-    /* the views' drag lets go of it before it is freed */
-    if (ed3dCamDrag.camera == camera) ed3ddrawCamResetDrag();
-    freeModelerCamera(camera);
-    edit3dEmptySelection(&edit3d);
-    modelerUpdate();
-  }
+  if (nbElem(edit3d.cameras) <= 1 || !camera || !delElem(&edit3d.cameras, camera)) return 1;
+  /* the views' drag lets go of it before it is freed */
+  if (ed3dCamDrag.camera == camera) ed3ddrawCamResetDrag();
+  freeModelerCamera(camera);
+  edit3dEmptySelection(&edit3d);
+  modelerUpdate();
   return toolEnterAction(actionCameraSelect);
 }
 
 int cameraToCenterCallback(void) {
   modelerCameraDef *camera = selectedCamera();
-  if (camera) {
-    camera->target.local = vector3d{0, 0, 0};
-    updateModelerCamera(camera);
-    addModelerLogFile("camera : to center");
-    modelerUpdate();
-  }
+  if (!camera) return 1;
+  camera->target.local = vector3d{0, 0, 0};
+  updateModelerCamera(camera);
+  addModelerLogFile("camera : to center");
+  modelerUpdate();
   return toolEnterAction(actionCameraMove);
 }
 

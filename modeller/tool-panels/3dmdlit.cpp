@@ -23,18 +23,18 @@ int move3dLightCallback(grObjDef *) { return toolEnterAction(actionLightMove); }
 int add3dLightCallback(grObjDef *) { return toolEnterAction(actionLightAdd); }
 int add3dSpotLightCallback(grObjDef *) { return toolEnterAction(actionLightAddSpot); }
 
+/* With the scene's last light the tool does nothing, the action included. */
 int del3dLightCallback(void) {
-  if (nbElem(edit3d.lights) > 1) {
-    for (listDef *n = edit3d.selection; n && nbElem(edit3d.lights) > 1; n = n->next) {
-      modelerLightDef *light = ((selected3dDef *)n->element)->light;
-      if (!light || !delElem(&edit3d.lights, light)) continue; /* none, or named twice */
-      addVectorModelerLogFile("light: delete light at : ", &light->lightDef.position.local);
-      if (ed3dLitDrag.light == light) ed3ddrawLightResetDrag();
-      freeModelerLight(light);
-    }
-    edit3dEmptySelection(&edit3d);
-    modelerUpdate();
+  if (nbElem(edit3d.lights) <= 1) return 1;
+  for (listDef *n = edit3d.selection; n && nbElem(edit3d.lights) > 1; n = n->next) {
+    modelerLightDef *light = ((selected3dDef *)n->element)->light;
+    if (!light || !delElem(&edit3d.lights, light)) continue; /* none, or named twice */
+    addVectorModelerLogFile("light: delete light at : ", &light->lightDef.position.local);
+    if (ed3dLitDrag.light == light) ed3ddrawLightResetDrag();
+    freeModelerLight(light);
   }
+  edit3dEmptySelection(&edit3d);
+  modelerUpdate();
   return toolEnterAction(actionLightSelect);
 }
 

@@ -122,42 +122,87 @@ TEST_F(CamLightPanelTest, ToolsThatOnlySwitchTheActionSetIt) {
 TEST_F(CamLightPanelTest, RemoveLightsStopsAtOneAndPassesOverEntriesListedTwice) {
   LogCapture log;
   modelerLightDef *a = addLight(0), *b = addLight(1), *c = addLight(2);
-  // a listed twice, then every light: a and b go, c stays
+  // a listed twice, then every light: a and b go, c stays; a view's drag
+  // of a removed light is let go, one of the light that stays is kept
+  ed3dLitDrag.light = b;
   select<modelerLightDef>({a, a, b, c});
   light3dFunc[4].callback(nullptr);
   ASSERT_EQ(nbElem(edit3d.lights), 1);
   EXPECT_EQ(edit3d.lights->element, c);
+  EXPECT_EQ(ed3dLitDrag.light, nullptr);
   EXPECT_EQ(edit3d.selection, nullptr);
   EXPECT_EQ(edit3d.action, actionLightSelect);
-  // the last light stays
-  select<modelerLightDef>({c});
-  del3dLightCallback();
-  EXPECT_EQ(nbElem(edit3d.lights), 1);
-  EXPECT_EQ(log.lines(),
-            (std::vector<std::string>{"light: delete light at :  (0, 5, -2)", "light: delete light at :  (1, 5, -2)"}));
-  // of two lights both selected, one goes
+  EXPECT_EQ(calls(), (std::vector<std::string>{"update", "changeAction"}));
+  // a drag of the light that stays is kept
   modelerLightDef *d = addLight(3);
-  select<modelerLightDef>({d, c});
+  ed3dLitDrag.light = c;
+  select<modelerLightDef>({d});
+  del3dLightCallback();
+  EXPECT_EQ(ed3dLitDrag.light, c);
+  ed3ddrawLightResetDrag();
+  // the last light stays, and the tool leaves the action as it is
+  select<modelerLightDef>({c});
+  edit3d.action = actionLightMove;
+  calls().clear();
+  EXPECT_EQ(del3dLightCallback(), 1);
+  EXPECT_EQ(nbElem(edit3d.lights), 1);
+  EXPECT_EQ(edit3d.action, actionLightMove);
+  EXPECT_EQ(calls(), std::vector<std::string>{});
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"light: delete light at :  (0, 5, -2)", "light: delete light at :  (1, 5, -2)",
+                                      "light: delete light at :  (3, 5, -2)"}));
+  // of two lights both selected, one goes
+  modelerLightDef *e = addLight(5);
+  select<modelerLightDef>({e, c});
   del3dLightCallback();
   ASSERT_EQ(nbElem(edit3d.lights), 1);
   EXPECT_EQ(edit3d.lights->element, c);
 }
 
 TEST_F(CamLightPanelTest, ADeletedCameraIsLetGoByTheViewsThenFreed) {
-  modelerCameraDef *a = addCamera("A"), *b = addCamera("B");
+  modelerCameraDef *a = addCamera("A"), *b = addCamera("B"), *c = addCamera("C");
+  // a drag of another camera is kept
+  ed3dCamDrag.camera = a;
+  select<modelerCameraDef>({c});
+  delCameraCallback();
+  EXPECT_EQ(ed3dCamDrag.camera, a);
   ed3dCamDrag.camera = b;
   ed3dCamDrag.target = 1;
   select<modelerCameraDef>({b});
+  calls().clear();
   camera3dFunc[3].callback(nullptr);
   ASSERT_EQ(nbElem(edit3d.cameras), 1);
   EXPECT_EQ(edit3d.cameras->element, a);
   EXPECT_EQ(ed3dCamDrag.camera, nullptr);
+  EXPECT_EQ(edit3d.selection, nullptr);
   EXPECT_EQ(edit3d.action, actionCameraSelect);
-  // the last camera stays (the leak report would also catch a lost one)
+  EXPECT_EQ(calls(), (std::vector<std::string>{"update", "changeAction"}));
+  // the last camera stays (the leak report would also catch a lost one),
+  // and a refused tool leaves the action as it is
   select<modelerCameraDef>({a});
-  delCameraCallback();
+  edit3d.action = actionCameraMove;
+  calls().clear();
+  EXPECT_EQ(delCameraCallback(), 1);
   EXPECT_EQ(nbElem(edit3d.cameras), 1);
   EXPECT_NE(edit3d.selection, nullptr);
+  EXPECT_EQ(edit3d.action, actionCameraMove);
+  // aiming at the world centre needs a selected camera
+  edit3dEmptySelection(&edit3d);
+  edit3d.action = actionCameraSelect;
+  EXPECT_EQ(camera3dFunc[4].callback(nullptr), 1);
+  EXPECT_EQ(edit3d.action, actionCameraSelect);
+  EXPECT_EQ(calls(), std::vector<std::string>{});
+  // a camera aimed at a fixed point turns to the world centre
+  LogCapture log;
+  a->cameraDef.position.local = {0, 0, -10};
+  a->target.local = {5, 0, -10};
+  updateModelerCamera(a);
+  select<modelerCameraDef>({a});
+  cameraToCenterCallback();
+  EXPECT_LT((toEigen(a->cameraDef.direction.local) - Eigen::Vector3d(0, 0, 1)).norm(), 1e-6);
+  EXPECT_EQ(edit3d.action, actionCameraMove);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"update", "changeAction"}));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"camera : to center"});
 }
 
 TEST_F(CamLightPanelTest, TheCameraPanelAppliesItsValuesAndKeepsTheFieldOfViewInRange) {
