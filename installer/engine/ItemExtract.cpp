@@ -609,8 +609,11 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
   if (output != nullptr) *output = nullptr;
   if ((this->groups & groups) == 0) return 0;
   std::string oldPath;
-  // A patch whose file was not found at the patch stage is passed over.
-  if (skip || fileToPatch.name == nullptr || ref_to_path(&fileToPatch, &oldPath) != B_OK)
+  // A patch whose file was not found at the patch stage is passed over
+  // without progress: the install's totals were given without it, and
+  // counting it again would carry the progress past its end.
+  if (fileToPatch.name == nullptr) return 0;
+  if (skip || ref_to_path(&fileToPatch, &oldPath) != B_OK)
     return dest->ReportProgress(dest->AllocSize(size));
   // The file to patch and its folder are looked up again below the volume
   // without following links: the folder found before may now be a link.

@@ -2,6 +2,7 @@
 // installed into a fake volume.
 #include "Alerts.h"
 #include "DestManager.h"
+#include "InstallLooper.h"
 #include "InstallMessages.h"
 #include "ItemExtract.h"
 #include "enginetest.h"
@@ -52,6 +53,19 @@ class ScriptedAsker : public ReplaceAsker {
   std::vector<std::string> texts;
   std::vector<int32> kinds;
   std::vector<int32> proposals;
+};
+
+// Answers the chooser of locations with `choice` (-1: closed without one).
+class ChoosingAsker : public ScriptedAsker {
+ public:
+  int32 ChooseLocation(const char* title, const std::vector<std::string>& paths) override {
+    titles.push_back(title);
+    offered = paths;
+    return choice;
+  }
+  int32 choice = -1;
+  std::vector<std::string> titles;
+  std::vector<std::string> offered;
 };
 
 // The version every existing file reports in a test (none when unset).
@@ -1238,6 +1252,100 @@ TEST_F(PatchInstall, APatchWhoseFileWasNotFoundIsPassedOver) {
   EXPECT_EQ(run("find " + shellQuote(volume()) + " -type f | grep -q ."), 1);
 }
 
+// Records what an install reports to the status window.
+class ProgressRecorder : public ProgressSink {
+ public:
+  bool Answer(BMessage* message) override {
+    if (message->what == kInstallExtract) {
+      starts++;
+      message->FindInt32("item count", &itemCount);
+      message->FindInt64("bytes", &bytes);
+    } else if (message->what == kInstallBytes) {
+      int32 part = 0;
+      message->FindInt32("bytes", &part);
+      advanced += part;
+    }
+    return false;
+  }
+  int32 starts = 0;
+  int32 itemCount = -1;
+  int64 bytes = -1;
+  int64 advanced = 0;
+};
+
+// A whole install of two patches through the install looper, the second in
+// a folder "sub" that is never replaced: its file found or not, the user
+// declining to choose among several folders for it, or its folder passed
+// over because "sub" exists.
+TEST_F(PatchInstall, TheLooperCountsEachPatchOnceInTheTotalsAndTheProgress) {
+  const std::string oldText(5000, 'o'), newText = std::string(4000, 'o') + "new tail";
+  Build(oldText, newText);
+  run("mkdir -p " + shellQuote(fTemp.file("tree/Top/sub")) + " " + shellQuote(volume() + "/a") +
+      " " + shellQuote(volume() + "/b"));
+  writeFile(volume() + "/a/tool", "12345");
+  writeFile(volume() + "/b/tool", "12345");
+  fAttributes.customDests.AddItem(new FindItem("Find tool", 5, ""));
+  const int64 secondSize = 3000;
+  struct Case {
+    const char* what;
+    bool subExists;
+    const char* second;  // the second patch's old size and destination
+    int32 result;
+    int32 itemCount;  // the totals the status window is given
+    int64 bytes;
+    bool patched;  // the first patch's file afterwards
+  } cases[] = {
+      {"its file is missing", false, R"("old_size": 4321, "dest": -1)", 0, 1, 4096, true},
+      {"the chooser is closed without a choice", false,
+       R"("old_size": 4321, "dest": 0, "custom": 1)", (int32)B_CANCELED, -1, -1, false},
+      {"its folder is passed over", true, R"("old_size": 5000, "dest": -1)", 0, 2, 4096 + 3072,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run("rm -rf " + shellQuote(apps()) + "/* " + shellQuote(volume() + "/Demo_Pack Install Log"));
+    writeFile(apps("app"), oldText);
+    if (c.subExists) mkdir(apps("sub").c_str(), 0755);
+    const std::string patch = R"({"kind": "patch", "data": ")" + fTemp.file("diff") + R"(", )";
+    const std::string manifest =
+        R"({"top": {"dest": -1}, "items": {"sub": {"dest": -1, "replace": 1}}, "extra_items": [)" +
+        patch + R"("name": "app", "dest": -1, "size": )" + std::to_string(newText.size()) +
+        R"(, "old_size": 5000}, )" + patch + R"("parent": "sub", "name": "tool", "size": )" +
+        std::to_string(secondSize) + ", " + c.second + "}]}";
+    const std::string path = fTemp.file("two.pkg");
+    ASSERT_TRUE(enginetest::makePackage(fTemp.file("tree/Top"), manifest, path));
+    entry_ref ref;
+    BEntry(path.c_str()).GetRef(&ref);
+    InstallPack pack(ref, false);
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    ChoosingAsker chooser;
+    fManager->SetReplaceAsker(&chooser);
+    ProgressRecorder progress;
+    InstallLooper looper(&pack);
+    looper.SetProgressSink(&progress);
+    BMessage install(kInstallExtract);
+    install.AddInt32("groups", 1);
+    install.AddInt64("bytes",
+                     fManager->AllocSize(newText.size()) + fManager->AllocSize(secondSize));
+    install.AddInt32("item count", 2);
+    install.AddPointer("destinations", fManager.get());
+    AlertRecorder alerts;
+    EXPECT_EQ(looper.DoExtractItems(&install), c.result);
+    // A cancelled choice stops the install before anything is reported or
+    // asked; a patch without its file is counted neither in the totals
+    // nor in the progress, a passed-over one in both.
+    EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
+    EXPECT_EQ(progress.starts, c.result == 0 ? 1 : 0);
+    EXPECT_EQ(progress.itemCount, c.itemCount);
+    EXPECT_EQ(progress.bytes, c.bytes);
+    EXPECT_EQ(progress.advanced, c.result == 0 ? progress.bytes : 0);
+    EXPECT_EQ(readFile(apps("app")), c.patched ? newText : oldText);
+    EXPECT_FALSE(exists(apps("tool")) || exists(apps("sub/tool")));
+    EXPECT_EQ(exists(volume() + "/Demo_Pack Install Log"), c.result == 0);
+    fManager->SetReplaceAsker(&fAsker);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -1291,18 +1399,6 @@ TEST_F(VolumeFixture, AFileOverALinkNeverWritesThroughIt) {
 }  // namespace
 
 namespace {
-
-class ChoosingAsker : public ScriptedAsker {
- public:
-  int32 ChooseLocation(const char* title, const std::vector<std::string>& paths) override {
-    titles.push_back(title);
-    offered = paths;
-    return choice;
-  }
-  int32 choice = -1;
-  std::vector<std::string> titles;
-  std::vector<std::string> offered;
-};
 
 TEST_F(VolumeFixture, AFoundDestinationIsTheFolderOfTheMatchingApplication) {
   REQUIRE_TOOL("setfattr", "attr");
