@@ -94,6 +94,16 @@ TEST(Subdivision, CountsAndNumberingFollowTheInput) {
         EXPECT_EQ(quad.points[1], V + edgeOf(in.o, a, b));
         EXPECT_EQ(quad.points[2], V + E + f);
         EXPECT_EQ(quad.normals, nullptr);
+        // the plane is the quadrilateral's own (Newell's normal), not its face's
+        vector3d n = {0, 0, 0};
+        for (int i = 0; i < 4; i++) {
+          const vector3d &p = out.o->points[quad.points[i]].local, &q = out.o->points[quad.points[(i + 1) % 4]].local;
+          n.x += (p.y - q.y) * (p.z + q.z);
+          n.y += (p.z - q.z) * (p.x + q.x);
+          n.z += (p.x - q.x) * (p.y + q.y);
+        }
+        vectorNorm(&n);
+        expectNear(quad.normal.local, n);
       }
     // every output edge lies on the faces it names
     for (int e = 0; e < out.o->nbSegments; e++) {
@@ -152,19 +162,74 @@ TEST(Subdivision, VertexNormalsAreThoseOfTheSmoothingGroups) {
   }
 }
 
-TEST(Subdivision, OpenQuadKeepsItsBorder) {
-  Mesh in(withEdges(meshOf({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {{0, 1, 2, 3}})));
-  Mesh out(obj3dSubdivisionSurface(in.o));
-  ASSERT_NE(out.o, nullptr);
-  for (int e = 0; e < 4; e++) {
-    const segmentDef &s = in.o->segments[e];
-    vector3d mid = {(in.o->points[s.p1].local.x + in.o->points[s.p2].local.x) / 2,
-                    (in.o->points[s.p1].local.y + in.o->points[s.p2].local.y) / 2, 0};
-    expectNear(out.o->points[4 + e].local, mid);
+// On a border the edge points are the midpoints with the edge's weight, and
+// a vertex on one or two faces takes 0.75 P + 0.125 (its two border
+// neighbours) with its own weight, drawn back to P by that weight; an inner
+// edge of an open mesh and the vertices at its ends follow the inner rules.
+TEST(Subdivision, BordersKeepTheirEdgesAndWeights) {
+  struct Case {
+    const char *name;
+    std::vector<vector3d> points;
+    std::vector<std::vector<int>> faces;
+    std::vector<std::pair<int, int>> neighbours;  // each vertex's two border neighbours
+    int vertexWeight, edgeWeight;
+    int edgeWeights[3];  // each border edge's three new edges: (a, edge point), (edge point, b), to the face point
+  } cases[] = {
+      {"one quad",
+       {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
+       {{0, 1, 2, 3}},
+       {{1, 3}, {0, 2}, {1, 3}, {2, 0}},
+       0,
+       0,
+       {0, 0, 0}},
+      // vertex weights 60, edge weights 40, face point (4 x 60 / 4) / 2 = 30:
+      // (60 + 40 + 40) / 3 = 46 and (40 + 40 + 30) / 3 = 36
+      {"one weighted quad",
+       {{1, 2, 0}, {5, 2, 0}, {5, 6, 0}, {1, 7, 0}},
+       {{0, 1, 2, 3}},
+       {{1, 3}, {0, 2}, {1, 3}, {2, 0}},
+       60,
+       40,
+       {46, 46, 36}},
+      // the middle vertices lie on two faces and three edges, one inner; the
+      // lower one sits off the border line, so that its rule shows
+      {"two quads side by side",
+       {{0, 0, 0}, {2, -1, 0}, {4, 0, 0}, {0, 2, 0}, {2, 2, 0}, {4, 2, 0}},
+       {{0, 1, 4, 3}, {1, 2, 5, 4}},
+       {{1, 3}, {0, 2}, {1, 5}, {0, 4}, {3, 5}, {2, 4}},
+       0,
+       0,
+       {0, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh in(withEdges(meshOf(c.points, c.faces)));
+    for (int v = 0; v < in.o->nbPoints; v++) in.o->points[v].weight = (unsigned char)c.vertexWeight;
+    for (int e = 0; e < in.o->nbSegments; e++) in.o->segments[e].weight = (unsigned char)c.edgeWeight;
+    Mesh out(obj3dSubdivisionSurface(in.o));
+    ASSERT_NE(out.o, nullptr);
+    int V = in.o->nbPoints, E = in.o->nbSegments;
+    float t = (float)c.vertexWeight / 255.0f;
+    for (int v = 0; v < V; v++) {
+      const vector3d &p = c.points[v], &a = c.points[c.neighbours[v].first], &b = c.points[c.neighbours[v].second];
+      vector3d free = {0.75f * p.x + 0.125f * (a.x + b.x), 0.75f * p.y + 0.125f * (a.y + b.y), 0};
+      expectNear(out.o->points[v].local, {(1 - t) * free.x + t * p.x, (1 - t) * free.y + t * p.y, 0});
+      EXPECT_EQ(out.o->points[v].weight, c.vertexWeight) << "vertex " << v;
+    }
+    for (int e = 0, o = 0; e < E; e++) {
+      const segmentDef &s = in.o->segments[e];
+      const vector3d &p = c.points[s.p1], &q = c.points[s.p2];
+      vector3d mid = {(p.x + q.x) / 2, (p.y + q.y) / 2, 0};
+      if (s.face1 != s.face2) {  // the inner edge: (M + F1 + F2) / 3 = ((2, 0.5) + (1, 0.75) + (3, 0.75)) / 3
+        expectNear(out.o->points[V + e].local, {2, 2.0f / 3, 0});
+        o += 4;
+        continue;
+      }
+      expectNear(out.o->points[V + e].local, mid);
+      EXPECT_EQ(out.o->points[V + e].weight, c.edgeWeight) << "edge " << e;
+      for (int k = 0; k < 3; k++, o++) EXPECT_EQ(out.o->segments[o].weight, c.edgeWeights[k]) << "edge " << e;
+    }
   }
-  // corner 0: 0.75 P + 0.125 (its two neighbours)
-  expectNear(out.o->points[0].local, {0.125f * 4, 0.125f * 4, 0});
-  expectNear(out.o->points[8].local, {2, 2, 0});
 }
 
 TEST(Subdivision, WeightsMakeCreases) {
@@ -188,29 +253,110 @@ TEST(Subdivision, WeightsMakeCreases) {
   // face +z (index 1: 4 5 7 6): weights 200 200 255 200 -> (855 / 4) / 2 = 106; face -z (0 2 3 1): (128/4)/2 = 16
   EXPECT_EQ(out.o->points[V + E + 1].weight, 106);
   EXPECT_EQ(out.o->points[V + E + 0].weight, 16);
+  // a corner on three faces passes on (w + ((k - 3) w + wq + wr) / k) / 2:
+  // corner 0 of weight 40 beside corner 1 of weight 8 gives its faces -z,
+  // -y and -x the weights 6, 6 and 5 (wq = 17 / 3 = 5); its edges weigh
+  // 91, 0 and 0 (wr = 2 x 91 / 3 = 60): (40 + (5 + 60) / 3) / 2 = 30
+  Mesh corner(withEdges(unitCube()));
+  corner.o->points[0].weight = 40;
+  corner.o->points[1].weight = 8;
+  corner.o->segments[edgeOf(corner.o, 0, 1)].weight = 91;
+  Mesh cornerOut(obj3dSubdivisionSurface(corner.o));
+  ASSERT_NE(cornerOut.o, nullptr);
+  EXPECT_EQ(cornerOut.o->points[0].weight, 30);
   Mesh flat(withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}})));
   for (int v = 0; v < 4; v++) flat.o->points[v].weight = 200;
   Mesh flatOut(obj3dSubdivisionSurface(flat.o));
   EXPECT_EQ(flatOut.o->points[4 + 4].weight, 100);
 }
 
-TEST(Subdivision, TexturedFacesGetIntegerCoordinates) {
-  Mesh in(withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}})));
-  face3dDef *f = &in.o->faces[0];
-  f->texture = 0;
-  f->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
-  texturePosDef uv[4] = {{0, 0}, {5, 0}, {5, 5}, {0, 5}};
-  memcpy(f->texturePos, uv, sizeof uv);
+// An inner edge's point is (M + F1 + F2) / 3 drawn back to its midpoint by
+// the edge's weight, and passes on ((F1 weight + w + F2 weight) / 3) / 2;
+// the cube's edge (0, 1) lies between the faces -z and -y.
+TEST(Subdivision, InnerEdgePointsFollowTheirWeight) {
+  struct Case {
+    int weight, pointWeight;
+  } cases[] = {{0, 0}, {1, 0}, {128, 21}, {254, 42}, {255, 42}};
+  const vector3d mid = {0.5f, 0, 0}, free = {0.5f, 1.0f / 6, 1.0f / 6};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.weight);
+    Mesh in(withEdges(unitCube()));
+    int e01 = edgeOf(in.o, 0, 1);
+    in.o->segments[e01].weight = (unsigned char)c.weight;
+    Mesh out(obj3dSubdivisionSurface(in.o));
+    ASSERT_NE(out.o, nullptr);
+    float t = (float)c.weight / 255.0f;
+    expectNear(out.o->points[8 + e01].local,
+               {(1 - t) * free.x + t * mid.x, (1 - t) * free.y + t * mid.y, (1 - t) * free.z + t * mid.z});
+    EXPECT_EQ(out.o->points[8 + e01].weight, c.pointWeight);
+  }
+  // with the faces' own weights: vertices of weight 200 give faces 100
+  Mesh in(withEdges(unitCube()));
+  for (int v = 0; v < 8; v++) in.o->points[v].weight = 200;
+  int e01 = edgeOf(in.o, 0, 1);
+  in.o->segments[e01].weight = 30;
   Mesh out(obj3dSubdivisionSurface(in.o));
   ASSERT_NE(out.o, nullptr);
-  const texturePosDef *t = out.o->faces[0].texturePos;
-  ASSERT_NE(t, nullptr);
-  int expected[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
-  for (int k = 0; k < 4; k++) {
-    EXPECT_EQ(t[k].u, expected[k][0]) << k;
-    EXPECT_EQ(t[k].v, expected[k][1]) << k;
+  EXPECT_EQ(out.o->points[8 + e01].weight, (100 + 30 + 100) / 3 / 2);
+}
+
+// Each quadrilateral takes its corner's coordinate, the integer halves
+// towards the next and the previous corner and the face's integer mean; a
+// face without a texture index, or without coordinates, gives none.
+TEST(Subdivision, TexturedFacesGetIntegerCoordinates) {
+  struct Case {
+    const char *name;
+    int texture;
+    bool coordinates;
+    texturePosDef corners[4];
+    int expected[4][4][2];  // per quadrilateral: corner, towards next, mean, towards previous
+  } cases[] = {
+      {"square",
+       0,
+       true,
+       {{0, 0}, {5, 0}, {5, 5}, {0, 5}},
+       {{{0, 0}, {2, 0}, {2, 2}, {0, 2}},
+        {{5, 0}, {5, 2}, {2, 2}, {2, 0}},
+        {{5, 5}, {2, 5}, {2, 2}, {5, 2}},
+        {{0, 5}, {0, 2}, {2, 2}, {2, 5}}}},
+      // sums 19 and 15: the mean is (4, 3)
+      {"uneven",
+       1,
+       true,
+       {{0, 0}, {7, 1}, {9, 6}, {3, 8}},
+       {{{0, 0}, {3, 0}, {4, 3}, {1, 4}},
+        {{7, 1}, {8, 3}, {4, 3}, {3, 0}},
+        {{9, 6}, {6, 7}, {4, 3}, {8, 3}},
+        {{3, 8}, {1, 4}, {4, 3}, {6, 7}}}},
+      {"coordinates left without a texture", -1, true, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {}},
+      {"a texture without coordinates", 0, false, {}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh in(withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}})));
+    face3dDef *f = &in.o->faces[0];
+    f->texture = c.texture;
+    if (c.coordinates) {
+      f->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
+      memcpy(f->texturePos, c.corners, sizeof c.corners);
+    }
+    Mesh out(obj3dSubdivisionSurface(in.o));
+    ASSERT_NE(out.o, nullptr);
+    ASSERT_EQ(out.o->nbFaces, 4);
+    for (int q = 0; q < 4; q++) {
+      const face3dDef &quad = out.o->faces[q];
+      EXPECT_EQ(quad.texture, c.texture);
+      if (c.texture < 0 || !c.coordinates) {
+        EXPECT_EQ(quad.texturePos, nullptr) << q;
+        continue;
+      }
+      ASSERT_NE(quad.texturePos, nullptr);
+      for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(quad.texturePos[k].u, c.expected[q][k][0]) << q << " " << k;
+        EXPECT_EQ(quad.texturePos[k].v, c.expected[q][k][1]) << q << " " << k;
+      }
+    }
   }
-  EXPECT_EQ(out.o->faces[0].texture, 0);
 }
 
 // The weights travel by their own rule: a corner of weight 255 whose faces
@@ -261,6 +407,17 @@ TEST(Subdivision, BadMeshesGiveNullOrStayInBounds) {
       EXPECT_LT(face, rest.o->faces + rest.o->nbFaces);
     }
   EXPECT_EQ(emptied->points, corners);
+  // without an edge list each corner stands for its own midpoints: corner 7
+  // of the cube goes to (Q + 2 P) / 3 with Q = (2/3, 2/3, 2/3), and passes
+  // on (w + (wq + 2 w) / 3) / 2
+  Mesh bare(unitCube());
+  bare.o->points[7].weight = 30;
+  Mesh bareOut(obj3dSubdivisionSurface(bare.o));
+  ASSERT_NE(bareOut.o, nullptr);
+  EXPECT_EQ(bareOut.o->nbPoints, 14);
+  float t = 30.0f / 255.0f, moved = (2.0f / 3 + 2) / 3 * (1 - t) + t;
+  expectNear(bareOut.o->points[7].local, {moved, moved, moved});
+  EXPECT_EQ(bareOut.o->points[7].weight, (30 + (3 + 60) / 3) / 2);
   // a next level whose edges would pass what one block holds is refused
   // before anything is made
   int edges = hollow.o->nbSegments;
