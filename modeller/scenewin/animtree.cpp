@@ -1,7 +1,6 @@
 /* The animation window's time record and tree of names. */
 #include "animtree.h"
 
-#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,25 +18,23 @@ void animTimeFirstOpen(animTimeDef *time) {
   time->framesPerSecond = 30;
 }
 
-/* The whole text as a number; 0 when it is not one. */
-static int parseNumber(const char *text, long *value) {
-  char *end = NULL;
-  errno = 0;
-  *value = strtol(text, &end, 10);
-  return end != text && *end == '\0' && errno == 0;
-}
+/* The number the text begins with, as every typed number is read ("12a"
+   is 12, text that is not a number 0); one past the range of a long is
+   held at its end rather than left undefined. */
+static long typedNumber(const char *text) { return strtol(text, NULL, 10); }
 
 void animTimeSetTyped(animTimeDef *time, const char *text) {
-  long frame = 0;
-  if (!parseNumber(text, &frame) || frame < 0) frame = 0;
+  long frame = typedNumber(text);
+  if (frame < 0) frame = 0;
   if (frame > time->frameCount) frame = time->frameCount;
   time->currentFrame = (int32_t)frame;
 }
 
 void animTimeConfigure(animTimeDef *time, const char *frames, const char *perSecond) {
-  long value;
-  if (parseNumber(frames, &value) && value > 0 && value <= INT32_MAX) time->frameCount = (int32_t)value;
-  if (parseNumber(perSecond, &value) && value > 0 && value <= INT32_MAX) time->framesPerSecond = (int32_t)value;
+  long value = typedNumber(frames);
+  if (value > 0 && value <= INT32_MAX) time->frameCount = (int32_t)value;
+  value = typedNumber(perSecond);
+  if (value > 0 && value <= INT32_MAX) time->framesPerSecond = (int32_t)value;
 }
 
 treeViewNodeDef *newTreeViewNode(int32_t kind) {

@@ -70,7 +70,9 @@ TEST_F(AnimationTree, TheFrameFieldClampsToTheFramesAndTheConfigurationTakesOnly
   struct {
     const char *typed;
     int frame;
-  } frames[] = {{"-5", 0}, {"400", 150}, {"42", 42}, {"150", 150}, {"abc", 0}, {"99999999999999999999", 0}};
+  } frames[] = {
+      {"-5", 0},  {"-1", 0},    {"0", 0},     {"1", 1},      {"400", 150}, {"149", 149}, {"42", 42},
+      {"abc", 0}, {"151", 150}, {"150", 150}, {"12abc", 12}, {" 7", 7},    {"", 0},      {"99999999999999999999", 150}};
   for (auto &c : frames) {
     animTimeSetTyped(&time, c.typed);
     EXPECT_EQ(time.currentFrame, c.frame) << c.typed;
@@ -78,7 +80,8 @@ TEST_F(AnimationTree, TheFrameFieldClampsToTheFramesAndTheConfigurationTakesOnly
   struct {
     const char *frames, *perSecond;
     int frameCount, framesPerSecond;
-  } configs[] = {{"0", "x", 150, 30}, {"200", "25", 200, 25}, {"-3", "", 200, 25}, {"12a", "60", 200, 60}};
+  } configs[] = {{"0", "x", 150, 30},   {"200", "25", 200, 25}, {"-3", "", 200, 25},
+                 {"12a", "60", 12, 60}, {"1", "0", 1, 60},      {"99999999999", "1", 1, 1}};
   for (auto &c : configs) {
     animTimeConfigure(&time, c.frames, c.perSecond);
     EXPECT_EQ(time.frameCount, c.frameCount) << c.frames;
