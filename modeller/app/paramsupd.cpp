@@ -104,6 +104,9 @@ static void setMin(paramsPanelDef *p, int slot, float min) {
   if (f && f->type == grFfvalInput) {
     ((ffvalInputDef *)f)->min = min;
     ((ffvalInputDef *)f)->flags |= GR_INPUT_MIN;
+  } else if (f && f->type == grIntInput) {
+    ((intInputDef *)f)->min = (int)min;
+    ((intInputDef *)f)->flags |= GR_INPUT_MIN;
   }
 }
 
@@ -657,7 +660,7 @@ static void refreshLight(int n) {
   if (n != 1 || !entry->light) return;
   modelerLightDef *light = entry->light;
   light3dDef *l = &light->lightDef;
-  float X = edit3d.gridStepX, Y = edit3d.gridStepY;
+  float X = edit3d.gridStepX;
   paramsPanelDef *p = paramsGetPanel(pnLight);
   setText(p, pfLightName, "%s", light->name ? light->name : "");
   setXYZ(p, pfLightX, &l->position.local, 1);
@@ -676,9 +679,7 @@ static void refreshLight(int n) {
   setNum(p, pfSpotF, (float)l->innerAngle, 0);
   setNum(p, pfSpotO, (float)l->outerAngle, 0);
   setMin(p, pfSpotO, (float)l->innerAngle);
-  setNum(p, pfSpotX, light->target.local.x, X);
-  setNum(p, pfSpotY, light->target.local.y, Y);
-  setNum(p, pfSpotZ, light->target.local.z, Y);
+  setXYZ(p, pfSpotX, &light->target.local, 1);
   int follows = light->pointedObj != NULL;
   setChoice(p, pfSpotAimTo, follows ? 0 : 1);
   for (int i = 0; i < 3; i++) setEnabled(p, pfSpotX + i, !follows);

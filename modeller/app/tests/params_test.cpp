@@ -40,7 +40,7 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnObjSel, "fffttt"},       {pnPivot, "fff"},        {pnMesh, "ttt"},         {pnSdsMesh, "ttt"},
     {pnCube, "fffiii"},         {pn2Curves, "ii"},       {pn1Curve, "i"},         {pnSds, "i"},
     {pnFace, "tpttt"},          {pnVertex, "tptpfffb"},  {pnEdge, "tptpffft"},    {pnWeightVertex, "f"},
-    {pnWeightEdge, "f"},        {pnLight, "tffffb"},     {pnLightFade, "rff"},    {pnLightDir, "fffffc"},
+    {pnWeightEdge, "f"},        {pnLight, "tffffb"},     {pnLightFade, "rff"},    {pnLightDir, "iifffc"},
     {pnLightPointTo, "ctfffc"}, {pnCamera, "tfffffffc"}, {pnCameraAim, "ctfffc"}, {pnShape, "ttt"},
     {pnShapeSel, "fftt"},       {pnPolyShape, "if"},     {pnMiror, "f"},          {pnExtrudeFace, "f"},
     {pnRotateFace, "iii"},      {pnCylinder, "ffiirr"},  {pnGrid, "ffiir"},       {pnAnimTranslation, "ff"},
@@ -630,6 +630,7 @@ TEST_F(ParamsTest, AVertexOutsideTheMeshEmptiesAndDisablesThePosition) {
 TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   edit3d.gridStepX = 0.1f;
   edit3d.gridStepY = 0.2f;
+  edit3d.gridStepZ = 0.3f;
   editObj3dDef *target = box("target");
   modelerLightDef *light = newModelerLight();
   addElem(&edit3d.lights, light);
@@ -654,8 +655,12 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
     EXPECT_FLOAT_EQ(ffval(pnLightFade, slot)->value, 0);
   }
   EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotZ)->value, 3);
-  EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotZ)->step, 0.2f);  // the Y step, as the panel always had
-  EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotO)->min, 20);
+  EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotY)->step, 0.2f);
+  EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotZ)->step, 0.3f);
+  // "o:" is held from below at the full-light angle
+  EXPECT_EQ(intField(pnLightDir, pfSpotO)->value, 30);
+  EXPECT_EQ(intField(pnLightDir, pfSpotO)->min, 20);
+  EXPECT_TRUE(intField(pnLightDir, pfSpotO)->flags & GR_INPUT_MIN);
   EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 1);
   EXPECT_EQ(button(pnLight, pfLightColor)->image->pixels[0], 0xFF0000);
 
