@@ -17,6 +17,7 @@
 #include "grstatic.h"
 #include "color.h"
 #include "porttest.h"
+#include "zkbe_main.h"
 #include "zkmem.h"
 #include "zksguitest.h"
 
@@ -194,6 +195,37 @@ TEST(ScriptGui, ShapesBoundsAndDialogsWithoutButtons) {
   EXPECT_EQ(zksDisplayWarningMsg(s.m, 0, 0, 0, 0, 0), -1);
 }
 
+TEST(ScriptGui, AMenuBarTheScriptDidNotSizeSpansItsWindow) {
+  Scripted s(
+      "vardef zkgMenuBar spans, sized, elsewhere; vardef zkgGroup flat;\n"
+      "funcdef void main(void) {\n"
+      "  vardef zkgWin w, other;\n"
+      "  w = zkgWinNew(); other = zkgWinNew();\n"
+      "  spans = zkgMenuBarNew(4); sized = zkgMenuBarNew(4); elsewhere = zkgMenuBarNew(4);\n"
+      "  zkgObjSize(zkgMenuBarToObj(sized), 1, 5); flat = zkgGroupNew(0, 0, 0, 0, \"g\");\n"
+      "  w.addObj(zkgMenuBarToObj(spans)); w.addObj(zkgMenuBarToObj(sized)); w.addObj(flat);\n"
+      "  other.addObj(zkgMenuBarToObj(elsewhere));\n"
+      "  w.show(zkgLeft, zkgTop, \"bars\", 300, 200);\n"
+      "}\n");
+  ASSERT_TRUE(s.compiled) << s.messages;
+  s.call();
+  const struct {
+    const char *name;
+    int width, height;
+  } cases[] = {
+      {"spans", 300, lineHeight + 7},
+      {"sized", 1, 5},
+      {"elsewhere", 0, 0},
+      {"flat", 0, 0},
+  };
+  for (const auto &c : cases) {
+    grObjDef *o = s.widget(c.name);
+    ASSERT_NE(o, nullptr) << c.name;
+    EXPECT_EQ(o->width, c.width) << c.name;
+    EXPECT_EQ(o->height, c.height) << c.name;
+  }
+}
+
 TEST(ScriptGui, SelectedEntriesFollowRemovedItems) {
   Scripted s(
       "vardef zkgSelect s;\n"
@@ -225,11 +257,13 @@ TEST(ScriptGui, SelectedEntriesFollowRemovedItems) {
 const char *kCallbacks =
     "vardef bool answer;\n"
     "vardef zkgButton go, quiet; vardef zkgRadio r; vardef zkgInput both, modOnly, enterOnly;\n"
-    "vardef zkgPrompt p; vardef zkgObj user; vardef zkgMenu file, recent, older;\n"
+    "vardef zkgPrompt p; vardef zkgObj user, plain; vardef zkgMenu file, recent, older;\n"
+    "vardef zkgButton stuck;\n"
     "funcdef bool onGo(zkgObj o) { printStr(o.getCaption()); return answer; }\n"
     "funcdef bool onMod(zkgObj o) { printStr(stringDup(\"mod\")); printStr(o.getCaption());\n"
     "  return false; }\n"
     "funcdef bool onItem(zkgObj m) { printStr(m.getCaption()); return answer; }\n"
+    "funcdef bool spin(zkgObj o) { while (true) { } return false; }\n"
     "funcdef void draw(zkgObj o) { printInt(o.width); }\n"
     "funcdef bool ev(zkgEvent e, int x, int y, int key, zkgObj o) {\n"
     "  if (e == zkgEvLButtonDown) printStr(\"secondary down\");\n"
@@ -245,6 +279,8 @@ const char *kCallbacks =
     "  enterOnly = zkgInputNew(0, 0, 40, 20, \"enterOnly\"); zkgObjSetCallback(enterOnly, &onGo);\n"
     "  p = zkgPromptNew(0, 0, \"p\");\n"
     "  user = zkgFreeObjNew(1, 2, 30, 40, &draw, &ev);\n"
+    "  plain = zkgFreeObjNew(1, 2, 30, 40, NULL, NULL);\n"
+    "  stuck = zkgButtonNew(0, 0, 40, 20, \"stuck\"); zkgObjSetCallback(stuck, &spin);\n"
     "  file = zkgMenuNew(0, 0, 40, 20, \"File\"); recent = zkgMenuNew(0, 0, 40, 20, \"Recent\");\n"
     "  for (i = 0; i < 70; i++) zkgMenuAddItem(file, \"item\", &onItem);\n"
     "  zkgMenuAddItem(recent, \"one\", &onItem); zkgMenuAddItem(recent, \"two\", &onItem);\n"
@@ -282,6 +318,15 @@ TEST(ScriptGui, DispatchersRunTheAttachedFunctions) {
   EXPECT_EQ(user->eventFn(4, 11, 12, 'k', user), 1);
   // Not in a window, the widget has nowhere to draw: only the event runs.
   EXPECT_EQ(s.printed(), "secondary down\n11\n12\n107\n40\n") << "event, x, y, key, widget in order";
+  grUserDef *plain = s.widget<grUserDef>("plain");
+  plain->drawFn(plain);
+  EXPECT_EQ(plain->eventFn(0, 1, 1, 0, plain), 1) << "a user widget without functions lets the loop go on";
+
+  // A callback stopped by its budget lets the loop go on.
+  buttonDef *stuck = s.widget<buttonDef>("stuck");
+  zkScriptSetBudget(s.m, 100000);
+  EXPECT_EQ(stuck->callback(stuck), 1);
+  zkScriptSetBudget(s.m, RM_DEFAULT_BUDGET);
 }
 
 TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
@@ -346,11 +391,14 @@ void hostileScript() {
       "vardef zkgWin w; vardef zkgButton b, close; vardef zkgMenu mn, sub;\n"
       "funcdef bool closeMine(zkgObj o) { zkgWinFree(w); zkgWinFree(w); return true; }\n"
       "funcdef void main(void) {\n"
-      "  vardef zkgWin gone; vardef zkgMenuBar bar;\n"
+      "  vardef zkgWin gone, one, two; vardef zkgMenuBar bar;\n"
       "  gone = zkgWinNew(); b = zkgButtonNew(0, 0, 5, 5, \"b\"); gone.addObj(b);\n"
       "  zkgWinFree(gone); zkgWinFree(gone);\n"
       "  printStr(zkgObjGetCaption(b)); printInt(b.width);\n"
       "  zkgObjSetCallback(b, NULL); zkgWinAddObj(gone, b);\n"
+      "  one = zkgWinNew(); two = zkgWinNew(); b = zkgButtonNew(0, 0, 5, 5, \"in one\");\n"
+      "  zkgWinAddObj(NULL, b); zkgWinAddObj(one, NULL); zkgWinShow(NULL, zkgTop, zkgTop, \"x\", 9, 9);\n"
+      "  one.addObj(b); two.addObj(b); zkgWinFree(one); printStr(zkgObjGetCaption(b)); zkgWinFree(two);\n"
       "  w = zkgWinNew();\n"
       "  close = zkgButtonNew(0, 0, 5, 5, \"close\"); zkgObjSetCallback(close, &closeMine);\n"
       "  w.addObj(close); w.addObj(close);\n"
@@ -360,6 +408,8 @@ void hostileScript() {
       "  zkgMenuAddItem(sub, \"x\", NULL); zkgMenuAddItem(mn, \"y\", NULL);\n"
       "  zkgMenuItemSetSubMenu(mn, 0, sub); zkgMenuItemSetSubMenu(sub, 0, mn);\n"
       "  zkgMenuItemSetSubMenu(mn, 0, sub); zkgMenuItemSetSubMenu(mn, 7, sub);\n"
+      "  zkgWinPopupMenuShow(NULL, mn, 1, 1); zkgWinPopupMenuShow(w, NULL, 1, 1);\n"
+      "  zkgWinPopupMenuShow(w, mn, 1, 1);\n"
       "  bar = zkgMenuBarNew(3); zkgMenuBarAddMenu(bar, mn); zkgMenuBarAddMenu(bar, mn);\n"
       "  w.addObj(zkgMenuBarToObj(bar));\n"
       "  zkgRasterNew(3, 3, intToRgbColor(0)); zkgRasterNew(-1, 4, intToRgbColor(0));\n"
@@ -367,8 +417,9 @@ void hostileScript() {
       "}\n");
   ASSERT_TRUE(s.compiled) << s.messages;
   EXPECT_EQ(s.call(), 1);
-  EXPECT_EQ(s.printed(), "(null)\n0\n") << "a freed window's widgets are gone";
+  EXPECT_EQ(s.printed(), "(null)\n0\n(null)\n") << "a freed window's widgets are gone, a widget lives in one window";
   EXPECT_EQ(zksZkgWindow(s.m, (uint32_t)s.global("w"))->isOpen, 0) << "no window of a bad size";
+  EXPECT_EQ(zksZkgWindow(s.m, (uint32_t)s.global("w"))->popup, nullptr) << "no popup in a closed window";
   // The button frees its own window from its callback: the records stay
   // until the toolkit is done with them.
   buttonDef *close = s.widget<buttonDef>("close");
