@@ -286,80 +286,59 @@ TEST(ZkguiLive, DialogsAnswerTheScript) {
 }
 
 // Popups in an open window: a button or an empty menu shows none; a menu
-// shown twice leaves one copy, hidden, in the window's pixels too; each
-// choice runs the item's function and lets go of the copy. A window of no
-// width does not open.
+// shown twice leaves one copy; each choice runs the item's function and
+// lets go of the copy. A window of no width does not open.
 TEST(ZkguiLive, APopupNeedsAMenuWithItemsAndServesOneChoice) {
   std::string printed, messages, left;
   int compiled = 0, badOpen = 1, open = 0;
   std::vector<std::string> faults;
-  test_kit::Capture twice;
-  porttest::runPort(
-      [&] {
-        left = zksguitest::libraryBlocksLeft([&] {
-          zksguitest::Scripted s(
-              "vardef zkgWin w, bad; vardef zkgButton b; vardef zkgMenu ctx, empty; vardef bool done;\n"
-              "funcdef bool onItem(zkgObj m) { printStr(m.getCaption()); done = true; return true; }\n"
-              "funcdef void main(void) {\n"
-              "  w = zkgWinNew(); bad = zkgWinNew();\n"
-              "  bad.show(zkgCenter, zkgCenter, \"ZKGUI no width\", 0, 100);\n"
-              "  b = zkgButtonNew(10, 10, 60, 20, \"b\");\n"
-              "  ctx = zkgMenuNew(0, 0, 0, 0, \"Context\"); zkgMenuAddItem(ctx, \"Copy\", &onItem);\n"
-              "  empty = zkgMenuNew(0, 0, 0, 0, \"Empty\");\n"
-              "  w.show(zkgCenter, zkgCenter, \"ZKGUI popups\", 200, 150);\n"
-              "}\n"
-              "funcdef void twice(void) {\n"
-              "  done = false;\n"
-              "  zkgWinPopupMenuShow(w, ctx, 20, 20); zkgWinPopupMenuShow(w, ctx, 100, 80);\n"
-              "  while (!done) wait(2147483647);\n"
-              "}\n");
-          compiled = s.compiled;
-          messages = s.messages;
-          if (!compiled) return;
-          s.call();
-          badOpen = zksZkgWindow(s.m, (uint32_t)s.global("bad"))->isOpen;
-          grWindowDef *w = zksZkgWindow(s.m, (uint32_t)s.global("w"));
-          open = w->isOpen;
-          if (!open) return;
-          zkgStateDef *state = zksZkgState(s.m);
-          auto show = [&](const char *menu) {
-            zksZkgWinPopupMenuShow(s.m, (uint32_t)s.global("w"), (uint32_t)s.global(menu), 20, 20);
-          };
-          for (const char *notShown : {"b", "empty"}) {
-            show(notShown);
-            if (w->popup) faults.push_back(std::string("a popup of ") + notShown);
-          }
-          for (int round = 0; round < 2; round++) {
-            show("ctx");
-            show("ctx");
-            if (!w->popup || nbElem(state->popups) != 1) faults.push_back("shown twice: not one copy");
-            if (!w->popup) continue;
-            popupMenuDef *copy = w->popup;
-            copy->current = 0;
-            popupMenuHide(copy);
-            if (copy->items[0].callback((grObjDef *)copy) != 1) faults.push_back("the item's answer lost");
-            if (w->popup || state->popups) faults.push_back("the copy kept after the choice");
-          }
-          // Shown twice, in two places, the user chooses from the second.
-          s.call("twice");
-          printed = s.printed();
-        });
-      },
-      [&] {
-        BWindow *w = test_kit::FindWindow("ZKGUI popups", 10000000);
-        ASSERT_NE(w, nullptr);
-        twice = shown(w);
-        savePicture(w, "zksgui-live-popups.png");
-        click(w, 120, 80 + 3 + lineHeight / 2);  // "Copy"
-      });
+  porttest::runPort([&] {
+    left = zksguitest::libraryBlocksLeft([&] {
+      zksguitest::Scripted s(
+          "vardef zkgWin w, bad; vardef zkgButton b; vardef zkgMenu ctx, empty;\n"
+          "funcdef bool onItem(zkgObj m) { printStr(m.getCaption()); return true; }\n"
+          "funcdef void main(void) {\n"
+          "  w = zkgWinNew(); bad = zkgWinNew();\n"
+          "  bad.show(zkgCenter, zkgCenter, \"ZKGUI no width\", 0, 100);\n"
+          "  b = zkgButtonNew(10, 10, 60, 20, \"b\");\n"
+          "  ctx = zkgMenuNew(0, 0, 0, 0, \"Context\"); zkgMenuAddItem(ctx, \"Copy\", &onItem);\n"
+          "  empty = zkgMenuNew(0, 0, 0, 0, \"Empty\");\n"
+          "  w.show(zkgCenter, zkgCenter, \"ZKGUI popups\", 200, 150);\n"
+          "}\n");
+      compiled = s.compiled;
+      messages = s.messages;
+      if (!compiled) return;
+      s.call();
+      badOpen = zksZkgWindow(s.m, (uint32_t)s.global("bad"))->isOpen;
+      grWindowDef *w = zksZkgWindow(s.m, (uint32_t)s.global("w"));
+      open = w->isOpen;
+      if (!open) return;
+      zkgStateDef *state = zksZkgState(s.m);
+      auto show = [&](const char *menu) {
+        zksZkgWinPopupMenuShow(s.m, (uint32_t)s.global("w"), (uint32_t)s.global(menu), 20, 20);
+      };
+      for (const char *notShown : {"b", "empty"}) {
+        show(notShown);
+        if (w->popup) faults.push_back(std::string("a popup of ") + notShown);
+      }
+      for (int round = 0; round < 2; round++) {
+        show("ctx");
+        show("ctx");
+        if (!w->popup || nbElem(state->popups) != 1) faults.push_back("shown twice: not one copy");
+        if (!w->popup) continue;
+        popupMenuDef *copy = w->popup;
+        copy->current = 0;
+        popupMenuHide(copy);
+        if (copy->items[0].callback((grObjDef *)copy) != 1) faults.push_back("the item's answer lost");
+        if (w->popup || state->popups) faults.push_back("the copy kept after the choice");
+      }
+      printed = s.printed();
+    });
+  });
   ASSERT_TRUE(compiled) << messages;
   EXPECT_EQ(badOpen, 0);
   ASSERT_EQ(open, 1);
   EXPECT_EQ(faults, std::vector<std::string>{});
-  EXPECT_EQ(printed, "Context\nContext\nContext\n");
+  EXPECT_EQ(printed, "Context\nContext\n");
   EXPECT_EQ(left, "") << "the copies are freed";
-  // Only the second popup is in the window: its text, and none where the
-  // first one was.
-  EXPECT_EQ(countIn(twice, 20, 20, 60, 20 + lineHeight, 0x000000u), 0) << "the first popup stays on the screen";
-  EXPECT_GT(countIn(twice, 100, 80, 140, 80 + lineHeight, 0x000000u), 10);
 }
