@@ -17,6 +17,8 @@
 #include "modcmd.h"
 #include "modcmdwin.h"
 #include "modlog.h"
+#include "3dmdcurv.h"
+#include "3dmdcurvpt.h"
 #include "3dmdtobj.h"
 #include "objops.h"
 #include "statwin.h"
@@ -229,13 +231,21 @@ int past3dCallback(grObjDef *) {
 }
 
 int del3dCallback(grObjDef *) {
-  if (shapeAction(edit3d.action) || curveAction(edit3d.action)) {
-    /* the shape and curve tools delete with their own tools' keys */
-    return 1;
+  if (shapeAction(edit3d.action)) {
+    addModelerLogFile("menu del of 2d shapes");
+    /* the point tools remove the chosen points, the others whole shapes */
+    if (edit3d.action >= actionShapePointSelect && edit3d.action <= actionShapePointDel)
+      curve2dDelPtCallback();
+    else
+      curve2dDelCallback();
+  } else if (curveAction(edit3d.action)) {
+    addModelerLogFile("menu del of 3d curve");
+    curve3dDelPtCallback();
+  } else {
+    if (!objectKind(edit3d.selectKind) || !edit3d.selection) return 1;
+    addIntModelerLogFile("menu del of %d 3d objects", nbElem(edit3d.selection));
+    del3dObjCallback(NULL);
   }
-  if (!objectKind(edit3d.selectKind) || !edit3d.selection) return 1;
-  addIntModelerLogFile("menu del of %d 3d objects", nbElem(edit3d.selection));
-  del3dObjCallback(NULL);
   cmdReleaseQuickBar();
   return 1;
 }

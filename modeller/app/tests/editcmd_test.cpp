@@ -7,6 +7,9 @@
 #include "logcapture.h"
 #include "action3d.h"
 #include "modcmd.h"
+#include "2dcurve.h"
+#include "2dshape.h"
+#include "3dcurve.h"
 #include "3dmdtobj.h"
 #include "scenetest.h"
 
@@ -166,6 +169,76 @@ TEST_F(EditCommandTest, DeleteGoesThroughTheObjectToolAndCutKeepsACopy) {
   EXPECT_STREQ(edit3d.copyObj->csg3d.name, "Box 000");
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"menu copy of 1 3d objects", "menu del of 1 3d objects",
                                                    "object: delete 1 objects"}));
+}
+
+// Delete follows the tool in use: the shape point tools remove the chosen
+// points, the other shape tools whole shapes and the curve tools the
+// curve's points; on either side of those ranges the selection is no
+// object's, so nothing goes.
+TEST_F(EditCommandTest, DeleteTakesPointsShapesOrCurvePointsByTheToolInUse) {
+  struct Case {
+    int action;
+    int shapes, shapePoints, curvePoints;  // left afterwards (all shapes' points together)
+    const char *logged;
+  } cases[] = {
+      {actionShapeSelect - 1, 2, 8, 4, nullptr},
+      {actionShapeSelect, 1, 3, 4, "menu del of 2d shapes"},
+      {actionShapePointSelect, 2, 7, 4, "menu del of 2d shapes"},
+      {actionShapePointDel, 2, 7, 4, "menu del of 2d shapes"},
+      {actionShapePointDel + 1, 1, 3, 4, "menu del of 2d shapes"},
+      {actionShapeOther, 1, 3, 4, "menu del of 2d shapes"},
+      {actionCurve3dSelect, 2, 8, 3, "menu del of 3d curve"},
+      {actionCurve3dSelect + 15, 2, 8, 3, "menu del of 3d curve"},
+      {actionCurve3dSelect + 16, 2, 8, 4, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.action);
+    edit3dEmptySelection(&edit3d);
+    if (edit3d.shapeSet) freeShape2dSet(edit3d.shapeSet);
+    if (edit3d.curve3d) freeCurve3d(edit3d.curve3d);
+    // two shapes of 5 and 3 points and a 3D curve of 4; one entry names the
+    // first shape's point 1 and the curve's point 1
+    edit3d.shapeSet = newShape2dSet();
+    shape2dDef *shapes[2];
+    for (int s = 0; s < 2; s++) {
+      curve2dDef *line = newCurve2d(s ? 3 : 5);
+      for (int i = 0; i < line->nbPoints; i++) line->points[i] = {(float)i, (float)s, 1, 1, 0, 0};
+      curve2dUpdate(line);
+      shapes[s] = newShape2d();
+      shape2dAppend(shapes[s], line);
+      shape2dSetAdd(edit3d.shapeSet, shapes[s]);
+    }
+    edit3d.currentShape = shapes[0];
+    edit3d.curve3d = newCurve3d(4);
+    for (int i = 0; i < 4; i++) {
+      edit3d.curve3d->points[i].z = (float)i;
+      edit3d.curve3d->points[i].onCurve = 1;
+    }
+    curve3dUpdate(edit3d.curve3d);
+    selected3dDef *entry = newSelected3d(nullptr);
+    entry->shape = shapes[0];
+    entry->curve = shapes[0]->curves[0];
+    entry->index = 1;
+    addElem(&edit3d.selection, entry);
+    edit3d.selectKind = selKindShapePoint;
+    edit3d.action = c.action;
+    LogCapture log;
+    EXPECT_EQ(del3dCallback(nullptr), 1);
+    ASSERT_EQ(edit3d.shapeSet->nbShapes, c.shapes);
+    int points = 0;
+    for (int s = 0; s < edit3d.shapeSet->nbShapes; s++)
+      for (int k = 0; k < edit3d.shapeSet->shapes[s]->nbCurves; k++)
+        points += edit3d.shapeSet->shapes[s]->curves[k]->nbPoints;
+    EXPECT_EQ(points, c.shapePoints);
+    EXPECT_EQ(edit3d.curve3d->nbPoints, c.curvePoints);
+    std::vector<std::string> lines = log.lines();
+    if (c.logged) {
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], c.logged);
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+  }
 }
 
 TEST_F(EditCommandTest, ShowAllFacesUnhidesTheSelectedObjectsOnly) {
