@@ -92,7 +92,10 @@ static float tableFloat(resourceTableDef *table, const char *key, float standard
   return text ? (float)atof(text) : standard;
 }
 
-/* The smallest main window and spline resolution the program accepts. */
+/* The smallest main window and spline resolution the program accepts: a
+   smaller window leaves its panels no room, and a tube or a swept curve of
+   fewer than three sides has no inside (the configuration window keeps the
+   same bound). */
 #define MIN_WINDOW_WIDTH 320
 #define MIN_WINDOW_HEIGHT 240
 #define MIN_SPLINE_RES 3
