@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "color.h"
+#include "memreport.h"
 #include "tempdir.h"
 #include "zkmem.h"
 
@@ -49,8 +51,11 @@ TEST(Raster, NewFillsAndRejectsImpossibleSizes) {
   fillRaster(r, 0);
   EXPECT_EQ(pixelsOf(r), std::vector<int>(4, 0));
   freeRaster(r);
-  EXPECT_EQ(newRaster(-1, 3, 0), nullptr);
-  EXPECT_EQ(newRaster(100000, 100000, 0), nullptr);
+  fillRaster(nullptr, 5);
+  struct {
+    int w, h;
+  } impossible[] = {{-1, 3}, {0, -5}, {100000, 100000}};
+  for (auto size : impossible) EXPECT_EQ(newRaster(size.w, size.h, 0), nullptr) << size.w << " x " << size.h;
   rasterDef *empty = newRaster(0, 5, 0);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->pixels, nullptr);
@@ -58,63 +63,190 @@ TEST(Raster, NewFillsAndRejectsImpossibleSizes) {
 }
 
 TEST(Raster, ScaleTakesNearestColumnsAndClampsSizes) {
-  rasterDef *r = rasterOf(4, 1, {10, 11, 12, 13});
-  rasterDef *half = scaleRaster(r, 2, 1);
-  EXPECT_EQ(pixelsOf(half), (std::vector<int>{10, 12}));
-  rasterDef *two = rasterOf(2, 1, {1, 2});
-  rasterDef *wide = scaleRaster(two, 4, 1);
-  EXPECT_EQ(pixelsOf(wide), (std::vector<int>{1, 1, 2, 2}));
-  rasterDef *tiny = scaleRaster(r, 0, -3);
-  EXPECT_EQ(tiny->width, 1);
-  EXPECT_EQ(tiny->height, 1);
-  EXPECT_EQ(tiny->pixels[0], 10);
-  for (rasterDef *x : {r, half, two, wide, tiny}) freeRaster(x);
+  // Pixel (x, y) of a source holds a different value in every byte.
+  auto source = [](int w, int h) {
+    rasterDef *r = newRaster(w, h, 0);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) r->pixels[y * w + x] = (y * 16 + x + 1) * 0x01010101;
+    return r;
+  };
+  struct Case {
+    int sw, sh, w, h;
+    std::vector<int> columns, rows;  // the source column and row of each result column and row
+  } cases[] = {
+      {4, 1, 2, 1, {0, 2}, {0}},
+      {2, 1, 4, 1, {0, 0, 1, 1}, {0}},
+      {4, 3, 2, 2, {0, 2}, {0, 1}},
+      {4, 3, 4, 6, {0, 1, 2, 3}, {0, 0, 1, 1, 2, 2}},  // same width, other height
+      {4, 3, 8, 5, {0, 0, 1, 1, 2, 2, 3, 3}, {0, 0, 1, 1, 2}},
+      // The step 1365 added three times is 4095: still the first pixel.
+      {2, 2, 6, 6, {0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 1}},
+      {4, 3, 0, -3, {0}, {0}},  // sizes below 1 count as 1
+      {4, 3, 2, 0, {0, 2}, {0}},
+  };
+  for (const Case &c : cases) {
+    rasterDef *r = source(c.sw, c.sh);
+    rasterDef *scaled = scaleRaster(r, c.w, c.h);
+    ASSERT_EQ(scaled->width, int(c.columns.size())) << c.w << " x " << c.h;
+    ASSERT_EQ(scaled->height, int(c.rows.size())) << c.w << " x " << c.h;
+    std::vector<int> expected;
+    for (int y : c.rows)
+      for (int x : c.columns) expected.push_back(r->pixels[y * c.sw + x]);
+    EXPECT_EQ(pixelsOf(scaled), expected) << c.sw << " x " << c.sh << " to " << c.w << " x " << c.h;
+    freeRaster(scaled);
+    freeRaster(r);
+  }
+
+  rasterDef *empty = newRaster(0, 0, 0);
+  rasterDef *black = scaleRaster(empty, 2, 2);
+  EXPECT_EQ(pixelsOf(black), std::vector<int>(4, 0));
+  EXPECT_EQ(scaleRaster(empty, 100000, 100000), nullptr);
+  rasterDef *one = newRaster(1, 1, 7);
+  EXPECT_EQ(scaleRaster(one, 100000, 100000), nullptr);
+  freeRaster(one);
+  EXPECT_EQ(scaleRaster(nullptr, 2, 2), nullptr);
+  freeRaster(black);
+  freeRaster(empty);
 }
 
 TEST(Raster, AddSaturatesEachChannel) {
-  rasterDef *d = rasterOf(2, 1, {0x808080, 0});
-  rasterDef *s = rasterOf(2, 1, {0x808080, -1});
-  addRaster(d, s, 0, 0);
-  EXPECT_EQ(pixelsOf(d), (std::vector<int>{0xFFFFFF, 0xFFFFFF}));
-  addRaster(d, s, 5, 0);  // no overlap: nothing
-  freeRaster(d);
+  struct {
+    int dest, src, sum;
+  } cases[] = {
+      {0x808080, 0x808080, 0xFFFFFF},  // every channel over 255
+      {0, -1, 0xFFFFFF},               // no colour adds 255 to each
+      {0x102030, 0x010203, 0x112233},  // none over
+      {0x80FF7F, 0x7F0180, 0xFFFFFF},  // 255 exactly, 256 and 255
+      {0x7F00FF, 0x810001, 0xFF00FF},  // red 256, blue 256
+      {0x0100FE, 0xFE0001, 0xFF00FF},
+  };
+  for (auto c : cases) {
+    rasterDef *d = rasterOf(1, 1, {c.dest});
+    rasterDef *s = rasterOf(1, 1, {c.src});
+    addRaster(d, s, 0, 0);
+    EXPECT_EQ(d->pixels[0], c.sum) << std::hex << c.dest << " + " << c.src;
+    freeRaster(d);
+    freeRaster(s);
+  }
+
+  // Only the overlap changes, wherever the source lies.
+  rasterDef *s = rasterOf(2, 2, {0x010101, 0x020202, 0x030303, 0x040404});
+  struct {
+    int x, y;
+    std::vector<int> result;
+  } places[] = {
+      {1, 1, {0, 0, 0, 0, 0x010101, 0x020202, 0, 0x030303, 0x040404}},
+      {-1, -1, {0x040404, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {2, 0, {0, 0, 0x010101, 0, 0, 0x030303, 0, 0, 0}},
+      {0, 2, {0, 0, 0, 0, 0, 0, 0x010101, 0x020202, 0}},
+      {3, 0, std::vector<int>(9, 0)},
+      {0, -2, std::vector<int>(9, 0)},
+  };
+  for (const auto &p : places) {
+    rasterDef *d = newRaster(3, 3, 0);
+    addRaster(d, s, p.x, p.y);
+    EXPECT_EQ(pixelsOf(d), p.result) << p.x << "," << p.y;
+    freeRaster(d);
+  }
+  addRaster(nullptr, s, 0, 0);
   freeRaster(s);
 }
 
 TEST(Raster, PastesAndCutsClipToTheRaster) {
+  // Every byte of a pixel differs from the next pixel's.
+  auto value = [](int i) { return (i + 1) * 0x01010101; };
   rasterDef *big = newRaster(5, 5, 0);
-  for (int i = 0; i < 25; i++) big->pixels[i] = i;
-  rasterDef *cut = subRaster(big, 3, 3, 10, 10);
-  EXPECT_EQ(cut->width, 2);
-  EXPECT_EQ(pixelsOf(cut), (std::vector<int>{18, 19, 23, 24}));
-  rasterDef *corner = subRaster(big, -1, -1, 3, 3);
-  EXPECT_EQ(corner->width, 2);
-  EXPECT_EQ(pixelsOf(corner), (std::vector<int>{0, 1, 5, 6}));
-  rasterDef *outside = subRaster(big, 7, 0, 2, 2);
-  EXPECT_EQ(outside->width * outside->height, 0);
+  for (int i = 0; i < 25; i++) big->pixels[i] = value(i);
+  struct Cut {
+    int x, y, w, h;
+    int width, height;
+    std::vector<int> from;  // positions in the source
+  } cuts[] = {
+      {3, 3, 10, 10, 2, 2, {18, 19, 23, 24}},
+      {-1, -1, 3, 3, 2, 2, {0, 1, 5, 6}},
+      {1, 2, 2, 1, 2, 1, {11, 12}},
+      {0, 0, 5, 5, 5, 5, {}},  // the whole raster
+      {7, 0, 2, 2, 0, 0, {}},
+      {1, 1, -3, 2, 0, 0, {}},  // a negative size is empty
+      {1, 1, 2, -3, 0, 0, {}},
+  };
+  for (Cut &c : cuts) {
+    if (c.width == 5)
+      for (int i = 0; i < 25; i++) c.from.push_back(i);
+    rasterDef *cut = subRaster(big, c.x, c.y, c.w, c.h);
+    EXPECT_EQ(cut->width, c.width) << c.x << "," << c.y;
+    EXPECT_EQ(cut->height, c.height) << c.x << "," << c.y;
+    std::vector<int> expected;
+    for (int i : c.from) expected.push_back(value(i));
+    if (cut->pixels) {
+      EXPECT_EQ(pixelsOf(cut), expected) << c.x << "," << c.y;
+    }
+    freeRaster(cut);
+  }
+  EXPECT_EQ(subRaster(nullptr, 0, 0, 1, 1), nullptr);
 
-  rasterDef *dot = newRaster(2, 2, 99);
-  EXPECT_EQ(insertRaster(big, dot, 5, 0), 0);
-  EXPECT_EQ(insertRaster(big, dot, 0, 5), 0);
-  EXPECT_EQ(insertRaster(big, dot, -1, -1), 1);
-  EXPECT_EQ(big->pixels[0], 99);
-  EXPECT_EQ(big->pixels[1], 1);
-  EXPECT_EQ(insertRaster(big, dot, 4, 3), 2);
-  EXPECT_EQ(big->pixels[19], 99);
-  EXPECT_EQ(big->pixels[24], 99);
-  for (rasterDef *x : {big, cut, corner, outside, dot}) freeRaster(x);
+  rasterDef *dot = rasterOf(2, 2, {-1, 0x11223344, 0x55667788, 0x01020304});
+  struct Paste {
+    int x, y, rows;
+    std::vector<std::pair<int, int>> set;  // (destination position, dot position)
+  } pastes[] = {
+      {5, 0, 0, {}},
+      {0, 5, 0, {}},
+      {4, 5, 0, {}},
+      {-2, 0, 0, {}},
+      {-1, -1, 1, {{0, 3}}},
+      {4, 3, 2, {{19, 0}, {24, 2}}},
+      {1, 2, 2, {{11, 0}, {12, 1}, {16, 2}, {17, 3}}},
+  };
+  for (const Paste &p : pastes) {
+    rasterDef *dest = dupRaster(big);
+    EXPECT_EQ(insertRaster(dest, dot, p.x, p.y), p.rows) << p.x << "," << p.y;
+    std::vector<int> expected = pixelsOf(big);
+    for (auto s : p.set) expected[s.first] = dot->pixels[s.second];
+    EXPECT_EQ(pixelsOf(dest), expected) << p.x << "," << p.y;
+    freeRaster(dest);
+  }
+  EXPECT_EQ(insertRaster(nullptr, dot, 0, 0), 0);
+  EXPECT_EQ(insertRaster(big, nullptr, 0, 0), 0);
+  freeRaster(big);
+  freeRaster(dot);
 }
 
 TEST(Raster, SwapReplaceAndDup) {
-  rasterDef *r = rasterOf(1, 3, {1, 2, 3});
+  rasterDef *r = rasterOf(2, 3, {0x11223344, 0x21324354, 0x55667788, 0x65768798, 0x01020304, 0x11121314});
   rasterDef *flipped = verticalSwapRaster(r);
-  EXPECT_EQ(pixelsOf(flipped), (std::vector<int>{3, 2, 1}));
-  rasterReplaceColor(flipped, 2, -1);
-  EXPECT_EQ(pixelsOf(flipped), (std::vector<int>{3, -1, 1}));
+  EXPECT_EQ(pixelsOf(flipped),
+            (std::vector<int>{0x01020304, 0x11121314, 0x55667788, 0x65768798, 0x11223344, 0x21324354}));
+  rasterReplaceColor(flipped, 0x01020304, -1);
+  rasterReplaceColor(flipped, 0x21324354, -1);
+  EXPECT_EQ(pixelsOf(flipped), (std::vector<int>{-1, 0x11121314, 0x55667788, 0x65768798, 0x11223344, -1}));
   rasterDef *copy = dupRaster(flipped);
   EXPECT_EQ(pixelsOf(copy), pixelsOf(flipped));
   EXPECT_EQ(dupRaster(nullptr), nullptr);
+  EXPECT_EQ(verticalSwapRaster(nullptr), nullptr);
+  rasterReplaceColor(nullptr, 1, 2);
   for (rasterDef *x : {r, flipped, copy}) freeRaster(x);
+}
+
+TEST(Raster, OperationsWriteOnlyTheirOwnBlocksAndFreeTheirWork) {
+  std::string report = trackedReportDuring([] {
+    rasterDef *r = newRaster(5, 4, 0x123456);
+    for (int i = 0; i < 20; i++) r->pixels[i] = (i + 1) * 0x01010101 & 0xFFFFFF;
+    rasterDef *small = newRaster(2, 2, 0x010101);
+    std::vector<rasterDef *> made = {subRaster(r, 0, 0, 3, 2), subRaster(r, 3, 2, 9, 9), scaleRaster(r, 7, 3),
+                                     scaleRaster(r, 3, 7),     verticalSwapRaster(r),    dupRaster(r)};
+    insertRaster(r, small, 0, 0);
+    insertRaster(r, small, 4, 3);
+    addRaster(r, small, 0, 0);
+    addRaster(r, small, 4, 3);
+    ditherRaster(r);
+    rasterReplaceColor(r, 0, 1);
+    for (rasterDef *m : made) freeRaster(m);
+    freeRaster(small);
+    freeRaster(r);
+  });
+  EXPECT_EQ(report.find("change"), std::string::npos) << report;
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 }
 
 TEST(Raster, DitherKeepsCubeLevelsAndDiffusesTheRest) {
@@ -136,6 +268,36 @@ TEST(Raster, DitherKeepsCubeLevelsAndDiffusesTheRest) {
   EXPECT_NEAR(sum / 4096.0, 25.0, 0.5);
   freeRaster(levels);
   freeRaster(grey);
+
+  // Errors carried right and down in sixteenths, each channel clamped at
+  // 255 before it is cut to its level; the top byte kept.
+  struct {
+    int w, h;
+    std::vector<int> in, out;
+  } cases[] = {
+      {4,
+       3,
+       {0x5AFA0A28, 0x00FE1E3C, 0x0064C819, 0x5AFF3134, 0x003C4650, 0x00FD1A33, 0x5A0799CC, 0x00808182, 0x0000FF65,
+        0x5A313266, 0x00CBCCCD, 0x001A1918},
+       {0x5ACC0000, 0x00FF0033, 0x0033CC00, 0x5AFF3333, 0x00333333, 0x00FF3333, 0x5A0099CC, 0x00666666, 0x0000FF66,
+        0x5A333366, 0x00CCCCCC, 0x00000033}},
+      {3,
+       3,
+       {0xF7D784, 0xED227C, 0xFE9592, 0xF1696A, 0xFF2151, 0x9844A1, 0x052655, 0x4C5891, 0x54DA7B},
+       {0xCCCC66, 0xFF0066, 0xCC9999, 0xCC6666, 0xFF3366, 0x993399, 0x000033, 0x336699, 0x66CC66}},
+  };
+  for (const auto &c : cases) {
+    // The error rows start at 0 whatever their memory held before.
+    int bytes = (c.w + 2) * 3 * 4;
+    void *used = gMalloc(bytes);
+    memset(used, 0x7F, bytes);
+    gFree(used);
+    rasterDef *r = rasterOf(c.w, c.h, c.in);
+    ditherRaster(r);
+    EXPECT_EQ(pixelsOf(r), c.out) << c.w << " x " << c.h;
+    freeRaster(r);
+  }
+  ditherRaster(nullptr);
 }
 
 TEST(Raster, ColorListLookups) {
@@ -151,15 +313,46 @@ TEST(Raster, ColorListLookups) {
   EXPECT_EQ(foundColor(list, 1234), nullptr);
   EXPECT_EQ(foundColor(list, 5)->count, 2);
   EXPECT_EQ(getBestColorIndex(list, 8), 0);  // 7 and 9 tie: the first wins
+  EXPECT_EQ(foundColor(list, 7), &list->colors[0]);
   EXPECT_EQ(sortPalette(&list->colors[1], &list->colors[0]), 1);
   EXPECT_EQ(sortPalette(&list->colors[0], &list->colors[1]), 0);
+  EXPECT_EQ(sortPalette(&list->colors[0], &list->colors[0]), 0);  // equal counts
   freeColorCount(list);
 
+  // The lookups read the list's count of entries and no further.
+  colorCountEntryDef entries[4] = {{0x000008, 1}, {0x000009, 1}, {0x000007, 1}, {0x000020, 1}};
+  colorCountDef three = {3, entries};
+  EXPECT_EQ(foundColor(&three, 0x20), nullptr);
+  EXPECT_EQ(getColorIndex(&three, 0x20), 0);
+  EXPECT_EQ(getColorIndex(&three, 7), 2);
+  EXPECT_EQ(getBestColorIndex(&three, 0x20), 1);
+  EXPECT_EQ(getBestColorIndex(&three, 7), 2);  // an exact entry after a nearer-than-most one
+  colorCountDef none = {0, entries};
+  EXPECT_EQ(getBestColorIndex(&none, 7), 0);
+  EXPECT_EQ(foundColor(nullptr, 7), nullptr);
+  EXPECT_EQ(getColorIndex(nullptr, 7), 0);
+  EXPECT_EQ(getBestColorIndex(nullptr, 7), 0);
+
+  // A larger palette freed first leaves its entries where the next one is
+  // made: the padding must still read (0, 0).
+  rasterDef *many = newRaster(300, 1, 0);
+  for (int i = 0; i < 300; i++) many->pixels[i] = i * 0x010203 + 0x405060;
+  freeColorCount(makePalette(many, 256));
+  freeRaster(many);
   colorCountDef *palette = makePalette(r, 256);
   ASSERT_EQ(palette->count, 256);
   EXPECT_EQ(palette->colors[2].color, 9);
-  for (int i = 3; i < 256; i++) EXPECT_EQ(palette->colors[i].count + palette->colors[i].color, 0);
+  for (int i = 3; i < 256; i++) EXPECT_EQ(palette->colors[i].count + palette->colors[i].color, 0) << i;
   freeColorCount(palette);
+  colorCountDef *exact = makePalette(r, 3);
+  ASSERT_EQ(exact->count, 3);
+  EXPECT_EQ(exact->colors[2].color, 9);
+  freeColorCount(exact);
+  for (int n : {0, -1}) {
+    colorCountDef *empty = makePalette(r, n);
+    EXPECT_EQ(empty->count, 0) << n;
+    freeColorCount(empty);
+  }
   freeRaster(r);
 }
 
@@ -274,15 +467,31 @@ TEST(Raster, FileSuffixChoosesTheCodec) {
     EXPECT_EQ(pixelsOf(back), pixelsOf(r)) << name;
     freeRaster(back);
   }
-  std::string tiff = dir.file("f.tiff");
-  EXPECT_EQ(saveRaster(r, tiff.c_str()), 1);
-  EXPECT_FALSE(testsupport::readFile(tiff).empty());
-  EXPECT_EQ(loadRaster(tiff.c_str()), nullptr);  // TIFF is written only
+  for (const char *name : {"f.tiff", "f.TIFF", "f.tif", "f.TIF"}) {
+    std::string tiff = dir.file(name);
+    EXPECT_EQ(saveRaster(r, tiff.c_str()), 1) << name;
+    EXPECT_EQ(testsupport::readFile(tiff).substr(0, 4), std::string("II*\0", 4)) << name;
+    EXPECT_EQ(loadRaster(tiff.c_str()), nullptr) << name;  // TIFF is written only
+  }
 
+  // GIF is read only: one red pixel, coded by hand (clear, index 1, end).
   std::string gif = dir.file("g.gif");
-  EXPECT_EQ(saveRaster(r, gif.c_str()), 0);  // GIF is read only
+  ASSERT_TRUE(testsupport::writeFile(gif, std::string("GIF89a\1\0\1\0\x80\0\0"
+                                                      "\0\0\0\xff\0\0"
+                                                      ",\0\0\0\0\1\0\1\0\0"
+                                                      "\2\2\x4c\1\0;",
+                                                      35)));
+  rasterDef *red = loadRaster(gif.c_str());
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(pixelsOf(red), std::vector<int>{0xFF0000});
+  freeRaster(red);
+  EXPECT_EQ(saveRaster(r, gif.c_str()), 0);
   std::string jpg = dir.file("h.jpg");
   ASSERT_EQ(saveRaster(r, jpg.c_str()), 1);
+  rasterDef *photo = loadRaster(jpg.c_str());
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->width, 3);
+  freeRaster(photo);
   for (const char *other : {"h.Jpg", "h.jpeg", "h"}) {
     std::string renamed = dir.file(other);
     ASSERT_EQ(rename(jpg.c_str(), renamed.c_str()), 0);
@@ -290,6 +499,9 @@ TEST(Raster, FileSuffixChoosesTheCodec) {
     jpg = renamed;
   }
   EXPECT_EQ(saveRaster(r, dir.file("x.png").c_str()), 0);
+  EXPECT_EQ(saveRaster(nullptr, dir.file("y.tga").c_str()), 0);
+  EXPECT_EQ(saveRaster(r, nullptr), 0);
+  EXPECT_EQ(loadRaster(nullptr), nullptr);
   freeRaster(r);
 }
 
@@ -298,20 +510,54 @@ TEST(RasterChunk, LayoutAndRoundTrip) {
   EXPECT_EQ(rasterChunkSize(one), 12);
   EXPECT_EQ(chunkBytes(one), std::string("raster  \0\0\0\x0c\0\0\0\x01\0\0\0\x01\0\x12\x34\x56", 24));
 
-  rasterDef *r = newRaster(300, 70, 0);
-  for (int i = 0; i < 300 * 70; i++) r->pixels[i] = i % 7 == 0 ? -1 : i * 2654435761u & 0xFFFFFF;
-  FILE *f = fileWith(chunkBytes(r));
-  chunkDef header;
-  ASSERT_EQ(readChunkHeader(f, &header), 1);
-  EXPECT_TRUE(chunkIs(&header, "raster  "));
-  rasterDef back = {0, 0, nullptr};
-  EXPECT_EQ(readRasterChunk(f, &header, &back), 300 * 70);
-  EXPECT_EQ(fgetc(f), EOF);
-  EXPECT_EQ(back.width, 300);
-  EXPECT_EQ(pixelsOf(&back), pixelsOf(r));
-  gFree(back.pixels);
-  fclose(f);
+  // A raster without pixels is a payload of its size alone, read back as such.
+  rasterDef *none = newRaster(0, 5, 0);
+  FILE *g = fileWith(chunkBytes(none));
+  chunkDef emptyHeader;
+  ASSERT_EQ(readChunkHeader(g, &emptyHeader), 1);
+  EXPECT_EQ(emptyHeader.length, 8);
+  rasterDef empty = {7, 7, nullptr};
+  EXPECT_EQ(readRasterChunk(g, &emptyHeader, &empty), 0);
+  EXPECT_EQ(empty.width, 0);
+  EXPECT_EQ(empty.height, 5);
+  fclose(g);
+  freeRaster(none);
+
+  // More pixels than the reader reserves at first: its array grows as it reads.
+  rasterDef *r = newRaster(1030, 1024, 0);
+  for (int i = 0; i < 1030 * 1024; i++) r->pixels[i] = i % 7 == 0 ? -1 : i * 2654435761u & 0xFFFFFF;
+  std::string report = trackedReportDuring([&] {
+    FILE *f = fileWith(chunkBytes(r));
+    chunkDef header;
+    ASSERT_EQ(readChunkHeader(f, &header), 1);
+    EXPECT_TRUE(chunkIs(&header, "raster  "));
+    rasterDef back = {0, 0, nullptr};
+    EXPECT_EQ(readRasterChunk(f, &header, &back), 1030 * 1024);
+    EXPECT_EQ(fgetc(f), EOF);
+    EXPECT_EQ(back.width, 1030);
+    EXPECT_TRUE(pixelsOf(&back) == pixelsOf(r));
+    gFree(back.pixels);
+    fclose(f);
+  });
+  EXPECT_EQ(report.find("change"), std::string::npos) << report;
   freeRaster(one);
+  freeRaster(r);
+}
+
+TEST(RasterChunk, AShortDeviceCountsThePixelsWritten) {
+  rasterDef *r = newRaster(4, 1, 0x123456);
+  struct {
+    size_t room;
+    int written;
+  } cases[] = {{10, 0}, {24, 1}, {36, 4}};
+  for (auto c : cases) {
+    std::string memory(c.room, '\0');
+    FILE *f = fmemopen(&memory[0], memory.size(), "wb");
+    ASSERT_NE(f, nullptr);
+    setvbuf(f, nullptr, _IONBF, 0);
+    EXPECT_EQ(writeRasterChunk(f, r), c.written) << c.room << " bytes";
+    fclose(f);
+  }
   freeRaster(r);
 }
 
@@ -329,14 +575,17 @@ TEST(RasterChunk, BadPayloadsLeaveTheRecordAlone) {
       {"huge size, little data", 8 + 4 * 100000000, be(10000) + be(10000) + be(0)},
       {"size overflowing int", 8, be(65536) + be(65536)},
   };
-  for (const Case &c : cases) {
-    FILE *f = fileWith(c.payload);
-    chunkDef header = {"raster  ", c.length};
-    rasterDef r = {7, 8, nullptr};
-    EXPECT_EQ(readRasterChunk(f, &header, &r), -1) << c.what;
-    EXPECT_EQ(r.width, 7) << c.what;
-    EXPECT_EQ(r.height, 8) << c.what;
-    EXPECT_EQ(r.pixels, nullptr) << c.what;
-    fclose(f);
-  }
+  std::string report = trackedReportDuring([&] {
+    for (const Case &c : cases) {
+      FILE *f = fileWith(c.payload);
+      chunkDef header = {"raster  ", c.length};
+      rasterDef r = {7, 8, nullptr};
+      EXPECT_EQ(readRasterChunk(f, &header, &r), -1) << c.what;
+      EXPECT_EQ(r.width, 7) << c.what;
+      EXPECT_EQ(r.height, 8) << c.what;
+      EXPECT_EQ(r.pixels, nullptr) << c.what;
+      fclose(f);
+    }
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;  // nothing kept of a refused payload
 }
