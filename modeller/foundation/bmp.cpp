@@ -56,6 +56,9 @@ static int bmpReadInfo(const unsigned char *data, size_t size, bmpInfoDef *info)
   }
   if (planes != 1) return 0;
   if (info->bits != 8 && info->bits != 16 && info->bits != 24 && info->bits != 32) return 0;
+  /* Depths and compressions that cannot be decoded are refused rather than
+     given as a black picture of the stated size, which would pass for one
+     that was read. */
   if (info->compression != 0 && !(info->compression == 1 && info->bits == 8) &&
       !(info->compression == 3 && (info->bits == 16 || info->bits == 32)))
     return 0;
@@ -253,6 +256,8 @@ int writeBmpFile(const rasterDef *raster, const char *name) {
   memset(header, 0, sizeof header);
   header[0] = 'B';
   header[1] = 'M';
+  /* The file's and the pixels' sizes are filled in, not left 0: the format
+     defines the first as the file's length, and strict readers check it. */
   putLittleUint32(header + 2, (uint32_t)(imageBytes + BMP_WRITE_HEADER_SIZE));
   putLittleUint32(header + 10, BMP_WRITE_HEADER_SIZE);
   putLittleUint32(header + 14, 40);

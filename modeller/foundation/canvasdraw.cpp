@@ -206,6 +206,8 @@ canvasDef *rotateCanvas45_90(const canvasDef *canvas, int degrees) {
   return rotateCanvasBy(canvas, degrees);
 }
 
+/* An angle outside 0 to 90 gives a copy, never the canvas itself, so that
+   the result is always the caller's own to free. */
 canvasDef *rotateCanvas(const canvasDef *canvas, int degrees) {
   if (degrees >= 0 && degrees < 45) return rotateCanvas0_45(canvas, degrees);
   return rotateCanvas45_90(canvas, degrees);

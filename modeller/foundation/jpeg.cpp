@@ -68,7 +68,8 @@ static struct jpeg_error_mgr *jpegErrors(jpegErrorDef *err) {
 }
 
 /* Rows decoded in place as 4-byte pixels: drop the library's filler byte,
-   or turn CMYK (inverted when an Adobe marker says so) into RGB. */
+   or turn CMYK (inverted when an Adobe marker says so) into RGB, so that a
+   four-component photograph shows its picture rather than a black one. */
 static void finishRows(int *pixels, size_t count, J_COLOR_SPACE space, int adobe) {
   if (space == PIXEL_COLOR_SPACE) {
     for (size_t i = 0; i < count; i++) pixels[i] &= 0x00FFFFFF;

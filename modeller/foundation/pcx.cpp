@@ -209,7 +209,9 @@ static void pcxMapAdd(pcxIndexMapDef *map, int color, int index) {
 }
 
 /* The palette position of a pixel: the entry holding exactly its colour, or
-   else the nearest entry. */
+   else the nearest entry. A colour that the reduction merged away is not
+   written as entry 0: that is the image's most common colour, so every
+   dropped shade of a photograph would turn into its background. */
 static int pcxMapIndex(pcxIndexMapDef *map, colorCountDef *palette, int color) {
   unsigned h = pcxHash(color, map->capacity);
   while (map->indices[h] >= 0) {

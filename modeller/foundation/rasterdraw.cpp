@@ -106,7 +106,9 @@ rasterDef *magnifyRaster(const rasterDef *raster, int factor) {
 /* Span fill with an explicit stack of seeds: each seed fills its whole run
    on its row, then seeds one pixel of every run of the target value on the
    rows above and below. Filled pixels no longer match, so none is visited
-   twice. */
+   twice. Every part of the connected area is reached, also one that lies
+   down again after a way up (the far leg of an arch): a fill that kept one
+   vertical direction per branch would leave such parts unpainted. */
 void paintRaster(rasterDef *raster, int x, int y, int color) {
   int width = raster->width, height = raster->height;
   if (x < 0 || x >= width || y < 0 || y >= height) return;
