@@ -797,8 +797,8 @@ void zksZkgMenuItemSetSubMenu(scriptMachineDef *m, uint32_t menu, int32_t itemNu
   menuDef *mn = menuOf(m, menu);
   menuDef *sub = menuOf(m, subMenu);
   if (!mn || !sub || itemNum < 0 || itemNum >= mn->nbItems || mn->open) return;
+  /* The copy of a menu without items is none: the item loses its submenu. */
   popupMenuDef *copy = popupCopy(sub);
-  if (!copy) return;
   menuItemDef *item = &mn->items[itemNum];
   popupMenuDef *old = item->subMenu;
   item->subMenu = copy;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "grbutton.h"
 #include "grcombo.h"
@@ -137,9 +138,12 @@ TEST(ScriptGui, ListsAndCombosFollowTheirRulesAtTheEdges) {
       "  printInt(zkgSelectGetNthSelected(s, 0)); printInt(zkgSelectGetNthSelected(s, 1));\n"
       "  printInt(s.getNumSelected());\n"
       "  zkgSelectAddItem(s, 0, \"b\"); zkgSelectAddItem(s, -3, \"a\");\n"
-      "  zkgSelectAddItem(s, 99, \"c\"); show(s);\n"
+      "  zkgSelectAddItem(s, 99, \"c\"); show(s); printInt(zkgSelectGetNthSelected(s, 0));\n"
       "  zkgSelectSetNthItem(s, 1, \"B\"); zkgSelectSetNthItem(s, 3, \"x\"); show(s);\n"
-      "  zkgSelectRmItem(s, 5); zkgSelectRmItem(s, -1); zkgSelectRmItem(s, 0); show(s);\n"
+      "  zkgSelectSetNthItem(s, 0, \"A\"); zkgSelectSetNthItem(s, -1, \"y\");\n"
+      "  zkgSelectAddItem(s, 1, \"m\"); show(s);\n"
+      "  zkgSelectRmItem(s, 5); zkgSelectRmItem(s, 4); zkgSelectRmItem(s, -1); zkgSelectRmItem(s, 0);\n"
+      "  show(s);\n"
       "  one = zkgSelectNew(0, 0, 50, 50, 0, 1);\n"
       "  zkgSelectAddItem(one, 0, \"only\"); zkgSelectRmItem(one, 0); show(one);\n"
       "  c = zkgComboNew(0, 0, 50, 20);\n"
@@ -151,9 +155,10 @@ TEST(ScriptGui, ListsAndCombosFollowTheirRulesAtTheEdges) {
   s.call();
   EXPECT_EQ(s.printed(),
             "0\n-1\n1\n"
-            "a,b,c,,\n"
+            "a,b,c,,\n0\n"
             "a,B,c,,\n"
-            "B,c,,,\n"
+            "A,m,B,c,\n"
+            "m,B,c,,\n"
             ",,,,\n"
             "0\ny\n");
   // Functions of one kind ignore widgets of another.
@@ -164,6 +169,33 @@ TEST(ScriptGui, ListsAndCombosFollowTheirRulesAtTheEdges) {
   EXPECT_EQ(zksZkgComboGetNthItem(s.m, button, 0), 0u);
   zksZkgSelectAddItem(s.m, button, 0, 0);
   EXPECT_FALSE(zksZkgRadioGetState(s.m, button));
+  // Null lists and positions before the first item give nothing.
+  EXPECT_EQ(zksZkgSelectGetNthSelected(s.m, 0, 0), -1);
+  EXPECT_EQ(zksZkgComboGetNthItem(s.m, 0, 0), 0u);
+  zksZkgSelectSetNthItem(s.m, 0, 0, 0);
+  zksZkgSelectRmItem(s.m, 0, 0);
+  uint32_t c = (uint32_t)zksZkgComboNew(s.m, 0, 0, 9, 9);
+  zksZkgComboAddItem(s.m, c, 0, zksStrNewFromStr(s.m, "x"));
+  EXPECT_EQ(zksZkgComboGetNthItem(s.m, c, -1), 0u);
+}
+
+// What the user chose in a combo box follows removed items.
+TEST(ScriptGui, TheComboChoiceFollowsRemovedItems) {
+  Scripted s("funcdef void main(void) { }\n");
+  ASSERT_TRUE(s.compiled) << s.messages;
+  const struct {
+    int items, current, removed, expected;
+  } cases[] = {
+      {3, 1, 0, 0}, {3, 1, 1, 1}, {3, 1, 2, 1}, {3, 2, 2, 1}, {3, 1, -1, 1}, {3, 1, 3, 1}, {1, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    uint32_t h = zksZkgComboNew(s.m, 0, 0, 50, 20);
+    for (int i = 0; i < c.items; i++) zksZkgComboAddItem(s.m, h, i, zksStrNewFromStr(s.m, "i"));
+    ((comboDef *)zksZkgObject(s.m, h))->current = c.current;
+    zksZkgComboRmItem(s.m, h, c.removed);
+    EXPECT_EQ(zksZkgComboGetSelected(s.m, h, 0), c.expected)
+        << c.items << " items, " << c.current << " chosen, " << c.removed << " removed";
+  }
 }
 
 TEST(ScriptGui, ShapesBoundsAndDialogsWithoutButtons) {
@@ -189,6 +221,22 @@ TEST(ScriptGui, ShapesBoundsAndDialogsWithoutButtons) {
   l = (selectDef *)zksZkgObject(s.m, zksZkgSelectNew(s.m, 0, 0, 9, 9, -2, 3));
   EXPECT_EQ(l->minSelected, 0u);
   EXPECT_EQ(l->nbSelected, 0);
+  ASSERT_NE(l->items, nullptr) << "an empty list of texts";
+  EXPECT_EQ(l->items[0], nullptr);
+  comboDef *combo = (comboDef *)zksZkgObject(s.m, zksZkgComboNew(s.m, 0, 0, 9, 9));
+  ASSERT_NE(combo->items, nullptr);
+  EXPECT_EQ(combo->items[0], nullptr);
+  const struct {
+    int32_t min, max;
+    unsigned keptMax;
+  } maxima[] = {{0, 0, 1}, {0, 1 << 16, 1 << 16}, {0, (1 << 16) + 1, 1 << 16}};
+  for (const auto &c : maxima)
+    EXPECT_EQ(((selectDef *)zksZkgObject(s.m, zksZkgSelectNew(s.m, 0, 0, 9, 9, c.min, c.max)))->maxSelected, c.keptMax)
+        << c.max;
+  // Two chosen from the start: the first two items.
+  uint32_t two = zksZkgSelectNew(s.m, 0, 0, 9, 9, 2, 4);
+  EXPECT_EQ(zksZkgSelectGetNthSelected(s.m, two, 0), 0);
+  EXPECT_EQ(zksZkgSelectGetNthSelected(s.m, two, 1), 1);
   // A message without a first label shows nothing and answers -1.
   uint32_t empty = zksStrNewFromStr(s.m, "");
   EXPECT_EQ(zksDisplayWarningMsg(s.m, 0, 0, empty, empty, empty), -1);
@@ -227,30 +275,36 @@ TEST(ScriptGui, AMenuBarTheScriptDidNotSizeSpansItsWindow) {
 }
 
 TEST(ScriptGui, SelectedEntriesFollowRemovedItems) {
-  Scripted s(
-      "vardef zkgSelect s;\n"
-      "funcdef void main(void) {\n"
-      "  vardef int i;\n"
-      "  s = zkgSelectNew(0, 0, 50, 50, 1, 5);\n"
-      "  for (i = 0; i < 4; i++) zkgSelectAddItem(s, i, \"i\");\n"
-      "}\n");
+  Scripted s("funcdef void main(void) { }\n");
   ASSERT_TRUE(s.compiled) << s.messages;
-  s.call();
-  selectDef *l = s.widget<selectDef>("s");
-  ASSERT_NE(l, nullptr);
-  // Items 1 and 3 chosen; removing item 1 drops its entry, item 3 is now 2.
-  int chosen[] = {1, 3};
-  gFree(l->selected);
-  l->selected = (int *)gMalloc(sizeof chosen);
-  memcpy(l->selected, chosen, sizeof chosen);
-  l->nbSelected = 2;
-  zksZkgSelectRmItem(s.m, (uint32_t)s.global("s"), 1);
-  ASSERT_EQ(l->nbSelected, 1);
-  EXPECT_EQ(l->selected[0], 2);
-  // The last entry stays (minSelected 1), on an item that exists.
-  zksZkgSelectRmItem(s.m, (uint32_t)s.global("s"), 2);
-  ASSERT_EQ(l->nbSelected, 1);
-  EXPECT_EQ(l->selected[0], 1);
+  const struct {
+    int items, min;
+    std::vector<int> chosen;
+    int removed;
+    std::vector<int> expected;
+  } cases[] = {
+      {4, 1, {1, 3}, 1, {2}},                          // the removed item's entry goes, the next moves down
+      {4, 0, {0, 3}, 1, {0, 2}},                       // entries of other items stay
+      {5, 0, {1, 3}, 0, {0, 2}}, {4, 1, {1}, 1, {1}},  // the last entry stays (min 1), on the item now there
+      {3, 1, {2}, 2, {1}},                             // ... or on the new last item
+      {4, 2, {0, 1}, 1, {0, 1}},                       // two must stay chosen
+      {1, 1, {0}, 0, {0}},                             // no item left
+      {4, 0, {1}, -1, {1}},                            // nothing removed
+      {4, 0, {1}, 4, {1}},
+  };
+  for (const auto &c : cases) {
+    uint32_t h = zksZkgSelectNew(s.m, 0, 0, 50, 50, c.min, 5);
+    for (int i = 0; i < c.items; i++) zksZkgSelectAddItem(s.m, h, i, zksStrNewFromStr(s.m, "i"));
+    selectDef *l = (selectDef *)zksZkgObject(s.m, h);
+    gFree(l->selected);
+    l->selected = (int *)gMalloc((int)(c.chosen.size() * sizeof(int)));
+    memcpy(l->selected, c.chosen.data(), c.chosen.size() * sizeof(int));
+    l->nbSelected = (int)c.chosen.size();
+    zksZkgSelectRmItem(s.m, h, c.removed);
+    std::vector<int> left;
+    for (int k = 0; k < zksZkgSelectGetNumSelected(s.m, h); k++) left.push_back(zksZkgSelectGetNthSelected(s.m, h, k));
+    EXPECT_EQ(left, c.expected) << c.items << " items, min " << c.min << ", " << c.removed << " removed";
+  }
 }
 
 // Script functions that print what reached them and answer as told.
@@ -338,10 +392,31 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
   EXPECT_EQ(file->nbItems, MENU_MAX_ITEMS) << "items past 64 are not added";
   EXPECT_EQ(file->items[2].kind, MENU_ITEM_DISABLED);
   EXPECT_EQ(file->items[3].kind, MENU_ITEM_MARKED);
+  const uint32_t fileMenu = (uint32_t)s.global("file");
   for (int32_t unknown : {-1, 4, 9}) {
-    zksZkgMenuItemState(s.m, (uint32_t)s.global("file"), 4, unknown);
-    EXPECT_EQ(file->items[4].kind, 0) << "an unknown state changes nothing: " << unknown;
+    zksZkgMenuItemState(s.m, fileMenu, 2, unknown);
+    EXPECT_EQ(file->items[2].kind, MENU_ITEM_DISABLED) << "an unknown state changes nothing: " << unknown;
   }
+  zksZkgMenuItemState(s.m, fileMenu, 0, 2);
+  EXPECT_EQ(file->items[0].kind, MENU_ITEM_CHECKED) << "the first item";
+  zksZkgMenuItemState(s.m, fileMenu, 0, 0);
+  EXPECT_EQ(file->items[0].kind, 0) << "enabled again";
+  // Items outside the menu, a null menu, or a menu that is open: nothing.
+  const menuDef before = *file;
+  zksZkgMenuItemState(s.m, fileMenu, -1, 1);
+  zksZkgMenuItemState(s.m, fileMenu, MENU_MAX_ITEMS, 1);
+  zksZkgMenuItemState(s.m, 0, 0, 1);
+  zksZkgMenuRmItem(s.m, fileMenu, -1);
+  zksZkgMenuRmItem(s.m, fileMenu, MENU_MAX_ITEMS);
+  zksZkgMenuRmItem(s.m, 0, 0);
+  zksZkgMenuItemSetSubMenu(s.m, fileMenu, -1, (uint32_t)s.global("older"));
+  zksZkgMenuItemSetSubMenu(s.m, fileMenu, MENU_MAX_ITEMS, (uint32_t)s.global("older"));
+  zksZkgMenuItemSetSubMenu(s.m, 0, 0, (uint32_t)s.global("older"));
+  file->open = 1;
+  zksZkgMenuRmItem(s.m, fileMenu, 0);
+  zksZkgMenuItemSetSubMenu(s.m, fileMenu, 0, (uint32_t)s.global("older"));
+  file->open = 0;
+  EXPECT_EQ(memcmp(&before, file, sizeof before), 0);
 
   file->current = 5;
   EXPECT_EQ(file->items[5].callback(file), 0);
@@ -364,22 +439,87 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
   EXPECT_EQ(file->nbItems, MENU_MAX_ITEMS - 1);
   EXPECT_EQ(file->items[1].kind, MENU_ITEM_DISABLED);
   EXPECT_EQ(file->items[1].subMenu, nullptr);
+
+  // Replacing a submenu: the copies that shared the old one forget it.
+  const uint32_t recentMenu = (uint32_t)s.global("recent"), olderMenu = (uint32_t)s.global("older");
+  zksZkgMenuItemSetSubMenu(s.m, recentMenu, 0, olderMenu);
+  zksZkgMenuItemSetSubMenu(s.m, fileMenu, 1, recentMenu);
+  popupMenuDef *shared = file->items[1].subMenu;
+  ASSERT_NE(shared, nullptr);
+  ASSERT_NE(shared->items[0].subMenu, nullptr);
+  zksZkgMenuItemSetSubMenu(s.m, recentMenu, 0, olderMenu);
+  EXPECT_EQ(shared->items[0].subMenu, nullptr);
+  // A menu without items as the submenu: the item has none.
+  zksZkgMenuItemSetSubMenu(s.m, recentMenu, 0, zksZkgMenuNew(s.m, 0, 0, 9, 9, 0));
+  EXPECT_EQ(s.widget<menuDef>("recent")->items[0].subMenu, nullptr);
+
+  // A menu bar holds a menu once, and not one that sits in a window.
+  uint32_t bar = zksZkgMenuBarNew(s.m, 4), win = zksZkgWinNew(s.m);
+  zksZkgWinAddObject(s.m, win, olderMenu);
+  zksZkgMenuBarAddMenu(s.m, bar, recentMenu);
+  zksZkgMenuBarAddMenu(s.m, bar, recentMenu);
+  zksZkgMenuBarAddMenu(s.m, bar, olderMenu);
+  zksZkgMenuBarAddMenu(s.m, bar, 0);
+  zksZkgMenuBarAddMenu(s.m, 0, recentMenu);
+  EXPECT_EQ(menuBarNbMenus((menuBarDef *)zksZkgObject(s.m, bar)), 1);
 }
 
 TEST(ScriptGui, DisablingActsOnRadiosInputsAndPromptsOnly) {
   Scripted s(std::string(kCallbacks) +
-             "funcdef void off(void) {\n"
-             "  zkgObjEnabled(go, false); zkgObjEnabled(r, false);\n"
-             "  zkgObjEnabled(both, false); zkgObjEnabled(p, false);\n"
-             "}\n");
+             "funcdef void enable(bool state) {\n"
+             "  zkgObjEnabled(go, state); zkgObjEnabled(r, state);\n"
+             "  zkgObjEnabled(both, state); zkgObjEnabled(p, state);\n"
+             "}\n"
+             "funcdef void off(void) { enable(false); }\n"
+             "funcdef void on(void) { enable(true); }\n");
   ASSERT_TRUE(s.compiled) << s.messages;
   s.call();
+  buttonDef *go = s.widget<buttonDef>("go");
+  const buttonDef before = *go;
   s.call("off");
   EXPECT_EQ(s.widget<radioDef>("r")->readOnly, 1);
   EXPECT_EQ(s.widget<inputDef>("both")->editable, 0);
   EXPECT_EQ(s.widget<promptDef>("p")->style, 1) << "drawn engraved";
-  buttonDef *go = s.widget<buttonDef>("go");
+  EXPECT_EQ(memcmp(&before, go, sizeof before), 0) << "a button stays as it is";
   EXPECT_EQ(go->callback(go), 0) << "a button stays active";
+  s.call("on");
+  EXPECT_EQ(s.widget<radioDef>("r")->readOnly, 0);
+  EXPECT_EQ(s.widget<inputDef>("both")->editable, 1);
+  EXPECT_EQ(s.widget<promptDef>("p")->style, 0);
+  EXPECT_EQ(memcmp(&before, go, sizeof before), 0);
+}
+
+// A radio's state, and a new text of an input with its caret inside it;
+// the functions of one kind leave a widget of another as it is.
+TEST(ScriptGui, RadioStatesAndInputTextsStayWithTheirKinds) {
+  Scripted s("funcdef void main(void) { }\n");
+  ASSERT_TRUE(s.compiled) << s.messages;
+  uint32_t on = zksZkgRadioNew(s.m, 0, 0, 9, 9, 0, true);
+  EXPECT_TRUE(zksZkgRadioGetState(s.m, on));
+  zksZkgRadioSetState(s.m, on, false);
+  EXPECT_FALSE(zksZkgRadioGetState(s.m, on));
+
+  uint32_t combo = zksZkgComboNew(s.m, 0, 0, 9, 9), button = zksZkgButtonNew(s.m, 0, 0, 9, 9, 0);
+  const comboDef comboBefore = *(comboDef *)zksZkgObject(s.m, combo);
+  const buttonDef buttonBefore = *(buttonDef *)zksZkgObject(s.m, button);
+  zksZkgObjSetCaption(s.m, combo, zksStrNewFromStr(s.m, "no caption"));
+  zksZkgRadioSetState(s.m, button, true);
+  EXPECT_EQ(memcmp(&comboBefore, zksZkgObject(s.m, combo), sizeof comboBefore), 0);
+  EXPECT_EQ(memcmp(&buttonBefore, zksZkgObject(s.m, button), sizeof buttonBefore), 0);
+
+  // The caret and the first column shown of "abcdef", then "ab".
+  const struct {
+    int cursor, scroll, cursorAfter, scrollAfter;
+  } carets[] = {{6, 0, 2, 0}, {3, 0, 2, 0}, {2, 0, 2, 0}, {1, 0, 1, 0}, {0, 3, 0, 0}, {0, 2, 0, 2}, {0, 1, 0, 1}};
+  for (const auto &c : carets) {
+    uint32_t h = zksZkgInputNew(s.m, 0, 0, 90, 20, zksStrNewFromStr(s.m, "abcdef"));
+    inputDef *in = (inputDef *)zksZkgObject(s.m, h);
+    in->cursor = c.cursor;
+    in->scroll = c.scroll;
+    zksZkgObjSetCaption(s.m, h, zksStrNewFromStr(s.m, "ab"));
+    EXPECT_EQ(in->cursor, c.cursorAfter) << "caret at " << c.cursor;
+    EXPECT_EQ(in->scroll, c.scrollAfter) << "shown from " << c.scroll;
+  }
 }
 
 TEST(ScriptGui, HostileScriptsGetNullsAndLeaveNothing) {
@@ -401,7 +541,9 @@ void hostileScript() {
       "  one.addObj(b); two.addObj(b); zkgWinFree(one); printStr(zkgObjGetCaption(b)); zkgWinFree(two);\n"
       "  w = zkgWinNew();\n"
       "  close = zkgButtonNew(0, 0, 5, 5, \"close\"); zkgObjSetCallback(close, &closeMine);\n"
-      "  w.addObj(close); w.addObj(close);\n"
+      "  w.addObj(close); w.addObj(close); zkgObjSetCaption(close, \"shut\");\n"
+      "  zkgObjSetCaption(close, \"close\"); zkgObjEnabled(NULL, false);\n"
+      "  zkgObjSetObjModifyCallback(NULL, NULL);\n"
       "  w.show(zkgCenter, zkgCenter, NULL, 0, 100);\n"
       "  w.show(zkgCenter, zkgCenter, \"huge\", 100000, 100000);\n"
       "  mn = zkgMenuNew(0, 0, 5, 5, \"m\"); sub = zkgMenuNew(0, 0, 5, 5, \"s\");\n"
