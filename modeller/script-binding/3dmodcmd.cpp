@@ -407,7 +407,7 @@ void paramsScriptUpdate(void) {
 
 /* zkmClose of a tool script whose zkmInit ran. */
 static void closeTool(modelerScriptDef *script) {
-  if (!script || !script->closeEntry || !script->closeChecked || !script->initDone) return;
+  if (!script || !script->closeEntry || !script->initDone) return;
   modelerScriptRunBounded(script, script->closeEntry);
   script->initDone = script->initEntry == 0;
 }

@@ -187,7 +187,6 @@ static int checkEntries(modelerScriptDef *script) {
       warn("Trelliant Script", format2(c.formFormat, file, c.formText));
       return 0;
     }
-    if (c.field == offsetof(modelerScriptDef, closeEntry)) script->closeChecked = 1;
     if (c.field == offsetof(modelerScriptDef, typeEntry)) {
       if (!modelerScriptRunBounded(script, adr)) {
         warn("Trelliant Script", format2("The script %s function zkmGetScriptType was stopped.\n%s", file, notLoaded));
@@ -266,7 +265,10 @@ modelerScriptDef *registerScriptFile(const char *path) {
 
 void freeModelerScript(modelerScriptDef *script) {
   if (!script) return;
-  if (script->closeEntry && script->closeChecked && script->initDone && loadTimeKind(script->kind))
+  /* Not for a script refused at load (its zkmClose may have the wrong form
+     and would read arguments it was never given), nor for one whose zkmInit
+     was stopped: initDone is set only once every check passed. */
+  if (script->closeEntry && script->initDone && loadTimeKind(script->kind))
     modelerScriptRunBounded(script, script->closeEntry);
   if (script->path) gFree(script->path);
   zkScriptFreeMachine(script->machine);

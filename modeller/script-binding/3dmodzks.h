@@ -48,8 +48,9 @@ typedef struct modelerScriptDef {
      new record takes the old one's), so holders of a number follow
      reloads (modelerScriptBySerial). 0 for a record not in the list. */
   uint32_t serial;
-  int32_t initDone;     /* 1 while zkmClose may run: zkmInit ran to its end (or there is none) */
-  int32_t closeChecked; /* 1 when zkmClose passed its form check */
+  /* 1 while zkmClose may run: every entry passed its check and zkmInit
+     ran to its end (or there is none) */
+  int32_t initDone;
 } modelerScriptDef;
 
 /* The registered scripts, most recently registered first. */
@@ -69,8 +70,8 @@ void registerScripts(const char *folder);
 modelerScriptDef *registerScriptFile(const char *path);
 /* Pushes a new record at the front of the list and gives it its serial. */
 void modelerScriptListAdd(modelerScriptDef *script);
-/* Runs zkmClose (kinds 0, 1, 8, only when its form passed and zkmInit ran)
-   and frees the record. Null does nothing. */
+/* Runs zkmClose (kinds 0, 1, 8, only when every entry passed its check and
+   zkmInit ran) and frees the record. Null does nothing. */
 void freeModelerScript(modelerScriptDef *script);
 void unregisterAllScripts(void);
 

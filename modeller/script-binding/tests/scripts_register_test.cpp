@@ -79,6 +79,7 @@ TEST_F(ScriptRegistry, AFolderLoadsItsZksFilesAndSkipsTheBrokenOneWithOneBox) {
   put("c.zks", kExport);
   put("d.zks.bak", kExport);
   put("e.ZKS", kExport);
+  put("README", kExport);
   registerScripts(dir.path().c_str());
   ASSERT_EQ(modelerScriptNum(), 2);
   ASSERT_EQ(boxes.size(), 1u);
@@ -146,13 +147,16 @@ TEST_F(ScriptRegistry, EachEntryCheckRefusesWithItsMessage) {
 
 TEST_F(ScriptRegistry, IdentityResourcesAndMaterialGlobalsAreReadAtLoad) {
   put("m.rc", "matName s= Marble stone\nmatHelp s= Veins of stone\n");
+  put("p.zks", "vardef int asked;\n" + std::string(kExport) +
+                   "funcdef string zkmGetScriptStringRc(void) { asked = asked + 1; return stringDup(\"x\"); }\n");
   std::string path = put("m.zks",
                          "funcdef zkmScriptType zkmGetScriptType(void) {\n"
                          "  zkmScriptIdentifier = stringDup(\"marble\"); zkmScriptAuthor = stringDup(\"team\");\n"
                          "  zkmScriptVersion = 1.5; zkmGenerateGloss = true; zkmGenerateBumpMap = false;\n"
                          "  return zkmMaterialScript; }\n"
                          "funcdef string zkmGetScriptStringRc(void) { return stringDup(\"matName\"); }\n"
-                         "funcdef string zkmGetScriptHelpRc(void) { return stringDup(\"missing\"); }\n"
+                         "funcdef string zkmGetScriptHelpRc(void) { return stringDup(\"matHelp\"); }\n"
+                         "funcdef string zkmGetScriptIconRc(void) { return stringDup(\"missing\"); }\n"
                          "funcdef void zkmInit(void) { zkmGenerateBumpMap = true; }\n"
                          "funcdef void zkmGenerateTexture(point3d pos, vector3d normal) { }\n");
   modelerScriptDef *s = registerScriptFile(path.c_str());
@@ -167,9 +171,12 @@ TEST_F(ScriptRegistry, IdentityResourcesAndMaterialGlobalsAreReadAtLoad) {
   resourceDef *name = scriptGetResource(s, 0);
   ASSERT_NE(name, nullptr);
   EXPECT_STREQ(name->text, "Marble stone");
-  EXPECT_EQ(scriptGetResource(s, 2), nullptr) << "a name not in the table";
-  EXPECT_EQ(scriptGetResource(s, 1), nullptr) << "no icon entry";
-  EXPECT_EQ(scriptGetResource(s, 7), nullptr);
+  resourceDef *help = scriptGetResource(s, 2);
+  ASSERT_NE(help, nullptr);
+  EXPECT_STREQ(help->text, "Veins of stone");
+  EXPECT_EQ(scriptGetResource(s, 1), nullptr) << "a name not in the table";
+  for (int which : {-1, 3, 7}) EXPECT_EQ(scriptGetResource(s, which), nullptr) << which;
+  EXPECT_EQ(scriptGetResource(nullptr, 0), nullptr);
   modelerScriptListAdd(s);
 
   modelerScriptDef ref = {};
@@ -177,13 +184,44 @@ TEST_F(ScriptRegistry, IdentityResourcesAndMaterialGlobalsAreReadAtLoad) {
   ref.author = (char *)"team";
   ref.version = 9.0f;
   EXPECT_EQ(getModelerScriptById(&ref), s) << "the version is not compared";
-  ref.author = nullptr;
-  EXPECT_EQ(getModelerScriptById(&ref), nullptr);
-
-  modelerScriptDef *plain = registerScriptFile(put("p.zks", kExport).c_str());
+  // Scripts without a whole identity, listed in front, are passed over.
+  for (const char *half : {"zkmScriptAuthor", "zkmScriptIdentifier"}) {
+    std::string name = std::string(half) + ".zks";
+    modelerScriptDef *partial =
+        registerScriptFile(put(name, "funcdef zkmScriptType zkmGetScriptType(void) {\n  " + std::string(half) +
+                                         " = stringDup(\"" + (half[9] == 'A' ? "team" : "marble") +
+                                         "\"); return zkmExportScript; }\n"
+                                         "funcdef void zkmMain(void) { }\n")
+                               .c_str());
+    ASSERT_NE(partial, nullptr) << half;
+    modelerScriptListAdd(partial);
+  }
+  modelerScriptDef *plain = registerScriptFile(dir.file("p.zks").c_str());
   ASSERT_NE(plain, nullptr);
+  modelerScriptListAdd(plain);
+  const struct {
+    const char *identifier, *author;
+    modelerScriptDef *found;
+  } lookups[] = {{"marble", "team", s},
+                 {"marble", "other", nullptr},
+                 {"other", "team", nullptr},
+                 {"marble", nullptr, nullptr},
+                 {nullptr, "team", nullptr}};
+  for (const auto &l : lookups) {
+    ref.identifier = (char *)l.identifier;
+    ref.author = (char *)l.author;
+    EXPECT_EQ(getModelerScriptById(&ref), l.found)
+        << (l.identifier ? l.identifier : "none") << " by " << (l.author ? l.author : "none");
+  }
+  EXPECT_EQ(getModelerScriptById(nullptr), nullptr);
+
+  // Without a resource file the entry does not run.
   EXPECT_EQ(scriptGetResource(plain, 0), nullptr) << "no resource file";
-  freeModelerScript(plain);
+  int asked = -1;
+  for (int n = 0; n < zkScriptNumGlobalVariables(plain->machine); n++)
+    if (!strcmp(zkScriptGetGlobalVariableName(plain->machine, n), "asked"))
+      asked = *zkScriptGetGlobalVariableAdr(plain->machine, n);
+  EXPECT_EQ(asked, 0);
 }
 
 // zkmClose leaves a line in a file named by the script's global; the file
@@ -203,6 +241,7 @@ TEST_F(ScriptRegistry, CloseRunsOnlyAfterAnInitThatRanAndOnlyForLoadTimeKinds) {
       {"export with init", "zkmExportScript", "funcdef void zkmInit(void) { }\n", true, true},
       {"export without init", "zkmExportScript", "", true, true},
       {"modifier: closed by its tool", "zkmModifierScript", "funcdef void zkmInit(void) { }\n", true, false},
+      {"modifier without init", "zkmModifierScript", "", true, false},
       {"runaway init", "zkmExportScript", "funcdef void zkmInit(void) { while (true) { } }\n", false, false},
   };
   for (auto &c : cases) {
@@ -252,6 +291,8 @@ TEST_F(ScriptRegistry, ReloadKeepsThePlaceAndSerialAndAFailedOneKeepsTheOld) {
   EXPECT_EQ(zkScriptStopReason(fresh->machine), RM_STOP_HALT) << "and usable";
 
   modelerScriptDef stranger = {};
+  const std::string loadable = dir.file("y.zks");
+  stranger.path = (char *)loadable.c_str();
   EXPECT_EQ(modelerScriptReload(&stranger), nullptr) << "not in the list";
   EXPECT_EQ(modelerScriptReload(nullptr), nullptr);
 }
