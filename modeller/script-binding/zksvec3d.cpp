@@ -134,15 +134,10 @@ void zksPoint3dTransform(scriptMachineDef *m, uint32_t result, uint32_t a, uint3
 
 uint32_t zksMatrix3dNew(scriptMachineDef *m) { return zkmMatrixNew(m, NULL); }
 
-/* Whole degrees into 0..359. */
-static int32_t degrees(int32_t angle) {
-  angle %= 360;
-  return angle < 0 ? angle + 360 : angle;
-}
-
 uint32_t zksMatrix3dNewRotate(scriptMachineDef *m, int32_t alpha, int32_t beta, int32_t gamma) {
   matrix3d r = {};
-  makeRotateMatrix(&r, degrees(alpha), degrees(beta), degrees(gamma));
+  /* the object library brings each angle into 0..359 */
+  makeRotateMatrix(&r, alpha, beta, gamma);
   return zkmMatrixNew(m, &r);
 }
 
@@ -150,7 +145,7 @@ uint32_t zksMatrix3dNewAxeRotate(scriptMachineDef *m, uint32_t axe, int32_t angl
   point3dDef *a = zkmVector(m, axe);
   if (!a) return 0;
   matrix3d r;
-  axeRotate(&a->local, degrees(angle), &r);
+  axeRotate(&a->local, angle, &r);
   return zkmMatrixNew(m, &r);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <string>
 #include <vector>
 
 #include "fixed.h"
@@ -138,6 +139,11 @@ TEST_F(ScriptVectors, RotationsFollowTheirAxes) {
 }
 
 TEST_F(ScriptVectors, MatrixElementsOutsideTheTwelveAreIgnored) {
+  // The heap's guards around the matrix tell a write past either end.
+  static std::string heapErrors;
+  heapErrors.clear();
+  zkScriptRegisterErrorFunc(
+      m, [](const char *text, void *) { heapErrors += text; }, nullptr);
   uint32_t mat = zksMatrix3dNew(m);
   std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   for (int i = 0; i < 12; i++) EXPECT_EQ(zksMatrix3dGetElem(m, mat, i), identity[i]) << i;
@@ -146,6 +152,15 @@ TEST_F(ScriptVectors, MatrixElementsOutsideTheTwelveAreIgnored) {
   zksMatrix3dSetElem(m, mat, -1, 7);
   zksMatrix3dSetElem(m, mat, 12, 7);
   for (int i = 0; i < 12; i++) EXPECT_EQ(zksMatrix3dGetElem(m, mat, i), identity[i]) << i;
+  // Each of the twelve is its own element, in rows of four.
+  for (int i = 0; i < 12; i++) zksMatrix3dSetElem(m, mat, i, (float)(i + 2));
+  for (int i = 0; i < 12; i++) EXPECT_EQ(zksMatrix3dGetElem(m, mat, i), (float)(i + 2)) << i;
+  uint32_t r = zksVector3dNew(m);
+  zksPoint3dTransform(m, r, vec(0, 0, 0), mat);
+  expectNear(r, {5, 9, 13}, "the fourth of each row is the translation");
+  zksMatrix3dSetElem(m, 0, 0, 7);
+  zksMatrix3dFree(m, mat);
+  EXPECT_EQ(heapErrors, "");
 }
 
 TEST_F(ScriptVectors, NullAndForeignHandlesChangeNothing) {
