@@ -246,8 +246,9 @@ TEST(ZkguiLive, AUserDrawnWidgetDrawsInItsOwnWindow) {
   EXPECT_EQ(countIn(other, 10, 10, 90, 60, 0x0000FFu), 0) << "drawn in the other window";
 }
 
-// The modal dialogs from a script: a typed answer, the button pressed, and
-// the progress window stepping while the script works.
+// The modal dialogs from a script: a file selector closed without a choice,
+// a typed answer, the button pressed, and the progress window stepping
+// while the script works.
 TEST(ZkguiLive, DialogsAnswerTheScript) {
   std::string printed, messages;
   int compiled = 0;
@@ -256,6 +257,7 @@ TEST(ZkguiLive, DialogsAnswerTheScript) {
         zksguitest::Scripted s(
             "funcdef void main(void) {\n"
             "  vardef int i;\n"
+            "  printStr(selectFile(\"*.zks\", zkgDlgSave));\n"
             "  printStr(askString(\"Script name\", \"Name:\", \"ab\"));\n"
             "  printInt(displayWarningMsg(\"Script check\", \"Sure?\", \"Yes\", \"No\", \"\"));\n"
             "  showDoneInit(3, 0x00FF00, 0x808080, \"Working\");\n"
@@ -270,6 +272,10 @@ TEST(ZkguiLive, DialogsAnswerTheScript) {
         printed = s.printed();
       },
       [&] {
+        BWindow *save = test_kit::FindWindow("Save...", 10000000);
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        click(save, 320, 65);  // Cancel
         BWindow *ask = test_kit::FindWindow("Script name", 10000000);
         ASSERT_NE(ask, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -282,7 +288,7 @@ TEST(ZkguiLive, DialogsAnswerTheScript) {
         click(check, 217, 47);  // "No"
       });
   ASSERT_TRUE(compiled) << messages;
-  EXPECT_EQ(printed, "abcd\n2\ndone\n");
+  EXPECT_EQ(printed, "(null)\nabcd\n2\ndone\n");
 }
 
 // Popups in an open window: a button or an empty menu shows none; a menu
