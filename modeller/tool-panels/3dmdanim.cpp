@@ -485,8 +485,8 @@ animJointPanelDef *paramsAnimPosRotNew(bone3dDef *bone) {
   }
   /* a joint without free axes shows its title alone */
   if (!p->nbRows) cells[0] = cells[1] = paramsEmptyCell();
+  /* the builder marks each input for re-printing its value */
   paramsPanelBuild(&p->panel, bone->name ? bone->name : "", 2, p->nbRows ? p->nbRows : 1, cells);
-  for (int r = 0; r < p->nbRows; r++) p->inputs[r].reformat = 1;
   return p;
 }
 
@@ -504,7 +504,6 @@ animJointPanelDef *paramsAnimPosTransNew(bone3dDef *bone) {
           bone->trans),
   };
   paramsPanelBuild(&p->panel, bone->name ? bone->name : "", 1, 2, cells);
-  p->inputs[0].reformat = 1;
   return p;
 }
 

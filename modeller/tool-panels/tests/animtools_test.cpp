@@ -21,6 +21,7 @@
 #include "3dmdjoint.h"
 #include "grcontainer.h"
 #include "scenetest.h"
+#include "zkbe_main.h"
 
 // The tools link the views and so the port layer, whose logic entry is the
 // program's; these tests never start the port.
@@ -42,6 +43,7 @@ struct Script {
   std::map<int, std::string> weightEdits;  // row -> typed text in "bone weighting"
   int weightAnswer = 1;                    // 1 OK, 0 Cancel
   std::vector<std::string> weightShown;    // "name=mean" per row
+  std::vector<int> weightDialog;           // its width and height, a cell's width and height
   std::vector<std::string> status;         // play texts
   std::function<void()> pump;              // one pass's events
   int now = 0, tick = 0;                   // the clock and its step per reading
@@ -71,7 +73,8 @@ class AnimToolTest : public SceneTest {
       if (!script->answers.empty()) script->answers.pop_front();
       return (char *)answer.c_str();
     };
-    anim3dHooks.askArray = [](const char *, int, int, arrayDef *array) {
+    anim3dHooks.askArray = [](const char *, int width, int height, arrayDef *array) {
+      script->weightDialog = {width, height, array->cellWidth, array->cellHeight};
       for (int r = 0; r < array->rows; r++)
         script->weightShown.push_back(std::string(arrayCell(array, 0, r)->text) + "=" + arrayCell(array, 1, r)->text);
       for (const auto &[row, text] : script->weightEdits) arraySetText(array, 1, row, text.c_str());
@@ -263,6 +266,17 @@ TEST_F(AnimToolTest, TheBonePanelsHaveTheirCellsAndTheJointChoiceFollowsTheSelec
   EXPECT_STREQ(promptText(paramsAnimRotation, 7), "Y Axe");
   EXPECT_FLOAT_EQ(((ffvalInputDef *)paramsAnimRotation.fields[pfJointMaxZ])->step, 1.0f);
 
+  // "Bone": five prompts, each over the field the refresh writes
+  selectBones({upper_});
+  paramsBoneInit();
+  ASSERT_EQ(paramsBone.grid.nbRows, 10);
+  const char *const boneRows[5] = {"Bone :", "Father :", "# childs :", "# vertices :", "Joint :"};
+  const int boneSlots[5] = {pfBoneName, pfBoneFather, pfBoneChilds, pfBoneVertices, pfBoneJoint};
+  for (int i = 0; i < 5; i++) {
+    EXPECT_STREQ(promptText(paramsBone, 2 * i), boneRows[i]);
+    EXPECT_EQ(paramsBone.fields[boneSlots[i]], paramsBone.children[2 * i + 1]) << boneRows[i];
+  }
+
   const struct {
     std::vector<bone3dDef *> selected;
     const char *first;
@@ -290,14 +304,23 @@ TEST_F(AnimToolTest, TheJointChoiceAndLimitPanelsWriteTheFirstSelectedBone) {
   auto *combo = (comboDef *)paramsBone.fields[pfBoneJoint];
   selectBones({});
   combo->current = JOINT_TRANSLATION;
-  paramsBoneCallback(combo);
+  EXPECT_EQ(paramsBoneCallback(combo), 1);
   EXPECT_EQ(script->rebuilds, 0);  // nothing selected: nothing done
 
+  edit3dHooks.modeler3dRedraw = [] { calls().push_back("redraw"); };
   selectBones({upper_, lower_});
   paramsBoneCallback(combo);
   EXPECT_EQ(upper_->joint, JOINT_TRANSLATION);
   EXPECT_EQ(lower_->joint, JOINT_ROTATION);
   EXPECT_EQ(script->rebuilds, 1);  // "Trans. Joint" replaces "Rot. Joint"
+  EXPECT_EQ(area_.redraw, 1);
+  EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
+  // the first choice is a joint type like the others
+  combo->current = JOINT_FIXED;
+  EXPECT_EQ(paramsBoneCallback(combo), 1);
+  EXPECT_EQ(upper_->joint, JOINT_FIXED);
+  combo->current = JOINT_TRANSLATION;
+  paramsBoneCallback(combo);
 
   ((ffvalInputDef *)paramsAnimTranslation.fields[pfJointMin])->value = -2;
   ((ffvalInputDef *)paramsAnimTranslation.fields[pfJointMax])->value = 7;
@@ -356,15 +379,21 @@ TEST_F(AnimToolTest, PerBonePanelsHaveARowPerFreeAxisAndTheirInputsPoseTheMeshWi
   arm();
   upper_->minZRot = upper_->maxZRot = 0;  // only x is free
   lower_->minXRot = lower_->maxXRot = lower_->minZRot = lower_->maxZRot = 0;
-  bone3dDef *slide = nullptr;
+  bone3dDef *slide = nullptr, *wrist = nullptr;
   {
-    point3dDef a{}, b{};
+    point3dDef a{}, b{}, c{};
     a.local = {0, 50, 0};
     b.local = {0, 60, 0};
+    c.local = {0, 70, 0};
     slide = addBone3d(lower_, &a, &b, "slide");
     slide->joint = JOINT_TRANSLATION;
     slide->minTrans = 0;
     slide->maxTrans = 10;
+    wrist = addBone3d(slide, &b, &c, "wrist");  // only z is free
+    wrist->joint = JOINT_ROTATION;
+    wrist->minXRot = wrist->maxXRot = wrist->minYRot = wrist->maxYRot = 0;
+    wrist->minZRot = -30;
+    wrist->maxZRot = 30;
   }
   anim3dPosEditCallback(nullptr);
   ASSERT_NE(edit3d.keyframe, nullptr);
@@ -372,20 +401,32 @@ TEST_F(AnimToolTest, PerBonePanelsHaveARowPerFreeAxisAndTheirInputsPoseTheMeshWi
   EXPECT_EQ(edit3d.pendingAction, actionBoneSelect);
   paramsSkeletonAnimInit();
   paramsSkeletonAnimAddToParams();
-  ASSERT_EQ(nbElem(skeletonAnimParams), 3);
-  EXPECT_EQ(containerNbGrObj(&area_), 3);
+  ASSERT_EQ(nbElem(skeletonAnimParams), 4);
+  EXPECT_EQ(containerNbGrObj(&area_), 4);
 
   auto *upperRec = (skeletonAnimParamDef *)getNthElem(&skeletonAnimParams, 0);
   auto *lowerRec = (skeletonAnimParamDef *)getNthElem(&skeletonAnimParams, 1);
   auto *slideRec = (skeletonAnimParamDef *)getNthElem(&skeletonAnimParams, 2);
-  ASSERT_TRUE(upperRec->rotation && lowerRec->rotation && slideRec->translation);
+  auto *wristRec = (skeletonAnimParamDef *)getNthElem(&skeletonAnimParams, 3);
+  ASSERT_TRUE(upperRec->rotation && lowerRec->rotation && slideRec->translation && wristRec->rotation);
   EXPECT_STREQ(upperRec->rotation->panel.drop.title, "upper");
   EXPECT_EQ(upperRec->rotation->nbRows, 1);
+  EXPECT_EQ(upperRec->rotation->panel.grid.nbColumns, 2);
   EXPECT_STREQ(upperRec->rotation->prompts[0].text, "x:");
   EXPECT_EQ(upperRec->rotation->inputs[0].flags, (unsigned)(GR_INPUT_MIN | GR_INPUT_MAX));
-  EXPECT_EQ(lowerRec->rotation->nbRows, 0);  // its title alone
+  EXPECT_EQ(upperRec->rotation->inputs[0].reformat, 1);  // shows the bone's turn
+  EXPECT_EQ(lowerRec->rotation->nbRows, 0);              // its title alone
   EXPECT_STREQ(lowerRec->rotation->panel.drop.title, "lower");
+  EXPECT_EQ(lowerRec->rotation->panel.children[0], nullptr);
+  EXPECT_EQ(lowerRec->rotation->panel.children[1], nullptr);
   EXPECT_STREQ(slideRec->translation->prompts[0].text, "trans. :");
+  ASSERT_EQ(wristRec->rotation->nbRows, 1);
+  EXPECT_STREQ(wristRec->rotation->prompts[0].text, "z:");
+  ffvalInputDef *zRot = &wristRec->rotation->inputs[0];
+  zRot->value = -45;
+  paramsSkeletonAnimTransRotInputCallback(zRot);
+  EXPECT_EQ(wristRec->joint->zRot, -30);
+  EXPECT_EQ(wristRec->joint->xRot, 0);
 
   ffvalInputDef *trans = &slideRec->translation->inputs[0];
   trans->value = 50;
@@ -426,6 +467,11 @@ TEST_F(AnimToolTest, APoseKeyframeReplacedWhileItsPanelsLiveGetsPanelsOfItsOwn) 
 TEST_F(AnimToolTest, BoneWeightingAppliesOnlyTheRowsTheUserChanged) {
   arm();
   const std::vector<std::pair<int, float>> rootBefore = weightsOf(obj_->bones);
+  struct ScopedLineHeight {
+    int saved = lineHeight;
+    ScopedLineHeight() { lineHeight = 14; }
+    ~ScopedLineHeight() { lineHeight = saved; }
+  } font;
   struct Case {
     const char *name;
     std::map<int, std::string> edits;
@@ -444,6 +490,15 @@ TEST_F(AnimToolTest, BoneWeightingAppliesOnlyTheRowsTheUserChanged) {
        {{8, 1}, {9, 1}, {10, 1}, {11, 1}}},
       // 0 on lower detaches the selected 9, keeping the order of the rest
       {"zero", {{2, "0"}}, 1, {{4, .5f}, {5, .5f}, {6, 1}, {7, 1}}, {{8, 1}, {10, 1}, {11, 1}}},
+      // 0 on upper detaches the first selected vertex too
+      {"zero on the first", {{1, "0"}}, 1, {{7, 1}}, {{8, 1}, {9, 1}, {10, 1}, {11, 1}}},
+      // 0.5 on lower, which holds the second selected alone: the first, third
+      // and fourth are attached after its own
+      {"typed on a bone holding few",
+       {{2, "0.5"}},
+       1,
+       {{4, .5f}, {5, .5f}, {6, 1}, {7, 1}},
+       {{8, 1}, {9, .5f}, {10, 1}, {11, 1}, {4, .5f}, {5, .5f}, {6, .5f}}},
       {"cancelled",
        {{1, "0.25"}, {2, "0"}},
        0,
@@ -469,6 +524,8 @@ TEST_F(AnimToolTest, BoneWeightingAppliesOnlyTheRowsTheUserChanged) {
     script->weightShown.clear();
     animWeightOkCallback(nullptr);
     EXPECT_EQ(script->weightShown, (std::vector<std::string>{"root=0.5", "upper=0.666667", "lower=1"}));
+    // two columns of cells 80 wide and a line high, and 10 more each way
+    EXPECT_EQ(script->weightDialog, (std::vector<int>{170, 3 * 14 + 10, 80, 14}));
     EXPECT_EQ(weightsOf(upper_), c.upper);
     EXPECT_EQ(weightsOf(lower_), c.lower);
     EXPECT_EQ(weightsOf(obj_->bones), rootBefore);
@@ -505,8 +562,19 @@ TEST_F(AnimToolTest, TheJointWindowShowsTheBoneAndWritesBackTypeAndEveryLimit) {
   bone.maxTrans = 4;
   articulation3dWinInit();
   articulation3dWinDef &w = articulation3dWin;
-  articulation3dWinFill(&bone);
-  EXPECT_FALSE(w.none.checked || w.rotation.checked || w.translation.checked);
+  // each opening checks the box of the bone's type alone
+  const struct {
+    int joint;
+    int none, rotation, translation;
+  } types[] = {{JOINT_ROTATION, 0, 1, 0}, {JOINT_FIXED, 1, 0, 0}, {JOINT_TRANSLATION, 0, 0, 1}, {5, 0, 0, 0}};
+  for (const auto &t : types) {
+    bone.joint = t.joint;
+    articulation3dWinFill(&bone);
+    EXPECT_EQ(w.none.checked, t.none) << t.joint;
+    EXPECT_EQ(w.rotation.checked, t.rotation) << t.joint;
+    EXPECT_EQ(w.translation.checked, t.translation) << t.joint;
+  }
+  EXPECT_STREQ(w.limits[jwMinX].text, "-10");
   EXPECT_STREQ(w.limits[jwMaxX].text, "20.5");
   EXPECT_STREQ(w.limits[jwMaxTrans].text, "4");
   articulation3dWinApply(&bone);
@@ -540,12 +608,14 @@ TEST_F(AnimToolTest, TypedTimesAndSpeedsAreReadAsTheUserMeansThem) {
   const struct {
     const char *answer;
     int ms;
-  } times[] = {{"2.0009", 2000}, {"1.5", 1500}, {"abc", 0}, {"", 0}, {"-0.0019", -1}, {"1e12", INT_MAX}};
-  for (const auto &t : times) EXPECT_EQ(anim3dTimeOfAnswer(t.answer), t.ms) << t.answer;
+  } times[] = {{"2.0009", 2000}, {"1.5", 1500},     {"abc", 0}, {"", 0},
+               {"-0.0019", -1},  {"1e12", INT_MAX}, {"nan", 0}, {nullptr, 0}};
+  for (const auto &t : times) EXPECT_EQ(anim3dTimeOfAnswer(t.answer), t.ms) << (t.answer ? t.answer : "none");
   const struct {
     const char *answer;
     int factor;
-  } speeds[] = {{"2", 2}, {"1", 1}, {"0", 1}, {"-3", 1}, {"fast", 1}};
+  } speeds[] = {{"2", 2},         {"1", 1}, {"0", 1}, {"-3", 1}, {"fast", 1}, {"10", 10}, {"2147483647", INT_MAX},
+                {"2147483648", 1}};
   for (const auto &s : speeds) EXPECT_EQ(anim3dSpeedOfAnswer(s.answer), s.factor) << s.answer;
 }
 
@@ -576,18 +646,50 @@ TEST_F(AnimToolTest, ANewSequenceIsNamedAndKeyframesAreAddedInTimeOrder) {
                                                      "Key frame: Time : [1.5]"}));
   EXPECT_EQ(times(run), (std::vector<int>{0, 1500, 3000}));
   EXPECT_EQ(run->duration, 3000);
+  // a keyframe added before the last leaves the duration
+  keyframe3dNewCallback(nullptr);
+  script->answers = {"1"};
+  posEdit3dEndCallback(nullptr);
+  EXPECT_EQ(times(run), (std::vector<int>{0, 1000, 1500, 3000}));
+  EXPECT_EQ(run->duration, 3000);
 }
 
 TEST_F(AnimToolTest, EditingAnEmptySequenceLeavesNoKeyframeToEdit) {
   arm();
+  // a sequence index naming no sequence changes nothing
+  edit3d.action = actionSequenceEdit;
+  EXPECT_EQ(sequence3dEditCallback(nullptr), 1);
+  EXPECT_EQ(edit3d.action, actionSequenceEdit);
+
   sequence3dDef *empty = walk({});
+  edit3d.keyframeIndex = 3;
   sequence3dEditCallback(nullptr);
   EXPECT_EQ(edit3d.keyframeIndex, -1);
+  ASSERT_NE(edit3d.keyframe, nullptr);
+  EXPECT_EQ(edit3d.keyframe->nbJoints, 3);
   keyframeDef *pose = edit3d.keyframe;
   keyframe3dEditCallback(nullptr);
   EXPECT_EQ(edit3d.keyframe, pose);
   EXPECT_EQ(edit3d.action, actionKeyframeEdit);
   EXPECT_EQ(empty->nbKeyframes, 0);
+}
+
+TEST_F(AnimToolTest, EditingASequenceShowsItsFirstKeyframeOverTheShapeAsItIsNow) {
+  arm();
+  // a vertex moved since the rest shape was last taken: the sequence's
+  // rest shape is the mesh as it is now
+  obj_->mesh.points[0].local.x = -6;
+  sequence3dDef *s = walk({0, 1000});
+  s->keyframes[0]->joints[1]->xRot = 90;
+  edit3d.keyframeIndex = -1;
+  sequence3dEditCallback(nullptr);
+  EXPECT_EQ(edit3d.keyframeIndex, 0);
+  EXPECT_EQ(edit3d.action, actionKeyframeEdit);
+  // vertex 6 (on upper alone) turned a quarter about x around (0, 10, 0)
+  expectNear(obj_->mesh.points[6].local, {-5, 10, upper_->xAxis.local.x > 0 ? 20.0f : -20.0f}, 1e-3f);
+  keyframe3dEndCallback(nullptr);
+  EXPECT_EQ(obj_->mesh.points[0].local.x, -6);
+  expectNear(obj_->mesh.points[6].local, {-5, 30, 0});
 }
 
 TEST_F(AnimToolTest, EditingAKeyframeReplacesItKeepingItsTime) {
@@ -633,6 +735,68 @@ TEST_F(AnimToolTest, PasteInsertsByTimeAndCutCopiesThenDeletes) {
   keyframe3dPastCallback(nullptr);
   EXPECT_EQ(times(s), (std::vector<int>{2000}));
   freeBone3d(other);
+
+  // copying with no keyframe chosen leaves the clipboard empty
+  edit3d.keyframeIndex = 5;
+  keyframe3dCopyCallback(nullptr);
+  EXPECT_EQ(edit3d.keyframeCopy, nullptr);
+  // a keyframe copied before a bone was added is pasted with a joint for it
+  edit3d.keyframeIndex = 0;
+  keyframe3dCopyCallback(nullptr);
+  point3dDef a{}, b{};
+  a.local = {0, 50, 0};
+  b.local = {0, 60, 0};
+  addBone3d(lower_, &a, &b, "hand");
+  script->answers = {"3"};
+  keyframe3dPastCallback(nullptr);
+  ASSERT_EQ(times(s), (std::vector<int>{2000, 3000}));
+  EXPECT_EQ(s->keyframes[1]->nbJoints, 4);
+  // nothing is pasted into, or deleted from, a sequence index naming no
+  // sequence; the delete still empties the clipboard
+  edit3d.sequenceIndex = 4;
+  keyframe3dPastCallback(nullptr);
+  EXPECT_EQ(edit3d.action, actionKeyframeEdit);
+  keyframe3dDelCallback(nullptr);
+  EXPECT_EQ(edit3d.keyframeCopy, nullptr);
+  edit3d.sequenceIndex = 0;
+  EXPECT_EQ(times(s), (std::vector<int>{2000, 3000}));
+}
+
+TEST_F(AnimToolTest, EndingAPoseStoresItByWhereItWasStarted) {
+  arm();
+  sequence3dDef *s = walk({0, 1000});
+  auto posed = [&](float xRot) {
+    freeKeyframe(edit3d.keyframe);
+    edit3d.keyframe = newKeyframe(obj_->bones);
+    edit3d.keyframe->joints[1]->xRot = xRot;
+    keyframeSetPos(edit3d.keyframe, &obj_->mesh, &matrixUnit);
+  };
+  const struct {
+    const char *name;
+    int pending, sequence, keyframe;
+    std::vector<float> turns;  // the upper bone's turn in each keyframe after
+    bool rest;                 // the mesh back at its rest shape
+  } cases[] = {
+      {"the first keyframe edited", actionKeyframeEdit, 0, 0, {45, 10}, false},
+      {"an index past the last", actionKeyframeEdit, 0, 2, {0, 10}, false},
+      {"no sequence", actionKeyframeEdit, 3, 0, {0, 10}, false},
+      {"a test deformation", actionBoneSelect, 0, 0, {0, 10}, true},
+      {"another tool", actionObjSelect, 0, 0, {0, 10}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    s->keyframes[0]->joints[1]->xRot = 0;
+    posed(45);
+    edit3d.pendingAction = c.pending;
+    edit3d.sequenceIndex = c.sequence;
+    edit3d.keyframeIndex = c.keyframe;
+    posEdit3dEndCallback(nullptr);
+    ASSERT_EQ(times(s), (std::vector<int>{0, 1000}));
+    EXPECT_EQ(s->keyframes[0]->joints[1]->xRot, c.turns[0]);
+    EXPECT_EQ(s->keyframes[1]->joints[1]->xRot, c.turns[1]);
+    EXPECT_EQ(edit3d.action, c.pending);
+    EXPECT_EQ(obj_->mesh.points[6].local.z == 0, c.rest);
+  }
 }
 
 TEST_F(AnimToolTest, ThePlayPoseShowsAKeyframeNearItsTimeAndInterpolatesBetween) {
@@ -645,6 +809,11 @@ TEST_F(AnimToolTest, ThePlayPoseShowsAKeyframeNearItsTimeAndInterpolatesBetween)
   } cases[] = {
       {50, 0, "t=0.05\n  key = 0"},
       {995, 1, "t=0.995\n  key = 1"},
+      // a keyframe is shown itself within 9 ms of its time, either side
+      {991, 1, "t=0.991\n  key = 1"},
+      {990, 1, "t=0.99\n  key 1 = 1\n  key 2 = 0\n p = 0.0111111"},
+      {1009, 1, "t=1.009\n  key = 1"},
+      {1010, 2, "t=1.01\n  key 1 = 2\n  key 2 = 1\n p = 0.99"},
       {550, 1, "t=0.55\n  key 1 = 1\n  key 2 = 0\n p = 0.5"},
       {1500, 2, "t=1.5\n  key 1 = 2\n  key 2 = 1\n p = 0.5"},
       {2500, -1, "unchanged"},
@@ -654,6 +823,11 @@ TEST_F(AnimToolTest, ThePlayPoseShowsAKeyframeNearItsTimeAndInterpolatesBetween)
     EXPECT_EQ(keyframe3dPlayPose(s, c.p, &obj_->mesh, status, sizeof status), c.key) << c.p;
     EXPECT_STREQ(status, c.text);
   }
+  // p = 995 poses keyframe 1 itself
+  keyframe3dPlayPose(s, 995, &obj_->mesh, status, sizeof status);
+  const std::vector<vector3d> near = positions();
+  keyframeSetPos(s->keyframes[1], &obj_->mesh, &matrixUnit);
+  for (size_t i = 0; i < near.size(); i++) expectNear(near[i], obj_->mesh.points[i].local);
   // p = 550 poses the even blend of keyframes 0 and 1
   keyframe3dPlayPose(s, 550, &obj_->mesh, status, sizeof status);
   const std::vector<vector3d> played = positions();
@@ -665,14 +839,23 @@ TEST_F(AnimToolTest, ThePlayPoseShowsAKeyframeNearItsTimeAndInterpolatesBetween)
 
 TEST_F(AnimToolTest, PlayingIsRefusedWithoutAKeyframeOrALastTimeAboveZero) {
   arm();
-  for (const std::vector<int> &keys : {std::vector<int>{}, std::vector<int>{0}}) {
-    walk(keys);
+  const struct {
+    std::vector<int> keys;
+    bool noSequence, plays;
+  } cases[] = {{{}, false, false}, {{0}, false, false}, {{0, 1000}, true, false}, {{0, 1}, false, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.keys.size());
+    walk(c.keys);
+    if (c.noSequence) edit3d.sequenceIndex = 7;
     script->asked.clear();
+    script->status.clear();
+    script->pump = [] { play3dEndCallback(nullptr); };
     keyframe3dPlayCallback(nullptr);
-    EXPECT_TRUE(script->asked.empty());
-    EXPECT_TRUE(script->status.empty());
+    EXPECT_EQ(script->asked.size(), c.plays ? 1u : 0u);
+    EXPECT_EQ(script->status.size(), c.plays ? 1u : 0u);
     EXPECT_EQ(edit3d.action, actionKeyframeEdit);
   }
+  script->pump = nullptr;
 }
 
 TEST_F(AnimToolTest, ThePlayLoopLoopsOverTheDurationAndStopsWhenToldOrWhenItsWorldChanges) {
@@ -702,9 +885,18 @@ TEST_F(AnimToolTest, ThePlayLoopLoopsOverTheDurationAndStopsWhenToldOrWhenItsWor
          if (pass == 1) edit3d.animObj = nullptr;
        },
        1, actionKeyframeEdit},
+      {"keyframes gone",
+       [](int pass) {
+         sequence3dDef *played = edit3d.animObj->sequences->sequences[0];
+         while (pass == 2 && played->nbKeyframes) sequence3dDelKeyframe(played, 0);
+       },
+       2, actionKeyframeEdit},
   };
+  static int redraws;
+  edit3dHooks.modeler3dRedraw = [] { redraws++; };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    redraws = 0;
     edit3d.animObj = obj_;
     walk({0, 1000, 2000});
     edit3d.sequenceIndex = 0;
@@ -716,6 +908,7 @@ TEST_F(AnimToolTest, ThePlayLoopLoopsOverTheDurationAndStopsWhenToldOrWhenItsWor
     script->pump = [&] { c.pump(++pass); };
     keyframe3dPlayCallback(nullptr);
     EXPECT_EQ(pass, c.passes);
+    EXPECT_EQ(redraws, c.passes);  // the view drawn once per pass
     EXPECT_EQ(edit3d.action, c.action);
     EXPECT_EQ(obj_->sequences->nbSequences ? obj_->sequences->sequences[0]->duration : 2000, 2000);
     if (c.passes == 4) {  // the clock reads 2000, 3000, ...: p = 500, 1000, 1500, 0
@@ -725,6 +918,16 @@ TEST_F(AnimToolTest, ThePlayLoopLoopsOverTheDurationAndStopsWhenToldOrWhenItsWor
     }
     if (obj_->sequences->nbSequences) sequences3dRmSequence(obj_->sequences, 0);
   }
+  // a clock read lower than at the start (it wrapped) counts as no time
+  walk({0, 1000, 2000});
+  edit3d.sequenceIndex = 0;
+  script->status.clear();
+  script->answers = {"1"};
+  script->now = 5000;
+  script->tick = -1000;
+  script->pump = [] { play3dEndCallback(nullptr); };
+  keyframe3dPlayCallback(nullptr);
+  EXPECT_EQ(script->status, std::vector<std::string>{"t=0\n  key = 0"});
   script->pump = nullptr;
 }
 
