@@ -51,6 +51,8 @@ int32_t zksRgbColorSetGreenFloat(scriptMachineDef *, int32_t rgb, float f) {
 }
 int32_t zksRgbColorSetBlueFloat(scriptMachineDef *, int32_t rgb, float f) { return setComponent(rgb, 0, floatByte(f)); }
 int32_t zksRgbColorAlphaInt(scriptMachineDef *, int32_t rgb) { return rgb == -1 ? 255 : 0; }
+/* On the documented 0.0 to 1.0 scale, like the other float components and
+   the setter (above 0.5 is transparent): 1.0, not 255.0, for transparent. */
 float zksRgbColorAlphaFloat(scriptMachineDef *, int32_t rgb) { return rgb == -1 ? 1.0f : 0.0f; }
 int32_t zksRgbColorSetAlphaInt(scriptMachineDef *, int32_t rgb, int32_t alpha) {
   return alpha < 128 ? (int32_t)((uint32_t)rgb & 0xFFFFFFu) : -1;

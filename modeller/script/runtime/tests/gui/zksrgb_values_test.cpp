@@ -32,6 +32,11 @@ TEST(ScriptColours, ComponentsFollowTheirRules) {
   } cases[] = {
       {"red 300 clamps, others kept", zksRgbColorSetRedInt(m, 0x123456, 300), 0xFF3456},
       {"red -5 gives 0", zksRgbColorSetRedInt(m, 0x123456, -5), 0x003456},
+      {"red 255 is kept", zksRgbColorSetRedInt(m, 0x123456, 255), 0xFF3456},
+      {"red 256 clamps", zksRgbColorSetRedInt(m, 0x123456, 256), 0xFF3456},
+      {"green 0x77", zksRgbColorSetGreenInt(m, 0x123456, 0x77), 0x127756},
+      {"red 0.5", zksRgbColorSetRedFloat(m, 0x123456, 0.5f), 0x7F3456},
+      {"a new colour is black", zksNewRgbColor(m), 0},
       {"setting on transparent gives black", zksRgbColorSetRedInt(m, -1, 77), 0},
       {"set clears the top byte", zksRgbColorSetBlueInt(m, 0x7F123456, 1), 0x123401},
       {"green 0.5 truncates", zksRgbColorSetGreenFloat(m, 0, 0.5f), 0x007F00},
@@ -39,7 +44,11 @@ TEST(ScriptColours, ComponentsFollowTheirRules) {
       {"green 0.999 gives 254", zksRgbColorSetGreenFloat(m, 0, 0.999f), 0x00FE00},
       {"blue of NaN gives 0", zksRgbColorSetBlueFloat(m, 0xFF, std::nanf("")), 0},
       {"get red of transparent", zksRgbColorRedInt(m, -1), 0},
+      {"get red", zksRgbColorRedInt(m, 0x123456), 0x12},
       {"get green", zksRgbColorGreenInt(m, 0x123456), 0x34},
+      {"get blue", zksRgbColorBlueInt(m, 0x123456), 0x56},
+      {"red float", word(zksRgbColorRedFloat(m, 0x336699)), word((float)(0x33 / 255.0))},
+      {"green float", word(zksRgbColorGreenFloat(m, 0x336699)), word((float)(0x66 / 255.0))},
       {"blue float of blue", word(zksRgbColorBlueFloat(m, 0x0000FF)), word(1.0f)},
       {"blue float of green", word(zksRgbColorBlueFloat(m, 0x00FF00)), word(0.0f)},
       {"alpha of transparent", zksRgbColorAlphaInt(m, -1), 255},
@@ -54,6 +63,9 @@ TEST(ScriptColours, ComponentsFollowTheirRules) {
       {"blend red and blue at 0.25", zksRgbColorBlend(m, 0xFF0000, 0x0000FF, 0.25f), 0x3F00BF},
       {"blend reads transparent as white", zksRgbColorBlend(m, -1, 0, 0.5f), 0x7F7F7F},
       {"blend beyond 1 clamps", zksRgbColorBlend(m, 0xFF0000, 0xFF, 2.0f), 0xFF0000},
+      {"blend of a colour with itself", zksRgbColorBlend(m, 0x123456, 0x123456, 0.5f), 0x123456},
+      {"blend all of white", zksRgbColorBlend(m, 0xFFFFFF, 0, 1.0f), 0xFFFFFF},
+      {"blend none of white", zksRgbColorBlend(m, 0, 0xFFFFFF, 0.0f), 0xFFFFFF},
   };
   for (const auto &c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
@@ -71,6 +83,8 @@ TEST_F(ScriptRasters, BadSizesAreRefused) {
   for (const auto &s : sizes) {
     EXPECT_EQ(zksRasterNew(m, s[0], s[1], 0), 0u) << s[0] << " x " << s[1];
   }
+  uint32_t one = zksRasterNew(m, 1, 1, 0x10);
+  EXPECT_EQ(zksRasterWidth(m, one), 1) << "one pixel is the smallest";
   uint32_t r = zksRasterNew(m, 8192, 8192, 0x10);
   ASSERT_NE(r, 0u) << "64 Mpixel is the largest";
   EXPECT_EQ(zksRasterScale(m, r, 8193, 8192), 0u);
@@ -82,16 +96,38 @@ TEST_F(ScriptRasters, BadSizesAreRefused) {
 TEST_F(ScriptRasters, PixelsOutsideAreNeitherReadNorWritten) {
   uint32_t r = zksRasterNew(m, 4, 3, 0x112233);
   zksRasterSetPixel(m, r, 3, 2, 0xABCDEF);
+  zksRasterSetPixel(m, r, 0, 0, 0x445566);
   const int32_t outside[][2] = {{4, 0}, {0, 3}, {-1, 0}, {0, -1}, {INT32_MAX, 1}};
   for (const auto &p : outside) {
     zksRasterSetPixel(m, r, p[0], p[1], 0x999999);
     EXPECT_EQ(zksRasterGetPixel(m, r, p[0], p[1]), 0) << p[0] << "," << p[1];
   }
-  EXPECT_EQ(zksRasterGetPixel(m, r, 3, 2), 0xABCDEF);
-  EXPECT_EQ(zksRasterGetPixel(m, r, 0, 0), 0x112233);
+  zksRasterSetPixel(m, 0, 0, 0, 0x999999);
+  EXPECT_EQ(zksRasterWidth(m, r), 4);
+  EXPECT_EQ(zksRasterHeight(m, r), 3);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 4; x++)
+      EXPECT_EQ(zksRasterGetPixel(m, r, x, y), x == 3 && y == 2   ? 0xABCDEF
+                                               : x == 0 && y == 0 ? 0x445566
+                                                                  : 0x112233)
+          << x << "," << y;
   EXPECT_EQ(zksRasterGetPixel(m, 0, 0, 0), 0);
   EXPECT_EQ(zksRasterWidth(m, 0), 0);
+  EXPECT_EQ(zksRasterHeight(m, 0), 0);
   EXPECT_EQ(zksRasterDup(m, 0), 0u);
+  EXPECT_EQ(zksRasterSub(m, 0, 0, 0, 1, 1), 0u);
+  EXPECT_EQ(zksRasterScale(m, 0, 2, 2), 0u);
+
+  // Scaled, a raster keeps its colour; a part of one pixel is a raster.
+  uint32_t big = zksRasterScale(m, zksRasterNew(m, 2, 2, 0x0000FF), 4, 6);
+  EXPECT_EQ(zksRasterWidth(m, big), 4);
+  EXPECT_EQ(zksRasterHeight(m, big), 6);
+  EXPECT_EQ(zksRasterGetPixel(m, big, 3, 5), 0x0000FF);
+  uint32_t pixel = zksRasterSub(m, r, 3, 2, 1, 1);
+  EXPECT_EQ(zksRasterWidth(m, pixel), 1);
+  EXPECT_EQ(zksRasterGetPixel(m, pixel, 0, 0), 0xABCDEF);
+  EXPECT_EQ(zksRasterSub(m, r, 0, 0, 0, 1), 0u);
+  EXPECT_EQ(zksRasterSub(m, r, 0, 0, 1, 0), 0u);
 
   // A part reaching out is cut to the raster; one wholly outside is null.
   uint32_t part = zksRasterSub(m, r, 2, 1, 10, 10);
