@@ -70,10 +70,20 @@ TEST_F(Canvas, PastesHonourTransparencyAndClip) {
   EXPECT_EQ(quickAddCanvas(dest, src, 0, 2), 0);
   EXPECT_EQ(transpAddCanvas(dest, src, 3, 0), 0);
 
-  plotCanvas(dest, 2, 1, 77);
-  plotCanvas(dest, 3, 1, 78);
-  plotCanvas(dest, -1, 0, 78);
-  EXPECT_EQ(dest->pixels[5], 77);
+  EXPECT_EQ(addCanvas(dest, nullptr, 0, 0), 0);
+
+  // Plots on each edge land; one step beyond any edge changes nothing.
+  struct {
+    int x, y, at;  // the pixel set, -1 for none
+  } plots[] = {{0, 0, 0}, {2, 1, 5}, {2, 0, 2}, {0, 1, 3}, {-1, 0, -1}, {3, 1, -1}, {0, -1, -1}, {1, 2, -1}};
+  for (auto p : plots) {
+    canvasDef *c = canvasOf(3, 2, {1, 1, 1, 1, 1, 1});
+    plotCanvas(c, p.x, p.y, 77);
+    std::vector<int> expected(6, 1);
+    if (p.at >= 0) expected[p.at] = 77;
+    EXPECT_EQ(indicesOf(c), expected) << p.x << "," << p.y;
+    freeCanvas(c);
+  }
 
   canvasDef *big = canvasOf(3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8});
   canvasDef *part = canvasOf(2, 2, {50, 50, 50, 50});
@@ -81,7 +91,28 @@ TEST_F(Canvas, PastesHonourTransparencyAndClip) {
   EXPECT_EQ(indicesOf(part), (std::vector<int>{8, 50, 50, 50}));
   EXPECT_EQ(subCanvas(big, part, 0, 1), 2);
   EXPECT_EQ(indicesOf(part), (std::vector<int>{3, 4, 6, 7}));
-  for (canvasDef *x : {dest, src, big, part}) freeCanvas(x);
+  // Above and left of the source: the part's lower right corner is filled.
+  canvasDef *corner = canvasOf(2, 2, {50, 50, 50, 50});
+  EXPECT_EQ(subCanvas(big, corner, -1, -1), 1);
+  EXPECT_EQ(indicesOf(corner), (std::vector<int>{50, 50, 50, 0}));
+
+  // Pastes from above and left take the source's lower right part.
+  canvasDef *square = canvasOf(2, 2, {10, 255, 12, 13});
+  for (int transparent : {0, 1}) {
+    canvasDef *onto = canvasOf(3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    square->transparent = transparent;
+    EXPECT_EQ(addCanvas(onto, square, -1, -1), 1);
+    EXPECT_EQ(indicesOf(onto), (std::vector<int>{13, 1, 2, 3, 4, 5, 6, 7, 8})) << transparent;
+    EXPECT_EQ(addCanvas(onto, square, 1, -1), 1);
+    EXPECT_EQ(indicesOf(onto), (std::vector<int>{13, 12, 13, 3, 4, 5, 6, 7, 8})) << transparent;
+    EXPECT_EQ(addCanvas(onto, square, 2, 1), 2);  // the right column cut away
+    EXPECT_EQ(indicesOf(onto), (std::vector<int>{13, 12, 13, 3, 4, 10, 6, 7, 12})) << transparent;
+    EXPECT_EQ(addCanvas(onto, square, 0, 1), 2);
+    EXPECT_EQ(indicesOf(onto), (std::vector<int>{13, 12, 13, 10, transparent ? 4 : 255, 10, 12, 13, 12}))
+        << transparent;
+    freeCanvas(onto);
+  }
+  for (canvasDef *x : {dest, src, big, part, corner, square}) freeCanvas(x);
 }
 
 TEST(MonoRaster, LevelsAndConversions) {
@@ -194,6 +225,8 @@ TEST(Cursor, BlackAndWhiteAreDrawnTheRestIsClear) {
   mixed->pixels[0] = 0xFFFFFF;  // column 0, row 0
   mixed->pixels[15] = 0;        // column 15
   mixed->pixels[20 * 15 + 9] = 0xFFFFFF;
+  mixed->pixels[16] = 0xFFFFFF;       // column 16: outside the cursor
+  mixed->pixels[20 * 16] = 0xFFFFFF;  // row 16 likewise
   c = rasterToCursor(mixed);
   EXPECT_EQ(c->transparency[0], 0x7F);
   EXPECT_EQ(c->transparency[1], 0xFE);
@@ -201,7 +234,10 @@ TEST(Cursor, BlackAndWhiteAreDrawnTheRestIsClear) {
   EXPECT_EQ(c->image[1], 0x00);
   EXPECT_EQ(c->image[31], 0x40);
   EXPECT_EQ(c->transparency[31], 0xBF);
+  EXPECT_EQ(c->transparency[2], 0xFF);
+  EXPECT_EQ(c->image[2], 0x00);
   gFree(c);
+  EXPECT_EQ(rasterToCursor(nullptr), nullptr);
   freeRaster(black);
   freeRaster(mixed);
 }

@@ -44,20 +44,35 @@ class CanvasDraw : public ::testing::Test {
 }  // namespace
 
 TEST_F(CanvasDraw, SpansOrderAndClipTheirEnds) {
-  hlineCanvas(canvas, 7, 2, 3, 1);
-  EXPECT_EQ(lit(), row(2, 3, 7));
-  hlineCanvas(canvas, -9, 4, -2, 1);
-  hlineCanvas(canvas, 3, 10, 5, 1);
-  EXPECT_EQ(lit(), row(2, 3, 7));
-  vlineCanvas(canvas, 0, 12, 8, 1);
-  EXPECT_EQ(lit().count({0, 9}), 1u);
-  EXPECT_EQ(lit().count({0, 7}), 0u);
-  memset(canvas->pixels, 0, 100);
-  rectCanvas(canvas, 12, 8, 7, -3, 1);
-  std::set<std::pair<int, int>> rect;
-  for (int y = 0; y <= 8; y++)
-    for (int x = 7; x <= 9; x++) rect.insert({x, y});
-  EXPECT_EQ(lit(), rect);
+  // On the 10 x 10 canvas; kind h: hlineCanvas(a, b, c), v: vlineCanvas(a,
+  // b, c), r: rectCanvas(a, b, c, d). The pixels set are the rectangle
+  // [x0, x1] x [y0, y1], or none when x0 > x1.
+  struct Case {
+    char kind;
+    int a, b, c, d;
+    int x0, y0, x1, y1;
+  } cases[] = {
+      {'h', 7, 2, 3, 0, 3, 2, 7, 2},   {'h', 3, 2, 7, 0, 3, 2, 7, 2},  {'h', -9, 4, -2, 0, 1, 0, 0, 0},
+      {'h', -1, 4, -1, 0, 1, 0, 0, 0}, {'h', -1, 4, 0, 0, 0, 4, 0, 4}, {'h', 9, 4, 12, 0, 9, 4, 9, 4},
+      {'h', 10, 4, 12, 0, 1, 0, 0, 0}, {'h', 8, 4, 9, 0, 8, 4, 9, 4},  {'h', -3, 5, 20, 0, 0, 5, 9, 5},
+      {'h', 5, -1, 6, 0, 1, 0, 0, 0},  {'h', 5, 0, 6, 0, 5, 0, 6, 0},  {'h', 5, 9, 6, 0, 5, 9, 6, 9},
+      {'h', 5, 10, 6, 0, 1, 0, 0, 0},  {'v', 0, 12, 8, 0, 0, 8, 0, 9}, {'v', 3, 6, 2, 0, 3, 2, 3, 6},
+      {'v', 3, -4, -1, 0, 1, 0, 0, 0}, {'v', 3, -4, 0, 0, 3, 0, 3, 0}, {'v', 3, 9, 14, 0, 3, 9, 3, 9},
+      {'v', 3, 10, 14, 0, 1, 0, 0, 0}, {'v', -1, 2, 4, 0, 1, 0, 0, 0}, {'v', 0, 2, 4, 0, 0, 2, 0, 4},
+      {'v', 9, 2, 4, 0, 9, 2, 9, 4},   {'v', 10, 2, 4, 0, 1, 0, 0, 0}, {'r', 12, 8, 7, -3, 7, 0, 9, 8},
+      {'r', 2, 5, 4, 7, 2, 5, 4, 7},   {'r', 4, 7, 2, 5, 2, 5, 4, 7},  {'r', -2, 8, 1, 12, 0, 8, 1, 9},
+      {'r', 3, -5, 3, -1, 1, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    memset(canvas->pixels, 0, 100);
+    if (c.kind == 'h') hlineCanvas(canvas, c.a, c.b, c.c, 1);
+    if (c.kind == 'v') vlineCanvas(canvas, c.a, c.b, c.c, 1);
+    if (c.kind == 'r') rectCanvas(canvas, c.a, c.b, c.c, c.d, 1);
+    std::set<std::pair<int, int>> expected;
+    for (int y = c.y0; y <= c.y1 && c.x0 <= c.x1; y++)
+      for (int x = c.x0; x <= c.x1; x++) expected.insert({x, y});
+    EXPECT_EQ(lit(), expected) << c.kind << " " << c.a << " " << c.b << " " << c.c << " " << c.d;
+  }
 }
 
 TEST_F(CanvasDraw, LinesAreClippedWalks) {
@@ -85,8 +100,22 @@ TEST_F(CanvasDraw, LinesAreClippedWalks) {
 }
 
 TEST_F(CanvasDraw, EllipsesAndDiscs) {
-  ellipseCanvas(canvas, 5, 5, 3, 0, 1);
-  EXPECT_EQ(lit(), row(5, 2, 8));
+  using Pixels = std::set<std::pair<int, int>>;
+  const Pixels oneByTwo = {{4, 4}, {4, 5}, {4, 6}, {5, 3}, {5, 7}, {6, 4}, {6, 5}, {6, 6}};
+  struct {
+    int rx, ry;
+    Pixels pixels;
+  } small[] = {
+      {3, 0, row(5, 2, 8)}, {0, 3, {{5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}, {5, 7}, {5, 8}}},
+      {0, 0, {{5, 5}}},     {1, 2, oneByTwo},
+      {-1, -2, oneByTwo},  // a radius stands for its size
+      {1, -2, oneByTwo},    {2, 1, {{3, 5}, {4, 4}, {4, 6}, {5, 4}, {5, 6}, {6, 4}, {6, 6}, {7, 5}}},
+  };
+  for (const auto &e : small) {
+    memset(canvas->pixels, 0, 100);
+    ellipseCanvas(canvas, 5, 5, e.rx, e.ry, 1);
+    EXPECT_EQ(lit(), e.pixels) << e.rx << " x " << e.ry;
+  }
 
   canvasDef *big = newCanvas(64, 64);
   memset(big->pixels, 0, 64 * 64);
@@ -148,6 +177,43 @@ TEST_F(CanvasDraw, CopiesAndNearestResize) {
   canvasDef *none = scaleCanvas(canvas, 0, 0);
   EXPECT_EQ(none->size, 1);
   for (canvasDef *x : {copy, half, none}) freeCanvas(x);
+
+  // Index (x, y) of a 4 x 3 or 2 x 2 source is 16 y + x + 1.
+  struct Case {
+    int sw, sh, w, h;
+    std::vector<int> columns, rows;  // the source column and row of each result column and row
+  } cases[] = {
+      {4, 3, 4, 3, {0, 1, 2, 3}, {0, 1, 2}},
+      {4, 3, 4, 6, {0, 1, 2, 3}, {0, 0, 1, 1, 2, 2}},  // same width, other height
+      {4, 3, 2, 3, {0, 2}, {0, 1, 2}},                 // other width, same height
+      {4, 3, 8, 5, {0, 0, 1, 1, 2, 2, 3, 3}, {0, 0, 1, 1, 2}},
+      // The step 1365 added three times is 4095: still the first pixel.
+      {2, 2, 6, 6, {0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 1}},
+  };
+  for (const Case &c : cases) {
+    canvasDef *source = newCanvas(c.sw, c.sh);
+    for (int y = 0; y < c.sh; y++)
+      for (int x = 0; x < c.sw; x++) source->lines[y][x] = (unsigned char)(16 * y + x + 1);
+    canvasDef *scaled = scaleCanvas(source, c.w, c.h);
+    ASSERT_EQ(scaled->width, c.w);
+    ASSERT_EQ(scaled->height, c.h);
+    std::vector<unsigned char> expected;
+    for (int y : c.rows)
+      for (int x : c.columns) expected.push_back(source->lines[y][x]);
+    EXPECT_EQ(std::vector<unsigned char>(scaled->pixels, scaled->pixels + scaled->size), expected)
+        << c.sw << " x " << c.sh << " to " << c.w << " x " << c.h;
+    freeCanvas(scaled);
+    freeCanvas(source);
+  }
+
+  canvasDef *empty = newCanvas(0, 0);
+  canvasDef *black = scaleCanvas(empty, 2, 2);
+  EXPECT_EQ(std::vector<unsigned char>(black->pixels, black->pixels + 4), std::vector<unsigned char>(4, 0));
+  EXPECT_EQ(scaleCanvas(canvas, 100000, 100000), nullptr);
+  EXPECT_EQ(scaleCanvas(nullptr, 2, 2), nullptr);
+  EXPECT_EQ(dupCanvas(nullptr), nullptr);
+  freeCanvas(black);
+  freeCanvas(empty);
 }
 
 TEST_F(CanvasDraw, RotationSizesAndQuarterTurn) {
@@ -169,13 +235,30 @@ TEST_F(CanvasDraw, RotationSizesAndQuarterTurn) {
   for (int degrees : {91, -1, 400}) {
     canvasDef *other = rotateCanvas(src, degrees);
     EXPECT_NE(other, src);
+    EXPECT_EQ(other->width, 4);
     EXPECT_EQ(memcmp(other->pixels, src->pixels, 12), 0);
     freeCanvas(other);
   }
+  // Each half turns its own angles and copies the rest: a turn gives the
+  // wider result, a copy the source's size.
+  struct {
+    canvasDef *(*rotate)(const canvasDef *, int);
+    int degrees;
+    bool turned;
+  } halves[] = {{rotateCanvas0_45, -1, false}, {rotateCanvas0_45, 0, true},    {rotateCanvas0_45, 44, true},
+                {rotateCanvas0_45, 45, false}, {rotateCanvas45_90, 44, false}, {rotateCanvas45_90, 45, true},
+                {rotateCanvas45_90, 90, true}, {rotateCanvas45_90, 91, false}};
+  for (const auto &h : halves) {
+    canvasDef *out = h.rotate(src, h.degrees);
+    EXPECT_EQ(out->width != 4 || out->height != 3, h.turned) << h.degrees;
+    freeCanvas(out);
+  }
+  EXPECT_EQ(rotateCanvas0_45(nullptr, 10), nullptr);
+  EXPECT_EQ(rotateCanvas45_90(nullptr, 60), nullptr);
 
   canvasDef *solid = newCanvas(40, 20);
   memset(solid->pixels, 7, 800);
-  for (int degrees : {30, 45, 60}) {
+  for (int degrees : {30, 44, 45, 60}) {
     canvasDef *turned = rotateCanvas(solid, degrees);
     int c = fixedCos(degrees), s = fixedSin(degrees);
     EXPECT_EQ(turned->width, ((c * 40 + s * 20) >> 12) + 1);
