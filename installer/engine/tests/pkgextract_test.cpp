@@ -184,6 +184,17 @@ const PolicyCase kPolicyCases[] = {
      false,
      kRescued,
      -1},
+    {"3 equal versions are replaced",
+     3,
+     true,
+     {1, 2, 3, 4, 5},
+     {1, 2, 3, 4, 5},
+     1000,
+     2,
+     true,
+     false,
+     kRescued,
+     -1},
     {"3 without version is replaced",
      3,
      false,
@@ -257,7 +268,9 @@ const PolicyCase kPolicyCases[] = {
     {"9 newer existing creation asks", 9, false, {}, {}, 500, 1, true, false, kRenamed, 2},
     {"9 newer item creation replaces", 9, false, {}, {}, INT32_MAX, 0, true, false, kRescued, -1},
     {"10 newer existing modification asks", 10, false, {}, {}, 999, 2, true, false, kRescued, 3},
+    {"10 same modification replaces", 10, false, {}, {}, 1000, 0, true, false, kRescued, -1},
     {"11 is unknown", 11, false, {}, {}, 1000, 2, false, true, kKept, -1},
+    {"-1 is unknown", -1, false, {}, {}, 1000, 2, false, true, kKept, -1},
 };
 
 TEST_F(VolumeFixture, ReplacePoliciesFollowTheirTable) {
@@ -293,7 +306,8 @@ TEST_F(VolumeFixture, ReplacePoliciesFollowTheirTable) {
       ReplaceText(text, sizeof(text), c.askedKind, "f", apps().c_str());
       EXPECT_EQ(fAsker.texts[0], text);
     }
-    EXPECT_EQ(alerts.last(), c.policy > 10 ? "Unrecognized replacement option encountered." : "");
+    EXPECT_EQ(alerts.last(),
+              c.policy < 0 || c.policy > 10 ? "Unrecognized replacement option encountered." : "");
     fManager->FinishInstall(false);
     ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
     fApps = fManager->DirectoryFor(-1, nullptr, false, true, nullptr);
@@ -702,6 +716,31 @@ TEST_F(VolumeFixture, AFolderWithPolicy6MergesIntoAnExistingFolder) {
   EXPECT_TRUE(fAsker.kinds.empty());
   EXPECT_EQ(readFile(apps("x/keep")), "k");
   delete output;
+}
+
+// An existing folder that cannot be moved aside (its name and the first
+// rescue subfolder's are taken in the rescue folder) is neither replaced
+// nor merged into: the folder item is passed over.
+TEST_F(VolumeFixture, AFolderThatCannotBeMovedAsideIsPassedOver) {
+  mkdir(apps("x").c_str(), 0755);
+  writeFile(apps("x/keep"), "k");
+  const std::string rescue = fManager->RescueFolder()->_Path();
+  mkdir((rescue + "/x").c_str(), 0700);
+  writeFile(rescue + "/" + kRescueSubfolderPrefix + "0", "");
+  ArchiveFolderItem item;
+  item.name = strdup("x");
+  item.replacePolicy = 3;  // no version to compare: replace
+  item.groups = item.platforms = 2;
+  item.destination = -2;
+  item.dataOffset = -1;
+  AlertRecorder alerts;
+  BDirectory* output = nullptr;
+  EXPECT_EQ(item.ExtractItem(nullptr, fApps, fManager.get(), 2, false, &output), 0);
+  EXPECT_EQ(output, nullptr);
+  delete output;
+  EXPECT_EQ(alerts.texts(),
+            std::vector<std::string>{"Error moving item \"x\" to temporary directory."});
+  EXPECT_EQ(readFile(apps("x/keep")), "k");
 }
 
 // Both ways of opening below a folder (the kernel's, and the walk for
