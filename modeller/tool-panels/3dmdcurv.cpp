@@ -666,10 +666,8 @@ static int transformAboutBarycentre(const matrix2dDef *r, const char *undoLabel,
 }
 
 int paramsRotateShapeCallback(grObjDef *) {
-  int angle = typedInt(rotateText.text) % 360;
-  if (angle < 0) angle += 360;
   matrix2dDef r;
-  matrix2dSetRotate(&r, angle);
+  matrix2dSetRotate(&r, typedInt(rotateText.text)); /* brings the angle into 0..359 */
   return transformAboutBarycentre(&r, "Rotate shape", "drop rotate :", NULL);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "2dshapfc.h"
 #include "2dcurcsg.h"
 #include "3dmdcurv.h"
 #include "3dmdshwin.h"
@@ -178,6 +179,10 @@ TEST_F(ShapeToolTest, AddingAPrimitiveGivesOneSelectedShapeReadyToMove) {
     EXPECT_EQ(nbElem(edit3d.selection), 1);
     EXPECT_EQ(edit3d.action, actionShapeMove);
     if (!c.extent.empty()) expectExtent(centre(), c.extent, 0.05f);
+    if (c.kind == CURVE2D_POLY) {  // five corners 10 from the centre
+      ASSERT_EQ(curve->nbPoints, 5);
+      for (int i = 0; i < 5; i++) EXPECT_NEAR(hypotf(curve->points[i].x, curve->points[i].y), 10, 1e-3) << i;
+    }
     EXPECT_EQ(log.lines(), std::vector<std::string>{c.log});
     EXPECT_EQ(undoLabels().back(), c.undo);
   }
@@ -210,11 +215,16 @@ TEST_F(ShapeToolTest, ATypedPrimitiveKeepsThePlaceAndTurnOfTheOldOne) {
   LogCapture log;
   cell<ffvalInputDef>(paramsRectangleShape, 1, 1)->value = 4;
   cell<ffvalInputDef>(paramsRectangleShape, 2, 1)->value = 2;
-  paramsRectangleShapeCallback(nullptr);
+  static int redraws;
+  redraws = 0;
+  edit3dHooks.modeler3dRedraw = [] { redraws++; };
+  EXPECT_EQ(paramsRectangleShapeCallback(nullptr), 1);
+  EXPECT_EQ(redraws, 1);
   ASSERT_EQ(shape(0)->nbCurves, 1);
   const curve2dDef *c = shape(0)->curves[0];
   EXPECT_EQ(c->kind, CURVE2D_RECTANGLE);
   EXPECT_FLOAT_EQ(c->param1, 4);
+  EXPECT_FLOAT_EQ(c->param2, 2);
   // 4 wide and 2 high, turned by 90 degrees about its centre (5, 3)
   expectExtent(centre(), {5, 3, 1, 2});
   EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->curve, c);
@@ -234,6 +244,23 @@ TEST_F(ShapeToolTest, APolygonOfThreePointsAndRadiusZeroIsADegenerateTriangleInP
   EXPECT_EQ(c->kind, CURVE2D_POLY);
   EXPECT_FLOAT_EQ(c->param1, 3);
   expectExtent(centre(), {2, 0, 0, 0});
+  // a count below three makes a triangle; a typed radius makes a circle of it
+  cell<intInputDef>(paramsPolyShape, 1, 1)->value = 2;
+  cell<ffvalInputDef>(paramsPolyShape, 3, 1)->value = 1;
+  paramsPolyShapeCallback(nullptr);
+  EXPECT_FLOAT_EQ(shape(0)->curves[0]->param1, 3);
+  EXPECT_EQ(shape(0)->curves[0]->nbPoints, 3);
+  curve2dAddCircleCallback();
+  cell<ffvalInputDef>(paramsCircleShape, 1, 1)->value = 3;
+  paramsCircleShapeCallback(nullptr);
+  EXPECT_FLOAT_EQ(shape(1)->curves[0]->param1, 3);
+  EXPECT_FLOAT_EQ(shape(1)->curves[0]->param2, 0);
+  expectExtent(centre(), {0, 0, 3, 3}, 0.05f);
+  // with nothing selected the primitive panels change nothing
+  edit3dEmptySelection(&edit3d);
+  const size_t steps = undoLabels().size();
+  EXPECT_EQ(paramsPolyShapeCallback(nullptr), 1);
+  EXPECT_EQ(undoLabels().size(), steps);
 }
 
 TEST_F(ShapeToolTest, TheTypedTransformsWorkAboutTheBarycentreAndNeedASelection) {
@@ -309,7 +336,55 @@ TEST_F(ShapeToolTest, GroupMergesIntoTheLastSelectedAndUngroupSplitsIntoOneShape
   EXPECT_EQ(selected(0), shape(2));
   EXPECT_EQ(nbElem(edit3d.selection), 1);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"shape: unmerge 1 shapes"});
+  EXPECT_EQ(undoLabels().back(), "Ungroup");
   EXPECT_EQ(edit3d.action, actionShapeSelect);
+}
+
+TEST_F(ShapeToolTest, GroupAndUngroupAtTheirEdges) {
+  curve2dAddCircleCallback();
+  curve2dAddBoxCallback();
+  curve2dAddPolyCallback();
+  shape2dDef *circle = shape(0), *box = shape(1), *poly = shape(2);
+  LogCapture log;
+  // nothing selected: only the action changes
+  edit3dEmptySelection(&edit3d);
+  const size_t steps = undoLabels().size();
+  edit3d.action = actionShapeMove;
+  curve2dGroupCallback();
+  curve2dUngroupCallback();
+  EXPECT_EQ(nbShapes(), 3);
+  EXPECT_EQ(undoLabels().size(), steps);
+  EXPECT_EQ(edit3d.action, actionShapeSelect);
+  // one shape is a group of one
+  pick({box});
+  curve2dGroupCallback();
+  EXPECT_EQ(nbShapes(), 3);
+  EXPECT_EQ(undoLabels().back(), "Group");
+  // a shape selected twice is merged into itself no more than once
+  pick({circle, poly, poly});
+  curve2dGroupCallback();
+  ASSERT_EQ(nbShapes(), 2);
+  EXPECT_EQ(shape(1), poly);
+  EXPECT_EQ(poly->nbCurves, 2);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"shape: merge 1 shapes", "shape: merge 3 shapes"}));
+  // the first selected shape of one curve stays where it is and stays
+  // selected while the others split
+  curve2dAddCircleCallback();
+  shape2dMerge(shape(2), box);  // a circle and a box
+  shape2dDef *pair = shape(2);
+  pick({pair, poly, box});  // box first, then poly, then pair
+  curve2dUngroupCallback();
+  ASSERT_EQ(nbShapes(), 5);
+  EXPECT_EQ(shape(0), box);
+  EXPECT_EQ(selected(0), box);
+  // the first selected shape's last piece is selected, whatever follows
+  shape2dDef *first = shape(1), *second = shape(3);
+  shape2dMerge(first, shape(2));
+  shape2dMerge(second, shape(4));
+  pick({second, first});
+  curve2dUngroupCallback();
+  ASSERT_EQ(nbShapes(), 7);  // box, the two merged from, then two pieces of each
+  EXPECT_EQ(selected(0), shape(4));
 }
 
 TEST_F(ShapeToolTest, DeleteRemovesTheSelectedShapesAndEmptiesTheSelection) {
@@ -362,6 +437,24 @@ TEST_F(ShapeToolTest, TheBooleanResultHasTheAreaGeosFindsAndReplacesTheSourcesUn
   }
 }
 
+TEST_F(ShapeToolTest, ABooleanCancelledOrWithoutCurvesAddsNothing) {
+  curve2dAddCircleCallback();
+  curve2dAddBoxCallback();
+  pick({shape(0), shape(1)});
+  const size_t steps = undoLabels().size();
+  for (bool cancelled : {true, false}) {
+    SCOPED_TRACE(cancelled);
+    curve2dDialogs.booleanOp =
+        cancelled ? [](const shape2dDef *, const shape2dDef *, unsigned char *) { return (shape2dDef *)nullptr; }
+                  : [](const shape2dDef *, const shape2dDef *, unsigned char *) { return newShape2d(); };
+    edit3d.action = actionShapeMove;
+    curve2dCsgCallback();
+    EXPECT_EQ(nbShapes(), 2);
+    EXPECT_EQ(undoLabels().size(), steps);
+    EXPECT_EQ(edit3d.action, actionShapeSelect);
+  }
+}
+
 TEST_F(ShapeToolTest, TwoShapeToolsWarnWithFewerThanTwoSelected) {
   curve2dAddCircleCallback();
   int steps = edit3d.undoCount;
@@ -410,14 +503,15 @@ TEST_F(ShapeToolTest, OkBuildsTheObjectOfThePendingOperation) {
     bool closed;
     std::vector<std::string> log;
     const char *undo;  // null: none pushed
+    int faces;         // 0: not counted
   } cases[] = {
-      {actionBuildLathe, false, {}, true, {"shape2d: add lathe"}, "Add lath"},
-      {actionBuildLathe, true, {2}, true, {"shape2d: add lathe", "  y axis"}, "Add lath"},
-      {actionBuildLathe, true, {3}, true, {"shape2d: add lathe", "  end points axis"}, "Add lath"},
-      {actionBuildPolygon, false, {1}, false, {"shape2d: add 2 sided face"}, "Add polygon"},
-      {actionBuildPolygon, false, {2}, false, {"shape2d: add 1 sided face"}, "Add polygon"},
-      {actionBuildPyramid, false, {}, true, {"shape2d: add pyramid"}, "Add pyramid"},
-      {0, false, {}, true, {}, nullptr},
+      {actionBuildLathe, false, {}, true, {"shape2d: add lathe"}, "Add lath", 0},
+      {actionBuildLathe, true, {2}, true, {"shape2d: add lathe", "  y axis"}, "Add lath", 0},
+      {actionBuildLathe, true, {3}, true, {"shape2d: add lathe", "  end points axis"}, "Add lath", 0},
+      {actionBuildPolygon, false, {1}, false, {"shape2d: add 2 sided face"}, "Add polygon", 2},
+      {actionBuildPolygon, false, {2}, false, {"shape2d: add 1 sided face"}, "Add polygon", 1},
+      {actionBuildPyramid, false, {}, true, {"shape2d: add pyramid"}, "Add pyramid", 0},
+      {0, false, {}, true, {}, nullptr, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.log.empty() ? "slabs" : c.log.back());
@@ -438,10 +532,15 @@ TEST_F(ShapeToolTest, OkBuildsTheObjectOfThePendingOperation) {
     answers().assign(c.answers.begin(), c.answers.end());
     int steps = edit3d.undoCount;
     LogCapture log;
-    curve2dOkCallback();
+    EXPECT_EQ(curve2dOkCallback(), 1);
     ASSERT_EQ(nbElem(edit3d.objects), 1);
     editObj3dDef *obj = (editObj3dDef *)edit3d.objects->element;
     expectSound(&obj->mesh, c.closed);
+    if (c.faces) {
+      EXPECT_EQ(obj->mesh.nbFaces, c.faces);
+    }
+    for (listDef *n = edit3d.selection; n; n = n->next)  // no shape is left selected
+      EXPECT_EQ(((selected3dDef *)n->element)->shape, nullptr);
     EXPECT_EQ(edit3d.shapeSet, nullptr);
     EXPECT_EQ(edit3d.selectKind, selKindObject);
     EXPECT_EQ(edit3d.action, actionObjSelect);
@@ -473,6 +572,28 @@ TEST_F(ShapeToolTest, OkInAPlainDrawingJoinsEveryShapeIntoOneNamedObjectOfSlabs)
   vector3d low, high;
   obj3dExtent(&obj->mesh, &low, &high);
   EXPECT_NEAR(high.z - low.z, 1.0f, 1e-5);
+}
+
+TEST_F(ShapeToolTest, OkInAPlainDrawingStepsAtHalfTheResolutionAndPassesOverEmptyShapes) {
+  edit3d.splineRes = 12;
+  edit3d.objectCounter = 1;
+  // a shape without curves gives no slab; only it: no object
+  shape2dSetAdd(edit3d.shapeSet, newShape2d());
+  curve2dOkCallback();
+  EXPECT_EQ(edit3d.objects, nullptr);
+  EXPECT_EQ(edit3d.objectCounter, 1);
+  edit3d.shapeSet = newShape2dSet();
+  shape2dSetAdd(edit3d.shapeSet, newShape2d());
+  curve2dAddCircleCallback();
+  obj3dDef *slab = shapeToExtrudeObj(shape(1), 6, 1.0f);
+  ASSERT_NE(slab, nullptr);
+  const int points = slab->nbPoints, faces = slab->nbFaces;
+  freeObj3d(slab);
+  curve2dOkCallback();
+  ASSERT_EQ(nbElem(edit3d.objects), 1);
+  const obj3dDef *mesh = &((editObj3dDef *)edit3d.objects->element)->mesh;
+  EXPECT_EQ(mesh->nbPoints, points);
+  EXPECT_EQ(mesh->nbFaces, faces);
 }
 
 TEST_F(ShapeToolTest, OkOfAnExtrusionOpensThePathAndKeepsTheShapes) {
@@ -515,7 +636,7 @@ TEST_F(ShapeToolTest, ABlobFaceHandsOkAndCancelToItsHooks) {
     edit3d.blobCancelHook = [](void *arg) { hookCalls().push_back(arg == &component ? "cancel" : "cancel?"); };
     edit3d.blobAddHook = [] {};
     edit3d.action = actionShapeSelect;
-    c.end();
+    EXPECT_EQ(c.end(), 1);
     EXPECT_EQ(hookCalls(), std::vector<std::string>{c.called});
     EXPECT_EQ(edit3d.blobOkHook, nullptr);
     EXPECT_EQ(edit3d.blobCancelHook, nullptr);
