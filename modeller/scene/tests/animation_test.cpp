@@ -719,7 +719,10 @@ TEST_F(Animation, KeysStaySortedRejectAnOccupiedFrameAndKeepTheRangesUpToDate) {
   animKeyableDef *x = tree->groups[0]->keyables[0];
   animKeyDef *k10 = newAnimKey(10, 1, 0, 0, 0, 0), *k5 = newAnimKey(5, 2, 0, 0, 0, 0),
              *k20 = newAnimKey(20, 3, 0, 0, 0, 0);
-  for (animKeyDef *k : {k10, k5, k20}) EXPECT_EQ(animKeyableAddKey(x, k), 1);
+  for (animKeyDef *k : {k10, k5, k20}) {
+    EXPECT_EQ(animKeyableAddKey(x, k), 1);
+    EXPECT_EQ(k->keyable, x);
+  }
   EXPECT_EQ(framesOf(x), (std::vector<int>{5, 10, 20}));
   EXPECT_EQ(x->firstFrame, 5);
   EXPECT_EQ(x->lastFrame, 20);
@@ -738,11 +741,22 @@ TEST_F(Animation, KeysStaySortedRejectAnOccupiedFrameAndKeepTheRangesUpToDate) {
   } removals[] = {{k10, {5, 20}}, {k20, {5}}, {k5, {}}};
   for (auto &r : removals) {
     EXPECT_EQ(animKeyableRmKey(x, r.key), r.key);
+    EXPECT_EQ(r.key->keyable, nullptr);
     EXPECT_EQ(framesOf(x), r.left);
     freeAnimKey(r.key);
   }
   EXPECT_EQ(x->firstFrame, -1);
   EXPECT_EQ(tree->firstFrame, -1);
+  // each key put before all the others, the later ones moved up behind it
+  animKeyableDef *y = tree->groups[0]->keyables[1];
+  // (and one put second, the first kept before it)
+  for (int frame : {30, 20, 10, 0, 5}) animKeyableAddKey(y, newAnimKey(frame, 0, 0, 0, 0, 0));
+  EXPECT_EQ(framesOf(y), (std::vector<int>{0, 5, 10, 20, 30}));
+  animKeyDef *first = y->keys[0];
+  EXPECT_EQ(animKeyableRmKey(y, first), first);
+  EXPECT_EQ(framesOf(y), (std::vector<int>{5, 10, 20, 30}));
+  EXPECT_EQ(y->firstFrame, 5);
+  freeAnimKey(first);
 }
 
 TEST_F(Animation, TreesFollowTheirTemplatesAndOwnACopyOfTheirOwnersName) {

@@ -135,6 +135,16 @@ TEST(BlobField, DragsStartFromTheSavedState) {
   EXPECT_FLOAT_EQ(((blobSphereDef *)sphere)->radius, 4.0f);
   EXPECT_FLOAT_EQ(((blobSphereDef *)sphere)->radius2, 16.0f);
   EXPECT_FLOAT_EQ(((blobSphereDef *)sphere)->center.x, 2.0f);
+  // the largest absolute diagonal entry wins on any axis, negative or not
+  const float diagonals[][3] = {{0.5f, 3, 1}, {0.5f, 1, -3}, {-1.5f, 1, 1}};
+  for (const float *d : diagonals) {
+    matrix3d m;
+    matrixSetUnit(&m);
+    for (int k = 0; k < 3; k++) m.m[k][k] = d[k];
+    sphere->scale(sphere, &m);
+    EXPECT_FLOAT_EQ(((blobSphereDef *)sphere)->radius, 2.0f * fmaxf(fabsf(d[0]), fmaxf(fabsf(d[1]), fabsf(d[2]))));
+  }
+  sphere->scale(sphere, &scale);
   ellipse->scale(ellipse, &scale);
   blobEllipseDef *e = (blobEllipseDef *)ellipse;
   EXPECT_FLOAT_EQ(e->radii[0], 4.0f);
@@ -175,10 +185,11 @@ TEST(BlobField, WholeBlobBoxSumConvergeAndNormal) {
   one.add(newBlobSphere(&a, 2.0f, 1.0f));
   blobExtent(one.b, &min, &max);
   vector3d in = {0, 0, 0}, out = {0, 0, 2}, root, normal;
+  // the 11th midpoint, after ten halvings of [0, 2]: 724 / 512 + 1 / 1024
   blobConverge(&root, &in, &out, 1.0f, one.b);
-  EXPECT_NEAR(root.z, sqrtf(2.0f), 2.0f / 1024);
+  EXPECT_FLOAT_EQ(root.z, 1.4150390625f);
   blobConverge(&root, &out, &in, 0.0f, one.b);  // either end may come first
-  EXPECT_NEAR(root.z, sqrtf(2.0f), 2.0f / 1024);
+  EXPECT_FLOAT_EQ(root.z, 1.4150390625f);
   // exactly the threshold at the first midpoint: that midpoint
   Blob exact(0.75f);
   vector3d e0 = {0, 0, 0};
@@ -299,6 +310,7 @@ TEST(BlobPolygonizer, GridSizes) {
     int coarsened;
   } cases[] = {
       {"thin box gets five", {10, 1, 10}, 1, 0, {11, 5, 11}, 0},
+      {"four samples get five", {3, 4, 5}, 1, 0, {5, 5, 6}, 0},
       {"no step gets five", {10, 10, 10}, 0, 0, {5, 5, 5}, 0},
       {"quick caps at 25", {100, 100, 2}, 0.5f, 1, {25, 25, 5}, 0},
       {"full has no cap", {100, 10, 10}, 0.5f, 0, {201, 21, 21}, 0},
@@ -348,9 +360,12 @@ TEST(BlobPolygonizer, OneSphereLiesAtItsRadiusAndIsClosed) {
     }
     expectClosed(m->o);
   }
-  // quick: at most 25 samples per axis, polygons without normals
+  // quick: at most 25 samples per axis, whole polygons without normals
   EXPECT_EQ(quick.o->nbNormals, 0);
   EXPECT_EQ(quick.o->faces[0].normals, nullptr);
+  int polygons = 0;
+  for (int f = 0; f < quick.o->nbFaces; f++) polygons += quick.o->faces[f].nbPoints > 3;
+  EXPECT_GT(polygons, 0);
   // full: triangles, one unit normal per vertex pointing out, faces outward
   ASSERT_EQ(full.o->nbNormals, full.o->nbPoints);
   for (int v = 0; v < full.o->nbNormals; v++) {
@@ -405,6 +420,15 @@ TEST(BlobPolygonizer, EveryPolygonOfACubeIsTraced) {
   EXPECT_EQ(polygons[0].size(), 3u);
   EXPECT_EQ(polygons[1].size(), 3u);
   EXPECT_EQ(table.nbVertices, 6);
+  // the first starts on edge 0 (corners 0 and 1) and walks on to edges 1
+  // (corners 0 and 2) and 2 (corners 0 and 4), the grid keys of the corners
+  // being 4 dx + 2 dy + dz
+  EXPECT_EQ(polygons[0], (std::vector<int>{0, 1, 2}));
+  const int keys[3][2] = {{0, 1}, {0, 2}, {0, 4}};
+  for (int v = 0; v < 3; v++) {
+    EXPECT_EQ(table.vertices[v].key0, keys[v][0]) << v;
+    EXPECT_EQ(table.vertices[v].key1, keys[v][1]) << v;
+  }
   blobFreeVertexTable(&table);
 }
 
@@ -532,6 +556,99 @@ TEST(BlobSpline, BezierStretchesRampTheRadius) {
   c->free(c);
 }
 
+// The radius at a sample of a Bezier stretch, read back from the field one
+// unit off the sample (strength 1: the value is 1 - 1 / r^2). "Smooth"
+// runs Catmull-Rom through the radii of the on-curve points before and
+// after (on a closed path round the ends), "Linear" ramps to the next one
+// in 23 steps (on a closed path the last stretch ramps back to the first).
+TEST(BlobSpline, BezierRadiiFollowTheModeOnOpenAndClosedPaths) {
+  // open: on-curve points at z 0, 30 and 60 with radii 2, 8 and 4, the
+  // handles on the axis a third of the way, so that sample j of a stretch
+  // lies at 1.25 j along it; closed: on-curve points at z 0 and 30, radii 2
+  // and 8, the way back bowing out to x = 7.5 half way
+  struct Case {
+    const char *name;
+    int mode;
+    bool closed;
+    vector3d at;  // one unit off the sample
+    float radius;
+  } cases[] = {
+      {"smooth, first stretch, quarter", 0, false, {-1, 0, 7.5f}, 2 + 0.75f + 11.0f / 16 - 8.0f / 64},
+      {"smooth, first stretch, half", 0, false, {-1, 0, 15}, 5.25f},
+      {"smooth, last stretch (its fourth radius its third), half", 0, false, {-1, 0, 45}, 6.375f},
+      {"linear, first stretch, sample 12", 1, false, {-1, 0, 15}, 2 + 12 * 6.0f / 23},
+      {"linear, last stretch, sample 12", 1, false, {-1, 0, 45}, 8 - 12 * 4.0f / 23},
+      {"smooth closed, first stretch, quarter", 0, true, {-1, 0, 7.5f}, 2 + 18.0f / 16 - 12.0f / 64},
+      {"smooth closed, the way back, half", 0, true, {8.5f, 0, 15}, 5},
+      {"linear closed, the way back, sample 12", 1, true, {8.5f, 0, 15}, 8 - 12 * 6.0f / 23},
+      {"the far end: the last point's own radius", 0, false, {-1, 0, 60}, 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    blobComponentDef *component = newBlobSpline(1.0f);
+    blobSplineDef *s = (blobSplineDef *)component;
+    freeCurve3d(s->path);
+    const float open[7][3] = {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {0, 0, 30}, {0, 0, 40}, {0, 0, 50}, {0, 0, 60}};
+    const float closed[6][3] = {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {0, 0, 30}, {10, 0, 30}, {10, 0, 0}};
+    int count = c.closed ? 6 : 7;
+    s->path = newCurve3d(count);
+    for (int i = 0; i < count; i++) {
+      const float *p = c.closed ? closed[i] : open[i];
+      s->path->points[i].x = p[0];
+      s->path->points[i].y = p[1];
+      s->path->points[i].z = p[2];
+      s->path->points[i].onCurve = i % 3 == 0;
+    }
+    s->path->closed = c.closed;
+    curve3dUpdate(s->path);
+    blobSplineFitRadii(s);
+    ASSERT_EQ(s->radiiCount, count);
+    // the entries past the on-curve points' count are kept but never used
+    const float radii[7] = {2, 8, 4, 50, 50, 50, 50};
+    for (int i = 0; i < count; i++) s->radii[i] = c.closed && i == 2 ? 50 : radii[i];
+    s->radiusMode = c.mode;
+    float value = eval(component, c.at);
+    ASSERT_GT(value, 0.0f);
+    ASSERT_LT(value, 1.0f);
+    EXPECT_NEAR(1 / sqrtf(1 - value), c.radius, 2e-3f);
+    component->free(component);
+  }
+}
+
+// Straight paths of on-curve points: of two segments equally near the
+// point the first gives the radius, and a point nearer than the larger end
+// radius counts though it is past the smaller one.
+TEST(BlobSpline, TheFirstOfEquallyNearSegmentsGivesTheRadius) {
+  struct Case {
+    const char *name;
+    std::vector<float> z, radii;
+    vector3d at;
+    float value;
+  } cases[] = {
+      // up and back down: both segments 1 away at z 5, radii 3 and 6 there
+      {"doubling back", {0, 10, 0}, {2, 4, 8}, {1, 0, 5}, 1 - 1.0f / 9},
+      // 20 down to 10: at z -5 the radius is 17.5, the point 15 away
+      {"narrowing", {-10, 10}, {20, 10}, {15, 0, -5}, 1 - 225.0f / 306.25f},
+      {"widening", {-10, 10}, {10, 20}, {15, 0, 5}, 1 - 225.0f / 306.25f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    blobComponentDef *component = newBlobSpline(1.0f);
+    blobSplineDef *s = (blobSplineDef *)component;
+    freeCurve3d(s->path);
+    s->path = newCurve3d((int)c.z.size());
+    for (size_t i = 0; i < c.z.size(); i++) {
+      s->path->points[i].z = c.z[i];
+      s->path->points[i].onCurve = 1;
+    }
+    curve3dUpdate(s->path);
+    blobSplineFitRadii(s);
+    for (size_t i = 0; i < c.radii.size(); i++) s->radii[i] = c.radii[i];
+    EXPECT_NEAR(eval(component, c.at), c.value, 1e-5f);
+    component->free(component);
+  }
+}
+
 TEST(BlobSpline, ChunkRoundTripAndHostileRadii) {
   Blob blob(0.5f);
   blobSplineDef *s = (blobSplineDef *)blob.add(newBlobSpline(3.0f));
@@ -628,6 +745,22 @@ TEST(BlobFace, FieldAroundAMesh) {
   bare->extent(bare, &min, &max);
   EXPECT_EQ(min.x, 0.0f);
   EXPECT_EQ(max.x, 0.0f);
+  // a mesh without faces gives nothing, as no mesh does
+  blobFaceDef *hollow = (blobFaceDef *)blob.add(newBlobFace(2.0f, 1.0f));
+  hollow->mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {});
+  EXPECT_EQ(eval(&hollow->head, {0.2f, 0.2f, 0.5f}), 0.0f);
+  // one slanted outline face, (0, 0, 0) (4, 0, 0) (0, 4, 4), whose normal
+  // has no whole component: one unit off its middle, and one unit beside
+  // its first edge
+  blobFaceDef *slant = (blobFaceDef *)blob.add(newBlobFace(2.0f, 1.0f));
+  slant->mesh = meshOf({{0, 0, 0}, {4, 0, 0}, {0, 4, 4}}, {{0, 1, 2}});
+  slant->shapes = newShape2dSet();
+  const float h = 1 / sqrtf(2.0f);
+  for (float side : {1.0f, -1.0f}) {
+    vector3d off = {4.0f / 3, 4.0f / 3 - side * h, 4.0f / 3 + side * h};
+    EXPECT_NEAR(eval(&slant->head, off), 0.75f, 1e-5f) << side;
+  }
+  EXPECT_NEAR(eval(&slant->head, {2, -1, 0}), 0.75f, 1e-5f);
   // the operations of one kind leave another kind alone
   vector3d origin = {0, 0, 0};
   blobComponentDef *sphere = blob.add(newBlobSphere(&origin, 1.0f, 1.0f));
