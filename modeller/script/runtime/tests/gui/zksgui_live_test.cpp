@@ -247,8 +247,8 @@ TEST(ZkguiLive, AUserDrawnWidgetDrawsInItsOwnWindow) {
 }
 
 // The modal dialogs from a script: a file selector closed without a choice,
-// a typed answer, the button pressed, and the progress window stepping
-// while the script works.
+// a typed answer, the button pressed (empty or null labels give no
+// button), and the progress window stepping while the script works.
 TEST(ZkguiLive, DialogsAnswerTheScript) {
   std::string printed, messages;
   int compiled = 0;
@@ -256,10 +256,14 @@ TEST(ZkguiLive, DialogsAnswerTheScript) {
       [&] {
         zksguitest::Scripted s(
             "funcdef void main(void) {\n"
-            "  vardef int i;\n"
-            "  printStr(selectFile(\"*.zks\", zkgDlgSave));\n"
+            "  vardef int i; vardef string file;\n"
+            "  file = selectFile(\"*.zks\", zkgDlgSave);\n"
+            "  if (file == NULL) printStr(\"no file\");\n"
             "  printStr(askString(\"Script name\", \"Name:\", \"ab\"));\n"
             "  printInt(displayWarningMsg(\"Script check\", \"Sure?\", \"Yes\", \"No\", \"\"));\n"
+            "  printInt(displayWarningMsg(\"Script three\", \"Which?\", \"A\", \"B\", \"C\"));\n"
+            "  printInt(displayWarningMsg(\"Script one\", \"Only?\", \"Ok\", \"\", NULL));\n"
+            "  printInt(displayWarningMsg(\"Script alone\", \"Only?\", \"Ok\", NULL, \"\"));\n"
             "  showDoneInit(3, 0x00FF00, 0x808080, \"Working\");\n"
             "  for (i = 1; i <= 3; i++) showDone(i);\n"
             "  showDoneEnd();\n"
@@ -286,9 +290,20 @@ TEST(ZkguiLive, DialogsAnswerTheScript) {
         ASSERT_NE(check, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         click(check, 217, 47);  // "No"
+        // Three buttons 70 wide over 310, or one in the middle.
+        const struct {
+          const char *title;
+          int x;
+        } boxes[] = {{"Script three", 250}, {"Script one", 155}, {"Script alone", 155}};
+        for (const auto &b : boxes) {
+          BWindow *box = test_kit::FindWindow(b.title, 10000000);
+          ASSERT_NE(box, nullptr) << b.title;
+          ASSERT_TRUE(test_kit::WaitUntilIdle());
+          click(box, b.x, 47);
+        }
       });
   ASSERT_TRUE(compiled) << messages;
-  EXPECT_EQ(printed, "(null)\nabcd\n2\ndone\n");
+  EXPECT_EQ(printed, "no file\nabcd\n2\n3\n1\n1\ndone\n");
 }
 
 // Popups in an open window: a button or an empty menu shows none; a menu

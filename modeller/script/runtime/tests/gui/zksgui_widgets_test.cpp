@@ -229,7 +229,7 @@ TEST(ScriptGui, ShapesBoundsAndDialogsWithoutButtons) {
   const struct {
     int32_t min, max;
     unsigned keptMax;
-  } maxima[] = {{0, 0, 1}, {0, 1 << 16, 1 << 16}, {0, (1 << 16) + 1, 1 << 16}};
+  } maxima[] = {{0, 0, 1}, {0, 40000, 40000}, {0, 1 << 16, 1 << 16}, {0, (1 << 16) + 1, 1 << 16}};
   for (const auto &c : maxima)
     EXPECT_EQ(((selectDef *)zksZkgObject(s.m, zksZkgSelectNew(s.m, 0, 0, 9, 9, c.min, c.max)))->maxSelected, c.keptMax)
         << c.max;
@@ -261,7 +261,7 @@ TEST(ScriptGui, AMenuBarTheScriptDidNotSizeSpansItsWindow) {
     const char *name;
     int width, height;
   } cases[] = {
-      {"spans", 300, lineHeight + 7},
+      {"spans", 300, lineHeight + 7},  // at the window's top left
       {"sized", 1, 5},
       {"elsewhere", 0, 0},
       {"flat", 0, 0},
@@ -272,6 +272,8 @@ TEST(ScriptGui, AMenuBarTheScriptDidNotSizeSpansItsWindow) {
     EXPECT_EQ(o->width, c.width) << c.name;
     EXPECT_EQ(o->height, c.height) << c.name;
   }
+  EXPECT_EQ(s.widget("spans")->x, 0);
+  EXPECT_EQ(s.widget("spans")->y, 0);
 }
 
 TEST(ScriptGui, SelectedEntriesFollowRemovedItems) {
@@ -412,6 +414,7 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
   zksZkgMenuItemSetSubMenu(s.m, fileMenu, -1, (uint32_t)s.global("older"));
   zksZkgMenuItemSetSubMenu(s.m, fileMenu, MENU_MAX_ITEMS, (uint32_t)s.global("older"));
   zksZkgMenuItemSetSubMenu(s.m, 0, 0, (uint32_t)s.global("older"));
+  zksZkgMenuItemSetSubMenu(s.m, fileMenu, 0, 0);
   file->open = 1;
   zksZkgMenuRmItem(s.m, fileMenu, 0);
   zksZkgMenuItemSetSubMenu(s.m, fileMenu, 0, (uint32_t)s.global("older"));
@@ -462,6 +465,9 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
   zksZkgMenuBarAddMenu(s.m, bar, 0);
   zksZkgMenuBarAddMenu(s.m, 0, recentMenu);
   EXPECT_EQ(menuBarNbMenus((menuBarDef *)zksZkgObject(s.m, bar)), 1);
+  const menuDef recentBefore = *s.widget<menuDef>("recent");
+  zksZkgMenuBarAddMenu(s.m, recentMenu, zksZkgMenuNew(s.m, 0, 0, 9, 9, 0));
+  EXPECT_EQ(memcmp(&recentBefore, s.widget<menuDef>("recent"), sizeof recentBefore), 0) << "a menu is no bar";
 }
 
 TEST(ScriptGui, DisablingActsOnRadiosInputsAndPromptsOnly) {
@@ -498,6 +504,7 @@ TEST(ScriptGui, RadioStatesAndInputTextsStayWithTheirKinds) {
   EXPECT_TRUE(zksZkgRadioGetState(s.m, on));
   zksZkgRadioSetState(s.m, on, false);
   EXPECT_FALSE(zksZkgRadioGetState(s.m, on));
+  zksZkgRadioSetState(s.m, 0, true);
 
   uint32_t combo = zksZkgComboNew(s.m, 0, 0, 9, 9), button = zksZkgButtonNew(s.m, 0, 0, 9, 9, 0);
   const comboDef comboBefore = *(comboDef *)zksZkgObject(s.m, combo);
@@ -505,6 +512,12 @@ TEST(ScriptGui, RadioStatesAndInputTextsStayWithTheirKinds) {
   zksZkgObjSetCaption(s.m, combo, zksStrNewFromStr(s.m, "no caption"));
   zksZkgRadioSetState(s.m, button, true);
   EXPECT_EQ(memcmp(&comboBefore, zksZkgObject(s.m, combo), sizeof comboBefore), 0);
+  EXPECT_EQ(memcmp(&buttonBefore, zksZkgObject(s.m, button), sizeof buttonBefore), 0);
+  EXPECT_EQ(zksZkgObjGetCaption(s.m, combo), 0u) << "a combo box has no caption";
+  EXPECT_EQ(zksZkgObjGetCaption(s.m, 0), 0u);
+  // A null text or widget: nothing.
+  zksZkgObjSetCaption(s.m, button, 0);
+  zksZkgObjSetCaption(s.m, 0, zksStrNewFromStr(s.m, "none"));
   EXPECT_EQ(memcmp(&buttonBefore, zksZkgObject(s.m, button), sizeof buttonBefore), 0);
 
   // The caret and the first column shown of "abcdef", then "ab".
