@@ -122,7 +122,6 @@ TEST_F(Deform, StretchFollowsTheProfile) {
   one->points[0] = {3, 0};
   stretchDeformer(&lattice, one);
   expectAtRest();
-  freePolygon2d(one);
   // the profile's ends outside its height range; a straight profile in between
   polygon2dDef *p = newPolygon2d(3);
   p->points[0] = {1, 0};
@@ -132,6 +131,16 @@ TEST_F(Deform, StretchFollowsTheProfile) {
   EXPECT_EQ(deformProfileValue(p, 11), 3.0f);
   EXPECT_NEAR(deformProfileValue(p, 2.5f), 1.5f, 0.06f);
   EXPECT_EQ(deformProfileValue(nullptr, 2), 0.0f);
+  EXPECT_EQ(deformProfileValue(one, 0), 0.0f);
+  // a zigzag profile: each height is read on its own segment, the curve
+  // stepped by 0.05 to the first point above it (at 2.5: t = 0.6 on the
+  // first segment, (2 + 1.8 + 11 x 0.36 - 8 x 0.216) / 2 = 3.016)
+  polygon2dDef *zigzag = newPolygon2d(4);
+  const float zig[4][2] = {{1, 0}, {4, 5}, {2, 10}, {5, 15}};
+  for (int i = 0; i < 4; i++) zigzag->points[i] = {zig[i][0], zig[i][1]};
+  const float heights[][2] = {{2.5f, 3.016f}, {5, 4.006875f}, {7.5f, 2.838125f}, {10, 2.04075f}, {12.5f, 3.17675f}};
+  for (const float *h : heights) EXPECT_NEAR(deformProfileValue(zigzag, h[0]), h[1], 1e-4f) << h[0];
+  freePolygon2d(zigzag);
   make(2, 2, 2, {-2, -2, 0}, {2, 2, 10});
   stretchDeformer(&lattice, p);
   // the middle column lies on the axis and stays; corners move out along their diagonal
@@ -142,6 +151,22 @@ TEST_F(Deform, StretchFollowsTheProfile) {
   EXPECT_EQ(at(1, 1, 2).x, 0.0f);
   EXPECT_EQ(at(1, 1, 2).y, 0.0f);
   freePolygon2d(p);
+  freePolygon2d(one);
+  // two points, (1, 0) and (3, 9), over three layers of a box off the axis
+  // (centre x 3, y 5): each layer pushed out by five times the profile at
+  // its height, 1, 1.752, 2.36825 and 3
+  polygon2dDef *two = newPolygon2d(2);
+  two->points[0] = {1, 0};
+  two->points[1] = {3, 9};
+  make(1, 1, 3, {1, 3, 0}, {5, 7, 9});
+  stretchDeformer(&lattice, two);
+  const float values[4] = {1, 1.752f, 2.36825f, 3};
+  for (int k = 0; k <= 3; k++)
+    expectLayer(k, 1e-4f, [&](vector3d r) {
+      float dx = r.x - 3, dy = r.y - 5, len = sqrtf(dx * dx + dy * dy), g = 5 * values[k];
+      return vector3d{r.x + g * dx / len, r.y + g * dy / len, r.z};
+    });
+  freePolygon2d(two);
 }
 
 namespace {

@@ -13,29 +13,49 @@
 #include "mesh3d_fixture.h"
 #include "tissue.h"
 
+// A 100 x 60 image, its top left corner red, placed with each scale and
+// angle: the size and where the red corner, or the background, ends up.
 TEST(PlacedRaster, CopiesRotatesAndResamples) {
   initFixed();
-  rasterDef *image = newRaster(100, 100, 0x336699);
-  image->pixels[0] = 0xff0000;
+  const int red = 0xff0000, background = 0x00ff00;
+  rasterDef *image = newRaster(100, 60, 0x336699);
+  for (int y = 0; y < 20; y++)
+    for (int x = 0; x < 20; x++) image->pixels[y * 100 + x] = red;
   rasterPosDef *pos = newRasterPos(image);
   freeRaster(image);
-  rasterDef *same = rasterPosToRaster(pos, 0);
-  ASSERT_NE(same, nullptr);
-  EXPECT_EQ(same->width, 100);
-  EXPECT_EQ(same->pixels[0], 0xff0000);
-  freeRaster(same);
   struct Case {
     float sx, sy;
     int angle, width, height;
-  } cases[] = {{0.5f, 2, 0, 50, 200}, {1, 1, 90, 100, 100}, {0.0001f, 1.5f, 0, 1, 150}};
+    int pixel, colour;  // a pixel of the result, by index (-1: the size alone)
+  } cases[] = {
+      {1, 1, 0, 100, 60, 0, red},
+      // a quarter turn counter-clockwise: the top left corner goes to the bottom left
+      {1, 1, 90, 60, 100, 99 * 60, red},
+      {1, 1, 30, -1, -1, 0, background},
+      {0.5f, 2, 0, 50, 120, 0, red},
+      {0.5f, 0.5f, 90, 30, 50, 49 * 30, red},
+      {0.5f, 0.5f, 30, -1, -1, 0, background},
+      {0.0001f, 1.5f, 0, 1, 90, -1, 0},
+      {0.01f, 1, 0, 1, 60, -1, 0},
+  };
   for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sx << " " << c.sy << " " << c.angle);
     pos->scaleX = c.sx;
     pos->scaleY = c.sy;
     pos->angle = c.angle;
-    rasterDef *out = rasterPosToRaster(pos, 0);
+    rasterDef *out = rasterPosToRaster(pos, background);
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out->width, c.width);
-    EXPECT_EQ(out->height, c.height);
+    if (c.width > 0) {
+      EXPECT_EQ(out->width, c.width);
+      EXPECT_EQ(out->height, c.height);
+    } else {  // turned by a third of a quarter: larger, its corners bare
+      EXPECT_GT(out->width, (int)(100 * c.sx));
+      EXPECT_GT(out->height, (int)(60 * c.sy));
+    }
+    ASSERT_LT(c.pixel, out->width * out->height);
+    if (c.pixel >= 0) {
+      EXPECT_EQ(out->pixels[c.pixel] & 0xffffff, c.colour);
+    }
     freeRaster(out);
   }
   pos->scaleX = 1e9f;
@@ -43,6 +63,18 @@ TEST(PlacedRaster, CopiesRotatesAndResamples) {
   pos->scaleX = NAN;
   EXPECT_EQ(rasterPosToRaster(pos, 0), nullptr);
   freeRasterPos(pos);
+  // a side of exactly the largest size is made, one more is refused
+  rasterDef *dot = newRaster(1, 1, red);
+  rasterPosDef *wide = newRasterPos(dot);
+  freeRaster(dot);
+  wide->scaleX = (float)RASTERPOS_MAX_SIDE;
+  rasterDef *widest = rasterPosToRaster(wide, 0);
+  ASSERT_NE(widest, nullptr);
+  EXPECT_EQ(widest->width, RASTERPOS_MAX_SIDE);
+  freeRaster(widest);
+  wide->scaleX = (float)RASTERPOS_MAX_SIDE + 1;
+  EXPECT_EQ(rasterPosToRaster(wide, 0), nullptr);
+  freeRasterPos(wide);
   rasterPosDef *empty = newRasterPos(nullptr);
   EXPECT_EQ(rasterPosToRaster(empty, 0), nullptr);
   freeRasterPos(empty);
