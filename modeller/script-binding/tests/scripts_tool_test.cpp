@@ -123,8 +123,24 @@ TEST_F(ScriptTool, TheModifierPanelHasARowPerKindAndEveryChangeRunsMain) {
   std::vector<paramsScriptEntryDef *> e = entries();
   ASSERT_EQ(e.size(), 7u);
   EXPECT_EQ(panel->grid.nbRows, 11) << "the check box alone, prompt and input for five, none for a colour";
+  EXPECT_EQ(panel->grid.nbColumns, 1);
+  EXPECT_GT(panel->grid.width, 0);
   EXPECT_EQ(e[0]->prompt, nullptr);
   EXPECT_STREQ(((radioDef *)e[0]->input)->text, "Flag");
+  EXPECT_EQ(((radioDef *)e[0]->input)->checked, 1);
+  EXPECT_STREQ(((promptDef *)e[1]->prompt)->text, "Count");
+  const intInputDef *count = (intInputDef *)e[1]->input;
+  EXPECT_EQ(count->value, 3);
+  EXPECT_STREQ(count->text, "3");
+  EXPECT_EQ(count->editable, 1);
+  const ffvalInputDef *size = (ffvalInputDef *)e[2]->input;
+  EXPECT_EQ(size->value, 1.5f);
+  EXPECT_EQ(size->step, 0.1f);
+  EXPECT_EQ(size->editable, 1);
+  EXPECT_EQ(((inputDef *)e[3]->input)->editable, 1);
+  EXPECT_STREQ(((optionDef *)e[4]->input)->choices[0], "x");
+  EXPECT_STREQ(((optionDef *)e[4]->input)->choices[1], "y");
+  EXPECT_STREQ(((comboDef *)e[5]->input)->items[2], "c");
   EXPECT_STREQ(e[4]->name, "Undefined");
   EXPECT_EQ(((optionDef *)e[4]->input)->nbChoices, 2);
   EXPECT_EQ(((optionDef *)e[4]->input)->selected, 1);
@@ -161,6 +177,9 @@ TEST_F(ScriptTool, TheModifierPanelHasARowPerKindAndEveryChangeRunsMain) {
     EXPECT_EQ(global(script, "runs"), runs + 1);
     EXPECT_EQ(global(script, c.global), c.expected);
   }
+  ((radioDef *)e[0]->input)->checked = 1;
+  ((radioDef *)e[0]->input)->callback(e[0]->input);
+  EXPECT_EQ(modeler3dScriptAdrParams(script)[3], 1) << "a checked box is the word 1";
   snprintf(((inputDef *)e[3]->input)->text, GR_INPUT_SIZE, "%s", "written");
   ((inputDef *)e[3]->input)->enterCallback(e[3]->input);
   EXPECT_STREQ(zksStrText(script->machine, (uint32_t)global(script, "s")), "written");
@@ -171,6 +190,61 @@ TEST_F(ScriptTool, TheModifierPanelHasARowPerKindAndEveryChangeRunsMain) {
   EXPECT_EQ(edit3d.action, 0);
   EXPECT_FALSE(paramsScript.built);
   EXPECT_EQ(paramsScriptEntries, nullptr);
+  EXPECT_EQ(scriptToolCancelCallback(nullptr), 1) << "no tool running";
+  EXPECT_EQ(global(script, "closes"), 1);
+}
+
+// Parameters at their edges: kinds outside 0..9, one parameter alone, a
+// choice of more lines than an option holds, a combo's index at its count
+// and within it.
+TEST_F(ScriptTool, ParametersAtTheirEdgesGetTheirWidgets) {
+  std::string lines;
+  for (int i = 0; i <= OPTION_MAX_CHOICES; i++)
+    lines += "o" + std::to_string(i) + (i < OPTION_MAX_CHOICES ? "\\n" : "");
+  modelerScriptDef *script =
+      load("edges.zks",
+           "vardef zkmParamDef params[5];\n"
+           "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
+           "funcdef void zkmInit(void) {\n"
+           "  params[0].type = zkmParamBoolType; params[1].type = zkmParamBoolType;\n"
+           "  params[2].type = zkmParamChoiceType; params[2].selectOptions = stringDup(\"" +
+               lines +
+               "\");\n"
+               "  params[2].selectedValue = 65;\n"
+               "  params[3].type = zkmParamComboType; params[3].selectOptions = stringDup(\"a\\nb\");\n"
+               "  params[3].selectedValue = 2;\n"
+               "  params[4].type = zkmParamComboType; params[4].selectOptions = stringDup(\"a\\nb\");\n"
+               "  params[4].selectedValue = 1;\n"
+               "}\n"
+               "funcdef void zkmMain(void) { }\n");
+  ASSERT_NE(script, nullptr);
+  choose(script);
+  // Kinds no script can write: below 0 and past 9.
+  modeler3dScriptAdrParams(script)[0] = -1;
+  modeler3dScriptAdrParams(script)[12] = 10;
+  paramsPanelDef *panel = paramsScriptInit(script);
+  ASSERT_NE(panel, nullptr);
+  std::vector<paramsScriptEntryDef *> e = entries();
+  ASSERT_EQ(e.size(), 5u);
+  EXPECT_EQ(e[0]->prompt, nullptr) << "a kind below 0";
+  EXPECT_EQ(e[0]->input, nullptr);
+  EXPECT_EQ(e[1]->input, nullptr) << "a kind past 9";
+  EXPECT_EQ(panel->grid.nbRows, 6);
+  const optionDef *choice = (optionDef *)e[2]->input;
+  EXPECT_EQ(choice->nbChoices, OPTION_MAX_CHOICES);
+  EXPECT_STREQ(choice->choices[OPTION_MAX_CHOICES - 1], ("o" + std::to_string(OPTION_MAX_CHOICES - 1)).c_str());
+  EXPECT_EQ(choice->selected, 0) << "an index past the options shown";
+  EXPECT_EQ(((comboDef *)e[3]->input)->current, 0) << "an index at the count";
+  EXPECT_EQ(((comboDef *)e[4]->input)->current, 1);
+
+  // One parameter alone makes a panel.
+  modelerScriptDef *one = load("one.zks",
+                               "vardef zkmParamDef params[1];\n"
+                               "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
+                               "funcdef void zkmMain(void) { }\n");
+  ASSERT_NE(paramsScriptInit(one), nullptr);
+  EXPECT_EQ(entries().size(), 1u) << "the panel of the other script is not kept";
+  EXPECT_EQ(entries()[0]->script, one);
 }
 
 TEST_F(ScriptTool, OptionTextsSplitIntoLines) {
@@ -188,11 +262,19 @@ TEST_F(ScriptTool, OptionTextsSplitIntoLines) {
 }
 
 TEST_F(ScriptTool, AModifierNeedsASelectedObjectAndParamsOfTheRecordType) {
+  EXPECT_EQ(modeler3dScriptNumParams(nullptr), 0);
+  EXPECT_EQ(modeler3dScriptAdrParams(nullptr), nullptr);
+  modelerScriptDef *named = load("n.zks",
+                                 "vardef zkmParamDef other[2];\nvardef zkmParamDef params[3];\n"
+                                 "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
+                                 "funcdef void zkmMain(void) { }\n");
+  EXPECT_EQ(modeler3dScriptNumParams(named), 3) << "the array named params";
   modelerScriptDef *script = load("m.zks",
-                                  "vardef int params;\n"
+                                  "vardef int params[24];\n"
                                   "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
                                   "funcdef void zkmMain(void) { }\n");
   EXPECT_EQ(modeler3dScriptNumParams(script), 0) << "a params of type int is no parameter array";
+  EXPECT_EQ(modeler3dScriptAdrParams(script), nullptr);
   EXPECT_EQ(paramsScriptInit(script), nullptr);
   edit3dEmptySelection(&edit3d);
   int undoBefore = edit3d.undoCount;
@@ -209,9 +291,36 @@ TEST_F(ScriptTool, ARunawayInitStartsNoToolAndAStaleEntryDoesNothing) {
   choose(script);
   EXPECT_EQ(edit3d.scriptTool, nullptr);
   EXPECT_EQ(edit3d.action, 0);
-  modelerScriptDef stale = *script;
+  modelerScriptDef *sane = load("s.zks",
+                                "funcdef zkmScriptType zkmGetScriptType(void) { return zkmCreateObjScript; }\n"
+                                "funcdef void zkmMain(void) { }\n");
+  modelerScriptDef stale = *sane;
   choose(&stale);
   EXPECT_EQ(edit3d.scriptTool, nullptr) << "a script no longer registered";
+}
+
+// From a menu: an export script runs at once; a create-object script that
+// makes nothing leaves no undo step; a kind without a menu does nothing.
+TEST_F(ScriptTool, MenuEntriesActByKind) {
+  const char *const counting = "vardef int runs;\nfuncdef void zkmMain(void) { runs = runs + 1; }\n";
+  modelerScriptDef *exporter = load(
+      "e.zks", std::string("funcdef zkmScriptType zkmGetScriptType(void) { return zkmExportScript; }\n") + counting);
+  choose(exporter);
+  EXPECT_EQ(global(exporter, "runs"), 1);
+  EXPECT_EQ(edit3d.scriptTool, nullptr);
+  int undoBefore = edit3d.undoCount;
+  modelerScriptDef *nothing = load(
+      "c.zks", std::string("funcdef zkmScriptType zkmGetScriptType(void) { return zkmCreateObjScript; }\n") + counting);
+  choose(nothing);
+  EXPECT_EQ(edit3d.scriptTool, nothing);
+  EXPECT_EQ(edit3d.undoCount, undoBefore) << "nothing made, nothing to undo";
+  scriptToolCancelCallback(nullptr);
+  modelerScriptDef *object = load(
+      "o.zks", std::string("funcdef zkmScriptType zkmGetScriptType(void) { return zkmObjectScript; }\n") + counting);
+  choose(object);
+  EXPECT_EQ(global(object, "runs"), 0);
+  EXPECT_EQ(edit3d.scriptTool, nullptr);
+  EXPECT_EQ(edit3d.undoCount, undoBefore);
 }
 
 TEST_F(ScriptTool, TheCreateObjectScriptAddsAMeshThatOneUndoTakesAway) {
@@ -275,9 +384,15 @@ TEST_F(ScriptTool, TheCommandsChooseAScriptAndLoadAddsOneWithoutAMenuEntry) {
   };
   modelerScriptCmdHooks.editWindow = [](modelerScriptDef *) { editorOpened++; };
   static int choice;
+  static int asked;
+  asked = 0;
   edit3dHooks.selectWinOpen = [](const char *title, const char *, const char *, listDef *texts) {
     EXPECT_STREQ(title, "Select a Script");
     EXPECT_EQ(nbElem(texts), modelerScriptNum());
+    if (texts) {
+      EXPECT_STREQ((const char *)texts->element, "e.zks (Export Script)");
+    }
+    asked++;
     return choice;
   };
   // With no script registered the choosing commands do nothing.
@@ -285,6 +400,7 @@ TEST_F(ScriptTool, TheCommandsChooseAScriptAndLoadAddsOneWithoutAMenuEntry) {
   EXPECT_EQ(modeler3dScriptEditCallback(nullptr), 1);
   EXPECT_EQ(modeler3dScriptReloadCallback(nullptr), 1);
   EXPECT_EQ(editorOpened, 0);
+  EXPECT_EQ(asked, 0) << "no choice window without scripts";
   // A cancelled selector adds nothing; a chosen file is registered first.
   chosenFile.clear();
   EXPECT_EQ(modeler3dScriptLoadCallback(nullptr), 1);
@@ -306,7 +422,9 @@ TEST_F(ScriptTool, TheCommandsChooseAScriptAndLoadAddsOneWithoutAMenuEntry) {
   modeler3dScriptRunCallback(nullptr);
   EXPECT_EQ(global(loaded, "runs"), 1) << "a cancelled choice runs nothing";
   EXPECT_STREQ(modelerScriptKindText(loaded->kind), "Export Script");
-  EXPECT_STREQ(modelerScriptKindText(12), "Unknown Script");
+  EXPECT_STREQ(modelerScriptKindText(8), "Material Script");
+  EXPECT_STREQ(modelerScriptKindText(9), "Unknown Script");
+  EXPECT_STREQ(modelerScriptKindText(-1), "Unknown Script");
   modelerScriptCmdHooks = savedCmd;
 }
 
