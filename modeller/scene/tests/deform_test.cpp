@@ -210,6 +210,14 @@ TEST_F(Deform, TubeFollowsThePath) {
   EXPECT_NEAR(centre.x, 6, 1e-4);
   EXPECT_NEAR(centre.z, 6, 1e-4);
   freeCurve3d(bent);
+  // a lattice twice as tall as its path: the layers past the path's last
+  // point find no segment there and are laid at the origin, upright
+  make(1, 1, 6, {-1, -1, 0}, {1, 1, 60});
+  curve3dDef *shortPath = pathOf({{0, 0, 0, 1}, {0, 0, 30, 1}});
+  tubeDeformer(&lattice, shortPath);
+  for (int k = 0; k <= 6; k++)
+    expectLayer(k, 1e-4f, [&](vector3d r) { return vector3d{r.x, r.y, k < 3 ? 10.0f * k : 0.0f}; });
+  freeCurve3d(shortPath);
 }
 
 TEST_F(Deform, BadLatticesAndShortPathsDoNothing) {
