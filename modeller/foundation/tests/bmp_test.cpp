@@ -180,6 +180,19 @@ TEST(Bmp, OurFileIsReadByBmptopnmAndByUs) {
   header.replace(34, 4, dword(12));
   EXPECT_EQ(testsupport::readFile(path), header + bytes({3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0}));
   freeRaster(small);
+  // Each row padded with zeros to a multiple of 4 bytes, none when it is one.
+  struct {
+    int width, rowBytes;
+  } rows[] = {{1, 4}, {2, 8}, {4, 12}, {5, 16}};
+  for (auto r : rows) {
+    rasterDef *line = newRaster(r.width, 2, 0x010203);
+    ASSERT_EQ(writeBmpFile(line, path.c_str()), 1);
+    std::string file = testsupport::readFile(path);
+    ASSERT_EQ(file.size(), 54u + 2 * r.rowBytes) << r.width;
+    EXPECT_EQ(get32(file, 2), 54u + 2 * r.rowBytes) << r.width;
+    EXPECT_EQ(file.substr(54 + 3 * r.width, r.rowBytes - 3 * r.width), std::string(r.rowBytes - 3 * r.width, '\0'));
+    freeRaster(line);
+  }
 
   Image source = testsupport::makeTestImage(37, 21, 8);  // rows of 111 bytes and one padding byte
   rasterDef *raster = fromImage(source);
@@ -329,6 +342,12 @@ TEST(Bmp, DamagedFilesAreRefused) {
   cases.push_back({"unknown header size", patched(plain, 14, 20)});
   cases.push_back({"header larger than the file", patched(plain, 14, 100000)});
   cases.push_back({"masks without room", header40(1, 1, 16, 3, 0, 0).substr(0, 54) + bytes({1, 2})});
+  // Depths we do not decode, each with data enough for its rows.
+  std::string palette16;
+  for (int i = 0; i < 16; i++) palette16 += bytes({i, i, i, 0});
+  cases.push_back({"4 bits, whole", header40(2, 1, 4, 0, 16, 0) + palette16 + bytes({0x12, 0, 0, 0})});
+  cases.push_back({"1 bit, whole", header40(8, 1, 1, 0, 2, 0) + palette16.substr(0, 8) + bytes({0xAA, 0, 0, 0})});
+  cases.push_back({"12 bits, whole", header40(2, 1, 12, 0, 0, 54) + bytes({1, 2, 3, 0})});
   expectRefused(readBmpFile, dir, "bmp", cases);
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,13 +118,13 @@ TEST_F(Canvas, PastesHonourTransparencyAndClip) {
 }
 
 TEST(MonoRaster, LevelsAndConversions) {
-  rasterDef *r = newRaster(4, 1, 0);
-  r->pixels[0] = 0xFFFFFF;
-  r->pixels[1] = 0xFF0000;
-  r->pixels[2] = 0x00FF00;
-  r->pixels[3] = 0x0000FF;
+  // The second row's channels each fall just on a whole level.
+  rasterDef *r = newRaster(4, 2, 0);
+  const int colors[8] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x710000, 0x008900, 0x00007D, -1};
+  std::copy(colors, colors + 8, r->pixels);
   monoRasterDef *mono = rasterToMonoRaster(r);
-  EXPECT_EQ(std::vector<int>(mono->levels, mono->levels + 4), (std::vector<int>{254, 54, 182, 18}));
+  EXPECT_EQ(std::vector<int>(mono->levels, mono->levels + 8), (std::vector<int>{254, 54, 182, 18, 24, 98, 9, 254}));
+  EXPECT_EQ(rasterToMonoRaster(nullptr), nullptr);
   rasterDef *grey = monoRasterToRaster(mono);
   EXPECT_EQ(grey->pixels[1], 54 * 0x010101);
   EXPECT_EQ(monoRasterToRaster(nullptr), nullptr);
@@ -134,6 +136,26 @@ TEST(MonoRaster, LevelsAndConversions) {
   EXPECT_EQ(std::vector<int>(dest->levels, dest->levels + 6), (std::vector<int>{16, 16, 16, 16, 255, 70}));
   addMonoRaster(dest, copy, -3, 0);
   EXPECT_EQ(dest->levels[0], 16 + 18);
+
+  // Sums up to 255 kept, 256 and more saturated; only the overlap changes.
+  monoRasterDef *square = newMonoRaster(2, 2, 0);
+  const unsigned char levels[4] = {128, 127, 126, 1};
+  memcpy(square->levels, levels, 4);
+  struct {
+    int x, y;
+    std::vector<int> result;
+  } places[] = {
+      {0, 0, {255, 255, 128, 254, 129, 128}},   {1, 0, {128, 255, 255, 128, 254, 129}},
+      {-1, -1, {129, 128, 128, 128, 128, 128}}, {2, 1, {128, 128, 128, 128, 128, 255}},
+      {3, 0, {128, 128, 128, 128, 128, 128}},   {0, 2, {128, 128, 128, 128, 128, 128}},
+  };
+  for (const auto &p : places) {
+    monoRasterDef *onto = newMonoRaster(3, 2, 128);
+    addMonoRaster(onto, square, p.x, p.y);
+    EXPECT_EQ(std::vector<int>(onto->levels, onto->levels + 6), p.result) << p.x << "," << p.y;
+    freeMonoRaster(onto);
+  }
+  freeMonoRaster(square);
   freeMonoRaster(nullptr);
   for (monoRasterDef *x : {mono, dest, copy}) freeMonoRaster(x);
   freeRaster(r);

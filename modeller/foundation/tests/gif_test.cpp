@@ -210,6 +210,17 @@ TEST(Gif, HandMadeStreams) {
        2,
        1,
        {0x0000FF, 0x00FF00}},
+      {"code size 9, the last index a table holds",
+       screen(2, 1,
+              [] {
+                std::vector<uint32_t> table(256, 0);
+                table[255] = 0xABCDEF;
+                return table;
+              }()) +
+           imageBlock(2, 1, 0, lzwData(9, {512, 255, 0, 513})) + ";",
+       2,
+       1,
+       {0xABCDEF, 0}},
       {"no trailer", screen(1, 1, kFour) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})), 1, 1, {0xFF0000}},
       {"codes past the last pixel",
        screen(1, 1, kFour) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 2, 3, 5})) + ";",
@@ -260,6 +271,9 @@ TEST(Gif, DamagedFilesAreRefused) {
     return b;
   };
   cases.push_back({"not GIF", patched(0, {'G', 'I', 'X'})});
+  cases.push_back({"one letter above GIF", patched(0, {'G', 'I', 'G'})});
+  cases.push_back({"one letter below GIF", patched(0, {'G', 'I', 'E'})});
+  cases.push_back({"lower case", patched(0, {'g', 'i', 'f'})});
   cases.push_back({"unknown block", patched(imageAt, {'x'})});
   cases.push_back({"wider than its data", patched(imageAt + 5, {41, 0})});
   cases.push_back({"largest size", patched(imageAt + 5, {0xff, 0xff, 0xff, 0xff})});
@@ -273,6 +287,13 @@ TEST(Gif, DamagedFilesAreRefused) {
   cases.push_back(
       {"first code equal to the next free one", four + imageBlock(4, 1, 0, lzwData(2, {4, 6, 1, 5})) + ";"});
   cases.push_back({"single index above 255", four + imageBlock(2, 1, 0, lzwData(9, {512, 3, 300, 513})) + ";"});
+  // Bad codes in images that good codes alone would fill.
+  cases.push_back({"code above the next free one, two good codes after",
+                   four + imageBlock(2, 1, 0, lzwData(2, {4, 1, 7, 2, 5})) + ";"});
+  cases.push_back(
+      {"first code equal to the next free one, one pixel", four + imageBlock(1, 1, 0, lzwData(2, {4, 6, 1, 5})) + ";"});
+  cases.push_back({"index 256 before good ones", four + imageBlock(2, 1, 0, lzwData(9, {512, 256, 3, 2, 513})) + ";"});
+  cases.push_back({"index 300 before good ones", four + imageBlock(2, 1, 0, lzwData(9, {512, 300, 3, 2, 513})) + ";"});
   cases.push_back({"no colour table", screen(1, 1, {}) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) + ";"});
   cases.push_back({"no image", four + ";"});
   cases.push_back({"last image fails",

@@ -175,8 +175,10 @@ TEST(Pcx, RunItemsOutOfRangeCutShortOrNotWritten) {
   EXPECT_EQ(pcxEncPut(5, 0, file), 0);
   EXPECT_EQ(pcxEncPut(5, 64, file), 0);  // would read back as a count of 0
   EXPECT_EQ(pcxEncPut(5, -1, file), 0);
+  EXPECT_EQ(pcxEncPut(5, 1, nullptr), 0);
   EXPECT_EQ(ftell(file), 0);
   EXPECT_EQ(pcxEncPut(0x1C5, 1, file), 2);  // only the byte is stored: C1 C5
+  EXPECT_EQ(pcxEncPut(0x141, 1, file), 1);  // its byte is below C0: 41 alone
   EXPECT_EQ(pcxEncPut(0xC0, 63, file), 2);
   fputc(0xC0, file);  // a count byte of 0 with its value
   fputc(0x09, file);
@@ -184,7 +186,7 @@ TEST(Pcx, RunItemsOutOfRangeCutShortOrNotWritten) {
   rewind(file);
   struct {
     int result, value, count;
-  } expected[] = {{0, 0xC5, 1}, {0, 0xC0, 63}, {0, 0x09, 0}, {-1, 0, 0}, {-1, 0, 0}};
+  } expected[] = {{0, 0xC5, 1}, {0, 0x41, 1}, {0, 0xC0, 63}, {0, 0x09, 0}, {-1, 0, 0}, {-1, 0, 0}};
   for (const auto &e : expected) {
     int value = 0, count = 0;
     ASSERT_EQ(pcxEncGet(&value, &count, file), e.result);
@@ -204,6 +206,25 @@ TEST(Pcx, RunItemsOutOfRangeCutShortOrNotWritten) {
   EXPECT_EQ(pcxEncPut(0x41, 2, full), 0);
   EXPECT_EQ(pcxEncLine(line.data(), int(line.size()), full), 0);
   fclose(full);
+
+  // Room for the first run only: the line as a whole failed.
+  char room[2];
+  FILE *small = fmemopen(room, sizeof room, "wb");
+  ASSERT_NE(small, nullptr);
+  setvbuf(small, nullptr, _IONBF, 0);
+  EXPECT_EQ(pcxEncLine(line.data(), int(line.size()), small), 0);
+  fclose(small);
+
+  // A run stops at the line's length, whatever follows in memory.
+  const unsigned char sevens[4] = {7, 7, 7, 7};
+  FILE *part = tmpfile();
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(pcxEncLine(sevens, 2, part), 2);
+  rewind(part);
+  EXPECT_EQ(fgetc(part), 0xC2);
+  EXPECT_EQ(fgetc(part), 7);
+  EXPECT_EQ(fgetc(part), EOF);
+  fclose(part);
 }
 
 TEST(Pcx, HandMadeFiles) {
@@ -226,6 +247,14 @@ TEST(Pcx, HandMadeFiles) {
        std::vector<uint32_t>(8, 0x101010)},
       // Three planes: red, green and blue parts of each line.
       {"three planes", header(2, 1, 3, 2, 1, 5) + "\x10\x11\x20\x21\x30\x31", 2, 1, {0x102030, 0x112131}},
+      // Three planes take no palette: what follows their data is not read.
+      {"three planes, a stray palette mark after",
+       header(2, 1, 3, 2, 1, 5) + "\x10\x11\x20\x21\x30\x31\x0c\x01",
+       2,
+       1,
+       {0x102030, 0x112131}},
+      // The smallest image: one pixel, one byte per line.
+      {"one pixel", header(1, 1, 1, 1, 1, 5) + "\x07" + palette256(greyRamp), 1, 1, {0x070707}},
       // Version 5 without a 256-colour palette: the header's 16 colours.
       {"header palette",
        [] {
@@ -272,6 +301,8 @@ TEST(Pcx, DamagedFilesAreRefused) {
   cases.push_back({"cut in the palette", bytes.substr(0, bytes.size() - 100)});
   cases.push_back({"xmax below xmin", patched(4, {10, 0, 0, 0, 5, 0})});
   cases.push_back({"ymax below ymin", patched(6, {100, 0})});
+  cases.push_back({"zero width", header(0, 1, 1, 1, 1, 5) + "\x07" + palette256(greyRamp)});
+  cases.push_back({"zero height", header(1, 0, 1, 1, 1, 5) + "\x07" + palette256(greyRamp)});
   cases.push_back({"negative xmax", patched(8, {0x00, 0x80})});
   cases.push_back({"bytes per line below width", patched(66, {39, 0})});
   cases.push_back({"negative bytes per line", patched(66, {0xff, 0xff})});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memreport.h"
 #include "peer.h"
 #include "pnm.h"
 #include "raster_image.h"
@@ -202,23 +203,32 @@ TEST(Tga, HandMadeFiles) {
        2,
        1,
        {0x030201, 0x030201}},
+      {"a raw packet beyond the last pixel is cut",
+       header(10, 2, 1, 24, 0x20) + bytes({0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+       2,
+       1,
+       {0x030201, 0x060504}},
       {"colour-mapped runs",
        header(9, 3, 1, 8, 0x20, 1, 0, 2, 24) + bytes({9, 9, 9, 7, 7, 7}) + bytes({0x81, 1, 0x00, 0}),
        3,
        1,
        {0x070707, 0x070707, 0x090909}},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = dir.file("hand.tga");
-    ASSERT_TRUE(testsupport::writeFile(path, c.file));
-    rasterDef *raster = readTgaFile(path.c_str());
-    ASSERT_NE(raster, nullptr);
-    EXPECT_EQ(raster->width, c.width);
-    EXPECT_EQ(raster->height, c.height);
-    EXPECT_EQ(toImage(raster).pixels, c.pixels);
-    freeRaster(raster);
-  }
+  // Nothing is written beyond the raster's pixels.
+  std::string report = trackedReportDuring([&] {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = dir.file("hand.tga");
+      ASSERT_TRUE(testsupport::writeFile(path, c.file));
+      rasterDef *raster = readTgaFile(path.c_str());
+      ASSERT_NE(raster, nullptr);
+      EXPECT_EQ(raster->width, c.width);
+      EXPECT_EQ(raster->height, c.height);
+      EXPECT_EQ(toImage(raster).pixels, c.pixels);
+      freeRaster(raster);
+    }
+  });
+  EXPECT_EQ(report.find("change"), std::string::npos) << report;
 }
 
 TEST(Tga, StoredColoursOfEachSize) {
@@ -264,6 +274,8 @@ TEST(Tga, DamagedFilesAreRefused) {
   for (size_t cut : {size_t(18), size_t(19), size_t(21), size_t(30), coded.size() - 1})
     cases.push_back({"coded cut at " + std::to_string(cut), coded.substr(0, cut)});
   cases.push_back({"grey (type 3)", header(3, 2, 1, 8, 0x20) + bytes({1, 2})});
+  cases.push_back({"type 3 of 24 bits", header(3, 1, 1, 24, 0x20) + bytes({1, 2, 3})});
+  cases.push_back({"coded data ending between packets", header(10, 4, 1, 24, 0x20) + bytes({0x01, 1, 2, 3, 4, 5, 6})});
   cases.push_back({"type 0", header(0, 2, 1, 8, 0x20) + bytes({1, 2})});
   cases.push_back({"zero width", header(2, 0, 1, 24, 0x20)});
   cases.push_back({"zero height", header(2, 1, 0, 24, 0x20) + bytes({1, 2, 3})});
