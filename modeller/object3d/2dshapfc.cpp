@@ -127,7 +127,10 @@ static int bridgeAt(bridgeDef *b, const shapeLoopDef *h, int j, int k) {
     pushQuad(b->faces, O[j], H[k], H[wrap(k - 1, m)], O[wrap(j + 1, n)]);
     cut = j + 1;
     start = k;
-  } else if (bridgeFree(b, h, O[wrap(j - 1, n)], H[wrap(k + 1, m)], 0)) {
+  } else if (bridgeFree(b, h, O[wrap(j - 1, n)], H[wrap(k + 1, m)], 1)) {
+    /* tested against the outline as the first choice is: a second bridge
+       crossing it would cut off a quadrilateral over the outline's edges
+       and leave a loop that crosses itself */
     pushQuad(b->faces, O[wrap(j - 1, n)], H[wrap(k + 1, m)], H[k], O[j]);
     cut = j == 0 ? n : j;
     start = wrap(k + 1, m);

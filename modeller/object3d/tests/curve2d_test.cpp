@@ -740,6 +740,23 @@ TEST_F(Curve2dEdit, StraighteningAndSplining) {
   EXPECT_EQ(curve2dStraight(nullptr, 0, 1), 0);
   freeCurve2d(c);
 
+  // two points joined straight one way and by a curve the other: the
+  // straight way has nothing to remove, and the curve is kept
+  curve2dDef *lens = numbered("1100", 1);
+  EXPECT_EQ(curve2dStraight(lens, 0, 1), 0);
+  EXPECT_EQ(flagsOf(lens), "1100");
+  EXPECT_EQ(curve2dStraight(lens, 1, 0), 2);
+  EXPECT_EQ(flagsOf(lens), "11");
+  freeCurve2d(lens);
+  // straightened from the later point to the earlier, and from the first
+  // point round the closing stretch when the way forward holds a point
+  for (int from : {4, 0}) {
+    curve2dDef *back = numbered("1100100", 1);
+    EXPECT_EQ(curve2dStraight(back, from, from == 4 ? 1 : 4), 2) << from;
+    EXPECT_EQ(flagsOf(back), from == 4 ? "11100" : "11001") << from;
+    freeCurve2d(back);
+  }
+
   curve2dDef *open = numbered("1001001", 0);
   EXPECT_EQ(curve2dStraight(open, 0, 6), 0);
   EXPECT_EQ(curve2dStraight(open, 6, 3), 2);

@@ -185,6 +185,11 @@ TEST_F(RayTraceTest, PixelChannelsAreBroughtIntoRangeTogether) {
       {0xFF0000, 0xFFFF00, UNIT_LIGHT, 255, 127, 0},  // (510, 255, 0)
       {0x000000, 0xFFFFFF, -5, 0, 0, 0},              // negative light: 0, not wrapped
       {0x400000, 0x0000FF, -0.5f, 64, 0, 0},          // only the negative channel is held at 0
+      // the brightest channel just below 255, and at it: nothing is scaled
+      {0x000000, 0xFE8000, UNIT_LIGHT * 254.5f / 254, 254, 128, 0},  // (254.5, 128.25, 0)
+      {0x000000, 0xFE8000, UNIT_LIGHT * 255 / 254, 255, 128, 0},     // (255, 128.5, 0)
+      {0x000000, 0xFE8000, UNIT_LIGHT * 256 / 254, 255, 128, 0},     // (256, 129, 0) scaled to 255
+      {0x000000, 0x80FF80, 2 * UNIT_LIGHT, 128, 255, 128},           // (256, 510, 256): all scaled by the green
   };
   for (const Case &c : cases) {
     Stage stage;
@@ -310,6 +315,18 @@ TEST_F(RayTraceTest, LightsAreFilteredByShadowsFallOffAndSpotCones) {
   freeMidmap(map);
 }
 
+// A mirror turned 45 degrees about the y axis, still facing the camera,
+// sends the centre's ray straight along -x, where a green square stands:
+// the reflected ray leaves the mirror along x alone and must still meet it.
+TEST_F(RayTraceTest, ASlantedMirrorShowsTheSquareBesideIt) {
+  const float h = 2;
+  Stage stage;
+  stage.add(traceMesh({{-h, -h, h}, {-h, h, h}, {h, h, -h}, {h, -h, -h}}, {{0, 1, 2, 3}}), flatMaterial(0, 0, 255));
+  stage.add(traceMesh({{-3, -h, -h}, {-3, h, -h}, {-3, h, h}, {-3, -h, h}}, {{0, 1, 2, 3}}), flatMaterial(0x00C000, 0));
+  stage.trace();
+  EXPECT_EQ(stage.centre(), 0x00C000);
+}
+
 TEST_F(RayTraceTest, ASpotLightFadesBetweenItsCones) {
   Stage stage;
   stage.add(quad(0, 2), flatMaterial(0, 0xFFFFFF));
@@ -387,6 +404,24 @@ TEST_F(RayTraceTest, TransparentFacesLetTheSceneBehindThrough) {
               flatMaterial(0x808080, 0, 0, 255));
     stage.trace();
     EXPECT_EQ(stage.centre(), BACK);
+  }
+  // A clear square turned 80 degrees about the y (or x) axis, seen by a
+  // camera turned 20 degrees the same way: the ray goes on from just behind
+  // the square, which it must not meet again from in front.
+  for (int axis : {0, 1}) {
+    Stage stage;
+    const float s = sinf(80 * M_PI / 180) * 5, c = cosf(80 * M_PI / 180) * 5, h = 5;
+    std::vector<vector3d> corners = {{-c, -h, s}, {-c, h, s}, {c, h, -s}, {c, -h, -s}};
+    if (axis == 1) corners = {{-h, -c, s}, {-h, c, -s}, {h, c, -s}, {h, -c, s}};
+    stage.add(traceMesh(corners, {{0, 1, 2, 3}}), flatMaterial(0x808080, 0, 0, 255));
+    const float across = sinf(20 * M_PI / 180), along = cosf(20 * M_PI / 180);
+    stage.camera.direction.local = axis == 0 ? vector3d{across, 0, along} : vector3d{0, across, along};
+    if (axis == 1) stage.camera.up.local = {0, along, -across};
+    stage.trace();
+    EXPECT_EQ(stage.centre(), BACK) << (axis == 0 ? "turned about y" : "turned about x");
+    stage.job->maxDepth = 0;
+    stage.trace();
+    EXPECT_EQ(stage.centre(), 0x808080) << "the ray meets the square";
   }
 }
 

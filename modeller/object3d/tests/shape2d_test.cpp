@@ -5,6 +5,7 @@
 // data refused whole.
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 
 #include "2dshape.h"
@@ -79,6 +80,54 @@ TEST_F(Shape2d, AClockwiseOutlineIsTurnedAndOpenCurvesNeitherTurnNorAreTurned) {
   curve2dDef *stray = square(0, 0, 1);
   EXPECT_EQ(shape2dAdd(nullptr, stray), 1);
   freeCurve2d(stray);
+  freeShape2d(s);
+}
+
+TEST_F(Shape2d, AppendedCurvesKeepTheirDirectionUntilTurnedByContainment) {
+  shape2dDef *s = newShape2d();
+  const Points clockwise = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  curve2dDef *outline = straightCurve(clockwise), *hole = square(2, 2, 4);
+  EXPECT_EQ(shape2dAppend(s, outline), 0);
+  EXPECT_EQ(shape2dAppend(s, hole), 0);
+  EXPECT_EQ(pointsOf(outline), clockwise) << "appended as it runs";
+  EXPECT_EQ(outline->orientation, 1);
+  EXPECT_EQ(hole->orientation, 0);
+  EXPECT_EQ(s->maxX, 10.0f);
+  curve2dDef *open = straightCurve({{20, 0}, {20, 5}, {25, 5}}, 0), *empty = newCurve2d(0);
+  curve2dDef *flat = straightCurve({{30, 0}, {40, 0}, {50, 0}});
+  empty->closed = 1;
+  shape2dAppend(s, open);
+  shape2dAppend(s, empty);
+  shape2dAppend(s, flat);
+  EXPECT_EQ(flat->orientation, 1) << "no area is not counter-clockwise";
+  EXPECT_EQ(shape2dAppend(s, nullptr), 1);
+  EXPECT_EQ(shape2dAppend(nullptr, hole), 1);
+
+  // an index below 0 or at the count of curves turns nothing
+  for (int index : {-1, 5}) {
+    shape2dTurnCurve(s, index);
+    EXPECT_EQ(pointsOf(outline), clockwise) << index;
+  }
+  shape2dTurnCurve(nullptr, 0);
+  // turned, each closed curve runs as the containment parity wants; an open
+  // curve and a closed one of no items stay as they are
+  const Points openAsAppended = pointsOf(open);
+  for (int i = 0; i < 5; i++) shape2dTurnCurve(s, i);
+  EXPECT_GT(curveArea(outline), 0);
+  EXPECT_EQ(outline->orientation, 0);
+  EXPECT_LT(curveArea(hole), 0);
+  EXPECT_EQ(hole->orientation, 1);
+  EXPECT_EQ(pointsOf(open), openAsAppended);
+  EXPECT_EQ(empty->nbPoints, 0);
+  EXPECT_EQ(flat->orientation, 1);
+  // a curve whose items were turned round after it joined is found running
+  // the wrong way by its area, not by the flag it kept, and turned back
+  std::reverse(hole->points, hole->points + hole->nbPoints);
+  ASSERT_EQ(hole->orientation, 1) << "the flag no longer says how it runs";
+  shape2dTurnCurve(s, 1);
+  EXPECT_LT(curveArea(hole), 0);
+  shape2dTurnCurve(s, 1);  // running as it should: left
+  EXPECT_LT(curveArea(hole), 0);
   freeShape2d(s);
 }
 

@@ -101,18 +101,53 @@ TEST_F(ShapeFaces, ASquareGivesOneReversedFaceFacingDown) {
 }
 
 TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
-  shape2dDef *s = shapeOf({square(0, 0, 10), square(4, 4, 2)});
-  ASSERT_EQ(pointsOf(s->curves[1]), (Points{{4, 4}, {4, 6}, {6, 6}, {6, 4}}));  // a clockwise hole
-  obj3dDef *o = shapeToFacesObj(s, 24, 0);
-  ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->nbPoints, 8);
-  ASSERT_EQ(o->nbFaces, 2);
-  EXPECT_EQ(cornersOf(o->faces[0]), (std::vector<int>{3, 2, 1, 7, 6, 5, 4, 0}));
-  EXPECT_EQ(cornersOf(o->faces[1]), (std::vector<int>{0, 4, 7, 1}));
-  EXPECT_DOUBLE_EQ(facesArea(o), -96.0);
-  for (int f = 0; f < o->nbFaces; f++) EXPECT_LT(faceArea(o, o->faces[f]), 0) << "face " << f << " faces -z";
-  freeObj3d(o);
-  freeShape2d(s);
+  struct {
+    const char *name;
+    Points outline;  // counter-clockwise, vertices from 0
+    float holeX, holeY, holeSide;
+    std::vector<int> loopFace, quad;
+    double area;
+  } cases[] = {
+      // the second bridge beside the closest pair's, on the hole's side
+      // before it: (10, 0) to (6, 4)
+      {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 4, 4, 2, {3, 2, 1, 7, 6, 5, 4, 0}, {0, 4, 7, 1}, 96},
+      // a slot cut in from the right over the hole: the bridge from the
+      // slot's corner (6, 5) down to (6.5, 2) would cross the slot's floor,
+      // so the second bridge runs on the other side, from (10, 4) to (7.5, 3)
+      {"square with a slot over the hole",
+       {{0, 0}, {10, 0}, {10, 4}, {6, 4}, {6, 5}, {10, 5}, {10, 10}, {0, 10}},
+       6.5f,
+       2,
+       1,
+       {7, 6, 5, 4, 3, 9, 8, 11, 10, 2, 1, 0},
+       {2, 10, 9, 3},
+       100 - 4 - 1},
+      // the same with the slot's inner corner first: the hole goes in after
+      // the whole outline
+      {"the same listed from the slot's inner corner",
+       {{6, 4}, {6, 5}, {10, 5}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 4}},
+       6.5f,
+       2,
+       1,
+       {9, 8, 11, 10, 7, 6, 5, 4, 3, 2, 1, 0},
+       {7, 10, 9, 0},
+       100 - 4 - 1},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    shape2dDef *s = shapeOf({straightCurve(c.outline), square(c.holeX, c.holeY, c.holeSide)});
+    ASSERT_LT(curveArea(s->curves[1]), 0) << "a clockwise hole";
+    obj3dDef *o = shapeToFacesObj(s, 24, 0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->nbPoints, (int)c.outline.size() + 4);
+    ASSERT_EQ(o->nbFaces, 2);
+    EXPECT_EQ(cornersOf(o->faces[0]), c.loopFace);
+    EXPECT_EQ(cornersOf(o->faces[1]), c.quad);
+    EXPECT_DOUBLE_EQ(facesArea(o), -c.area);
+    for (int f = 0; f < o->nbFaces; f++) EXPECT_LT(faceArea(o, o->faces[f]), 0) << "face " << f << " faces -z";
+    freeObj3d(o);
+    freeShape2d(s);
+  }
 }
 
 TEST_F(ShapeFaces, NestedOutlinesHolesAndIslandsGiveTheirFacesAndArea) {
@@ -202,19 +237,41 @@ TEST_F(ShapeFaces, BezierOutlinesWithSeveralHolesCoverTheirArea) {
 }
 
 TEST_F(ShapeFaces, AnOutlineKeepsItsFaceWhenAHoleCannotBeBridged) {
-  // A U with a narrow slot; the hole in its left arm lies closest to a
-  // point of the right arm, across the slot, from every one of its points,
-  // so every bridge tried crosses the outline.
-  shape2dDef *s = shapeOf(
-      {straightCurve({{0, 0}, {30, 0}, {30, 30}, {10.5f, 30}, {10.5f, 20}, {10.5f, 5}, {10, 5}, {10, 30}, {0, 30}}),
-       square(8.5f, 19, 1)});
-  ASSERT_LT(curveArea(s->curves[1]), 0);
-  obj3dDef *o = shapeToFacesObj(s, 24, 0);
-  ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->nbFaces, 1) << "the outline's face, its hole left uncut";
-  EXPECT_DOUBLE_EQ(facesArea(o), -(900.0 - 0.5 * 25));
-  freeObj3d(o);
-  freeShape2d(s);
+  struct {
+    const char *name;
+    Points outline;
+    float holeX, holeY;  // a hole of side 1
+    double area;         // the outline's
+  } cases[] = {
+      // the hole in the U's left arm lies closest to a point of the right
+      // arm, across the slot, from every one of its points
+      {"a U with a narrow slot",
+       {{0, 0}, {30, 0}, {30, 30}, {10.5f, 30}, {10.5f, 20}, {10.5f, 5}, {10, 5}, {10, 30}, {0, 30}},
+       8.5f,
+       19,
+       900.0 - 0.5 * 25},
+      // a slot cut in from the right just over the hole, and a notch cut
+      // up from the floor between: from the slot's inner corner every
+      // bridge beside the first crosses the slot's floor on one side and
+      // the notch on the other
+      {"a slot over the hole and a notch beside it",
+       {{0, 0}, {11.8f, 0}, {12, 3.8f}, {12.2f, 0}, {20, 0}, {20, 4}, {6, 4}, {6, 5}, {20, 5}, {20, 20}, {0, 20}},
+       6.5f,
+       2,
+       400.0 - 14 - 0.4 * 3.8 / 2},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    shape2dDef *s = shapeOf({straightCurve(c.outline), square(c.holeX, c.holeY, 1)});
+    ASSERT_LT(curveArea(s->curves[1]), 0);
+    obj3dDef *o = shapeToFacesObj(s, 24, 0);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->nbFaces, 1) << "the outline's face, its hole left uncut";
+    EXPECT_EQ(o->faces[0].nbPoints, (int)c.outline.size());
+    EXPECT_NEAR(facesArea(o), -c.area, 1e-4);
+    freeObj3d(o);
+    freeShape2d(s);
+  }
 }
 
 TEST_F(ShapeFaces, ExtrusionsAreClosedAndEncloseAreaTimesDepth) {
