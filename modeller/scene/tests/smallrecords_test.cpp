@@ -77,6 +77,7 @@ TEST(PlacedRaster, CopiesRotatesAndResamples) {
   freeRasterPos(wide);
   rasterPosDef *empty = newRasterPos(nullptr);
   EXPECT_EQ(rasterPosToRaster(empty, 0), nullptr);
+  EXPECT_EQ(rasterPosToRaster(nullptr, 0), nullptr);
   freeRasterPos(empty);
   freeRasterPos(nullptr);
 }
