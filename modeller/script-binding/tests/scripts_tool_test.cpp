@@ -13,6 +13,7 @@
 #include "grmenu.h"
 #include "grradio.h"
 #include "grstatic.h"
+#include "modlog.h"
 #include "scenetest.h"
 #include "zkmbind.h"
 #include "zksrst.h"
@@ -113,13 +114,19 @@ TEST_F(ScriptTool, TheModifierPanelHasARowPerKindAndEveryChangeRunsMain) {
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(modeler3dScriptNumParams(script), 7);
   int undoBefore = edit3d.undoCount;
+  const int kindBefore = object->csg3d.id;
   choose(script);
   EXPECT_EQ(edit3d.scriptTool, script);
   EXPECT_EQ(edit3d.action, actionScriptModifier);
   EXPECT_EQ(edit3d.undoCount, undoBefore + 1);
+  EXPECT_EQ(object->csg3d.id, CSG_MESH) << "its history becomes an edited mesh";
+  EXPECT_EQ(object->csg3d.changeAction, 0);
+  ASSERT_NE(kindBefore, CSG_MESH);
   paramsPanelDef *panel = paramsScriptInit(script);
   ASSERT_NE(panel, nullptr);
+  paramsScriptEntryDef *first = entries()[0];
   EXPECT_EQ(paramsScriptInit(script), panel) << "a built panel is kept";
+  EXPECT_EQ(entries()[0], first);
   std::vector<paramsScriptEntryDef *> e = entries();
   ASSERT_EQ(e.size(), 7u);
   EXPECT_EQ(panel->grid.nbRows, 11) << "the check box alone, prompt and input for five, none for a colour";
@@ -269,6 +276,11 @@ TEST_F(ScriptTool, AModifierNeedsASelectedObjectAndParamsOfTheRecordType) {
                                  "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
                                  "funcdef void zkmMain(void) { }\n");
   EXPECT_EQ(modeler3dScriptNumParams(named), 3) << "the array named params";
+  modelerScriptDef *after = load("a.zks",
+                                 "vardef zkmParamDef params[3];\nvardef zkmParamDef other[2];\n"
+                                 "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
+                                 "funcdef void zkmMain(void) { }\n");
+  EXPECT_EQ(modeler3dScriptNumParams(after), 3);
   modelerScriptDef *script = load("m.zks",
                                   "vardef int params[24];\n"
                                   "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
@@ -302,6 +314,11 @@ TEST_F(ScriptTool, ARunawayInitStartsNoToolAndAStaleEntryDoesNothing) {
 // From a menu: an export script runs at once; a create-object script that
 // makes nothing leaves no undo step; a kind without a menu does nothing.
 TEST_F(ScriptTool, MenuEntriesActByKind) {
+  // The log file goes to a folder of the test's.
+  resourceTableDef *savedSettings = edit3dResource;
+  edit3dResource = newResourceTable(8);
+  resourceTableAddElem(edit3dResource, newStringResource("logFile", dir.path().c_str()));
+  initModelerLogFile();
   const char *const counting = "vardef int runs;\nfuncdef void zkmMain(void) { runs = runs + 1; }\n";
   modelerScriptDef *exporter = load(
       "e.zks", std::string("funcdef zkmScriptType zkmGetScriptType(void) { return zkmExportScript; }\n") + counting);
@@ -315,12 +332,23 @@ TEST_F(ScriptTool, MenuEntriesActByKind) {
   EXPECT_EQ(edit3d.scriptTool, nothing);
   EXPECT_EQ(edit3d.undoCount, undoBefore) << "nothing made, nothing to undo";
   scriptToolCancelCallback(nullptr);
-  modelerScriptDef *object = load(
+  modelerScriptDef *perObject = load(
       "o.zks", std::string("funcdef zkmScriptType zkmGetScriptType(void) { return zkmObjectScript; }\n") + counting);
-  choose(object);
-  EXPECT_EQ(global(object, "runs"), 0);
+  choose(perObject);
+  EXPECT_EQ(global(perObject, "runs"), 0);
   EXPECT_EQ(edit3d.scriptTool, nullptr);
   EXPECT_EQ(edit3d.undoCount, undoBefore);
+  modelerScriptDef *modifier =
+      load("twist.zks",
+           std::string("funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n") + counting);
+  choose(modifier);
+  scriptToolCancelCallback(nullptr);
+  closeModelerLogFile();
+  freeResourceTable(edit3dResource);
+  edit3dResource = savedSettings;
+  const std::string log = testsupport::readFile(dir.file("modeler.log"));
+  EXPECT_NE(log.find("\nscript Create Object c\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nscript modifier twist\n"), std::string::npos) << log;
 }
 
 TEST_F(ScriptTool, TheCreateObjectScriptAddsAMeshThatOneUndoTakesAway) {
