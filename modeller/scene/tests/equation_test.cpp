@@ -198,15 +198,22 @@ TEST_F(Surface, SamplesTheRangeWithoutItsEndAndTruncatesHeights) {
   freeEquation3d(eq);
 }
 
+// A negative step is used and kept as its size, a zero step as 1.
 TEST_F(Surface, NormalisesItsStepsInTheRecord) {
-  equation3dDef *eq = equation("1", -10, 10, -2, 0, 4, 0);
-  obj3dDef *mesh = build3dSurface(eq);
-  ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(eq->xStep, 2);
-  EXPECT_EQ(eq->yStep, 1);
-  EXPECT_EQ(mesh->nbPoints, 10 * 4);
-  freeObj3d(mesh);
-  freeEquation3d(eq);
+  struct {
+    float xStep, yStep, xKept, yKept;
+    int points;
+  } cases[] = {{-2, 0, 2, 1, 10 * 4}, {0, -1, 1, 1, 20 * 4}, {0.5f, -0.5f, 0.5f, 0.5f, 40 * 8}};
+  for (auto c : cases) {
+    equation3dDef *eq = equation("1", -10, 10, c.xStep, 0, 4, c.yStep);
+    obj3dDef *mesh = build3dSurface(eq);
+    ASSERT_NE(mesh, nullptr) << c.xStep << " " << c.yStep;
+    EXPECT_EQ(eq->xStep, c.xKept);
+    EXPECT_EQ(eq->yStep, c.yKept);
+    EXPECT_EQ(mesh->nbPoints, c.points);
+    freeObj3d(mesh);
+    freeEquation3d(eq);
+  }
 }
 
 // No surface, after the message box, for a bad expression or a range with
@@ -224,11 +231,14 @@ TEST_F(Surface, RefusesBadExpressionsAndRangesAfterTheMessage) {
     EXPECT_EQ(calls(), (std::vector<std::string>{"Evalaute expression|Error !|Ok|"}));
     freeEquation3d(eq);
   }
-  equation3dDef *eq = equation("x", 0, 8192, 1, 0, 2, 1);
-  obj3dDef *mesh = build3dSurface(eq);
-  EXPECT_NE(mesh, nullptr);
-  freeObj3d(mesh);
-  freeEquation3d(eq);
+  // the most samples on an axis, and a single one, are taken
+  for (float x1 : {8192.0f, 1.5f}) {
+    equation3dDef *eq = equation("x", 0, x1, 1, 0, 2, 1);
+    obj3dDef *mesh = build3dSurface(eq);
+    EXPECT_NE(mesh, nullptr) << x1;
+    freeObj3d(mesh);
+    freeEquation3d(eq);
+  }
 }
 
 // A scene with a surface object keeps its equation through a document;

@@ -107,6 +107,11 @@ TEST(GenericMatrix, IdentitySumAndProductAgreeWithEigen) {
   float expected[6] = {1, 0, 0, 0, 1, 0};
   for (int i = 0; i < 6; i++) EXPECT_EQ(id->values[i], expected[i]);
   freeMatrix(id);
+  // taller than wide: the ones stop at the last column
+  genericMatrixDef *tall = newMatrix(2, 4);
+  ASSERT_NE(tall, nullptr);
+  float tallExpected[8] = {1, 0, 0, 1, 0, 0, 0, 0};
+  for (int i = 0; i < 8; i++) EXPECT_EQ(tall->values[i], tallExpected[i]) << i;
   EXPECT_EQ(newMatrix(0, 3), nullptr);
   // a: 2 wide, 3 high; b: 4 wide, 2 high
   genericMatrixDef *a = newMatrix(2, 3), *b = newMatrix(4, 2);
@@ -125,9 +130,21 @@ TEST(GenericMatrix, IdentitySumAndProductAgreeWithEigen) {
   genericMatrixDef *bad = (genericMatrixDef *)1;
   EXPECT_EQ(genericMatrixMul(&bad, b, b), 0);
   EXPECT_EQ(bad, nullptr);
-  bad = (genericMatrixDef *)1;
-  EXPECT_EQ(genericMatrixAdd(&bad, a, b), 0);
-  EXPECT_EQ(bad, nullptr);
+  // a sum needs both sizes equal, a product a's width equal to b's height,
+  // and neither takes a missing matrix or one past the largest size
+  genericMatrixDef *wide = newMatrix(4, 3), *row = newMatrix(10000, 1), *column = newMatrix(1, 10000);
+  struct {
+    int (*op)(genericMatrixDef **, const genericMatrixDef *, const genericMatrixDef *);
+    const genericMatrixDef *x, *y;
+  } refused[] = {{genericMatrixAdd, a, b},       {genericMatrixAdd, a, tall},    {genericMatrixAdd, wide, a},
+                 {genericMatrixAdd, nullptr, a}, {genericMatrixAdd, a, nullptr}, {genericMatrixMul, nullptr, a},
+                 {genericMatrixMul, a, nullptr}, {genericMatrixMul, column, row}};
+  for (auto &r : refused) {
+    bad = (genericMatrixDef *)1;
+    EXPECT_EQ(r.op(&bad, r.x, r.y), 0);
+    EXPECT_EQ(bad, nullptr);
+  }
+  for (genericMatrixDef *m : {tall, wide, row, column}) freeMatrix(m);
   genericMatrixDef *copy = genericMatrixDup(a), *sum = nullptr;
   ASSERT_EQ(genericMatrixAdd(&sum, a, copy), 1);
   for (int i = 0; i < 6; i++) EXPECT_EQ(sum->values[i], 2 * a->values[i]);
