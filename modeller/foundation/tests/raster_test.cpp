@@ -523,18 +523,19 @@ TEST(RasterChunk, LayoutAndRoundTrip) {
   fclose(g);
   freeRaster(none);
 
-  // More pixels than the reader reserves at first: its array grows as it reads.
-  rasterDef *r = newRaster(1030, 1024, 0);
-  for (int i = 0; i < 1030 * 1024; i++) r->pixels[i] = i % 7 == 0 ? -1 : i * 2654435761u & 0xFFFFFF;
+  // More than twice the pixels the reader reserves at first: its array grows
+  // twice as it reads.
+  rasterDef *r = newRaster(1536, 1536, 0);
+  for (int i = 0; i < 1536 * 1536; i++) r->pixels[i] = i % 7 == 0 ? -1 : i * 2654435761u & 0xFFFFFF;
   std::string report = trackedReportDuring([&] {
     FILE *f = fileWith(chunkBytes(r));
     chunkDef header;
     ASSERT_EQ(readChunkHeader(f, &header), 1);
     EXPECT_TRUE(chunkIs(&header, "raster  "));
     rasterDef back = {0, 0, nullptr};
-    EXPECT_EQ(readRasterChunk(f, &header, &back), 1030 * 1024);
+    EXPECT_EQ(readRasterChunk(f, &header, &back), 1536 * 1536);
     EXPECT_EQ(fgetc(f), EOF);
-    EXPECT_EQ(back.width, 1030);
+    EXPECT_EQ(back.width, 1536);
     EXPECT_TRUE(pixelsOf(&back) == pixelsOf(r));
     gFree(back.pixels);
     fclose(f);
