@@ -615,6 +615,86 @@ TEST(BlobSpline, BezierRadiiFollowTheModeOnOpenAndClosedPaths) {
   }
 }
 
+// Two more paths, each a table of points (x, z, on-curve) with its radii:
+// a closed path of three on-curve points (z 0 up to 30, back down to -30
+// bowing out in +x, then up to 0 again), whose ends of the list are each
+// other's neighbours, and an open one whose Bezier stretch runs into a
+// straight segment.
+TEST(BlobSpline, RadiiRoundAClosedPathAndIntoAStraightSegment) {
+  struct Point {
+    float x, z;
+    int on;
+  };
+  struct Case {
+    const char *name;
+    std::vector<Point> points;
+    bool closed;
+    int mode;
+    float z, radius;  // one unit off the axis at z, on the -x side
+  } cases[] = {
+      // smooth, first stretch, half way: Catmull-Rom through 5, 2, 8, 5
+      {"closed, smooth, first stretch",
+       {{0, 0, 1},
+        {0, 10, 0},
+        {0, 20, 0},
+        {0, 30, 1},
+        {20, 30, 0},
+        {20, -30, 0},
+        {0, -30, 1},
+        {0, -20, 0},
+        {0, -10, 0}},
+       true,
+       0,
+       15,
+       5},
+      // linear, last stretch (from -30 back to the first point), sample 12
+      {"closed, linear, last stretch",
+       {{0, 0, 1},
+        {0, 10, 0},
+        {0, 20, 0},
+        {0, 30, 1},
+        {20, 30, 0},
+        {20, -30, 0},
+        {0, -30, 1},
+        {0, -20, 0},
+        {0, -10, 0}},
+       true,
+       1,
+       -15,
+       5 - 12 * 3.0f / 23},
+      // the straight segment from z 30 (radius 8) to 40 (radius 4), half way
+      {"open, a stretch then a straight segment",
+       {{0, 0, 1}, {0, 10, 0}, {0, 20, 0}, {0, 30, 1}, {0, 40, 1}},
+       false,
+       0,
+       35,
+       6},
+  };
+  const float radii[9] = {2, 8, 5, 50, 50, 50, 50, 50, 50};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    blobComponentDef *component = newBlobSpline(1.0f);
+    blobSplineDef *s = (blobSplineDef *)component;
+    freeCurve3d(s->path);
+    s->path = newCurve3d((int)c.points.size());
+    for (size_t i = 0; i < c.points.size(); i++) {
+      s->path->points[i].x = c.points[i].x;
+      s->path->points[i].z = c.points[i].z;
+      s->path->points[i].onCurve = (unsigned char)c.points[i].on;
+    }
+    s->path->closed = c.closed;
+    curve3dUpdate(s->path);
+    blobSplineFitRadii(s);
+    for (int i = 0; i < s->radiiCount; i++) s->radii[i] = radii[i];
+    if (!c.closed) s->radii[2] = 4;
+    s->radiusMode = c.mode;
+    float value = eval(component, {-1, 0, c.z});
+    ASSERT_GT(value, 0.0f);
+    EXPECT_NEAR(1 / sqrtf(1 - value), c.radius, 2e-3f);
+    component->free(component);
+  }
+}
+
 // Straight paths of on-curve points: of two segments equally near the
 // point the first gives the radius, and a point nearer than the larger end
 // radius counts though it is past the smaller one.
@@ -761,6 +841,23 @@ TEST(BlobFace, FieldAroundAMesh) {
     EXPECT_NEAR(eval(&slant->head, off), 0.75f, 1e-5f) << side;
   }
   EXPECT_NEAR(eval(&slant->head, {2, -1, 0}), 0.75f, 1e-5f);
+  // faces leaning on all three axes, each axis the steepest once (normal
+  // (2, -3, 6) / 7 and its turns of the axes, the face spanned by (3, 2, 0)
+  // and (-12, 18, 13)): the foot one unit off the middle lies in the face
+  for (int turn = 0; turn < 3; turn++) {
+    auto turned = [turn](float x, float y, float z) {
+      float v[3] = {x, y, z};
+      return vector3d{v[(3 - turn) % 3], v[(4 - turn) % 3], v[(5 - turn) % 3]};
+    };
+    blobFaceDef *leaning = (blobFaceDef *)blob.add(newBlobFace(2.0f, 1.0f));
+    leaning->mesh = meshOf({turned(0, 0, 0), turned(6, 4, 0), turned(-12, 18, 13)}, {{0, 1, 2}});
+    leaning->shapes = newShape2dSet();
+    vector3d middle = turned(-2, 22.0f / 3, 13.0f / 3), normal = turned(2.0f / 7, -3.0f / 7, 6.0f / 7);
+    for (float side : {1.0f, -1.0f}) {
+      vector3d off = {middle.x + side * normal.x, middle.y + side * normal.y, middle.z + side * normal.z};
+      EXPECT_NEAR(eval(&leaning->head, off), 0.75f, 1e-4f) << turn << " " << side;
+    }
+  }
   // the operations of one kind leave another kind alone
   vector3d origin = {0, 0, 0};
   blobComponentDef *sphere = blob.add(newBlobSphere(&origin, 1.0f, 1.0f));
