@@ -132,6 +132,8 @@ TEST_F(ScriptTool, TheModifierPanelHasARowPerKindAndEveryChangeRunsMain) {
   EXPECT_EQ(panel->grid.nbRows, 11) << "the check box alone, prompt and input for five, none for a colour";
   EXPECT_EQ(panel->grid.nbColumns, 1);
   EXPECT_GT(panel->grid.width, 0);
+  EXPECT_STREQ(panel->drop.title, "Script") << "no string resource";
+  EXPECT_GE(panel->drop.panelHeight, panel->grid.y + panel->grid.height) << "the panel holds the grid";
   EXPECT_EQ(e[0]->prompt, nullptr);
   EXPECT_STREQ(((radioDef *)e[0]->input)->text, "Flag");
   EXPECT_EQ(((radioDef *)e[0]->input)->checked, 1);
@@ -140,10 +142,12 @@ TEST_F(ScriptTool, TheModifierPanelHasARowPerKindAndEveryChangeRunsMain) {
   EXPECT_EQ(count->value, 3);
   EXPECT_STREQ(count->text, "3");
   EXPECT_EQ(count->editable, 1);
+  EXPECT_EQ(count->reformat, 1) << "shown as a number again after an edit";
   const ffvalInputDef *size = (ffvalInputDef *)e[2]->input;
   EXPECT_EQ(size->value, 1.5f);
   EXPECT_EQ(size->step, 0.1f);
   EXPECT_EQ(size->editable, 1);
+  EXPECT_EQ(size->reformat, 1);
   EXPECT_EQ(((inputDef *)e[3]->input)->editable, 1);
   EXPECT_STREQ(((optionDef *)e[4]->input)->choices[0], "x");
   EXPECT_STREQ(((optionDef *)e[4]->input)->choices[1], "y");
@@ -205,6 +209,7 @@ TEST_F(ScriptTool, TheModifierPanelHasARowPerKindAndEveryChangeRunsMain) {
 // choice of more lines than an option holds, a combo's index at its count
 // and within it.
 TEST_F(ScriptTool, ParametersAtTheirEdgesGetTheirWidgets) {
+  ASSERT_TRUE(writeFile(dir.file("edges.rc"), "edgesName s= Edge tool\n"));
   std::string lines;
   for (int i = 0; i <= OPTION_MAX_CHOICES; i++)
     lines += "o" + std::to_string(i) + (i < OPTION_MAX_CHOICES ? "\\n" : "");
@@ -212,6 +217,7 @@ TEST_F(ScriptTool, ParametersAtTheirEdgesGetTheirWidgets) {
       load("edges.zks",
            "vardef zkmParamDef params[5];\n"
            "funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n"
+           "funcdef string zkmGetScriptStringRc(void) { return stringDup(\"edgesName\"); }\n"
            "funcdef void zkmInit(void) {\n"
            "  params[0].type = zkmParamBoolType; params[1].type = zkmParamBoolType;\n"
            "  params[2].type = zkmParamChoiceType; params[2].selectOptions = stringDup(\"" +
@@ -233,6 +239,7 @@ TEST_F(ScriptTool, ParametersAtTheirEdgesGetTheirWidgets) {
   ASSERT_NE(panel, nullptr);
   std::vector<paramsScriptEntryDef *> e = entries();
   ASSERT_EQ(e.size(), 5u);
+  EXPECT_STREQ(panel->drop.title, "Edge tool") << "titled with the string resource";
   EXPECT_EQ(e[0]->prompt, nullptr) << "a kind below 0";
   EXPECT_EQ(e[0]->input, nullptr);
   EXPECT_EQ(e[1]->input, nullptr) << "a kind past 9";
@@ -290,6 +297,13 @@ TEST_F(ScriptTool, AModifierNeedsASelectedObjectAndParamsOfTheRecordType) {
   EXPECT_EQ(paramsScriptInit(script), nullptr);
   edit3dEmptySelection(&edit3d);
   int undoBefore = edit3d.undoCount;
+  choose(script);
+  EXPECT_EQ(edit3d.scriptTool, nullptr);
+  EXPECT_EQ(edit3d.undoCount, undoBefore);
+  // A light or camera selected: an entry without an object.
+  selected3dDef *light = (selected3dDef *)gMalloc(sizeof(selected3dDef));
+  memset(light, 0, sizeof *light);
+  addElem(&edit3d.selection, light);
   choose(script);
   EXPECT_EQ(edit3d.scriptTool, nullptr);
   EXPECT_EQ(edit3d.undoCount, undoBefore);
@@ -372,9 +386,17 @@ TEST_F(ScriptTool, TheCreateObjectScriptAddsAMeshThatOneUndoTakesAway) {
                                   "  zkmFaceFree(f);\n"
                                   "}\n"
                                   "funcdef void zkmMain(void) { }\n");
+  // The main window's refresh and its switch of action, counted.
+  static int refreshes, switches;
+  refreshes = switches = 0;
+  edit3dHooksDef savedHooks = edit3dHooks;
+  edit3dHooks.modeler3dUpdate = [] { refreshes++; };
+  edit3dHooks.changeActionCallback = [] { return ++switches; };
   int undoBefore = edit3d.undoCount;
   choose(script);
   EXPECT_EQ(edit3d.scriptTool, script);
+  EXPECT_EQ(refreshes, 1) << "the new object shown";
+  EXPECT_EQ(switches, 1);
   ASSERT_EQ(objectNames().size(), 2u);
   const obj3dDef *mesh = &sceneObjects()[0]->mesh;
   ASSERT_EQ(mesh->nbFaces, 1);
@@ -382,8 +404,16 @@ TEST_F(ScriptTool, TheCreateObjectScriptAddsAMeshThatOneUndoTakesAway) {
   EXPECT_EQ(std::vector<int>(mesh->faces[0].points, mesh->faces[0].points + 4), (std::vector<int>{0, 1, 3, 2}));
   EXPECT_EQ(edit3d.undoCount, undoBefore + 1);
   scriptToolCancelCallback(nullptr);
-  edit3dUndo(1);
+  EXPECT_EQ(switches, 2) << "cancel switches back";
+  EXPECT_EQ(refreshes, 1) << "without a refresh";
+  choose(script);
+  scriptToolFinishCallback(nullptr);
+  EXPECT_EQ(switches, 4);
+  EXPECT_EQ(refreshes, 3) << "finish refreshes";
+  edit3dUndo(2);
   EXPECT_EQ(objectNames(), std::vector<std::string>{"plate"});
+  EXPECT_EQ(edit3d.action, 0) << "the undo step holds no action";
+  edit3dHooks = savedHooks;
 }
 
 TEST_F(ScriptTool, ReloadingTheRunningToolRebuildsItsPanelForTheNewScript) {
