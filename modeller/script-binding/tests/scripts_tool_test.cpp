@@ -357,6 +357,8 @@ TEST_F(ScriptTool, MenuEntriesActByKind) {
            std::string("funcdef zkmScriptType zkmGetScriptType(void) { return zkmModifierScript; }\n") + counting);
   choose(modifier);
   scriptToolCancelCallback(nullptr);
+  edit3dUndo(1);
+  EXPECT_EQ(edit3d.action, 0) << "the modifier's undo step holds no action";
   closeModelerLogFile();
   freeResourceTable(edit3dResource);
   edit3dResource = savedSettings;
