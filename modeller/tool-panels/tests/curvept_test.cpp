@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "objops.h"
 #include "3dmdcurvpt.h"
 #include "deadline.h"
 #include "grcombo.h"
@@ -169,6 +170,30 @@ TEST_F(CurvePtTest, SplineBetweenTwoPointsInsertsHandlesAndRaisesTheLaterEntry) 
   EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Spline", "Straight"}));
 }
 
+TEST_F(CurvePtTest, AStretchPairsTheFirstPointWithTheNextOfItsOwnCurve) {
+  curve2dDef *c = line2d({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+  editShape(c);
+  c->kind = CURVE2D_RECTANGLE;  // a primitive: a point edit makes it free
+  curve2dDef *other = line2d({{0, 5}, {1, 5}, {2, 5}});
+  shape2dAppend(edit3d.currentShape, other);
+  select2d(c, {2});
+  select2d(other, {0});
+  select2d(c, {1});  // first entry 1 of c, then 0 of the other curve, then 2 of c
+  curve2dDSplinePtCallback();
+  EXPECT_EQ(c->nbPoints, 6);
+  EXPECT_EQ(other->nbPoints, 3);
+  EXPECT_EQ(entries(), (std::vector<int>{1, 0, 4}));
+  EXPECT_EQ(c->kind, CURVE2D_FREE);
+  // nothing selected: no step, in 2D and on a path
+  edit3dEmptySelection(&edit3d);
+  edit3dUndoEmpty();
+  curve2dDStraightPtCallback();
+  path({0, 1, 2});
+  curve3dDStraightPtCallback();
+  EXPECT_TRUE(undoLabels().empty());
+  EXPECT_EQ(edit3d.action, actionCurve3dSelect);
+}
+
 TEST_F(CurvePtTest, PathSplineRenumbersAndOnePointChangesNothingButPushesItsStep) {
   path({0, 1, 2, 3});
   select3d({2});
@@ -217,6 +242,26 @@ TEST_F(CurvePtTest, TheKindQuestionSetsTheKindUnderItsOwnUndoLabels) {
       EXPECT_EQ(undoLabels(), (std::vector<std::string>{k.label}));
     }
   }
+  // with nothing selected the answer changes nothing and pushes no step
+  edit3dEmptySelection(&edit3d);
+  edit3dUndoEmpty();
+  answers().assign({2});
+  curve3dContinuityPtCallback();
+  EXPECT_TRUE(undoLabels().empty());
+  // the question offers the three kinds
+  static std::string buttons;
+  edit3dHooks.displayWarningMsg = [](const char *, const char *, const char *a, const char *b, const char *c) {
+    buttons = std::string(a) + "|" + b + "|" + c;
+    return 0;
+  };
+  curve2dContinuityPtCallback();
+  EXPECT_EQ(buttons, "Corner|Continuous|Smooth");
+  edit3dHooks.displayWarningMsg = [](const char *, const char *, const char *, const char *, const char *) {
+    if (answers().empty()) return 0;
+    int answer = answers().front();
+    answers().pop_front();
+    return answer;
+  };
   // closing the question changes nothing
   answers().assign({0});
   select3d({0});
@@ -314,6 +359,55 @@ TEST_F(CurvePtTest, TypedCoordinatesMoveAnOnCurvePointWithItsHandlesButNeverAHan
   EXPECT_EQ(c->points[2].y, 1);
   EXPECT_EQ(c->points[2].continuity, 1);
   EXPECT_TRUE(undoLabels().empty());
+}
+
+// Which neighbours move with a typed on-curve point: its handles, across
+// the curve's ends only when it is closed.
+TEST_F(CurvePtTest, TypedCoordinatesMoveTheHandlesBesideThePointAcrossTheEndsOfAClosedCurve) {
+  curvePtInitTools();
+  paramsPanelDef *panel = paramsGetPanel(pnCurve2dPt);
+  auto *x = (ffvalInputDef *)panel->fields[pfPtX];
+  auto *y = (ffvalInputDef *)panel->fields[pfPtY];
+  const struct {
+    const char *points;  // o on the curve, h a handle
+    bool closed;
+    int index;
+    const char *moved;  // m for each point that moves
+  } cases[] = {
+      {"ohhohh", true, 0, "mm---m"}, {"ohhohh", false, 0, "mm----"}, {"ohhohh", false, 3, "--mmm-"},
+      {"hohhho", true, 5, "m---mm"}, {"hohhho", false, 5, "----mm"}, {"hohhho", false, 1, "mmm---"},
+      {"oooo", true, 1, "-m--"},
+  };
+  static int redraws;
+  edit3dHooks.modeler3dRedraw = [] { redraws++; };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.points) + (c.closed ? " closed, " : " open, ") + std::to_string(c.index));
+    freeShape2dSet(edit3d.shapeSet);
+    edit3dEmptySelection(&edit3d);
+    const int n = (int)strlen(c.points);
+    curve2dDef *curve = newCurve2d(n);
+    for (int i = 0; i < n; i++) curve->points[i] = {(float)i, 2.0f * i, c.points[i] == 'o', 1, 0, 0};
+    curve->closed = c.closed;
+    curve->kind = CURVE2D_CIRCLE;
+    editShape(curve2dUpdate(curve));
+    select2d(curve, {c.index});
+    x->value = curve->points[c.index].x + 10;
+    y->value = curve->points[c.index].y + 5;
+    LogCapture log;
+    redraws = 0;
+    EXPECT_EQ(curve2dPtChangeCallback(NULL), 1);
+    EXPECT_EQ(redraws, 1);
+    for (int i = 0; i < n; i++) {
+      const bool moved = c.moved[i] == 'm';
+      EXPECT_EQ(curve->points[i].x, i + (moved ? 10 : 0)) << i;
+      EXPECT_EQ(curve->points[i].y, 2.0f * i + (moved ? 5 : 0)) << i;
+    }
+    EXPECT_EQ(curve->kind, CURVE2D_FREE);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"params: edit curve2d point"});
+  }
+  // nothing selected: nothing moves
+  edit3dEmptySelection(&edit3d);
+  EXPECT_EQ(curve2dPtChangeCallback(NULL), 1);
 }
 
 TEST_F(CurvePtTest, TypedPathPointIsSetAsTyped) {
@@ -500,6 +594,46 @@ TEST_F(CurveFileTest, DamagedFilesAreRefusedWithEveryShapeAndCurveUnchanged) {
     }
 }
 
+// A curve goes into the edited shape's first curve, which must be there;
+// shapes and paths load with no shape being edited.
+TEST_F(CurveFileTest, EachFileLoadsWhereItHasAPlace) {
+  fill(0);
+  LogCapture log;
+  std::string files[curveFileCount];
+  std::string bytes[curveFileCount];
+  for (const FileCase &f : fileCases) {
+    files[f.kind] = log.dir().file(std::string("saved") + (f.filter + 1));
+    bytes[f.kind] = expected(f.kind);
+    ASSERT_EQ(curveFileSave(f.kind, files[f.kind].c_str()), 1);
+  }
+  // a shape of one curve
+  freeShape2dSet(edit3d.shapeSet);
+  editShape(line2d({{7, 7}, {8, 8}}));
+  EXPECT_EQ(curveFileLoad(curveFileCurve2d, files[curveFileCurve2d].c_str()), 1);
+  EXPECT_EQ(expected(curveFileCurve2d), bytes[curveFileCurve2d]);
+  // a shape without curves, or none: nothing is loaded
+  for (bool none : {false, true}) {
+    SCOPED_TRACE(none);
+    freeShape2dSet(edit3d.shapeSet);
+    edit3d.shapeSet = newShape2dSet();
+    shape2dDef *empty = newShape2d();
+    shape2dSetAdd(edit3d.shapeSet, empty);
+    edit3d.currentShape = none ? nullptr : empty;
+    edit3dUndoEmpty();
+    select3d({0});
+    EXPECT_EQ(curveFileLoad(curveFileCurve2d, files[curveFileCurve2d].c_str()), 1);
+    EXPECT_EQ(empty->nbCurves, 0);
+    EXPECT_TRUE(undoLabels().empty());
+    EXPECT_EQ(edit3d.selection, nullptr);
+  }
+  // with no shape being edited the set and the path load
+  edit3d.currentShape = nullptr;
+  curveFileLoad(curveFileCurve3d, files[curveFileCurve3d].c_str());
+  EXPECT_EQ(expected(curveFileCurve3d), bytes[curveFileCurve3d]);
+  curveFileLoad(curveFileShapes, files[curveFileShapes].c_str());
+  EXPECT_EQ(expected(curveFileShapes), bytes[curveFileShapes]);
+}
+
 TEST_F(CurveFileTest, AMissingFileOrNoChoiceChangesNothing) {
   fill(0);
   select3d({1});
@@ -569,6 +703,86 @@ TEST_F(CurvePtTest, ThreeCopiesAlongATenLongLineSitAtItsStartMiddleAndEnd) {
   EXPECT_EQ(edit3d.action, actionObjDup);
 }
 
+// Copies along paths of straight stretches: a cube standing 2 above the
+// ground, its foot (the middle of its lowest side) put on the path.
+TEST_F(CurvePtTest, CopiesAlongABentPathFollowItsLengthAcrossTheBend) {
+  const struct {
+    const char *name;
+    std::vector<vector3d> path;
+    int copies;
+    std::vector<vector3d> feet;
+  } cases[] = {
+      {"a bend", {{1, 2, 3}, {11, 2, 3}, {11, 12, 3}}, 5, {{1, 2, 3}, {6, 2, 3}, {11, 2, 3}, {11, 7, 3}, {11, 12, 3}}},
+      {"stretches shorter than 1", {{0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}}, 3, {{0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}}},
+      {"a point given twice", {{4, 4, 4}, {4, 4, 4}, {8, 4, 4}}, 3, {{4, 4, 4}, {6, 4, 4}, {8, 4, 4}}},
+      {"one point", {{3, 3, 3}}, 3, {{3, 3, 3}, {3, 3, 3}, {3, 3, 3}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    freeEditState(&edit3d);
+    vector3d size = {2, 2, 2};
+    modelerNewCube(&edit3d, &size, 1, 1, 1, NULL);
+    editObj3dDef *cube = (editObj3dDef *)edit3d.objects->element;
+    const vector3d origin = {0, 0, 0}, raised = {0, 0, 2}, up = {0, 0, 1};
+    editObj3dMove(cube, &origin, &up, &raised, &up);
+    edit3dEmptySelection(&edit3d);
+    edit3d.editedObj = cube;
+    edit3d.pendingAction = actionObjDup;
+    curve3dDef *path = newCurve3d((int)c.path.size());
+    for (size_t i = 0; i < c.path.size(); i++) path->points[i] = {c.path[i].x, c.path[i].y, c.path[i].z, 1, 1, 0, 0};
+    edit3d.curve3d = curve3dUpdate(path);
+    edit3d.selectKind = selKindCurve3dPoint;
+    select3d({0});
+    texts().assign({std::to_string(c.copies)});
+    curve3dPtOkCallback();
+    std::vector<std::vector<float>> got, want;
+    for (listDef *n = edit3d.objects; n; n = n->next) {
+      const editObj3dDef *o = (const editObj3dDef *)n->element;
+      if (o == cube) continue;
+      const vector3d &m = o->center.local;  // the foot lies 1 below the middle
+      got.push_back(
+          {std::round(m.x * 1000) / 1000, std::round(m.y * 1000) / 1000, std::round((m.z - 1) * 1000) / 1000});
+    }
+    for (const vector3d &f : c.feet) want.push_back({f.x, f.y, f.z});
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST_F(CurvePtTest, TheNumberOfCopiesIsAWholeNumberTypedAlone) {
+  vector3d size = {2, 2, 2};
+  modelerNewCube(&edit3d, &size, 1, 1, 1, NULL);
+  editObj3dDef *cube = (editObj3dDef *)edit3d.objects->element;
+  const struct {
+    const char *typed;
+    int copies;
+  } cases[] = {{"4  ", 4}, {"4x", 0}, {"10", 10}, {"", 0}, {"2", 0}, {"3", 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    edit3dEmptySelection(&edit3d);
+    edit3d.editedObj = cube;
+    edit3d.pendingAction = actionObjDup;
+    edit3d.curve3d = newCurve3dLine(10);
+    select3d({0});
+    texts().assign({c.typed});
+    const int before = nbElem(edit3d.objects);
+    calls().clear();
+    EXPECT_EQ(curve3dPtOkCallback(), 1);
+    EXPECT_EQ(nbElem(edit3d.objects) - before, c.copies);
+    EXPECT_EQ(edit3d.curve3d, nullptr);
+    EXPECT_EQ(edit3d.selection, nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"changeAction", "update"}));
+  }
+  // with no point of the path selected nothing is asked and the path stays
+  edit3d.curve3d = newCurve3dLine(10);
+  asked().clear();
+  curve3dPtOkCallback();
+  EXPECT_TRUE(asked().empty());
+  EXPECT_NE(edit3d.curve3d, nullptr);
+  EXPECT_EQ(edit3d.action, actionObjDup);
+}
+
 TEST_F(CurvePtTest, TooFewOrUnreadableCopiesOnlyFreeThePath) {
   for (const char *answer : {"2", "x3", ""}) {
     SCOPED_TRACE(answer);
@@ -599,6 +813,7 @@ TEST_F(CurvePtTest, ExtrudeAlongAnEditedPathBuildsAClosedObjectWithTheConvexAnsw
   EXPECT_EQ(built->csg3d.intParams[2], 0);
   expectSound(&built->mesh, true);
   EXPECT_EQ(edit3d.shapeSet, nullptr);
+  EXPECT_EQ(edit3d.currentShape, nullptr);
   EXPECT_EQ(edit3d.curve3d, nullptr);
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Add extrude"});
   EXPECT_EQ(edit3d.action, actionObjSelect);
@@ -618,7 +833,7 @@ TEST_F(CurvePtTest, AnOwnersOkHookTakesThePathAndNothingIsBuilt) {
   editShape(newCurve2dRectangle(2, 2));
   path({0, 4});
   edit3d.action = actionCurve3dSelect;
-  curve3dPtOkCallback();
+  EXPECT_EQ(curve3dPtOkCallback(), 1);
   EXPECT_EQ(handed(), &component);
   EXPECT_EQ(edit3d.blobOkHook, nullptr);
   EXPECT_EQ(edit3d.blobCancelHook, nullptr);

@@ -218,7 +218,13 @@ TEST_F(ShapeToolTest, ATypedPrimitiveKeepsThePlaceAndTurnOfTheOldOne) {
   static int redraws;
   redraws = 0;
   edit3dHooks.modeler3dRedraw = [] { redraws++; };
+  containerDef area{};  // the parameter area, asked to draw again
+  area.type = grContainer;
+  containerDef *savedArea = params;
+  params = &area;
   EXPECT_EQ(paramsRectangleShapeCallback(nullptr), 1);
+  params = savedArea;
+  EXPECT_EQ(area.redraw, 1);
   EXPECT_EQ(redraws, 1);
   ASSERT_EQ(shape(0)->nbCurves, 1);
   const curve2dDef *c = shape(0)->curves[0];
@@ -247,12 +253,15 @@ TEST_F(ShapeToolTest, APolygonOfThreePointsAndRadiusZeroIsADegenerateTriangleInP
   // a count below three makes a triangle; a typed radius makes a circle of it
   cell<intInputDef>(paramsPolyShape, 1, 1)->value = 2;
   cell<ffvalInputDef>(paramsPolyShape, 3, 1)->value = 1;
+  LogCapture log;
   paramsPolyShapeCallback(nullptr);
   EXPECT_FLOAT_EQ(shape(0)->curves[0]->param1, 3);
   EXPECT_EQ(shape(0)->curves[0]->nbPoints, 3);
   curve2dAddCircleCallback();
   cell<ffvalInputDef>(paramsCircleShape, 1, 1)->value = 3;
   paramsCircleShapeCallback(nullptr);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"drop poly shape : (3, 1, 0)", "point: add smooth curve, nb=2",
+                                                   "drop circle shape : (3, 3, 0)"}));
   EXPECT_FLOAT_EQ(shape(1)->curves[0]->param1, 3);
   EXPECT_FLOAT_EQ(shape(1)->curves[0]->param2, 0);
   expectExtent(centre(), {0, 0, 3, 3}, 0.05f);
@@ -583,9 +592,9 @@ TEST_F(ShapeToolTest, OkInAPlainDrawingStepsAtHalfTheResolutionAndPassesOverEmpt
   EXPECT_EQ(edit3d.objects, nullptr);
   EXPECT_EQ(edit3d.objectCounter, 1);
   edit3d.shapeSet = newShape2dSet();
-  shape2dSetAdd(edit3d.shapeSet, newShape2d());
   curve2dAddCircleCallback();
-  obj3dDef *slab = shapeToExtrudeObj(shape(1), 6, 1.0f);
+  shape2dSetAdd(edit3d.shapeSet, newShape2d());  // after a slab was made
+  obj3dDef *slab = shapeToExtrudeObj(shape(0), 6, 1.0f);
   ASSERT_NE(slab, nullptr);
   const int points = slab->nbPoints, faces = slab->nbFaces;
   freeObj3d(slab);
@@ -600,7 +609,7 @@ TEST_F(ShapeToolTest, OkOfAnExtrusionOpensThePathAndKeepsTheShapes) {
   edit3d.pendingAction = actionBuildExtrude;
   curve2dAddBoxCallback();
   LogCapture log;
-  curve2dOkCallback();
+  EXPECT_EQ(curve2dOkCallback(), 1);
   EXPECT_EQ(edit3d.pendingAction, actionBuildExtrudePath);
   EXPECT_EQ(edit3d.action, actionCurve3dSelect);
   ASSERT_NE(edit3d.curve3d, nullptr);
@@ -610,7 +619,13 @@ TEST_F(ShapeToolTest, OkOfAnExtrusionOpensThePathAndKeepsTheShapes) {
 }
 
 TEST_F(ShapeToolTest, OkWithAnEmptySetBuildsNothing) {
+  curve2dAddCircleCallback();
+  curve2dDelCallback();
+  pick({});
+  selected3dDef *stale = newSelected3d(nullptr);  // an entry the drawing left
+  addElem(&edit3d.selection, stale);
   curve2dOkCallback();
+  EXPECT_EQ(edit3d.selection, nullptr);
   EXPECT_EQ(edit3d.objects, nullptr);
   EXPECT_EQ(edit3d.shapeSet, nullptr);
   EXPECT_EQ(edit3d.selectKind, selKindObject);
