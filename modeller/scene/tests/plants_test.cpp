@@ -9,6 +9,7 @@
 #include "objnew.h"
 #include "peer.h"
 #include "scenetest.h"
+#include "util.h"
 
 namespace {
 
@@ -298,8 +299,9 @@ TEST_F(Plants, TheTurtleFollowsItsCommands) {
       {"F|F", {0, 0, 0}, 1},             // "|" goes back along the previous step
       {"//////////F", {0, 1, 0}, 0.2f},  // the width stops at 0.2
       {"*F", {0, 1, 0}, 1.5f},
-      {"+F", {0, 0, 1}, 1},   // H about L = x
-      {"&F", {-1, 0, 0}, 1},  // pitch about L x H = z
+      {"+F", {0, 0, 1}, 1},        // H about L = x
+      {"&F", {-1, 0, 0}, 1},       // pitch about L x H = z
+      {"]][[F]]F", {0, 1, 0}, 1},  // closings first open nothing: both brackets still nest
   };
   for (const TurtleCase &c : cases) {
     lsystemTreeDef *tree = lsystemBuildTree(ls, c.text);
@@ -310,6 +312,24 @@ TEST_F(Plants, TheTurtleFollowsItsCommands) {
     EXPECT_FLOAT_EQ(tree->segments[tree->nbSegments - 1].width, c.width) << c.text;
     freeTree(tree);
   }
+  // a turn is taken in whole degrees 0 .. 359: -90 is 270, 360 is none
+  for (auto turn : {std::make_pair(-90.0f, vector3d{0, 0, -1}), std::make_pair(360.0f, vector3d{0, 1, 0})}) {
+    ls->angle = turn.first;
+    lsystemTreeDef *tree = lsystemBuildTree(ls, "+F");
+    EXPECT_NEAR(tree->nodes[1].x, turn.second.x, 1e-5) << turn.first;
+    EXPECT_NEAR(tree->nodes[1].y, turn.second.y, 1e-5) << turn.first;
+    EXPECT_NEAR(tree->nodes[1].z, turn.second.z, 1e-5) << turn.first;
+    freeTree(tree);
+  }
+  // a width change is varied by 1 + r / 100, r the first number drawn
+  // from the seed, taken modulo 2 p + 1, less p
+  ls->seed = 7;
+  ls->widthRandom = 40;
+  zkSrand(7);
+  int r = zkRand() % 81 - 40;
+  lsystemTreeDef *varied = lsystemBuildTree(ls, "*F");
+  EXPECT_FLOAT_EQ(varied->segments[0].width, 1.5f * (1 + r / 100.0f));
+  freeTree(varied);
   freeLsystem(ls);
 }
 
@@ -352,6 +372,20 @@ TEST_F(Plants, StopsBeforeTheGenerationPastItsLimit) {
     EXPECT_EQ(tooLong, c.tooLong) << c.generations;
     gFree(text);
   }
+  // a generation of exactly the longest text is made, one character more is not
+  for (int extra : {1, 2}) {
+    std::string text = std::string(((size_t)1 << 23) - 1, 'F') + std::string((size_t)extra, 'X');
+    char *next = lsystemComputeNextGeneration(ls, text.c_str());
+    if (extra == 1) {
+      ASSERT_NE(next, nullptr);
+      EXPECT_EQ(strlen(next), (size_t)LSYSTEM_MAX_TEXT);
+    } else {
+      EXPECT_EQ(next, nullptr);
+    }
+    if (next) gFree(next);
+  }
+  EXPECT_EQ(lsystemComputeNextGeneration(ls, nullptr), nullptr);
+  EXPECT_EQ(lsystemComputeNextGeneration(nullptr, "F"), nullptr);
   // a huge count over a text that no longer grows ends too
   lsystemDelRule(ls, 'F');
   lsystemAddRule(ls, 'F', "G");

@@ -84,6 +84,11 @@ TEST(PlacedRaster, CopiesRotatesAndResamples) {
 
 TEST(ClothGrid, SizesAndTheInertStep) {
   EXPECT_EQ(newTissue3d(1, 5, 1.0f), nullptr);
+  EXPECT_EQ(newTissue3d(5, 1, 1.0f), nullptr);
+  tissue3dDef *smallest = newTissue3d(2, 2, 1.0f);
+  ASSERT_NE(smallest, nullptr);
+  EXPECT_EQ(smallest->nbPoints, 4);
+  freeTissue3d(smallest);
   EXPECT_EQ(newTissue3d(5, 5, 0.0f), nullptr);
   EXPECT_EQ(newTissue3d(5, 5, NAN), nullptr);
   EXPECT_EQ(newTissue3d(1 << 16, 1 << 16, 1.0f), nullptr);
