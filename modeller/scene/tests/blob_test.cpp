@@ -853,10 +853,15 @@ TEST(BlobFace, FieldAroundAMesh) {
     leaning->mesh = meshOf({turned(0, 0, 0), turned(6, 4, 0), turned(-12, 18, 13)}, {{0, 1, 2}});
     leaning->shapes = newShape2dSet();
     vector3d middle = turned(-2, 22.0f / 3, 13.0f / 3), normal = turned(2.0f / 7, -3.0f / 7, 6.0f / 7);
-    for (float side : {1.0f, -1.0f}) {
-      vector3d off = {middle.x + side * normal.x, middle.y + side * normal.y, middle.z + side * normal.z};
-      EXPECT_NEAR(eval(&leaning->head, off), 0.75f, 1e-4f) << turn << " " << side;
-    }
+    // and a foot a tenth inside the first edge, half way along it (the
+    // third corner lies straight across from that edge)
+    const float in = 0.1f / sqrtf(637.0f);
+    vector3d nearEdge = turned(3 - 12 * in, 2 + 18 * in, 13 * in);
+    for (vector3d foot : {middle, nearEdge})
+      for (float side : {1.0f, -1.0f}) {
+        vector3d off = {foot.x + side * normal.x, foot.y + side * normal.y, foot.z + side * normal.z};
+        EXPECT_NEAR(eval(&leaning->head, off), 0.75f, 1e-4f) << turn << " " << side;
+      }
   }
   // the operations of one kind leave another kind alone
   vector3d origin = {0, 0, 0};
