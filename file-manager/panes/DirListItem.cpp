@@ -255,7 +255,8 @@ void DirListItem::Update(const entry_ref* from, const char* dateFormat) {
 void DirListItem::Update(const char* dateFormat) { Update(&ref, dateFormat); }
 
 int64 DirListItem::SetDirSize(BView* owner, BRect frame) {
-  if (!isDir || parent || ref.name == nullptr) return 0;
+  // The parent row and remote rows have no entry of their own.
+  if (!isDir || ref.name == nullptr) return 0;
   HalvrenEntry entry(&ref);
   const int64 bytes = entry.CopySize();
   columnText[1] = std::to_string(bytes / 1024) + " K";

@@ -462,7 +462,8 @@ void DirView::GetFiles(std::string* text) {
   const int32 count = CountItems();
   for (int32 i = 0; i < count; i++) {
     DirListItem* row = RowAt(i);
-    if (row->IsParent() || row->isDir) continue;
+    // Folder rows, the parent row among them, are left out.
+    if (row->isDir) continue;
     total++;
     totalBytes += row->size;
     if (row->marked || row->IsSelected()) {

@@ -3,6 +3,7 @@
 #include "DirView.h"
 
 #include "DirListItem.h"
+#include "DirPane.h"
 #include "FtpLink.h"
 #include "HalvrenEntry.h"
 
@@ -51,6 +52,8 @@ void DirView::Mark(int a, int b) {
   const int to = std::min(std::max(a, b), (int)count - 1);
   for (int i = from; i <= to; i++) {
     DirListItem* row = RowAt(i);
+    // The parent row is never marked, whatever range a Shift-click spans:
+    // an operation on it would copy, move or trash the folder above.
     if (row->marked || row->IsParent()) continue;
     row->marked = true;
     markedList.push_back(row);
@@ -111,10 +114,11 @@ void DirView::_TypeAhead(char typed) {
   if (count == 0) return;
   const int c = tolower((uint8)typed);
   const int32 selected = CurrentSelection(0);
+  // From the row after a selected row of that letter (wrapping), else from
+  // the top: every row is looked at once.
   int32 start = 0;
-  if (selected >= 0 && selected < count - 1 && tolower((uint8)RowAt(selected)->name[0]) == c)
-    start = selected + 1;
-  for (int32 k = 0; k <= count; k++) {
+  if (selected >= 0 && tolower((uint8)RowAt(selected)->name[0]) == c) start = selected + 1;
+  for (int32 k = 0; k < count; k++) {
     const int32 i = (start + k) % count;
     if (tolower((uint8)RowAt(i)->name[0]) == c) {
       Select(i, false);
@@ -142,10 +146,10 @@ void DirView::KeyDown(const char* bytes, int32 numBytes) {
   const int32 count = CountItems();
   const int32 firstEntry = _FirstEntryRow();
   const uint8 first = (uint8)bytes[0];
+  // Delete trashes the marked rows, else the selected one; Trash takes no
+  // parent row. Page Down is the list's own (it selects a page further).
   if (Contains(bytes, numBytes, 0x7f)) {
-    if (selected >= firstEntry || !markedList.empty()) Trash();
-  } else if (Contains(bytes, numBytes, B_PAGE_DOWN)) {
-    // The list's own page move selects the row a page further.
+    Trash();
   } else if (Contains(bytes, numBytes, B_BACKSPACE)) {
     NavigateUp();
   } else if (Contains(bytes, numBytes, B_SPACE)) {
@@ -295,7 +299,7 @@ void DirView::MouseDown(BPoint point) {
 
 void DirView::_ContextMenu(BPoint point, int32 row) {
   const bool parentRow = row >= 0 && row < _FirstEntryRow();
-  const bool entryRow = row >= _FirstEntryRow() && row >= 0;
+  const bool entryRow = row >= _FirstEntryRow();
   if (row >= 0) {
     Select(row, false);
     if (!RowAt(row)->marked) {
@@ -327,8 +331,13 @@ void DirView::_ContextMenu(BPoint point, int32 row) {
   menu->AddItem(new BMenuItem("Add Pane", new BMessage(MSG_ADD_PANE)));
   menu->AddItem(new BMenuItem("Remove Pane", new BMessage(MSG_REMOVE_PANE)));
   menu->AddSeparatorItem();
-  // The window shows the tree in the focused pane: the one just clicked.
-  menu->AddItem(new BMenuItem("View Tree", new BMessage(MSG_SHOW_TREE)));
+  // The window shows or removes the tree of the focused pane: the one just
+  // clicked.
+  const DirPane* owner = dynamic_cast<const DirPane*>(pane);
+  if (owner != nullptr && owner->tree != nullptr)
+    menu->AddItem(new BMenuItem("Remove Tree", new BMessage(MSG_HIDE_TREE)));
+  else
+    menu->AddItem(new BMenuItem("View Tree", new BMessage(MSG_SHOW_TREE)));
   BMenuItem* chosen = menu->Go(ConvertToScreen(point), false, false, false);
   if (chosen != nullptr && chosen->Message() != nullptr) {
     BMessage message(*chosen->Message());

@@ -6,6 +6,8 @@
 #include "FtpSession.h"
 #include "listwindow.h"
 
+#include <Button.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -14,6 +16,7 @@
 namespace {
 
 using listtest::ListTest;
+using listtest::WriteFile;
 
 // A remote tree: full paths ("/a/b") to folder or file, a current folder,
 // folders whose CWD is refused, and the commands that changed something.
@@ -191,6 +194,37 @@ TEST_F(FtpMode, ARefusedStartFolderLeavesTheLoginFolderWithoutAParentRow) {
   EXPECT_EQ(list->path, "ftp: /pub");
   EXPECT_EQ(Names(), (std::vector<std::string>{".."}));
   Locked([&] { EXPECT_TRUE(list->RowAt(0)->IsParent()); });
+}
+
+// Another folder ends the session only when the user agrees: "Cancel"
+// leaves the remote listing, "Disconnect" lists the local folder.
+TEST_F(FtpMode, LeavingForALocalFolderAsksFirst) {
+  Add({"/pub"}, {"/readme"});
+  WriteFile(data + "/local", 1);
+  Open(root.path());
+  test_kit::ScopedRecording recording;
+  Ftp([&] { ASSERT_TRUE(pane->DoFtp("Fake.ftp")); });
+  const struct {
+    int32 answer;
+    int32 mode;
+    std::vector<std::string> names;
+  } cases[] = {{0, MODE_FTP, {"pub", "readme"}}, {1, MODE_LOCAL, {"..", "local"}}};
+  for (const auto& c : cases) {
+    test_kit::AnswerAlert(c.answer);
+    Ftp([&] { list->SetPath(data.c_str()); });
+    auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u) << c.answer;
+    EXPECT_EQ(alerts[0].title, "Sir?");
+    EXPECT_EQ(alerts[0].text, "Do you really want to disconnect from the ftp server?");
+    EXPECT_EQ(alerts[0].labels, (std::vector<std::string>{"Cancel", "Disconnect"}));
+    EXPECT_EQ(list->mode, c.mode) << c.answer;
+    EXPECT_EQ(Names(), c.names) << c.answer;
+    Locked([&] {
+      ASSERT_NE(pane->disconnectButton, nullptr);
+      EXPECT_EQ(pane->disconnectButton->Parent() != nullptr, c.mode == MODE_FTP);
+    });
+  }
+  EXPECT_EQ(list->path, data);
 }
 
 }  // namespace

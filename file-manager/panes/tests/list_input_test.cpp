@@ -47,15 +47,23 @@ class InputTest : public ListTest {
   }
 };
 
+// A selected row of the typed letter moves the search on to the next
+// row; any other selection starts it at the top, the parent row included.
 TEST_F(InputTest, TypeAheadFindsNamesByFirstLetterAndWraps) {
-  EXPECT_EQ(Names(), (std::vector<std::string>{"..", "zdir", "bar", "baz", "foo"}));
+  ASSERT_EQ(mkdir((data + "/bdir").c_str(), 0755), 0);
+  WriteFile(data + "/.hidden", 1);
+  Locked([&] { list->Refresh(); });
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"..", "bdir", "zdir", ".hidden", "bar", "baz", "foo"}));
   const uint32 command = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
   const struct {
     const char* typed;
     uint32 mods;
     const char* selected;
-  } steps[] = {{"b", 0, "bar"},  {"B", 0, "baz"}, {"b", 0, "bar"},       {"q", 0, "bar"},
-               {"Z", 0, "zdir"}, {"f", 0, "foo"}, {"b", command, "foo"}, {".", 0, ".."}};
+  } steps[] = {{"b", 0, "bdir"}, {"B", 0, "bar"},       {"b", 0, "baz"},  {"b", 0, "bdir"},
+               {"q", 0, "bdir"}, {"Z", 0, "zdir"},      {"b", 0, "bdir"}, {"f", 0, "foo"},
+               {"f", 0, "foo"},  {"b", command, "foo"}, {".", 0, ".."},   {".", 0, ".hidden"},
+               {".", 0, ".."}};
   for (const auto& step : steps) {
     Key(step.typed, 0, step.mods);
     EXPECT_EQ(SelectedName(), step.selected) << step.typed;
@@ -81,6 +89,14 @@ TEST_F(InputTest, MarkingKeys) {
       {"..", [](InputTest* t) { t->Key(" ", kRawSpace); }, {}, ".."},
       {"bar", [](InputTest* t) { t->Key("\x05"); }, {"bar"}, "baz"},
       {"..", [](InputTest* t) { t->Key("\x05"); }, {}, "zdir"},
+      {"zdir", [](InputTest* t) { t->Key("\x05"); }, {"zdir"}, "bar"},
+      {"bar",
+       [](InputTest* t) {
+         t->Key("+");
+         t->Key("+");
+       },
+       {"zdir", "bar", "baz", "foo"},
+       "bar"},
       {"bar", [](InputTest* t) { t->Key("*"); }, {"zdir", "bar", "baz", "foo"}, "bar"},
       {"bar", [](InputTest* t) { t->Key("+"); }, {"zdir", "bar", "baz", "foo"}, "bar"},
       {"bar",
@@ -105,6 +121,8 @@ TEST_F(InputTest, MarkingKeys) {
     Select(c.start);
     c.keys(this);
     EXPECT_EQ(Marked(), c.marked) << "from " << c.start;
+    // The rows an operation takes are the rows that show a mark.
+    Locked([&] { EXPECT_EQ(list->markedList.size(), c.marked.size()) << "from " << c.start; });
     EXPECT_EQ(SelectedName(), c.selected) << "from " << c.start;
   }
   // "*" toggles: marked rows lose their mark.
@@ -113,6 +131,18 @@ TEST_F(InputTest, MarkingKeys) {
   Key(" ", kRawSpace);
   Key("*");
   EXPECT_EQ(Marked(), (std::vector<std::string>{"zdir", "baz", "foo"}));
+  // Ranges reaching past either end take the rows there are.
+  Locked([&] {
+    list->Unmark(-5, 1000);
+    EXPECT_TRUE(list->markedList.empty());
+    list->Mark(3, 1000);
+    EXPECT_EQ(list->markedList.size(), 2u);
+  });
+  EXPECT_EQ(Marked(), (std::vector<std::string>{"baz", "foo"}));
+  // Space on a folder row shows its size too.
+  Select("zdir");
+  Key(" ", kRawSpace);
+  Locked([&] { EXPECT_EQ(list->RowAt(list->FindItem("zdir"))->columnText[1], "0 K"); });
 }
 
 TEST_F(InputTest, PlusAndMinusNeedMoreThanTheParentRow) {
@@ -122,6 +152,10 @@ TEST_F(InputTest, PlusAndMinusNeedMoreThanTheParentRow) {
   Key("+");
   Key("*");
   EXPECT_TRUE(Marked().empty());
+  // A letter typed in a list without rows finds nothing.
+  Locked([&] { list->SetPath((lonely + "/gone").c_str()); });
+  Key("a");
+  EXPECT_EQ(Selected(), -1);
 }
 
 // "/" lists no parent row: its first row is an entry like any other, so
@@ -138,6 +172,13 @@ TEST_F(InputTest, WithoutAParentRowTheFirstEntryIsActedOnLikeAnyOther) {
   Locked([&] { list->EmptyMarked(); });
   Key("+");
   EXPECT_EQ(Marked().size(), names.size());
+  Key("-");
+  EXPECT_TRUE(Marked().empty());
+  // Backspace in "/" stays: nothing is listed again, the marks stay.
+  Select(names[0].c_str());
+  Key(" ", kRawSpace);
+  Key("\x08");
+  EXPECT_EQ(Marked(), std::vector<std::string>{names[0]});
   Locked([&] { list->EmptyMarked(); });
   Select(names[0].c_str());
   test_kit::PressFunctionKey(window, 5, 0);
@@ -252,6 +293,8 @@ TEST_F(InputTest, ClicksSelectAndMarkWithShiftAndCommand) {
   } cases[] = {
       {"bar", "foo", 0, {}},
       {"zdir", "baz", B_SHIFT_KEY, {"zdir", "bar", "baz"}},
+      {"..", "bar", B_SHIFT_KEY, {"zdir", "bar"}},
+      {"bar", "", B_COMMAND_KEY, {"bar"}},
       {"bar", "foo", B_COMMAND_KEY, {"bar", "foo"}},
       {"bar", "bar", B_COMMAND_KEY, {}},
   };
@@ -264,10 +307,14 @@ TEST_F(InputTest, ClicksSelectAndMarkWithShiftAndCommand) {
     });
     test_kit::Click(window, RowPoint(first));
     ASSERT_TRUE(test_kit::WaitUntilIdle());
-    test_kit::Click(window, RowPoint(second), B_PRIMARY_MOUSE_BUTTON, c.mods);
+    // "": below the last row.
+    const BPoint at = second >= 0 ? RowPoint(second) : RowPoint(4) + BPoint(0, 100);
+    test_kit::Click(window, at, B_PRIMARY_MOUSE_BUTTON, c.mods);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     EXPECT_EQ(Marked(), c.marked) << c.first << " then " << c.second << " mods " << c.mods;
-    EXPECT_EQ(SelectedName(), c.second);
+    if (second >= 0) {
+      EXPECT_EQ(SelectedName(), c.second);
+    }
   }
 }
 
@@ -277,6 +324,7 @@ TEST_F(InputTest, SecondaryClickOffersTheMenuForThePlace) {
   test_kit::ScopedRecording recording;
   const std::vector<std::string> tail = {"New Folder", "Open Tracker"};
   const std::vector<std::string> panes = {"-", "Add Pane", "Remove Pane", "-", "View Tree"};
+  const std::vector<std::string> treePanes = {"-", "Add Pane", "Remove Pane", "-", "Remove Tree"};
   auto join = [](std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -284,18 +332,40 @@ TEST_F(InputTest, SecondaryClickOffersTheMenuForThePlace) {
   };
   const std::vector<std::string> rowItems = {"Edit Name", "Get Info", "Identify", "Delete File(s)",
                                              "-"};
+  const std::vector<std::string> fileRow =
+      join({{"Open", "-"}, rowItems, tail, {"Open Terminal"}, panes});
+  // A click on a row selects it; on an unmarked row it leaves that row
+  // marked alone (the parent row unmarked), on a marked row the marks stay.
   const struct {
     int32 row;  // -1: below the last row
     std::vector<std::string> labels;
-    std::vector<std::string> marked;
+    std::vector<std::string> before, marked;
+    bool tree;  // the pane shows its folder tree
   } cases[] = {
-      {0, join({{"Up One Level", "-"}, tail, {"Open Terminal"}, panes}), {}},
-      {3, join({{"Open", "-"}, rowItems, tail, {"Open Terminal"}, panes}), {"baz"}},
-      {1, join({{"Open", "-"}, rowItems, tail, {"Open Terminal To [zdir]"}, panes}), {"zdir"}},
-      {-1, join({tail, {"Open Terminal"}, panes}), {}},
+      {0, join({{"Up One Level", "-"}, tail, {"Open Terminal"}, panes}), {"bar"}, {}, false},
+      {3, fileRow, {}, {"baz"}, false},
+      {3, fileRow, {"bar"}, {"baz"}, false},
+      {3, fileRow, {"bar", "baz"}, {"bar", "baz"}, false},
+      {1,
+       join({{"Open", "-"}, rowItems, tail, {"Open Terminal To [zdir]"}, panes}),
+       {},
+       {"zdir"},
+       false},
+      {-1, join({tail, {"Open Terminal"}, panes}), {"bar"}, {"bar"}, false},
+      {-1, join({tail, {"Open Terminal"}, treePanes}), {}, {}, true},
   };
   for (const auto& c : cases) {
-    Locked([&] { list->EmptyMarked(); });
+    std::string selected;
+    Locked([&] {
+      list->EmptyMarked();
+      for (const std::string& name : c.before) list->ToggleMark(list->FindItem(name.c_str()));
+      list->Select(4);
+      selected = list->RowAt(c.row >= 0 ? c.row : 4)->name;
+      if (c.tree)
+        pane->DoTree();
+      else
+        pane->UnDoTree();
+    });
     test_kit::ChooseMenuItem("Add Pane");
     BPoint where = c.row >= 0 ? RowPoint(c.row) : RowPoint(4) + BPoint(0, 100);
     test_kit::Click(window, where, B_SECONDARY_MOUSE_BUTTON);
@@ -305,8 +375,25 @@ TEST_F(InputTest, SecondaryClickOffersTheMenuForThePlace) {
     EXPECT_EQ(menus[0].title, "DirViewPopUp");
     EXPECT_EQ(menus[0].labels, c.labels) << c.row;
     EXPECT_EQ(Marked(), c.marked) << c.row;
+    EXPECT_EQ(SelectedName(), selected) << c.row;
     EXPECT_EQ(window->Take(MSG_ADD_PANE).size(), 1u) << c.row;
   }
+  // In "/" the first row is an entry: opened, not "Up One Level".
+  Locked([&] {
+    pane->UnDoTree();
+    list->SetPath("/");
+    list->Select(1);
+  });
+  test_kit::ChooseMenuItem("Add Pane");
+  test_kit::Click(window, RowPoint(0), B_SECONDARY_MOUSE_BUTTON);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(window->Take(MSG_ADD_PANE).size(), 1u);
+  auto menus = test_kit::TakeMenuLog();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_FALSE(menus[0].labels.empty());
+  EXPECT_EQ(menus[0].labels[0], "Open");
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Marked().size(), 1u);
 }
 
 // Two marked rows dragged onto a folder row of another pane: the folder row
@@ -374,6 +461,65 @@ TEST_F(InputTest, DraggingTwoMarkedRowsCarriesTheirRefs) {
     EXPECT_FALSE(list->RowAt(1)->GetOver());
     EXPECT_EQ(list->dropRow, -1);
   });
+}
+
+// A drag within the pane lights each folder row it passes, the parent row
+// included, one at a time (drawn in the marked-text colour); dropped on
+// the parent row the file goes into the folder above.
+TEST_F(InputTest, ADragLightsOneFolderRowAtATimeAndDropsIntoTheParent) {
+  test_kit::ScopedRecording recording;
+  ScopedOperationRecorder recorder;
+  test_kit::Drag(window, RowPoint(3), window, RowPoint(0));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] {
+    EXPECT_EQ(list->dropRow, 0);
+    EXPECT_TRUE(list->RowAt(0)->GetOver());
+    EXPECT_FALSE(list->RowAt(1)->GetOver());
+  });
+  bool litParent = false;
+  for (const auto& record : recording.TakeDrawLog())
+    litParent |= record.text == ".." && record.color == rgb_color{255, 0, 0, 0};
+  EXPECT_TRUE(litParent);
+  auto drops = recorder.Take();
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0].title, "Copy");
+  EXPECT_EQ(drops[0].destination, root.path());
+}
+
+// Going up to a long folder and typing a letter both bring the row they
+// select into view; going up from a folder in "/" lists "/".
+TEST_F(InputTest, TheRowGoneUpToOrTypedIsScrolledIntoView) {
+  for (int i = 0; i < 60; i++) {
+    char name[8];
+    snprintf(name, sizeof name, "a%02d", i);
+    ASSERT_EQ(mkdir((data + "/" + name).c_str(), 0755), 0);
+  }
+  ASSERT_EQ(mkdir((data + "/m").c_str(), 0755), 0);
+  auto shown = [&](const char* name) {
+    bool inView = false;
+    Locked([&] {
+      const int32 row = list->FindItem(name);
+      EXPECT_EQ(list->CurrentSelection(0), row) << name;
+      inView = list->Bounds().Contains(list->ItemFrame(row));
+    });
+    return inView;
+  };
+  Locked([&] { list->SetPath((data + "/m").c_str()); });
+  Key("\x08");
+  EXPECT_EQ(list->path, data);
+  EXPECT_TRUE(shown("m"));
+  Locked([&] {
+    list->Select(0);
+    list->ScrollTo(0, 0);
+  });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Key("z");
+  EXPECT_TRUE(shown("zdir"));
+
+  Locked([&] { list->SetPath("/boot"); });
+  Key("\x08");
+  EXPECT_EQ(list->path, "/");
+  EXPECT_TRUE(shown("boot"));
 }
 
 }  // namespace

@@ -5,14 +5,17 @@
 #include "listwindow.h"
 
 #include "Helpers.h"
+#include "PaneHeader.h"
 #include "Settings.h"
 
 #include <Path.h>
+#include <StatusBar.h>
 #include <Roster.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace listtest {
 namespace {
@@ -71,7 +74,10 @@ TEST_F(ListTest, KeepsParentFoldersFilesAndMarksInEverySort) {
 
 TEST_F(ListTest, ReadsColoursCaseDateFormatAndProgressBarFromTheSettings) {
   MakeMixedFolder(data);
+  WriteFile(data + "/d", 1);  // eight rows: the last one odd
   ASSERT_TRUE(SetProfileString(kSettingsFolder, "bgRed", "5", kSettingsFile));
+  ASSERT_TRUE(SetProfileString(kSettingsFolder, "bgGreen", "10", kSettingsFile));
+  ASSERT_TRUE(SetProfileString(kSettingsFolder, "bgBlue", "9", kSettingsFile));
   ASSERT_TRUE(SetProfileString(kSettingsFolder, "bCaseSensitiveSort", "0", kSettingsFile));
   ASSERT_TRUE(SetProfileString(kSettingsFolder, "bAlternateColors", "0", kSettingsFile));
   ASSERT_TRUE(SetProfileString(kSettingsFolder, "DateFormat", "%Y|%m", kSettingsFile));
@@ -79,7 +85,7 @@ TEST_F(ListTest, ReadsColoursCaseDateFormatAndProgressBarFromTheSettings) {
   Open(data);
   const auto names = Names();
   EXPECT_EQ(std::vector<std::string>(names.begin() + 4, names.end()),
-            (std::vector<std::string>{"a", "B", "c"}));
+            (std::vector<std::string>{"a", "B", "c", "d"}));
   Locked([&] {
     EXPECT_EQ(list->ViewColor().red, 5);
     EXPECT_FALSE(list->showProgress);
@@ -87,10 +93,15 @@ TEST_F(ListTest, ReadsColoursCaseDateFormatAndProgressBarFromTheSettings) {
     // Without alternate colours a listing leaves every row plain ...
     EXPECT_EQ(list->RowAt(1)->backColor.red, 5);
     // ... but a click on a column label paints them alternately anyway.
+    // Odd rows are 10 darker, wrapping below 0.
     list->SortingChanged();
-    EXPECT_EQ(list->RowAt(0)->backColor.red, 5);
-    EXPECT_EQ(list->RowAt(1)->backColor.red, 251);
-    EXPECT_EQ(list->RowAt(1)->backColor.alpha, 255);
+    for (int32 i = 0; i < list->CountItems(); i++) {
+      const rgb_color c = list->RowAt(i)->backColor;
+      const int expected[4] = {i % 2 ? 251 : 5, i % 2 ? 0 : 10, i % 2 ? 255 : 9, 255};
+      EXPECT_EQ((std::vector<int>{c.red, c.green, c.blue, c.alpha}),
+                std::vector<int>(expected, expected + 4))
+          << "row " << i;
+    }
   });
   fm::SetbCaseSensitiveSort(true);
 }
@@ -118,7 +129,8 @@ TEST_F(ListTest, TheDateFormatAndProgressFlagSetByCallersHold) {
 }
 
 TEST_F(ListTest, FooterSumsFileRowsMarkedOrSelectedIn64Bits) {
-  const int sizes[] = {3000, 1500, 2000, 2000, 1740};
+  // One byte short of 5k marked and of 10k in all: the kilobytes are cut.
+  const int sizes[] = {3000, 2119, 2000, 2000, 1120};
   for (int i = 0; i < 5; i++) WriteFile(data + "/f" + std::to_string(i), sizes[i]);
   ASSERT_EQ(mkdir((data + "/sub").c_str(), 0755), 0);
   Open(data);
@@ -127,7 +139,9 @@ TEST_F(ListTest, FooterSumsFileRowsMarkedOrSelectedIn64Bits) {
     list->Mark(list->FindItem("f0"), list->FindItem("f1"));
     list->GetFiles(&text);
   });
-  EXPECT_EQ(text, "4 of 10k in 2 of 5 files selected");
+  EXPECT_EQ(text, "4 of 9k in 2 of 5 files selected");
+  // The listing's progress bar had a step for each entry and the parent row.
+  Locked([&] { EXPECT_EQ(pane->footer->Bar()->MaxValue(), 7); });
   WriteFile(data + "/huge", 5000000000LL);
   Locked([&] {
     list->Refresh();
@@ -173,6 +187,27 @@ TEST_F(ListTest, QueryResultsListFullPathsAndCountEveryRow) {
   EXPECT_EQ(Names(), (std::vector<std::string>{data + "/dir", data + "/one", data + "/two"}));
   EXPECT_EQ(text, "1 of 3k in 1 of 2 files selected");
   EXPECT_EQ(itemPath, data + "/two");
+  Locked([&] { EXPECT_EQ(pane->footer->Bar()->MaxValue(), 3); });
+
+  // Files only: the first row is a file and counts; sorted the other way
+  // it is painted in the first row's colour.
+  BMessage files(MSG_QUERY_RESULTS);
+  files.AddString("QueryString", "((size>=1))");
+  for (const char* name : {"one", "two"}) {
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((data + "/" + name).c_str(), &ref), B_OK);
+    files.AddRef("refs", &ref);
+  }
+  Locked([&] {
+    list->Clear();
+    list->Populate(&files);
+    list->GetFiles(&text);
+    list->SetSortMode(1, Descending);
+    EXPECT_EQ(list->RowAt(0)->name, data + "/two");
+    EXPECT_EQ(list->RowAt(0)->backColor, list->ViewColor());
+    list->SetSortMode(1, Ascending);
+  });
+  EXPECT_EQ(text, "0 of 3k in 0 of 2 files selected");
 
   BMessage none(MSG_QUERY_RESULTS);
   none.AddString("QueryString", "((size>=1))");
@@ -180,10 +215,12 @@ TEST_F(ListTest, QueryResultsListFullPathsAndCountEveryRow) {
     list->Clear();
     list->Populate(&none);
     EXPECT_EQ(list->CountItems(), 0);
+    EXPECT_EQ(pane->footer->Bar()->MaxValue(), 0);
     EXPECT_EQ(list->queryString, "((size>=1))");
     // Going up leaves the query for the folder shown before.
     list->NavigateUp();
     EXPECT_EQ(list->mode, MODE_LOCAL);
+    EXPECT_EQ(list->path, data);
   });
   EXPECT_EQ(Names().size(), 4u);
 }
@@ -192,10 +229,18 @@ TEST_F(ListTest, ListingErrorsAreShownAndMissingFoldersChangeNothing) {
   WriteFile(data + "/file", 1);
   Open(data);
   test_kit::ScopedRecording recording;
-  // A missing folder: no alert, the list empty, the folder kept.
+  // The same folder again is not listed again: marks stay.
+  Locked([&] {
+    list->Mark(1, 1);
+    list->SetPath(data.c_str());
+  });
+  EXPECT_EQ(Marked(), std::vector<std::string>{"file"});
+  // A missing folder: no alert, the list empty, the folder kept, no
+  // progress bar left in the footer.
   Locked([&] { list->SetPath((data + "/missing").c_str()); });
   EXPECT_EQ(list->path, data);
   EXPECT_TRUE(Names().empty());
+  Locked([&] { EXPECT_FALSE(pane->footer->IsBarShown()); });
   EXPECT_TRUE(test_kit::TakeAlertLog().empty());
 
   struct {
@@ -278,6 +323,56 @@ TEST_F(ListTest, UpDownAndOpeningRowsMoveBetweenFolders) {
     list->SetPath((data + "/other").c_str());
     EXPECT_EQ(list->RowAt(0), first);
   });
+}
+
+// What the window's commands take from the list: the folder a selection
+// opens (GetSelected: 1 a folder, 2 a file's folder, 0 no selection) and
+// the entry a command acts on (GetItemPath: the first marked row first).
+TEST_F(ListTest, SelectedFolderAndItemPathForEachKindOfRow) {
+  ASSERT_EQ(mkdir((data + "/sub").c_str(), 0755), 0);
+  WriteFile(data + "/file", 1);
+  Open(data);
+  BMessage results(MSG_QUERY_RESULTS);
+  for (const char* name : {"sub", "file"}) {
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((data + "/" + name).c_str(), &ref), B_OK);
+    results.AddRef("refs", &ref);
+  }
+  const std::string sub = data + "/sub", file = data + "/file";
+  const struct {
+    std::string folder;  // "": the query results of sub and file
+    std::string selected, marked;
+    int kind;
+    std::string buffer, itemPath;
+  } cases[] = {
+      {data, "", "", 0, "untouched", ""},  {data, "..", "", 1, data, data + "/.."},
+      {data, "sub", "", 1, sub, sub},      {data, "file", "", 2, data, file},
+      {data, "sub", "file", 1, sub, file}, {"/", "boot", "", 1, "/boot", "/boot"},
+      {"", sub, "", 1, sub, sub},          {"", file, "", 2, file, file},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder + " selected " + c.selected + " marked " + c.marked);
+    std::string buffer = "untouched", itemPath = "untouched";
+    int kind = -1;
+    Locked([&] {
+      if (c.folder.empty() && list->mode != MODE_QUERY) {
+        list->Clear();
+        list->Populate(&results);
+      } else if (!c.folder.empty()) {
+        list->SetPath(c.folder.c_str());
+      }
+      list->EmptyMarked();
+      list->DeselectAll();
+      if (!c.selected.empty()) list->Select(list->FindItem(c.selected.c_str()));
+      if (!c.marked.empty())
+        list->Mark(list->FindItem(c.marked.c_str()), list->FindItem(c.marked.c_str()));
+      kind = list->GetSelected(&buffer);
+      list->GetItemPath(&itemPath);
+    });
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(buffer, c.buffer);
+    EXPECT_EQ(itemPath, c.itemPath);
+  }
 }
 
 TEST_F(ListTest, OpeningFilesLaunchesThemOrOpensArchives) {
@@ -375,6 +470,128 @@ TEST_F(ListTest, RootHasNoParentRow) {
     Locked([&] {
       EXPECT_EQ(list->editControl != nullptr, c.opens);
       if (list->editControl != nullptr) list->RenameCancel();
+    });
+  }
+}
+
+// Rows draw themselves: the parent row's arrow from (2, 2) of its first
+// column, over the row's background; each text 2 pixels into its column
+// on the row's baseline, in the marked-text colour when the row is marked
+// or lit as a drop target, else in the text colour; the selected row on
+// the selection colour out to the list's right edge.
+TEST_F(ListTest, RowsDrawIconsTextsAndColoursInPlace) {
+  for (const char* name : {"marked", "over", "plain"}) WriteFile(data + "/" + name, 1);
+  Open(data);
+  test_kit::ScopedRecording recording;
+  Locked([&] {
+    list->Mark(list->FindItem("marked"), list->FindItem("marked"));
+    list->RowAt(list->FindItem("over"))->SetOver(true);
+    list->Select(0);
+    list->Invalidate();
+  });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const rgb_color red = {255, 0, 0, 0}, black = {0, 0, 0, 0};
+  const struct {
+    const char* name;
+    rgb_color color;
+  } cases[] = {{"marked", red}, {"over", red}, {"plain", black}};
+  const auto drawn = recording.TakeDrawLog();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BRect frame;
+    float offset = 0;
+    Locked([&] {
+      const int32 row = list->FindItem(c.name);
+      frame = list->ItemFrame(row);
+      offset = list->RowAt(row)->textOffset;
+    });
+    // Name, size, date and permissions, each 2 pixels into its column.
+    std::vector<float> xs;
+    for (const auto& record : drawn) {
+      if (record.window != "Panes" || record.where.y != frame.top + offset) continue;
+      EXPECT_EQ(record.color, c.color) << record.text;
+      xs.push_back(record.where.x);
+    }
+    EXPECT_EQ(xs, (std::vector<float>{20 + 2, 128 + 2, 198 + 2, 343 + 2}));
+  }
+  // The window's pixels of the parent row: the arrow's tip and its
+  // transparent neighbours, the selection colour to the right edge.
+  BRect frame;
+  Locked([&] { frame = list->ItemFrame(0); });
+  auto pixel = [&](float x, float y) {
+    BPoint at;
+    Locked([&] { at = list->ConvertToScreen(BPoint(x, y)) - window->Frame().LeftTop(); });
+    return test_kit::PixelAt(window, (int32)at.x, (int32)at.y);
+  };
+  const uint32 selected = 0xC8C8C8;
+  EXPECT_EQ(pixel(2 + 1, frame.top + 2), selected);
+  EXPECT_NE(pixel(2 + 2, frame.top + 2), selected);
+  EXPECT_EQ(pixel(2 + 3, frame.top + 2), selected);
+  EXPECT_NE(pixel(2 + 0, frame.top + 2 + 2), selected);
+  EXPECT_EQ(pixel(2 + 0, frame.top + 2 + 1), selected);
+  EXPECT_EQ(pixel(600, frame.top + 1), selected);
+
+  // A change of marks redraws the rows it touches, one row or a range.
+  const struct {
+    std::function<void()> change;
+    std::vector<std::pair<std::string, rgb_color>> drawn;
+  } steps[] = {
+      {[&] { list->Unmark(list->FindItem("marked"), list->FindItem("marked")); },
+       {{"marked", black}}},
+      {[&] { list->Mark(list->FindItem("marked"), list->FindItem("plain")); },
+       {{"marked", red}, {"plain", red}}},
+      {[&] { list->Unmark(list->FindItem("marked"), list->FindItem("plain")); },
+       {{"marked", black}, {"plain", black}}},
+      {[&] { list->Mark(list->FindItem("plain"), list->FindItem("plain")); }, {{"plain", red}}},
+      {[&] { list->EmptyMarked(); }, {{"plain", black}}},
+  };
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
+    SCOPED_TRACE(i);
+    recording.TakeDrawLog();
+    Locked(steps[i].change);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const auto records = recording.TakeDrawLog();
+    for (const auto& expected : steps[i].drawn) {
+      bool found = false;
+      for (const auto& record : records)
+        found |= record.text == expected.first && record.color == expected.second;
+      EXPECT_TRUE(found) << expected.first;
+    }
+  }
+}
+
+// The size of a folder row (Space, or the window's Get Size): everything
+// below it, in whole kilobytes, drawn into the Size column at once.
+TEST_F(ListTest, AFolderRowsSizeIsSummedAndDrawnAtOnce) {
+  for (const char* name : {"k0", "k1"}) ASSERT_EQ(mkdir((data + "/" + name).c_str(), 0755), 0);
+  WriteFile(data + "/k0/in", 1023);
+  WriteFile(data + "/k1/in", 1024);
+  WriteFile(data + "/file", 5);
+  Open(data);
+  test_kit::ScopedRecording recording;
+  const struct {
+    const char* name;
+    const char* text;  // the Size column afterwards
+    bool drawn;
+  } cases[] = {{"k0", "0 K", true}, {"k1", "1 K", true}, {"file", "5 Bytes", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32 row = -1;
+    Locked([&] {
+      row = list->FindItem(c.name);
+      list->Select(row);
+    });
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    Locked([&] {
+      recording.TakeDrawLog();
+      list->GetSize();
+      const auto drawn = recording.TakeDrawLog();
+      EXPECT_EQ(list->RowAt(row)->columnText[1], c.text);
+      ASSERT_EQ(drawn.size(), c.drawn ? 1u : 0u);
+      if (!c.drawn) return;
+      EXPECT_EQ(drawn[0].text, c.text);
+      EXPECT_EQ(drawn[0].where,
+                BPoint(128 + 2, list->ItemFrame(row).top + list->RowAt(row)->textOffset));
     });
   }
 }

@@ -8,6 +8,7 @@
 
 #include <Bitmap.h>
 #include <FolderWalk.h>
+#include <NodeInfo.h>
 #include <Path.h>
 #include <PathMap.h>
 #include <TestKit.h>
@@ -251,6 +252,12 @@ TEST(ListRow, ShowsEachKindOfEntry) {
     ASSERT_EQ(lstat((d + "/" + c.name).c_str(), &st), 0);
     EXPECT_EQ(row->node.node, (int64)st.st_ino) << c.name;
   }
+  // A folder shows the plain folder picture, without the link arrow.
+  BBitmap folder(BRect(0, 0, 15, 15), B_CMAP8);
+  ASSERT_EQ(platform::draw_icon(platform::kFolderIcon, false, &folder, B_MINI_ICON), B_OK);
+  auto folderRow = RowFor(d + "/folder");
+  ASSERT_NE(folderRow->icon, nullptr);
+  EXPECT_EQ(memcmp(folderRow->icon->Bits(), folder.Bits(), folder.BitsLength()), 0);
   auto file = RowFor(d + "/file");
   EXPECT_EQ(file->columnText[3], "rw-r-----");
   EXPECT_EQ(file->columnText[2] + "\n",
@@ -302,10 +309,16 @@ TEST(ListRow, ParentAndFtpRows) {
   };
   for (const auto& c : cases) {
     DirListItem row("name", c.size, "Jan  1 10:00", c.permissions, kWhite, kBlack, kRed, kWhite);
+    EXPECT_EQ(row.name, "name");
+    EXPECT_EQ(row.columnText[0], "name");
+    EXPECT_EQ(row.columnText[2], "Jan  1 10:00");
     EXPECT_EQ(row.isDir, c.isDir) << c.permissions;
     EXPECT_EQ(row.sizeText, c.sizeText) << c.size;
     EXPECT_EQ(row.size, c.bytes) << c.size;
     EXPECT_EQ(row.columnText[3], c.permissions);
+    // A remote row has no local entry to size.
+    EXPECT_EQ(row.SetDirSize(nullptr, BRect()), 0);
+    EXPECT_EQ(row.columnText[1], c.sizeText);
   }
 }
 
