@@ -32,7 +32,11 @@ TEST(PlacedRaster, CopiesRotatesAndResamples) {
       // a quarter turn counter-clockwise: the top left corner goes to the bottom left
       {1, 1, 90, 60, 100, 99 * 60, red},
       {1, 1, 30, -1, -1, 0, background},
+      {1, 1, 1, -1, -1, -1, 0},
       {0.5f, 2, 0, 50, 120, 0, red},
+      {1, 2, 0, 100, 120, 0, red},
+      {0.5f, 1, 0, 50, 60, 0, red},
+      {0.5f, 0.5f, 1, -1, -1, -1, 0},
       {0.5f, 0.5f, 90, 30, 50, 49 * 30, red},
       {0.5f, 0.5f, 30, -1, -1, 0, background},
       {0.0001f, 1.5f, 0, 1, 90, -1, 0},
@@ -48,7 +52,7 @@ TEST(PlacedRaster, CopiesRotatesAndResamples) {
     if (c.width > 0) {
       EXPECT_EQ(out->width, c.width);
       EXPECT_EQ(out->height, c.height);
-    } else {  // turned by a third of a quarter: larger, its corners bare
+    } else {  // turned part way: larger
       EXPECT_GT(out->width, (int)(100 * c.sx));
       EXPECT_GT(out->height, (int)(60 * c.sy));
     }
