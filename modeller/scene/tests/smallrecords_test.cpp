@@ -66,6 +66,9 @@ TEST(PlacedRaster, CopiesRotatesAndResamples) {
   EXPECT_EQ(rasterPosToRaster(pos, 0), nullptr);
   pos->scaleX = NAN;
   EXPECT_EQ(rasterPosToRaster(pos, 0), nullptr);
+  pos->scaleX = 1;
+  pos->scaleY = 1e9f;
+  EXPECT_EQ(rasterPosToRaster(pos, 0), nullptr);
   freeRasterPos(pos);
   // a side of exactly the largest size is made, one more is refused
   rasterDef *dot = newRaster(1, 1, red);
