@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "color.h"
+#include "memreport.h"
 #include "monoraster.h"
 #include "zkmem.h"
 
@@ -77,7 +78,8 @@ TEST_F(Canvas, PastesHonourTransparencyAndClip) {
   // Plots on each edge land; one step beyond any edge changes nothing.
   struct {
     int x, y, at;  // the pixel set, -1 for none
-  } plots[] = {{0, 0, 0}, {2, 1, 5}, {2, 0, 2}, {0, 1, 3}, {-1, 0, -1}, {3, 1, -1}, {0, -1, -1}, {1, 2, -1}};
+  } plots[] = {{0, 0, 0},   {2, 1, 5},  {2, 0, 2},  {0, 1, 3},   {-1, 0, -1},
+               {-1, 1, -1}, {3, 0, -1}, {3, 1, -1}, {0, -1, -1}, {1, 2, -1}};
   for (auto p : plots) {
     canvasDef *c = canvasOf(3, 2, {1, 1, 1, 1, 1, 1});
     plotCanvas(c, p.x, p.y, 77);
@@ -92,6 +94,9 @@ TEST_F(Canvas, PastesHonourTransparencyAndClip) {
   EXPECT_EQ(subCanvas(big, part, 2, 2), 1);  // only one pixel left there
   EXPECT_EQ(indicesOf(part), (std::vector<int>{8, 50, 50, 50}));
   EXPECT_EQ(subCanvas(big, part, 0, 1), 2);
+  EXPECT_EQ(indicesOf(part), (std::vector<int>{3, 4, 6, 7}));
+  EXPECT_EQ(subCanvas(big, part, 3, 0), 0);  // nothing of the source there
+  EXPECT_EQ(subCanvas(nullptr, part, 0, 0), 0);
   EXPECT_EQ(indicesOf(part), (std::vector<int>{3, 4, 6, 7}));
   // Above and left of the source: the part's lower right corner is filled.
   canvasDef *corner = canvasOf(2, 2, {50, 50, 50, 50});
@@ -122,8 +127,14 @@ TEST(MonoRaster, LevelsAndConversions) {
   rasterDef *r = newRaster(4, 2, 0);
   const int colors[8] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x710000, 0x008900, 0x00007D, -1};
   std::copy(colors, colors + 8, r->pixels);
+  std::string report = trackedReportDuring([&] {
+    monoRasterDef *levels = rasterToMonoRaster(r);
+    EXPECT_EQ(std::vector<int>(levels->levels, levels->levels + 8),
+              (std::vector<int>{254, 54, 182, 18, 24, 98, 9, 254}));
+    freeMonoRaster(levels);
+  });
+  EXPECT_EQ(report.find("change"), std::string::npos) << report;  // nothing written past the levels
   monoRasterDef *mono = rasterToMonoRaster(r);
-  EXPECT_EQ(std::vector<int>(mono->levels, mono->levels + 8), (std::vector<int>{254, 54, 182, 18, 24, 98, 9, 254}));
   EXPECT_EQ(rasterToMonoRaster(nullptr), nullptr);
   rasterDef *grey = monoRasterToRaster(mono);
   EXPECT_EQ(grey->pixels[1], 54 * 0x010101);

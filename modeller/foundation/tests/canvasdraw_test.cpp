@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixed.h"
+#include "memreport.h"
 
 namespace {
 
@@ -52,15 +53,16 @@ TEST_F(CanvasDraw, SpansOrderAndClipTheirEnds) {
     int a, b, c, d;
     int x0, y0, x1, y1;
   } cases[] = {
-      {'h', 7, 2, 3, 0, 3, 2, 7, 2},   {'h', 3, 2, 7, 0, 3, 2, 7, 2},  {'h', -9, 4, -2, 0, 1, 0, 0, 0},
-      {'h', -1, 4, -1, 0, 1, 0, 0, 0}, {'h', -1, 4, 0, 0, 0, 4, 0, 4}, {'h', 9, 4, 12, 0, 9, 4, 9, 4},
-      {'h', 10, 4, 12, 0, 1, 0, 0, 0}, {'h', 8, 4, 9, 0, 8, 4, 9, 4},  {'h', -3, 5, 20, 0, 0, 5, 9, 5},
-      {'h', 5, -1, 6, 0, 1, 0, 0, 0},  {'h', 5, 0, 6, 0, 5, 0, 6, 0},  {'h', 5, 9, 6, 0, 5, 9, 6, 9},
-      {'h', 5, 10, 6, 0, 1, 0, 0, 0},  {'v', 0, 12, 8, 0, 0, 8, 0, 9}, {'v', 3, 6, 2, 0, 3, 2, 3, 6},
-      {'v', 3, -4, -1, 0, 1, 0, 0, 0}, {'v', 3, -4, 0, 0, 3, 0, 3, 0}, {'v', 3, 9, 14, 0, 3, 9, 3, 9},
-      {'v', 3, 10, 14, 0, 1, 0, 0, 0}, {'v', -1, 2, 4, 0, 1, 0, 0, 0}, {'v', 0, 2, 4, 0, 0, 2, 0, 4},
-      {'v', 9, 2, 4, 0, 9, 2, 9, 4},   {'v', 10, 2, 4, 0, 1, 0, 0, 0}, {'r', 12, 8, 7, -3, 7, 0, 9, 8},
-      {'r', 2, 5, 4, 7, 2, 5, 4, 7},   {'r', 4, 7, 2, 5, 2, 5, 4, 7},  {'r', -2, 8, 1, 12, 0, 8, 1, 9},
+      {'h', 7, 2, 3, 0, 3, 2, 7, 2},   {'h', 3, 2, 7, 0, 3, 2, 7, 2},   {'h', -9, 4, -2, 0, 1, 0, 0, 0},
+      {'h', -1, 4, -1, 0, 1, 0, 0, 0}, {'h', -1, 4, 0, 0, 0, 4, 0, 4},  {'h', 9, 4, 12, 0, 9, 4, 9, 4},
+      {'h', 10, 4, 12, 0, 1, 0, 0, 0}, {'h', 8, 4, 9, 0, 8, 4, 9, 4},   {'h', 8, 4, 10, 0, 8, 4, 9, 4},
+      {'h', 7, 4, 11, 0, 7, 4, 9, 4},  {'h', 11, 4, 12, 0, 1, 0, 0, 0}, {'h', -3, 5, 20, 0, 0, 5, 9, 5},
+      {'h', 5, -1, 6, 0, 1, 0, 0, 0},  {'h', 5, 0, 6, 0, 5, 0, 6, 0},   {'h', 5, 9, 6, 0, 5, 9, 6, 9},
+      {'h', 5, 10, 6, 0, 1, 0, 0, 0},  {'v', 0, 12, 8, 0, 0, 8, 0, 9},  {'v', 3, 6, 2, 0, 3, 2, 3, 6},
+      {'v', 3, -4, -1, 0, 1, 0, 0, 0}, {'v', 3, -4, 0, 0, 3, 0, 3, 0},  {'v', 3, 9, 14, 0, 3, 9, 3, 9},
+      {'v', 3, 10, 14, 0, 1, 0, 0, 0}, {'v', -1, 2, 4, 0, 1, 0, 0, 0},  {'v', 0, 2, 4, 0, 0, 2, 0, 4},
+      {'v', 9, 2, 4, 0, 9, 2, 9, 4},   {'v', 10, 2, 4, 0, 1, 0, 0, 0},  {'r', 12, 8, 7, -3, 7, 0, 9, 8},
+      {'r', 2, 5, 4, 7, 2, 5, 4, 7},   {'r', 4, 7, 2, 5, 2, 5, 4, 7},   {'r', -2, 8, 1, 12, 0, 8, 1, 9},
       {'r', 3, -5, 3, -1, 1, 0, 0, 0},
   };
   for (const Case &c : cases) {
@@ -190,21 +192,24 @@ TEST_F(CanvasDraw, CopiesAndNearestResize) {
       // The step 1365 added three times is 4095: still the first pixel.
       {2, 2, 6, 6, {0, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 1}},
   };
-  for (const Case &c : cases) {
-    canvasDef *source = newCanvas(c.sw, c.sh);
-    for (int y = 0; y < c.sh; y++)
-      for (int x = 0; x < c.sw; x++) source->lines[y][x] = (unsigned char)(16 * y + x + 1);
-    canvasDef *scaled = scaleCanvas(source, c.w, c.h);
-    ASSERT_EQ(scaled->width, c.w);
-    ASSERT_EQ(scaled->height, c.h);
-    std::vector<unsigned char> expected;
-    for (int y : c.rows)
-      for (int x : c.columns) expected.push_back(source->lines[y][x]);
-    EXPECT_EQ(std::vector<unsigned char>(scaled->pixels, scaled->pixels + scaled->size), expected)
-        << c.sw << " x " << c.sh << " to " << c.w << " x " << c.h;
-    freeCanvas(scaled);
-    freeCanvas(source);
-  }
+  std::string report = trackedReportDuring([&] {
+    for (const Case &c : cases) {
+      canvasDef *source = newCanvas(c.sw, c.sh);
+      for (int y = 0; y < c.sh; y++)
+        for (int x = 0; x < c.sw; x++) source->lines[y][x] = (unsigned char)(16 * y + x + 1);
+      canvasDef *scaled = scaleCanvas(source, c.w, c.h);
+      ASSERT_EQ(scaled->width, c.w);
+      ASSERT_EQ(scaled->height, c.h);
+      std::vector<unsigned char> expected;
+      for (int y : c.rows)
+        for (int x : c.columns) expected.push_back(source->lines[y][x]);
+      EXPECT_EQ(std::vector<unsigned char>(scaled->pixels, scaled->pixels + scaled->size), expected)
+          << c.sw << " x " << c.sh << " to " << c.w << " x " << c.h;
+      freeCanvas(scaled);
+      freeCanvas(source);
+    }
+  });
+  EXPECT_EQ(report.find("change"), std::string::npos) << report;  // nothing written past a row
 
   canvasDef *empty = newCanvas(0, 0);
   canvasDef *black = scaleCanvas(empty, 2, 2);

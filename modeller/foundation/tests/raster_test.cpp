@@ -244,8 +244,10 @@ TEST(Raster, OperationsWriteOnlyTheirOwnBlocksAndFreeTheirWork) {
     for (rasterDef *m : made) freeRaster(m);
     freeRaster(small);
     freeRaster(r);
+    freeRaster(newRaster(0, 0, 0));  // no pixel array to release
   });
   EXPECT_EQ(report.find("change"), std::string::npos) << report;
+  EXPECT_EQ(report.find("#free"), std::string::npos) << report;
   EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 }
 
