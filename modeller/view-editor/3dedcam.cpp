@@ -37,6 +37,9 @@ static modelerCameraDef *firstSelectedCamera(void) {
 
 static const char *cameraName(const void *camera) { return ((const modelerCameraDef *)camera)->name; }
 
+/* The smallest number no camera uses rather than the count of cameras: after
+   a deletion the count can give the name of a camera still there, and two
+   cameras of one name cannot be told apart in the view popup's list. */
 char *ed3dNewCameraName(void) { return ed3dToolFreeName("Camera%02d", edit3d.cameras, cameraName); }
 
 /* The selection becomes the camera alone. */

@@ -750,6 +750,7 @@ int ed3ddrawEdgeLinearMoveEv(int type, int x, int y, int, grObjDef *view) {
       linearMove3dEdgeProceed((float)(x - d->valueX) / 10 + 1.0f);
       modelerRedraw();
       char text[64];
+      /* the factor on a line of its own, as the other tools show values */
       snprintf(text, sizeof text, "Move by:\nd=%g", (double)d->factor);
       ed3dToolText(view, text);
       break;

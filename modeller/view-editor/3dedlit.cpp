@@ -28,6 +28,7 @@ static int lightInScene(const modelerLightDef *light) {
 
 static const char *lightName(const void *light) { return ((const modelerLightDef *)light)->name; }
 
+/* The smallest number no light uses, not the count (see ed3dNewCameraName). */
 char *ed3dNewLightName(void) { return ed3dToolFreeName("light%02d", edit3d.lights, lightName); }
 
 static vector3d *positionOf(modelerLightDef *light) { return &light->lightDef.position.local; }

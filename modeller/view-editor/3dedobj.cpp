@@ -618,7 +618,8 @@ int ed3ddrawObjDupEv(int type, int x, int y, int key, grObjDef *view) {
         addModelerLogFile("object: hand dup object");
         finishBackup();
       } else if (!d->moved) {
-        /* a click leaves the scene as it was, with no undo step */
+        /* a click leaves the scene as it was, with no undo step: copies
+           left exactly on their originals could not be seen or told apart */
         editObj3dDef **originals = d->originals;
         int count = d->nbOriginals, pushed = d->dupUndo;
         d->originals = NULL;

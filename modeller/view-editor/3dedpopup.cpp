@@ -178,6 +178,9 @@ popupMenuDef *ed3ddrawViewSettingPopup(grObjDef *view) {
   addItem(popup, "1 view", MENU_ITEM_NORMAL, oneViewChosen);
   addItem(popup, "4 std. views", MENU_ITEM_NORMAL, fourViewsChosen);
   addItem(popup, NULL, MENU_ITEM_NORMAL, NULL);
+  /* Every listed camera and spot light carries its record and works when
+     chosen, however many come before it: an entry that did nothing would
+     only look broken. */
   for (listDef *node = edit->cameras; node; node = node->next) {
     modelerCameraDef *camera = (modelerCameraDef *)node->element;
     addItem(popup, camera->name ? camera->name : "", MENU_ITEM_NORMAL, cameraChosen, camera);

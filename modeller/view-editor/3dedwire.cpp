@@ -389,14 +389,9 @@ void ed3ddrawPutVisibleObj(grObjDef *view, obj3dDef *mesh) {
   ed3ddrawViewMap(view, &map);
   toPixels(&map, mesh);
   int selected = selectionOf(draw->edit, mesh) != NULL;
+  /* The front edges of Wire All, without the back ones. */
   setColor(selected ? selectedColor : unselectedColor);
-  for (int i = 0; i < mesh->nbSegments; i++) {
-    const segmentDef *s = &mesh->segments[i];
-    if (segmentValid(mesh, s) &&
-        ((faceFacing(s->face1) && faceShown(s->face1)) || (faceFacing(s->face2) && faceShown(s->face2))))
-      segmentLine(mesh, s);
-  }
-  flushLines();
+  shownEdgeLines(mesh, 1);
   drawSelectionMarks(view, mesh, 1);
 }
 

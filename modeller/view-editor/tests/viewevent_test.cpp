@@ -1,15 +1,21 @@
 // The event function of a view and the navigation tools: the view keys
 // (zoom, select all and invert, orientations, the rotation keys judged by
-// the angle they turn), scrollbars holding every event until the release,
-// the corner boxes, free rotation with Control leaving the selection alone,
-// dispatch through the tool table, the zoom, rotation and zoom rectangle
-// tools, and the pixels drawn with far origins and the eye inside a cube.
+// the angle they turn), scrollbars holding every event from a press
+// strictly inside them until the release, the corner boxes at their bounds,
+// free rotation with Control leaving the selection alone, dispatch through
+// the tool table, the zoom, rotation and zoom rectangle tools; and the
+// drawing judged by its pixels: far origins and the eye inside a cube, an
+// edge drawn or not by the facing and hidden flags of its two faces, the
+// selection marks of Wire Visible, the screen grid's spacing, the derived
+// meshes of mirror and subdivision objects, arrow heads and the status
+// text.
 #include <Eigen/Dense>
 
 #include <map>
 
+#include "objops.h"
+#include "tooltest.h"
 #include "viewpixels.h"
-#include "viewtest.h"
 
 using ViewEvents = ViewTest;
 
@@ -79,7 +85,7 @@ TEST_F(ViewEvents, SelectAllAndInvertFollowTheSelectionKind) {
   editObj3dDef *b = addObject(centredCube(5), "B");
   editObj3dDef *c = addObject(centredCube(5), "C");
   selectObjects({b});
-  key('a');
+  EXPECT_EQ(key('a'), 1);
   EXPECT_EQ(nbElem(edit3d.selection), 3);
   EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, a) << "head insertion reverses the scene order";
   selectObjects({b});
@@ -96,16 +102,34 @@ TEST_F(ViewEvents, SelectAllAndInvertFollowTheSelectionKind) {
   EXPECT_EQ(nbElem(edit3d.selection), 7);
   for (listDef *n = edit3d.selection; n; n = n->next) EXPECT_NE(((selected3dDef *)n->element)->index, 3);
   EXPECT_EQ(calls().back(), "update");
-  // Faces with nothing selected: nothing; lights: the key goes to the tool.
+  // Objects with nothing selected: 'a' selects all, 'i' nothing.
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindObject;
+  EXPECT_EQ(key('i'), 1);
+  EXPECT_EQ(edit3d.selection, nullptr);
+  key('a');
+  EXPECT_EQ(nbElem(edit3d.selection), 3);
+  // Faces with nothing selected: nothing, and no tool sees the key;
+  // lights: the key goes to the tool.
   edit3dEmptySelection(&edit3d);
   edit3d.selectKind = selKindFace;
-  key('a');
-  EXPECT_EQ(edit3d.selection, nullptr);
-  edit3d.selectKind = selKindLight;
   edit3d.action = actionLightSelect;
   ed3ddrawRegisterTool(80, 85, recordingTool);
+  EXPECT_EQ(key('a'), 1);
+  EXPECT_EQ(key('i'), 1);
+  EXPECT_EQ(edit3d.selection, nullptr);
+  EXPECT_TRUE(tools().empty());
+  edit3d.selectKind = selKindLight;
   key('a');
   EXPECT_EQ(tools(), (std::vector<std::string>{"3 200,200 key 97"}));
+  // 'i' with nothing selected does nothing in every kind; with a light
+  // selected it goes to the tool as well.
+  key('i');
+  EXPECT_EQ(tools().size(), 1u);
+  selected3dDef *entry = newSelected3d(nullptr);
+  addElem(&edit3d.selection, entry);
+  key('i');
+  EXPECT_EQ(tools(), (std::vector<std::string>{"3 200,200 key 97", "3 200,200 key 105"}));
 }
 
 TEST_F(ViewEvents, WRecentresAndVFramesOnlyObjectsFacesAndVertices) {
@@ -121,6 +145,26 @@ TEST_F(ViewEvents, WRecentresAndVFramesOnlyObjectsFacesAndVertices) {
   edit3d.selectKind = selKindObject;
   key('v');
   EXPECT_NE(memcmp(&before, &draw_->worldToView, sizeof before), 0);
+}
+
+TEST_F(ViewEvents, APressStrictlyInsideAScrollbarHoldsIt) {
+  // The view is 418 x 418 at (0, 0): the vertical bar spans 403..418 by
+  // 0..403, the horizontal one 0..403 by 403..418, bounds excluded.
+  const struct {
+    int x, y, vertical, horizontal;
+  } cases[] = {{404, 200, 1, 0}, {403, 200, 0, 0}, {417, 200, 1, 0}, {418, 200, 0, 0}, {410, 0, 0, 0},
+               {410, 1, 1, 0},   {410, 402, 1, 0}, {410, 403, 0, 0}, {1, 410, 0, 1},   {0, 410, 0, 0},
+               {402, 410, 0, 1}, {403, 410, 0, 0}, {200, 403, 0, 0}, {200, 404, 0, 1}, {200, 417, 0, 1},
+               {200, 418, 0, 0}, {410, 410, 0, 0}};
+  ed3ddrawRegisterTool(actionObjSelect, actionObjSelect, recordingTool);
+  for (const auto &c : cases) {
+    tools().clear();
+    EXPECT_EQ(send(grEvButtonDown, c.x, c.y), 1);
+    EXPECT_EQ(draw_->vScrollHeld, c.vertical) << c.x << "," << c.y;
+    EXPECT_EQ(draw_->hScrollHeld, c.horizontal) << c.x << "," << c.y;
+    EXPECT_EQ(tools().size(), c.vertical || c.horizontal ? 0u : 1u) << c.x << "," << c.y;
+    send(grEvButtonUp, c.x, c.y);
+  }
 }
 
 TEST_F(ViewEvents, AScrollbarHoldsEveryEventUntilTheReleaseEvenWhenDisabled) {
@@ -145,6 +189,14 @@ TEST_F(ViewEvents, AScrollbarHoldsEveryEventUntilTheReleaseEvenWhenDisabled) {
   EXPECT_TRUE(tools().empty());
   send(grEvButtonDown, 100, 100);
   EXPECT_EQ(tools(), (std::vector<std::string>{"0 100,100"}));
+  // A scroll redraws the view: the origin 100 pixels higher.
+  draw_->drawType = ED3D_WIRE_ALL;
+  draw_->centerX = draw_->centerY = 500;
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] {
+    send(grEvButtonDown, 410, 390);
+    send(grEvButtonUp, 410, 390);
+  });
+  EXPECT_GT(viewpixels::near(shot, 200, 100, 1, viewpixels::rgbOf(unselectedAxes3dColor)), 0);
 }
 
 TEST_F(ViewEvents, TheConfigurationBoxTakesThePressAndTheToolGetsTheRelease) {
@@ -154,6 +206,36 @@ TEST_F(ViewEvents, TheConfigurationBoxTakesThePressAndTheToolGetsTheRelease) {
   EXPECT_EQ(calls().back(), "update") << "the window (not opened here) refreshes the main window at its close";
   send(grEvButtonUp, 8, 8);
   EXPECT_EQ(tools(), (std::vector<std::string>{"1 8,8"}));
+}
+
+using ViewCornerBoxes = ToolTest;
+
+TEST_F(ViewCornerBoxes, APressStrictlyInsideABoxOpensItAndAnyOtherGoesToTheTool) {
+  const char *config = "draw: change config", *toolbox = "draw: open view toolbox";
+  const struct {
+    int x, y;
+    const char *opens;  // null: the tool has the press
+  } cases[] = {{1, 8, nullptr},  {2, 8, config},   {15, 8, config},   {16, 8, nullptr},
+               {8, 1, nullptr},  {8, 2, config},   {8, 15, config},   {8, 16, nullptr},
+               {8, 17, nullptr}, {8, 18, toolbox}, {8, 31, toolbox},  {8, 32, nullptr},
+               {1, 24, nullptr}, {2, 24, toolbox}, {15, 24, toolbox}, {16, 24, nullptr}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    edit3d.action = 41;
+    ed3ddrawRegisterTool(41, 41, recordingTool);
+    tools().clear();
+    size_t logged = logLines().size();
+    EXPECT_EQ(send(grEvButtonDown, c.x, c.y), 1);
+    if (c.opens) {
+      EXPECT_TRUE(tools().empty());
+      ASSERT_EQ(logLines().size(), logged + 1);
+      EXPECT_EQ(logLines().back(), c.opens);
+      EXPECT_EQ(edit3d.action, c.opens == toolbox ? actionViewRotateFree : 41);
+    } else {
+      EXPECT_EQ(tools().size(), 1u);
+      EXPECT_EQ(logLines().size(), logged);
+    }
+  }
 }
 
 TEST_F(ViewEvents, TheToolBoxOpensTheViewToolsUnseenByTheTool) {
@@ -224,6 +306,15 @@ TEST_F(ViewEvents, TheZoomToolStepsByAQuarterAboveOneAndASixteenthBelow) {
     drag(100, 100, 100, 100 - c.dy);
     EXPECT_FLOAT_EQ(draw_->zoom, c.after) << c.zoom << " " << c.dy;
   }
+  // Each drag redraws the view (the window starts blank): the origin.
+  draw_->zoom = 1;
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] {
+    EXPECT_EQ(send(grEvButtonDown, 100, 100), 1);
+    EXPECT_EQ(send(grEvDrag, 100, 96), 1);
+  });
+  send(grEvButtonUp, 100, 96);
+  EXPECT_FLOAT_EQ(draw_->zoom, 1.25f);
+  EXPECT_GT(viewpixels::near(shot, 200, 200, 1, viewpixels::rgbOf(unselectedAxes3dColor)), 0);
   setPerspective();
   drag(100, 100, 100, 92);
   EXPECT_FLOAT_EQ(draw_->worldToView.m[2][3], 148);
@@ -248,7 +339,17 @@ TEST_F(ViewEvents, RotationToolsTurnOneDegreePerPixelAboutTheirAxis) {
     EXPECT_TRUE(rowOf(draw_->worldToView, c.axisRow).isApprox(rowOf(before, c.axisRow), 1e-5)) << c.action;
     EXPECT_NEAR(degreesBetween(rowOf(draw_->worldToView, c.movedRow), rowOf(before, c.movedRow)), c.degrees, 0.01)
         << c.action;
+    // A drag or a release without a press does nothing.
+    matrix3d after = draw_->worldToView;
+    EXPECT_EQ(send(grEvDrag, 260, 250), 1);
+    EXPECT_EQ(send(grEvButtonUp, 260, 250), 1);
+    EXPECT_EQ(memcmp(&after, &draw_->worldToView, sizeof after), 0) << c.action;
   }
+  // A press in the view's first column is a press like any other.
+  setView1();
+  edit3d.action = actionViewRotateFree;
+  drag(0, 200, 12, 200);
+  EXPECT_NEAR(degreesBetween(rowOf(draw_->worldToView, 0), {1, 0, 0}), 12, 0.01);
 }
 
 TEST_F(ViewEvents, TheZoomRectangleFramesItsMiddle) {
@@ -263,14 +364,56 @@ TEST_F(ViewEvents, TheZoomRectangleFramesItsMiddle) {
   // The middle of the rectangle, (252, (200 + c) / 2), is now the centre.
   EXPECT_NEAR(draw_->worldToView.m[0][3], -(252 - 200), 1e-3);
   EXPECT_NEAR(draw_->worldToView.m[1][3], -(200 - (200 + c) / 2), 1e-3);
+  // The release redraws the view (the window starts blank): its status
+  // text.
+  draw_->zoom = 1;
+  draw_->centerX = 600;
+  matrixSetUnit(&draw_->worldToView);
+  draw_->worldToView.m[2][3] = 150;
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] {
+    send(grEvButtonDown, 200, 100);
+    send(grEvButtonUp, 304, 300);
+  });
+  EXPECT_EQ(draw_->centerX, 500) << "a parallel view is not scrolled after the zoom";
+  int text = 0;
+  for (int y = 0; y < 30; y++)
+    for (int x = 200; x < 400; x++) text += (shot.At(x, y) & 0xFFFFFF) == viewpixels::rgbOf(unselectedAxes3dColor);
+  EXPECT_GT(text, 0);
   // A release without a press, or dragged leftwards, changes nothing.
   matrix3d before = draw_->worldToView;
   float zoom = draw_->zoom;
-  send(grEvButtonUp, 350, 300);
+  EXPECT_EQ(send(grEvButtonUp, 350, 300), 1);
   send(grEvButtonDown, 200, 100);
   send(grEvButtonUp, 150, 100);
+  // Nor does one of no width.
+  send(grEvButtonDown, 200, 100);
+  EXPECT_EQ(send(grEvDrag, 200, 150), 1);
+  send(grEvButtonUp, 200, 300);
   EXPECT_EQ(memcmp(&before, &draw_->worldToView, sizeof before), 0);
   EXPECT_EQ(draw_->zoom, zoom);
+  // From the view's first column, in a tilted perspective view: the eye
+  // comes closer by the width's fraction, and the point under the
+  // rectangle's middle at the depth of the selected object's centre
+  // (0, 0, 50) comes to the view's centre.
+  addObject(centredCube(5), "Cube");
+  editObj3dTranslate((editObj3dDef *)edit3d.objects->element, 0, 0, 50);
+  const float len = sqrtf(14);
+  edit3d.viewCamera.direction.local = {1 / len, 2 / len, 3 / len};
+  edit3d.viewCamera.position.local = {-150 / len, -300 / len, -450 / len};
+  setPerspective();
+  ed3ddrawSetView(&view_, 'c');
+  float forward = draw_->worldToView.m[2][3];
+  point3dDef middle{};
+  middle.local = {0, 0, 50};
+  ed3ddrawPointCoord(&view_, &middle, 800);
+  ed3ddrawInvertTrans(&view_, 52, (200 + c) / 2, &middle);
+  send(grEvButtonDown, 0, 100);
+  send(grEvButtonUp, 104, 300);
+  EXPECT_FLOAT_EQ(draw_->zoom, 1) << "a perspective view keeps its zoom";
+  std::pair<int, int> centre = pixelOf(middle.local);
+  EXPECT_NEAR(centre.first, 200, 1);
+  EXPECT_NEAR(centre.second, 200, 1);
+  EXPECT_NEAR(draw_->worldToView.m[2][3], forward * 104 / 418.0, 1e-3);
 }
 
 // The pixels of each colour in the drawing area, away from the corner
@@ -280,6 +423,278 @@ static std::map<uint32, int> coloursOf(const test_kit::Capture &shot) {
   for (int y = 30; y < 330; y++)
     for (int x = 60; x < 390; x++) counts[shot.At(x, y) & 0xFFFFFF]++;
   return counts;
+}
+
+TEST_F(ViewEvents, AnEdgeShowsByItsFacesFacingTheViewerAndHidden) {
+  // One edge across the view at row 150 between two faces: Wire All draws
+  // it in the front colour when either face faces the viewer, else in the
+  // back colour; Wire Visible only in the front colour; neither when both
+  // faces are hidden; and never when it names a vertex past the mesh.
+  const uint32 front = viewpixels::rgbOf(unselectedColor), back = viewpixels::rgbOf(unselectedBackColor);
+  const struct {
+    int facing1, hidden1, facing2, hidden2, end;
+    uint32 all, visible;  // 0: not drawn
+  } cases[] = {{1, 0, 0, 0, 1, front, front}, {0, 0, 1, 0, 1, front, front}, {1, 0, 0, 1, 1, front, front},
+               {1, 1, 0, 0, 1, front, front}, {0, 0, 0, 0, 1, back, 0},      {0, 1, 0, 0, 1, back, 0},
+               {1, 1, 1, 1, 1, 0, 0},         {0, 1, 1, 1, 1, 0, 0},         {1, 0, 0, 0, 1000000, 0, 0},
+               {0, 0, 0, 0, 1000000, 0, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.facing1 << c.hidden1 << " " << c.facing2 << c.hidden2 << " to " << c.end);
+    for (int visibleOnly = 0; visibleOnly < 2; visibleOnly++) {
+      point3dDef points[2]{};
+      face3dDef faces[2]{};
+      faces[0].visible = c.facing1;
+      faces[0].hidden = c.hidden1;
+      faces[1].visible = c.facing2;
+      faces[1].hidden = c.hidden2;
+      segmentDef edge{0, &faces[0], c.end, &faces[1], 0, 0, 0, 0};
+      obj3dDef mesh{};
+      mesh.nbPoints = 2;
+      mesh.points = points;
+      mesh.nbFaces = 2;
+      mesh.faces = faces;
+      mesh.nbSegments = 1;
+      mesh.segments = &edge;
+      points[0].view = {-100, 50, 0};
+      points[1].view = {100, 50, 0};
+      test_kit::Capture shot = viewpixels::drawn(&view_, [&] {
+        setDrawWindow(view_.owner->id);
+        if (visibleOnly)
+          ed3ddrawPutVisibleObj(&view_, &mesh);
+        else
+          ed3ddrawPutAllObj(&view_, &mesh);
+      });
+      uint32 expected = visibleOnly ? c.visible : c.all;
+      int fronts = 0, backs = 0;
+      for (int x = 110; x < 290; x++) {
+        fronts += (shot.At(x, 150) & 0xFFFFFF) == front;
+        backs += (shot.At(x, 150) & 0xFFFFFF) == back;
+      }
+      EXPECT_EQ(fronts, expected == front ? 180 : 0) << (visibleOnly ? "Wire Visible" : "Wire All");
+      EXPECT_EQ(backs, expected == back ? 180 : 0) << (visibleOnly ? "Wire Visible" : "Wire All");
+    }
+  }
+}
+
+TEST_F(ViewEvents, WireVisibleMarksOnlyTheSelectedPartsThatFaceTheViewer) {
+  // A cube of half-size 20 seen in perspective from z = -150: its front
+  // face's right side at column 323, its back face's at 294 (depth 170).
+  // Its back face and the vertex (20, 20, 20) of that face are selected:
+  // Wire All marks them in the back colours, Wire Visible not at all.
+  editObj3dDef *cube = addObject(centredCube(20), "Cube");
+  setPerspective();
+  const uint32 partBack = viewpixels::rgbOf(selectedPartBackColor), part = viewpixels::rgbOf(selectedPartColor);
+  for (int type : {ED3D_WIRE_ALL, ED3D_WIRE_VISIBLE}) {
+    SCOPED_TRACE(ed3dDrawTypeLabels[type]);
+    draw_->drawType = type;
+    edit3d.selectKind = selKindFace;
+    selected3dDef *entry = (selected3dDef *)edit3d.selection->element;
+    entry->face = &cube->mesh.faces[1];
+    entry->index = -1;
+    test_kit::Capture faces = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    EXPECT_EQ((faces.At(294, 205) & 0xFFFFFF) == partBack, type == ED3D_WIRE_ALL);
+    edit3d.selectKind = selKindVertex;
+    entry->face = nullptr;
+    entry->index = 7;
+    test_kit::Capture vertices = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    EXPECT_EQ(viewpixels::near(vertices, 294, 106, 2, part) > 0, type == ED3D_WIRE_ALL);
+    // The front vertex (20, 20, -20) selected instead: marked in both.
+    entry->index = 3;
+    vertices = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    EXPECT_GT(viewpixels::near(vertices, 323, 77, 2, part), 0);
+  }
+}
+
+TEST_F(ViewEvents, TheScreenGridStepsBySmallPositiveGridStepsAtLeastTenPixelsApart) {
+  // The view looks along z, so it draws the screen grid through the
+  // origin's column 200: the next column lies d x zoom further, d the
+  // first multiple of the base step (the smallest grid step in (0, 10), or
+  // 10) at least 10 pixels wide.
+  const uint32 grid = viewpixels::rgbOf(gridColor);
+  const struct {
+    float x, y, z, zoom;
+    int nextColumn;
+  } cases[] = {{1, 1, 1, 1, 210},  {1, 1, 1, 2, 210},  {1, 1, 1, 0.5f, 210}, {3, 0, 0, 1, 212},
+               {0, 0, 4, 1, 212},  {0, 3, 0, 1, 212},  {4.5f, 0, 0, 1, 213}, {9.5f, 0, 0, 1, 219},
+               {10, 0, 0, 1, 210}, {12, 0, 0, 1, 210}, {-2, 0, 0, 1, 210},   {0, 0, 0, 1, 210}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z << " zoom " << c.zoom);
+    edit3d.gridStepX = c.x;
+    edit3d.gridStepY = c.y;
+    edit3d.gridStepZ = c.z;
+    draw_->zoom = c.zoom;
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    EXPECT_EQ(shot.At(200, 205) & 0xFFFFFF, grid) << "through the origin";
+    int next = 201;
+    while (next < 400 && (shot.At(next, 205) & 0xFFFFFF) != grid) next++;
+    EXPECT_EQ(next, c.nextColumn);
+  }
+  // Views along the other axes, in perspective too, draw it; a view within
+  // 0.001 of an axis as well; a tilted view draws no grid unless the 3D
+  // grid is on.
+  edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 1;
+  draw_->zoom = 1;
+  for (int key : {'x', 'y'}) {
+    for (int iso = 1; iso >= 0; iso--) {
+      draw_->isoView = iso;
+      ed3ddrawSetView(&view_, key);
+      test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+      EXPECT_EQ(shot.At(210, 205) & 0xFFFFFF, grid) << (char)key << " " << iso;
+    }
+  }
+  setView1();
+  const struct {
+    float offAxis;
+    bool drawn;
+  } nearly[] = {{0.00099f, true}, {0.001f, false}, {-0.00099f, true}, {-0.001f, false}};
+  for (const auto &c : nearly) {
+    for (int row = 0; row < 2; row++) {
+      draw_->worldToView.m[row][2] = c.offAxis;  // z's projected unit point
+      std::map<uint32, int> colours = coloursOf(viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); }));
+      EXPECT_EQ(colours[grid] > 0, c.drawn) << c.offAxis << " row " << row;
+      draw_->worldToView.m[row][2] = 0;
+    }
+  }
+  ed3ddrawSetView(&view_, 'c');
+  std::map<uint32, int> colours = coloursOf(viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); }));
+  EXPECT_EQ(colours[grid], 0);
+  edit3d.grid3d = 1;
+  edit3d.grid3dStep = 10;
+  edit3d.grid3dSize = 100;
+  colours = coloursOf(viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); }));
+  edit3d.grid3d = 0;
+  EXPECT_GT(colours[grid], 0);
+}
+
+TEST_F(ViewEvents, AnArrowHeadHasTwoBarbsBackFromItsTipUnlessItHasNoLength) {
+  // Barbs from the tip (X, Y) to (X - dy/4 - dx/2, Y + dx/4 - dy/2) and
+  // (X + dy/4 - dx/2, Y - dx/4 - dy/2), the halves and quarters shifted
+  // arithmetically (rounded down).
+  const uint32 ink = viewpixels::rgbOf(selectedColor);
+  const struct {
+    int x0, y0, x, y;
+    bool drawn;
+    int ax, ay, bx, by;
+  } cases[] = {{100, 100, 140, 100, true, 120, 110, 120, 90},
+               {141, 99, 100, 120, true, 116, 99, 126, 121},
+               {120, 120, 120, 120, false, 0, 0, 0, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " to " << c.x << "," << c.y);
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] {
+      setDrawWindow(view_.owner->id);
+      setColor(selectedColor);
+      ed3ddrawArrowHead(c.x0, c.y0, c.x, c.y);
+    });
+    int inked = 0;
+    for (int y = 0; y < 400; y++)
+      for (int x = 0; x < 400; x++) inked += (shot.At(x, y) & 0xFFFFFF) == ink;
+    if (!c.drawn) {
+      EXPECT_EQ(inked, 0);
+      continue;
+    }
+    EXPECT_EQ(shot.At(c.x, c.y) & 0xFFFFFF, ink);
+    EXPECT_EQ(shot.At(c.ax, c.ay) & 0xFFFFFF, ink);
+    EXPECT_EQ(shot.At(c.bx, c.by) & 0xFFFFFF, ink);
+    EXPECT_EQ((shot.At((c.x + c.ax) / 2, (c.y + c.ay) / 2) & 0xFFFFFF), ink);
+    EXPECT_LT(inked, 2 * 45) << "two short lines";
+  }
+}
+
+TEST_F(ViewEvents, TheStatusTextNamesTheDrawTypeAndTheProjectionWithItsZoom) {
+  const struct {
+    int drawType, iso;
+    float zoom;
+    const char *text;
+  } cases[] = {{ED3D_WIRE_ALL, 1, 1, "Wire All - || - x 1"},
+               {ED3D_WIRE_VISIBLE, 1, 2.5f, "Wire Visible - || - x 2.5"},
+               {ED3D_SOLID, 1, 0.5f, "Solid - || - % 2"},
+               {ED3D_FLAT, 1, 0.8f, "Flat - || - % 1.25"},
+               {ED3D_PHONG, 0, 1, "Phong - /\\"},
+               {ED3D_CARTOON, 0, 0.5f, "Cartoon - /\\"},
+               {ED3D_NB_DRAW_TYPES, 1, 1, "Wire All - || - x 1"},
+               {-1, 1, 1, "Wire All - || - x 1"}};
+  for (const auto &c : cases) {
+    draw_->drawType = c.drawType;
+    draw_->isoView = c.iso;
+    draw_->zoom = c.zoom;
+    EXPECT_STREQ(ed3ddrawBarText(draw_), c.text);
+  }
+}
+
+TEST_F(ViewEvents, AMirrorOrSubdivisionObjectShowsItsDerivedMeshUnderItsOwnSelectedOne) {
+  // The own mesh, a selected cube of half-size 20, and a derived cube of
+  // half-size 43: the derived one's left edge at column 157 in the
+  // unselected colour, the own one's at 180 in the selected colour; other
+  // kinds never show a derived mesh.
+  const uint32 selected = viewpixels::rgbOf(selectedColor), unselected = viewpixels::rgbOf(unselectedColor);
+  editObj3dDef *obj = addObject(centredCube(20), "Shape");
+  obj->derivedMesh = centredCube(43);
+  initSegObj3d(obj->derivedMesh, nullptr);
+  const struct {
+    int kind;
+    bool derivedShown;
+  } cases[] = {{19, true}, {64, true}, {65, true}, {63, false}, {66, false}, {18, false}, {20, false}};
+  for (int type : {ED3D_WIRE_ALL, ED3D_WIRE_VISIBLE}) {
+    draw_->drawType = type;
+    for (const auto &c : cases) {
+      obj->csg3d.id = c.kind;
+      test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+      EXPECT_EQ((shot.At(157, 215) & 0xFFFFFF) == unselected, c.derivedShown) << c.kind << " " << type;
+      EXPECT_EQ(shot.At(180, 215) & 0xFFFFFF, selected) << c.kind << " " << type;
+    }
+  }
+  // Without its derived mesh the object shows its own; hidden (the object
+  // list's "Hide"), neither.
+  draw_->drawType = ED3D_WIRE_ALL;
+  obj->csg3d.id = 19;
+  freeObj3d(obj->derivedMesh);
+  obj->derivedMesh = nullptr;
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+  EXPECT_EQ(shot.At(180, 215) & 0xFFFFFF, selected);
+  obj->visible = 0;
+  shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+  EXPECT_NE(shot.At(180, 215) & 0xFFFFFF, selected);
+}
+
+TEST_F(ViewEvents, ShadedTypesDrawAnUnzoomedPerspectiveForGoodAndSolidIsOnlyUnscrolled) {
+  const struct {
+    int type;
+    bool shaded, unscrolled;
+  } cases[] = {{ED3D_WIRE_ALL, false, false}, {ED3D_WIRE_VISIBLE, false, false}, {ED3D_SOLID, false, true},
+               {ED3D_FLAT, true, true},       {ED3D_PHONG, true, true},          {ED3D_CARTOON, true, true}};
+  for (const auto &c : cases) {
+    setView1();
+    draw_->drawType = c.type;
+    draw_->zoom = 2;
+    draw_->centerX = 520;
+    draw_->centerY = 480;
+    ed3ddrawDraw(&view_);
+    EXPECT_EQ(draw_->isoView, c.shaded ? 0 : 1) << ed3dDrawTypeLabels[c.type];
+    EXPECT_EQ(draw_->zoom, c.shaded ? 1 : 2) << ed3dDrawTypeLabels[c.type];
+    EXPECT_EQ(draw_->centerX, c.unscrolled ? 500 : 520) << ed3dDrawTypeLabels[c.type];
+    EXPECT_EQ(draw_->centerY, c.unscrolled ? 500 : 480) << ed3dDrawTypeLabels[c.type];
+  }
+}
+
+TEST_F(ViewEvents, APerspectiveWireViewSeesWithTwiceItsLargerSideAsFieldOfView) {
+  // A cube of half-size 20 from z = -150: its front face's right side at
+  // 20 x fov / 130 right of the centre, fov = 2 x max(w', h').
+  addObject(centredCube(20), "Cube");
+  edit3dEmptySelection(&edit3d);
+  const uint32 front = viewpixels::rgbOf(unselectedColor);
+  const struct { int width, height; } sizes[] = {{418, 418}, {618, 418}, {418, 618}};
+  for (const auto &size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    view_.width = size.width;
+    view_.height = size.height;
+    setPerspective();
+    lib3dSetFov(100);
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    int fov = 2 * (std::max(size.width, size.height) - 18);
+    EXPECT_FLOAT_EQ(lib3dGetFov(), fov);
+    int cx = (size.width - 18) / 2, cy = (size.height - 18) / 2;
+    EXPECT_EQ(shot.At(cx + 20 * fov / 130, cy + 5) & 0xFFFFFF, front);
+  }
 }
 
 TEST_F(ViewEvents, TheThreeDGridDrawsItsLinesAndItsTwoCentreLines) {

@@ -46,6 +46,9 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
   EXPECT_EQ(draw_->drawType, ED3D_FLAT);
   choose(popup, 11);
   EXPECT_EQ(draw_->isoView, 0);
+  choose(popup, 12);
+  EXPECT_EQ(draw_->lightAtUser, 0);
+  EXPECT_EQ(ed3ddrawViewPopup(&view_)->items[12].kind, MENU_ITEM_NORMAL);
   // A flat view with a rendered picture offers the scene icon.
   if (draw_->raster) freeRaster(draw_->raster);
   draw_->raster = newRaster(300, 200, 0x102030);
@@ -53,10 +56,25 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
   ASSERT_EQ(popup->nbItems, 15);
   EXPECT_STREQ(popup->items[14].text, "Set as scene icon");
   EXPECT_EQ(popup->items[11].kind, MENU_ITEM_CHECKED);
-  choose(popup, 14);
-  ASSERT_NE(edit3d.icon, nullptr);
-  EXPECT_EQ(edit3d.icon->width, 100);
-  EXPECT_EQ(edit3d.icon->height, 66);
+  // The icon is 100 pixels on its longer side, the other in proportion,
+  // truncated.
+  const struct {
+    int width, height, iconWidth, iconHeight;
+  } sizes[] = {{300, 200, 100, 66}, {200, 300, 66, 100}, {250, 250, 100, 100}, {301, 300, 100, 99}};
+  for (const auto &c : sizes) {
+    freeRaster(draw_->raster);
+    draw_->raster = newRaster(c.width, c.height, 0x102030);
+    choose(ed3ddrawViewPopup(&view_), 14);
+    ASSERT_NE(edit3d.icon, nullptr);
+    EXPECT_EQ(edit3d.icon->width, c.iconWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(edit3d.icon->height, c.iconHeight) << c.width << " x " << c.height;
+  }
+  // Only "flat shaded" and "textured" offer it.
+  for (int type = 0; type < ED3D_NB_DRAW_TYPES; type++) {
+    draw_->drawType = type;
+    EXPECT_EQ(ed3ddrawViewPopup(&view_)->nbItems, type == ED3D_FLAT || type == ED3D_PHONG ? 15 : 13) << type;
+  }
+  draw_->drawType = ED3D_FLAT;
   // Without a picture (8-bit drawing) the item is left out.
   freeRaster(draw_->raster);
   draw_->raster = nullptr;
