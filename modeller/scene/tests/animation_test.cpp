@@ -746,6 +746,7 @@ TEST_F(Animation, KeysStaySortedRejectAnOccupiedFrameAndKeepTheRangesUpToDate) {
     freeAnimKey(r.key);
   }
   EXPECT_EQ(x->firstFrame, -1);
+  EXPECT_EQ(x->lastFrame, -1);
   EXPECT_EQ(tree->firstFrame, -1);
   // each key put before all the others, the later ones moved up behind it
   animKeyableDef *y = tree->groups[0]->keyables[1];
