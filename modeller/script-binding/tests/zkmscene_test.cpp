@@ -101,6 +101,63 @@ TEST_F(SceneScript, EdgeAndVertexSelectionsGiveTheirIndicesInListOrder) {
   EXPECT_TRUE(elements(zkmModelerGetSelectedEdges(m)).empty());
 }
 
+TEST_F(SceneScript, AnEmptySelectionOrMeshGivesEmptyArrays) {
+  for (edit3dSelectKind kind : {selKindObject, selKindFace, selKindEdge, selKindVertex}) {
+    select(kind, {});
+    EXPECT_TRUE(elements(zkmModelerGetSelectedObjects(m)).empty()) << kind;
+    EXPECT_TRUE(elements(zkmModelerGetSelectedFaces(m)).empty()) << kind;
+    EXPECT_TRUE(elements(zkmModelerGetSelectedEdges(m)).empty()) << kind;
+    EXPECT_TRUE(elements(zkmModelerGetSelectedVertices(m)).empty()) << kind;
+  }
+  // One point, no face, no edge.
+  editObj3dDef *dot = addObject(gridMesh(0, 0), "dot");
+  select(selKindObject, {entry(dot)});
+  EXPECT_TRUE(elements(zkmModelerGetSelectedFaces(m)).empty());
+  EXPECT_TRUE(elements(zkmModelerGetSelectedEdges(m)).empty());
+  EXPECT_EQ(elements(zkmModelerGetSelectedVertices(m)), std::vector<int32_t>{0});
+}
+
+// Entries of objects no longer in the scene, faces of another object or
+// none, and the first face and edge of a mesh.
+TEST_F(SceneScript, EntriesOutsideTheCurrentMeshAreSkipped) {
+  editObj3dDef gone = {};
+  const int32_t boxHandle = (int32_t)zkmObjectHandle(m, box);
+  select(selKindObject, {entry(box), entry(&gone)});
+  EXPECT_TRUE(elements(zkmModelerGetSelectedFaces(m)).empty()) << "the newest object is gone";
+  EXPECT_TRUE(elements(zkmModelerGetSelectedEdges(m)).empty());
+  EXPECT_TRUE(elements(zkmModelerGetSelectedVertices(m)).empty());
+  select(selKindObject, {entry(&gone), entry(box)});
+  EXPECT_EQ(elements(zkmModelerGetSelectedObjects(m)), std::vector<int32_t>{boxHandle});
+
+  // Faces: the first face, and one of another object, which is skipped.
+  select(selKindFace, {entry(sphere, 3), entry(box, 0)});
+  EXPECT_EQ(elements(zkmModelerGetSelectedFaces(m)), std::vector<int32_t>{0});
+  const face3dDef &face0 = box->mesh.faces[0];
+  EXPECT_EQ(elements(zkmModelerGetSelectedVertices(m)).size(), (size_t)face0.nbPoints);
+
+  // Edges of faces, newest gathered first; an entry without a face adds
+  // nothing, though the plate's other face has border edges.
+  editObj3dDef *plate = addObject(gridMesh(2, 1), "plate");
+  select(selKindFace, {entry(plate), entry(plate, 0), entry(plate, 1)});
+  std::vector<int32_t> gathered;
+  for (int f : {1, 0})
+    for (int e = 0; e < plate->mesh.nbSegments; e++) {
+      const segmentDef &seg = plate->mesh.segments[e];
+      bool touches = seg.face1 == &plate->mesh.faces[f] || seg.face2 == &plate->mesh.faces[f];
+      if (touches && std::find(gathered.begin(), gathered.end(), e) == gathered.end()) gathered.push_back(e);
+    }
+  std::reverse(gathered.begin(), gathered.end());
+  EXPECT_EQ(elements(zkmModelerGetSelectedEdges(m)), gathered);
+  EXPECT_EQ(elements(zkmModelerGetSelectedVertices(m)).size(), 6u);
+
+  // Edges: the first edge, and one at the count, which is skipped.
+  const segmentDef &e0 = box->mesh.segments[0];
+  select(selKindEdge, {entry(box, -1, box->mesh.nbSegments), entry(box, -1, 0)});
+  std::vector<int32_t> vertices = elements(zkmModelerGetSelectedVertices(m));
+  EXPECT_EQ(std::set<int32_t>(vertices.begin(), vertices.end()), (std::set<int32_t>{e0.p1, e0.p2}));
+  EXPECT_EQ(vertices.size(), 2u);
+}
+
 TEST_F(SceneScript, TheSelectedCameraAndLightAreTheNewestEntries) {
   modelerLightDef *l1 = newModelerLight(), *l2 = newModelerLight();
   addElem(&edit3d.lights, l1);
