@@ -47,22 +47,60 @@ TEST_F(MeshObject, AppendingMeshesWithEdges) {
 TEST_F(MeshObject, AppendedFacesNameTheAppendedMaps) {
   obj3dDef *dst = unitCube();
   giveTextures(dst, 3);
-  obj3dDef *src = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}});
+  obj3dDef *src = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}});
   giveTextures(src, 3);
   src->faces[0].texture = 2;
   src->faces[0].glossTexture = 1;
   src->faces[0].texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
-  memset(src->faces[0].texturePos, 0, 3 * sizeof(texturePosDef));
+  for (int k = 0; k < 3; k++) src->faces[0].texturePos[k] = {7 + 2 * k, 8 + 2 * k};
+  face3dDef *first = &src->faces[2];  // the first map of each kind
+  first->texture = first->glossTexture = first->bumpTexture = 0;
+  first->texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
+  memset(first->texturePos, 0, 3 * sizeof(texturePosDef));
   obj3dAdd(dst, src);
   EXPECT_EQ(dst->nbTextures, 6);
   EXPECT_EQ(dst->textures[5], src->textures[2]);
   EXPECT_EQ(dst->faces[6].texture, 5);
   EXPECT_EQ(dst->faces[6].glossTexture, 4) << "gloss maps are in the same table";
   EXPECT_EQ(dst->faces[6].bumpTexture, -1);
+  ASSERT_NE(dst->faces[6].texturePos, nullptr);
   EXPECT_NE(dst->faces[6].texturePos, src->faces[0].texturePos);
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ(dst->faces[6].texturePos[k].u, 7 + 2 * k) << k;
+    EXPECT_EQ(dst->faces[6].texturePos[k].v, 8 + 2 * k) << k;
+  }
   EXPECT_EQ(dst->faces[7].texture, -1);
+  EXPECT_EQ(dst->faces[7].glossTexture, -1);
+  EXPECT_EQ(dst->faces[7].bumpTexture, -1);
+  EXPECT_EQ(dst->faces[8].texture, 3);
+  EXPECT_EQ(dst->faces[8].glossTexture, 3);
+  EXPECT_EQ(dst->faces[8].bumpTexture, 3);
   freeObj3d(src);
   freeObj3d(dst);
+
+  // one map on each side, and a single normal on one: each record is kept
+  // in its place; without normals on either side there is no array
+  obj3dDef *one = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  obj3dDef *other = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  giveTextures(one, 1);
+  giveTextures(other, 2);
+  midmapDef *oneMap = one->textures[0], *otherMap = other->textures[1];
+  other->textures[0] = otherMap;
+  obj3dAdd(one, other);
+  EXPECT_EQ(one->normals, nullptr);
+  ASSERT_EQ(one->nbTextures, 3);
+  EXPECT_EQ(one->textures[0], oneMap);
+  EXPECT_EQ(one->textures[1], otherMap);
+  other->nbNormals = 1;
+  other->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef));
+  memset(other->normals, 0, sizeof(point3dDef));
+  other->normals[0].local = {0, 0, 1};
+  obj3dAdd(one, other);
+  ASSERT_EQ(one->nbNormals, 1);
+  ASSERT_NE(one->normals, nullptr);
+  EXPECT_EQ(one->normals[0].local.z, 1.0f);
+  freeObj3d(other);
+  freeObj3d(one);
 }
 
 // Where the matrix takes p.
@@ -120,23 +158,44 @@ TEST_F(MeshObject, OneFaceMeshOfASquareFacesUp) {
   const Case cases[] = {
       {{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {0, 1, 2, 3}},
       {{{0, 0}, {0, 2}, {2, 2}, {2, 0}}, {3, 2, 1, 0}},
+      {{{1, 1}, {3, 1}, {3, 3}, {1, 3}}, {0, 1, 2, 3}},  // the mean (2, 2) at the origin
   };
   for (const Case &c : cases) {
     polygon2dDef polygon = {4, (point2dDef *)c.points.data()};
     obj3dDef *o = polygon2dTo1FaceObj3d(&polygon);
     ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->nbFaces, 1);
     EXPECT_EQ(cornersOf(o, 0), c.order);
     EXPECT_EQ(o->faces[0].normal.local.z, 1);
     EXPECT_EQ(o->nbSpheres, 0);
     EXPECT_EQ(o->nbSegments, 0);
+    ASSERT_EQ(o->nbPoints, 4);
+    const float mx = c.points[0].x + 1, my = c.points[0].y + 1;
     for (int i = 0; i < 4; i++) {
-      EXPECT_EQ(o->points[i].local.x, c.points[i].x - 1);
-      EXPECT_EQ(o->points[i].local.y, c.points[i].y - 1);
+      EXPECT_EQ(o->points[i].local.x, c.points[i].x - mx);
+      EXPECT_EQ(o->points[i].local.y, c.points[i].y - my);
     }
     freeObj3d(o);
   }
+  // a single point is a face of one corner at the origin; a line's face
+  // keeps the reversed order, its normal having no z below 0
+  point2dDef single = {3, 4};
+  polygon2dDef one = {1, &single};
+  obj3dDef *o = polygon2dTo1FaceObj3d(&one);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->nbPoints, 1);
+  EXPECT_EQ(o->points[0].local.x, 0.0f);
+  EXPECT_EQ(o->points[0].local.y, 0.0f);
+  freeObj3d(o);
+  point2dDef line[3] = {{0, 0}, {1, 0}, {2, 0}};
+  polygon2dDef flat = {3, line};
+  o = polygon2dTo1FaceObj3d(&flat);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{2, 1, 0}));
+  freeObj3d(o);
   polygon2dDef empty = {0, nullptr};
   EXPECT_EQ(polygon2dTo1FaceObj3d(&empty), nullptr);
+  EXPECT_EQ(polygon2dTo1FaceObj3d(nullptr), nullptr);
 }
 
 TEST_F(MeshObject, FixingNormalsFlipsTheOddFaceBack) {

@@ -217,6 +217,7 @@ TEST_F(Primitives, AngularCountsAreClampedToTheirRange) {
       {"cylinder of no band", build3dCylinder(1, 1, 0, 4, 0, 0), 8, 4},
       {"grid of one column and row", build3dGrid(2, 2, 1, 1, 0), 4, 1},
       {"two-sided grid of one column and row", build3dGrid(2, 2, 1, 1, 1), 4, 2},
+      {"grid of two columns and three rows", build3dGrid(2, 2, 2, 3, 0), 6, 2},
       {"cone of no subdivision", build3dCone(1, 1, 0, 1), 5, 5},
       {"torus of no steps", build3dTorus(2, 1, 0, 1), 12, 12},
   };
@@ -248,6 +249,10 @@ TEST_F(Primitives, AConeWithoutBaseLeavesItsRimAsBorders) {
   obj3dDef *o = build3dCone(1, 2, 3, 0);
   ASSERT_EQ(o->nbFaces, 12);
   EXPECT_EQ(o->nbPoints, 13);
+  // the rim is centred under the apex, starting at (radius, 0)
+  EXPECT_EQ(o->points[0].local.x, 1.0f);
+  EXPECT_EQ(o->points[0].local.y, 0.0f);
+  EXPECT_EQ(o->points[12].local.x, 0.0f);
   EXPECT_EQ(edgeProblems(o), "");
   int borders = 0;
   for (int s = 0; s < o->nbSegments; s++) borders += o->segments[s].face1 == o->segments[s].face2;
@@ -349,6 +354,32 @@ TEST_F(Primitives, APyramidOverAShapeWithAHoleIsClosed) {
   freeShape2d(shape);
 }
 
+// Besides a square, a curve of two points gives two triangles back to back
+// up to the apex, and one of a single point none.
+TEST_F(Primitives, APyramidRisesFromEveryCurveOfTwoPointsOrMore) {
+  const struct {
+    const char *name;
+    std::vector<point2dDef> extra;
+    int vertices, faces;
+  } cases[] = {
+      {"a line", {{5, 5}, {6, 5}}, 7, 4 + 2 + 1},
+      {"a point", {{5, 5}}, 6, 4 + 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    shape2dDef *shape = polygonShape({{1, 1}, {-1, 1}, {-1, -1}, {1, -1}});
+    shape2dDef *extra = profileShape(c.extra);
+    shape2dMerge(shape, extra);
+    freeShape2d(extra);
+    obj3dDef *o = build3dPyramid(shape, 3, 1);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->nbPoints, c.vertices);
+    EXPECT_EQ(o->nbFaces, c.faces);
+    freeObj3d(o);
+    freeShape2d(shape);
+  }
+}
+
 TEST_F(Primitives, ShapesThatGiveNoFaceGiveNoMesh) {
   shape2dDef *empty = newShape2d();
   shape2dDef *line = profileShape({{0, 0}, {1, 0}});
@@ -421,14 +452,16 @@ TEST_F(Primitives, ATexturedHeightFieldGetsTexturePositions) {
 }
 
 TEST_F(Primitives, RastersWithoutCellsGiveVerticesOnlyOrNothing) {
-  rasterDef *row = heights(4, 1, {1, 2, 3, 4});
-  obj3dDef *o = build3dHighFieldFromRaster(row, 1, nullptr);
-  ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->nbPoints, 4);
-  EXPECT_EQ(o->nbFaces, 0);
-  EXPECT_EQ(o->nbSegments, 0);
-  freeObj3d(o);
-  freeRaster(row);
+  for (auto [width, height] : {std::pair{4, 1}, std::pair{1, 4}}) {  // a row and a column
+    rasterDef *line = heights(width, height, {1, 2, 3, 4});
+    obj3dDef *o = build3dHighFieldFromRaster(line, 1, nullptr);
+    ASSERT_NE(o, nullptr) << width << " x " << height;
+    EXPECT_EQ(o->nbPoints, 4);
+    EXPECT_EQ(o->nbFaces, 0);
+    EXPECT_EQ(o->nbSegments, 0);
+    freeObj3d(o);
+    freeRaster(line);
+  }
   rasterDef *empty = newRaster(0, 0, 0);
   EXPECT_EQ(build3dHighFieldFromRaster(empty, 1, nullptr), nullptr);
   EXPECT_EQ(build3dHighFieldFromRaster(nullptr, 1, nullptr), nullptr);
