@@ -153,9 +153,7 @@ TEST_F(SceneScript, EntriesOutsideTheCurrentMeshAreSkipped) {
   // Edges: the first edge, and one at the count, which is skipped.
   const segmentDef &e0 = box->mesh.segments[0];
   select(selKindEdge, {entry(box, -1, box->mesh.nbSegments), entry(box, -1, 0)});
-  std::vector<int32_t> vertices = elements(zkmModelerGetSelectedVertices(m));
-  EXPECT_EQ(std::set<int32_t>(vertices.begin(), vertices.end()), (std::set<int32_t>{e0.p1, e0.p2}));
-  EXPECT_EQ(vertices.size(), 2u);
+  EXPECT_EQ(elements(zkmModelerGetSelectedVertices(m)), (std::vector<int32_t>{e0.p2, e0.p1})) << "gathered last first";
 }
 
 TEST_F(SceneScript, TheSelectedCameraAndLightAreTheNewestEntries) {
@@ -169,6 +167,32 @@ TEST_F(SceneScript, TheSelectedCameraAndLightAreTheNewestEntries) {
   EXPECT_EQ(zkmLight(m, zkmModelerGetSelectedLight(m)), l2);
   EXPECT_EQ(zkmModelerGetSelectedCamera(m), 0u);
   EXPECT_TRUE(elements(zkmModelerGetSelectedObjects(m)).empty());
+
+  modelerCameraDef *c1 = newModelerCamera(), *c2 = newModelerCamera();
+  addElem(&edit3d.cameras, c1);
+  addElem(&edit3d.cameras, c2);
+  selected3dDef *c = newSelected3d(nullptr), *d = newSelected3d(nullptr);
+  c->camera = c1;
+  d->camera = c2;
+  select(selKindCamera, {c, d});
+  EXPECT_EQ(zkmCamera(m, zkmModelerGetSelectedCamera(m)), c2);
+  EXPECT_EQ(zkmModelerGetSelectedLight(m), 0u);
+
+  // Nothing selected, or a camera or light no longer in the scene: none.
+  for (edit3dSelectKind kind : {selKindCamera, selKindLight}) {
+    select(kind, {});
+    EXPECT_EQ(zkmModelerGetSelectedCamera(m), 0u);
+    EXPECT_EQ(zkmModelerGetSelectedLight(m), 0u);
+  }
+  modelerCameraDef strayCamera = {};
+  modelerLightDef strayLight = {};
+  selected3dDef *stray = newSelected3d(nullptr);
+  stray->camera = &strayCamera;
+  stray->light = &strayLight;
+  select(selKindCamera, {stray});
+  EXPECT_EQ(zkmModelerGetSelectedCamera(m), 0u);
+  edit3d.selectKind = selKindLight;
+  EXPECT_EQ(zkmModelerGetSelectedLight(m), 0u);
 }
 
 }  // namespace
