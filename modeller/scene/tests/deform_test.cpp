@@ -210,6 +210,20 @@ TEST_F(Deform, TubeFollowsThePath) {
   EXPECT_NEAR(centre.x, 6, 1e-4);
   EXPECT_NEAR(centre.z, 6, 1e-4);
   freeCurve3d(bent);
+  // along y and slanting down: each layer's centre on the path, the top
+  // one on the end point
+  make(1, 1, 3, {-1, -1, 0}, {1, 1, 6});
+  curve3dDef *slope = pathOf({{1, 0, 2, 1}, {1, 9, -4, 1}});
+  tubeDeformer(&lattice, slope);
+  for (int k = 0; k <= 3; k++) {
+    vector3d c = {0, 0, 0};
+    for (int j = 0; j <= 1; j++)
+      for (int i = 0; i <= 1; i++) vectorAdd(&c, &c, &at(i, j, k));
+    EXPECT_NEAR(c.x / 4, 1, 1e-4) << k;
+    EXPECT_NEAR(c.y / 4, 3.0f * k, 1e-4) << k;
+    EXPECT_NEAR(c.z / 4, 2 - 2.0f * k, 1e-4) << k;
+  }
+  freeCurve3d(slope);
   // a lattice twice as tall as its path: the layers past the path's last
   // point find no segment there and are laid at the origin, upright
   make(1, 1, 6, {-1, -1, 0}, {1, 1, 60});
