@@ -152,7 +152,7 @@ TEST_F(SceneScript, EntriesOutsideTheCurrentMeshAreSkipped) {
 
   // Edges: the first edge, and one at the count, which is skipped.
   const segmentDef &e0 = box->mesh.segments[0];
-  select(selKindEdge, {entry(box, -1, box->mesh.nbSegments), entry(box, -1, 0)});
+  select(selKindEdge, {entry(box, -1, -1), entry(box, -1, box->mesh.nbSegments), entry(box, -1, 0)});
   EXPECT_EQ(elements(zkmModelerGetSelectedVertices(m)), (std::vector<int32_t>{e0.p2, e0.p1})) << "gathered last first";
 }
 
@@ -174,9 +174,12 @@ TEST_F(SceneScript, TheSelectedCameraAndLightAreTheNewestEntries) {
   selected3dDef *c = newSelected3d(nullptr), *d = newSelected3d(nullptr);
   c->camera = c1;
   d->camera = c2;
+  d->light = l2;  // what another kind of selection left in the entry
   select(selKindCamera, {c, d});
   EXPECT_EQ(zkmCamera(m, zkmModelerGetSelectedCamera(m)), c2);
-  EXPECT_EQ(zkmModelerGetSelectedLight(m), 0u);
+  EXPECT_EQ(zkmModelerGetSelectedLight(m), 0u) << "not in the lights kind";
+  edit3d.selectKind = selKindLight;
+  EXPECT_EQ(zkmModelerGetSelectedCamera(m), 0u) << "not in the cameras kind";
 
   // Nothing selected, or a camera or light no longer in the scene: none.
   for (edit3dSelectKind kind : {selKindCamera, selKindLight}) {
