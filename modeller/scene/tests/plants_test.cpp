@@ -312,8 +312,11 @@ TEST_F(Plants, TheTurtleFollowsItsCommands) {
     EXPECT_FLOAT_EQ(tree->segments[tree->nbSegments - 1].width, c.width) << c.text;
     freeTree(tree);
   }
-  // a turn is taken in whole degrees 0 .. 359: -90 is 270, 360 is none
-  for (auto turn : {std::make_pair(-90.0f, vector3d{0, 0, -1}), std::make_pair(360.0f, vector3d{0, 1, 0})}) {
+  // a turn is taken in whole degrees 0 .. 359: -90 is 270, 360 is none;
+  // an angle that is no number, or past what an int holds, turns by none
+  for (auto turn : {std::make_pair(-90.0f, vector3d{0, 0, -1}), std::make_pair(360.0f, vector3d{0, 1, 0}),
+                    std::make_pair(NAN, vector3d{0, 1, 0}), std::make_pair(1e10f, vector3d{0, 1, 0}),
+                    std::make_pair(-1e10f, vector3d{0, 1, 0})}) {
     ls->angle = turn.first;
     lsystemTreeDef *tree = lsystemBuildTree(ls, "+F");
     EXPECT_NEAR(tree->nodes[1].x, turn.second.x, 1e-5) << turn.first;
