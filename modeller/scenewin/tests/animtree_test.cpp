@@ -80,8 +80,15 @@ TEST_F(AnimationTree, TheFrameFieldClampsToTheFramesAndTheConfigurationTakesOnly
   struct {
     const char *frames, *perSecond;
     int frameCount, framesPerSecond;
-  } configs[] = {{"0", "x", 150, 30},   {"200", "25", 200, 25}, {"-3", "", 200, 25},
-                 {"12a", "60", 12, 60}, {"1", "0", 1, 60},      {"99999999999", "1", 1, 1}};
+  } configs[] = {{"0", "x", 150, 30},
+                 {"200", "25", 200, 25},
+                 {"-3", "", 200, 25},
+                 {"12a", "60", 12, 60},
+                 {"1", "0", 1, 60},
+                 {"99999999999", "1", 1, 1},
+                 {"2147483647", "2147483647", 2147483647, 2147483647},
+                 {"2147483648", "2147483648", 2147483647, 2147483647},
+                 {"5", "99999999999", 5, 2147483647}};
   for (auto &c : configs) {
     animTimeConfigure(&time, c.frames, c.perSecond);
     EXPECT_EQ(time.frameCount, c.frameCount) << c.frames;
