@@ -2,7 +2,8 @@
 // the warning at every opening, an empty scene shown as "Scene" with its
 // three folders, the trees of the scene built once and reused when the
 // window opens again, the frame field clamping -5 to 0 and 400 to 150, and
-// the tree opened (its boxes the tree images) and a node selected by clicks, and the tool that closes
+// the tree opened (its boxes the tree images) and a node selected by clicks, within the press bounds of
+// a node's line only, and the tool that closes
 // the window; the time line's marker dragged (clamped at both ends), its
 // arrow, Home and End keys, and the outside behaviours chosen in their
 // lists with the preview redrawn, and the tools' icons. Pictures are saved beside the test for
@@ -172,6 +173,56 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
   EXPECT_EQ(shownName, "Cube");
   EXPECT_EQ(warnings.size(), 3u);
   EXPECT_EQ(warnings[0], "Animation: This window is under development, and not usable yet");
+  edit3dFreeScene(&edit3d);
+  edit3dHooks = edit3dHooksDef{};
+}
+
+// A press on a node's line: from 4 above it to 5 below, from its x to x + 10
+// it opens or closes the node, right of x + 12 it selects it; one pixel
+// beyond each bound it does nothing. "Objects" is drawn at (20, 62).
+TEST(AnimationControlLive, TheTreeAnswersPressesWithinItsBoundsOnly) {
+  initFixed();
+  initColorVar();
+  memset(&edit3d, 0, sizeof edit3d);
+  edit3d.drawDepth = 32;
+  addElem(&edit3d.materials, &defaultMat);
+  addElem(&edit3d.materials, &defaultSmoothMat);
+  edit3dHooks = edit3dHooksDef{};
+  edit3dHooks.displayWarningMsg = recordWarning;
+  animTime = animTimeDef{0, 0, 0, 0, 0};
+  modelerNewObj3d(&edit3d, 1, "Cube", unitCube());
+  struct Press {
+    int x, y;
+    bool toggles, selects;
+  } presses[] = {
+      {20, 58, true, false},  {20, 57, false, false}, {20, 67, true, false},
+      {20, 68, false, false}, {19, 62, false, false}, {30, 62, true, false},
+      {31, 62, false, false}, {32, 62, false, false}, {33, 62, false, true},
+  };
+  std::vector<std::string> seen;
+  porttest::runPort(
+      [&] {
+        animWinOpen(600);
+        serveWhileOpen();
+        animWinFree();
+      },
+      [&] {
+        BWindow *w = dialog("Animation Control");
+        ASSERT_NE(w, nullptr);
+        for (const Press &p : presses) {
+          ASSERT_TRUE(test_kit::WaitUntilIdle());
+          const treeViewNodeDef *objects = animWinTree()->children[0];
+          int wasOpen = objects->open;
+          clickAt(w, BPoint(p.x, p.y));
+          ASSERT_TRUE(test_kit::WaitUntilIdle());
+          bool toggled = objects->open != wasOpen, selected = animWinSelected() == objects;
+          if (toggled != p.toggles || selected != p.selects)
+            seen.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + (toggled ? " toggled" : "") +
+                           (selected ? " selected" : ""));
+        }
+        clickAt(w, closeTool());
+      });
+  EXPECT_EQ(seen, std::vector<std::string>{});
   edit3dFreeScene(&edit3d);
   edit3dHooks = edit3dHooksDef{};
 }
