@@ -41,12 +41,19 @@ TEST(Html, CaseInsensitiveSearch) {
   EXPECT_EQ(stristr(aab, "ab"), aab + 1);
   EXPECT_EQ(stristr("ab", "abc"), nullptr);
   EXPECT_EQ(stristr("[\\]", "{|}"), nullptr);  // only letters fold
+  const char *ends = "xAZ";
+  EXPECT_EQ(stristr(ends, "az"), ends + 1);  // the first and last letter fold
+  EXPECT_EQ(stristr("@", "`"), nullptr);     // the characters just before them do not
+  EXPECT_EQ(stristr(nullptr, "a"), nullptr);
+  EXPECT_EQ(stristr("a", nullptr), nullptr);
+  EXPECT_EQ(zkHtmlRemoveSpaces(nullptr), nullptr);
 }
 
 TEST(Html, RemoveSpaces) {
   EXPECT_STREQ(zkHtmlRemoveSpaces("Split Face Toolbox"), "Split_Face_Toolbox");
   std::string longTitle(5000, 'a');
   EXPECT_EQ(std::string(zkHtmlRemoveSpaces(longTitle.c_str())), std::string(1023, 'a'));
+  EXPECT_STREQ(zkHtmlRemoveSpaces("x y"), "x_y");  // nothing left of the longer text before
 }
 
 const char kDocument[] =
@@ -197,11 +204,21 @@ TEST(Html, SplitEdgeCases) {
   InFolder in(dir.path());
   std::string longHeading(3000, 'h');
   // No title, a level-7 heading (font size floor 1), a long heading, an unclosed tag.
-  ASSERT_TRUE(writeFile("doc.html", "<H7>" + longHeading + "</H7>\n<H1>cut <here</H1>\n<H1>open"));
+  ASSERT_TRUE(writeFile("doc.html", "<H7>" + longHeading +
+                                        "</H7>\n<H4>four</H4><H5>five</H5>\n<HR><H8>8</H8><H0>0</H0><H1 "
+                                        "id=a>\n<H6></H6>\n<H1>cut <here</H1>\n<H1>open"));
   ASSERT_EQ(zkHTMLSplitDocument("doc.html", NULL), 1);
   std::string toc = readFile("toc.html");
   EXPECT_NE(toc.find("<TITLE></TITLE>"), std::string::npos);
   EXPECT_NE(toc.find("<LI><FONT SIZE=1><A HREF=\"0_0_0_0_0_0_1.html\">" + longHeading + "</A>"), std::string::npos);
+  // Font sizes 5 - level: 1 at level 4, and at least 1 below.
+  EXPECT_NE(toc.find("<LI><FONT SIZE=1><A HREF=\"0_0_0_1.html\">four</A>"), std::string::npos) << toc;
+  EXPECT_NE(toc.find("<LI><FONT SIZE=1><A HREF=\"0_0_0_1_1.html\">five</A>"), std::string::npos) << toc;
+  // Tags that only begin like headings stay in their section; a heading
+  // right after another's end and one without text are sections too.
+  EXPECT_EQ(readFile("0_0_0_1_1.html"),
+            head("") + "  <BODY>\n<H5>five</H5>\n<HR><H8>8</H8><H0>0</H0><H1 id=a>\n  </BODY>\n" + kEnd);
+  EXPECT_EQ(readFile("0_0_0_1_1_1.html"), head("") + "  <BODY>\n<H6></H6>\n  </BODY>\n" + kEnd);
   EXPECT_NE(toc.find("<A HREF=\"1.html\">cut </A>"), std::string::npos);
   EXPECT_NE(toc.find("<A HREF=\"2.html\">open</A>"), std::string::npos);
   EXPECT_EQ(readFile("2.html"), head("") + "  <BODY>\n<H1>open  </BODY>\n" + kEnd);
