@@ -227,6 +227,53 @@ TEST(AnimationControlLive, TheTreeAnswersPressesWithinItsBoundsOnly) {
   edit3dHooks = edit3dHooksDef{};
 }
 
+// With a tree taller than the editor, a press below the scrollbar's thumb
+// scrolls the tree: only strictly inside the bar (x 190 to 205, from y 37
+// down its height), not on its edges.
+TEST(AnimationControlLive, TheTreeScrollsOnPressesStrictlyInsideItsBar) {
+  initFixed();
+  initColorVar();
+  memset(&edit3d, 0, sizeof edit3d);
+  edit3d.drawDepth = 32;
+  addElem(&edit3d.materials, &defaultMat);
+  addElem(&edit3d.materials, &defaultSmoothMat);
+  edit3dHooks = edit3dHooksDef{};
+  edit3dHooks.displayWarningMsg = recordWarning;
+  animTime = animTimeDef{0, 0, 0, 0, 0};
+  for (int i = 0; i < 20; i++) modelerNewObj3d(&edit3d, 1, "Cube", unitCube());
+  int editorHeight = 250 - inputHeight() - 1 - 55 - (lineHeight + 17) - 10 - 40, barBottom = 37 + editorHeight - 4;
+  struct Press {
+    int x, y;
+    bool scrolls;
+  } presses[] = {{191, barBottom - 5, true},  {190, barBottom - 5, false}, {204, barBottom - 5, true},
+                 {205, barBottom - 5, false}, {197, barBottom - 1, true},  {197, barBottom, false}};
+  std::vector<std::string> seen;
+  porttest::runPort(
+      [&] {
+        animWinOpen(600);
+        serveWhileOpen();
+        animWinFree();
+      },
+      [&] {
+        BWindow *w = dialog("Animation Control");
+        ASSERT_NE(w, nullptr);
+        clickAt(w, BPoint(24, 62));  // "Objects" opened: 24 lines
+        for (const Press &p : presses) {
+          ASSERT_TRUE(test_kit::WaitUntilIdle());
+          int before = animWinTree()->y;
+          clickAt(w, BPoint(p.x, p.y));
+          ASSERT_TRUE(test_kit::WaitUntilIdle());
+          bool scrolled = animWinTree()->y != before;
+          if (scrolled != p.scrolls)
+            seen.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + (scrolled ? " scrolled" : " stayed"));
+        }
+        clickAt(w, closeTool());
+      });
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  edit3dFreeScene(&edit3d);
+  edit3dHooks = edit3dHooksDef{};
+}
+
 // Where the window (600 x 250) puts the time line and the outside lists,
 // from the toolkit's metrics: the time line's ends and baseline, the
 // opening button of a list and the rows of its open list (5 items).
