@@ -224,6 +224,9 @@ void PatchRun::RunCommands(ArchivePatchItem& item) {
 }
 
 bool PatchRun::Verify(bool closed) {
+  // A mismatch of the unpatched file fails the patch and its new file is
+  // removed, so its text says the patch was not applied rather than asking
+  // for caution with a file that is not kept.
   bool sound = true;
   if ((uint64)old.size != header[1]) {
     doError(
@@ -248,7 +251,6 @@ bool PatchRun::Verify(bool closed) {
 
 void ArchivePatchItem::AdjustProgressBar(int64 consumed) {
   int64 value = (int64)(fProgressRatio * (float)consumed);
-  if (value < fReported) fReported = 0;
   if (fProgressTarget != nullptr) fProgressTarget->UpdateProgress((uint32)(value - fReported));
   fReported = value;
 }
@@ -257,6 +259,9 @@ static const char* kCorruptPatchText = "Patch data is corrupt. The patch cannot 
 
 int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath, const char* patchPath,
                                    int64 progressBytes) {
+  // Each application reports its own progress from 0, however often the
+  // item is applied.
+  fReported = 0;
   PatchRun run;
   if (const char* failure = run.Open(oldPath, newPath, patchPath)) {
     doError(failure);

@@ -162,14 +162,20 @@ TEST_F(NodeTest, UnknownRecordsAreSkippedAndAFileNodeGivesAFolderOnlyItsAttribut
   REQUIRE_TOOL("getfattr", "attr");
   std::string stream = dir.file("stream");
   ASSERT_TRUE(
-      python("attr = lambda n, d, extra=b'': R.container('BeAI', R.string('BeAN', n), extra,"
-             " R.int32('BeAT', 0x52415754), R.binary('BeAD', d))\n"
+      python("attr = lambda n, d, extra=b'', late=b'', after=b'': R.container('BeAI',"
+             " R.string('BeAN', n), extra, R.int32('BeAT', 0x52415754), late, R.binary('BeAD', d),"
+             " after)\n"
              "open('" +
              stream +
              "','wb').write(R.container('FiDa', R.binary('FiMF', b'data'),"
-             " R.string('Xtra', 'skip me'),"
+             " R.string('Xtra', 'skip me'), R.binary('Xbin', b'zz'), R.string('FiMF', 'no'),"
              " R.container('FBeA', attr('one', b'1', R.container('What', R.int64('Deep', 5))),"
-             " R.int32('Odd!', 3), attr('two', b'22'))))\n"));
+             " R.int32('Odd!', 3), attr('two', b'22', late=R.int32('Size', 9) +"
+             " R.string('Nick', 'other') + R.int32('BeAN', 7) + R.string('BeAT', 'x') +"
+             " R.string('BeAD', 'q'), after=R.binary('Bin!', b'9')),"
+             " R.container('BeAI', R.int32('BeAT', 0x52415754), R.binary('BeAD', b'3')))))\n"
+             "open('" +
+             stream + "-empty','wb').write(R.container('FiDa', R.binary('FiMF', b'')))\n"));
   struct Case {
     const char* what;
     bool folder;
@@ -192,6 +198,15 @@ TEST_F(NodeTest, UnknownRecordsAreSkippedAndAFileNodeGivesAFolderOnlyItsAttribut
       EXPECT_EQ(readFile(target), "data");
     }
   }
+  // An empty stored file restored over a longer one leaves it empty.
+  const std::string longer = dir.file("longer");
+  writeFile(longer, "longer than nothing");
+  BFile empty((stream + "-empty").c_str(), B_READ_ONLY);
+  FileIO in(&empty);
+  BFile target(longer.c_str(), B_READ_WRITE);
+  SPackData pack(nullptr);
+  ASSERT_EQ(pack.ExtractNode(&in, &target), 0);
+  EXPECT_EQ(readFile(longer), "");
 }
 
 TEST_F(NodeTest, ACancelledProgressAnswerEndsTheRestoreAtTheNextChunk) {
@@ -239,6 +254,30 @@ TEST_F(NodeTest, DamagedNodesFailWithAtMostOneMessage) {
     EXPECT_LT(pack.ExtractNode(&in, &target), 0) << c.what;
     EXPECT_EQ(alerts.texts().size(), c.messages) << c.what;
   }
+}
+
+// One attribute as a stream: writes grow it, seeks from the start, the
+// position or the end stop at 0 and past the end extend it.
+TEST_F(NodeTest, AnAttributeStreamSeeksLikeAFile) {
+  BNode node(source.c_str());
+  SAttrIO io(&node, "stream", 'RAWT');
+  ASSERT_EQ(io.Write("hello", 5), 5);
+  EXPECT_EQ(io.Position(), 5);
+  struct Case {
+    off_t offset;
+    uint32 mode;
+    off_t result;
+  } cases[] = {
+      {1, SEEK_SET, 1},  {2, SEEK_CUR, 3}, {-4, SEEK_CUR, 0}, {-1, SEEK_END, 4},
+      {-9, SEEK_END, 0}, {2, SEEK_END, 7}, {0, SEEK_END, 7},  {1, 99, B_BAD_VALUE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(io.Seek(c.offset, c.mode), c.result) << c.offset << " from " << c.mode;
+  ASSERT_EQ(io.Seek(1, SEEK_SET), 1);
+  char read[8] = {};
+  EXPECT_EQ(io.Read(read, 3), 3);
+  EXPECT_STREQ(read, "ell");
+  EXPECT_EQ(io.Position(), 4);
 }
 
 }  // namespace

@@ -114,6 +114,8 @@ TEST_F(PatchTest, TheCommandsEdgeCases) {
        std::string("\x01\x00", 2) + std::string(17, '\xbb'), std::string(17, '\xbb')},
       {"commands end with the file", "[[\"copy\", 0, 5]]", std::string("\x43\x00\x00", 3),
        old.substr(0, 5)},
+      {"long copy, 4-byte offset 16", "[[\"copy\", 16, 4113, 4], [\"end\"]]",
+       std::string("\x0B\x00\x00\x00\x00\x00\x10\x0F", 8), old.substr(16, 4113)},
   };
   std::vector<std::string> commands;
   for (const Case& c : cases) commands.push_back(c.ops);
@@ -173,6 +175,10 @@ TEST_F(PatchTest, DamagedPatchesAndWrongFilesFailWithTheirTexts) {
        "other",
        {"Orginal file checksum does not match. The patch cannot be applied.",
         "Patched file checksum does not match. Patch could not be completed."}},
+      {"other contents, inserts only",
+       R"([["insert", "6162"]])",
+       "other",
+       {"Orginal file checksum does not match. The patch cannot be applied."}},
       {"other size",
        R"([["insert", "6162"]])",
        "short",
@@ -208,11 +214,59 @@ class Counter : public ProgressSink {
     progress->FindInt32("bytes", &bytes);
     total += bytes;
     messages++;
+    reports.push_back(bytes);
     return false;
   }
   int64 total = 0;
   int messages = 0;
+  std::vector<int32> reports;
 };
+
+// With as many progress bytes as the difference file holds, each report
+// is the difference bytes consumed since the last (the header's 20, each
+// command's byte, length bytes, offset bytes and inserted data): one once
+// more than 4096 have been, and the rest at the end.
+TEST_F(PatchTest, ProgressFollowsTheDifferenceBytesConsumed) {
+  const auto insert = [](int bytes) {
+    return "[\"insert\", \"" + std::string((size_t)bytes * 2, 'a') + "\"]";
+  };
+  struct Case {
+    const char* what;
+    std::string ops;
+    std::vector<int32> reports;
+  } cases[] = {
+      {"short insert", "[" + insert(16) + ", [\"end\"]]", {38}},
+      {"middle insert to 4096", "[" + insert(4074) + ", [\"end\"]]", {4097}},
+      {"middle insert to 4097", "[" + insert(4075) + ", [\"end\"]]", {4097, 1}},
+      {"copy with a 2-byte offset, then to 4097",
+       "[[\"copy\", 16, 1, 2], " + insert(4072) + ", [\"end\"]]",
+       {4097, 1}},
+      {"middle insert past 4096, then a short one",
+       "[" + insert(4112) + ", " + insert(1) + ", [\"end\"]]",
+       {4134, 3}},
+      {"long insert", "[" + insert(5000) + ", [\"end\"]]", {5023, 1}},
+  };
+  std::vector<std::string> commands;
+  for (const Case& c : cases) commands.push_back(c.ops);
+  Make(commands);
+  size_t i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string patch = Patch(i++);
+    ArchivePatchItem item;
+    // Applied twice, the item reports the same both times.
+    for (int pass = 0; pass < 2; pass++) {
+      Counter counter;
+      SPackData reader(&counter);
+      item.SetProgressTarget(&reader);
+      ASSERT_EQ(item.ApplyPatch(dir.file("old").c_str(), dir.file("new").c_str(), patch.c_str(),
+                                (int64)readFile(patch).size()),
+                0);
+      EXPECT_EQ(counter.reports, c.reports) << "pass " << pass;
+      item.SetProgressTarget(nullptr);
+    }
+  }
+}
 
 TEST_F(PatchTest, AWholeDiffRebuildsTheNewFileAndReportsItsProgress) {
   std::string old = readFile(dir.file("old")).substr(0, 300000);

@@ -323,6 +323,7 @@ TEST_F(PackageVolumes, RecordsAreFoundByNameVersionDeveloperAndDate) {
   ASSERT_EQ(add(&db, 0, "Tool", "2.0", "Qorel", 200), 0);
   ASSERT_EQ(add(&db, 1, "Tool", "3.0", "Other", 300), 0);
   ASSERT_EQ(add(&db, 1, "Game", "1.0", "Qorel", 150), 0);
+  ASSERT_EQ(add(&db, 0, "Kit", "1.0b", "Qorel", 50), 0);
   EXPECT_EQ(add(&db, 1, "a/b", "1", "x", 1), -1) << "a name stays one entry";
   EXPECT_TRUE(db.HasDB(fDevices[0]));
 
@@ -345,6 +346,7 @@ TEST_F(PackageVolumes, RecordsAreFoundByNameVersionDeveloperAndDate) {
       {"tool", nullptr, nullptr, "1.0"}, {"TOOL", "2.0", nullptr, "2.0"},
       {"Tool", "2.0", "qorel", "2.0"},   {"Tool", nullptr, "other", "3.0"},
       {"Tool", "2.0", "Other", nullptr}, {"Tool", "2.0 ", nullptr, nullptr},
+      {"KIT", "1.0b", nullptr, "1.0b"},  {"kit", "1.0B", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     PackageItem result;
@@ -364,6 +366,11 @@ TEST_F(PackageVolumes, RecordsAreFoundByNameVersionDeveloperAndDate) {
   older.data.FindString("version", &version);
   EXPECT_STREQ(version, "2.0");
   EXPECT_EQ(db.FindNextOlderVersion(&older, "tool", "qorel", 100), -1) << "not before itself";
+  ASSERT_EQ(db.FindNextOlderVersion(&older, "tool", "QOREL", 101), 0);
+  older.data.FindString("version", &version);
+  EXPECT_STREQ(version, "1.0");
+  EXPECT_STREQ(older.fileRef.name, "Tool1.0.db") << "the found record's file comes with it";
+  EXPECT_EQ(db.FindPackage(&older, nullptr, nullptr, nullptr), -1) << "no name finds nothing";
 
   // The database neither counts nor removes records: the one asked to go
   // stays found.
