@@ -274,6 +274,9 @@ TEST(Gif, DamagedFilesAreRefused) {
   cases.push_back({"one letter above GIF", patched(0, {'G', 'I', 'G'})});
   cases.push_back({"one letter below GIF", patched(0, {'G', 'I', 'E'})});
   cases.push_back({"lower case", patched(0, {'g', 'i', 'f'})});
+  // Read from its first byte, this would be a sound stream.
+  cases.push_back({"not GIF, sound from the first byte",
+                   std::string("NOT\0\x80\0\0\0\0\0\xff\0\0", 13) + imageBlock(1, 1, 0, lzwData(2, {4, 1, 5})) + ";"});
   cases.push_back({"unknown block", patched(imageAt, {'x'})});
   cases.push_back({"wider than its data", patched(imageAt + 5, {41, 0})});
   cases.push_back({"largest size", patched(imageAt + 5, {0xff, 0xff, 0xff, 0xff})});
