@@ -78,6 +78,9 @@ class RunView : public BView, public BArchivable {
 
   BTextControl* fText;
   BButton* fButton;
+  // Kept whole, however long: a folder cut short would send the `cd` to
+  // another folder, or make it fail, and the command would not run where
+  // the user asked.
   std::string fPath;
   std::unique_ptr<std::vector<std::string>> fFiles;
 };

@@ -23,7 +23,9 @@ std::vector<CommandStep> ParseCommandLine(int argc, const char* const* argv);
 
 // Carries out the arguments left to right; returns the exit status: 2 when
 // a "Bad arguments" or "Unrecognized option" message was printed (the
-// remaining arguments are still carried out), else 0.
+// remaining arguments are still carried out), else 0. A usage error is not
+// reported as success: a script that calls the tool must be able to tell
+// that a word it passed was not understood.
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out);
 
 }  // namespace sorvix

@@ -2,7 +2,8 @@
 // "System Services" window shows every service not running, then running
 // once `sorvixcmd -reset system` has sourced the demo boot script (which
 // starts stand-in services in the sandbox), then the media server not
-// running after `sorvixcmd -kill media`; "System Info" opens too.
+// running after `sorvixcmd -kill media`; "System Info" opens too, and File
+// > "Quit" ends the program.
 // Screenshots are left beside the test program (sorvix_xvfb_*.png).
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -205,6 +207,73 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
   ASSERT_TRUE(shotUntil(
       &image, [](Colours c) { return c.red > 0 && c.blue == 0; }, "sorvix_xvfb_5_all_stopped.png"))
       << "expected every service stopped; output:\n"
+      << log();
+
+  // File > "About Sorvix..." opens the About window.
+  EXPECT_FALSE(choose(121, "About").empty()) << "no About window; output:\n" << log();
+
+  // File > "Quit" (the last item) ends the program, chosen again while it
+  // runs: a click while the menu is still opening may be lost.
+  EXPECT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
+                            " 14 9 click 1 mousemove --window " + main + " 40 147 click 1"));
+        return sorvix.waitExit(3);
+      },
+      std::chrono::milliseconds(0)))
+      << "the program still runs 60 s after File > Quit; output:\n"
+      << log();
+  EXPECT_TRUE(WIFEXITED(sorvix.status) && WEXITSTATUS(sorvix.status) == 0) << sorvix.status;
+}
+
+TEST_F(SorvixOnXvfb, InstantShutdownEndsTheProgramOnceConfirmed) {
+  REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
+  REQUIRE_TOOL("xdotool", "xdotool");
+  testsupport::VirtualDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.start(fTmp.path(), &error)) << error;
+  std::vector<std::string> env = fEnv;
+  env.push_back("DISPLAY=" + display.name());
+  env.push_back("SUITE_BACKEND=sdl");
+  testsupport::Child sorvix;
+  const std::string logFile = fTmp.file("sorvix.log");
+  ASSERT_TRUE(testsupport::spawn(&sorvix, {SORVIX_PROGRAM}, env, fTmp.path(), logFile));
+  auto log = [&] { return testsupport::readFile(logFile); };
+  auto window = [&](const std::string& title) {
+    std::string id = runOutput(display.command(
+        "timeout 6 sh -c " +
+        shellQuote("until found=$(xdotool search --onlyvisible --name " +
+                   shellQuote("^" + title + "$") +
+                   " 2>/dev/null | head -n 1) && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
+    if (!id.empty()) id.pop_back();
+    return id;
+  };
+  std::string main;
+  ASSERT_TRUE(testsupport::waitUntil(30, [&] { return !(main = window("Sorvix 2.0")).empty(); }))
+      << "no main window; output:\n"
+      << log();
+  // File > "Instant shutdown" (the third item), then the alert's "Ok",
+  // each again until it took: a click while a window opens may be lost.
+  std::string alert;
+  ASSERT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
+                            " 14 9 click 1 mousemove --window " + main + " 40 75 click 1"));
+        return !(alert = window("ShutdownAlert")).empty();
+      },
+      std::chrono::milliseconds(0)))
+      << "no shutdown alert; output:\n"
+      << log();
+  EXPECT_TRUE(testsupport::waitUntil(
+      60,
+      [&] {
+        run(display.command("xdotool mousemove --window " + alert + " 208 137 click 1"));
+        return sorvix.waitExit(3);
+      },
+      std::chrono::milliseconds(0)))
+      << "the program still runs 60 s after the shutdown's Ok; output:\n"
       << log();
 }
 
