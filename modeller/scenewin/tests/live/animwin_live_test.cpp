@@ -351,7 +351,8 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
         // a press beside the marker moves nothing, and gives the line the keys
         drag(w, BPoint(mid, m.yb + 4), BPoint(mid + 30, m.yb + 4));
         seen.push_back(frameNow());
-        for (uint32 key : {0x35u /* End */, 0x61u /* left */, 0x61u, 0x20u /* Home */, 0x61u, 0x63u /* right */}) {
+        for (uint32 key : {0x35u /* End */, 0x61u /* left */, 0x61u, 0x20u /* Home */, 0x61u, 0x63u /* right */, 0x35u,
+                           0x63u /* right at the end */, 0x3cu /* a letter: nothing */}) {
           test_kit::TypeKey(w, key);
           seen.push_back(frameNow());
         }
@@ -388,7 +389,7 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
       });
 
   int half = ((m.xl + m.xr) / 2 - m.xl) * 150 / (m.xr - m.xl);
-  EXPECT_EQ(seen, (std::vector<int>{0, half, 150, 0, 0, 150, 149, 148, 0, 0, 1}));
+  EXPECT_EQ(seen, (std::vector<int>{0, half, 150, 0, 0, 150, 149, 148, 0, 0, 1, 150, 150, 150}));
   edit3dFreeScene(&edit3d);
   edit3dHooks = edit3dHooksDef{};
 }
