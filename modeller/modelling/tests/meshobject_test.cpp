@@ -81,7 +81,7 @@ TEST_F(MeshObject, AppendedFacesNameTheAppendedMaps) {
   // one map on each side, and a single normal on one: each record is kept
   // in its place; without normals on either side there is no array
   obj3dDef *one = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
-  obj3dDef *other = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  obj3dDef *other = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {1}});  // and a face of one corner
   giveTextures(one, 1);
   giveTextures(other, 2);
   midmapDef *oneMap = one->textures[0], *otherMap = other->textures[1];
@@ -91,6 +91,9 @@ TEST_F(MeshObject, AppendedFacesNameTheAppendedMaps) {
   ASSERT_EQ(one->nbTextures, 3);
   EXPECT_EQ(one->textures[0], oneMap);
   EXPECT_EQ(one->textures[1], otherMap);
+  ASSERT_EQ(one->nbFaces, 3);
+  ASSERT_NE(one->faces[2].points, nullptr);
+  EXPECT_EQ(one->faces[2].points[0], 3 + 1);
   other->nbNormals = 1;
   other->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef));
   memset(other->normals, 0, sizeof(point3dDef));

@@ -71,13 +71,32 @@ TEST_F(Sweeps, ALatheAboutItsEndPointsCollapsesBothEndsAndMergesItsFlatFans) {
 }
 
 TEST_F(Sweeps, ALatheWithOneEndOffTheAxisGivesThatEndARing) {
-  shape2dDef *profile = cupProfile();
-  obj3dDef *o = build3dRotate(profile, 8, &axisX, 1);
-  ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->nbPoints, 8 * 3 + 1);
-  EXPECT_EQ(edgeProblems(o), "");
-  freeObj3d(o);
-  freeShape2d(profile);
+  // the end on the axis is the pivot, at the origin, whichever end it is;
+  // the other end's ring lies 2 from the axis
+  const struct {
+    const char *name;
+    std::vector<point2dDef> points;
+    int pivot, ring;  // vertex indexes
+  } cases[] = {
+      {"first end on the axis", {{0, 0}, {1, 0}, {1, 2}, {0, 2}}, 0, 8 * 3},
+      {"last end on the axis", {{0, 2}, {1, 2}, {1, 0}, {0, 0}}, 8 * 3, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    shape2dDef *profile = profileShape(c.points);
+    obj3dDef *o = build3dRotate(profile, 8, &axisX, 1);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->nbPoints, 8 * 3 + 1);
+    EXPECT_EQ(edgeProblems(o), "");
+    const vector3d &pivot = o->points[c.pivot].local, &ring = o->points[c.ring].local;
+    EXPECT_EQ(pivot.x, 0.0f);
+    EXPECT_EQ(pivot.y, 0.0f);
+    EXPECT_EQ(pivot.z, 0.0f);
+    EXPECT_EQ(ring.x, 0.0f);
+    EXPECT_NEAR(std::hypot(ring.y, ring.z), 2, 1e-5);
+    freeObj3d(o);
+    freeShape2d(profile);
+  }
 }
 
 TEST_F(Sweeps, AHalfCircleTurnedAboutEitherAxisChoiceIsAnOutwardBall) {
@@ -105,6 +124,7 @@ TEST_F(Sweeps, EndsOnOppositeSidesOfTheAxisDoNotBothCollapse) {
   obj3dDef *o = build3dRotate(profile, 12, &axisX, 4);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->nbPoints, 12 * 8 + 1);
+  EXPECT_EQ(o->points[0].local.y, 0.0f) << "the first end, at (0, -10), is the pivot";
   EXPECT_EQ(o->nbFaces, 12 * 8);
   EXPECT_FALSE(topologyOf(o).closed) << "the far end is an open rim";
   EXPECT_EQ(edgeProblems(o), "");
@@ -195,6 +215,12 @@ TEST_F(Sweeps, AClosedLatheClampsItsStepsAndRefusesAProfileCentredOnTheAxis) {
   o = build3dClosedRotate(ring, 500, 1);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->nbPoints, 360 * 4);
+  freeObj3d(o);
+  // steps at whole degrees: of 7, the third at 102 degrees, not 102.86
+  o = build3dClosedRotate(ring, 7, 1);
+  ASSERT_NE(o, nullptr);
+  const vector3d &third = o->points[2 * 4].local;
+  EXPECT_NEAR(atan2(third.y, third.x) * 180 / M_PI, 102, 0.05);
   freeObj3d(o);
   shape2dDef *centred = polygonShape({{-1, 0}, {1, 0}, {1, 1}, {-1, 1}});
   EXPECT_EQ(build3dClosedRotate(centred, 12, 1), nullptr);

@@ -24,13 +24,16 @@ TEST_F(Geom2d, NearestPointOfASegmentIsClampedToItsEnds) {
     vector3d p;
     float t;
     vector3d at;
+    vector3d a, b;
   } cases[] = {
-      {{4, 3, 1}, 0.4f, {4, 0, 0}},
-      {{15, 1, 0}, 1.0f, {10, 0, 0}},
-      {{-3, -2, 0}, 0.0f, {0, 0, 0}},
+      {{4, 3, 1}, 0.4f, {4, 0, 0}, a, b},
+      {{15, 1, 0}, 1.0f, {10, 0, 0}, a, b},
+      {{-3, -2, 0}, 0.0f, {0, 0, 0}, a, b},
+      // a segment away from the origin, along all three axes
+      {{2, 3, 4}, 0.5f, {2, 3, 4}, {1, 2, 3}, {3, 4, 5}},
   };
   for (auto &c : cases) {
-    EXPECT_FLOAT_EQ(nearestPointOfSegment(&out, &c.p, &a, &b), c.t);
+    EXPECT_FLOAT_EQ(nearestPointOfSegment(&out, &c.p, &c.a, &c.b), c.t);
     EXPECT_FLOAT_EQ(out.x, c.at.x);
     EXPECT_FLOAT_EQ(out.y, c.at.y);
     EXPECT_FLOAT_EQ(out.z, c.at.z);
@@ -58,8 +61,11 @@ TEST_F(Geom2d, PointInSegmentExcludesTheEndsAndAnythingOffTheLine) {
     point2dDef p, a, b;
     int in;
   } cases[] = {
-      {{2, 1}, a, b, 1}, {{0, 0}, a, b, 0},   {{4, 2}, a, b, 0},   {{2, 1.001f}, a, b, 0},
-      {{6, 3}, a, b, 0}, {{3, 4}, v1, v2, 1}, {{3, 5}, v1, v2, 0}, {{0, 0}, a, a, 0},
+      {{2, 1}, a, b, 1},           {{0, 0}, a, b, 0},
+      {{4, 2}, a, b, 0},           {{2, 1.001f}, a, b, 0},
+      {{6, 3}, a, b, 0},           {{3, 4}, v1, v2, 1},
+      {{3, 5}, v1, v2, 0},         {{0, 0}, a, a, 0},
+      {{3, 2}, {1, 1}, {5, 3}, 1}, {{3, 2.001f}, {1, 1}, {5, 3}, 0},  // away from the origin
   };
   for (auto &c : cases) EXPECT_EQ(pointIn2dSegment(&c.p, &c.a, &c.b), c.in) << c.p.x << "," << c.p.y;
 }
@@ -78,6 +84,13 @@ TEST_F(Geom2d, SegmentsCrossOnlyInsideBoth) {
       {"collinear, the second covering the first", {1, 0}, {3, 0}, {0, 0}, {4, 0}, 0},
       {"equal", {0, 0}, {4, 0}, {0, 0}, {4, 0}, 0},
       {"collinear and apart", {0, 0}, {1, 0}, {2, 0}, {3, 0}, 0},
+      // one end on the other's inside: each of the four bounds alone
+      {"the second ending on the first", {0, 0}, {4, 0}, {2, 3}, {2, 0}, 0},
+      {"the second starting on the first", {0, 0}, {4, 0}, {2, 0}, {2, 3}, 0},
+      {"the first starting on the second", {2, 0}, {2, 3}, {0, 0}, {4, 0}, 0},
+      {"the first ending on the second", {2, 3}, {2, 0}, {0, 0}, {4, 0}, 0},
+      {"slanted, crossing near the second's end", {1, 1}, {5, 3}, {2, 4}, {3.05f, 1.9f}, 1},
+      {"slanted, short of crossing", {1, 1}, {5, 3}, {2, 4}, {2.9f, 2.2f}, 0},
   };
   for (auto &c : cases) EXPECT_EQ(segment2dIntersect(&c.a1, &c.a2, &c.b1, &c.b2), c.cross) << c.name;
 }
@@ -88,6 +101,9 @@ TEST_F(Geom2d, SegmentCrossesAClosedPolygonIncludingItsClosingEdge) {
   EXPECT_EQ(segment2dIntersectPoly(&in1, &in2, square), 0);
   EXPECT_EQ(segment2dIntersectPoly(&out, &mid, square), 1);     // through the closing edge x = 0
   EXPECT_EQ(segment2dIntersectPoly(&corner, &mid, square), 0);  // from a corner: only touching
+  point2dDef below = {5, -5}, above = {5, 15};
+  EXPECT_EQ(segment2dIntersectPoly(&mid, &below, square), 1);  // through the first edge only
+  EXPECT_EQ(segment2dIntersectPoly(&mid, &above, square), 1);  // through the third edge only
   EXPECT_EQ(segment2dIntersectPoly(&out, &mid, nullptr), 0);
   polygon2dDef *empty = newPolygon2d(0);
   EXPECT_EQ(segment2dIntersectPoly(&out, &mid, empty), 0);
@@ -137,12 +153,46 @@ TEST_F(Geom2d, PointInFaceProjectsOnTheFacesMainPlane) {
   struct {
     vector3d p;
     int in;
-  } cases[] = {{{0.5f, 0.5f, 7}, 1}, {{0.5f, 0, 0}, 1}, {{0.5f, 1, 0}, 0}, {{2, 0.5f, 0}, 0}};
+  } cases[] = {{{0.5f, 0.5f, 7}, 1}, {{0.5f, 0, 0}, 1}, {{0.5f, 1, 0}, 0}, {{2, 0.5f, 0}, 0}, {{0.25f, 0.5f, 0}, 1}};
   for (auto &c : cases) EXPECT_EQ(pointInFace(&c.p, square, 0), c.in) << c.p.x << "," << c.p.y;
+  // the same square listed from its lower right corner: its first edge is
+  // the one on the right, which the centre's count needs
+  obj3dDef *turned = meshOf({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, {{0, 1, 2, 3}});
+  vector3d centre = {0.5f, 0.5f, 0};
+  EXPECT_EQ(pointInFace(&centre, turned, 0), 1);
+  freeObj3d(turned);
+  // a slanted edge is crossed where it is, on either side
+  obj3dDef *triangle = meshOf({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}});
+  vector3d within = {0.9f, 0.9f, 0}, beyond = {1.1f, 1.1f, 0};
+  EXPECT_EQ(pointInFace(&within, triangle, 0), 1);
+  EXPECT_EQ(pointInFace(&beyond, triangle, 0), 0);
+  freeObj3d(triangle);
   vector3d p = {0.5f, 0.5f, 0};
   EXPECT_EQ(pointInFace(&p, square, 1), 0);
   EXPECT_EQ(pointInFace(&p, square, -1), 0);
+  EXPECT_EQ(pointInFace(&p, nullptr, 0), 0);
+  face3dDef kept = square->faces[0];
+  square->faces[0].nbPoints = 0;  // a face of no corners holds nothing
+  square->faces[0].points = nullptr;
+  EXPECT_EQ(pointInFace(&p, square, 0), 0);
+  square->faces[0] = kept;
   freeObj3d(square);
+
+  // faces at 45 degrees between two planes are projected along z: a point
+  // off the face far along z is judged by its x and y alone
+  const struct {
+    const char *name;
+    std::vector<vector3d> corners;
+    vector3d p;
+  } slanted[] = {
+      {"z = -x", {{-1, -1, 1}, {-1, 1, 1}, {1, 1, -1}, {1, -1, -1}}, {0.5f, 0, 5}},
+      {"z = -y", {{-1, -1, 1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, 1}}, {0, 0.5f, 5}},
+  };
+  for (const auto &c : slanted) {
+    obj3dDef *o = meshOf(c.corners, {{0, 1, 2, 3}});
+    EXPECT_EQ(pointInFace(&c.p, o, 0), 1) << c.name;
+    freeObj3d(o);
+  }
 
   // a face in the plane x = 3 is judged in (y, z)
   obj3dDef *wall = meshOf({{3, 0, 0}, {3, 1, 0}, {3, 1, 1}, {3, 0, 1}}, {{0, 1, 2, 3}});
