@@ -87,6 +87,9 @@ int morphingTargetDupCallback(grObjDef *) {
   morph3dTargetDef *source = currentTarget();
   if (!source) return toolEnterAction(actionMorph);
   appendTarget(edit3d.morphObj, morph3dTargetDup(source));
+  /* the copy starts from the source at full strength, as Edit shows it:
+     from the weighted blend, a copy made with the weights at 0 would lose
+     every displacement of its source */
   return startEditing(source);
 }
 

@@ -57,6 +57,15 @@ TEST_F(PatchToolTest, ANewPatchReplacesTheOldWithItsSurfaceAndNetAndNoSelection)
       {bezierPatchAddSingleCallback, "Patch size: Size [10.0]", "6", 16, 1, 6},
       {bezierPatchAddCubeCallback, "Patch Cube: Cube size [10.0]", "none", 56, 6, 0},
   };
+  // a patch is tessellated at the steps set, 8 when none is
+  for (int steps : {0, 5}) {
+    edit3d.patchSteps = steps;
+    texts().push_back("10");
+    calls().clear();
+    bezierPatchAddSingleCallback();
+    EXPECT_EQ(edit3d.patchObj->nbFaces, (steps ? steps : 8) * (steps ? steps : 8)) << steps;
+    EXPECT_EQ(calls(), (std::vector<std::string>{"update", "changeAction"}));
+  }
   edit3d.patchSteps = 4;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.asked);
@@ -83,8 +92,10 @@ TEST_F(PatchToolTest, ANewPatchReplacesTheOldWithItsSurfaceAndNetAndNoSelection)
 TEST_F(PatchToolTest, ContinuityIsAskedOnlyWithASelectionAndSetAtItsPoints) {
   texts().push_back("10");
   bezierPatchAddCubeCallback();
-  bezierPatchContinuityCallback();
+  edit3d.action = actionPatchMove;
+  EXPECT_EQ(bezierPatchContinuityCallback(), 1);
   EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(edit3d.action, actionPatchMove);
   // a point on a side shared by two patches of the cube
   int point = -1;
   const patchLinkDef *link = nullptr;
@@ -96,7 +107,9 @@ TEST_F(PatchToolTest, ContinuityIsAskedOnlyWithASelectionAndSetAtItsPoints) {
   ASSERT_GE(point, 0);
   selectPoints({point, 9999});
   answers().push_back(3);
+  calls().clear();
   bezierPatchContinuityCallback();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"update", "changeAction"}));
   EXPECT_EQ(warnings(), std::vector<std::string>{"Patch continuity: Choose the continuity :"});
   EXPECT_EQ(link->continuity, 2);
   EXPECT_EQ(edit3d.action, actionPatchSelect);
@@ -131,7 +144,9 @@ TEST_F(PatchToolTest, OkMakesTheSurfaceASceneObjectThatUndoTakesBack) {
 TEST_F(PatchToolTest, CancelFreesThePatchAndThePlanEntriesLeaveThePlan) {
   texts().push_back("10");
   bezierPatchAddCubeCallback();
+  selectPoints({3});
   bezierPatchCancelCallback();
+  EXPECT_EQ(edit3d.selection, nullptr);  // its control points are gone
   EXPECT_EQ(edit3d.patch, nullptr);
   EXPECT_EQ(edit3d.patchObj, nullptr);
   EXPECT_EQ(edit3d.patchNetObj, nullptr);

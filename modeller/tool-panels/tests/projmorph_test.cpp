@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "3dedvtx.h"
 #include "3dmdmorp.h"
 #include "3dmdptxt.h"
 #include "logcapture.h"
@@ -159,11 +160,48 @@ TEST_F(ProjectorTest, ATypedWidthBecomesTheExtentAndTheGuideSize) {
   ASSERT_NE(panel, nullptr);
   ((ffvalInputDef *)panel->fields[pfProjPlaneW])->value = 20;
   ((ffvalInputDef *)panel->fields[pfProjPlaneH])->value = 10;
-  paramsTextureProjPlaneCallback(nullptr);
+  EXPECT_EQ(paramsTextureProjPlaneCallback(nullptr), 1);
   EXPECT_EQ(p->size.local.x, 20);
   EXPECT_EQ(p->size.local.y, 10);
   EXPECT_FLOAT_EQ(edit3d.guideObj->matrix.m[0][0], 2);
+  // a cylinder's typed height and loops
+  textureProjCylinderCallback(nullptr);
+  panel = paramsGetPanel(pnTextureProjCyl);
+  ASSERT_NE(panel, nullptr);
+  ((ffvalInputDef *)panel->fields[pfProjCylHeight])->value = 30;
+  ((ffvalInputDef *)panel->fields[pfProjCylLoops])->value = 2;
+  EXPECT_EQ(paramsTextureProjCylCallback(nullptr), 1);
+  EXPECT_EQ(p->size.local.z, 30);
+  EXPECT_EQ(p->loops, 2);
+  // with no current projector the panels change nothing
+  edit3d.projection = nullptr;
+  ((ffvalInputDef *)panel->fields[pfProjCylHeight])->value = 50;
+  EXPECT_EQ(paramsTextureProjCylCallback(nullptr), 1);
+  EXPECT_EQ(paramsTextureProjPlaneCallback(nullptr), 1);
+  EXPECT_EQ(p->size.local.z, 30);
+  EXPECT_EQ(p->size.local.x, 20);
   paramFreeTextureProj();
+}
+
+// Where Up and Down take the projector at place i, by whether the first
+// and the moved projector have faces (-1: it stays).
+TEST_F(ProjectorTest, UpAndDownPlacesAtEveryEnd) {
+  textureProjectionDef *wide = newProjector({});
+  newProjector({0});
+  newProjector({1});  // (object-wide, faces, faces)
+  const struct { int i, up, down; } places[] = {{-1, -1, -1}, {0, -1, -1}, {1, -1, 2}, {2, 1, -1}, {3, -1, -1}};
+  for (const auto &p : places) {
+    EXPECT_EQ(textureProjUpPlace(obj, p.i), p.up) << p.i;
+    EXPECT_EQ(textureProjDownPlace(obj, p.i), p.down) << p.i;
+  }
+  // without the object-wide projector the first may move down, the second up
+  edit3d.projection = wide;
+  textureProjRmCallback(nullptr);
+  EXPECT_EQ(textureProjDownPlace(obj, 0), 1);
+  EXPECT_EQ(textureProjUpPlace(obj, 1), 0);
+  EXPECT_EQ(textureProjDownPlace(obj, 1), -1);
+  EXPECT_EQ(textureProjUpPlace(nullptr, 1), -1);
+  EXPECT_EQ(textureProjDownPlace(nullptr, 0), -1);
 }
 
 TEST_F(ProjectorTest, AColourGlossMapBecomesAMonochromeCopyOfTheDiffuseSize) {
@@ -183,12 +221,20 @@ TEST_F(ProjectorTest, AColourGlossMapBecomesAMonochromeCopyOfTheDiffuseSize) {
   EXPECT_STREQ(p->glossTexture->name, "marks_gloss");
   EXPECT_EQ(p->glossTexture->kind, TEXTURE_ELEM_MONO);
   EXPECT_EQ(p->glossTexture->raster->width, 16);
-  EXPECT_EQ(Dialogs::warnings().size(), 1u); /* no second question for the copy */
+  /* one question, for the copy; none for its size */
+  EXPECT_EQ(Dialogs::warnings(),
+            std::vector<std::string>{"Texture Projector Gloss Map: The selected Texture is not a monochrome texture. "
+                                     "Do you want to create a monochrome copy ?"});
   // OK re-projects: every face textured with the diffuse map and the gloss.
   edit3d.selectKind = selKindObject;
-  textureProjOkCallback(nullptr);
+  LogCapture log;
+  calls().clear();
+  EXPECT_EQ(textureProjOkCallback(nullptr), 1);
   EXPECT_EQ(edit3d.action, actionObjSelect);
   EXPECT_EQ(edit3d.projObj, nullptr);
+  EXPECT_EQ(edit3d.projection, nullptr);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"texture proj: Close"});
+  EXPECT_EQ(calls(), (std::vector<std::string>{"changeAction", "update"}));
   for (int f = 0; f < obj->mesh.nbFaces; f++) {
     EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[f].texture], diffuse->midmap);
     EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[f].glossTexture], p->glossTexture->midmap);
@@ -366,8 +412,18 @@ TEST_F(MorphTest, AWeightOfFiftyShowsTheTargetAtHalfStrength) {
   paramsMorphTargetDef *panel = (paramsMorphTargetDef *)paramsMorphTargetPanels()->element;
   EXPECT_STREQ(panel->panel.drop.title, "smile");
   panel->input.value = 50;
-  paramsMorphTargetInputCallback(&panel->input);
+  calls().clear();
+  EXPECT_EQ(paramsMorphTargetInputCallback(&panel->input), 1);
   EXPECT_EQ(obj->mesh.points[3].local.z, 2);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  // a weight set elsewhere is shown, and the mesh follows it
+  edit3d.morphTarget->weight = 25;
+  panel->input.reformat = 0;
+  paramsMorphTargetUpdate();
+  EXPECT_EQ(panel->input.value, 25);
+  EXPECT_EQ(panel->input.reformat, 1);
+  EXPECT_EQ(obj->mesh.points[3].local.z, 1);
+  edit3d.morphTarget->weight = 50;
   morphingTargetPlayOkCallback(nullptr);
   EXPECT_EQ(paramsMorphTargetPanels(), nullptr);
   EXPECT_EQ(edit3d.morphTarget->weight, 50);
@@ -390,6 +446,36 @@ TEST_F(MorphTest, EditingOkWithFewerVerticesThanSavedCopiesOnlyThoseBothHave) {
   EXPECT_EQ(grown[7].world.z, 7);
 }
 
+TEST_F(MorphTest, TheGrabRadiusAndTheTwoVertexToolsAtTheirBounds) {
+  const struct { float radius, kept; } radii[] = {{-1, 10}, {0, 10}, {0.5f, 0.5f}};
+  for (const auto &r : radii) {
+    edit3d.grabRadius = r.radius;
+    LogCapture log;
+    morphingTargetEditGrabCallback();
+    EXPECT_EQ(edit3d.grabRadius, r.kept);
+    EXPECT_EQ(edit3d.morphAction, actionVertexGrab);
+    char line[64];
+    snprintf(line, sizeof line, "vertex: grab radius=%g", r.kept);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{line});
+  }
+  // scaling and turning need two vertices
+  for (int n : {1, 2}) {
+    edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = selKindVertex;
+    for (int i = 0; i < n; i++) {
+      selected3dDef *entry = newSelected3d(obj);
+      entry->index = i;
+      addElem(&edit3d.selection, entry);
+    }
+    const int steps = edit3d.undoCount;
+    morphingTargetEditScaleCallback();
+    EXPECT_EQ(edit3d.morphAction, n > 1 ? actionVertexScale : actionVertexSelect) << n;
+    EXPECT_EQ(edit3d.undoCount, steps + (n > 1)) << n;
+    EXPECT_EQ(edit3d.action, actionMorphEdit);
+    ed3ddrawVtxResetDrag();  // the views let go of the kept vertices
+  }
+}
+
 TEST_F(MorphTest, EmptyNamesCancelAddAndLeaveNamesAlone) {
   morph3dHooks.askString = [](const char *, const char *, const char *) { return (char *)""; };
   morphingTargetAddCallback(nullptr);
@@ -397,6 +483,15 @@ TEST_F(MorphTest, EmptyNamesCancelAddAndLeaveNamesAlone) {
   EXPECT_EQ(edit3d.action, actionMorph);
   morphingTargetEditCallback(nullptr); /* no current target: the list again */
   EXPECT_EQ(edit3d.action, actionMorph);
+  // a name of one letter is a name; adding shows the rest shape
+  morph3dHooks.askString = [](const char *, const char *, const char *) { return (char *)"smile"; };
+  morph3dTargetDef *raised = targetRaisedBy(2);
+  obj3dMorph(&obj->mesh, raised, 1.0f);
+  morph3dHooks.askString = [](const char *, const char *, const char *) { return (char *)"a"; };
+  morphingTargetAddCallback(nullptr);
+  EXPECT_EQ(obj->nbMorphTargets, 2);
+  EXPECT_EQ(edit3d.action, actionMorphFaceSelect);
+  EXPECT_EQ(obj->mesh.points[3].local.z, 0);
 }
 
 }  // namespace

@@ -698,6 +698,27 @@ TEST(BooleanWindowLayout, ThePreviewFitsTheJointBoxAndTheResizeLaysTheWindowOut)
   shape2dAdd(a, curve2dUpdate(newCurve2dRectangle(20, 10)));  // -10 .. 10 x -5 .. 5
   shape2dAdd(b, curve2dUpdate(newCurve2dRectangle(10, 10)));
   shape2dMove(b, 25, 0);  // 20 .. 30
+  // the scale of boxes: the smaller ratio, an axis without extent not limiting
+  const struct {
+    float wa, ha, wb, hb, dx, dy;
+    float scale;
+  } fits[] = {
+      {10, 40, 10, 10, 0, 20, 400.0f / 45},  // 10 wide, 45 high (-20 .. 25): the height limits
+      {20, 0, 10, 0, 30, 0, 400.0f / 45},    // flat: the width alone
+      {0, 10, 0, 30, 0, 40, 400.0f / 60},    // thin: the height alone
+      {0, 0, 0, 0, 0, 0, 1},                 // two points at one place
+  };
+  for (const auto &f : fits) {
+    shape2dDef *fa = newShape2d(), *fb = newShape2d();
+    shape2dAdd(fa, curve2dUpdate(newCurve2dRectangle(f.wa, f.ha)));
+    shape2dAdd(fb, curve2dUpdate(newCurve2dRectangle(f.wb, f.hb)));
+    shape2dMove(fb, f.dx, f.dy);
+    shape2dUpdate(fa);
+    shape2dUpdate(fb);
+    EXPECT_FLOAT_EQ(bool2dPreviewFit(fa, fb, 400, 400).scale, f.scale) << f.wa << " x " << f.ha;
+    freeShape2d(fa);
+    freeShape2d(fb);
+  }
   bool2dPreviewDef p = bool2dPreviewFit(a, b, 400, 400);
   EXPECT_FLOAT_EQ(p.scale, 10);  // 40 wide, 10 high: the width limits
   EXPECT_FLOAT_EQ(p.minX, -10);
@@ -715,6 +736,16 @@ TEST(BooleanWindowLayout, ThePreviewFitsTheJointBoxAndTheResizeLaysTheWindowOut)
   EXPECT_STREQ(bool2dWin.operations.tools[2].label, "A - B");
 
   bool2dWinResize(700, 600);
+  const struct {
+    const grObjDef *object;
+    int x, y;
+  } places[] = {
+      {&bool2dWin.prompt, 5, 5},    {&bool2dWin.operations, 5, 5 + lineHeight},      {&bool2dWin.ok, 5, 575},
+      {&bool2dWin.cancel, 80, 575}, {&bool2dWin.keep, 5, 5 + lineHeight + 130 + 10}, {&bool2dWin.preview, 130, 5}};
+  for (const auto &at : places) {
+    EXPECT_EQ(at.object->x, at.x) << (const void *)at.object;
+    EXPECT_EQ(at.object->y, at.y) << (const void *)at.object;
+  }
   EXPECT_EQ(bool2dWin.ok.y, 575);
   EXPECT_EQ(bool2dWin.cancel.y, 575);
   EXPECT_EQ(bool2dWin.operations.y, 5 + lineHeight);
