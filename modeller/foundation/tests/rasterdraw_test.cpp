@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <deque>
 #include <random>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "memreport.h"
 
 namespace {
 
@@ -52,6 +56,21 @@ void referenceFill(std::vector<int> &p, int w, int h, int x, int y, int color) {
 
 }  // namespace
 
+TEST(RasterDraw, PlotsLandOnEachEdgeAndNotBeyond) {
+  struct {
+    int x, y, at;  // the pixel set on the 3 x 2 raster, -1 for none
+  } plots[] = {{0, 0, 0},   {2, 1, 5},  {2, 0, 2},  {0, 1, 3},   {-1, 0, -1},
+               {-1, 1, -1}, {3, 0, -1}, {3, 1, -1}, {0, -1, -1}, {1, 2, -1}};
+  for (auto p : plots) {
+    rasterDef *r = newRaster(3, 2, 0);
+    plotRaster(r, p.x, p.y, -1);  // no colour is written like any other value
+    std::vector<int> expected(6, 0);
+    if (p.at >= 0) expected[p.at] = -1;
+    EXPECT_EQ(std::vector<int>(r->pixels, r->pixels + 6), expected) << p.x << "," << p.y;
+    freeRaster(r);
+  }
+}
+
 TEST(RasterDraw, LinesClipToTheRaster) {
   rasterDef *r = newRaster(10, 10, 0);
   lineRaster(r, 3, 4, 3, 4, 1);
@@ -86,7 +105,18 @@ TEST(RasterDraw, WrappedLinesTile) {
   fillRaster(r, 0);
   lineWarpRaster(r, -1, 0, -1, 0, 1);  // a single point is not wrapped
   EXPECT_TRUE(lit(r).empty());
+  lineWarpRaster(r, 3, 2, 3, 2, 1);
+  EXPECT_EQ(lit(r), (Points{{3, 2}}));
+  fillRaster(r, 0);
+  lineWarpRaster(r, 0, 0, 5, 2, 1);  // rows stepped by 1638 / 4096 a column
+  EXPECT_EQ(lit(r), (Points{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}}));
+  fillRaster(r, 0);
+  lineWarpRaster(r, 7, 3, 12, 5, 1);
+  EXPECT_EQ(lit(r), (Points{{7, 3}, {8, 3}, {9, 3}, {0, 0}, {1, 0}, {2, 0}}));
   freeRaster(r);
+  rasterDef *empty = newRaster(0, 0, 0);
+  lineWarpRaster(empty, 0, 0, 5, 2, 1);  // nothing to wrap into
+  freeRaster(empty);
 }
 
 TEST(RasterDraw, EllipsesDiscsAndClampedReads) {
@@ -125,9 +155,14 @@ TEST(RasterDraw, EllipsesDiscsAndClampedReads) {
   }
 
   for (int i = 0; i < 144; i++) r->pixels[i] = i;
-  EXPECT_EQ(rasterGetRgb(r, -4, 14), 132);
-  EXPECT_EQ(rasterGetRgb(r, 20, -1), 11);
-  EXPECT_EQ(rasterGetRgb(r, 3, 2), 27);
+  struct {
+    int x, y, value;
+  } reads[] = {{-4, 14, 132}, {20, -1, 11}, {3, 2, 27},   {11, 1, 23}, {12, 1, 23}, {13, 1, 23},
+               {1, 11, 133},  {1, 12, 133}, {1, 13, 133}, {0, 0, 0},   {-1, -1, 0}};
+  for (auto c : reads) EXPECT_EQ(rasterGetRgb(r, c.x, c.y), c.value) << c.x << "," << c.y;
+  rasterDef *none = newRaster(0, 0, 0);
+  EXPECT_EQ(rasterGetRgb(none, 0, 0), 0);
+  freeRaster(none);
   for (rasterDef *x : {r, outline, disc}) freeRaster(x);
 }
 
@@ -176,19 +211,26 @@ TEST(RasterDraw, SmallEllipsesAndDiscsSetExactlyTheirPixels) {
 }
 
 TEST(RasterDraw, MagnifyMakesBlocks) {
-  rasterDef *r = newRaster(2, 1, 0);
-  r->pixels[0] = 5;
-  r->pixels[1] = -1;
-  rasterDef *same = magnifyRaster(r, 1);
-  EXPECT_NE(same, r);
-  EXPECT_EQ(same->width, 2);
-  EXPECT_EQ(same->pixels[1], -1);
-  rasterDef *big = magnifyRaster(r, 3);
-  ASSERT_EQ(big->width, 6);
-  ASSERT_EQ(big->height, 3);
-  for (int y = 0; y < 3; y++)
-    for (int x = 0; x < 6; x++) EXPECT_EQ(big->pixels[y * 6 + x], x < 3 ? 5 : -1);
-  for (rasterDef *x : {r, same, big}) freeRaster(x);
+  rasterDef *r = newRaster(2, 2, 0);
+  const int values[4] = {0x11223344, -1, 0x01020304, 0x00ABCDEF};
+  std::copy(values, values + 4, r->pixels);
+  std::string report = trackedReportDuring([&] {
+    for (int factor : {1, 3, 0, -2}) {  // factors below 1 count as 1
+      rasterDef *big = magnifyRaster(r, factor);
+      int f = factor < 1 ? 1 : factor;
+      ASSERT_NE(big, r);
+      ASSERT_EQ(big->width, 2 * f);
+      ASSERT_EQ(big->height, 2 * f);
+      for (int y = 0; y < 2 * f; y++)
+        for (int x = 0; x < 2 * f; x++)
+          EXPECT_EQ(big->pixels[y * 2 * f + x], values[(y / f) * 2 + x / f]) << factor << ": " << x << "," << y;
+      freeRaster(big);
+    }
+  });
+  EXPECT_EQ(report.find("change"), std::string::npos) << report;  // nothing written past the blocks
+  EXPECT_EQ(magnifyRaster(r, 1 << 30), nullptr);                  // wider than any raster
+  EXPECT_EQ(magnifyRaster(nullptr, 2), nullptr);
+  freeRaster(r);
 }
 
 TEST(RasterDraw, FloodFillTakesTheWholeConnectedArea) {
