@@ -261,12 +261,20 @@ TEST(RasterDraw, FloodFillTakesTheWholeConnectedArea) {
   paintRaster(cup, 0, 2, 3);
   for (int i = 0; i < 15; i++) EXPECT_NE(cup->pixels[i], 1) << i;
 
-  // Outside the raster, or the same colour: nothing changes.
+  // Outside the raster, one step past any edge, or the same colour:
+  // nothing changes, inside the raster or around it.
   std::vector<int> before(cup->pixels, cup->pixels + 15);
-  paintRaster(cup, 5, 0, 9);
-  paintRaster(cup, -1, 0, 9);
-  paintRaster(cup, 1, 0, 0);
-  EXPECT_EQ(std::vector<int>(cup->pixels, cup->pixels + 15), before);
+  std::string report = trackedReportDuring([&] {
+    rasterDef *copy = dupRaster(cup);
+    struct {
+      int x, y;
+    } starts[] = {{5, 0}, {-1, 0}, {-1, 1}, {5, 1}, {0, -1}, {0, 3}};
+    for (auto p : starts) paintRaster(copy, p.x, p.y, 9);
+    paintRaster(copy, 1, 0, 0);
+    EXPECT_EQ(std::vector<int>(copy->pixels, copy->pixels + 15), before);
+    freeRaster(copy);
+  });
+  EXPECT_EQ(report.find("change"), std::string::npos) << report;
   freeRaster(arch);
   freeRaster(cup);
 }
