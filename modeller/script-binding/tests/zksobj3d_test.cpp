@@ -270,7 +270,7 @@ TEST_F(ModellerScripts, EdgesGiveTheirVerticesFacesAndWeights) {
   struct Case {
     float weight;
     int stored;
-  } cases[] = {{0.5f, 127}, {1.0f, 255}, {2.0f, 255}, {0.0f, 0}, {-1.0f, 0}, {NAN, 0}};
+  } cases[] = {{0.5f, 127}, {2.0f, 255}, {0.0f, 0}, {1.0f, 255}, {-1.0f, 0}, {NAN, 0}};
   for (const Case &c : cases) {
     zkmEdgeSetWeight(s.m, e, c.weight);
     EXPECT_EQ(seg->weight, c.stored) << c.weight;
@@ -278,6 +278,137 @@ TEST_F(ModellerScripts, EdgesGiveTheirVerticesFacesAndWeights) {
   }
   EXPECT_EQ(zkmEdgeGetVertex1(s.m, 0), -1);
   EXPECT_EQ(zkmEdgeGetFace1(s.m, 0), 0u);
+  EXPECT_EQ(zkmEdgeGetWeight(s.m, 0), 0.0f);
+  zkmEdgeSetWeight(s.m, 0, 0.5f);
+}
+
+// Objects made at their edges, the undefined kind, the visible flag, and
+// faces edited at their first and last corners and past them.
+TEST_F(ModellerScripts, ObjectsAndFacesAtTheirEdges) {
+  Script s(kReader);
+  ASSERT_TRUE(s.compiled) << s.messages;
+  auto points = [&](std::vector<std::vector<float>> xyz, int nullAt = -1) {
+    uint32_t a = zksNewArray(s.m, (int32_t)xyz.size());
+    for (size_t i = 0; i < xyz.size(); i++) {
+      if ((int)i == nullAt) continue;
+      point3dDef p = {};
+      p.local = {xyz[i][0], xyz[i][1], xyz[i][2]};
+      zksArraySetNthElem(s.m, a, (int32_t)i, (int32_t)zkmVectorNew(s.m, &p));
+    }
+    return a;
+  };
+  auto faces = [&](std::vector<std::vector<int>> corners) {
+    uint32_t a = zksNewArray(s.m, (int32_t)corners.size());
+    for (size_t i = 0; i < corners.size(); i++) {
+      if (corners[i].empty()) continue;  // a null element
+      uint32_t f = zksFace3dNew(s.m, (int32_t)corners[i].size());
+      for (size_t k = 0; k < corners[i].size(); k++) zksFace3dSetNthVertexIndex(s.m, f, corners[i][k], (int32_t)k);
+      zksArraySetNthElem(s.m, a, (int32_t)i, (int32_t)f);
+    }
+    return a;
+  };
+  uint32_t name = zksStrNewFromStr(s.m, "edge");
+  uint32_t tri = zkmObjectNew(s.m, name, points({{5, 6, 7}, {6, 6, 7}, {5, 7, 7}}), faces({{0, 1, 2}}), false);
+  editObj3dDef *o = zkmObject(s.m, tri);
+  ASSERT_NE(o, nullptr) << "a triangle";
+  EXPECT_EQ(o->csg3d.id, 128) << "an edited mesh";
+  EXPECT_EQ(o->mesh.points[0].local.x, 5);
+  EXPECT_EQ(o->mesh.points[0].local.z, 7);
+  EXPECT_NEAR(fabsf(o->mesh.faces[0].normal.local.z), 1, 1e-5) << "the normals are computed";
+  uint32_t dot = zkmObjectNew(s.m, name, points({{1, 2, 3}}), faces({{}}), false);
+  ASSERT_NE(zkmObject(s.m, dot), nullptr) << "one vertex holds the triangle 0, 0, 0";
+  EXPECT_EQ(zkmObject(s.m, dot)->mesh.points[0].local.y, 2);
+  uint32_t gap = zkmObjectNew(s.m, name, points({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, 1), faces({{0, 1, 2}}), false);
+  ASSERT_NE(zkmObject(s.m, gap), nullptr);
+  const vector3d &zero = zkmObject(s.m, gap)->mesh.points[1].local;
+  EXPECT_TRUE(zero.x == 0 && zero.y == 0 && zero.z == 0) << "a null vertex is the origin";
+  EXPECT_EQ(zkmObjectNew(s.m, name, points({}), faces({{}}), false), 0u) << "no vertex for the triangle 0, 0, 0";
+  EXPECT_EQ(zkmObjectNew(s.m, name, points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), faces({{3, 1, 2}}), false), 0u)
+      << "a first corner past the points";
+  EXPECT_EQ(zkmObjectNew(s.m, name, 0, faces({{}}), false), 0u);
+  EXPECT_EQ(zkmObjectNew(s.m, name, points({{0, 0, 0}}), 0, false), 0u);
+
+  // The kind 0 and the visible flag.
+  cube->csg3d.id = 0;
+  EXPECT_EQ(zkmObjectGetId(s.m, zkmObjectHandle(s.m, cube)), 0) << "zkmUndefined";
+  cube->csg3d.id = 1;
+  uint32_t c = zkmObjectHandle(s.m, cube);
+  const struct {
+    int32_t set;
+    bool visible;
+  } flags[] = {{0, false}, {1, true}, {2, false}};
+  for (const auto &f : flags) {
+    zkmObjectSetVisible(s.m, c, f.set);
+    EXPECT_EQ(cube->visible, f.set);
+    EXPECT_EQ(zkmObjectGetVisible(s.m, c), f.visible) << f.set;
+  }
+  EXPECT_FALSE(zkmObjectGetVisible(s.m, 0));
+
+  // A scene face takes only its mesh's vertex numbers, at any corner.
+  face3dDef *side = &cube->mesh.faces[0];
+  uint32_t h = zkmFaceHandle(s.m, side);
+  std::vector<int> before(side->points, side->points + side->nbPoints);
+  zksFace3dSetNthVertexIndex(s.m, h, cube->mesh.nbPoints, 1);
+  zksFace3dSetNthVertexIndex(s.m, h, -1, 1);
+  zksFace3dSetNthVertexIndex(s.m, 0, 1, 1);
+  EXPECT_EQ(std::vector<int>(side->points, side->points + side->nbPoints), before);
+  zksFace3dSetNthVertexIndex(s.m, h, cube->mesh.nbPoints - 1, 0);
+  zksFace3dSetNthVertexIndex(s.m, h, 0, 1);
+  EXPECT_EQ(side->points[0], cube->mesh.nbPoints - 1);
+  EXPECT_EQ(side->points[1], 0);
+  side->points[0] = before[0];
+  side->points[1] = before[1];
+
+  // A script's face of one corner has its array; a triangle of its own may
+  // lose a corner; nothing happens before the first or past the last.
+  uint32_t one = zksFace3dNew(s.m, 1);
+  zksFace3dSetNthVertexIndex(s.m, one, 5, 0);
+  EXPECT_EQ(zkmFace(s.m, one)->points[0], 5);
+  uint32_t own = zksFace3dNew(s.m, 3);
+  zksFace3dRmVertex(s.m, own, 0);
+  EXPECT_EQ(zksFace3dGetNumVertices(s.m, own), 2);
+  zksFace3dRmVertex(s.m, own, -1);
+  zksFace3dRmVertex(s.m, 0, 0);
+  zksFace3dAddVertex(s.m, own, -1, 1, 0);
+  zksFace3dAddVertex(s.m, 0, 0, 1, 0);
+  EXPECT_EQ(zksFace3dGetNumVertices(s.m, own), 2);
+  uint32_t full = zksFace3dNew(s.m, ZKM_FACE_MAX_VERTICES);
+  zksFace3dAddVertex(s.m, full, 0, 1, 0);
+  EXPECT_EQ(zksFace3dGetNumVertices(s.m, full), ZKM_FACE_MAX_VERTICES);
+
+  // A smooth face: its normal numbers move with its corners.
+  face3dDef *round = nullptr;
+  for (int i = 0; i < sphere->mesh.nbFaces && !round; i++)
+    if (sphere->mesh.faces[i].nbPoints == 4) round = &sphere->mesh.faces[i];
+  ASSERT_NE(round, nullptr);
+  ASSERT_NE(round->normals, nullptr);
+  uint32_t r = zkmFaceHandle(s.m, round);
+  std::vector<int> normals(round->normals, round->normals + 4);
+  zksFace3dAddVertex(s.m, r, 0, round->points[0], 0);
+  EXPECT_EQ(std::vector<int>(round->normals, round->normals + 5),
+            (std::vector<int>{0, normals[0], normals[1], normals[2], normals[3]}));
+  zksFace3dRmVertex(s.m, r, 0);
+  zksFace3dRmVertex(s.m, r, 0);
+  EXPECT_EQ(std::vector<int>(round->normals, round->normals + 3),
+            (std::vector<int>{normals[1], normals[2], normals[3]}));
+
+  // A textured face: a corner put first takes the first corner's place in
+  // the texture, and removing one moves the others down.
+  face3dDef *top = &cube->mesh.faces[2];
+  top->texture = 0;
+  top->texturePos = (texturePosDef *)gMalloc(top->nbPoints * (int)sizeof(texturePosDef));
+  for (int k = 0; k < top->nbPoints; k++) top->texturePos[k] = {10 + k, k};
+  uint32_t t = zkmFaceHandle(s.m, top);
+  zksFace3dAddVertex(s.m, t, 0, top->points[0], 0);
+  zksFace3dAddVertex(s.m, t, 1, top->points[0], 0);
+  auto us = [&] {
+    std::vector<int> u;
+    for (int k = 0; k < top->nbPoints; k++) u.push_back(top->texturePos[k].u);
+    return u;
+  };
+  EXPECT_EQ(us(), (std::vector<int>{10, 10, 10, 11, 12, 13}));
+  zksFace3dRmVertex(s.m, t, 2);
+  EXPECT_EQ(us(), (std::vector<int>{10, 10, 11, 12, 13}));
 }
 
 TEST_F(ModellerScripts, HostileScriptsGetNullAndLeaveTheSceneWhole) {
