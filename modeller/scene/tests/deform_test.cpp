@@ -152,12 +152,12 @@ TEST_F(Deform, StretchFollowsTheProfile) {
   EXPECT_EQ(at(1, 1, 2).y, 0.0f);
   freePolygon2d(p);
   freePolygon2d(one);
-  // two points, (1, 0) and (3, 9), over three layers of a box off the axis
-  // (centre x 3, y 5): each layer pushed out by five times the profile at
-  // its height, 1, 1.752, 2.36825 and 3
+  // two points, (1, 2) and (3, 11), over three layers of a box off the
+  // axis (centre x 3, y 5): each layer pushed out by five times the profile
+  // at its height, 1, 1.752, 2.36825 and 3
   polygon2dDef *two = newPolygon2d(2);
-  two->points[0] = {1, 0};
-  two->points[1] = {3, 9};
+  two->points[0] = {1, 2};
+  two->points[1] = {3, 11};
   make(1, 1, 3, {1, 3, 0}, {5, 7, 9});
   stretchDeformer(&lattice, two);
   const float values[4] = {1, 1.752f, 2.36825f, 3};
