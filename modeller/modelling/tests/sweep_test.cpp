@@ -142,6 +142,21 @@ TEST_F(Sweeps, LatheStepsAreClampedAndEmptyInputsGiveNothing) {
     EXPECT_EQ(o->nbPoints, c.vertices) << c.steps;
     freeObj3d(o);
   }
+  // the fewest profile points, and the coarsest subdivision of a curved one
+  shape2dDef *triangle = profileShape({{0, 0}, {1, 1}, {0, 2}});
+  obj3dDef *o = build3dRotate(triangle, 8, &down, 1);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nbPoints, 8 + 2);
+  freeObj3d(o);
+  freeShape2d(triangle);
+  shape2dDef *half = halfCircleProfile();
+  for (int subdivision : {0, 1}) {
+    o = build3dRotate(half, 12, &axisY, subdivision);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->nbPoints, 12 + 2) << "subdivision " << subdivision;
+    freeObj3d(o);
+  }
+  freeShape2d(half);
   EXPECT_EQ(build3dRotate(profile, 8, &zero, 1), nullptr);
   EXPECT_EQ(build3dRotate(profile, 8, nullptr, 1), nullptr);
   shape2dDef *twoPoints = profileShape({{1, 0}, {1, 2}});
