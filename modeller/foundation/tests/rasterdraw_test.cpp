@@ -294,6 +294,24 @@ TEST(RasterDraw, FloodFillMatchesABreadthFirstFill) {
   }
 }
 
+TEST(RasterDraw, FloodFillOfAWideComb) {
+  // One row seeds a thousand teeth above it and a thousand below: more
+  // waiting seeds than the first stack holds.
+  int w = 2001, h = 3;
+  rasterDef *r = newRaster(w, h, 0);
+  for (int x = 1; x < w; x += 2) r->pixels[x] = r->pixels[2 * w + x] = 1;
+  std::vector<int> expected(r->pixels, r->pixels + w * h);
+  referenceFill(expected, w, h, 0, 1, 7);
+  std::string report = trackedReportDuring([&] {
+    rasterDef *comb = dupRaster(r);
+    paintRaster(comb, 0, 1, 7);
+    EXPECT_EQ(std::vector<int>(comb->pixels, comb->pixels + w * h), expected);
+    freeRaster(comb);
+  });
+  EXPECT_EQ(report.find("change"), std::string::npos) << report;
+  freeRaster(r);
+}
+
 TEST(RasterDraw, FloodFillOfALongSerpentine) {
   // A corridor that turns every row fills without deep recursion.
   int w = 501, h = 1001;
