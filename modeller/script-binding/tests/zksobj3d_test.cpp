@@ -327,10 +327,15 @@ TEST_F(ModellerScripts, ObjectsAndFacesAtTheirEdges) {
       << "a first corner past the points";
   EXPECT_EQ(zkmObjectNew(s.m, name, 0, faces({{}}), false), 0u);
   EXPECT_EQ(zkmObjectNew(s.m, name, points({{0, 0, 0}}), 0, false), 0u);
+  uint32_t notFaces = zksNewArray(s.m, 1);
+  zksArraySetNthElem(s.m, notFaces, 0, (int32_t)zkmVectorNew(s.m, nullptr));
+  EXPECT_EQ(zkmObjectNew(s.m, name, points({{0, 0, 0}}), notFaces, false), 0u) << "a vector for a face";
 
   // The kind 0 and the visible flag.
   cube->csg3d.id = 0;
   EXPECT_EQ(zkmObjectGetId(s.m, zkmObjectHandle(s.m, cube)), 0) << "zkmUndefined";
+  cube->csg3d.id = -1;
+  EXPECT_EQ(zkmObjectGetId(s.m, zkmObjectHandle(s.m, cube)), 19) << "no kind of its own: a mesh";
   cube->csg3d.id = 1;
   uint32_t c = zkmObjectHandle(s.m, cube);
   const struct {
@@ -343,6 +348,7 @@ TEST_F(ModellerScripts, ObjectsAndFacesAtTheirEdges) {
     EXPECT_EQ(zkmObjectGetVisible(s.m, c), f.visible) << f.set;
   }
   EXPECT_FALSE(zkmObjectGetVisible(s.m, 0));
+  zkmObjectSetVisible(s.m, 0, 1);
 
   // A scene face takes only its mesh's vertex numbers, at any corner.
   face3dDef *side = &cube->mesh.faces[0];
@@ -361,6 +367,8 @@ TEST_F(ModellerScripts, ObjectsAndFacesAtTheirEdges) {
 
   // A script's face of one corner has its array; a triangle of its own may
   // lose a corner; nothing happens before the first or past the last.
+  EXPECT_NE(zksFace3dNew(s.m, 0), 0u) << "a face of no corner yet";
+  EXPECT_EQ(zksFace3dNew(s.m, ZKM_FACE_MAX_VERTICES + 1), 0u);
   uint32_t one = zksFace3dNew(s.m, 1);
   zksFace3dSetNthVertexIndex(s.m, one, 5, 0);
   EXPECT_EQ(zkmFace(s.m, one)->points[0], 5);
@@ -387,7 +395,7 @@ TEST_F(ModellerScripts, ObjectsAndFacesAtTheirEdges) {
   zksFace3dAddVertex(s.m, r, 0, round->points[0], 0);
   EXPECT_EQ(std::vector<int>(round->normals, round->normals + 5),
             (std::vector<int>{0, normals[0], normals[1], normals[2], normals[3]}));
-  zksFace3dRmVertex(s.m, r, 0);
+  zksFace3dRmVertex(s.m, r, 1);
   zksFace3dRmVertex(s.m, r, 0);
   EXPECT_EQ(std::vector<int>(round->normals, round->normals + 3),
             (std::vector<int>{normals[1], normals[2], normals[3]}));
