@@ -309,6 +309,7 @@ TEST(RasterDraw, FloodFillOfAWideComb) {
     freeRaster(comb);
   });
   EXPECT_EQ(report.find("change"), std::string::npos) << report;
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;  // the seed stack released
   freeRaster(r);
 }
 
