@@ -58,7 +58,7 @@ TEST_F(PatchToolTest, ANewPatchReplacesTheOldWithItsSurfaceAndNetAndNoSelection)
       {bezierPatchAddCubeCallback, "Patch Cube: Cube size [10.0]", "none", 56, 6, 0},
   };
   // a patch is tessellated at the steps set, 8 when none is
-  for (int steps : {0, 5}) {
+  for (int steps : {0, 1, 5}) {
     edit3d.patchSteps = steps;
     texts().push_back("10");
     calls().clear();
@@ -85,6 +85,8 @@ TEST_F(PatchToolTest, ANewPatchReplacesTheOldWithItsSurfaceAndNetAndNoSelection)
     vector3d lo, hi;
     obj3dExtent(edit3d.patchNetObj, &lo, &hi);
     EXPECT_NEAR(hi.x - lo.x, c.extent, 1e-4);
+    EXPECT_NEAR(hi.x + lo.x, 0, 1e-4);  // about the origin across
+    EXPECT_NEAR(hi.y + lo.y, 0, 1e-4);
     EXPECT_EQ(edit3d.action, actionPatchSelect);
   }
 }

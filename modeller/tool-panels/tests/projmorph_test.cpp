@@ -88,6 +88,10 @@ TEST_F(ProjectorTest, NewProjectorsOnTheObjectGoFirstAndOnFacesLast) {
   textureProjectionDef *b = newProjector({0, 1});
   textureProjectionDef *c = newProjector({});
   EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{c, a, b}));
+  calls().clear();
+  edit3dEmptySelection(&edit3d);
+  EXPECT_EQ(modeler3dNewTextureProjector(), 1);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"changeAction", "update"}));
   EXPECT_EQ(nbElem(b->faces), 2);
   EXPECT_EQ((int)(intptr_t)b->faces->element, 1); /* selection order reversed */
   EXPECT_EQ(edit3d.action, actionTextureProj);
@@ -221,6 +225,7 @@ TEST_F(ProjectorTest, AColourGlossMapBecomesAMonochromeCopyOfTheDiffuseSize) {
   EXPECT_STREQ(p->glossTexture->name, "marks_gloss");
   EXPECT_EQ(p->glossTexture->kind, TEXTURE_ELEM_MONO);
   EXPECT_EQ(p->glossTexture->raster->width, 16);
+  EXPECT_EQ(p->glossTexture->midmap->width, 16);  // its map made again at that size
   /* one question, for the copy; none for its size */
   EXPECT_EQ(Dialogs::warnings(),
             std::vector<std::string>{"Texture Projector Gloss Map: The selected Texture is not a monochrome texture. "
@@ -253,8 +258,11 @@ TEST_F(ProjectorTest, AMonochromeGlossMapOfAnotherSizeIsResizedOnlyOnYes) {
   addElemAtEnd(&edit3d.textures, mono);
   for (const Case &k : cases) {
     static int answer;
+    static std::vector<std::string> asked;
     answer = k.answer;
-    edit3dHooks.displayWarningMsg = [](const char *, const char *, const char *, const char *, const char *) {
+    asked.clear();
+    edit3dHooks.displayWarningMsg = [](const char *, const char *text, const char *, const char *, const char *) {
+      asked.push_back(text);
       return answer;
     };
     textureProjectionDef *p = newProjector({});
@@ -262,6 +270,8 @@ TEST_F(ProjectorTest, AMonochromeGlossMapOfAnotherSizeIsResizedOnlyOnYes) {
     Dialogs::chosen() = mono->midmap;
     int before = nbElem(edit3d.textures);
     textureProjGlossCallback(nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{"The selected Texture hasn't the same size than the Diffuse Texture. "
+                                              "Do you want to resize it ?"});
     EXPECT_EQ(p->glossTexture != nullptr, k.glossSet);
     EXPECT_EQ(nbElem(edit3d.textures), before + (k.glossSet ? 1 : 0));
     if (!p->glossTexture) continue;
@@ -269,6 +279,18 @@ TEST_F(ProjectorTest, AMonochromeGlossMapOfAnotherSizeIsResizedOnlyOnYes) {
     EXPECT_EQ(p->glossTexture->raster->width, 16);
     EXPECT_EQ(mono->raster->width, 4); /* the chosen one unchanged */
   }
+  // a monochrome map of the diffuse size is taken as it is, unasked
+  textureElemDef *same = newMonoTextureElem("fine", newMonoRaster(16, 16, 100));
+  addElemAtEnd(&edit3d.textures, same);
+  textureProjectionDef *p = newProjector({});
+  p->colourTexture = diffuse;
+  Dialogs::chosen() = same->midmap;
+  edit3dHooks.displayWarningMsg = [](const char *, const char *, const char *, const char *, const char *) {
+    ADD_FAILURE() << "asked";
+    return 1;
+  };
+  textureProjGlossCallback(nullptr);
+  EXPECT_EQ(p->glossTexture, same);
 }
 
 TEST_F(ProjectorTest, FacesThatNoLongerExistArePassedOver) {
@@ -286,6 +308,29 @@ TEST_F(ProjectorTest, FacesThatNoLongerExistArePassedOver) {
   EXPECT_GT(yellow, 0);
   textureProjOkCallback(nullptr); /* the selection still names faces */
   EXPECT_EQ(edit3d.action, actionFaceSelect);
+}
+
+TEST_F(ProjectorTest, RemovingAProjectorClosesTheGapAndTheFirstBecomesCurrent) {
+  textureProjectionDef *a = newProjector({});
+  newProjector({0});
+  textureProjectionDef *c = newProjector({1});
+  edit3d.projection = obj->textureProjections[1];
+  const int steps = edit3d.undoCount;
+  calls().clear();
+  EXPECT_EQ(textureProjRmCallback(nullptr), 1);
+  EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{a, c}));
+  EXPECT_EQ(edit3d.projection, a);
+  EXPECT_NE(edit3d.guideObj, nullptr);
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  // the last, object-wide, leaves for object selection
+  edit3d.projection = c;
+  textureProjRmCallback(nullptr);
+  edit3d.projection = a;
+  textureProjRmCallback(nullptr);
+  EXPECT_EQ(obj->nbTextureProjections, 0);
+  EXPECT_EQ(obj->textureProjections, nullptr);
+  EXPECT_EQ(edit3d.action, actionObjSelect);
 }
 
 TEST_F(ProjectorTest, RemovingTheLastFaceProjectorLeavesForFaceSelection) {

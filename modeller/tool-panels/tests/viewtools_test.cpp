@@ -68,6 +68,12 @@ TEST_F(ViewToolsTest, EachToolSetsItsActionAndOkReturnsToTheActionEnteredFrom) {
   EXPECT_EQ(edit3d.action, actionVertexSelect);
   EXPECT_EQ(edit3d.selectKind, selKindVertex);
   EXPECT_EQ(calls(), std::vector<std::string>{"changeAction 48"});
+  // a tool of a family whose clean-up did not run is given back as it was
+  edit3d.action = actionVertexMove;
+  viewModifyToolCallback();
+  viewZoomCallback(nullptr);
+  viewOkCallback(nullptr);
+  EXPECT_EQ(edit3d.action, actionVertexMove);
 }
 
 TEST_F(ViewToolsTest, AToolFreedOnTheWayInGivesWayToItsSelectToolAtOk) {
