@@ -236,6 +236,9 @@ TEST_F(Sweeps, AClosedLatheClampsItsStepsAndRefusesAProfileCentredOnTheAxis) {
   ASSERT_NE(o, nullptr);
   const vector3d &third = o->points[2 * 4].local;
   EXPECT_NEAR(atan2(third.y, third.x) * 180 / M_PI, 102, 0.05);
+  // its first point (2, 0) mirrored about the mean x 3, at the mean y 0.5 below
+  EXPECT_NEAR(std::hypot(third.x, third.y), 4, 1e-5);
+  EXPECT_EQ(third.z, -0.5f);
   freeObj3d(o);
   shape2dDef *centred = polygonShape({{-1, 0}, {1, 0}, {1, 1}, {-1, 1}});
   EXPECT_EQ(build3dClosedRotate(centred, 12, 1), nullptr);
