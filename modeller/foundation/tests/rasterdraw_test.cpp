@@ -297,20 +297,18 @@ TEST(RasterDraw, FloodFillMatchesABreadthFirstFill) {
 TEST(RasterDraw, FloodFillOfAWideComb) {
   // One row seeds a thousand teeth above it and a thousand below: more
   // waiting seeds than the first stack holds.
-  int w = 2001, h = 3;
-  rasterDef *r = newRaster(w, h, 0);
-  for (int x = 1; x < w; x += 2) r->pixels[x] = r->pixels[2 * w + x] = 1;
-  std::vector<int> expected(r->pixels, r->pixels + w * h);
-  referenceFill(expected, w, h, 0, 1, 7);
-  std::string report = trackedReportDuring([&] {
-    rasterDef *comb = dupRaster(r);
-    paintRaster(comb, 0, 1, 7);
-    EXPECT_EQ(std::vector<int>(comb->pixels, comb->pixels + w * h), expected);
-    freeRaster(comb);
+  std::string report = trackedReportDuring([] {
+    int w = 2001, h = 3;
+    rasterDef *r = newRaster(w, h, 0);
+    for (int x = 1; x < w; x += 2) r->pixels[x] = r->pixels[2 * w + x] = 1;
+    std::vector<int> expected(r->pixels, r->pixels + w * h);
+    referenceFill(expected, w, h, 0, 1, 7);
+    paintRaster(r, 0, 1, 7);
+    EXPECT_EQ(std::vector<int>(r->pixels, r->pixels + w * h), expected);
+    freeRaster(r);
   });
   EXPECT_EQ(report.find("change"), std::string::npos) << report;
   EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;  // the seed stack released
-  freeRaster(r);
 }
 
 TEST(RasterDraw, FloodFillOfALongSerpentine) {
