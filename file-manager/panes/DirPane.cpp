@@ -196,7 +196,8 @@ void DirPane::GetPreferences(bool initial) {
   list->Refresh();
   header->SetFocusColor(focusColor);
   // The strips follow the settings at once: at start-up and when the
-  // preferences are saved, not at the next resize.
+  // preferences are saved, not at the next resize. A strip left out is
+  // hidden too: left shown under the list, it would draw over its top rows.
   {
     WindowLock lock(this);
     SetShown(header, showHeader);

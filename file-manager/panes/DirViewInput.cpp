@@ -111,7 +111,6 @@ void DirView::UpdateMarkedList() {
 
 void DirView::_TypeAhead(char typed) {
   const int32 count = CountItems();
-  if (count == 0) return;
   const int c = tolower((uint8)typed);
   const int32 selected = CurrentSelection(0);
   // From the row after a selected row of that letter (wrapping), else from

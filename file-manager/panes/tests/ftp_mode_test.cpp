@@ -188,6 +188,10 @@ TEST_F(FtpMode, ARefusedStartFolderLeavesTheLoginFolderWithoutAParentRow) {
   Ftp([&] { ASSERT_TRUE(list->DoFtp("Start.ftp")); });
   EXPECT_EQ(list->path, "ftp: /");
   EXPECT_EQ(Names(), (std::vector<std::string>{"pub", "readme"}));
+  // Remote rows are as high as local ones.
+  Locked([&] {
+    for (int32 i = 0; i < list->CountItems(); i++) EXPECT_EQ(list->ItemFrame(i).Height(), 19) << i;
+  });
   // Into /pub (empty): only the parent row.
   Locked([&] { list->Select(list->FindItem("pub")); });
   Ftp([&] { list->Invoke(); });

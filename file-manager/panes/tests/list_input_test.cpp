@@ -463,23 +463,57 @@ TEST_F(InputTest, DraggingTwoMarkedRowsCarriesTheirRefs) {
   });
 }
 
-// A drag within the pane lights each folder row it passes, the parent row
-// included, one at a time (drawn in the marked-text colour); dropped on
-// the parent row the file goes into the folder above.
+// A drag over the pane lights the folder row under the pointer, the parent
+// row included, one at a time, and redraws each row it lights or clears
+// (in the marked-text colour while lit); file rows, the space below the
+// rows and a move without a drag clear it. Dropped on the parent row a
+// file goes into the folder above.
 TEST_F(InputTest, ADragLightsOneFolderRowAtATimeAndDropsIntoTheParent) {
   test_kit::ScopedRecording recording;
+  const rgb_color red = {255, 0, 0, 0}, black = {0, 0, 0, 0};
+  BMessage drag(B_SIMPLE_DATA);
+  const struct {
+    int32 row;  // -1: below the last row
+    bool dragging;
+    int32 lit;  // dropRow afterwards
+    std::vector<std::pair<std::string, rgb_color>> drawn;
+  } steps[] = {
+      {1, true, 1, {{"zdir", red}}},
+      {2, true, -1, {{"zdir", black}}},
+      {0, true, 0, {{"..", red}}},
+      {0, true, 0, {}},
+      {1, true, 1, {{"..", black}, {"zdir", red}}},
+      {-1, true, -1, {{"zdir", black}}},
+      {0, true, 0, {{"..", red}}},
+      {0, false, -1, {{"..", black}}},
+  };
+  Locked([&] { list->Select(3); });
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
+    const auto& step = steps[i];
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    recording.TakeDrawLog();
+    Locked([&] {
+      const BPoint at = list->ItemFrame(step.row >= 0 ? step.row : 4).LeftTop() +
+                        BPoint(60, step.row >= 0 ? 5 : 100);
+      list->MouseMoved(at, B_INSIDE_VIEW, step.dragging ? &drag : nullptr);
+      EXPECT_EQ(list->dropRow, step.lit);
+      for (int32 r = 0; r < 5; r++) EXPECT_EQ(list->RowAt(r)->GetOver(), r == step.lit) << r;
+    });
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const auto records = recording.TakeDrawLog();
+    for (const auto& expected : step.drawn) {
+      bool found = false;
+      for (const auto& record : records)
+        found |= record.text == expected.first && record.color == expected.second;
+      EXPECT_TRUE(found) << expected.first;
+    }
+  }
+
   ScopedOperationRecorder recorder;
   test_kit::Drag(window, RowPoint(3), window, RowPoint(0));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  Locked([&] {
-    EXPECT_EQ(list->dropRow, 0);
-    EXPECT_TRUE(list->RowAt(0)->GetOver());
-    EXPECT_FALSE(list->RowAt(1)->GetOver());
-  });
-  bool litParent = false;
-  for (const auto& record : recording.TakeDrawLog())
-    litParent |= record.text == ".." && record.color == rgb_color{255, 0, 0, 0};
-  EXPECT_TRUE(litParent);
+  Locked([&] { EXPECT_EQ(list->dropRow, 0); });
   auto drops = recorder.Take();
   ASSERT_EQ(drops.size(), 1u);
   EXPECT_EQ(drops[0].title, "Copy");

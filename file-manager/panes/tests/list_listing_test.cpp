@@ -8,6 +8,8 @@
 #include "PaneHeader.h"
 #include "Settings.h"
 
+#include <Bitmap.h>
+#include <GraphicsDefs.h>
 #include <Path.h>
 #include <StatusBar.h>
 #include <Roster.h>
@@ -481,6 +483,7 @@ TEST_F(ListTest, RootHasNoParentRow) {
 // the selection colour out to the list's right edge.
 TEST_F(ListTest, RowsDrawIconsTextsAndColoursInPlace) {
   for (const char* name : {"marked", "over", "plain"}) WriteFile(data + "/" + name, 1);
+  ASSERT_EQ(mkdir((data + "/afolder").c_str(), 0755), 0);
   Open(data);
   test_kit::ScopedRecording recording;
   Locked([&] {
@@ -514,22 +517,39 @@ TEST_F(ListTest, RowsDrawIconsTextsAndColoursInPlace) {
     }
     EXPECT_EQ(xs, (std::vector<float>{20 + 2, 128 + 2, 198 + 2, 343 + 2}));
   }
-  // The window's pixels of the parent row: the arrow's tip and its
-  // transparent neighbours, the selection colour to the right edge.
-  BRect frame;
-  Locked([&] { frame = list->ItemFrame(0); });
-  auto pixel = [&](float x, float y) {
-    BPoint at;
-    Locked([&] { at = list->ConvertToScreen(BPoint(x, y)) - window->Frame().LeftTop(); });
-    return test_kit::PixelAt(window, (int32)at.x, (int32)at.y);
-  };
-  const uint32 selected = 0xC8C8C8;
-  EXPECT_EQ(pixel(2 + 1, frame.top + 2), selected);
-  EXPECT_NE(pixel(2 + 2, frame.top + 2), selected);
-  EXPECT_EQ(pixel(2 + 3, frame.top + 2), selected);
-  EXPECT_NE(pixel(2 + 0, frame.top + 2 + 2), selected);
-  EXPECT_EQ(pixel(2 + 0, frame.top + 2 + 1), selected);
-  EXPECT_EQ(pixel(600, frame.top + 1), selected);
+  // The window's pixels: each picture whole, 16 by 16 from (2, 2) of its
+  // row, transparent where the row shows through; the selected parent row
+  // on the selection colour out to the list's right edge.
+  test_kit::Capture shot;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &shot));
+  for (const char* name : {"..", "afolder"}) {
+    SCOPED_TRACE(name);
+    Locked([&] {
+      const int32 row = list->FindItem(name);
+      const BRect frame = list->ItemFrame(row);
+      const DirListItem* item = list->RowAt(row);
+      const rgb_color back = row == 0 ? item->selBackColor : item->backColor;
+      const uint8* bits = (const uint8*)item->icon->Bits();
+      int wrong = 0;
+      for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+          const uint8 index = bits[y * item->icon->BytesPerRow() + x];
+          const rgb_color c =
+              index == B_TRANSPARENT_MAGIC_CMAP8 ? back : system_colors()->color_list[index];
+          const BPoint at = list->ConvertToScreen(BPoint(frame.left + 2 + x, frame.top + 2 + y)) -
+                            window->Frame().LeftTop();
+          wrong += shot.At((int32)at.x, (int32)at.y) !=
+                   ((uint32)c.red << 16 | (uint32)c.green << 8 | c.blue);
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+      if (row == 0) {
+        const BPoint edge =
+            list->ConvertToScreen(BPoint(600, frame.top + 1)) - window->Frame().LeftTop();
+        EXPECT_EQ(shot.At((int32)edge.x, (int32)edge.y), 0xC8C8C8u);
+      }
+    });
+  }
 
   // A change of marks redraws the rows it touches, one row or a range.
   const struct {
