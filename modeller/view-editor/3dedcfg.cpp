@@ -160,9 +160,12 @@ static int colorChosen(grObjDef *) {
   return 1;
 }
 
-/* The angle brought into 0..360 (360 stays). */
+/* The angle brought into 0..360 as by taking 360 away while it is above 360
+   and adding 360 while it is below 0: a whole number of turns above 0 gives
+   360, one below gives 0. */
 static int placementAngle(int angle) {
-  if (angle > 360 || angle < 0) angle = ((angle % 360) + 360) % 360;
+  if (angle > 360) return (angle - 1) % 360 + 1;
+  if (angle < 0) return (angle % 360 + 360) % 360;
   return angle;
 }
 

@@ -1,9 +1,10 @@
 // The camera and light tools driven through the view's events in view 1:
 // added cameras and lights named with the smallest unused number and placed
-// where pressed, the handle bounds (strict for cameras, inclusive for
-// lights), clicks that leave the records as they were, the drags of the
-// select and move tools, and drags whose camera or light leaves the scene
-// under them.
+// where pressed, the handle bounds (strict for unselected cameras,
+// inclusive for lights and for the handles of a selected camera), the
+// snapping of each camera drag, clicks that leave the records as they were,
+// the drags of the select and move tools, and drags whose camera or light
+// leaves the scene under them.
 #include "tooltest.h"
 
 using CameraLightTools = ToolTest;
@@ -119,6 +120,30 @@ TEST_F(CameraLightTools, AClickOnASelectedHandleDeselectsAndMovesNothing) {
   click(190, 190);
   EXPECT_EQ(nbElem(edit3d.selection), 0);
   EXPECT_TRUE(same(light->lightDef.position.local, {-10, 10, 0}));
+  // A release elsewhere, or after a drag that came back, is no click.
+  const struct {
+    int rx, ry;
+    bool back;
+  } releases[] = {{211, 190, false}, {210, 191, false}, {210, 190, true}};
+  for (const auto &r : releases) {
+    for (int lights = 0; lights < 2; lights++) {
+      int px = lights ? 190 : 210;
+      if (lights) {
+        selectOnly(light);
+        setAction(actionLightSelect, selKindLight);
+      } else {
+        selectOnly(camera);
+        setAction(actionCameraSelect, selKindCamera);
+      }
+      press(px, 190);
+      if (r.back) {
+        dragTo(px + 5, 190);
+        dragTo(px, 190);
+      }
+      release(px + r.rx - 210, r.ry);
+      EXPECT_EQ(nbElem(edit3d.selection), 1) << r.rx << "," << r.ry << (lights ? " light" : " camera");
+    }
+  }
 }
 
 TEST_F(CameraLightTools, SelectAndMoveToolsDragPositionsTargetsAndTheUpVector) {
@@ -164,6 +189,131 @@ TEST_F(CameraLightTools, SelectAndMoveToolsDragPositionsTargetsAndTheUpVector) {
   release(180, 210);
   EXPECT_TRUE(same(light->lightDef.position.local, {-20, -10, 0}));
   EXPECT_EQ(logLines(), std::vector<std::string>{"light: set light pos at :  (-20, -10, 0)"});
+  // Moving a spot light refreshes the window at each drag, a point light
+  // only its view at the release; a target refreshes it.
+  const struct {
+    int spot, x, y;
+    bool refreshed;
+  } moves[] = {{1, 180, 210, true}, {0, 180, 210, false}, {1, 180, 230, true}};
+  for (const auto &m : moves) {
+    light->lightDef.spot = m.spot;
+    light->target.local = {-20, -30, 0};
+    calls().clear();
+    press(m.x, m.y);
+    dragTo(m.x + 5, m.y);
+    EXPECT_EQ(!calls().empty() && calls().back() == "update", m.refreshed) << m.spot << " " << m.y;
+    release(m.x + 5, m.y);
+    light->lightDef.position.local = {-20, -10, 0};
+  }
+}
+
+TEST_F(CameraLightTools, CameraDragsSnapExceptTheMoveToolsTargetAndKeepTheirHandle) {
+  // The camera at (10, 10, 0), pixel (210, 190), aims at (0, 0, 50), pixel
+  // (200, 200); the grid step is 4. A press within boxWidth of a handle
+  // (bounds included) drags it, in both tools; the target of a camera aimed
+  // at an object, or a press beside the handles, drags nothing.
+  edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 4;
+  editObj3dDef *aim = addObject(centredCube(5), "Aim");
+  const struct {
+    int action, px, py, dx, dy;
+    bool pointed;
+    vector3d position, target;
+  } cases[] = {
+      {actionCameraMove, 210, 190, 223, 177, false, {24, 24, 0}, {0, 0, 50}},
+      {actionCameraMove, 213, 187, 223, 177, false, {24, 24, 0}, {0, 0, 50}},
+      {actionCameraMove, 214, 190, 223, 177, false, {10, 10, 0}, {0, 0, 50}},
+      {actionCameraMove, 200, 200, 213, 187, false, {10, 10, 0}, {13, 13, 50}},
+      {actionCameraMove, 200, 200, 210, 190, false, {10, 10, 0}, {10, 10, 50}},
+      {actionCameraMove, 210, 190, 200, 200, false, {0, 0, 0}, {0, 0, 50}},
+      {actionCameraMove, 200, 200, 213, 187, true, {10, 10, 0}, {0, 0, 50}},
+      {actionCameraMove, 240, 240, 250, 250, false, {10, 10, 0}, {0, 0, 50}},
+      {actionCameraSelect, 210, 190, 223, 177, false, {24, 24, 0}, {0, 0, 50}},
+      {actionCameraSelect, 213, 187, 223, 177, false, {24, 24, 0}, {0, 0, 50}},
+      {actionCameraSelect, 214, 190, 223, 177, false, {10, 10, 0}, {0, 0, 50}},
+      {actionCameraSelect, 200, 200, 213, 187, false, {10, 10, 0}, {12, 12, 52}},
+      {actionCameraSelect, 203, 203, 213, 187, false, {10, 10, 0}, {12, 12, 52}},
+      {actionCameraSelect, 200, 200, 213, 187, true, {10, 10, 0}, {0, 0, 50}},
+      {actionCameraSelect, 240, 240, 250, 250, false, {10, 10, 0}, {0, 0, 50}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.action << ": " << c.px << "," << c.py << " to " << c.dx << "," << c.dy);
+    modelerCameraDef *camera = addCamera("Camera00", {10, 10, 0}, {0, 0, 50});
+    camera->pointedObj = c.pointed ? aim : nullptr;
+    selectOnly(camera);
+    setAction(c.action, selKindCamera);
+    press(c.px, c.py);
+    dragTo(c.dx, c.dy);
+    EXPECT_TRUE(same(camera->cameraDef.position.local, c.position))
+        << camera->cameraDef.position.local.x << "," << camera->cameraDef.position.local.y << ","
+        << camera->cameraDef.position.local.z;
+    EXPECT_TRUE(same(camera->target.local, c.target))
+        << camera->target.local.x << "," << camera->target.local.y << "," << camera->target.local.z;
+    release(c.dx, c.dy);
+    camera->pointedObj = nullptr;
+    edit3dEmptySelection(&edit3d);
+    delElem(&edit3d.cameras, camera);
+    freeModelerCamera(camera);
+  }
+  // An added camera stands on the snapped press, its up vector across its
+  // direction with a 0 where the direction's smallest component is.
+  setAction(actionCameraAdd, selKindCamera);
+  press(223, 177);
+  modelerCameraDef *added = (modelerCameraDef *)edit3d.cameras->element;
+  EXPECT_TRUE(same(added->cameraDef.position.local, {24, 24, 0}));
+  EXPECT_NEAR(added->cameraDef.up.local.x, sqrtf(0.5f), 1e-5);
+  EXPECT_NEAR(added->cameraDef.up.local.y, -sqrtf(0.5f), 1e-5);
+  EXPECT_EQ(added->cameraDef.up.local.z, 0);
+}
+
+TEST_F(CameraLightTools, LightDragsSnapAndTakeTheirHandleWithinTheBox) {
+  // A spot light at (10, 10, 0), pixel (210, 190), aimed at (0, 0, 50),
+  // pixel (200, 200); the grid step is 4. A point light, or a spot light
+  // aimed at an object, has no target handle; the move tool stops at a
+  // first selection entry that names no light.
+  edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 4;
+  editObj3dDef *aim = addObject(centredCube(5), "Aim");
+  const struct {
+    int action, px, py, dx, dy, spot;
+    bool pointed, foreignFirst;
+    vector3d position, target;
+  } cases[] = {
+      {actionLightSelect, 210, 190, 223, 177, 1, false, false, {24, 24, 0}, {0, 0, 50}},
+      {actionLightSelect, 213, 187, 223, 177, 1, false, false, {24, 24, 0}, {0, 0, 50}},
+      {actionLightSelect, 214, 190, 223, 177, 1, false, false, {10, 10, 0}, {0, 0, 50}},
+      {actionLightSelect, 200, 200, 213, 187, 1, false, false, {10, 10, 0}, {12, 12, 52}},
+      {actionLightSelect, 200, 200, 213, 187, 0, false, false, {10, 10, 0}, {0, 0, 50}},
+      {actionLightSelect, 200, 200, 213, 187, 1, true, false, {10, 10, 0}, {0, 0, 50}},
+      {actionLightSelect, 210, 190, 223, 177, 1, false, true, {24, 24, 0}, {0, 0, 50}},
+      {actionLightMove, 210, 190, 223, 177, 1, false, false, {24, 24, 0}, {0, 0, 50}},
+      {actionLightMove, 213, 187, 223, 177, 1, false, false, {24, 24, 0}, {0, 0, 50}},
+      {actionLightMove, 214, 190, 223, 177, 1, false, false, {10, 10, 0}, {0, 0, 50}},
+      {actionLightMove, 200, 200, 213, 187, 1, false, false, {10, 10, 0}, {12, 12, 52}},
+      {actionLightMove, 200, 200, 213, 187, 0, false, false, {10, 10, 0}, {0, 0, 50}},
+      {actionLightMove, 200, 200, 213, 187, 1, true, false, {10, 10, 0}, {0, 0, 50}},
+      {actionLightMove, 210, 190, 223, 177, 1, false, true, {10, 10, 0}, {0, 0, 50}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.action << ": " << c.px << "," << c.py << " spot " << c.spot << " pointed "
+                                    << c.pointed << " foreign first " << c.foreignFirst);
+    modelerLightDef *light = addLight("light00", {10, 10, 0}, c.spot);
+    light->target.local = {0, 0, 50};
+    light->pointedObj = c.pointed ? aim : nullptr;
+    selectOnly(light);
+    if (c.foreignFirst) addElem(&edit3d.selection, newSelected3d(nullptr));
+    setAction(c.action, selKindLight);
+    press(c.px, c.py);
+    dragTo(c.dx, c.dy);
+    EXPECT_TRUE(same(light->lightDef.position.local, c.position))
+        << light->lightDef.position.local.x << "," << light->lightDef.position.local.y << ","
+        << light->lightDef.position.local.z;
+    EXPECT_TRUE(same(light->target.local, c.target))
+        << light->target.local.x << "," << light->target.local.y << "," << light->target.local.z;
+    release(c.dx, c.dy);
+    light->pointedObj = nullptr;
+    edit3dEmptySelection(&edit3d);
+    delElem(&edit3d.lights, light);
+    freeModelerLight(light);
+  }
 }
 
 TEST_F(CameraLightTools, ADragEndsWhenItsCameraOrLightLeavesTheScene) {

@@ -84,6 +84,9 @@ TEST_F(ViewEvents, SelectAllAndInvertFollowTheSelectionKind) {
   editObj3dDef *a = addObject(centredCube(5), "A");
   editObj3dDef *b = addObject(centredCube(5), "B");
   editObj3dDef *c = addObject(centredCube(5), "C");
+  // Keys the view takes never reach the tool.
+  edit3d.action = actionObjSelect;
+  ed3ddrawRegisterTool(actionObjSelect, actionObjSelect, recordingTool);
   selectObjects({b});
   EXPECT_EQ(key('a'), 1);
   EXPECT_EQ(nbElem(edit3d.selection), 3);
@@ -102,6 +105,7 @@ TEST_F(ViewEvents, SelectAllAndInvertFollowTheSelectionKind) {
   EXPECT_EQ(nbElem(edit3d.selection), 7);
   for (listDef *n = edit3d.selection; n; n = n->next) EXPECT_NE(((selected3dDef *)n->element)->index, 3);
   EXPECT_EQ(calls().back(), "update");
+  EXPECT_TRUE(tools().empty());
   // Objects with nothing selected: 'a' selects all, 'i' nothing.
   edit3dEmptySelection(&edit3d);
   edit3d.selectKind = selKindObject;
@@ -385,12 +389,26 @@ TEST_F(ViewEvents, TheZoomRectangleFramesItsMiddle) {
   EXPECT_EQ(send(grEvButtonUp, 350, 300), 1);
   send(grEvButtonDown, 200, 100);
   send(grEvButtonUp, 150, 100);
+  // Nor does another event in the middle of the gesture (a key not the view's).
+  send(grEvButtonDown, 200, 100);
+  send(grEvKey, 304, 300, 'q');
+  EXPECT_EQ(draw_->zoom, zoom);
+  send(grEvButtonUp, 150, 100);
   // Nor does one of no width.
   send(grEvButtonDown, 200, 100);
   EXPECT_EQ(send(grEvDrag, 200, 150), 1);
   send(grEvButtonUp, 200, 300);
   EXPECT_EQ(memcmp(&before, &draw_->worldToView, sizeof before), 0);
   EXPECT_EQ(draw_->zoom, zoom);
+  // A view object of no width takes no rectangle; in one of one pixel a
+  // rectangle 10 pixels wide is ten widths and divides the zoom by 10.
+  view_.width = 0;
+  drag(200, 100, 210, 100);
+  EXPECT_EQ(draw_->zoom, zoom);
+  view_.width = 1;
+  drag(200, 100, 210, 100);
+  EXPECT_FLOAT_EQ(draw_->zoom, zoom / 10);
+  view_.width = 418;
   // From the view's first column, in a tilted perspective view: the eye
   // comes closer by the width's fraction, and the point under the
   // rectangle's middle at the depth of the selected object's centre
@@ -596,7 +614,9 @@ TEST_F(ViewEvents, AnArrowHeadHasTwoBarbsBackFromItsTipUnlessItHasNoLength) {
     EXPECT_EQ(shot.At(c.ax, c.ay) & 0xFFFFFF, ink);
     EXPECT_EQ(shot.At(c.bx, c.by) & 0xFFFFFF, ink);
     EXPECT_EQ((shot.At((c.x + c.ax) / 2, (c.y + c.ay) / 2) & 0xFFFFFF), ink);
-    EXPECT_LT(inked, 2 * 45) << "two short lines";
+    // two lines from the tip, of one pixel per step along their longer axis
+    int barbA = std::max(abs(c.ax - c.x), abs(c.ay - c.y)), barbB = std::max(abs(c.bx - c.x), abs(c.by - c.y));
+    EXPECT_EQ(inked, barbA + barbB + 1);
   }
 }
 
@@ -643,6 +663,16 @@ TEST_F(ViewEvents, AMirrorOrSubdivisionObjectShowsItsDerivedMeshUnderItsOwnSelec
       EXPECT_EQ(shot.At(180, 215) & 0xFFFFFF, selected) << c.kind << " " << type;
     }
   }
+  // Seen from a corner, the derived mesh shows its back edges in Wire All
+  // (the own mesh's are in the selected back colour), none in Wire Visible.
+  ed3ddrawSetView(&view_, 'c');
+  obj->csg3d.id = 19;
+  for (int type : {ED3D_WIRE_ALL, ED3D_WIRE_VISIBLE}) {
+    draw_->drawType = type;
+    std::map<uint32, int> colours = coloursOf(viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); }));
+    EXPECT_EQ(colours[viewpixels::rgbOf(unselectedBackColor)] > 0, type == ED3D_WIRE_ALL) << type;
+  }
+  setView1();
   // Without its derived mesh the object shows its own; hidden (the object
   // list's "Hide"), neither.
   draw_->drawType = ED3D_WIRE_ALL;

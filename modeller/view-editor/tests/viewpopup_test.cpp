@@ -57,10 +57,11 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
   EXPECT_STREQ(popup->items[14].text, "Set as scene icon");
   EXPECT_EQ(popup->items[11].kind, MENU_ITEM_CHECKED);
   // The icon is 100 pixels on its longer side, the other in proportion,
-  // truncated.
+  // truncated, but at least 1.
   const struct {
     int width, height, iconWidth, iconHeight;
-  } sizes[] = {{300, 200, 100, 66}, {200, 300, 66, 100}, {250, 250, 100, 100}, {301, 300, 100, 99}};
+  } sizes[] = {{300, 200, 100, 66}, {200, 300, 66, 100}, {250, 250, 100, 100},
+               {301, 300, 100, 99}, {1000, 4, 100, 1},   {4, 1000, 1, 100}};
   for (const auto &c : sizes) {
     freeRaster(draw_->raster);
     draw_->raster = newRaster(c.width, c.height, 0x102030);
@@ -95,7 +96,9 @@ TEST_F(ViewPopups, AxisViewsAreIsoWireViewsFrom150) {
   const struct {
     int item;
     float rows[3][4];
-  } cases[] = {{1, {{0, -1, 0, 0}, {0, 0, 1, 0}, {-1, 0, 0, 150}}}, {4, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 150}}}};
+  } cases[] = {{0, {{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 150}}}, {1, {{0, -1, 0, 0}, {0, 0, 1, 0}, {-1, 0, 0, 150}}},
+               {2, {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 1, 0, 150}}}, {3, {{0, 0, -1, 0}, {1, 0, 0, 0}, {0, -1, 0, 150}}},
+               {4, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 150}}}, {5, {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 150}}}};
   for (const auto &c : cases) {
     draw_->drawType = ED3D_PHONG;
     draw_->isoView = 0;
@@ -157,7 +160,8 @@ TEST_F(ViewPopups, TheConfigurationZoomListShowsCustomValues) {
 TEST_F(ViewPopups, PlacementAnglesComeIntoZeroTo360) {
   draw_->backImage.raster = newRaster(8, 6, 0x336699);
   ed3ddrawCfgWinBuild(&view_);
-  const int cases[][2] = {{370, 10}, {-30, 330}, {725, 5}, {360, 360}};
+  const int cases[][2] = {{370, 10},  {-30, 330}, {725, 5},  {360, 360}, {361, 1},
+                          {720, 360}, {0, 0},     {-360, 0}, {-1, 359},  {-370, 350}};
   for (const auto &c : cases) {
     ed3ddrawCfgPlace(3, -4, 2, 0.0001f, c[0]);
     EXPECT_EQ(draw_->backImage.angle, c[1]) << c[0];
