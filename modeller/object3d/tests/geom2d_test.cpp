@@ -122,6 +122,10 @@ TEST_F(Geom2d, SignedAreaIsPositiveCounterClockwise) {
   EXPECT_FLOAT_EQ(n.z, -1);
   polygon2dNormal(nullptr, &n);
   EXPECT_EQ(n.z, 0.0f);
+  polygon2dDef *away = polygonOf({{1, 1}, {3, 1}, {3, 3}, {1, 3}});  // every edge counts
+  polygon2dNormal(away, &n);
+  EXPECT_FLOAT_EQ(n.z, 4);
+  freePolygon2d(away);
   freePolygon2d(ccw);
   freePolygon2d(cw);
 }
@@ -139,6 +143,15 @@ TEST_F(Geom2d, PointInPolygonFollowsTheEvenOddRuleWithItsBoundaryRule) {
   point2dDef p = {0.5f, 0.5f};
   EXPECT_EQ(pointInPolygon2d(&p, nullptr), 0);
   freePolygon2d(square);
+
+  // a slanted right edge: a point on it is inside, as on the square's right edge
+  polygon2dDef *triangle = polygonOf({{0, 0}, {2, 0}, {0, 2}});
+  const struct {
+    point2dDef p;
+    int in;
+  } slanted[] = {{{1, 1}, 1}, {{0.9f, 0.9f}, 1}, {{1.1f, 1.1f}, 0}};
+  for (auto &c : slanted) EXPECT_EQ(pointInPolygon2d(&c.p, triangle), c.in) << c.p.x << "," << c.p.y;
+  freePolygon2d(triangle);
 
   // even-odd: the inner loop of a doubly wound outline is outside
   polygon2dDef *twice = polygonOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {2, 2}, {2, 8}, {8, 8}, {8, 2}, {2, 2}});
