@@ -30,6 +30,9 @@ TEST(IncrementalName, FollowsTheCountOfTheLastTwoCharacters) {
       {"/a.b/scene", "/a.b/scene00.3de"},
       {"a-5.3de", "a-500.3de"},
       {"0.3de", "00.3de"},
+      {"00.3de", "01.3de"},
+      {"7.3de", "08.3de"},
+      {".3de", "00.3de"},
   };
   for (const auto &c : cases) {
     char out[64];
