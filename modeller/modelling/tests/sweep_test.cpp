@@ -157,6 +157,11 @@ TEST_F(Sweeps, LatheStepsAreClampedAndEmptyInputsGiveNothing) {
     freeObj3d(o);
   }
   freeShape2d(half);
+  shape2dDef *noItems = newShape2d();  // a first curve with nothing to flatten
+  shape2dAppend(noItems, newCurve2d(0));
+  EXPECT_EQ(build3dRotate(noItems, 8, &down, 1), nullptr);
+  EXPECT_EQ(build3dClosedRotate(noItems, 8, 1), nullptr);
+  freeShape2d(noItems);
   EXPECT_EQ(build3dRotate(profile, 8, &zero, 1), nullptr);
   EXPECT_EQ(build3dRotate(profile, 8, nullptr, 1), nullptr);
   shape2dDef *twoPoints = profileShape({{1, 0}, {1, 2}});
@@ -378,6 +383,32 @@ TEST_F(Sweeps, AnExtrusionAlongABentPathIsClosedAndOutward) {
   AdmeshReport report = admeshReport(o);
   EXPECT_ADMESH_CLOSED_OUTWARDS(report);
   EXPECT_GT(report.volume, 0);
+  freeObj3d(o);
+  freeCurve3d(path);
+  freeShape2d(shape);
+}
+
+// Each section stands across the path's direction there: from the first
+// point to the second at the start, between its neighbours in the middle,
+// from the second-last to the last at the end (to the nearest degree).
+TEST_F(Sweeps, EachSectionStandsAcrossThePathBetweenItsNeighbours) {
+  shape2dDef *shape = square();
+  const std::vector<vector3d> Q = {{0, 0, 0}, {0, 0, 4}, {4, 0, 8}, {8, 0, 8}, {8, 4, 12}};
+  curve3dDef *path = pathThrough(Q);
+  obj3dDef *o = build3dExtrude(shape, path, 0, 1, 1);
+  ASSERT_NE(o, nullptr);
+  const int N = (int)Q.size();
+  ASSERT_EQ(o->nbPoints, 4 * N);
+  for (int p = 0; p < N; p++) {
+    const vector3d &from = Q[p > 0 ? p - 1 : 0], &to = Q[p < N - 1 ? p + 1 : N - 1];
+    vector3d d = {to.x - from.x, to.y - from.y, to.z - from.z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    for (int j = 0; j < 4; j++) {
+      const vector3d &v = o->points[p * 4 + j].local;
+      const float along = ((v.x - Q[p].x) * d.x + (v.y - Q[p].y) * d.y + (v.z - Q[p].z) * d.z) / length;
+      EXPECT_NEAR(along, 0, 0.03) << "section " << p << ", corner " << j;
+    }
+  }
   freeObj3d(o);
   freeCurve3d(path);
   freeShape2d(shape);
