@@ -244,18 +244,21 @@ void InstallWindow::SetCustomFolder(const entry_ref* folder) {
   fCustom = true;
 }
 
+void SelectedTotals(const FileEntry* entries, int32 count, uint32 groups, uint32 platform,
+                    int64* bytes, int32* items) {
+  *bytes = 0;
+  *items = 0;
+  for (int32 i = 0; i < count; i++) {
+    const FileEntry& entry = entries[i];
+    if ((entry.groups & groups) == 0 || ((uint32)entry.platforms & platform) == 0) continue;
+    (*items)++;
+    *bytes += (entry.size + 1023) / 1024 * 1024;
+  }
+}
+
 void InstallWindow::SelectGroups(uint32 groups) {
   fGroups = groups;
-  int64 bytes = 0;
-  int32 count = 0;
-  for (int32 i = 0; i < fEntryCount; i++) {
-    const FileEntry& entry = fEntries[i];
-    if ((entry.groups & groups) == 0 || ((uint32)entry.platforms & fPlatform) == 0) continue;
-    count++;
-    bytes += (entry.size + 1023) / 1024 * 1024;
-  }
-  fBytes = bytes;
-  fItemCount = count;
+  SelectedTotals(fEntries, fEntryCount, groups, fPlatform, &fBytes, &fItemCount);
 }
 
 bool InstallWindow::CheckPossibleInstall(BVolume& volume) {

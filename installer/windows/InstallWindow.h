@@ -46,6 +46,11 @@ std::string FreeSpaceLine(off_t freeBytes, const char* volumeName);
 // (read-only, free space, file-system features), or null when it can take
 // `bytes`. Volumes without user attributes lack the features.
 const char* DestinationRefusal(const BVolume& volume, int64 bytes);
+// The items of the file-entry table that take part in an install of
+// `groups` on `platform` (their group and platform bits share a bit with
+// it): their count and their sizes, each rounded up to a multiple of 1024.
+void SelectedTotals(const FileEntry* entries, int32 count, uint32 groups, uint32 platform,
+                    int64* bytes, int32* items);
 
 // The engine's questions as the installer's dialogs.
 class WindowAsker : public ReplaceAsker, public InstallAsker {

@@ -239,6 +239,11 @@ TEST_F(NodeTest, DamagedNodesFailWithAtMostOneMessage) {
        "R.container('FiDa', R.container('FBeA', R.container('BeAI',"
        " R.string('BeAN', 'a'), R.binary('BeAD', bytes(17 << 20)))))",
        0},
+      {"corrupt attribute",
+       "(lambda b: b[:60] + bytes([b[60] ^ 0x55]) + b[61:])(R.container('FiDa',"
+       " R.container('FBeA', R.container('BeAI', R.string('BeAN', 'a'),"
+       " R.binary('BeAD', bytes(range(256)) * 64)))))",
+       1},
       {"cut node", "R.container('FiDa', R.binary('FiMF', b'abc'))[:-9]", 1},
       {"nested too deep", "R.header('FiDa', 4) + R.header('Xtra', 4) * 70 + R.end() * 71", 0},
   };
@@ -253,6 +258,8 @@ TEST_F(NodeTest, DamagedNodesFailWithAtMostOneMessage) {
     SPackData pack(nullptr);
     EXPECT_LT(pack.ExtractNode(&in, &target), 0) << c.what;
     EXPECT_EQ(alerts.texts().size(), c.messages) << c.what;
+    // A bad attribute record leaves no half value.
+    EXPECT_EQ(Attributes(dir.file("t")).find("user.a"), std::string::npos) << c.what;
   }
 }
 

@@ -85,12 +85,42 @@ TEST(InstallLines, SizeAndFreeSpaceFollowTheirThresholdsAndBlanks) {
     off_t bytes;
     const char* line;
   } frees[] = {
-      {0, "0 K free on \"Disk\""},
-      {1048575, "1023 K free on \"Disk\""},
-      {1048576, "1.0 MB free on \"Disk\""},
-      {(off_t)5 << 30, "5120.0 MB free on \"Disk\""},
+      {0, "0 K free on \"Disk\""},          {1023, "0 K free on \"Disk\""},
+      {1024, "1 K free on \"Disk\""},       {1048575, "1023 K free on \"Disk\""},
+      {1048576, "1.0 MB free on \"Disk\""}, {(off_t)5 << 30, "5120.0 MB free on \"Disk\""},
   };
   for (const Free& f : frees) EXPECT_EQ(f.line, FreeSpaceLine(f.bytes, "Disk")) << f.bytes;
+  // A volume name of the longest kind is shown whole.
+  const std::string longest(B_FILE_NAME_LENGTH - 1, 'v');
+  EXPECT_EQ("5120.0 MB free on \"" + longest + "\"",
+            FreeSpaceLine((off_t)5 << 30, longest.c_str()));
+}
+
+// Each selected item counts its size rounded up to whole K; an item of
+// other groups or of another platform counts nothing.
+TEST(InstallLines, TheSelectionCountsItemsOfItsGroupsAndPlatformInWholeK) {
+  struct Case {
+    FileEntry entry;
+    int64 bytes;
+    int32 items;
+  } cases[] = {
+      {{0, 1, 2}, 0, 1},       {{1, 1, 2}, 1024, 1},    {{1023, 1, 2}, 1024, 1},
+      {{1024, 3, 2}, 1024, 1}, {{1025, 1, 6}, 2048, 1}, {{5000, 2, 2}, 0, 0},
+      {{5000, 1, 1}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int64 bytes = -1;
+    int32 items = -1;
+    SelectedTotals(&c.entry, 1, 1, 2, &bytes, &items);
+    EXPECT_EQ(bytes, c.bytes) << c.entry.size << " " << c.entry.groups << " " << c.entry.platforms;
+    EXPECT_EQ(items, c.items) << c.entry.size;
+  }
+  const FileEntry all[] = {{1, 1, 2}, {1024, 1, 2}, {0, 1, 2}};
+  int64 bytes = 0;
+  int32 items = 0;
+  SelectedTotals(all, 2, 1, 2, &bytes, &items);
+  EXPECT_EQ(bytes, 2048) << "only the count's entries";
+  EXPECT_EQ(items, 2);
 }
 
 TEST(DestinationRule, ChecksReadOnlyThenSpaceThenFeatures) {
