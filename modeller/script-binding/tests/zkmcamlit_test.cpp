@@ -41,6 +41,10 @@ TEST_F(CameraLightScript, ACameraPointsAtSceneObjectsOnlyAndFollowsTheirVertices
   zkmCameraSetPointedObj(m, cam, outside);
   EXPECT_EQ(camera->pointedObj, nullptr) << "an object outside the scene changes nothing";
   EXPECT_EQ(zkmCameraGetPointedVertex(m, cam), -1);
+  const vector3d targetBefore = camera->target.local;
+  zkmCameraSetPointedVertex(m, cam, 0);
+  zkmCameraSetPointedDelta(m, cam, vec(1, 1, 1));
+  expectVec(camera->target.local, targetBefore.x, targetBefore.y, targetBefore.z);  // nothing pointed at
 
   zkmCameraSetPointedObj(m, cam, zkmObjectHandle(m, box));
   EXPECT_EQ(zkmCameraGetPointedObj(m, cam), zkmObjectHandle(m, box));
@@ -57,6 +61,32 @@ TEST_F(CameraLightScript, ACameraPointsAtSceneObjectsOnlyAndFollowsTheirVertices
   zkmCameraSetPointedVertex(m, cam, 8);
   EXPECT_EQ(zkmCameraGetPointedVertex(m, cam), 3) << "8 is past the box's vertices";
   EXPECT_NEAR(vectorLen(&camera->cameraDef.direction.local), 1, 1e-5) << "but the direction is recomputed";
+
+  // Back on the centre, the displacement kept.
+  zkmCameraSetPointedVertex(m, cam, -1);
+  EXPECT_EQ(zkmCameraGetPointedVertex(m, cam), -1);
+  expectVec(camera->target.local, box->center.local.x, box->center.local.y + 1, box->center.local.z);
+  zkmCameraSetPointedDelta(m, cam, 0);
+  expectVec(camera->target.local, box->center.local.x, box->center.local.y + 1, box->center.local.z);
+
+  // A new displacement goes from the followed point: the first vertex, the
+  // last, or the centre; the camera turns to it.
+  for (int vertex : {0, 7, -1}) {
+    zkmCameraSetPointedVertex(m, cam, vertex);
+    zkmCameraSetPointedDelta(m, cam, vec(0, 0, 2));
+    const vector3d &p = vertex < 0 ? box->center.local : box->mesh.points[vertex].local;
+    expectVec(camera->target.local, p.x, p.y, p.z + 2);
+    vector3d toward;
+    vectorSub(&toward, &camera->target.local, &camera->cameraDef.position.local);
+    vectorNorm(&toward);
+    expectVec(camera->cameraDef.direction.local, toward.x, toward.y, toward.z);
+  }
+  // Pointing at the object again starts from its centre, undisplaced.
+  zkmCameraSetPointedObj(m, cam, zkmObjectHandle(m, box));
+  expectVec(camera->target.local, box->center.local.x, box->center.local.y, box->center.local.z);
+  expectVec(camera->pointOffset.local, 0, 0, 0);
+  zkmCameraSetPointedDelta(m, cam, vec(0, 1, 0));
+  zkmCameraSetPointedVertex(m, cam, 3);
 
   uint32_t fixed = vec(5, 5, 5);
   zkmCameraSetPointTo(m, cam, fixed);
@@ -94,6 +124,18 @@ TEST_F(CameraLightScript, LightColourFallOffAndConesKeepTheirDerivedValues) {
   EXPECT_EQ(light->lightDef.green, 0x34);
   EXPECT_EQ(light->lightDef.blue, 0x56);
   EXPECT_EQ(zkmLightGetColor(m, lit), 0x123456);
+  zkmLightSetColor(m, lit, 0xFFFFFF);
+  EXPECT_EQ(light->lightDef.red + light->lightDef.green + light->lightDef.blue, 3 * 255);
+  EXPECT_EQ(zkmLightGetColor(m, lit), 0xFFFFFF);
+  // A null light: nothing, and nothing back.
+  zkmLightSetColor(m, 0, 0);
+  zkmLightSetFallOffBegin(m, 0, 1);
+  zkmLightSetFallOffEnd(m, 0, 1);
+  zkmLightSetConeFull(m, 0, 1);
+  zkmLightSetConeOff(m, 0, 1);
+  zkmLightSetPointTo(m, 0, vec(0, 0, 1));
+  EXPECT_EQ(zkmLightGetColor(m, 0), 0);
+  EXPECT_EQ(zkmLightGetPointTo(m, 0), 0u);
 
   zkmLightSetFallOffBegin(m, lit, 10);
   EXPECT_EQ(light->lightDef.fallOffStart2, 100);
@@ -111,12 +153,20 @@ TEST_F(CameraLightScript, LightColourFallOffAndConesKeepTheirDerivedValues) {
     EXPECT_EQ(zkmLightGetConeFull(m, lit), c.storedFull) << c.full;
     EXPECT_EQ(zkmLightGetConeOff(m, lit), c.storedOff) << c.off;
     EXPECT_FLOAT_EQ(light->lightDef.cosOuter, floatCos(c.storedOff));
+    EXPECT_FLOAT_EQ(light->lightDef.cosInner, floatCos(c.storedFull));
   }
 
   EXPECT_FALSE(zkmLightIsSpotLight(m, lit));
+  zkmLightSetPointTo(m, lit, 0);
+  EXPECT_FALSE(zkmLightIsSpotLight(m, lit)) << "no target, no change";
   zkmLightSetPointTo(m, lit, vec(0, 0, -1));
   EXPECT_TRUE(zkmLightIsSpotLight(m, lit));
+  EXPECT_EQ(light->lightDef.spot, 1);
   expectVec(light->lightDef.direction.local, 0, 0, -1);
+  zkmLightSetPointedObj(m, lit, zkmObjectHandle(m, box));
+  zkmLightSetPointTo(m, lit, vec(0, 0, -5));
+  expectVec(light->target.local, box->center.local.x, box->center.local.y, box->center.local.z);
+  zkmLightSetPointedObj(m, lit, 0);
   EXPECT_EQ(display(zkmLightDisplay(m, "l", (int)lit)), "l\n  name = Light 1\n  pos\n    x = 0\n    y = 0\n    z = 0");
 }
 
