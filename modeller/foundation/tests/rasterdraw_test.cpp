@@ -114,9 +114,20 @@ TEST(RasterDraw, WrappedLinesTile) {
   lineWarpRaster(r, 7, 3, 12, 5, 1);
   EXPECT_EQ(lit(r), (Points{{7, 3}, {8, 3}, {9, 3}, {0, 0}, {1, 0}, {2, 0}}));
   freeRaster(r);
-  rasterDef *empty = newRaster(0, 0, 0);
-  lineWarpRaster(empty, 0, 0, 5, 2, 1);  // nothing to wrap into
-  freeRaster(empty);
+  for (int w : {0, 3}) {  // nothing to wrap into
+    rasterDef *empty = newRaster(w, 3 - w, 0);
+    lineWarpRaster(empty, 0, 0, 5, 2, 1);
+    freeRaster(empty);
+  }
+  // One column or one row: every point wraps onto it.
+  rasterDef *column = newRaster(1, 4, 0);
+  lineWarpRaster(column, 0, 0, 2, 3, 1);
+  EXPECT_EQ(lit(column), (Points{{0, 0}, {0, 1}, {0, 2}, {0, 3}}));
+  rasterDef *row = newRaster(4, 1, 0);
+  lineWarpRaster(row, 0, 0, 3, 2, 1);
+  EXPECT_EQ(lit(row), (Points{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+  freeRaster(column);
+  freeRaster(row);
 }
 
 TEST(RasterDraw, EllipsesDiscsAndClampedReads) {
@@ -229,6 +240,7 @@ TEST(RasterDraw, MagnifyMakesBlocks) {
   });
   EXPECT_EQ(report.find("change"), std::string::npos) << report;  // nothing written past the blocks
   EXPECT_EQ(magnifyRaster(r, 1 << 30), nullptr);                  // wider than any raster
+  EXPECT_EQ(magnifyRaster(r, 30000), nullptr);                    // more pixels than any raster
   EXPECT_EQ(magnifyRaster(nullptr, 2), nullptr);
   freeRaster(r);
 }
