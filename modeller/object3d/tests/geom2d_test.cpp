@@ -191,18 +191,23 @@ TEST_F(Geom2d, PointInFaceProjectsOnTheFacesMainPlane) {
   square->faces[0] = kept;
   freeObj3d(square);
 
-  // faces at 45 degrees between two planes are projected along z: a point
-  // off the face far along z is judged by its x and y alone
+  // faces at 45 degrees between two planes (their normals' two largest
+  // parts exactly equal) are projected along z before y, and along y
+  // before x: a point off the face far along the axis projected along is
+  // judged by the other two coordinates alone
+  const float s = (float)M_SQRT1_2;
   const struct {
     const char *name;
     std::vector<vector3d> corners;
-    vector3d p;
+    vector3d normal, p;
   } slanted[] = {
-      {"z = -x", {{-1, -1, 1}, {-1, 1, 1}, {1, 1, -1}, {1, -1, -1}}, {0.5f, 0, 5}},
-      {"z = -y", {{-1, -1, 1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, 1}}, {0, 0.5f, 5}},
+      {"z = -x", {{-1, -1, 1}, {-1, 1, 1}, {1, 1, -1}, {1, -1, -1}}, {-s, 0, -s}, {0.5f, 0, 5}},
+      {"z = -y", {{-1, -1, 1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, 1}}, {0, -s, -s}, {0, 0.5f, 5}},
+      {"y = -x", {{1, -1, -1}, {1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}, {-s, -s, 0}, {0.5f, 5, 0}},
   };
   for (const auto &c : slanted) {
     obj3dDef *o = meshOf(c.corners, {{0, 1, 2, 3}});
+    o->faces[0].normal.local = c.normal;
     EXPECT_EQ(pointInFace(&c.p, o, 0), 1) << c.name;
     freeObj3d(o);
   }
