@@ -81,10 +81,16 @@ TEST_F(CameraLightScript, ACameraPointsAtSceneObjectsOnlyAndFollowsTheirVertices
     vectorNorm(&toward);
     expectVec(camera->cameraDef.direction.local, toward.x, toward.y, toward.z);
   }
-  // Pointing at the object again starts from its centre, undisplaced.
+  // Pointing at the object again starts from its centre, undisplaced,
+  // and turns the camera to it; a vertex number below -1 changes nothing.
+  camera->cameraDef.direction.local = {9, 9, 9};
   zkmCameraSetPointedObj(m, cam, zkmObjectHandle(m, box));
   expectVec(camera->target.local, box->center.local.x, box->center.local.y, box->center.local.z);
   expectVec(camera->pointOffset.local, 0, 0, 0);
+  EXPECT_NEAR(vectorLen(&camera->cameraDef.direction.local), 1, 1e-5);
+  zkmCameraSetPointedVertex(m, cam, -2);
+  EXPECT_EQ(zkmCameraGetPointedVertex(m, cam), -1);
+  expectVec(camera->target.local, box->center.local.x, box->center.local.y, box->center.local.z);
   zkmCameraSetPointedDelta(m, cam, vec(0, 1, 0));
   zkmCameraSetPointedVertex(m, cam, 3);
 
