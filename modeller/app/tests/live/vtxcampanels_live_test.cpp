@@ -199,6 +199,15 @@ TEST(VertexCameraLightPanels, FacesToVerticesTypedMoveMergeAimFadeAndCone) {
   EXPECT_EQ(spot->lightDef.innerAngle, 10);
   EXPECT_STREQ(((intInputDef *)paramsGetPanel(pnLightDir)->fields[pfSpotF])->text, "10");
   stage(w, "spot_cone");
+  // shown again (the select tool rebuilds the panels), the off-light cone
+  // is held from below at the full one
+  clickTool(w, "Select a light");
+  ASSERT_NE(edit3d.selection, nullptr);
+  ASSERT_EQ(((selected3dDef *)edit3d.selection->element)->light, spot);
+  typeInto(w, paramsGetPanel(pnLightDir)->fields[pfSpotO], "5");
+  EXPECT_EQ(spot->lightDef.outerAngle, 10);
+  EXPECT_STREQ(((intInputDef *)paramsGetPanel(pnLightDir)->fields[pfSpotO])->text, "10");
+  stage(w, "spot_cone_bounded");
 
   programtest::quit(w);
   ASSERT_EQ(run.program.wait_for(std::chrono::seconds(20)), std::future_status::ready);
