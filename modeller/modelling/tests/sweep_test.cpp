@@ -422,6 +422,14 @@ TEST_F(Sweeps, RepeatedPathPointsKeepTheSectionsDirection) {
   for (int v = 0; v < 12; v++) EXPECT_NEAR(o->points[v].local.z, v < 8 ? 0 : 2, 1e-6) << v;
   freeObj3d(o);
   freeCurve3d(path);
+  // a path turning straight back: the section at the turn, where the
+  // neighbours coincide, keeps the direction before it and stands across x
+  path = pathThrough({{0, 0, 0}, {2, 0, 0}, {0, 0, 0}});
+  o = build3dExtrude(shape, path, 0, 1, 1);
+  ASSERT_NE(o, nullptr);
+  for (int v = 4; v < 8; v++) EXPECT_NEAR(o->points[v].local.x, 2, 1e-5) << v;
+  freeObj3d(o);
+  freeCurve3d(path);
   freeShape2d(shape);
 }
 
