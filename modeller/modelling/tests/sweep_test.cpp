@@ -280,10 +280,11 @@ TEST_F(Sweeps, EachOutlinePointFollowsThePathTurnedByItsOwnAngle) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->nbFaces, 4);
   // at (1, 1) the outline comes back along (1, -1) / sqrt 2: a turn of 315
-  // degrees; at (-1, 1) along (1, 1) / sqrt 2: 45 degrees
+  // degrees; at (-1, 1) along (1, 1) / sqrt 2: 45 degrees; at (-1, -1)
+  // along (-1, 1) / sqrt 2: 135; at (1, -1) along (-1, -1) / sqrt 2: 225
   const float r = (float)M_SQRT1_2;
-  const vector3d expected[2] = {{1 + r, 1 - r, 2}, {-1 + r, 1 + r, 2}};
-  for (int j = 0; j < 2; j++) {
+  const vector3d expected[4] = {{1 + r, 1 - r, 2}, {-1 + r, 1 + r, 2}, {-1 - r, -1 + r, 2}, {1 - r, -1 - r, 2}};
+  for (int j = 0; j < 4; j++) {
     EXPECT_NEAR(o->points[4 + j].local.x, expected[j].x, 1e-5) << j;
     EXPECT_NEAR(o->points[4 + j].local.y, expected[j].y, 1e-5) << j;
     EXPECT_EQ(o->points[4 + j].local.z, 2) << j;
