@@ -707,6 +707,8 @@ TEST(BooleanWindowLayout, ThePreviewFitsTheJointBoxAndTheResizeLaysTheWindowOut)
       {20, 0, 10, 0, 30, 0, 400.0f / 45},    // flat: the width alone
       {0, 10, 0, 30, 0, 40, 400.0f / 60},    // thin: the height alone
       {0, 0, 0, 0, 0, 0, 1},                 // two points at one place
+      {800, 100, 10, 10, 0, 0, 0.5f},        // wider than the preview: below 1
+      {100, 800, 10, 10, 0, 0, 0.5f},        // higher than the preview
   };
   for (const auto &f : fits) {
     shape2dDef *fa = newShape2d(), *fb = newShape2d();
@@ -735,6 +737,11 @@ TEST(BooleanWindowLayout, ThePreviewFitsTheJointBoxAndTheResizeLaysTheWindowOut)
   EXPECT_EQ(bool2dWin.keep.selected, 1);
   EXPECT_STREQ(bool2dWin.operations.tools[2].label, "A - B");
 
+  struct ScopedLineHeight {
+    int saved = lineHeight;
+    ScopedLineHeight() { lineHeight = 14; }
+    ~ScopedLineHeight() { lineHeight = saved; }
+  } font;
   bool2dWinResize(700, 600);
   const struct {
     const grObjDef *object;
