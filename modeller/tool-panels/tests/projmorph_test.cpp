@@ -291,6 +291,21 @@ TEST_F(ProjectorTest, AMonochromeGlossMapOfAnotherSizeIsResizedOnlyOnYes) {
   };
   textureProjGlossCallback(nullptr);
   EXPECT_EQ(p->glossTexture, same);
+  // of the diffuse width or height only: asked
+  for (int wide : {0, 1}) {
+    textureElemDef *half = newMonoTextureElem("half", newMonoRaster(wide ? 16 : 8, wide ? 8 : 16, 100));
+    addElemAtEnd(&edit3d.textures, half);
+    Dialogs::chosen() = half->midmap;
+    static int questions;
+    questions = 0;
+    edit3dHooks.displayWarningMsg = [](const char *, const char *, const char *, const char *, const char *) {
+      questions++;
+      return 2; /* "No" */
+    };
+    textureProjGlossCallback(nullptr);
+    EXPECT_EQ(questions, 1) << wide;
+    EXPECT_EQ(p->glossTexture, same) << wide;
+  }
 }
 
 TEST_F(ProjectorTest, FacesThatNoLongerExistArePassedOver) {
@@ -331,6 +346,7 @@ TEST_F(ProjectorTest, RemovingAProjectorClosesTheGapAndTheFirstBecomesCurrent) {
   EXPECT_EQ(obj->nbTextureProjections, 0);
   EXPECT_EQ(obj->textureProjections, nullptr);
   EXPECT_EQ(edit3d.action, actionObjSelect);
+  EXPECT_EQ(textureProjRmCallback(nullptr), 1);  // none left: nothing to remove
 }
 
 TEST_F(ProjectorTest, RemovingTheLastFaceProjectorLeavesForFaceSelection) {
