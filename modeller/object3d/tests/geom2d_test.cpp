@@ -180,6 +180,15 @@ TEST_F(Geom2d, PointInFaceProjectsOnTheFacesMainPlane) {
   EXPECT_EQ(pointInFace(&within, triangle, 0), 1);
   EXPECT_EQ(pointInFace(&beyond, triangle, 0), 0);
   freeObj3d(triangle);
+  // a peak above the x axis: a point on its right edge is outside, unlike
+  // the lower edge, and one left of it crosses both edges
+  obj3dDef *peak = meshOf({{0, 1, 0}, {2, 1, 0}, {1, 3, 0}}, {{0, 1, 2}});
+  const struct {
+    vector3d p;
+    int in;
+  } peakCases[] = {{{1.4f, 2, 0}, 1}, {{1.5f, 2, 0}, 0}, {{1.6f, 2, 0}, 0}, {{-1, 1.5f, 0}, 0}};
+  for (auto &c : peakCases) EXPECT_EQ(pointInFace(&c.p, peak, 0), c.in) << c.p.x << "," << c.p.y;
+  freeObj3d(peak);
   vector3d p = {0.5f, 0.5f, 0};
   EXPECT_EQ(pointInFace(&p, square, 1), 0);
   EXPECT_EQ(pointInFace(&p, square, -1), 0);
