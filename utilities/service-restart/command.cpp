@@ -10,20 +10,10 @@ namespace {
 
 void KillWord(Service service) { Stop(service); }
 
-// A service's -launch step: the input server is waited for, the media
-// server is followed by the 1.5 s wait, the desktop programs and other
-// servers are launched.
-void LaunchWord(Service service) {
-  if (service == kTracker || service == kDeskbar)
-    Launch(service);
-  else
-    StartServer(service);
-}
-
 void ResetWord(Service service) {
   Stop(service);
   if (service == kTracker || service == kDeskbar) Wait(kShortWait);
-  LaunchWord(service);
+  StartServer(service);
 }
 
 struct GroupWord {
@@ -69,7 +59,7 @@ bool Act(Verb verb, const char* word) {
     if (verb == kKill)
       KillWord(entry.service);
     else if (verb == kLaunch)
-      LaunchWord(entry.service);
+      StartServer(entry.service);
     else
       ResetWord(entry.service);
     return true;

@@ -82,19 +82,23 @@ MachineSummary ReadMachineSummary() {
     machine.usedPages = info.used_pages;
   }
   if (FILE* cpuinfo = fopen("/proc/cpuinfo", "r")) {
-    char line[256];
-    double mhz = 0;
-    while (fgets(line, sizeof line, cpuinfo) != nullptr) {
-      if (strncmp(line, "cpu MHz", 7) == 0) {
-        const char* colon = strchr(line, ':');
-        if (colon != nullptr) mhz = strtod(colon + 1, nullptr);
-        break;
-      }
-    }
+    machine.cpuClockHz = CpuClockHz(cpuinfo);
     fclose(cpuinfo);
-    if (mhz > 0 && mhz < 1e6) machine.cpuClockHz = (int64)(mhz * 1000000);
   }
   return machine;
+}
+
+int64 CpuClockHz(FILE* cpuinfo) {
+  char line[256];
+  double mhz = 0;
+  while (fgets(line, sizeof line, cpuinfo) != nullptr) {
+    if (strncmp(line, "cpu MHz", 7) == 0) {
+      const char* colon = strchr(line, ':');
+      if (colon != nullptr) mhz = strtod(colon + 1, nullptr);
+      break;
+    }
+  }
+  return mhz > 0 && mhz < 1e6 ? (int64)(mhz * 1000000) : 0;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct MachineSummary {
 // The machine this runs on: Intel architecture, processors and memory of
 // get_system_info, the clock of /proc/cpuinfo (0 when unknown).
 MachineSummary ReadMachineSummary();
+// The clock of the first "cpu MHz" line of a text laid out as
+// /proc/cpuinfo, read from its current place; 0 when there is none or it
+// is no positive number of MHz below a million.
+int64 CpuClockHz(FILE* cpuinfo);
 // Tests replace the reader; null restores the machine's.
 void SetMachineSummaryReader(MachineSummary (*reader)());
 // The five lines of the general-information view.

@@ -67,8 +67,9 @@ void Launch(Service service);
 void RunShell(ShellCommand command);
 void Wait(bigtime_t microseconds);
 
-// Starts one server as the custom launch does: the input server is waited
-// for, the media server is followed by the 1.5 s wait.
+// Starts one service as the custom launch does: the input server is waited
+// for, the media server is followed by the 1.5 s wait, any other service
+// (the desktop programs too) is launched.
 void StartServer(Service server);
 void StopAllServers();
 void StandardStart();

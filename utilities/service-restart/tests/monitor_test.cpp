@@ -16,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace sorvix;
@@ -32,7 +35,9 @@ TEST(RunningTime, CountsHoursAndMinutesWithTheRightUnit) {
       {0, "0 minutes"},
       {minute, "1 minute"},
       {59 * minute, "59 minutes"},
+      {60 * minute - 1, "59 minutes"},
       {60 * minute, "1 hour and 0 minutes"},
+      {61 * minute - 1, "1 hour and 0 minutes"},
       {61 * minute, "1 hour and 1 minute"},
       {90 * minute, "1 hour and 30 minutes"},
       {121 * minute, "2 hours and 1 minute"},
@@ -177,12 +182,59 @@ TEST(GeneralInfo, LinesForKnownAndUnknownMachines) {
        1,
        {"Non-standard paltform", "Processors: 4 running at 0 Mhz.", "Total memory: 0 Kb.",
         "Used memory: 0 Kb.", "Running apps: 1."}},
+      {{3, 2, 999999999, 0, 0},
+       0,
+       {"Non-standard paltform", "Processors: 2 running at 999 Mhz.", "Total memory: 0 Kb.",
+        "Used memory: 0 Kb.", "Running apps: 0."}},
       {{-1, 1, 1000000, 1, 1},
        12,
        {"Non-standard paltform", "Processor running at 1 Mhz.", "Total memory: 4 Kb.",
         "Used memory: 4 Kb.", "Running apps: 12."}},
   };
   for (const auto& c : cases) EXPECT_EQ(GeneralInfoLines(c.machine, c.apps), c.lines);
+}
+
+TEST(GeneralInfo, ClockIsTheFirstCpuMhzLineBelowAMillion) {
+  const struct {
+    const char* text;
+    int64 hz;
+  } cases[] = {
+      {"processor\t: 0\ncpu MHz\t\t: 2394.454\ncache size\t: 512 KB\n", 2394454000},
+      {"cpu MHz\t\t: 1800.000\ncpu MHz\t\t: 3000.000\n", 1800000000},
+      {"cpu MHz:733.5\n", 733500000},
+      {"cpu MHz\t\t: 999999\n", 999999000000},
+      {"cpu MHz\t\t: 1000000\n", 0},
+      {"cpu MHz\t\t: 0.5\n", 500000},
+      {"cpu MHz\t\t: 0\n", 0},
+      {"cpu MHz\t\t: -5\n", 0},
+      {"cpu MHz without a colon\n", 0},
+      {"cpu MH\t: 100\n", 0},
+      {"processor\t: 0\n", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    FILE* file = fmemopen(const_cast<char*>(c.text), strlen(c.text), "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(CpuClockHz(file), c.hz) << c.text;
+    fclose(file);
+  }
+}
+
+TEST(GeneralInfo, TheMachineHasItsProcessorsAndMemory) {
+  const MachineSummary machine = ReadMachineSummary();
+  EXPECT_EQ(machine.platformType, 2);
+  EXPECT_EQ(machine.cpuCount, (int32)std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_GT(machine.maxPages, 0);
+  EXPECT_GT(machine.usedPages, 0);
+  EXPECT_LE(machine.usedPages, machine.maxPages);
+  // The clock can move between two reads; it is known when the machine
+  // tells it.
+  if (FILE* cpuinfo = fopen("/proc/cpuinfo", "r")) {
+    if (CpuClockHz(cpuinfo) > 0) {
+      EXPECT_GT(machine.cpuClockHz, 0);
+    }
+    fclose(cpuinfo);
+  }
 }
 
 namespace {

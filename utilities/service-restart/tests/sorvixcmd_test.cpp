@@ -102,6 +102,23 @@ TEST_F(CommandLine, HelpComesWithNoArgumentsOrAfterEverythingElse) {
   EXPECT_EQ(Run({"-help", "-kill", "deskbar"}), 0);
   EXPECT_EQ(fTable.Log(), Lines{K(kDeskbar)});
   EXPECT_EQ(fOut.str(), kHelp);
+  // Started with no argument at all, not even its own name, the help
+  // names the tool as "sorvixcmd".
+  fOut.str("");
+  const char* none[] = {nullptr};
+  EXPECT_EQ(RunCommandLine(0, none, fOut), 0);
+  EXPECT_EQ(fOut.str(), kHelp);
+  const char* nameless[] = {nullptr, "-help", nullptr};
+  fOut.str("");
+  EXPECT_EQ(RunCommandLine(2, nameless, fOut), 0);
+  EXPECT_EQ(fOut.str(), kHelp);
+  // Otherwise it is named as it was started.
+  const char* started[] = {"/opt/sv", nullptr};
+  fOut.str("");
+  EXPECT_EQ(RunCommandLine(1, started, fOut), 0);
+  std::string named = kHelp;
+  named.replace(named.find("sorvixcmd"), 9, "/opt/sv");
+  EXPECT_EQ(fOut.str(), named);
 }
 
 TEST_F(CommandLine, UsageErrorsPrintTheirTextGoOnAndExitWith2) {
