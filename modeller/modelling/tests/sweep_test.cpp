@@ -429,6 +429,7 @@ TEST_F(Sweeps, RepeatedPathPointsKeepTheSectionsDirection) {
   o = build3dExtrude(shape, path, 0, 1, 1);
   ASSERT_NE(o, nullptr);
   for (int v = 4; v < 8; v++) EXPECT_NEAR(o->points[v].local.x, 2, 1e-5) << v;
+  EXPECT_NEAR(o->points[4].local.z, -1, 1e-5) << "turned onto +x, not -x: (1, 1) goes to z = -1";
   freeObj3d(o);
   freeCurve3d(path);
   freeShape2d(shape);
