@@ -203,4 +203,25 @@ TEST_F(Pane, OutsideChangesReachTheListThroughThePane) {
   });
 }
 
+// The saved sort of a pane: columns 1 to 4 in either direction; another
+// column gives the name, another mode ascending.
+TEST_F(Pane, TheSavedSortTakesColumnsOneToFourAndEitherDirection) {
+  Open();
+  const struct {
+    int column, mode;
+    int32 key, direction;
+  } cases[] = {{4, 1, 4, Descending}, {0, 1, 1, Descending}, {2, 0, 2, Ascending},
+               {5, 1, 1, Descending}, {1, 1, 1, Descending}, {3, 2, 3, Ascending},
+               {1, -1, 1, Ascending}};
+  for (const auto& c : cases) {
+    Locked([&] {
+      pane->UseSortAndMode(c.column, c.mode);
+      EXPECT_EQ(pane->list->GetSort(), c.key) << c.column << "/" << c.mode;
+      EXPECT_EQ(pane->list->GetSortMode(), c.direction) << c.column << "/" << c.mode;
+    });
+  }
+  Locked([&] { pane->UseSortAndMode(1, 1); });
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "sub", "e.txt", "c.txt", "a.txt"}));
+}
+
 }  // namespace
