@@ -235,6 +235,11 @@ TEST(ActivityLog, EventsComeBackInOrderWithTheirTimeThenNothing) {
     event.AddInt32("n", i);
     ASSERT_EQ(log.PostLogEvent(&event), 0);
   }
+  // No event, or one past the entry limit, is refused and adds nothing.
+  EXPECT_EQ(log.PostLogEvent(nullptr), -1);
+  BMessage huge('evnt');
+  huge.AddData("blob", B_RAW_TYPE, std::string(kMaxLogEntry, 'x').data(), kMaxLogEntry);
+  EXPECT_EQ(log.PostLogEvent(&huge), -1);
   for (int32 i = 0; i < 2; i++) {
     std::unique_ptr<BMessage> entry(log.GetNextEntry());
     ASSERT_NE(entry, nullptr) << i;
@@ -246,8 +251,31 @@ TEST(ActivityLog, EventsComeBackInOrderWithTheirTimeThenNothing) {
     EXPECT_EQ(std::string(stamp).size(), 22u) << stamp;  // "Sun Dec 13 08:05:09 AM"
   }
   EXPECT_EQ(log.GetNextEntry(), nullptr);
+  // An entry the disk had no room for is taken back whole: one posted
+  // after it is read next.
+  off_t size = 0;
+  ASSERT_EQ(BFile(temp.file(kLogFileName).c_str(), B_READ_ONLY).GetSize(&size), B_OK);
+  const int child = WithFileSizeLimit((rlim_t)size + 100, [&] {
+    BMessage big('evnt');
+    big.AddString("text", std::string(4096, 't').c_str());
+    return log.PostLogEvent(&big) == -1 ? 0 : 1;
+  });
+  EXPECT_EQ(child, 0) << "the post must fail";
+  BMessage after('evnt');
+  after.AddInt32("n", 2);
+  ASSERT_EQ(log.PostLogEvent(&after), 0);
+  std::unique_ptr<BMessage> next(log.GetNextEntry());
+  ASSERT_NE(next, nullptr) << "the entry after a failed one";
+  int32 n = -1;
+  EXPECT_EQ(next->FindInt32("n", &n), B_OK);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(log.GetNextEntry(), nullptr);
   ASSERT_EQ(log.EraseLogFile(), B_OK);
   EXPECT_EQ(log.GetNextEntry(), nullptr);
+  // After an erase the walk starts again at the first entry.
+  ASSERT_EQ(log.PostLogEvent(&after), 0);
+  next.reset(log.GetNextEntry());
+  EXPECT_NE(next, nullptr);
   Log nowhere("/nonexistent/folder");
   BMessage event('evnt');
   EXPECT_EQ(nowhere.PostLogEvent(&event), -1);

@@ -19,6 +19,7 @@
 #include <Errors.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <RadioButton.h>
 #include <Screen.h>
 #include <StatusBar.h>
 #include <Volume.h>
@@ -514,13 +515,28 @@ TEST(ReplaceDialog, AnswersThroughTheAskersVariables) {
       {0, {"Replace existing item"}, true, 2, false},
       {2, {"check"}, true, 2, true},
       {2, {"check", "check"}, true, 2, false},
+      {2, {"Rename existing item"}, true, 1, false},
+      {2, {"Skip this item"}, true, 0, false},
+      {0, {}, true, 0, false},
   };
+  const char* const kLabels[] = {"Skip this item", "Rename existing item", "Replace existing item"};
   for (const Case& c : cases) {
     int32 choice = c.initial;
     bool dontAsk = false;
     ReplaceDialog* dialog = new ReplaceDialog(&choice, &dontAsk, "\"a\" exists.", 0);
     // The check box and radio buttons are found by label.
     dialog->Lock();
+    // The radio button of the asker's choice starts on, and only it.
+    std::vector<std::string> on;
+    std::function<void(BView*)> collect = [&](BView* view) {
+      for (int32 i = 0; view != nullptr && i < view->CountChildren(); i++) {
+        BRadioButton* radio = dynamic_cast<BRadioButton*>(view->ChildAt(i));
+        if (radio != nullptr && radio->Value() == B_CONTROL_ON) on.push_back(radio->Label());
+        collect(view->ChildAt(i));
+      }
+    };
+    collect(dialog->ChildAt(0));
+    EXPECT_EQ(on, std::vector<std::string>{kLabels[c.initial]}) << c.initial;
     std::vector<BPoint> points;
     for (const char* name : c.clicks) {
       BView* found = nullptr;
@@ -562,42 +578,55 @@ TEST(ChoiceWindows, CloseBoxCancelsReturnContinuesAndTheDeleteBoxIsRead) {
   ASSERT_TRUE(testsupport::writeFile(dir.file("one"), "1"));
   ASSERT_TRUE(testsupport::writeFile(dir.file("two"), "2"));
   const std::vector<std::string> paths = {dir.file("one"), dir.file("two")};
-  for (bool closeBox : {true, false}) {
-    bool go = !closeBox;
+  enum Way { kCloseBox, kCancelButton, kReturn };
+  for (Way way : {kCloseBox, kCancelButton, kReturn}) {
+    bool go = way != kReturn;
     entry_ref chosen;
     FindChoiceWind* window = new FindChoiceWind(paths, &go, &chosen, "Tool");
     Asker asker;
     asker.Start(window);
     ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
-    if (closeBox) {
+    if (way == kCloseBox) {
       test_kit::WaitUntilIdle();
       test_kit::SavePng(window, testsupport::besideProgram("installer-multiple-items.png").c_str());
       test_kit::CloseBox(window);
-    } else
+    } else if (way == kCancelButton) {
+      test_kit::Click(window, BPoint(256, 199));  // "Cancel", left of "Continue"
+    } else {
       test_kit::TypeKey(window, kRawEnter, 0, "\n");
+    }
     ASSERT_TRUE(asker.Join()) << "the dialog's Go had not returned 30 s after it was answered";
-    EXPECT_EQ(!closeBox, go);
+    EXPECT_EQ(way == kReturn, go) << way;
     std::string path;
     ASSERT_EQ(B_OK, ref_to_path(&chosen, &path));
     EXPECT_EQ(dir.file("one"), path);
   }
 
-  bool go = false, remove = false;
-  RList<ArchivePatchItem*> patches;
-  PatchInfoWind* patching = new PatchInfoWind(&patches, &go, &remove);
-  EXPECT_TRUE(remove) << "ticked at first";
-  const BPoint box = centreOf(patching, "deleteoriginals");
-  const BPoint cont = centreOf(patching, "continuebutton");
-  Asker asker;
-  asker.Start(patching);
-  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(patching); }));
-  test_kit::Click(patching, BPoint(box.x - 90, box.y));
-  test_kit::WaitUntilIdle();
-  test_kit::SavePng(patching, testsupport::besideProgram("installer-patching.png").c_str());
-  test_kit::Click(patching, cont);
-  ASSERT_TRUE(asker.Join()) << "the dialog's Go had not returned 30 s after it was answered";
-  EXPECT_TRUE(go);
-  EXPECT_FALSE(remove);
+  // "Delete Original Files" unticked and "Continue"; unticked, ticked
+  // again and "Cancel".
+  for (bool cancel : {false, true}) {
+    bool go = cancel, remove = false;
+    RList<ArchivePatchItem*> patches;
+    PatchInfoWind* patching = new PatchInfoWind(&patches, &go, &remove);
+    EXPECT_TRUE(remove) << "ticked at first";
+    const BPoint box = centreOf(patching, "deleteoriginals");
+    const BPoint button = centreOf(patching, cancel ? "cancelbutton" : "continuebutton");
+    Asker asker;
+    asker.Start(patching);
+    ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(patching); }));
+    test_kit::Click(patching, BPoint(box.x - 90, box.y));
+    test_kit::WaitUntilIdle();
+    if (cancel) {
+      test_kit::Click(patching, BPoint(box.x - 90, box.y));
+      test_kit::WaitUntilIdle();
+    } else {
+      test_kit::SavePng(patching, testsupport::besideProgram("installer-patching.png").c_str());
+    }
+    test_kit::Click(patching, button);
+    ASSERT_TRUE(asker.Join()) << "the dialog's Go had not returned 30 s after it was answered";
+    EXPECT_EQ(go, !cancel);
+    EXPECT_EQ(remove, cancel);
+  }
 }
 
 TEST(WindowAsker, ChoosesALocationByIndexOrCancels) {
