@@ -81,6 +81,13 @@ TEST_F(CameraLightScript, ACameraPointsAtSceneObjectsOnlyAndFollowsTheirVertices
     vectorNorm(&toward);
     expectVec(camera->cameraDef.direction.local, toward.x, toward.y, toward.z);
   }
+  // A vertex the object has lost since it was pointed at (its last one
+  // deleted): the displacement goes from the centre.
+  zkmCameraSetPointedVertex(m, cam, 7);
+  box->mesh.nbPoints = 7;
+  zkmCameraSetPointedDelta(m, cam, vec(0, 0, 3));
+  box->mesh.nbPoints = 8;
+  expectVec(camera->target.local, box->center.local.x, box->center.local.y, box->center.local.z + 3);
   // Pointing at the object again starts from its centre, undisplaced,
   // and turns the camera to it; a vertex number below -1 changes nothing.
   camera->cameraDef.direction.local = {9, 9, 9};
@@ -120,6 +127,26 @@ TEST_F(CameraLightScript, PointReferencesWriteThroughAndLeaveTheRecordsHandleAli
 
   zkmCameraSetUp(m, cam, vec(0, 0, 3));
   expectVec(camera->cameraDef.up.local, 0, 0, 1);
+  zkmCameraSetUp(m, cam, 0);
+  expectVec(camera->cameraDef.up.local, 0, 0, 1);
+
+  // A new position leaves the direction as it was, for both; no point, no
+  // change, and no new target either.
+  camera->cameraDef.direction.local = {0, 0, -1};
+  light->lightDef.direction.local = {0, 1, 0};
+  camera->target.local = {4, 4, 4};
+  zkmCameraSetPos(m, cam, vec(1, 2, 3));
+  zkmLightSetPos(m, lit, vec(3, 2, 1));
+  zkmCameraSetPos(m, cam, 0);
+  zkmLightSetPos(m, lit, 0);
+  zkmCameraSetPointTo(m, cam, 0);
+  expectVec(camera->cameraDef.position.local, 1, 2, 3);
+  expectVec(light->lightDef.position.local, 3, 2, 1);
+  expectVec(camera->cameraDef.direction.local, 0, 0, -1);
+  expectVec(light->lightDef.direction.local, 0, 1, 0);
+  expectVec(camera->target.local, 4, 4, 4);
+  EXPECT_EQ(display(zkmCameraDisplay(m, "c", (int)cam)),
+            "c\n  name = Camera 1\n  pos\n    x = 1\n    y = 2\n    z = 3");
   zkmCameraSetName(m, cam, zksStrNewFromStr(m, ""));
   EXPECT_STREQ(camera->name, "Camera 1") << "an empty name is refused";
 }
@@ -191,11 +218,28 @@ TEST_F(CameraLightScript, RecordsThatLeftTheSceneAreNullEverywhere) {
   EXPECT_EQ(zkmCamera(m, cam), nullptr);
   delElem(&edit3d.cameras, camera);
   freeModelerCamera(camera);
+  for (uint32_t h : {0u, cam}) {
+    EXPECT_EQ(zkmCameraGetPos(m, h), 0u);
+    EXPECT_EQ(zkmCameraGetUp(m, h), 0u);
+    EXPECT_EQ(zkmCameraGetPointTo(m, h), 0u);
+    EXPECT_EQ(zkmCameraGetPointedObj(m, h), 0u);
+    EXPECT_EQ(zkmCameraGetPointedDelta(m, h), 0u);
+    zkmCameraSetPos(m, h, vec(1, 1, 1));
+    zkmCameraSetUp(m, h, vec(1, 1, 1));
+    zkmCameraSetPointTo(m, h, vec(1, 1, 1));
+  }
   for (uint32_t h : {0u, lit + 1, cam}) {
     EXPECT_EQ(zkmLightGetIntensity(m, h), 0);
     EXPECT_EQ(zkmLightGetPointedVertex(m, h), -1);
+    EXPECT_EQ(zkmLightGetPos(m, h), 0u);
+    EXPECT_EQ(zkmLightGetPointedObj(m, h), 0u);
+    EXPECT_EQ(zkmLightGetPointedDelta(m, h), 0u);
     zkmLightSetColor(m, h, 0);
+    zkmLightSetPos(m, h, vec(1, 1, 1));
   }
+  delElem(&edit3d.lights, light);
+  EXPECT_EQ(display(zkmLightDisplay(m, "l", (int)lit)), "l = NULL");
+  addElem(&edit3d.lights, light);
 }
 
 }  // namespace
