@@ -163,10 +163,10 @@ TEST_F(ProjectorTest, ATypedWidthBecomesTheExtentAndTheGuideSize) {
   paramsPanelDef *panel = paramsGetPanel(pnTextureProjPlane);
   ASSERT_NE(panel, nullptr);
   ((ffvalInputDef *)panel->fields[pfProjPlaneW])->value = 20;
-  ((ffvalInputDef *)panel->fields[pfProjPlaneH])->value = 10;
+  ((ffvalInputDef *)panel->fields[pfProjPlaneH])->value = 5;
   EXPECT_EQ(paramsTextureProjPlaneCallback(nullptr), 1);
   EXPECT_EQ(p->size.local.x, 20);
-  EXPECT_EQ(p->size.local.y, 10);
+  EXPECT_EQ(p->size.local.y, 5);
   EXPECT_FLOAT_EQ(edit3d.guideObj->matrix.m[0][0], 2);
   // a cylinder's typed height and loops
   textureProjCylinderCallback(nullptr);
@@ -341,6 +341,8 @@ TEST_F(ProjectorTest, RemovingAProjectorClosesTheGapAndTheFirstBecomesCurrent) {
   // the last, object-wide, leaves for object selection
   edit3d.projection = c;
   textureProjRmCallback(nullptr);
+  EXPECT_EQ(edit3d.projection, a);  // one left: it is current
+  EXPECT_EQ(edit3d.action, actionTextureProj);
   edit3d.projection = a;
   textureProjRmCallback(nullptr);
   EXPECT_EQ(obj->nbTextureProjections, 0);
