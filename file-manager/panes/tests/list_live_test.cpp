@@ -179,5 +179,41 @@ TEST_F(LiveTest, RootKeepsRowZeroAsAnEntry) {
   });
 }
 
+// A folder made beside the parent row alone stays below it, whether its
+// name sorts before ".." or the names sort the other way.
+TEST_F(LiveTest, ANewFolderNeverGoesAboveTheParentRow) {
+  Open(data);
+  const struct {
+    CLVSortMode mode;
+    const char* name;
+  } cases[] = {{Descending, "x"}, {Ascending, "!a"}};
+  for (const auto& c : cases) {
+    Locked([&] {
+      list->SetSortKey(1);
+      list->SetSortMode(1, c.mode);
+    });
+    Change(c.name, [&] { return mkdir(At(c.name).c_str(), 0755) == 0; });
+    EXPECT_EQ(Names(), (std::vector<std::string>{"..", c.name})) << c.mode;
+    Change(c.name, [&] { return rmdir(At(c.name).c_str()) == 0; });
+  }
+}
+
+// A new file goes after the files it equals in the key column, as a
+// stable sort of the rows in the order they came puts it.
+TEST_F(LiveTest, ANewFileGoesAfterTheFilesOfTheSameKey) {
+  WriteFile(At("a5"), 5);
+  WriteFile(At("c5"), 5);
+  Open(data);
+  Locked([&] {
+    list->SetSortKey(2);
+    list->SetSortMode(2, Ascending);
+  });
+  Change("b5", [&] {
+    WriteFile(At("b5"), 5);
+    return true;
+  });
+  EXPECT_EQ(Names(), (std::vector<std::string>{"..", "a5", "c5", "b5"}));
+}
+
 }  // namespace
 }  // namespace listtest
