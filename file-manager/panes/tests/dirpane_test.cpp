@@ -95,6 +95,17 @@ TEST_F(Pane, TheHeaderShowsTheFocusColourOnlyWhileItsPaneIsTheFocusedOne) {
   Locked([&] { EXPECT_TRUE(pane->GotFocus()); });
   Locked([&] { pane->MakeFocus(false); });
   EXPECT_EQ(HeaderPixel(), 0xD8D8D8u);
+  // A new focus colour shows at once, selected or not, until the pane is
+  // marked again.
+  Locked([&] {
+    pane->header->SetFocusColor(rgb_color{255, 0, 0, 255});
+    pane->header->Invalidate();
+  });
+  EXPECT_EQ(HeaderPixel(), 0xFF0000u);
+  Locked([&] { pane->MakeFocus(true); });
+  EXPECT_EQ(HeaderPixel(), 0xFF0000u);
+  Locked([&] { pane->MakeFocus(false); });
+  EXPECT_EQ(HeaderPixel(), 0xD8D8D8u);
 }
 
 TEST_F(Pane, TheHeaderKeepsAFolderPathLongerThanItsStripWhole) {
