@@ -69,8 +69,9 @@ TEST_F(MaterialScript, ValuesAreClampedIntoTheirBytes) {
   } rows[] = {
       {300, 0.5f, 300, 255, 127, 9},  // the group keeps its value when out of range
       {-4, 1.5f, 0, 0, 255, 0},       // 0: flat shading
-      {17, -0.2f, 255, 17, 0, 255},
-      {255, NAN, -1, 255, 0, 255},
+      {17, -0.2f, 255, 17, 0, 255},    {255, NAN, -1, 255, 0, 255},
+      {256, 1.0f, 256, 255, 255, 255},  // one past each byte
+      {-1, 0.999f, 254, 0, 254, 254},  {1, 0.0f, -1, 1, 0, 254},
   };
   zkmMaterialSetSmoothGroup(m, h, 9);
   for (const auto &r : rows) {
@@ -81,10 +82,23 @@ TEST_F(MaterialScript, ValuesAreClampedIntoTheirBytes) {
     EXPECT_EQ(zkmMaterialGetShininess(m, h), r.storedShininess);
     EXPECT_EQ(mat->transparency, r.storedFraction) << r.fraction;
     EXPECT_FLOAT_EQ(zkmMaterialGetReflexivity(m, h), r.storedFraction / 255.0f);
+    EXPECT_FLOAT_EQ(zkmMaterialGetTransparency(m, h), r.storedFraction / 255.0f);
     EXPECT_EQ(zkmMaterialGetSmoothGroup(m, h), r.storedGroup) << r.group;
   }
+  zkmMaterialSetNoShading(m, h, true);
+  EXPECT_EQ(mat->noShading, 1);
+  zkmMaterialSetNoShading(m, h, false);
+  EXPECT_EQ(mat->noShading, 0);
   EXPECT_EQ(display(zkmMaterialDisplay(m, "mat", (int)h)), "mat\n  name = metal\n  id = 7");
+
+  // No material: nothing back.
   EXPECT_EQ(zkmMaterialGetShininess(m, 0), 0);
+  EXPECT_EQ(zkmMaterialGetAmbientColor(m, 0), 0);
+  EXPECT_EQ(zkmMaterialGetDiffuseColor(m, 0), 0);
+  EXPECT_EQ(zkmMaterialGetSpecularColor(m, 0), 0);
+  EXPECT_EQ(zkmMaterialGetSmoothGroup(m, 0), 0);
+  EXPECT_FALSE(zkmMaterialGetNoShading(m, 0));
+  EXPECT_EQ(display(zkmMaterialDisplay(m, "mat", 0)), "mat = NULL");
 }
 
 TEST_F(SceneScript, ATextureTakesACopyOfTheScriptsRasterAndRebuildsItsChain) {
@@ -94,13 +108,18 @@ TEST_F(SceneScript, ATextureTakesACopyOfTheScriptsRasterAndRebuildsItsChain) {
   uint32_t txt = zkmTextureHandle(m, texture);
   uint32_t own = zkmTextureGetRaster(m, txt);
   EXPECT_EQ(zksRaster(m, own), texture->raster) << "a reference to the element's raster";
+  zkmTextureSetRaster(m, txt, own);
+  EXPECT_EQ(zksRaster(m, own), texture->raster) << "its own raster given back changes nothing";
 
+  // Replaced twice: the second copy may lie where the first image lay, and
+  // the old reference must not reach it.
   uint32_t made = zksRasterNew(m, 64, 32, 0xff0000);
+  zkmTextureSetRaster(m, txt, zksRasterNew(m, 8, 8, 0));
   zkmTextureSetRaster(m, txt, made);
+  EXPECT_EQ(zksRaster(m, own), nullptr) << "the replaced raster's reference is gone";
   EXPECT_EQ(texture->midmap, chain) << "meshes keep pointing at the same chain";
   EXPECT_EQ(chain->width, 64);
   EXPECT_EQ(chain->height, 32);
-  EXPECT_EQ(zksRaster(m, own), nullptr) << "the replaced raster's reference is gone";
   zksRaster(m, made)->pixels[0] = 0x00ff00;
   EXPECT_EQ(texture->raster->pixels[0], 0xff0000) << "later changes of the script's raster stay there";
   EXPECT_EQ(display(zkmTextureDisplay(m, "t", (int)txt)), "t\n  name = wood\n  width = 64\n  height = 32");
@@ -108,6 +127,13 @@ TEST_F(SceneScript, ATextureTakesACopyOfTheScriptsRasterAndRebuildsItsChain) {
   zkmTextureSetRaster(m, txt, 0);
   zkmTextureSetRaster(m, 0, made);
   EXPECT_EQ(texture->raster->width, 64);
+  EXPECT_EQ(zkmTextureGetRaster(m, 0), 0u);
+  EXPECT_EQ(display(zkmTextureDisplay(m, "t", 0)), "t = NULL");
+  textureElemDef *empty = newTextureElem("none", nullptr);
+  addElem(&edit3d.textures, empty);
+  EXPECT_EQ(display(zkmTextureDisplay(m, "t", (int)zkmTextureHandle(m, empty))),
+            "t\n  name = none\n  width = 0\n  height = 0")
+      << "a texture without an image yet";
 }
 
 TEST_F(SceneScript, ATexturesRasterIsLentOnlyWhileTheSceneKeepsIt) {
@@ -186,6 +212,22 @@ TEST_F(ProceduralMaterial, TexturesTheSelectedObjectIntoOneAtlasThatBecomesAGene
   textureListRemoveUnused();
   EXPECT_EQ(nbElem(edit3d.textures), 1);
   EXPECT_EQ(mesh.textures[0], textureElemOfName(&edit3d, name.c_str())->midmap);
+}
+
+TEST_F(ProceduralMaterial, AReplacedImageIsGoneFromEveryLoadedScriptToo) {
+  scriptMachineDef *other = checker->machine;
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, m);
+  textureElemDef *texture = newTextureElem("wood", newRaster(16, 16, 0x808080));
+  addElem(&edit3d.textures, texture);
+  uint32_t theirs = zkmTextureGetRaster(other, zkmTextureHandle(other, texture));
+  ASSERT_EQ(zksRaster(other, theirs), texture->raster);
+  // Replaced twice, so that a copy may lie where the first image lay.
+  uint32_t txt = zkmTextureHandle(m, texture);
+  uint32_t made = zksRasterNew(m, 64, 32, 0xff0000);
+  zkmTextureSetRaster(m, txt, zksRasterNew(m, 8, 8, 0));
+  zkmTextureSetRaster(m, txt, made);
+  EXPECT_EQ(zksRaster(other, theirs), nullptr);
 }
 
 }  // namespace
