@@ -81,9 +81,6 @@ static int iconChosen(grObjDef *) {
     h = 100;
     w = (int)(100.0f * ((float)raster->width / (float)raster->height));
   }
-  /* a picture 100 times longer than high still gives a row of pixels */
-  if (w < 1) w = 1;
-  if (h < 1) h = 1;
   if (draw->edit->icon) freeRaster(draw->edit->icon);
   draw->edit->icon = zoomRaster(raster, w, h);
   return 1;

@@ -73,6 +73,7 @@ TEST_F(CameraLightTools, NewCamerasAndLightsTakeTheSmallestUnusedNumberWherePres
   EXPECT_EQ(spot->lightDef.innerAngle, 45);
   EXPECT_EQ(spot->lightDef.outerAngle, 90);
   EXPECT_FLOAT_EQ(spot->lightDef.cosInner, floatCos(45));
+  EXPECT_FLOAT_EQ(spot->lightDef.cosOuter, floatCos(90));
   EXPECT_TRUE(same(spot->lightDef.direction.local, {0, -1, 0})) << "aimed at the origin";
   // a deleted name is taken again
   delElem(&edit3d.lights, point);
@@ -88,20 +89,23 @@ TEST_F(CameraLightTools, NewCamerasAndLightsTakeTheSmallestUnusedNumberWherePres
 
 TEST_F(CameraLightTools, APressSelectsCamerasStrictlyInsideTheBoxAndLightsOnItsBounds) {
   const struct {
-    int dx;
+    int dx, dy;
     bool camera, light;
-  } cases[] = {{2, true, true}, {3, false, true}, {4, false, false}};
+  } cases[] = {{2, 0, true, true},   {3, 0, false, true},   {4, 0, false, false}, {0, -2, true, true},
+               {0, -3, false, true}, {0, -4, false, false}, {-3, 3, false, true}, {2, 2, true, true}};
   modelerCameraDef *camera = addCamera("Camera00", {0, 0, 0}, {0, 0, 50});
   modelerLightDef *light = addLight("light00", {0, 0, 0}, 0);
   for (const auto &c : cases) {
     edit3dEmptySelection(&edit3d);
     setAction(actionCameraSelect, selKindCamera);
-    press(200 + c.dx, 200);
-    EXPECT_EQ(edit3d.selection && ((selected3dDef *)edit3d.selection->element)->camera == camera, c.camera) << c.dx;
+    press(200 + c.dx, 200 + c.dy);
+    EXPECT_EQ(edit3d.selection && ((selected3dDef *)edit3d.selection->element)->camera == camera, c.camera)
+        << c.dx << "," << c.dy;
     edit3dEmptySelection(&edit3d);
     setAction(actionLightSelect, selKindLight);
-    press(200 + c.dx, 200);
-    EXPECT_EQ(edit3d.selection && ((selected3dDef *)edit3d.selection->element)->light == light, c.light) << c.dx;
+    press(200 + c.dx, 200 + c.dy);
+    EXPECT_EQ(edit3d.selection && ((selected3dDef *)edit3d.selection->element)->light == light, c.light)
+        << c.dx << "," << c.dy;
   }
 }
 

@@ -65,6 +65,26 @@ TEST_F(ObjectTools, ScalingFollowsTheMaximumCornerByAbsoluteFactorsAboutThePivot
     EXPECT_TRUE(same(cube->mesh.points[0].local, {-c.corner.x, -c.corner.y, -20}, 1e-5f)) << c.x << "," << c.y;
   }
   EXPECT_EQ(edit3d.undoCount, 4);
+  // About a pivot off the origin, (5, 0, 0): x by |10 - 5| / |20 - 5|; a
+  // selection flat in z (its maximum's z on the pivot's) keeps factor 1 there.
+  for (int flat = 0; flat < 2; flat++) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *cube = addObject(centredCube(20), "Cube");
+    if (flat) {
+      matrix3d squash;
+      matrixSetUnit(&squash);
+      squash.m[2][2] = 0;
+      editObj3dTransform(cube, &squash);
+    }
+    cube->pivot.local = {5, 0, 0};
+    setAction(actionObjScale, selKindObject);
+    press(220, 180);
+    dragTo(210, 190);
+    release(210, 190);
+    float z = flat ? 0 : 20;
+    EXPECT_TRUE(same(cube->mesh.points[7].local, {10, 10, z}, 1e-5f)) << flat;
+    EXPECT_TRUE(same(cube->mesh.points[0].local, {5 - 25 / 3.0f, -10, -z}, 1e-4f)) << flat;
+  }
 }
 
 TEST_F(ObjectTools, RotationTurnsWholeDegreesAboutTheViewAxisThroughThePivot) {
@@ -94,6 +114,91 @@ TEST_F(ObjectTools, RotationTurnsWholeDegreesAboutTheViewAxisThroughThePivot) {
   EXPECT_EQ(logLines(), std::vector<std::string>(4, "object: scale rotate"));
 }
 
+static int lastCursor = -1;
+
+TEST_F(ObjectTools, TheCursorShowsTheHandleUnderThePointerAndComesBackAtTheRelease) {
+  // The cube's centre and pivot at pixel (200, 200), its maximum corner at
+  // (220, 180); a handle reaches boxWidth (3) pixels each way.
+  editObj3dDef *cube = addObject(centredCube(20), "Cube");
+  edit3dHooks.setCursor = [](int cursor) { lastCursor = cursor; };
+  const int none = -1;
+  const struct {
+    int action, x, y, cursor;
+  } hovers[] = {{actionObjSelect, 203, 197, CURSOR_MOVE},
+                {actionObjSelect, 204, 200, CURSOR_DEFAULT},
+                {actionObjMove, 203, 203, CURSOR_MOVE},
+                {actionObjMove, 200, 204, CURSOR_DEFAULT},
+                {actionObjMove, 200, 250, CURSOR_DEFAULT},
+                {actionObjMove, 250, 200, CURSOR_DEFAULT},
+                {actionObjRotate, 217, 183, CURSOR_ROTATE},
+                {actionObjRotate, 224, 180, CURSOR_DEFAULT},
+                {actionObjScale, 223, 177, CURSOR_SCALE},
+                {actionObjScale, 220, 176, CURSOR_DEFAULT},
+                {actionObjPivot, 197, 203, CURSOR_MOVE},
+                {actionObjPivot, 196, 200, CURSOR_DEFAULT},
+                {actionObjDup, 200, 200, none}};
+  for (const auto &c : hovers) {
+    setAction(c.action, selKindObject);
+    lastCursor = none;
+    send(grEvMove, c.x, c.y);
+    EXPECT_EQ(lastCursor, c.cursor) << c.action << " at " << c.x << "," << c.y;
+  }
+  // A press on the handle shows the tool's cursor, and its release the
+  // default one; a press beside it, or with nothing selected, changes
+  // nothing.
+  const struct {
+    int action, x, y, pressed;
+    bool selected;
+  } presses[] = {{actionObjMove, 203, 197, CURSOR_MOVE, true},   {actionObjRotate, 223, 183, CURSOR_ROTATE, true},
+                 {actionObjScale, 217, 177, CURSOR_SCALE, true}, {actionObjRotate, 224, 180, none, true},
+                 {actionObjScale, 220, 184, none, true},         {actionObjRotate, 200, 200, none, false},
+                 {actionObjScale, 200, 200, none, false}};
+  for (const auto &c : presses) {
+    SCOPED_TRACE(testing::Message() << c.action << " at " << c.x << "," << c.y);
+    if (c.selected)
+      selectObjects({cube});
+    else
+      edit3dEmptySelection(&edit3d);
+    setAction(c.action, selKindObject);
+    lastCursor = none;
+    press(c.x, c.y);
+    EXPECT_EQ(lastCursor, c.pressed);
+    release(c.x, c.y);
+    if (c.pressed != none) {
+      EXPECT_EQ(lastCursor, CURSOR_DEFAULT);
+    }
+  }
+  selectObjects({cube});
+  setAction(actionObjSelect, selKindObject);
+  press(200, 200);
+  lastCursor = none;
+  release(200, 200);
+  EXPECT_EQ(lastCursor, CURSOR_DEFAULT);
+  // The release ends the grab: a drag after it moves nothing.
+  selectObjects({cube});
+  click(200, 200);
+  selectObjects({cube});
+  dragTo(230, 200);
+  EXPECT_TRUE(same(cube->center.local, {0, 0, 0}));
+}
+
+TEST_F(ObjectTools, TurnAnglesAreWholeDegreesCountedAgainstTheViewAxis) {
+  // From the reference r to the direction v, seen along the axis (0, 0, 1):
+  // anticlockwise in the view's x, y is under 180, clockwise above; a zero
+  // vector turns by nothing; a product past 1 (rounding) counts as 1.
+  const float c1 = cosf(1 * (float)M_PI / 180), s1 = sinf(1 * (float)M_PI / 180);
+  const struct {
+    vector3d r, v;
+    int degrees;
+  } cases[] = {{{1, 0, 0}, {1, 0, 0}, 0},      {{1, 0, 0}, {-1, 0, 0}, 180}, {{1, 0, 0}, {0, 1, 0}, 90},
+               {{1, 0, 0}, {0, -1, 0}, 270},   {{1, 0, 0}, {c1, s1, 0}, 1},  {{1, 0, 0}, {c1, -s1, 0}, 359},
+               {{0, 0, 0}, {0, 1, 0}, 0},      {{1, 0, 0}, {0, 0, 0}, 0},    {{1, 0, 0}, {1.5f, 0, 0}, 0},
+               {{1, 0, 0}, {-1.5f, 0, 0}, 180}};
+  const vector3d axis = {0, 0, 1};
+  for (const auto &c : cases)
+    EXPECT_EQ(ed3dToolAngle(&c.r, &c.v, &axis), c.degrees) << c.v.x << "," << c.v.y << " from " << c.r.x;
+}
+
 TEST_F(ObjectTools, AClickWithoutMotionChangesNothingAndLeavesNoUndoStep) {
   const struct {
     int action;
@@ -121,6 +226,15 @@ TEST_F(ObjectTools, AClickWithoutMotionChangesNothingAndLeavesNoUndoStep) {
     EXPECT_EQ(edit3d.undoCount, 0) << c.action;
   }
   EXPECT_EQ(logLines(), std::vector<std::string>{}) << "nothing done, nothing logged";
+  // Nor does a drag event at the press move an object off the grid onto it.
+  edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 4;
+  editObj3dDef *off = addObject(centredCube(5), "Off");
+  editObj3dTranslate(off, 1, 1, 0);
+  setAction(actionObjSelect, selKindObject);
+  press(201, 199);
+  dragTo(201, 199);
+  release(201, 199);
+  EXPECT_TRUE(same(off->center.local, {1, 1, 0}));
 }
 
 TEST_F(ObjectTools, SelectAndPivotDragsPushTheirStepAtTheFirstMotion) {
@@ -178,6 +292,31 @@ TEST_F(ObjectTools, SelectPicksByCentreAddsWithShiftAndStepsThroughTheScene) {
   std::vector<std::string> expected = {"object: select object", "object: add to selection", "object: select next",
                                        "object: select next", "object: select next"};
   EXPECT_EQ(logLines(), expected);
+  EXPECT_EQ(calls().back(), "update");
+  // A click on a selected object's centre takes it out of the selection.
+  selectObjects({a, c});
+  click(240, 200);
+  ASSERT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, a);
+  // Without Shift, a click on another object makes it the only one.
+  click(240, 200);
+  ASSERT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, c);
+  // A press on it whose release went to another tool is forgotten by the
+  // next press, which grabs nothing.
+  selectObjects({c});
+  press(240, 200);
+  press(150, 150);
+  dragTo(160, 150);
+  release(160, 150);
+  EXPECT_TRUE(same(c->center.local, {40, 0, 0}));
+}
+
+TEST_F(ObjectTools, SelectNextInAnEmptySceneDoesNothing) {
+  setAction(actionObjSelect, selKindObject);
+  key('n');
+  EXPECT_EQ(edit3d.selection, nullptr);
+  EXPECT_EQ(logLines(), std::vector<std::string>{});
 }
 
 TEST_F(ObjectTools, DuplicationDragsCopiesThatBecomeTheSelection) {

@@ -65,7 +65,7 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
   for (const auto &c : sizes) {
     freeRaster(draw_->raster);
     draw_->raster = newRaster(c.width, c.height, 0x102030);
-    choose(ed3ddrawViewPopup(&view_), 14);
+    EXPECT_EQ(choose(ed3ddrawViewPopup(&view_), 14), 1);
     ASSERT_NE(edit3d.icon, nullptr);
     EXPECT_EQ(edit3d.icon->width, c.iconWidth) << c.width << " x " << c.height;
     EXPECT_EQ(edit3d.icon->height, c.iconHeight) << c.width << " x " << c.height;
@@ -76,9 +76,14 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
     EXPECT_EQ(ed3ddrawViewPopup(&view_)->nbItems, type == ED3D_FLAT || type == ED3D_PHONG ? 15 : 13) << type;
   }
   draw_->drawType = ED3D_FLAT;
-  // Without a picture (8-bit drawing) the item is left out.
+  // Without a picture (8-bit drawing) the item is left out; chosen from a
+  // popup built before the picture went, it keeps the icon.
+  popup = ed3ddrawViewPopup(&view_);
+  rasterDef *icon = edit3d.icon;
   freeRaster(draw_->raster);
   draw_->raster = nullptr;
+  EXPECT_EQ(choose(popup, 14), 1);
+  EXPECT_EQ(edit3d.icon, icon);
   EXPECT_EQ(ed3ddrawViewPopup(&view_)->nbItems, 13);
 }
 
@@ -141,9 +146,26 @@ TEST_F(ViewPopups, EveryListedCameraAndSpotLightWorks) {
 }
 
 TEST_F(ViewPopups, TheFromMenuStopsAt64Items) {
-  for (int i = 0; i < 70; i++) addCamera("C", {0, 0, 0}, {0, 0, 1});
-  addLight("spot", 1, {0, 0, 0}, {0, 0, 1});
-  EXPECT_EQ(ed3ddrawViewSettingPopup(&view_)->nbItems, 64);
+  // Two spot lights after the ten fixed items and the cameras: one
+  // separator before them, and only while a light entry fits after it.
+  addLight("spot a", 1, {0, 0, 0}, {0, 0, 1});
+  addLight("spot b", 1, {0, 0, 0}, {0, 0, 1});
+  const struct {
+    int cameras, items, lights;
+  } cases[] = {{0, 13, 2}, {51, 64, 2}, {52, 64, 1}, {53, 63, 0}, {54, 64, 0}, {70, 64, 0}};
+  int added = 0;
+  for (const auto &c : cases) {
+    for (; added < c.cameras; added++) addCamera("C", {0, 0, 0}, {0, 0, 1});
+    popupMenuDef *from = ed3ddrawViewSettingPopup(&view_);
+    EXPECT_EQ(from->nbItems, c.items) << c.cameras;
+    int separators = 0, lights = 0;
+    for (int i = 10 + c.cameras; i < from->nbItems; i++) {
+      separators += from->items[i].text == nullptr;
+      lights += from->items[i].text != nullptr && strncmp(from->items[i].text, "spot", 4) == 0;
+    }
+    EXPECT_EQ(separators, c.lights > 0 ? 1 : 0) << c.cameras;
+    EXPECT_EQ(lights, c.lights) << c.cameras;
+  }
 }
 
 TEST_F(ViewPopups, TheConfigurationZoomListShowsCustomValues) {
@@ -155,6 +177,14 @@ TEST_F(ViewPopups, TheConfigurationZoomListShowsCustomValues) {
   draw_->zoom = 2;
   ed3ddrawCfgWinBuild(&view_);
   EXPECT_STREQ(ed3ddrawCfgZoomText(), "2");
+  // A zoom of the list, the first or the last, leaves the custom entry's
+  // text as it was.
+  for (float listed : {8.0f, 2.0f, 0.1f}) {
+    draw_->zoom = listed;
+    ed3ddrawCfgWinBuild(&view_);
+    ed3ddrawCfgChooseZoom(12);
+    EXPECT_FLOAT_EQ(draw_->zoom, 1.5f) << listed;
+  }
 }
 
 TEST_F(ViewPopups, PlacementAnglesComeIntoZeroTo360) {
@@ -176,8 +206,9 @@ TEST_F(ViewPopups, PlacementAnglesComeIntoZeroTo360) {
   draw_->backImage.raster = nullptr;
   freeRaster(draw_->backRaster);
   draw_->backRaster = nullptr;
-  ed3ddrawCfgPlace(1, 1, 1, 1, 0);
+  EXPECT_EQ(ed3ddrawCfgPlace(1, 1, 1, 1, 0), 1);
   EXPECT_EQ(draw_->backRaster, nullptr);
+  EXPECT_EQ(draw_->backImage.x, 3);
 }
 
 // A small picture with varied pixels.
@@ -194,9 +225,18 @@ TEST_F(ViewPopups, InvertingTwiceRestoresThePicture) {
   draw_->backImage.raster = dupRaster(picture);
   ed3ddrawCfgWinBuild(&view_);
   ed3ddrawCfgChooseFilter(11);
-  EXPECT_EQ(draw_->backImage.raster->pixels[5], 0xFFFFFF - picture->pixels[5]);
+  for (int i : {0, 5, 9 * 7 - 1}) EXPECT_EQ(draw_->backImage.raster->pixels[i], 0xFFFFFF - picture->pixels[i]) << i;
   ed3ddrawCfgChooseFilter(11);
   EXPECT_EQ(memcmp(draw_->backImage.raster->pixels, picture->pixels, 9 * 7 * sizeof(int)), 0);
+  // The empty entry filters nothing, and without a picture no entry does.
+  rasterDef *kept = draw_->backImage.raster;
+  EXPECT_EQ(ed3ddrawCfgChooseFilter(0), 1);
+  EXPECT_EQ(draw_->backImage.raster, kept);
+  EXPECT_EQ(memcmp(kept->pixels, picture->pixels, 9 * 7 * sizeof(int)), 0);
+  freeRaster(draw_->backImage.raster);
+  draw_->backImage.raster = nullptr;
+  EXPECT_EQ(ed3ddrawCfgChooseFilter(1), 1);
+  EXPECT_EQ(draw_->backImage.raster, nullptr);
   freeRaster(picture);
 }
 

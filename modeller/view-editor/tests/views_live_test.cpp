@@ -218,13 +218,17 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   edit3d.action = actionViewZoom;
 
-  int placedWidth = 0, placedHeight = 0, angle = -1, imagePixel = -1;
+  int placedWidth = 0, placedHeight = 0, angle = -1, imagePixel = -1, drawType = -1, iso = -1, light = -1;
   float scaleX = 0;
   test_kit::Capture shot;
   porttest::runPort(
       [&] {
         openMainViews();
+        records[0]->drawType = ED3D_WIRE_VISIBLE;
         if (addWindow(&window, CENTERED, CENTERED, "Views", 2 * SIDE, 2 * SIDE)) mainBlockLoop();
+        drawType = records[0]->drawType;
+        iso = records[0]->isoView;
+        light = records[0]->lightAtUser;
         placedWidth = records[0]->backRaster ? records[0]->backRaster->width : 0;
         placedHeight = records[0]->backRaster ? records[0]->backRaster->height : 0;
         angle = records[0]->backImage.angle;
@@ -258,6 +262,10 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         savePicture(w, "views_background.png");
         test_kit::TypeKey(w, server::kRawEscape);
       });
+  // The window showed the view's own settings and gave them back at Ok.
+  EXPECT_EQ(drawType, ED3D_WIRE_VISIBLE);
+  EXPECT_EQ(iso, 1);
+  EXPECT_EQ(light, 1);
   EXPECT_EQ(placedWidth, 120);
   EXPECT_EQ(placedHeight, 40);
   EXPECT_EQ(angle, 360);
