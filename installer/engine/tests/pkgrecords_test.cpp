@@ -225,6 +225,38 @@ TEST(Upgrades, OffersOfOneVersionMergeAndAnOfferWithoutPriceIsDropped) {
   ASSERT_EQ(again.CountItems(), 1);
   EXPECT_EQ(again.ItemAt(0)->FindFloat("fprice", &price), B_OK);
   EXPECT_EQ(again.SetTo(nullptr), -1);
+
+  // Another version stays an offer of its own, and the offer of version 42
+  // behind it still takes a later one of 42: a dearer price is not taken,
+  // a language already there in other letters is not added, a new
+  // platform is.
+  BMessage other = offer("44", "12.0", "English"), dearer = offer("42", "9.0", "english");
+  dearer.ReplaceString("platform", "ppc");
+  list.AddUpgrade(&other);
+  list.AddUpgrade(&dearer);
+  ASSERT_EQ(list.CountItems(), 2);
+  EXPECT_EQ(list.ItemAt(1)->FindInt64("versionid", &version), B_OK);
+  EXPECT_EQ(version, 44);
+  EXPECT_EQ(merged->FindFloat("fprice", &price), B_OK);
+  EXPECT_FLOAT_EQ(price, 8.0f);
+  EXPECT_FALSE(merged->HasString("language", 2));
+  const char* platform = nullptr;
+  EXPECT_EQ(merged->FindString("platform", 1, &platform), B_OK);
+  EXPECT_STREQ(platform, "ppc");
+  // A new offer goes where it is asked, or last past the end.
+  struct Place {
+    int64 version;
+    int32 index;
+    int32 at;
+  } places[] = {{45, 0, 0}, {46, 3, 3}, {47, 9, 4}, {48, -1, 5}};
+  for (const Place& p : places) {
+    BMessage raw;
+    raw.AddInt64("versionid", p.version);
+    list.AddUpgrade(new UpgradeItem(&raw), p.index);
+    ASSERT_EQ(list.CountItems(), 3 + (int32)(&p - places));
+    EXPECT_EQ(list.ItemAt(p.at)->FindInt64("versionid", &version), B_OK);
+    EXPECT_EQ(version, p.version) << p.index;
+  }
 }
 
 TEST(ActivityLog, EventsComeBackInOrderWithTheirTimeThenNothing) {
