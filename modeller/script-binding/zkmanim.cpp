@@ -147,8 +147,10 @@ float zkmKeyframeGetTime(scriptMachineDef *m, uint32_t key) {
 }
 void zkmKeyframeSetTime(scriptMachineDef *m, uint32_t key, float time) {
   keyframeDef *k = zkmKeyframe(m, key);
-  /* Times past the range of milliseconds a keyframe holds are refused. */
-  if (k && time >= 0.0f && time < 2147483.0f) k->time = (int)(time * 1000.0f);
+  /* Times past the range of milliseconds a keyframe holds are refused
+     (2^31 is the first float milliseconds that do not fit). */
+  float ms = time * 1000.0f;
+  if (k && time >= 0.0f && ms < 2147483648.0f) k->time = (int)ms;
 }
 
 static void locateJoints(scriptMachineDef *, void *owner, scriptIteratorDef *it) {

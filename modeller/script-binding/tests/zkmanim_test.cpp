@@ -60,10 +60,18 @@ TEST_F(AnimScript, KeyframeTimesCrossInSecondsAndJointsChangeFreely) {
   zkmKeyframeSetTime(m, key, 1.2345f);
   EXPECT_EQ(walkSeq->keyframes[0]->time, 1234);
   EXPECT_FLOAT_EQ(zkmKeyframeGetTime(m, key), 1.234f);
-  for (float refused : {-1.0f, 3e9f, NAN}) {
+  for (float refused : {-1.0f, 3e9f, NAN, 2147483.75f}) {  // the last: 2^31 ms
     zkmKeyframeSetTime(m, key, refused);
     EXPECT_EQ(walkSeq->keyframes[0]->time, 1234) << refused;
   }
+  zkmKeyframeSetTime(m, key, 2147483.5f);
+  EXPECT_EQ(walkSeq->keyframes[0]->time, 2147483520) << "the last float milliseconds that fit";
+  zkmKeyframeSetTime(m, key, 0);
+  EXPECT_EQ(walkSeq->keyframes[0]->time, 0);
+  walkSeq->keyframes[0]->time = 1234;
+  walkSeq->duration = 2500;
+  EXPECT_FLOAT_EQ(zkmSequenceGetDuration(m, seq), 2.5f);
+  EXPECT_EQ(display(zkmSequenceDisplay(m, "s", (int)seq)), "s\n  name = walk\n  dt = 2.5\n  #keys = 1");
 
   std::vector<int32_t> joints = walk(zkmKeyframeGetJoints(m, key));
   ASSERT_EQ(joints.size(), 4u);
@@ -76,6 +84,21 @@ TEST_F(AnimScript, KeyframeTimesCrossInSecondsAndJointsChangeFreely) {
   EXPECT_EQ(zkmJointGetValue(m, joint, 1), 45);
   EXPECT_EQ(display(zkmJointDisplay(m, "j", (int)joint)),
             "j\n  bone = " + std::string(bone->name) + "\n  rx = 45\n  ry = 0\n  rz = 0");
+  zkmJointSetValue(m, joint, 0, 1.5f);
+  bone->joint = JOINT_TRANSLATION;
+  EXPECT_EQ(display(zkmJointDisplay(m, "j", (int)joint)), "j\n  bone = " + std::string(bone->name) + "\n  t = 1.5");
+  bone->joint = JOINT_FIXED;
+  EXPECT_EQ(display(zkmJointDisplay(m, "j", (int)joint)), "j\n  bone = " + std::string(bone->name) + "\n  undef.");
+
+  // The values in record order, and nothing outside them.
+  for (int which = -1; which <= 4; which++) zkmJointSetValue(m, joint, which, 100.0f + which);
+  const joint3dDef *values = (const joint3dDef *)zkmJoint(m, joint);
+  EXPECT_EQ(values->trans, 100);
+  EXPECT_EQ(values->xRot, 101);
+  EXPECT_EQ(values->yRot, 102);
+  EXPECT_EQ(values->zRot, 103);
+  EXPECT_EQ(zkmJointGetValue(m, joint, -1), 0);
+  EXPECT_EQ(zkmJointGetValue(m, joint, 4), 0);
   EXPECT_EQ(display(zkmKeyframeDisplay(m, "k", (int)key)), "k\n  t = 1.234\n  #joints = 4");
 }
 
@@ -94,6 +117,22 @@ TEST_F(AnimScript, TheBonesTextNamesItsJointKind) {
   }
   leg->nbVertices = 0;
   EXPECT_EQ(display(zkmBoneDisplay(m, "none", 0)), "none = NULL");
+  EXPECT_EQ(display(zkmJointDisplay(m, "none", 0)), "none = NULL");
+  EXPECT_EQ(display(zkmKeyframeDisplay(m, "none", 0)), "none = NULL");
+  EXPECT_EQ(display(zkmSequenceDisplay(m, "none", 0)), "none = NULL");
+}
+
+TEST_F(AnimScript, TheLimitsAreKeptInRecordOrderAndNothingOutsideThem) {
+  uint32_t b = zkmBoneHandle(m, leg);
+  for (int which = -1; which <= 8; which++) zkmBoneSetLimit(m, b, which, 10.0f + which);
+  const float stored[] = {leg->minTrans, leg->maxTrans, leg->minXRot, leg->maxXRot,
+                          leg->minYRot,  leg->maxYRot,  leg->minZRot, leg->maxZRot};
+  for (int which = 0; which < 8; which++) {
+    EXPECT_EQ(stored[which], 10 + which) << which;
+    EXPECT_EQ(zkmBoneGetLimit(m, b, which), 10 + which) << which;
+  }
+  EXPECT_EQ(zkmBoneGetLimit(m, b, -1), 0);
+  EXPECT_EQ(zkmBoneGetLimit(m, b, 8), 0);
 }
 
 TEST_F(AnimScript, BonesThatLeftTheSceneGiveNothingAndTheirIteratorsWalkNothing) {
@@ -109,6 +148,33 @@ TEST_F(AnimScript, BonesThatLeftTheSceneGiveNothingAndTheirIteratorsWalkNothing)
   zkmBoneSetLength(m, b, 3);
   EXPECT_EQ(zkmBoneGetLength(m, b), 0);
   EXPECT_EQ(walk(zkmBoneGetSonIterator(m, zkmBoneHandle(m, root))).size(), 2u);
+
+  // A whole skeleton and the sequences taken off the object, their records
+  // still whole: what was handed out before walks nothing.
+  uint32_t indexes = zkmBoneGetVertexIndexIterator(m, zkmBoneHandle(m, root));
+  uint32_t weights = zkmBoneGetWeightIterator(m, zkmBoneHandle(m, root));
+  uint32_t keys = zkmSequenceGetKeyframes(m, zkmSequenceHandle(m, walkSeq));
+  uint32_t joints = zkmKeyframeGetJoints(m, (uint32_t)walk(keys)[0]);
+  uint32_t joint = (uint32_t)walk(joints)[0];
+  box->bones = nullptr;
+  EXPECT_EQ(zkmJointGetBone(m, joint), 0u);
+  EXPECT_TRUE(walk(indexes).empty());
+  EXPECT_TRUE(walk(weights).empty());
+  sequences3dDef *sequences = box->sequences;
+  box->sequences = nullptr;
+  EXPECT_TRUE(walk(keys).empty());
+  EXPECT_TRUE(walk(joints).empty());
+  box->sequences = sequences;
+  box->bones = root;
+
+  for (uint32_t none : {0u, b}) {
+    EXPECT_EQ(zkmBoneGetVertexIndexIterator(m, none), 0u);
+    EXPECT_EQ(zkmBoneGetSonIterator(m, none), 0u);
+  }
+  EXPECT_EQ(zkmKeyframeGetJoints(m, 0), 0u);
+  zkmKeyframeSetTime(m, 0, 1);
+  EXPECT_EQ(zkmSequenceGetKeyframes(m, 0), 0u);
+  EXPECT_EQ(zkmJointGetBone(m, 0), 0u);
 }
 
 }  // namespace
