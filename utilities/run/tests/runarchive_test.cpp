@@ -74,6 +74,20 @@ TEST(RunArchive, AnInstantiatedViewHasItsFolderChildrenAndADraggerOnlyInTheAppli
   }
 }
 
+// A view dropped at another width keeps its Run button 45 pixels from its
+// right edge, 43 x 31.
+TEST(RunArchive, AWiderViewKeepsItsButtonAtTheRightEdge) {
+  RunView original("ls", "/tmp/folder");
+  BMessage archive;
+  ASSERT_EQ(original.Archive(&archive, true), B_OK);
+  ASSERT_EQ(archive.ReplaceRect("_frame", BRect(0, 0, 400, 35)), B_OK);
+  BWindow* window = new BWindow(BRect(100, 100, 500, 135), "Wide", B_TITLED_WINDOW, 0);
+  window->Lock();
+  window->AddChild(RunView::Instantiate(&archive));
+  EXPECT_EQ(window->FindView("runbutton")->Frame(), BRect(355, 2, 398, 33));
+  window->Quit();
+}
+
 TEST(RunArchive, ArchivesOfOtherClassesOrWithoutAFolderAreHandledSafely) {
   struct Case {
     const char* what;

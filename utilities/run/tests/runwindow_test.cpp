@@ -5,6 +5,7 @@
 #include "runwindow.h"
 
 #include <AppDefs.h>
+#include <Button.h>
 #include <Entry.h>
 #include <Message.h>
 #include <OS.h>
@@ -19,6 +20,7 @@
 #include <hostile.h>
 #include <tempdir.h>
 
+#include <fcntl.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -81,13 +83,28 @@ TEST_F(RunWindowTest, RunInAQuotedFolderRunsTheCommandOncePerFile) {
   EXPECT_EQ(PressRun(folder, "wc -l $FILE", &files),
             (Lines{Shell(cd + quoted + "/a'"), Shell(cd + quoted + "/b c'"),
                    Shell(cd + quoted + "/d'\\''e'")}));
-  // Files handed over as "DATA" are taken the same way.
+  // Files handed over as "DATA" are taken the same way, one as well.
   EXPECT_EQ(PressRun(folder, "wc -l $FILE", &files, kDataMessage).size(), 3u);
+  const Lines one = {folder + "/a"};
+  EXPECT_EQ(PressRun(folder, "wc -l $FILE", &one, kDataMessage), Lines{Shell(cd + quoted + "/a'")});
 }
 
 TEST_F(RunWindowTest, WithoutFilesTheCommandRunsOnceAndAnEmptyListRunsNothing) {
   const Lines none;
-  EXPECT_EQ(PressRun("/f", "ls", nullptr), Lines{Shell("cd '/f' && ls")});
+  // Each line is told on standard output before it runs.
+  const std::string told = (fRoot / "stdout").string();
+  fflush(stdout);
+  const int kept = dup(STDOUT_FILENO);
+  const int file = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, STDOUT_FILENO);
+  close(file);
+  const Lines ran = PressRun("/f", "ls", nullptr);
+  fflush(stdout);
+  dup2(kept, STDOUT_FILENO);
+  close(kept);
+  EXPECT_EQ(ran, Lines{Shell("cd '/f' && ls")});
+  EXPECT_EQ(testsupport::readFile(told), "Line is: cd '/f' && ls\n");
   EXPECT_EQ(PressRun("/f", "ls", &none), Lines{});
   // A "DATA" message without refs is not a file list.
   EXPECT_EQ(PressRun("/f", "ls", &none, kDataMessage), Lines{Shell("cd '/f' && ls")});
@@ -101,7 +118,7 @@ TEST_F(RunWindowTest, ClosingSavesTheCommandAndPositionForTheNextWindow) {
   ASSERT_TRUE(LoadSettings(&text, &location, &hasLocation));
   EXPECT_EQ(text, "make -j2");
   EXPECT_TRUE(hasLocation);
-  EXPECT_EQ(location, kWindowLoc);
+  EXPECT_EQ(location, BPoint(100, 100));
 
   const struct {
     BPoint saved;
@@ -110,8 +127,8 @@ TEST_F(RunWindowTest, ClosingSavesTheCommandAndPositionForTheNextWindow) {
   } cases[] = {
       {BPoint(300, 200), 10, BPoint(300, 200)},
       // Off every part of the main screen: the default place.
-      {BPoint(-5000, -5000), 1024, kWindowLoc},
-      {BPoint(100000, 40), 1500, kWindowLoc},
+      {BPoint(-5000, -5000), 1024, BPoint(100, 100)},
+      {BPoint(100000, 40), 1500, BPoint(100, 100)},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(SaveSettings(std::string(c.length, 'x').c_str(), c.saved));
@@ -206,9 +223,65 @@ TEST_F(RunWindowTest, TheButtonSitsAtTheRightEdge) {
   EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
   printf("picture: %s\n", png.c_str());
   window->Lock();
-  const BRect button = window->FindView("runbutton")->Frame();
-  EXPECT_EQ(button, BRect(255, 2, 298, 33));
+  BButton* button = static_cast<BButton*>(window->FindView("runbutton"));
+  EXPECT_EQ(button->Frame(), BRect(255, 2, 298, 33));
+  EXPECT_EQ(window->DefaultButton(), button) << "Enter presses Run";
+  EXPECT_EQ(window->Frame(), BRect(100, 100, 400, 135));
+  EXPECT_EQ(window->FindView("runtext")->Frame(), BRect(5, 5, 250, 30));
+  EXPECT_EQ(window->Flags() & (B_NOT_ZOOMABLE | B_NOT_V_RESIZABLE),
+            uint32(B_NOT_ZOOMABLE | B_NOT_V_RESIZABLE));
+  float minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+  window->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+  EXPECT_EQ(minWidth, 100);
+  EXPECT_EQ(minHeight, 0);
   window->Quit();
+}
+
+TEST_F(RunWindowTest, AboutShowsTheVersionWithOneOkButton) {
+  RunWindow* window = new RunWindow("/f");
+  test_kit::AnswerAlert(0);
+  window->View()->AboutRequested();
+  const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].title, "");
+  EXPECT_NE(alerts[0].text.find("2.5"), std::string::npos) << alerts[0].text;
+  EXPECT_EQ(alerts[0].labels, Lines{"OK"});
+  window->Quit();
+}
+
+// A settings file up to a mebibyte is read; a larger one is not ours.
+TEST_F(RunWindowTest, ASettingsFileUpToAMebibyteIsRead) {
+  const std::string path =
+      platform::map_path((std::string("/boot/home/config/settings/") + kSig).c_str());
+  fs::create_directories(fs::path(path).parent_path());
+  const size_t limit = 1 << 20;
+  // A message flattened to exactly `limit` bytes, then `extra` bytes more.
+  auto write = [&](size_t extra) {
+    BMessage settings;
+    settings.AddString("text", "x");
+    settings.AddPoint("loc", BPoint(300, 200));
+    const size_t bare = (size_t)settings.FlattenedSize();
+    settings.MakeEmpty();
+    settings.AddString("text", std::string(limit - bare + 1, 'x').c_str());
+    settings.AddPoint("loc", BPoint(300, 200));
+    std::string data((size_t)settings.FlattenedSize(), '\0');
+    ASSERT_EQ(data.size(), limit);
+    ASSERT_EQ(settings.Flatten(&data[0], (ssize_t)data.size()), B_OK);
+    data.append(extra, '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+  };
+  const struct {
+    size_t extra;
+    bool read;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& c : cases) {
+    write(c.extra);
+    std::string text;
+    BPoint location;
+    bool hasLocation = false;
+    EXPECT_EQ(LoadSettings(&text, &location, &hasLocation), c.read) << c.extra;
+    EXPECT_EQ(text, c.read ? std::string(1024, 'x') : "") << c.extra;
+  }
 }
 
 // A new window takes typing in its command field at once, without a click.
