@@ -34,9 +34,17 @@ TEST_F(VertexEdge, AVertexOnTheEdgeBetweenTwoSmoothQuadrangles) {
   obj3dDef *o = withEdges(unitCube());
   phongObj3d(o, 91);
   int normals = o->nbNormals, edges = o->nbSegments;
+  // every corner's normal before, by face and vertex
+  std::vector<std::vector<int>> normalOf(o->nbFaces, std::vector<int>(8, -1));
+  for (int f = 0; f < o->nbFaces; f++)
+    for (int k = 0; k < o->faces[f].nbPoints; k++) normalOf[f][o->faces[f].points[k]] = o->faces[f].normals[k];
   obj3dAddVertex(o, 0, 1, 0.25f);
   ASSERT_EQ(o->nbPoints, 9);
   EXPECT_FLOAT_EQ(o->points[8].local.x, 0.25f);
+  const point3dDef &added = o->points[8], &addedNormal = o->normals[normals];
+  EXPECT_TRUE(added.attribute == 0 && added.weight == 0 && added.world.x == 0 && added.view.y == 0)
+      << "only the position of the new vertex is set";
+  EXPECT_TRUE(addedNormal.attribute == 0 && addedNormal.weight == 0 && addedNormal.world.z == 0);
   EXPECT_EQ(o->nbSegments, edges + 1);
   EXPECT_EQ(o->nbNormals, normals + 1);
   int pentagons = 0;
@@ -47,6 +55,8 @@ TEST_F(VertexEdge, AVertexOnTheEdgeBetweenTwoSmoothQuadrangles) {
     for (int k = 0; k < 5; k++) {
       if (face.points[k] == 8) {
         EXPECT_EQ(face.normals[k], normals) << "the one new normal";
+      } else {
+        EXPECT_EQ(face.normals[k], normalOf[f][face.points[k]]) << "face " << f << " vertex " << face.points[k];
       }
     }
   }
@@ -66,10 +76,53 @@ TEST_F(VertexEdge, TheWeightIsClampedToTheEdge) {
     float end = t < 0 ? 0 : 1;
     EXPECT_TRUE(p.x == end && p.y == end && p.z == end) << t;
     EXPECT_EQ(o->nbSegments, 12) << "no edge 0-7 to split";
-    obj3dAddVertex(o, 0, 99, 0.5f);
-    EXPECT_EQ(o->nbPoints, 9);
+    for (int a : {-1, 0, 9})
+      for (int b : {-1, 0, 9})
+        if (a != 0 || b != 0) obj3dAddVertex(o, a, b, 0.5f);
+    EXPECT_EQ(o->nbPoints, 9) << "an index outside the vertices adds nothing";
     freeObj3d(o);
   }
+  obj3dAddVertex(nullptr, 0, 1, 0.5f);
+}
+
+// Two triangles in z = 0 sharing the edge 0-1, each corner of face f with
+// normal faceNormal[f].
+obj3dDef *smoothPair(std::vector<vector3d> normals, const int faceNormal[2]) {
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, -1, 0}}, {{0, 1, 2}, {1, 0, 3}}));
+  o->nbNormals = int(normals.size());
+  o->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * o->nbNormals);
+  memset(o->normals, 0, sizeof(point3dDef) * normals.size());
+  for (int n = 0; n < o->nbNormals; n++) o->normals[n].local = normals[n];
+  for (int f = 0; f < 2; f++) {
+    o->faces[f].drawFunc = draw3dFacePhong;
+    o->faces[f].normals = (int *)gMalloc((int)sizeof(int) * 3);
+    for (int k = 0; k < 3; k++) o->faces[f].normals[k] = faceNormal[f];
+  }
+  return o;
+}
+
+TEST_F(VertexEdge, AMeshWithASingleNormalKeepsItAndGainsASecond) {
+  const int both[2] = {0, 0};
+  obj3dDef *o = smoothPair({{0, 0, 1}}, both);
+  o->faces[1].texture = 0;  // a texture but no positions, as older files have
+  EXPECT_EQ(obj3dNormalIndex(o, 3), 0);
+  int *table = obj3dNormalsIndex(o);
+  EXPECT_EQ(table[0], 3) << "the vertex of the last corner using the normal";
+  gFree(table);
+  obj3dAddVertex(o, 0, 1, 0.5f);
+  ASSERT_EQ(o->nbNormals, 2);
+  for (int n = 0; n < 2; n++) EXPECT_TRUE(o->normals[n].local.x == 0 && o->normals[n].local.z == 1) << n;
+  EXPECT_EQ(o->faces[0].normals[1], 1);
+  EXPECT_EQ(o->faces[1].normals[1], 1);
+  freeObj3d(o);
+
+  // Across a hard edge the faces' normals differ: the first face's decide.
+  const int apart[2] = {0, 1};
+  o = smoothPair({{0, 0, 1}, {0, 1, 0}}, apart);
+  obj3dAddVertex(o, 0, 1, 0.5f);
+  ASSERT_EQ(o->nbNormals, 3);
+  EXPECT_TRUE(o->normals[2].local.y == 0 && o->normals[2].local.z == 1);
+  freeObj3d(o);
 }
 
 TEST_F(VertexEdge, TheClosingEdgeOfATexturedFaceInterpolatesItsPositions) {
@@ -80,6 +133,7 @@ TEST_F(VertexEdge, TheClosingEdgeOfATexturedFaceInterpolatesItsPositions) {
   EXPECT_EQ(o->faces[0].texturePos[4].u, int(0.75f * 30));
   EXPECT_EQ(o->faces[0].texturePos[4].v, int(0.75f * 300));
   EXPECT_FLOAT_EQ(o->points[4].local.y, 0.75f);
+  EXPECT_EQ(o->nbNormals, 0) << "no normal made for a face without normals";
   EXPECT_EQ(edgeProblems(o), "");
   freeObj3d(o);
 }
@@ -90,12 +144,28 @@ TEST_F(VertexEdge, MergingVerticesNoEdgeJoins) {
   EXPECT_EQ(o->nbPoints, 7);
   EXPECT_EQ(cornersOf(o, 1), (std::vector<int>{4, 5, 0, 6}));
   EXPECT_EQ(edgeProblems(o), "");
+  for (int keep : {-1, 0, 7})
+    for (int remove : {-1, 0, 7})
+      if (keep != 0 || remove != 0) obj3dMergeVertex(o, keep, remove);
+  obj3dMergeVertex(o, 0, 0);
+  obj3dMergeVertex(nullptr, 0, 1);
+  EXPECT_EQ(o->nbPoints, 7) << "an index outside the vertices, or one vertex twice, merges nothing";
+  freeObj3d(o);
+
+  o = unitCube();
+  obj3dMergeVertex(o, 0, 7);
+  EXPECT_EQ(o->nbPoints, 8) << "a mesh without an edge list merges nothing";
   freeObj3d(o);
 
   o = withEdges(unitCube());
+  std::vector<vector3d> before;
+  for (int v = 0; v < 8; v++) before.push_back(o->points[v].local);
   obj3dMergeVertex(o, 7, 0);
   EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{6, 1, 2, 0}));
-  EXPECT_EQ(o->points[6].local.x, 1) << "7 kept, now 6";
+  for (int v = 0; v < 7; v++) {
+    const vector3d &p = o->points[v].local, &q = before[v + 1];
+    EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "vertex " << v + 1 << " is now " << v;
+  }
   EXPECT_EQ(edgeProblems(o), "");
   freeObj3d(o);
 }
@@ -105,6 +175,9 @@ TEST_F(VertexEdge, MergingTwoCornersOfAFaceSplitsItInTwo) {
   for (int i = 0; i < 6; i++) hexagon.push_back({float(cos(M_PI * i / 3)), float(sin(M_PI * i / 3)), 0});
   obj3dDef *o = withEdges(meshOf(hexagon, {{0, 1, 2, 3, 4, 5}}));
   obj3dMergeVertex(o, 0, 3);
+  ASSERT_EQ(o->nbPoints, 5);
+  EXPECT_FLOAT_EQ(o->points[3].local.x, hexagon[4].x) << "the vertices after 3 move down";
+  EXPECT_FLOAT_EQ(o->points[4].local.y, hexagon[5].y);
   ASSERT_EQ(o->nbFaces, 2);
   EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(cornersOf(o, 1), (std::vector<int>{0, 3, 4}));
@@ -138,6 +211,8 @@ TEST_F(VertexEdge, MergingNeighboursKeepsTheVertexToKeep) {
 }
 
 TEST_F(VertexEdge, NormalLookups) {
+  EXPECT_EQ(obj3dNormalIndex(nullptr, 0), -1);
+  EXPECT_EQ(obj3dNormalsIndex(nullptr), nullptr);
   obj3dDef *o = withEdges(unitCube());
   EXPECT_EQ(obj3dNormalIndex(o, 0), -1);
   EXPECT_EQ(obj3dNormalsIndex(o), nullptr);
@@ -149,6 +224,23 @@ TEST_F(VertexEdge, NormalLookups) {
     ASSERT_GE(n, 0);
     EXPECT_EQ(table[n], v);
   }
+  gFree(table);
+  freeObj3d(o);
+
+  // Face 1 has no normal indexes, vertex 4 no face and normal 3 no corner.
+  o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 0}}, {{1, 2, 3}, {0, 1, 2}, {0, 3, 1}});
+  o->nbNormals = 4;
+  o->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * 4);
+  memset(o->normals, 0, sizeof(point3dDef) * 4);
+  const int cornerNormals[2][3] = {{2, 0, 1}, {0, 1, 0}};
+  for (int f : {0, 2}) {
+    o->faces[f].normals = (int *)gMalloc((int)sizeof(int) * 3);
+    memcpy(o->faces[f].normals, cornerNormals[f / 2], sizeof(int) * 3);
+  }
+  const int firstNormal[5] = {0, 2, 0, 1, -1};
+  for (int v = 0; v < 5; v++) EXPECT_EQ(obj3dNormalIndex(o, v), firstNormal[v]) << "vertex " << v;
+  table = obj3dNormalsIndex(o);
+  EXPECT_EQ(std::vector<int>(table, table + 4), (std::vector<int>{1, 3, 1, 0})) << "the last face's vertex wins";
   gFree(table);
   freeObj3d(o);
 }
