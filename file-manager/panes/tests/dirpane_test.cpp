@@ -235,4 +235,25 @@ TEST_F(Pane, TheSavedSortTakesColumnsOneToFourAndEitherDirection) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"..", "sub", "e.txt", "c.txt", "a.txt"}));
 }
 
+// The tree takes the left third of the pane beside the list, between the
+// strips; removed, it gives the list its room back.
+TEST_F(Pane, TheTreeTakesTheLeftThirdBesideTheList) {
+  Open();
+  Locked([&] {
+    pane->DoTree();
+    ASSERT_NE(pane->tree, nullptr);
+    EXPECT_EQ(pane->treeContainer->Frame(), BRect(0, 23, 200, 377));
+    EXPECT_EQ(pane->listContainer->Frame(), BRect(201, 23, 600, 377));
+    EXPECT_EQ(pane->header->Frame(), BRect(0, 0, 600, 22));
+    EXPECT_EQ(pane->footer->Frame(), BRect(0, 378, 600, 400));
+    pane->ResizeTo(450, 400);
+    EXPECT_EQ(pane->header->Frame(), BRect(0, 0, 450, 22));
+    pane->UnDoTree();
+    EXPECT_EQ(pane->tree, nullptr);
+    EXPECT_EQ(pane->listContainer->Frame(), BRect(2, 23, 451, 377));
+    pane->ResizeTo(600, 400);
+    EXPECT_EQ(pane->header->Frame(), BRect(0, 0, 600, 22));
+  });
+}
+
 }  // namespace
