@@ -218,6 +218,8 @@ TEST_F(CameraLightTools, CameraDragsSnapExceptTheMoveToolsTargetAndKeepTheirHand
   // at an object, or a press beside the handles, drags nothing.
   edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 4;
   editObj3dDef *aim = addObject(centredCube(5), "Aim");
+  static std::string shown;
+  draw_->editCallback = [](int, const char *text) { shown = text; };
   const struct {
     int action, px, py, dx, dy;
     bool pointed;
@@ -227,6 +229,7 @@ TEST_F(CameraLightTools, CameraDragsSnapExceptTheMoveToolsTargetAndKeepTheirHand
       {actionCameraMove, 213, 187, 223, 177, false, {24, 24, 0}, {0, 0, 50}},
       {actionCameraMove, 214, 190, 223, 177, false, {10, 10, 0}, {0, 0, 50}},
       {actionCameraMove, 200, 200, 213, 187, false, {10, 10, 0}, {13, 13, 50}},
+      {actionCameraMove, 203, 203, 213, 187, false, {10, 10, 0}, {13, 13, 50}},
       {actionCameraMove, 200, 200, 210, 190, false, {10, 10, 0}, {10, 10, 50}},
       {actionCameraMove, 210, 190, 200, 200, false, {0, 0, 0}, {0, 0, 50}},
       {actionCameraMove, 200, 200, 213, 187, true, {10, 10, 0}, {0, 0, 50}},
@@ -246,7 +249,22 @@ TEST_F(CameraLightTools, CameraDragsSnapExceptTheMoveToolsTargetAndKeepTheirHand
     selectOnly(camera);
     setAction(c.action, selKindCamera);
     press(c.px, c.py);
+    shown.clear();
+    calls().clear();
     dragTo(c.dx, c.dy);
+    // the select tool refreshes the window and both tools show the value
+    const vector3d &p = camera->cameraDef.position.local, &t = camera->target.local;
+    bool moved = !same(p, {10, 10, 0}), aimed = !same(t, {0, 0, 50});
+    if (c.action == actionCameraSelect && (moved || aimed)) {
+      EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+    }
+    char text[96] = "";
+    const char *format = c.action == actionCameraSelect
+                             ? (moved ? "camera org. :\nx=%g\ny=%g\nz=%g" : "point to :\nx=%g\ny=%g\nz=%g")
+                             : (moved ? "camera pos:\nx=%g\ny=%g\nz=%g" : "camera dir:\nx=%g\ny=%g\nz=%g");
+    const vector3d &v = moved ? p : t;
+    if (moved || aimed) snprintf(text, sizeof text, format, (double)v.x, (double)v.y, (double)v.z);
+    EXPECT_EQ(shown, text);
     EXPECT_TRUE(same(camera->cameraDef.position.local, c.position))
         << camera->cameraDef.position.local.x << "," << camera->cameraDef.position.local.y << ","
         << camera->cameraDef.position.local.z;
@@ -258,6 +276,16 @@ TEST_F(CameraLightTools, CameraDragsSnapExceptTheMoveToolsTargetAndKeepTheirHand
     delElem(&edit3d.cameras, camera);
     freeModelerCamera(camera);
   }
+  // A hover over the up handle, 20 up from the camera, starts no drag.
+  modelerCameraDef *upright = addCamera("Camera09", {10, 10, 0}, {0, 0, 50});
+  selectOnly(upright);
+  setAction(actionCameraMove, selKindCamera);
+  const vector3d up = upright->cameraDef.up.local;
+  int ux = 210 + (int)lrintf(20 * up.x), uy = 190 - (int)lrintf(20 * up.y);
+  send(grEvMove, ux, uy);
+  dragTo(210, 230);
+  EXPECT_TRUE(same(upright->cameraDef.up.local, up));
+  edit3dEmptySelection(&edit3d);
   // An added camera stands on the snapped press, its up vector across its
   // direction with a 0 where the direction's smallest component is.
   setAction(actionCameraAdd, selKindCamera);
@@ -285,6 +313,7 @@ TEST_F(CameraLightTools, LightDragsSnapAndTakeTheirHandleWithinTheBox) {
       {actionLightSelect, 213, 187, 223, 177, 1, false, false, {24, 24, 0}, {0, 0, 50}},
       {actionLightSelect, 214, 190, 223, 177, 1, false, false, {10, 10, 0}, {0, 0, 50}},
       {actionLightSelect, 200, 200, 213, 187, 1, false, false, {10, 10, 0}, {12, 12, 52}},
+      {actionLightSelect, 197, 203, 213, 187, 1, false, false, {10, 10, 0}, {12, 12, 52}},
       {actionLightSelect, 200, 200, 213, 187, 0, false, false, {10, 10, 0}, {0, 0, 50}},
       {actionLightSelect, 200, 200, 213, 187, 1, true, false, {10, 10, 0}, {0, 0, 50}},
       {actionLightSelect, 210, 190, 223, 177, 1, false, true, {24, 24, 0}, {0, 0, 50}},
@@ -292,6 +321,7 @@ TEST_F(CameraLightTools, LightDragsSnapAndTakeTheirHandleWithinTheBox) {
       {actionLightMove, 213, 187, 223, 177, 1, false, false, {24, 24, 0}, {0, 0, 50}},
       {actionLightMove, 214, 190, 223, 177, 1, false, false, {10, 10, 0}, {0, 0, 50}},
       {actionLightMove, 200, 200, 213, 187, 1, false, false, {10, 10, 0}, {12, 12, 52}},
+      {actionLightMove, 203, 197, 213, 187, 1, false, false, {10, 10, 0}, {12, 12, 52}},
       {actionLightMove, 200, 200, 213, 187, 0, false, false, {10, 10, 0}, {0, 0, 50}},
       {actionLightMove, 200, 200, 213, 187, 1, true, false, {10, 10, 0}, {0, 0, 50}},
       {actionLightMove, 210, 190, 223, 177, 1, false, true, {10, 10, 0}, {0, 0, 50}},
@@ -318,6 +348,10 @@ TEST_F(CameraLightTools, LightDragsSnapAndTakeTheirHandleWithinTheBox) {
     delElem(&edit3d.lights, light);
     freeModelerLight(light);
   }
+  // An added light stands on the snapped press.
+  setAction(actionLightAdd, selKindLight);
+  press(223, 177);
+  EXPECT_TRUE(same(((modelerLightDef *)edit3d.lights->element)->lightDef.position.local, {24, 24, 0}));
 }
 
 TEST_F(CameraLightTools, ADragEndsWhenItsCameraOrLightLeavesTheScene) {

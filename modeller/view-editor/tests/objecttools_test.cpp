@@ -174,6 +174,10 @@ TEST_F(ObjectTools, TheCursorShowsTheHandleUnderThePointerAndComesBackAtTheRelea
   lastCursor = none;
   release(200, 200);
   EXPECT_EQ(lastCursor, CURSOR_DEFAULT);
+  lastCursor = none;
+  press(150, 150);
+  EXPECT_EQ(lastCursor, CURSOR_DEFAULT) << "a press beside every centre";
+  release(150, 150);
   // The release ends the grab: a drag after it moves nothing.
   selectObjects({cube});
   click(200, 200);
@@ -292,10 +296,20 @@ TEST_F(ObjectTools, SelectPicksByCentreAddsWithShiftAndStepsThroughTheScene) {
   std::vector<std::string> expected = {"object: select object", "object: add to selection", "object: select next",
                                        "object: select next", "object: select next"};
   EXPECT_EQ(logLines(), expected);
-  EXPECT_EQ(calls().back(), "update");
-  // A click on a selected object's centre takes it out of the selection.
+  calls().clear();
+  key('n');
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  // A click on a selected object's centre takes it out of the selection
+  // and refreshes; a release elsewhere, or after a drag, is no click.
   selectObjects({a, c});
+  press(240, 200);
+  release(241, 200);
+  press(240, 200);
+  release(240, 201);
+  EXPECT_EQ(nbElem(edit3d.selection), 2);
+  calls().clear();
   click(240, 200);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   ASSERT_EQ(nbElem(edit3d.selection), 1);
   EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, a);
   // Without Shift, a click on another object makes it the only one.

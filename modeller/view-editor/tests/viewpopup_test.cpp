@@ -60,8 +60,8 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
   // truncated, but at least 1.
   const struct {
     int width, height, iconWidth, iconHeight;
-  } sizes[] = {{300, 200, 100, 66}, {200, 300, 66, 100}, {250, 250, 100, 100},
-               {301, 300, 100, 99}, {1000, 4, 100, 1},   {4, 1000, 1, 100}};
+  } sizes[] = {{300, 200, 100, 66}, {200, 300, 66, 100}, {250, 250, 100, 100}, {301, 300, 100, 99},
+               {1000, 4, 100, 1},   {4, 1000, 1, 100},   {1, 1, 100, 100}};
   for (const auto &c : sizes) {
     freeRaster(draw_->raster);
     draw_->raster = newRaster(c.width, c.height, 0x102030);
@@ -70,6 +70,12 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
     EXPECT_EQ(edit3d.icon->width, c.iconWidth) << c.width << " x " << c.height;
     EXPECT_EQ(edit3d.icon->height, c.iconHeight) << c.width << " x " << c.height;
   }
+  // A picture of no width (none is drawn so) leaves the icon as it was.
+  rasterDef *icon = edit3d.icon;
+  draw_->raster->width = 0;
+  EXPECT_EQ(choose(ed3ddrawViewPopup(&view_), 14), 1);
+  EXPECT_EQ(edit3d.icon, icon);
+  draw_->raster->width = 1;
   // Only "flat shaded" and "textured" offer it.
   for (int type = 0; type < ED3D_NB_DRAW_TYPES; type++) {
     draw_->drawType = type;
@@ -79,7 +85,7 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
   // Without a picture (8-bit drawing) the item is left out; chosen from a
   // popup built before the picture went, it keeps the icon.
   popup = ed3ddrawViewPopup(&view_);
-  rasterDef *icon = edit3d.icon;
+  icon = edit3d.icon;
   freeRaster(draw_->raster);
   draw_->raster = nullptr;
   EXPECT_EQ(choose(popup, 14), 1);
@@ -172,8 +178,14 @@ TEST_F(ViewPopups, TheConfigurationZoomListShowsCustomValues) {
   draw_->zoom = 1.5f;
   ed3ddrawCfgWinBuild(&view_);
   EXPECT_STREQ(ed3ddrawCfgZoomText(), "1.5");
-  ed3ddrawCfgChooseZoom(9);
-  EXPECT_FLOAT_EQ(draw_->zoom, 0.5f);
+  const struct {
+    int entry;
+    float zoom;
+  } entries[] = {{0, 8}, {7, 1}, {9, 0.5f}, {11, 0.1f}};
+  for (const auto &e : entries) {
+    EXPECT_EQ(ed3ddrawCfgChooseZoom(e.entry), 1);
+    EXPECT_FLOAT_EQ(draw_->zoom, e.zoom) << e.entry;
+  }
   draw_->zoom = 2;
   ed3ddrawCfgWinBuild(&view_);
   EXPECT_STREQ(ed3ddrawCfgZoomText(), "2");
