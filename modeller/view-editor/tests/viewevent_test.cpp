@@ -595,6 +595,7 @@ TEST_F(ViewEvents, AnArrowHeadHasTwoBarbsBackFromItsTipUnlessItHasNoLength) {
     int ax, ay, bx, by;
   } cases[] = {{100, 100, 140, 100, true, 120, 110, 120, 90},
                {141, 99, 100, 120, true, 116, 99, 126, 121},
+               {100, 100, 100, 140, true, 90, 120, 110, 120},
                {120, 120, 120, 120, false, 0, 0, 0, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " to " << c.x << "," << c.y);
