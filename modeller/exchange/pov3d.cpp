@@ -573,6 +573,8 @@ static int povWriteTexture(FILE *file, const rawMaterialDef *material, const cha
   }
   fprintf(file, "#declare %s = texture {\n", name);
   if (image) {
+    /* the image named with its format and suffix: POV-Ray 3.7 refuses both
+       "sys" images and "interpolate 0" */
     fprintf(file, "  pigment {\n    image_map {\n      bmp ");
     povWriteString(file, image);
     fprintf(file, "\n      map_type 0\n    }\n  }\n");
@@ -704,6 +706,8 @@ obj3dDef *renderConvexCopy(const obj3dDef *mesh) {
   return copy;
 }
 
+/* A mesh without a triangle is left out whole: POV-Ray stops at an empty
+   mesh block and renders nothing of the scene. */
 static void povWriteMesh(FILE *file, const editObj3dDef *object) {
   obj3dDef *copy = renderConvexCopy(&object->mesh);
   if (!copy) return;

@@ -67,12 +67,15 @@ static void ribWriteCamera(FILE *file, modelerCameraDef *camera) {
   } else {
     int width = ribExportSettings.width < 1 ? 1 : ribExportSettings.width;
     int height = ribExportSettings.height < 1 ? 1 : ribExportSettings.height;
+    /* the real aspect, not the whole quotient: a portrait image would
+       give 0 and with it a focal length of 0 */
     double q = (double)width / height;
     double f = q / tan(camera->fov * M_PI / 360.0);
     fprintf(file, "DepthOfField %g %g %g\n", f / ribExportSettings.lensDiameter, f, ribExportSettings.focalDistance);
   }
   vector3d d = camera->cameraDef.direction.local, u, r, side;
-  /* looking along y, the up reference is z rather than the direction */
+  /* looking along y, the up reference is z: taking y itself would give an
+     up vector along the direction and no right vector at all */
   vector3d reference = {0, 1, 0};
   if (d.x == 0 && d.z == 0) reference = {0, 0, 1};
   cross(&side, &reference, &d);

@@ -89,11 +89,21 @@ TEST(PovNames, BecomeIdentifiersOfTheSceneLanguage) {
 
 TEST_F(PovTest, WritesTheCameraLightsMaterialsAndPrimitivesOfTheScene) {
   buildScene();
+  modelerLightDef *spot = renderscene::addLight("Spot", {1, -2, 5});
+  spot->lightDef.spot = 1;
+  spot->lightDef.innerAngle = 30;
+  spot->lightDef.outerAngle = 45;
+  spot->target.local = {1, 2, 0};
   std::string pov = write("scene.pov", 0);
   ASSERT_FALSE(pov.empty());
   EXPECT_EQ(pov.rfind("// Created by Trelliant\ncamera {\n  location <0, -12, 8>\n", 0), 0u) << pov;
-  EXPECT_NE(pov.find("  angle 60\n  look_at <0, 0, 0>\n}\n\n\nlight_source { <6, -10, 10>,\n  rgb <1, 1, 1>\n}\n"),
-            std::string::npos);
+  // the spot light first, as the list holds it
+  EXPECT_NE(pov.find("  angle 60\n  look_at <0, 0, 0>\n}\n\n\n"
+                     "light_source { <1, -2, 5>,\n  rgb <1, 1, 1>\n  spotlight\n  radius 30\n  falloff 45\n"
+                     "  point_at <1, 2, 0>\n}\n"
+                     "light_source { <6, -10, 10>,\n  rgb <1, 1, 1>\n}\n"),
+            std::string::npos)
+      << pov;
   EXPECT_NE(pov.find("#declare default_flat = texture {\n  pigment { rgbt < "), std::string::npos);
   EXPECT_NE(pov.find("#declare default_smooth = texture {"), std::string::npos);
   EXPECT_NE(pov.find("box {  // Box_000\n  <1, 1, 1>, <-1, -1, -1>\n  matrix < 1, 0, 0,\n"), std::string::npos) << pov;
@@ -146,24 +156,32 @@ TEST_F(PovTest, FinishesShareTheLightAmongTheMaterialsColours) {
   }
 }
 
-TEST_F(PovTest, CylinderCapsGiveDiscsAtTheirEnds) {
+TEST_F(PovTest, CapsGiveDiscsAtTheCylindersEndsAndCloseCones) {
   const struct {
+    bool cone;
     int top, bottom;
     const char *open;
     std::vector<std::string> discs;
   } cases[] = {
-      {1, 1, "", {}},
-      {1, 0, "  open\n", {"<0, 0, 1>,"}},
-      {0, 1, "  open\n", {"<0, 0, -1>,"}},
-      {0, 0, "  open\n", {}},
+      {false, 1, 1, "", {}},
+      {false, 1, 0, "  open\n", {"<0, 0, 1>,"}},
+      {false, 0, 1, "  open\n", {"<0, 0, -1>,"}},
+      {false, 0, 0, "  open\n", {}},
+      {true, 0, 1, "", {}},
+      {true, 0, 0, "  open\n", {}},
   };
   for (const auto &c : cases) {
     freeEditState(&edit3d);
     SetUp();
-    modelerNewCylinder(&edit3d, 0.5f, 2, 1, 8, c.top, c.bottom, NULL);
+    if (c.cone)
+      modelerNewCone(&edit3d, 0.5f, 2, 8, c.bottom, NULL);
+    else
+      modelerNewCylinder(&edit3d, 0.5f, 2, 1, 8, c.top, c.bottom, NULL);
     renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
     std::string pov = write("cyl.pov", 0);
-    EXPECT_NE(pov.find(std::string("  0.5\n") + c.open + "  matrix"), std::string::npos) << pov;
+    std::string block = c.cone ? "cone {  // Cone_000\n  <0, 0, 0>, 0.5,\n  <0, 0, 2>, 0\n"
+                               : "cylinder {  // Cylinder_000\n  <0, 0, -1>,\n  <0, 0, 1>,\n  0.5\n";
+    EXPECT_NE(pov.find(block + c.open + "  matrix"), std::string::npos) << pov;
     EXPECT_EQ(count(pov, "disc {"), c.discs.size());
     size_t at = 0;
     for (const std::string &disc : c.discs) {
@@ -173,33 +191,107 @@ TEST_F(PovTest, CylinderCapsGiveDiscsAtTheirEnds) {
   }
 }
 
+// The box, sphere and torus need one material record on every face; the
+// cylinder and cone, whose caps and sides carry records of their own, need
+// equal values only.
 TEST_F(PovTest, PrimitivesWithSeveralMaterialsBecomeMeshes) {
-  vector3d size = {1, 1, 1};
-  modelerNewCube(&edit3d, &size, 1, 1, 1, NULL);
-  rawMaterialDef *other = rawMaterialDup(&defaultMat);
-  gFree(other->name);
-  other->name = gStrdup("red paint");
-  front()->mesh.faces[2].material = other;
-  renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
-  std::string pov = write("box.pov", 0);
-  EXPECT_EQ(count(pov, "box {"), 0u);
-  EXPECT_NE(pov.find("mesh {  // Box_000\n"), std::string::npos);
-  EXPECT_NE(pov.find("texture{ red_paint }"), std::string::npos);
-  front()->mesh.faces[2].material = &defaultMat;
-  freeRawMaterial(other);
+  enum Kind { BOX, CYLINDER, CONE };
+  const struct {
+    const char *name;
+    Kind kind;
+    int face;  // -1: the last
+    void (*change)(rawMaterialDef *);
+    bool primitive;
+  } cases[] = {
+      {"box, face 0 another equal record", BOX, 0, [](rawMaterialDef *) {}, false},
+      {"box, face 1 another equal record", BOX, 1, [](rawMaterialDef *) {}, false},
+      {"cylinder, an equal record", CYLINDER, -1, [](rawMaterialDef *) {}, true},
+      {"cone, an equal record", CONE, -1, [](rawMaterialDef *) {}, true},
+      {"cylinder, ambient blue", CYLINDER, -1, [](rawMaterialDef *m) { m->ambientColor[2]++; }, false},
+      {"cylinder, diffuse blue", CYLINDER, -1, [](rawMaterialDef *m) { m->diffuseColor[2]++; }, false},
+      {"cylinder, specular blue", CYLINDER, -1, [](rawMaterialDef *m) { m->specularColor[2]++; }, false},
+      {"cylinder, shininess", CYLINDER, -1, [](rawMaterialDef *m) { m->shininess++; }, false},
+      {"cylinder, transparency", CYLINDER, -1, [](rawMaterialDef *m) { m->transparency++; }, false},
+      {"cone, reflexivity", CONE, -1, [](rawMaterialDef *m) { m->reflexivity++; }, false},
+  };
+  for (const auto &c : cases) {
+    freeEditState(&edit3d);
+    SetUp();
+    vector3d size = {1, 1, 1};
+    if (c.kind == BOX) modelerNewCube(&edit3d, &size, 1, 1, 1, NULL);
+    if (c.kind == CYLINDER) modelerNewCylinder(&edit3d, 0.5f, 2, 1, 8, 1, 1, NULL);
+    if (c.kind == CONE) modelerNewCone(&edit3d, 0.5f, 2, 8, 1, NULL);
+    face3dDef *face = &front()->mesh.faces[c.face < 0 ? front()->mesh.nbFaces - 1 : c.face];
+    rawMaterialDef *kept = face->material;
+    rawMaterialDef *other = rawMaterialDup(kept);
+    gFree(other->name);
+    other->name = gStrdup("red paint");
+    c.change(other);
+    face->material = other;
+    renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
+    std::string pov = write("primitive.pov", 0);
+    const char *block = c.kind == BOX ? "box {" : c.kind == CYLINDER ? "cylinder {" : "cone {";
+    EXPECT_EQ(count(pov, block), c.primitive ? 1u : 0u) << c.name << "\n" << pov;
+    EXPECT_EQ(count(pov, "mesh {  // "), c.primitive ? 0u : 1u) << c.name;
+    EXPECT_EQ(count(pov, "texture{ red_paint }") > 0, !c.primitive) << c.name;
+    face->material = kept;
+    freeRawMaterial(other);
+  }
 }
 
-TEST_F(PovTest, LeavesOutMeshesWithoutTrianglesAndObjectsNotShown) {
-  // a mesh whose only face has no area, and a hidden one
-  obj3dDef *flat = meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}});
-  addObject(flat, "Flat", CSG_MESH);
-  addObject(gridMesh(1, 1), "Hidden", CSG_MESH)->visible = 0;
-  renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
-  for (int textured = 0; textured < 2; textured++) {
-    std::string pov = write("empty.pov", textured);
-    ASSERT_FALSE(pov.empty());
-    EXPECT_EQ(count(pov, "mesh {"), 0u) << pov;
-    EXPECT_EQ(count(pov, "Hidden"), 0u);
+// A triangle is written when its doubled area is above 0.0001: the thin
+// mesh's face 0 has 0.0002, its face 1 exactly 0.0001. A map on one of its
+// faces puts that face in the textured part in the MegaPOV type.
+TEST_F(PovTest, WritesOnlyTrianglesWithAnAreaAndLeavesOutEmptyMeshes) {
+  const std::string thin = "  triangle { // face 0\n    <1, 0, 0>,\n    <2, 0, 0>,\n    <1, 0.0002, 0>\n";
+  const std::string flat = "    texture{ default_flat }\n  }\n}\n\n";
+  struct Case {
+    const char *name;
+    std::vector<vector3d> points;
+    int mapped;  // the face given a map, -1 none
+    std::string plain, mega;
+  } cases[] = {
+      {"in a line", {{1, 2, 3}, {2, 3, 4}, {3, 4, 5}}, -1, "", ""},
+      {"thin",
+       {{1, 0, 0}, {2, 0, 0}, {1, 0.0002f, 0}, {1, 0.0001f, 0}},
+       -1,
+       "mesh {  // M\n" + thin + flat,
+       "mesh {  // M untextured part\n" + thin + flat},
+      {"thin, the kept face mapped",
+       {{1, 0, 0}, {2, 0, 0}, {1, 0.0002f, 0}, {1, 0.0001f, 0}},
+       0,
+       "mesh {  // M\n" + thin + flat,
+       "mesh {  // M textured part\n" + thin + "  uv_vectors <-1, 0>, <-0.875, -0.25>, <-0.75, -0.5>\n" +
+           "    texture{ default_flat_M000 }\n  }\n  uv_mapping\n}\n\n"},
+      {"thin, the face on the bound mapped",
+       {{1, 0, 0}, {2, 0, 0}, {1, 0.0002f, 0}, {1, 0.0001f, 0}},
+       1,
+       "mesh {  // M\n" + thin + flat,
+       "mesh {  // M untextured part\n" + thin + flat},
+  };
+  for (const Case &c : cases) {
+    freeEditState(&edit3d);
+    SetUp();
+    std::vector<std::vector<int>> faces = {{0, 1, 2}};
+    if (c.points.size() > 3) faces.push_back({0, 1, 3});
+    obj3dDef *mesh = meshOf(c.points, faces);
+    if (c.mapped >= 0) {
+      mesh->nbTextures = 1;
+      mesh->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *));
+      mesh->textures[0] = plainMap(8, 8, 0x808080);
+      textureFace(mesh, c.mapped, 0);
+    }
+    addObject(mesh, "M", CSG_MESH);
+    addObject(gridMesh(1, 1), "Hidden", CSG_MESH)->visible = 0;
+    renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
+    for (int textured = 0; textured < 2; textured++) {
+      std::string pov = write("area.pov", textured);
+      ASSERT_FALSE(pov.empty());
+      const std::string &meshes = textured ? c.mega : c.plain;
+      size_t at = pov.find("mesh {");
+      EXPECT_EQ(at == std::string::npos ? "" : pov.substr(at), meshes) << c.name << " " << textured;
+      EXPECT_EQ(count(pov, "Hidden"), 0u);
+    }
   }
 }
 
@@ -225,6 +317,26 @@ TEST_F(PovTest, ThePathFieldTakesAPathWholeOrRefusesIt) {
           {"just fits", GR_INPUT_SIZE - 1, {}},
       },
       ".pov", "camera", warnings(), povWinSetPath, [] { povWinOkCallback(nullptr); });
+}
+
+// With no path (the field once held one), Ok closes the window without
+// writing or warning; Render warns and keeps the window open.
+TEST_F(PovTest, WithoutAPathOkOnlyClosesAndRenderWarns) {
+  buildScene();
+  povWinSetPath(dir.file("earlier.pov").c_str());
+  povWinSetPath("");
+  warnings().clear();
+  EXPECT_EQ(povWinOkCallback(nullptr), 0);
+  EXPECT_TRUE(warnings().empty()) << warnings()[0];
+  EXPECT_EQ(povWinRenderCallback(nullptr), 1);
+  EXPECT_EQ(warnings(), std::vector<std::string>{"Launch POV: No output File defined"});
+  EXPECT_TRUE(renderscene::filesUnder(dir.path()).empty());
+  // with a path, Render goes on to the size fields (empty here)
+  povWinSetPath(dir.file("scene.pov").c_str());
+  warnings().clear();
+  EXPECT_EQ(povWinRenderCallback(nullptr), 1);
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"Launch POV: The width and the height must be whole numbers from 1 to 32767."});
 }
 
 TEST(PovRenderSize, TakesOnlyWholeNumbersFrom1To32767) {
@@ -272,21 +384,25 @@ TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {
 }
 
 TEST_F(PovTest, MegaPovTypeSplitsTexturedAndUntexturedFaces) {
-  obj3dDef *mesh = texturedMesh(3);
+  obj3dDef *mesh = texturedMesh(4);
   face3dDef *plain = &mesh->faces[1];
   gFree(plain->texturePos);
   plain->texturePos = NULL;
   plain->texture = -1;
+  mesh->faces[3].texture = 0;  // the pair of face 0 again
   addObject(mesh, "Mixed", CSG_MESH);
   renderscene::addCamera("c", {0, -5, 0}, {0, 0, 0}, 45);
   std::string pov = write("mixed.pov", 1);
   EXPECT_NE(pov.find("mesh {  // Mixed textured part\n"), std::string::npos) << pov;
   EXPECT_NE(pov.find("mesh {  // Mixed untextured part\n  triangle { // face 1\n"), std::string::npos);
-  EXPECT_EQ(count(pov, "uv_vectors"), 4u);
-  // parts count every pair, the untextured one too: the maps are 000 and 002
+  EXPECT_EQ(count(pov, "uv_vectors"), 6u);
+  // parts count every pair, the untextured one too: the maps are 000 and
+  // 002, and face 3 takes face 0's
   EXPECT_NE(pov.find("default_flat_Mixed000 = "), std::string::npos);
   EXPECT_NE(pov.find("default_flat_Mixed002 = "), std::string::npos);
   EXPECT_EQ(count(pov, "Mixed001"), 0u);
+  EXPECT_EQ(count(pov, "Mixed003"), 0u);
+  EXPECT_EQ(count(pov, "texture{ default_flat_Mixed000 }"), 4u);
 }
 
 bool isFile(const std::string &path) {
