@@ -75,9 +75,36 @@ class SorvixOnXvfb : public ::testing::Test {
     return "env " + line + command;
   }
 
+  // Starts a virtual display and Sorvix on it; its output goes to a log.
+  void StartSorvix() {
+    std::string error;
+    ASSERT_TRUE(fDisplay.start(fTmp.path(), &error)) << error;
+    std::vector<std::string> env = fEnv;
+    env.push_back("DISPLAY=" + fDisplay.name());
+    env.push_back("SUITE_BACKEND=sdl");
+    fLogFile = fTmp.file("sorvix.log");
+    ASSERT_TRUE(testsupport::spawn(&fSorvix, {SORVIX_PROGRAM}, env, fTmp.path(), fLogFile));
+  }
+  std::string Log() const { return testsupport::readFile(fLogFile); }
+  // The id of the shown window of that title, waited for at most
+  // `seconds`; empty when none showed.
+  std::string Window(const std::string& title, int seconds = 30) {
+    const std::string search = "xdotool search --sync --onlyvisible --name " +
+                               shellQuote("^" + title + "$") + " 2>/dev/null | head -n 1";
+    std::string id = runOutput(
+        fDisplay.command("timeout " + std::to_string(seconds) + " sh -c " +
+                         shellQuote("until found=$(" + search +
+                                    ") && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
+    if (!id.empty()) id.pop_back();
+    return id;
+  }
+
   testsupport::TempDir fTmp;
   std::string fRoot, fRun;
   std::vector<std::string> fEnv;
+  testsupport::VirtualDisplay fDisplay;
+  testsupport::Child fSorvix;
+  std::string fLogFile;
 };
 
 TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
@@ -88,27 +115,12 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
                 shellQuote(fRoot + "/home/.local/share/suite/launchers") + " " +
                 shellQuote(DUMMY_SERVER_PROGRAM)),
             0);
-  testsupport::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(display.start(fTmp.path(), &error)) << error;
-
-  std::vector<std::string> env = fEnv;
-  env.push_back("DISPLAY=" + display.name());
-  env.push_back("SUITE_BACKEND=sdl");
-  testsupport::Child sorvix;
-  const std::string logFile = fTmp.file("sorvix.log");
-  ASSERT_TRUE(testsupport::spawn(&sorvix, {SORVIX_PROGRAM}, env, fTmp.path(), logFile));
-  auto log = [&] { return testsupport::readFile(logFile); };
-  auto window = [&](const std::string& title, int seconds = 30) {
-    const std::string search = "xdotool search --sync --onlyvisible --name " +
-                               shellQuote("^" + title + "$") + " 2>/dev/null | head -n 1";
-    std::string id = runOutput(
-        display.command("timeout " + std::to_string(seconds) + " sh -c " +
-                        shellQuote("until found=$(" + search +
-                                   ") && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
-    if (!id.empty()) id.pop_back();
-    return id;
-  };
+  StartSorvix();
+  if (HasFatalFailure()) return;
+  testsupport::VirtualDisplay& display = fDisplay;
+  testsupport::Child& sorvix = fSorvix;
+  auto log = [&] { return Log(); };
+  auto window = [&](const std::string& title, int seconds = 30) { return Window(title, seconds); };
   const std::string main = window("Sorvix 2.0");
   ASSERT_FALSE(main.empty()) << "no main window; output:\n" << log();
 
@@ -230,51 +242,32 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
 TEST_F(SorvixOnXvfb, InstantShutdownEndsTheProgramOnceConfirmed) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
   REQUIRE_TOOL("xdotool", "xdotool");
-  testsupport::VirtualDisplay display;
-  std::string error;
-  ASSERT_TRUE(display.start(fTmp.path(), &error)) << error;
-  std::vector<std::string> env = fEnv;
-  env.push_back("DISPLAY=" + display.name());
-  env.push_back("SUITE_BACKEND=sdl");
-  testsupport::Child sorvix;
-  const std::string logFile = fTmp.file("sorvix.log");
-  ASSERT_TRUE(testsupport::spawn(&sorvix, {SORVIX_PROGRAM}, env, fTmp.path(), logFile));
-  auto log = [&] { return testsupport::readFile(logFile); };
-  auto window = [&](const std::string& title) {
-    std::string id = runOutput(display.command(
-        "timeout 6 sh -c " +
-        shellQuote("until found=$(xdotool search --onlyvisible --name " +
-                   shellQuote("^" + title + "$") +
-                   " 2>/dev/null | head -n 1) && [ -n \"$found\" ]; do :; done; echo \"$found\"")));
-    if (!id.empty()) id.pop_back();
-    return id;
-  };
-  std::string main;
-  ASSERT_TRUE(testsupport::waitUntil(30, [&] { return !(main = window("Sorvix 2.0")).empty(); }))
-      << "no main window; output:\n"
-      << log();
+  StartSorvix();
+  if (HasFatalFailure()) return;
+  const std::string main = Window("Sorvix 2.0");
+  ASSERT_FALSE(main.empty()) << "no main window; output:\n" << Log();
   // File > "Instant shutdown" (the third item), then the alert's "Ok",
   // each again until it took: a click while a window opens may be lost.
   std::string alert;
   ASSERT_TRUE(testsupport::waitUntil(
       60,
       [&] {
-        run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
-                            " 14 9 click 1 mousemove --window " + main + " 40 75 click 1"));
-        return !(alert = window("ShutdownAlert")).empty();
+        run(fDisplay.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
+                             " 14 9 click 1 mousemove --window " + main + " 40 75 click 1"));
+        return !(alert = Window("ShutdownAlert", 6)).empty();
       },
       std::chrono::milliseconds(0)))
       << "no shutdown alert; output:\n"
-      << log();
+      << Log();
   EXPECT_TRUE(testsupport::waitUntil(
       60,
       [&] {
-        run(display.command("xdotool mousemove --window " + alert + " 208 137 click 1"));
-        return sorvix.waitExit(3);
+        run(fDisplay.command("xdotool mousemove --window " + alert + " 208 137 click 1"));
+        return fSorvix.waitExit(3);
       },
       std::chrono::milliseconds(0)))
       << "the program still runs 60 s after the shutdown's Ok; output:\n"
-      << log();
+      << Log();
 }
 
 }  // namespace
