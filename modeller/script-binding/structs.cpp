@@ -323,9 +323,12 @@ int readValueChunk(FILE *file, const chunkDef *header, displayValueDef *value) {
       typed = 1;
     }
   }
-  if (ok && !typed) ok = 0;
-  if (ok && !value->name) value->name = gStrdup("Unnamed");
-  return ok;
+  if (!ok || !typed) {
+    clearDisplayValue(value);
+    return 0;
+  }
+  if (!value->name) value->name = gStrdup("Unnamed");
+  return 1;
 }
 
 int readDisplayValueChunk(FILE *file, const chunkDef *header, displayValueDef *value) {

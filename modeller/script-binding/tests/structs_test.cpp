@@ -110,6 +110,67 @@ TEST(ValueStructCopies, AreDeepAndGivePalettesTheirColourTable) {
   freeValueStruct(list);
 }
 
+TEST(ValueStructCopies, CarryLimitsOnlyForNumbersAndChoicesAndCopyMonoPalettes) {
+  valueStructDef *list = everyKindList();
+  for (int i = 0; i < list->count; i++) {
+    list->values[i].limits = VALUE_LIMIT_MIN | VALUE_LIMIT_MAX;
+    list->values[i].minimum = -1;
+    list->values[i].maximum = 100;
+  }
+  valueStructDef *copy = valueStructDup(list);
+  for (int i = 0; i < copy->count; i++) {
+    const displayValueDef &v = copy->values[i];
+    SCOPED_TRACE(v.name);
+    bool limited = v.kind <= VALUE_FLOAT || v.kind == VALUE_CHOICE || v.kind == VALUE_COMBO;
+    EXPECT_EQ(v.limits, limited ? 3u : 0u);
+    EXPECT_EQ(v.minimum, limited ? -1.0f : 0.0f);
+    EXPECT_EQ(v.maximum, limited ? 100.0f : 0.0f);
+  }
+  const mPaletteObjDef *mono = copy->values[8].mPalette;
+  ASSERT_NE(mono, nullptr);
+  EXPECT_NE(mono, list->values[8].mPalette);
+  EXPECT_EQ(mono->count, list->values[8].mPalette->count);
+  EXPECT_EQ(mono->levels[1].level, list->values[8].mPalette->levels[1].level);
+  freeValueStruct(copy);
+  freeValueStruct(list);
+
+  valueStructDef *one = newValueStruct("one");
+  valueStructAdd(one, VALUE_INT, "only")->intValue = 5;
+  copy = valueStructDup(one);
+  ASSERT_EQ(copy->count, 1);
+  EXPECT_EQ(copy->values[0].intValue, 5);
+  freeValueStruct(copy);
+  freeValueStruct(one);
+}
+
+// What a writer that is expected to refuse puts in a file: nothing.
+template <typename Write>
+static std::string refusedBytes(Write write) {
+  FILE *f = tmpfile();
+  EXPECT_EQ(write(f), 0);
+  long written = ftell(f);
+  fclose(f);
+  return std::string((size_t)written, '?');
+}
+
+TEST(ValueStructChunks, NoValueOrAKindPastTheLastHasNoSizeAndWritesNothing) {
+  displayValueDef vector = {};
+  vector.kind = VALUE_VECTOR;
+  displayValueDef past = {};
+  past.kind = VALUE_KIND_COUNT;
+  EXPECT_EQ(valueChunkSize(&vector), 12 + 1 + 12 + 24);
+  EXPECT_EQ(displayValueChunkSize(&vector), 12 + valueChunkSize(&vector));
+  for (const displayValueDef *v : {(const displayValueDef *)nullptr, (const displayValueDef *)&past}) {
+    SCOPED_TRACE(v ? "kind past the last" : "no value");
+    EXPECT_EQ(valueChunkSize(v), 0);
+    EXPECT_EQ(displayValueChunkSize(v), 0);
+    EXPECT_EQ(refusedBytes([&](FILE *f) { return writeDisplayValueChunk(f, v); }), "");
+    EXPECT_EQ(refusedBytes([&](FILE *f) { return writeValueChunk(f, v); }), "");
+  }
+  EXPECT_EQ(valueStructChunkSize(nullptr), 0);
+  EXPECT_EQ(refusedBytes([](FILE *f) { return writeValueStructChunk(f, nullptr); }), "");
+}
+
 // The bytes with the big-endian word at offset replaced.
 static std::string withWord(std::string bytes, size_t at, uint32_t word) {
   putBigUint32((unsigned char *)&bytes[at], word);
@@ -145,6 +206,8 @@ TEST(ValueStructChunks, HostileInputIsRefusedWholeAndLeavesNothing) {
       {"a value without typed child", chunk("strucval", chunk("dispval ", chunk("value   ", name)))},
       {"an integer of three bytes",
        chunk("strucval", chunk("dispval ", chunk("value   ", chunk("valint  ", std::string(3, '\0')))))},
+      {"an integer of five bytes",
+       chunk("strucval", chunk("dispval ", chunk("value   ", name + chunk("valint  ", intPayload(3) + "x"))))},
       {"a palette of one colour",
        chunk("strucval",
              chunk("dispval ",
@@ -153,6 +216,21 @@ TEST(ValueStructChunks, HostileInputIsRefusedWholeAndLeavesNothing) {
        chunk("strucval", chunk("dispval ", chunk("value   ", chunk("valstr  ", chunk("string  ", "a") + "zz"))))},
       {"half a header at the end", chunk("strucval", chunk("dispval ", goodValue) + std::string(6, 'x'))},
   };
+  {
+    SCOPED_TRACE("a value chunk read alone without typed child");
+    chunkDef header;
+    FILE *f = payloadOf(chunk("value   ", name), &header);
+    displayValueDef value = {};
+    EXPECT_EQ(readValueChunk(f, &header, &value), 0);
+    EXPECT_EQ(value.name, nullptr);
+    fclose(f);
+    f = payloadOf(goodValue, &header);
+    EXPECT_EQ(readValueChunk(f, &header, &value), 1) << "and one with it is read";
+    EXPECT_STREQ(value.name, "n");
+    EXPECT_EQ(value.intValue, 3);
+    clearDisplayValue(&value);
+    fclose(f);
+  }
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     int ok;
