@@ -75,6 +75,8 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
   draw_->raster->width = 0;
   EXPECT_EQ(choose(ed3ddrawViewPopup(&view_), 14), 1);
   EXPECT_EQ(edit3d.icon, icon);
+  EXPECT_EQ(edit3d.icon->width, 100) << "the icon of the 1 x 1 picture";
+  EXPECT_EQ(edit3d.icon->height, 100);
   draw_->raster->width = 1;
   // Only "flat shaded" and "textured" offer it.
   for (int type = 0; type < ED3D_NB_DRAW_TYPES; type++) {
