@@ -70,6 +70,28 @@ BPoint closeTool() {
 }
 
 // Serves the window's events until it is closed: closing it ends no loop.
+// An empty scene with the two default materials, warnings recorded, the
+// time line at 0; freed, with the hooks cleared, at the end of the test.
+struct ScopedAnimScene {
+  ScopedAnimScene() {
+    initFixed();
+    initColorVar();
+    memset(&edit3d, 0, sizeof edit3d);
+    edit3d.drawDepth = 32;
+    addElem(&edit3d.materials, &defaultMat);
+    addElem(&edit3d.materials, &defaultSmoothMat);
+    edit3dHooks = edit3dHooksDef{};
+    edit3dHooks.displayWarningMsg = recordWarning;
+    animTime = animTimeDef{0, 0, 0, 0, 0};
+  }
+  ~ScopedAnimScene() {
+    edit3dFreeScene(&edit3d);
+    edit3dHooks = edit3dHooksDef{};
+  }
+  ScopedAnimScene(const ScopedAnimScene &) = delete;
+  ScopedAnimScene &operator=(const ScopedAnimScene &) = delete;
+};
+
 void serveWhileOpen() {
   while (animWinIsOpen()) waitEvent(ZKBE_WAIT_FOREVER);
 }
@@ -91,15 +113,7 @@ void typeFrame(BWindow *w, const char *text) {
 }
 
 TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
-  initFixed();
-  initColorVar();
-  memset(&edit3d, 0, sizeof edit3d);
-  edit3d.drawDepth = 32;
-  addElem(&edit3d.materials, &defaultMat);
-  addElem(&edit3d.materials, &defaultSmoothMat);
-  edit3dHooks = edit3dHooksDef{};
-  edit3dHooks.displayWarningMsg = recordWarning;
-  animTime = animTimeDef{0, 0, 0, 0, 0};
+  ScopedAnimScene scene;
 
   std::vector<std::string> emptyFolders;
   std::vector<int> frames;
@@ -173,23 +187,13 @@ TEST(AnimationControlLive, EmptySceneTreesReusedFrameFieldClampedAndCloseTool) {
   EXPECT_EQ(shownName, "Cube");
   EXPECT_EQ(warnings.size(), 3u);
   EXPECT_EQ(warnings[0], "Animation: This window is under development, and not usable yet");
-  edit3dFreeScene(&edit3d);
-  edit3dHooks = edit3dHooksDef{};
 }
 
 // A press on a node's line: from 4 above it to 5 below, from its x to x + 10
 // it opens or closes the node, right of x + 12 it selects it; one pixel
 // beyond each bound it does nothing. "Objects" is drawn at (20, 62).
 TEST(AnimationControlLive, TheTreeAnswersPressesWithinItsBoundsOnly) {
-  initFixed();
-  initColorVar();
-  memset(&edit3d, 0, sizeof edit3d);
-  edit3d.drawDepth = 32;
-  addElem(&edit3d.materials, &defaultMat);
-  addElem(&edit3d.materials, &defaultSmoothMat);
-  edit3dHooks = edit3dHooksDef{};
-  edit3dHooks.displayWarningMsg = recordWarning;
-  animTime = animTimeDef{0, 0, 0, 0, 0};
+  ScopedAnimScene scene;
   modelerNewObj3d(&edit3d, 1, "Cube", unitCube());
   struct Press {
     int x, y;
@@ -223,23 +227,13 @@ TEST(AnimationControlLive, TheTreeAnswersPressesWithinItsBoundsOnly) {
         clickAt(w, closeTool());
       });
   EXPECT_EQ(seen, std::vector<std::string>{});
-  edit3dFreeScene(&edit3d);
-  edit3dHooks = edit3dHooksDef{};
 }
 
 // With a tree taller than the editor, a press below the scrollbar's thumb
 // scrolls the tree: only strictly inside the bar (x 190 to 205, from y 37
 // down its height), not on its edges.
 TEST(AnimationControlLive, TheTreeScrollsOnPressesStrictlyInsideItsBar) {
-  initFixed();
-  initColorVar();
-  memset(&edit3d, 0, sizeof edit3d);
-  edit3d.drawDepth = 32;
-  addElem(&edit3d.materials, &defaultMat);
-  addElem(&edit3d.materials, &defaultSmoothMat);
-  edit3dHooks = edit3dHooksDef{};
-  edit3dHooks.displayWarningMsg = recordWarning;
-  animTime = animTimeDef{0, 0, 0, 0, 0};
+  ScopedAnimScene scene;
   for (int i = 0; i < 20; i++) modelerNewObj3d(&edit3d, 1, "Cube", unitCube());
   int editorHeight = 250 - inputHeight() - 1 - 55 - (lineHeight + 17) - 10 - 40, barBottom = 37 + editorHeight - 4;
   struct Press {
@@ -270,8 +264,6 @@ TEST(AnimationControlLive, TheTreeScrollsOnPressesStrictlyInsideItsBar) {
         clickAt(w, closeTool());
       });
   EXPECT_EQ(seen, std::vector<std::string>{});
-  edit3dFreeScene(&edit3d);
-  edit3dHooks = edit3dHooksDef{};
 }
 
 // Where the window (600 x 250) puts the time line and the outside lists,
@@ -316,15 +308,7 @@ void drag(BWindow *w, BPoint from, BPoint to) {
 }
 
 TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
-  initFixed();
-  initColorVar();
-  memset(&edit3d, 0, sizeof edit3d);
-  edit3d.drawDepth = 32;
-  addElem(&edit3d.materials, &defaultMat);
-  addElem(&edit3d.materials, &defaultSmoothMat);
-  edit3dHooks = edit3dHooksDef{};
-  edit3dHooks.displayWarningMsg = recordWarning;
-  animTime = animTimeDef{0, 0, 0, 0, 0};
+  ScopedAnimScene scene;
 
   Geometry m;
   std::vector<int> seen;
@@ -390,8 +374,6 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
 
   int half = ((m.xl + m.xr) / 2 - m.xl) * 150 / (m.xr - m.xl);
   EXPECT_EQ(seen, (std::vector<int>{0, half, 150, 0, 0, 150, 149, 148, 0, 0, 1, 150, 150, 150}));
-  edit3dFreeScene(&edit3d);
-  edit3dHooks = edit3dHooksDef{};
 }
 
 }  // namespace
