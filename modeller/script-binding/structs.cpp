@@ -186,10 +186,16 @@ int displayValueChunkSize(const displayValueDef *value) {
   return size;
 }
 
+/* A value of a kind past the last (a script parameter of an unknown type)
+   has no stored form: the list is stored without it rather than not at
+   all, so that the document still saves. */
+static int storable(const displayValueDef *value) { return value->kind < VALUE_KIND_COUNT; }
+
 int valueStructChunkSize(const valueStructDef *list) {
   if (!list) return 0;
   int size = CHUNK_HEADER + stringChunkSize(list->name);
-  for (int i = 0; i < list->count; i++) size += CHUNK_HEADER + displayValueChunkSize(&list->values[i]);
+  for (int i = 0; i < list->count; i++)
+    if (storable(&list->values[i])) size += CHUNK_HEADER + displayValueChunkSize(&list->values[i]);
   return size;
 }
 
@@ -221,7 +227,8 @@ int writeDisplayValueChunk(FILE *file, const displayValueDef *value) {
 int writeValueStructChunk(FILE *file, const valueStructDef *list) {
   if (!list) return 0;
   int ok = writeChunkHeader(file, "strucval", valueStructChunkSize(list)) && writeStringChunk(file, list->name);
-  for (int i = 0; ok && i < list->count; i++) ok = writeDisplayValueChunk(file, &list->values[i]);
+  for (int i = 0; ok && i < list->count; i++)
+    if (storable(&list->values[i])) ok = writeDisplayValueChunk(file, &list->values[i]);
   return ok;
 }
 

@@ -167,6 +167,21 @@ TEST(ValueStructChunks, NoValueOrAKindPastTheLastHasNoSizeAndWritesNothing) {
     EXPECT_EQ(refusedBytes([&](FILE *f) { return writeDisplayValueChunk(f, v); }), "");
     EXPECT_EQ(refusedBytes([&](FILE *f) { return writeValueChunk(f, v); }), "");
   }
+  // a list holding such a value still saves, without it
+  valueStructDef *list = newValueStruct("L");
+  valueStructAdd(list, VALUE_INT, "before")->intValue = 1;
+  valueStructAdd(list, VALUE_KIND_COUNT, "unknown");
+  valueStructAdd(list, VALUE_VECTOR, "after");
+  std::string bytes = listBytes(list);
+  EXPECT_EQ(bytes.size(), (size_t)valueStructChunkSize(list) + CHUNK_HEADER);
+  int ok;
+  valueStructDef *back = readList(bytes, &ok);
+  ASSERT_EQ(ok, 1);
+  ASSERT_EQ(back->count, 2);
+  EXPECT_STREQ(back->values[0].name, "before");
+  EXPECT_STREQ(back->values[1].name, "after");
+  freeValueStruct(back);
+  freeValueStruct(list);
   EXPECT_EQ(valueStructChunkSize(nullptr), 0);
   EXPECT_EQ(refusedBytes([](FILE *f) { return writeValueStructChunk(f, nullptr); }), "");
 }
