@@ -16,12 +16,14 @@
 #include "StatusWindow.h"
 
 #include <Alert.h>
+#include <Application.h>
 #include <Errors.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <RadioButton.h>
 #include <Screen.h>
 #include <StatusBar.h>
+#include <TextView.h>
 #include <Volume.h>
 #include <Window.h>
 
@@ -40,6 +42,7 @@
 namespace {
 
 const uint32 kRawEnter = 0x47, kRawUp = 0x57, kRawDown = 0x62;
+const bigtime_t kWindowWait = 5000000;
 
 bool waitFor(std::function<bool()> condition) {
   const int32 id = test_kit::AddIdlePredicate(condition);
@@ -207,12 +210,86 @@ TEST(HelpWindowSpot, StaysFourPixelsInsideTheScreen) {
       {BPoint(-50, 100), BPoint(4, 100)},
       {BPoint(100, 500), BPoint(100, 599 - 4 - 200)},
       {BPoint(790, 590), BPoint(799 - 4 - 240, 599 - 4 - 200)},
+      // On each edge the window stays; a pixel past it, it moves in.
+      {BPoint(799 - 240, 100), BPoint(799 - 240, 100)},
+      {BPoint(799 - 239, 100), BPoint(799 - 4 - 240, 100)},
+      {BPoint(0, 100), BPoint(0, 100)},
+      {BPoint(-1, 100), BPoint(4, 100)},
+      {BPoint(100, 599 - 200), BPoint(100, 599 - 200)},
+      {BPoint(100, 599 - 199), BPoint(100, 599 - 4 - 200)},
   };
   for (const Case& c : cases) {
     const BPoint at = HelpWindowSpot(screen, c.where, 240, 200);
     EXPECT_FLOAT_EQ(c.expected.x, at.x) << c.where.x;
     EXPECT_FLOAT_EQ(c.expected.y, at.y) << c.where.y;
   }
+}
+
+// One help window per button: a second press brings the open one forward,
+// new text reaches it, and hiding the button closes it; the next press
+// opens a fresh one.
+TEST(HelpButton, KeepsOneWindowThatFollowsItsTextAndClosesWhenHidden) {
+  BWindow* window = new BWindow(BRect(50, 50, 249, 149), "Host", B_TITLED_WINDOW, 0);
+  BView* host = new BView(window->Bounds(), "host", B_FOLLOW_ALL, B_WILL_DRAW);
+  window->AddChild(host);
+  HelpButton::InitPicture(host);
+  HelpButton* button = new HelpButton(BRect(10, 10, 28, 28), B_FOLLOW_NONE, "Groups Help", "First");
+  host->AddChild(button);
+  window->Show();
+  const int32 before = be_app->CountWindows();
+  window->Unlock();
+  auto press = [&] {
+    window->PostMessage('Help', button);
+    return test_kit::WaitUntilIdle();
+  };
+  auto shownText = [](BWindow* help) {
+    std::string text;
+    if (help->Lock()) {
+      if (BTextView* view = dynamic_cast<BTextView*>(help->FindView("helptext")))
+        text = view->Text();
+      help->Unlock();
+    }
+    return text;
+  };
+
+  ASSERT_TRUE(press());
+  BWindow* help = test_kit::FindWindow("Groups Help", kWindowWait);
+  ASSERT_NE(nullptr, help);
+  EXPECT_EQ("First", shownText(help));
+  window->Lock();
+  window->Activate();
+  window->Unlock();
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsActive(window); }));
+  ASSERT_TRUE(press());
+  EXPECT_EQ(before + 1, be_app->CountWindows()) << "a second press opens no second window";
+  EXPECT_TRUE(waitFor([&] { return test_kit::IsActive(help); }))
+      << "but brings the open one forward";
+
+  window->Lock();
+  button->SetHelpText("Second");
+  window->Unlock();
+  EXPECT_TRUE(waitFor([&] { return shownText(help) == "Second"; })) << shownText(help);
+
+  // Two groups without help in a row hide the button twice; one group with
+  // help must show it again.
+  window->Lock();
+  button->Hide();
+  EXPECT_TRUE(button->IsHidden());
+  button->Hide();
+  window->Unlock();
+  ASSERT_TRUE(waitFor([] { return test_kit::FindWindow("Groups Help") == nullptr; }));
+  window->Lock();
+  button->Show();
+  EXPECT_FALSE(button->IsHidden());
+  window->Unlock();
+  ASSERT_TRUE(press());
+  help = test_kit::FindWindow("Groups Help", kWindowWait);
+  ASSERT_NE(nullptr, help);
+  EXPECT_EQ("Second", shownText(help));
+  quit(window);
+  ASSERT_TRUE(waitFor([] { return test_kit::FindWindow("Groups Help") == nullptr; }))
+      << "the button's end closes its window";
+  HelpButton::Free();
 }
 
 // The install window's menu bar never grows past its widest allowed size,
