@@ -20,6 +20,9 @@ int is3dFacesCoplanar(const face3dDef *a, const face3dDef *b, const point3dDef *
   return 1;
 }
 
+/* Every turn that is not straight is compared with the first one, round the
+   whole outline: comparing only neighbouring turns would let a reflex corner
+   between two straight ones pass, and merges would make concave faces. */
 int is3dFaceConvex(int count, const int *indexes, const point3dDef *vertices) {
   vector3d first = {0, 0, 0};
   int haveFirst = 0;
@@ -168,7 +171,8 @@ static void replaceEdges(obj3dDef *object, int index, face3dDef *fresh, int coun
         }
         free3dSeg(entry);
       } else if (f1 != f2) {
-        /* the neighbour keeps the edge as a border */
+        /* the neighbour keeps the edge as a border: dropped, it would have
+           a side that no edge record names */
         edge.face1 = edge.face2 = remapFace(fresh, f1 == index ? f2 : f1, index, count);
       } else {
         continue;

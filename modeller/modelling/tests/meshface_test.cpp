@@ -28,12 +28,13 @@ void expectTextureByVertex(const face3dDef &face) {
 }
 
 TEST_F(FaceTests, CoplanarWithinOneTwoHundredFiftySixth) {
-  for (float lift : {0.0f, 0.0039f, 0.004f}) {
-    obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5f, lift}}, {{0, 1, 2, 3}, {1, 4, 2}});
+  for (float lift : {0.0f, 0.0039f, 1.0f / 256, 0.004f}) {
+    obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5f, lift}}, {{0, 1, 2, 3}, {4, 2, 1}});
     // judge the triangle by the square's plane and the square by z = 0
     o->faces[1].normal.local = {0, 0, 1};
     o->faces[1].D = 0;
     EXPECT_EQ(is3dFacesCoplanar(&o->faces[0], &o->faces[1], o->points), lift <= 1.0f / 256) << lift;
+    EXPECT_EQ(is3dFacesCoplanar(&o->faces[1], &o->faces[0], o->points), lift <= 1.0f / 256) << lift;
     freeObj3d(o);
   }
   obj3dDef *o = unitCube();
@@ -57,6 +58,13 @@ TEST_F(FaceTests, ConvexityComparesEveryTurn) {
       {"regular pentagon", pentagon, 1},
       {"three corners in a row", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, 1},
       {"L hexagon", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 0},
+      {"L hexagon with its notch second", {{2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}}, 0},
+      // the turns of a face in x = 0 or y = 0 have one component only
+      {"L hexagon in x = 0", {{0, 0, 0}, {0, 2, 0}, {0, 2, 1}, {0, 1, 1}, {0, 1, 2}, {0, 0, 2}}, 0},
+      {"L hexagon in y = 0", {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}, {1, 0, 2}, {0, 0, 2}}, 0},
+      {"L beginning with a straight corner",
+       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
+       0},
       // straight corners on both sides of the reflex corner hide it from a
       // test of neighbouring turns only
       {"L with straight corners around the notch",
@@ -213,6 +221,7 @@ TEST_F(FaceTests, ReplacementIgnoresBadIndexesAndAddsNoEdgeListToAMeshWithout) {
   face3dDef *pieces = twoTriangles(o);
   replace3dFace(o, -1, pieces, 2, nullptr, 0, nullptr, 0);
   replace3dFace(o, 6, pieces, 2, nullptr, 0, nullptr, 0);
+  replace3dFace(nullptr, 0, pieces, 2, nullptr, 0, nullptr, 0);
   EXPECT_EQ(o->nbFaces, 6);
   point3dDef extra;
   memset(&extra, 0, sizeof extra);
