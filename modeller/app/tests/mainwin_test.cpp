@@ -511,9 +511,13 @@ TEST_F(ActionSwitchTest, ShortcutsRunToolsByTheirLettersAndGuardTheToolboxKeys) 
   struct Case {
     int key, used, tool;
   } cases[] = {
-      {0xFE00 + 'b', 1, 0},  {0xFE00 + 'D', 1, 1},  {0xFE00 + 'j', 1, 6},  {grKeyKillLine, 1, 7},
-      {0xFE00 + 'o', 1, 9},  {0xFE00 + 'W', 1, 15}, {0xFE00 + 'z', 1, 17}, {0xFE00 + 'a', 0, -1},
-      {0xFE00 + 'k', 0, -1}, {'b', 0, -1},          {0xFF8A, 0, -1},
+      {0xFE00 + 'b', 1, 0},  {0xFE00 + 'D', 1, 1},
+      {0xFE00 + 'j', 1, 6},  {grKeyKillLine, 1, 7},
+      {0xFE00 + 'o', 1, 9},  {0xFE00 + 'W', 1, 15},
+      {0xFE00 + 'z', 1, 17}, {0xFE00 + 'a', 0, -1},
+      {0xFE00 + 'k', 0, -1}, {'b', 0, -1},
+      {0xFF8A, 0, -1},       {0xFE00 + '2', 0, -1},
+      {grKeyCopy, 1, -1},    {9, 1, -1},
   };
   for (const Case &c : cases) {
     toolsRun.clear();
@@ -531,19 +535,20 @@ TEST_F(ActionSwitchTest, ShortcutsRunToolsByTheirLettersAndGuardTheToolboxKeys) 
 
 TEST_F(ActionSwitchTest, FunctionKeysChangeTheToolboxOnlyFromTheirSelectionKinds) {
   struct Case {
-    int key, kind, action;  // the action after the key, from actionLightSelect
+    int key, kind, action, tab;  // the action and current tab after the key, from actionLightSelect
   } cases[] = {
-      {grKeyF1 + 4, selKindObject, actionVertexSelect}, {grKeyF1 + 4, selKindVertex, actionLightSelect},
-      {grKeyF1 + 5, selKindVertex, actionEdgeSelect},   {grKeyF1 + 5, selKindEdge, actionLightSelect},
-      {grKeyF1 + 6, selKindEdge, actionFaceSelect},     {grKeyF1 + 6, selKindFace, actionLightSelect},
-      {grKeyF1 + 7, selKindCamera, actionObjSelect},    {grKeyF1 + 7, selKindShape, actionLightSelect},
-      {grKeyF1 + 8, selKindBone, actionToolSelect},     {grKeyF1 + 8, selKindBlob, actionLightSelect},
+      {grKeyF1 + 4, selKindObject, actionVertexSelect, 0}, {grKeyF1 + 4, selKindVertex, actionLightSelect, 7},
+      {grKeyF1 + 5, selKindVertex, actionEdgeSelect, 1},   {grKeyF1 + 5, selKindEdge, actionLightSelect, 7},
+      {grKeyF1 + 6, selKindEdge, actionFaceSelect, 2},     {grKeyF1 + 6, selKindFace, actionLightSelect, 7},
+      {grKeyF1 + 7, selKindCamera, actionObjSelect, 3},    {grKeyF1 + 7, selKindShape, actionLightSelect, 7},
+      {grKeyF1 + 8, selKindBone, actionToolSelect, 4},     {grKeyF1 + 8, selKindBlob, actionLightSelect, 7},
   };
   for (const Case &c : cases) {
-    edit3d.action = actionLightSelect;
+    apply(actionLightSelect);
     edit3d.selectKind = (edit3dSelectKind)c.kind;
     EXPECT_EQ(win3dShortcut(c.key), 1);
     EXPECT_EQ(edit3d.action, c.action) << std::hex << c.key << " from kind " << std::dec << c.kind;
+    EXPECT_EQ(win3d.toolBox.selected, c.tab) << std::hex << c.key << " from kind " << std::dec << c.kind;
   }
 }
 

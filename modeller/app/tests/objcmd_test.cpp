@@ -8,6 +8,7 @@
 #include "modcmd.h"
 #include "3dmdtobj.h"
 #include "scenetest.h"
+#include "win3d.h"
 
 class ObjectCommandTest : public SceneTest {
  protected:
@@ -90,6 +91,38 @@ TEST_F(ObjectCommandTest, SubdivisionKindsGoRoundAndUndoGivesTheCageBack) {
   EXPECT_EQ(box->csg3d.id, CSG_SDS);
   EXPECT_EQ(box->mesh.nbFaces, cageFaces);
   EXPECT_EQ(box->csg3d.obj3d, nullptr);
+}
+
+TEST_F(ObjectCommandTest, CommandSTogglesTheFirstSelectedObjectsSubdivisionFromTheKindsThatHoldIt) {
+  const struct {
+    int kind, selected, before, after;  // the first entry's construction kind before and after Command+S
+  } cases[] = {
+      {selKindObject, 1, CSG_MESH, CSG_SDS},
+      {selKindObject, 2, CSG_MESH, CSG_MESH},  // several objects: only from a face, vertex or edge selection
+      {selKindFace, 2, CSG_MESH, CSG_SDS},
+      {selKindVertex, 2, CSG_MESH, CSG_SDS},
+      {selKindEdge, 2, CSG_MESH, CSG_SDS},
+      {selKindBone, 1, CSG_MESH, CSG_MESH},
+      {selKindObject, 1, CSG_SDS, CSG_MESH},
+      {selKindObject, 1, CSG_SYMMETRICAL, CSG_SYMMETRICAL_SDS},
+      {selKindObject, 1, CSG_SYMMETRICAL_SDS, CSG_SYMMETRICAL},
+      {selKindObject, 1, 20, 20},  // a subdivision already made a mesh stays one
+      {selKindObject, 1, 66, 66},
+      {selKindObject, 0, CSG_MESH, CSG_MESH},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.selected << " selected, from " << c.before);
+    editObj3dDef *second = addBox(), *first = addBox();
+    first->csg3d.id = second->csg3d.id = c.before;
+    std::vector<editObj3dDef *> chosen = {first, second};
+    chosen.resize(c.selected);
+    selectObjects(chosen);
+    edit3d.selectKind = (edit3dSelectKind)c.kind;
+    EXPECT_EQ(win3dShortcut(0xFE00 + 'S'), 1);
+    EXPECT_EQ(sceneObjects()[0]->csg3d.id, c.after);
+    freeEditState(&edit3d);
+    SetUp();
+  }
 }
 
 TEST_F(ObjectCommandTest, AMirrorPlaneOutsideTheMeshIsRefused) {

@@ -18,6 +18,7 @@
 #include <future>
 #include <string>
 
+#include "3deddraw.h"
 #include "edit3d.h"
 #include "livetest.h"
 #include "programtest.h"
@@ -106,7 +107,8 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   test_kit::TypeText(w, "\t");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.window.focus, &win3d.views[1]);
-  chooseMenu(w, &win3d.viewsMenu, 0);  // 1 view
+  EXPECT_EQ(ed3dFocusView, &win3d.views[1]);  // the view drawing its axes as the focused one
+  chooseMenu(w, &win3d.viewsMenu, 0);         // 1 view
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.nbViews, 1);
   EXPECT_FALSE(elemInList(&win3d.window.objects, &win3d.views[1]));
