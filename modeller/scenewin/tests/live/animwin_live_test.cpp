@@ -235,12 +235,6 @@ TEST(AnimationControlLive, TheTreeAnswersPressesWithinItsBoundsOnly) {
 TEST(AnimationControlLive, TheTreeScrollsOnPressesStrictlyInsideItsBar) {
   ScopedAnimScene scene;
   for (int i = 0; i < 20; i++) modelerNewObj3d(&edit3d, 1, "Cube", unitCube());
-  int editorHeight = 250 - inputHeight() - 1 - 55 - (lineHeight + 17) - 10 - 40, barBottom = 37 + editorHeight - 4;
-  struct Press {
-    int x, y;
-    bool scrolls;
-  } presses[] = {{191, barBottom - 5, true},  {190, barBottom - 5, false}, {204, barBottom - 5, true},
-                 {205, barBottom - 5, false}, {197, barBottom - 1, true},  {197, barBottom, false}};
   std::vector<std::string> seen;
   porttest::runPort(
       [&] {
@@ -251,6 +245,14 @@ TEST(AnimationControlLive, TheTreeScrollsOnPressesStrictlyInsideItsBar) {
       [&] {
         BWindow *w = dialog("Animation Control");
         ASSERT_NE(w, nullptr);
+        // The toolkit's metrics are known once the port runs.
+        int editorHeight = 250 - inputHeight() - 1 - 55 - (lineHeight + 17) - 10 - 40,
+            barBottom = 37 + editorHeight - 4;
+        struct Press {
+          int x, y;
+          bool scrolls;
+        } presses[] = {{191, barBottom - 5, true},  {190, barBottom - 5, false}, {204, barBottom - 5, true},
+                       {205, barBottom - 5, false}, {197, barBottom - 1, true},  {197, barBottom, false}};
         clickAt(w, BPoint(24, 62));  // "Objects" opened: 24 lines
         for (const Press &p : presses) {
           ASSERT_TRUE(test_kit::WaitUntilIdle());
