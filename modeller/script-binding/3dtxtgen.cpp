@@ -425,7 +425,8 @@ int updateScriptParamsFromValueStruct(valueStructDef *list) {
   scriptMachineDef *m = script->machine;
   int count;
   zkmParamDef *params = scriptParams(script, &count);
-  if (!params || count != list->count) return 0;
+  /* a script without "params" has none: it matches an empty list */
+  if (count != list->count) return 0;
   for (int i = 0; i < count; i++) {
     zkmParamDef *entry = &params[i];
     const displayValueDef *v = &list->values[i];

@@ -135,6 +135,16 @@ TEST_F(MaterialScripts, EditedValuesGoBackIntoTheScriptsParamsAndChangeTheTextur
   ASSERT_EQ(updateScriptParamsFromValueStruct(record->params), 1);
   record->generator(&at, &n, record->params, &after);
   EXPECT_EQ(after.color, 0x00FF00);
+  // no list, a list without script and no script are refused
+  EXPECT_EQ(updateScriptParamsFromValueStruct(nullptr), 0);
+  valueStructDef *scriptless = valueStructDup(record->params);
+  freeScriptIdentity(scriptless->script);
+  scriptless->script = nullptr;
+  EXPECT_EQ(updateScriptParamsFromValueStruct(scriptless), 0);
+  freeValueStruct(scriptless);
+  EXPECT_EQ(scriptParamsToValueStruct(nullptr), nullptr);
+  modelerScriptDef machineless = {};
+  EXPECT_EQ(scriptParamsToValueStruct(&machineless), nullptr);
   // a list that does not match the script's params is refused
   valueStructDef *shorter = valueStructDup(record->params);
   shorter->count--;
@@ -147,8 +157,10 @@ TEST_F(MaterialScripts, EditedValuesGoBackIntoTheScriptsParamsAndChangeTheTextur
 }
 
 // A material script whose gloss is the sample's x and bump its y.
+// Its options texts of 4097 and 4096 lines are built in the test (MANY,
+// FEW); an option list is cut at 4096.
 const char *kProbe =
-    "vardef zkmParamDef params[3];\n"
+    "vardef zkmParamDef params[7];\n"
     "funcdef zkmScriptType zkmGetScriptType(void) { zkmScriptIdentifier = stringDup(\"probe\");\n"
     "  zkmScriptAuthor = stringDup(\"t\"); zkmGenerateGloss = true; zkmGenerateBumpMap = BUMP;\n"
     "  return zkmMaterialScript; }\n"
@@ -158,7 +170,11 @@ const char *kProbe =
     "  params[1].type = zkmParamComboType; params[1].name = stringDup(\"combo\");\n"
     "  params[1].selectOptions = stringDup(\"\");\n"
     "  params[2].type = zkmParamVectorType; params[2].name = stringDup(\"v\");\n"
-    "  params[2].vectorObject = vector3dNew(); vector3dSetY(params[2].vectorObject, 2.5); }\n"
+    "  params[2].vectorObject = vector3dNew(); vector3dSetY(params[2].vectorObject, 2.5);\n"
+    "  params[3].type = zkmParamBoolType; params[3].name = stringDup(\"b\"); params[3].boolValue = true;\n"
+    "  params[4].type = zkmParamChoiceType; params[4].selectOptions = stringDup(\"MANY\");\n"
+    "  params[5].type = zkmParamComboType; params[5].selectOptions = stringDup(\"FEW\");\n"
+    "  params[6].type = zkmParamChoiceType; }\n"
     "funcdef void zkmGenerateTexture(point3d pos, vector3d normal) {\n"
     "  zkmDiffuseColor = intToRgbColor(66051);\n"
     "  zkmGlossIntensity = point3dGetX(pos); zkmBumpMapHeight = point3dGetY(pos); }\n";
@@ -166,6 +182,10 @@ const char *kProbe =
 TEST_F(MaterialScripts, GlossAndBumpAreClampedBytesAndParamsBecomeValues) {
   testsupport::TempDir dir;
   std::string source = kProbe;
+  std::string newlines;
+  for (int i = 0; i < 4095; i++) newlines += "\\n";
+  source.replace(source.find("FEW"), 3, newlines);
+  source.replace(source.find("MANY"), 4, newlines + "\\n");
   std::string withBump = source, noBump = source;
   withBump.replace(withBump.find("BUMP"), 4, "true");
   noBump.replace(noBump.find("BUMP"), 4, "false");
@@ -177,7 +197,7 @@ TEST_F(MaterialScripts, GlossAndBumpAreClampedBytesAndParamsBecomeValues) {
   ASSERT_NE(s, nullptr);
   textureGenDispDef *record = scriptParamsToValueStruct(s);
   EXPECT_STREQ(record->name, "probe") << "no string resource: the file name";
-  ASSERT_EQ(record->params->count, 3);
+  ASSERT_EQ(record->params->count, 7);
   const displayValueDef *choice = &record->params->values[0], *combo = &record->params->values[1];
   EXPECT_STREQ(choice->name, "Unnamed");
   EXPECT_EQ(choice->intValue, 2);
@@ -186,6 +206,17 @@ TEST_F(MaterialScripts, GlossAndBumpAreClampedBytesAndParamsBecomeValues) {
   ASSERT_EQ(displayValueOptionCount(combo), 1) << "an empty text is one empty option";
   EXPECT_STREQ(combo->options[0], "");
   EXPECT_EQ(record->params->values[2].vector.y, 2.5f);
+  EXPECT_EQ(displayValueOptionCount(&record->params->values[4]), 4096) << "4097 lines are cut to 4096 options";
+  EXPECT_EQ(displayValueOptionCount(&record->params->values[5]), 4096) << "4096 lines are 4096 options";
+  ASSERT_EQ(displayValueOptionCount(&record->params->values[6]), 1) << "no text is one empty option";
+  EXPECT_STREQ(record->params->values[6].options[0], "");
+  // an edited boolean goes back into the script's params
+  EXPECT_EQ(record->params->values[3].intValue, 1);
+  record->params->values[3].intValue = 0;
+  ASSERT_EQ(updateScriptParamsFromValueStruct(record->params), 1);
+  textureGenDispDef *again = scriptParamsToValueStruct(s);
+  EXPECT_EQ(again->params->values[3].intValue, 0);
+  freeTextureGenDisp(again);
   const vector3d n = {0, 0, 1};
   struct Case {
     float in;
@@ -213,6 +244,19 @@ TEST_F(MaterialScripts, GlossAndBumpAreClampedBytesAndParamsBecomeValues) {
   EXPECT_EQ(out.bump, 128);
   freeTextureGenDisp(flatRecord);
   freeTextureGenDisp(record);
+  // a script without params gives an empty list, which goes back as a match
+  testsupport::writeFile(dir.file("bare.zks"),
+                         "funcdef zkmScriptType zkmGetScriptType(void) { zkmScriptIdentifier = stringDup(\"bare\");\n"
+                         "  zkmScriptAuthor = stringDup(\"t\"); return zkmMaterialScript; }\n"
+                         "funcdef void zkmInit(void) { }\n"
+                         "funcdef void zkmGenerateTexture(point3d pos, vector3d normal) {\n"
+                         "  zkmDiffuseColor = intToRgbColor(1); }\n");
+  modelerScriptDef *bare = load(dir.file("bare.zks"));
+  ASSERT_NE(bare, nullptr);
+  textureGenDispDef *bareRecord = scriptParamsToValueStruct(bare);
+  EXPECT_EQ(bareRecord->params->count, 0);
+  EXPECT_EQ(updateScriptParamsFromValueStruct(bareRecord->params), 1);
+  freeTextureGenDisp(bareRecord);
 }
 
 TEST_F(MaterialScripts, ARunawayGeneratorIsStoppedAndTheObjectKeepsItsFaces) {
