@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,6 +123,10 @@ TEST(Settings, DamagedStoredSettingsAreReportedAndTheDefaultsStay) {
 int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
   pid_t child = fork();
   if (child == 0) {
+    // A write past the limit then fails as on a full disk, rather than
+    // ending the child (whether the process ignores SIGXFSZ already
+    // depends on what ran in it before).
+    signal(SIGXFSZ, SIG_IGN);
     struct rlimit size = {limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(99);
     _exit(body());
