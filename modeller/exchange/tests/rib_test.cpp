@@ -204,6 +204,9 @@ TEST_F(RibTest, WritesASmallSceneAsTheGoldenFile) {
 
 TEST_F(RibTest, WritesTheWholeSceneSoundlyWithEachTextureImageOnce) {
   renderscene::buildScene();
+  obj3dDef *shared = texturedMesh(2);
+  shared->faces[1].texture = 0;
+  addObject(shared, "Shared", CSG_MESH);
   std::string rib = write("whole scene.rib");
   ASSERT_FALSE(rib.empty());
   EXPECT_EQ(ribProblems(rib), "");
@@ -219,7 +222,10 @@ TEST_F(RibTest, WritesTheWholeSceneSoundlyWithEachTextureImageOnce) {
     EXPECT_TRUE(renderscene::readImage(dir.file(image), read)) << image;
     EXPECT_EQ(read.width, 8);
   }
-  EXPECT_EQ(count(rib, "Surface \"paintedplastic\""), 2u);
+  // two faces of one map: one part, one image
+  EXPECT_EQ(count(rib, "\"texturename\" \"" + dir.file("Shared000.tif") + "\""), 2u);
+  EXPECT_EQ(count(rib, "Shared001"), 0u);
+  EXPECT_EQ(count(rib, "Surface \"paintedplastic\""), 4u);
   EXPECT_NE(rib.find("\"st\" [ -1 -1  -0.875 -0.75  -0.75 -0.5  -0.625 -0.25 ]"), std::string::npos) << rib;
 }
 
@@ -236,6 +242,8 @@ TEST_F(RibTest, DepthOfFieldUsesTheImageAspect) {
       {240, 320, 0.5, "DepthOfField 2.59808 1.29904 60\n"},
       // a height of 0 reads as 1
       {320, 0, 1, "DepthOfField 554.256 554.256 60\n"},
+      // and so does a width of 0
+      {0, 240, 1, "DepthOfField 0.00721688 0.00721688 60\n"},
   };
   for (const auto &c : cases) {
     ribExportSettings.width = c.width;
@@ -247,10 +255,16 @@ TEST_F(RibTest, DepthOfFieldUsesTheImageAspect) {
   }
 }
 
+// The up vector is the world's y made square to the direction; looking
+// along y it is z.
 TEST_F(RibTest, CameraTransformStaysARotationInEveryDirection) {
-  const vector3d targets[] = {{0, 0, 0}, {0, 20, 0}, {0, -20, 0}, {3, 4, -2}, {0, 0, 5}};
+  const struct {
+    vector3d target, up;
+  } cases[] = {{{0, 0, 0}, {0, 0, 1}},  {{0, 20, 0}, {0, 0, 1}}, {{0, -20, 0}, {0, 0, 1}},
+               {{5, 10, 0}, {0, 1, 0}}, {{0, 10, 5}, {0, 1, 0}}, {{3, 4, -2}, {NAN, 0, 0}}};
   renderscene::addCamera("c", {0, 10, 0}, {0, 0, 0}, 45);
-  for (const vector3d &target : targets) {
+  for (const auto &c : cases) {
+    const vector3d &target = c.target;
     camera()->target.local = target;
     std::string rib = write();
     size_t at = rib.find("Transform [ ");
@@ -267,6 +281,10 @@ TEST_F(RibTest, CameraTransformStaysARotationInEveryDirection) {
         double d = m[0][a] * m[0][b] + m[1][a] * m[1][b] + m[2][a] * m[2][b];
         EXPECT_NEAR(d, a == b ? 1 : 0, 1e-4) << target.x << " " << target.y << " " << target.z;
       }
+    if (c.up.x == c.up.x) {
+      EXPECT_EQ((std::vector<double>{m[0][1], m[1][1], m[2][1]}), (std::vector<double>{c.up.x, c.up.y, c.up.z}))
+          << target.x << " " << target.y << " " << target.z;
+    }
     EXPECT_EQ(ribProblems(rib), "");
   }
 }
@@ -288,6 +306,17 @@ TEST_F(RibTest, SurfacesAndLightsWriteOnlyWhatTheyHave) {
   EXPECT_EQ(count(rib, "\"to\""), 0u);
   EXPECT_EQ(count(rib, "conefull\" ["), 0u);
   EXPECT_EQ(ribProblems(rib), "");
+  // the fade needs a start other than 0 and an end above 0
+  const struct {
+    float start, end;
+    bool fade;
+  } fades[] = {{0, 20, false}, {1, 20, true}, {-1, 20, true}, {5, 0, false}, {5, 1, true}};
+  modelerLightDef *light = (modelerLightDef *)edit3d.lights->element;
+  for (const auto &f : fades) {
+    light->lightDef.fallOffStart = f.start;
+    light->lightDef.fallOffEnd = f.end;
+    EXPECT_EQ(count(write(), "fadebegin\" ["), f.fade ? 1u : 0u) << f.start << " " << f.end;
+  }
   front()->mesh.faces[0].material = &defaultMat;
   freeRawMaterial(dull);
 }
@@ -295,15 +324,21 @@ TEST_F(RibTest, SurfacesAndLightsWriteOnlyWhatTheyHave) {
 TEST_F(RibTest, CylinderCapsGiveTheirDisks) {
   renderscene::addCamera("c", {0, -10, 0}, {0, 0, 0}, 45);
   const struct {
+    bool cone;
     int top, bottom;
     size_t disks;
-  } cases[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 2}};
+  } cases[] = {{false, 0, 0, 0}, {false, 1, 0, 1}, {false, 0, 1, 1},
+               {false, 1, 1, 2}, {true, 0, 0, 0},  {true, 0, 1, 1}};
   for (const auto &c : cases) {
-    modelerNewCylinder(&edit3d, 1, 2, 1, 8, c.top, c.bottom, NULL);
+    if (c.cone)
+      modelerNewCone(&edit3d, 1, 2, 8, c.bottom, NULL);
+    else
+      modelerNewCylinder(&edit3d, 1, 2, 1, 8, c.top, c.bottom, NULL);
     std::string rib = write();
     EXPECT_EQ(count(rib, "Disk "), c.disks);
+    EXPECT_EQ(count(rib, "Cone 2 1 360\n"), size_t(c.cone));
     EXPECT_EQ(count(rib, "Disk 1 1 360"), size_t(c.top));
-    EXPECT_EQ(count(rib, "Disk -1 1 -360"), size_t(c.bottom));
+    EXPECT_EQ(count(rib, c.cone ? "Disk 0 1 -360" : "Disk -1 1 -360"), size_t(c.bottom));
     editObj3dDef *cylinder = front();
     edit3dEmptySelection(&edit3d);
     delElem(&edit3d.objects, cylinder);
@@ -358,6 +393,27 @@ TEST_F(RibTest, ThePathFieldTakesAPathWholeOrRefusesIt) {
           {"just fits", GR_INPUT_SIZE - 1, {}},
       },
       ".rib", "WorldBegin", warnings(), ribWinSetPath, [] { ribWinOkCallback(nullptr); });
+}
+
+// Ok and Render ask for a path and keep the window; with one, Render asks
+// for its setting before it writes, and Ok writes and closes.
+TEST_F(RibTest, OkAndRenderNeedAPath) {
+  renderscene::addCamera("c", {0, -10, 0}, {0, 0, 0}, 45);
+  const std::string error = "Error: Please, select an export file name before.";
+  ribWinSetPath("");
+  warnings().clear();
+  EXPECT_EQ(ribWinOkCallback(nullptr), 1);
+  EXPECT_EQ(ribWinRenderCallback(nullptr), 1);
+  EXPECT_EQ(warnings(), (std::vector<std::string>{error, error}));
+  std::string path = dir.file("window.rib");
+  ribWinSetPath(path.c_str());
+  warnings().clear();
+  EXPECT_EQ(ribWinRenderCallback(nullptr), 1);
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"RIB export: The render command cannot be used: there is no ribCommand setting."});
+  EXPECT_EQ(testsupport::readFile(path), "");
+  EXPECT_EQ(ribWinOkCallback(nullptr), 0);
+  EXPECT_NE(testsupport::readFile(path).find("WorldBegin"), std::string::npos);
 }
 
 TEST_F(RibTest, RefusesWithoutCamera) {
