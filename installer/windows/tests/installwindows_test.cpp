@@ -7,6 +7,7 @@
 #include "GroupsListView.h"
 #include "HelpButton.h"
 #include "InstallMessages.h"
+#include "InstallPack.h"
 #include "InstallWindow.h"
 #include "LicenseWindow.h"
 #include "PositionWindow.h"
@@ -14,6 +15,7 @@
 #include "SimpleListView.h"
 #include "SplashWindow.h"
 #include "StatusWindow.h"
+#include "ViewMessages.h"
 
 #include <Alert.h>
 #include <Application.h>
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -409,6 +412,21 @@ TEST_F(ListFixture, ClicksSelectRangesAndToggleAndNotifyOncePerGesture) {
     EXPECT_EQ(s.row == 4 ? notices : notices + 1, now) << s.row;
     notices = now;
   }
+  // Without drag reordering a press selects and notifies before the button
+  // is released (the window is not held by a drag).
+  window->Lock();
+  list->SetDragReorder(false);
+  window->Unlock();
+  test_kit::MouseDown(window, row(2));
+  std::string held;
+  EXPECT_TRUE(waitFor([&] {
+    if (window->LockWithTimeout(100000) != B_OK) return false;
+    held = list->Selected() + " " + std::to_string(list->notices - notices);
+    window->Unlock();
+    return held == "001000 1";
+  })) << held;
+  test_kit::MouseUp(window, row(2));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
 }
 
 TEST_F(ListFixture, KeysMoveSkipDisabledRowsAndEnterInvokesOneRow) {
@@ -480,6 +498,85 @@ TEST_F(ListFixture, DraggingARowReordersExceptOntoTheRowAbove) {
       window->Unlock();
     }
   }
+}
+
+namespace {
+
+// Keeps the last selection message the groups list sent.
+class SelectionCatcher : public BHandler {
+ public:
+  SelectionCatcher() : BHandler("catcher") {}
+  void MessageReceived(BMessage* message) override {
+    if (message->what != kGroupsChosen) return BHandler::MessageReceived(message);
+    const char* name = "-";
+    const char* description = "-";
+    void* help = nullptr;
+    message->FindString("name", &name);
+    message->FindString("description", &description);
+    std::string seen = std::string(name) + "/" + description + "/";
+    seen += message->FindPointer("helptext", &help) == B_OK ? static_cast<const char*>(help) : "-";
+    int32 chosen = -1;
+    message->FindInt32("groups", &chosen);
+    seen += "/" + std::to_string(chosen);
+    std::lock_guard<std::mutex> hold(lock);
+    last = seen;
+  }
+  std::string Last() {
+    std::lock_guard<std::mutex> hold(lock);
+    return last;
+  }
+  void Forget() {
+    std::lock_guard<std::mutex> hold(lock);
+    last.clear();
+  }
+
+ private:
+  std::mutex lock;
+  std::string last;
+};
+
+}  // namespace
+
+// Rows: group 0, a separator, groups 1 and 2. One group gives its texts and
+// help; several give empty texts and no help, and the groups of every row
+// between the first and the last, selected or not.
+TEST(GroupsList, TellsTheTextsOfOneGroupAndTheGroupsOfTheRangeSelected) {
+  GroupList groups;
+  for (int i = 0; i < 3; i++) {
+    const std::string n = std::to_string(i);
+    groups.AppendMasterGroup(strdup(("g" + n).c_str()), strdup(("d" + n).c_str()),
+                             strdup(("h" + n).c_str()));
+  }
+  groups.AppendViewRow(0);
+  groups.AddSeparator();
+  groups.AppendViewRow(1);
+  groups.AppendViewRow(2);
+  BLooper* looper = new BLooper("groups");
+  SelectionCatcher* catcher = new SelectionCatcher;
+  looper->AddHandler(catcher);
+  looper->Run();
+  IGroupsListView list(BRect(0, 0, 99, 99), &groups, catcher);
+  EXPECT_TRUE(list.IsItemDisabled(1)) << "the separator";
+  EXPECT_FALSE(list.IsItemDisabled(0));
+  struct Case {
+    std::vector<int32> rows;
+    const char* sent;
+  } cases[] = {
+      {{}, "//-/0"},       {{0}, "g0/d0/h0/1"},
+      {{3}, "g2/d2/h2/4"}, {{1}, "-/-/-/0"},   // a separator alone: no texts
+      {{2, 3}, "//-/6"},   {{0, 3}, "//-/7"},  // group 1 lies between, unselected
+  };
+  for (const Case& c : cases) {
+    list.SelectNoItems();
+    for (int32 row : c.rows) list.SelectItem(row);
+    catcher->Forget();
+    list.SelectionSet();
+    std::string sent;
+    EXPECT_TRUE(waitFor([&] { return !(sent = catcher->Last()).empty(); }));
+    EXPECT_EQ(c.sent, sent) << c.rows.size();
+  }
+  looper->Lock();
+  looper->Quit();
 }
 
 TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {

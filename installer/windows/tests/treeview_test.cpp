@@ -232,6 +232,20 @@ TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
   test_kit::Drag(window, BPoint(60, 25), window, BPoint(60, 2), B_COMMAND_KEY);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ("ae", Selected());
+  // The expander zone of a row without children is the row.
+  test_kit::Click(window, BPoint(10, 28));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("e", Selected());
+  // With f closed the rows end at 57: a press on the last row's last line
+  // selects it, one line lower (below every row) deselects everything.
+  test_kit::Click(window, BPoint(10, 47));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Click(window, BPoint(60, 56));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("f", Selected());
+  test_kit::Click(window, BPoint(60, 57));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("", Selected());
 }
 
 TEST_F(TreeFixture, BulkOperationsOpenSelectIndentAndScaleTheScrollBar) {
