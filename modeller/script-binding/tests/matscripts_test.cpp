@@ -314,6 +314,27 @@ TEST_F(MaterialScripts, DocumentsRoundTripByteForByteWithAndWithoutTheirScript) 
   if (back.name) gFree(back.name);
   freeValueStruct(back.params);
 
+  // a record keeps its own name; one without a name chunk takes its list's
+  gFree(record->name);
+  record->name = gStrdup("Polished");
+  std::string renamed = recordBytes(record);
+  struct Case {
+    const char *what;
+    std::string bytes;
+    const char *name;
+  } names[] = {{"its own name", renamed, "Polished"},
+               {"no name chunk", renamed.substr(0, renamed.size() - 21), "Marble"}};
+  putBigUint32((unsigned char *)&names[1].bytes[8], (uint32_t)(names[1].bytes.size() - 12));
+  for (const Case &c : names) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(readRecord(c.bytes, &back), 1);
+    EXPECT_STREQ(back.name, c.name);
+    if (back.name) gFree(back.name);
+    freeValueStruct(back.params);
+  }
+  gFree(record->name);
+  record->name = gStrdup("Marble");
+
   // without the script: kept whole, no name, no generator, same bytes back
   unregisterAllScripts();
   ASSERT_EQ(readRecord(bytes, &back), 1);
@@ -332,6 +353,7 @@ TEST_F(MaterialScripts, DocumentsRoundTripByteForByteWithAndWithoutTheirScript) 
     textureGenDispDef bad;
     EXPECT_EQ(readRecord(shorter, &bad), 0) << cut;
     EXPECT_EQ(bad.raw, nullptr);
+    EXPECT_EQ(bad.params, nullptr);
   }
 
   // a list copies record by record, each its own
