@@ -247,9 +247,31 @@ TEST_F(FaceTests, MergingTheWorkedExample) {
   EXPECT_EQ(merge3dFaces(o, 0, 1), 1);
   ASSERT_EQ(o->nbFaces, 1);
   EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 4, 5, 1, 2, 3}));
+  EXPECT_EQ(o->faces[0].texture, -1);
   EXPECT_EQ(edgeProblems(o), "");
   EXPECT_EQ(o->nbSegments, 6);
   freeObj3d(o);
+
+  // Smooth faces take their normal indexes along (normal v at vertex v);
+  // flat ones keep none.
+  for (bool smooth : {true, false}) {
+    o = mergeExample();
+    for (int f = 0; f < 2; f++) {
+      face3dDef &face = o->faces[f];
+      face.drawFunc = smooth ? draw3dFacePhong : draw3dFaceFlat;
+      face.normals = (int *)gMalloc((int)sizeof(int) * 4);
+      memcpy(face.normals, face.points, sizeof(int) * 4);
+    }
+    EXPECT_EQ(merge3dFaces(o, 0, 1), 1);
+    const face3dDef &merged = o->faces[0];
+    if (smooth) {
+      ASSERT_NE(merged.normals, nullptr);
+      EXPECT_EQ(std::vector<int>(merged.normals, merged.normals + 6), cornersOf(o, 0));
+    } else {
+      EXPECT_EQ(merged.normals, nullptr);
+    }
+    freeObj3d(o);
+  }
 }
 
 // A mesh listing only some of its edges: the shared edge goes, and the edge
@@ -317,6 +339,7 @@ TEST_F(FaceTests, MergeRefusals) {
   const std::vector<vector3d> plane = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0},  {0, 1, 0},  {2, 1, 0},
                                        {2, 2, 0}, {1, 2, 0}, {0, -1, 0}, {1, -1, 0}, {2, 0, 0}};
   const Case cases[] = {
+      {"no shared vertex", plane, {{0, 1, 2, 3}, {4, 5, 9}}, 0},
       {"one shared vertex", plane, {{0, 1, 2, 3}, {2, 4, 5, 6}}, 0},
       {"at a right angle",
        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}},
@@ -335,6 +358,21 @@ TEST_F(FaceTests, MergeRefusals) {
     EXPECT_EQ(edgeProblems(o), "") << c.name;
     freeObj3d(o);
   }
+  // faces that are not faces of the mesh, and a face of two corners
+  obj3dDef *o = mergeExample();
+  for (int a : {-1, 0, 1, 2})
+    for (int b : {-1, 0, 1, 2})
+      if (a < 0 || b < 0 || a > 1 || b > 1) {
+        EXPECT_EQ(merge3dFaces(o, a, b), 0) << a << " " << b;
+      }
+  EXPECT_EQ(merge3dFaces(nullptr, 0, 1), 0);
+  o->faces[1].nbPoints = 2;  // (1, 0): the shared edge and nothing else
+  EXPECT_EQ(merge3dFaces(o, 0, 1), 0);
+  EXPECT_EQ(merge3dFaces(o, 1, 0), 0);
+  EXPECT_EQ(o->nbFaces, 2);
+  o->faces[1].nbPoints = 4;
+  EXPECT_EQ(merge3dFaces(o, 1, 0), 1) << "face 0 named second";
+  freeObj3d(o);
 }
 
 TEST_F(FaceTests, MergingAcrossTwoEdgesDropsTheMiddleVertexAndKeepsTexturesAttached) {
@@ -350,6 +388,7 @@ TEST_F(FaceTests, MergingAcrossTwoEdgesDropsTheMiddleVertexAndKeepsTexturesAttac
   EXPECT_EQ(corners.size(), 4u);
   EXPECT_EQ(std::set<int>(corners.begin(), corners.end()), (std::set<int>{0, 1, 2, 3}));
   expectTextureByVertex(o->faces[0]);
+  EXPECT_GE(o->faces[0].texture, 0);
   EXPECT_EQ(edgeProblems(o), "");
   EXPECT_EQ(o->nbSegments, 4);
   freeObj3d(o);
