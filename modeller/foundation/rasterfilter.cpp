@@ -204,6 +204,8 @@ double noise1d(double t) {
   return (double)((i + 37621) % 2000) / 2000.0 * f + (double)((i * 37621) % 2000) / 2000.0 * (1 - f);
 }
 
+/* Values below 0 (a negative intensity) and NaN give 0: truncated, they
+   would spill their sign bits into the pixel's other channels. */
 int clip(double v) {
   if (v >= 255) return 255;
   if (!(v > 0)) return 0;

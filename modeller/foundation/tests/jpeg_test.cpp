@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <jpeglib.h>
 
 #include "child_process.h"
 #include "jpeg.h"
@@ -130,6 +133,72 @@ TEST(Jpeg, WrittenFilesReadByPeers) {
   freeRaster(raster);
 }
 
+// A flat four-component file written by the library itself, with or
+// without the Adobe marker that says its values are stored inverted.
+void writeFlatCmyk(const std::string &path, const unsigned char cmyk[4], bool adobe) {
+  FILE *file = fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = cinfo.image_height = 16;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  cinfo.write_Adobe_marker = adobe;
+  jpeg_start_compress(&cinfo, TRUE);
+  unsigned char row[16 * 4];
+  for (int x = 0; x < 16; x++) memcpy(row + 4 * x, cmyk, 4);
+  JSAMPROW rows[1] = {row};
+  while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  fclose(file);
+}
+
+// Each channel is (ink x black) / 255 of the non-ink amounts, rounded:
+// taken as stored under the Adobe marker, inverted without it. A flat
+// picture at quality 100 keeps its values exactly.
+TEST(Jpeg, FourComponentFilesReadAsTheirColours) {
+  TempDir dir;
+  struct {
+    unsigned char cmyk[4];
+    bool adobe;
+    int pixel;
+  } cases[] = {
+      {{255, 255, 255, 255}, true, 0xFFFFFF},
+      {{255, 0, 128, 255}, true, 0xFF0080},
+      {{255, 255, 255, 128}, true, 0x808080},
+      {{200, 100, 50, 0}, true, 0x000000},
+      {{0, 0, 0, 0}, false, 0xFFFFFF},
+      {{0, 255, 127, 0}, false, 0xFF0080},
+      {{0, 0, 0, 127}, false, 0x808080},
+      {{55, 155, 205, 255}, false, 0x000000},
+      // Rounded to nearest: 128 / 255 is 1, 127 / 255 is 0, 638 / 255 is 3.
+      {{22, 22, 22, 29}, true, 0x030303},
+      {{1, 1, 1, 128}, true, 0x010101},
+      {{1, 1, 1, 127}, true, 0x000000},
+      {{254, 254, 254, 127}, false, 0x010101},
+      {{254, 254, 254, 128}, false, 0x000000},
+  };
+  for (auto &c : cases) {
+    std::string path = dir.file("cmyk.jpg");
+    writeFlatCmyk(path, c.cmyk, c.adobe);
+    rasterDef *r = readJpegFile(path.c_str());
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->width * r->height, 256);
+    for (int i = 0; i < 256; i++)
+      for (int shift : {16, 8, 0})
+        ASSERT_EQ((r->pixels[i] >> shift) & 255, (c.pixel >> shift) & 255)
+            << std::hex << c.pixel << " adobe " << c.adobe << " pixel " << std::dec << i;
+    for (int i = 0; i < 256; i++) ASSERT_EQ(r->pixels[i] & 0xFF000000, 0);
+    freeRaster(r);
+  }
+}
+
 TEST(Jpeg, PixelsWithoutColourAreWrittenWhite) {
   TempDir dir;
   rasterDef *raster = newRaster(16, 16, -1);
@@ -202,26 +271,32 @@ long long peakBytesOfRefusedRead(const TempDir &dir, const std::string &path) {
 }
 
 TEST(Jpeg, ClaimedSizeBeyondWhatTheFileHoldsIsRefusedBeforeAllocating) {
+  REQUIRE_TOOL("cjpeg", "libjpeg-turbo-progs");
   TempDir dir;
-  std::string good = dir.file("small.jpg");
+  std::string colour = dir.file("small.jpg");
   rasterDef *raster = fromImage(makeTestImage(16, 16, 3));
-  ASSERT_EQ(writeJpegFile(raster, good.c_str()), 1);
+  ASSERT_EQ(writeJpegFile(raster, colour.c_str()), 1);
   freeRaster(raster);
-  std::string bytes = readFile(good);
-  const size_t frame = bytes.find("\xFF\xC0");
-  ASSERT_NE(frame, std::string::npos);
+  ASSERT_TRUE(writePpm(dir.file("small.ppm"), makeTestImage(16, 16, 3)));
+  std::string grey = dir.file("grey.jpg");
+  ASSERT_EQ(run("cjpeg -grayscale -outfile " + shellQuote(grey) + " " + shellQuote(dir.file("small.ppm"))), 0);
   // The whole small file, its frame claiming 8000 x 8000 pixels: a 256 MB
-  // raster for fewer than a thousand bytes.
-  std::string claim = bytes;
-  for (int i : {5, 7}) {
-    claim[frame + i] = char(8000 >> 8);
-    claim[frame + i + 1] = char(8000 & 255);
+  // raster for fewer than a thousand bytes, counted over every component.
+  for (const std::string &small : {colour, grey}) {
+    SCOPED_TRACE(small);
+    std::string claim = readFile(small);
+    const size_t frame = claim.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (int i : {5, 7}) {
+      claim[frame + i] = char(8000 >> 8);
+      claim[frame + i + 1] = char(8000 & 255);
+    }
+    std::string path = dir.file("claim.jpg");
+    ASSERT_TRUE(writeFile(path, claim));
+    long long peak = peakBytesOfRefusedRead(dir, path);
+    EXPECT_GE(peak, 0);
+    EXPECT_LT(peak, 1 << 20);
   }
-  std::string path = dir.file("claim.jpg");
-  ASSERT_TRUE(writeFile(path, claim));
-  long long peak = peakBytesOfRefusedRead(dir, path);
-  EXPECT_GE(peak, 0);
-  EXPECT_LT(peak, 1 << 20);
 
   // Flat pictures, the cheapest to code, still read: a baseline file of ours
   // and a progressive one of cjpeg (about two bits a block).
@@ -234,11 +309,10 @@ TEST(Jpeg, ClaimedSizeBeyondWhatTheFileHoldsIsRefusedBeforeAllocating) {
   EXPECT_EQ(back->width, 1024);
   freeRaster(back);
 
-  REQUIRE_TOOL("cjpeg", "libjpeg-turbo-progs");
-  Image grey;
-  grey.width = grey.height = 1024;
-  grey.pixels.assign(1024 * 1024, 0x808080);
-  ASSERT_TRUE(writePpm(dir.file("flat.ppm"), grey));
+  Image flatGrey;
+  flatGrey.width = flatGrey.height = 1024;
+  flatGrey.pixels.assign(1024 * 1024, 0x808080);
+  ASSERT_TRUE(writePpm(dir.file("flat.ppm"), flatGrey));
   std::string theirs = dir.file("progressive.jpg");
   ASSERT_EQ(
       run("cjpeg -grayscale -progressive -outfile " + shellQuote(theirs) + " " + shellQuote(dir.file("flat.ppm"))), 0);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -127,6 +130,14 @@ TEST(RasterFilter, SumsClampAndAZeroDivisorCopies) {
     EXPECT_EQ(out->pixels[0], c.corner) << c.what;
     freeRaster(out);
   }
+  // A first weight whose sum over a white pixel just leaves 32 bits
+  // (255 x 8421505 > 2^31 - 1 > 254 x 8421505).
+  rasterDef *white = newRaster(1, 1, 0xFFFFFF);
+  const int justPast[10] = {8421505, 0, 0, 0, 0, 0, 0, 0, 0, 8421505};
+  rasterDef *whiteOut = filter3x3Raster(white, justPast);
+  EXPECT_EQ(whiteOut->pixels[0], 0xFFFFFF);
+  freeRaster(whiteOut);
+  freeRaster(white);
   // Weights so large that a channel sum leaves 32 bits.
   const int huge[10] = {0, 0, 0, 0, 20000000, 0, 0, 0, 0, 10000000};
   rasterDef *out = filter3x3Raster(r, huge);
@@ -137,12 +148,13 @@ TEST(RasterFilter, SumsClampAndAZeroDivisorCopies) {
 }
 
 TEST(RasterFilter, NamedKernelsEqualTheLiteralConvolution) {
-  for (int size : {1, 2, 3, 6}) {
-    rasterDef *r = fromImage(testsupport::makeTestImage(size, size + 3, size));
+  for (auto [width, height] : {std::pair{1, 4}, {2, 5}, {3, 6}, {6, 9}, {4, 1}}) {
+    int size = width;
+    rasterDef *r = fromImage(testsupport::makeTestImage(width, height, size));
     r->pixels[0] = -1;  // no colour reads as 255 in every channel
     for (auto &k : kKernels) {
       rasterDef *out = filter(r, k.kernel, k.size);
-      EXPECT_EQ(pixelsOf(out), literalConvolution(r, k.kernel, k.size)) << k.name << " " << size;
+      EXPECT_EQ(pixelsOf(out), literalConvolution(r, k.kernel, k.size)) << k.name << " " << width << "x" << height;
       freeRaster(out);
     }
     freeRaster(r);
@@ -189,14 +201,30 @@ TEST(RasterEffects, GreyUsesWeightsScaledTo4096) {
   monochromeRaster(r, 3, -1, -1);
   EXPECT_EQ(r->pixels[0], 0);
   freeRaster(r);
+
+  // Each channel alone at its full weight of 4096, read from its own byte
+  // only; and weights of a third that round down (8192 / 3 = 2730).
+  struct {
+    int red, green, blue, before, after;
+  } cases[] = {
+      {1, 0, 0, 0x017F0000, 0x7F7F7F}, {0, 1, 0, 0x00017F00, 0x7F7F7F}, {0, 0, 1, 0x0000017F, 0x7F7F7F},
+      {1, 0, 0, 0xFF0000, 0xFFFFFF},   {2, 1, 0, 0xFF0000, 0xA9A9A9},   {0, 2, 1, 0x00FF00, 0xA9A9A9},
+      {1, 0, 2, 0x0000FF, 0xA9A9A9},
+  };
+  for (auto &c : cases) {
+    rasterDef *one = newRaster(1, 1, c.before);
+    monochromeRaster(one, c.red, c.green, c.blue);
+    EXPECT_EQ(one->pixels[0], c.after) << c.red << c.green << c.blue << " " << std::hex << c.before;
+    freeRaster(one);
+  }
 }
 
 TEST(RasterEffects, BrightnessChangesEveryChannelByPercent) {
   struct {
     int percent, before, after;
   } cases[] = {
-      {-100, 0x7F8090, 0x000000}, {100, 0x10F080, 0x20FFFF},   {-10, 0x050505, 0x050505},  // 5 - 0
-      {-10, 0x64C80A, 0x5AB409},  {0, 0x12345678, 0x12345678},                             // the top byte is kept
+      {-100, 0x7F8090, 0x000000}, {100, 0x10F080, 0x20FFFF}, {-10, 0x050505, 0x050505},    // 5 - 0
+      {-10, 0x64C80A, 0x5AB409},  {50, 0x636363, 0x949494},  {0, 0x12345678, 0x12345678},  // the top byte is kept
   };
   for (auto &c : cases) {
     rasterDef *r = newRaster(1, 1, c.before);
@@ -224,6 +252,29 @@ TEST(RasterEffects, NoiseAddsBelowEachMaximum) {
   EXPECT_TRUE(redMoved);
   EXPECT_TRUE(blueClamped);
   freeRaster(r);
+}
+
+// The generator is seeded with the time in seconds and drawn, shifted right
+// by 4 bits, for red, green and blue in turn.
+TEST(RasterEffects, NoiseFollowsTheGeneratorSeededWithTheTime) {
+  const int width = 7, height = 5, base = 0x112131;  // odd: every bit of each byte read
+  for (int attempt = 0;; attempt++) {
+    ASSERT_LT(attempt, 20) << "the clock's second never held still over one call";
+    rasterDef *r = newRaster(width, height, base);
+    time_t before = time(nullptr);
+    addNoiseRaster(r, 100, 7, 37);
+    if (time(nullptr) != before) {
+      freeRaster(r);
+      continue;
+    }
+    srand((unsigned)before);
+    for (int i = 0; i < width * height; i++) {
+      int red = 0x11 + (rand() >> 4) % 100, green = 0x21 + (rand() >> 4) % 7, blue = 0x31 + (rand() >> 4) % 37;
+      ASSERT_EQ(r->pixels[i], red << 16 | green << 8 | blue) << i;
+    }
+    freeRaster(r);
+    break;
+  }
 }
 
 TEST(RasterEffects, EllipseClipKeepsTheEllipseAndItsAxisEnds) {
@@ -278,8 +329,63 @@ TEST(RasterEffects, ValueNoiseAndClip) {
   struct {
     double v;
     int clipped;
-  } clips[] = {{255.0, 255}, {1e9, 255}, {254.99, 254}, {0.7, 0}, {-3.0, 0}, {NAN, 0}};
+  } clips[] = {{255.0, 255}, {1e9, 255}, {254.99, 254}, {1.0, 1}, {0.7, 0}, {-3.0, 0}, {NAN, 0}};
   for (auto &c : clips) EXPECT_EQ(clip(c.v), c.clipped) << c.v;
+}
+
+// The grid of n = 3 grain + 2 lines (at least 4, at most the raster's
+// size) at k (size 4096 / (n - 1)) >> 12, the last at size - 1; its inner
+// points hold the levels drawn row by row from the generator seeded with
+// the time, and the splines pass through them.
+TEST(RasterEffects, SmoothRandomTextureHoldsItsDrawnLevelsOnTheGrid) {
+  struct {
+    int width, height, grain;
+  } cases[] = {
+      {100, 100, 3},                                                   // lines at exact multiples of 10
+      {200, 200, 20},                                                  // line 43 at 140, just short of 141
+      {64, 48, 0},    {64, 48, 1}, {9, 40, 5}, {40, 7, 5}, {3, 8, 1},  // three lines: one inner point
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " grain " + std::to_string(c.grain));
+    int n = std::min({std::max(3 * c.grain + 2, 4), c.width, c.height});
+    auto lines = [n](int size) {
+      std::vector<int> at;
+      for (int k = 0; k < n - 1; k++) at.push_back(int((k * ((long long)size * 4096 / (n - 1))) >> 12));
+      at.push_back(size - 1);
+      return at;
+    };
+    std::vector<int> columns = lines(c.width), rows = lines(c.height);
+    for (int attempt = 0;; attempt++) {
+      ASSERT_LT(attempt, 20) << "the clock's second never held still over one call";
+      time_t before = time(nullptr);
+      rasterDef *r = smoothRandomRaster(c.width, c.height, c.grain);
+      if (time(nullptr) != before) {
+        freeRaster(r);
+        continue;
+      }
+      srand((unsigned)before);
+      for (int j = 0; j < n; j++)
+        for (int k = 0; k < n; k++) {
+          if (j == 0 || k == 0 || j == n - 1 || k == n - 1) continue;
+          ASSERT_EQ(r->pixels[rows[j] * c.width + columns[k]], (rand() >> 4) % 256) << "line " << k << ", row " << j;
+        }
+      // The last row and column end just short of their level 0.
+      for (int x = 0; x < c.width; x++) ASSERT_LE(r->pixels[(c.height - 1) * c.width + x], 4) << x;
+      for (int y = 0; y < c.height; y++) ASSERT_LE(r->pixels[y * c.width + c.width - 1], 4) << y;
+      // Between the lines the splines run smoothly: no step from a level
+      // to the black of a pixel they skipped.
+      if (columns[1] >= 10 && rows[1] >= 10) {
+        for (int y = 0; y + 1 < c.height; y++)
+          for (int x = 0; x + 1 < c.width; x++) {
+            int p = r->pixels[y * c.width + x];
+            ASSERT_LE(std::abs(p - r->pixels[y * c.width + x + 1]), 64) << x << "," << y;
+            ASSERT_LE(std::abs(p - r->pixels[(y + 1) * c.width + x]), 64) << x << "," << y;
+          }
+      }
+      freeRaster(r);
+      break;
+    }
+  }
 }
 
 TEST(RasterEffects, SmoothRandomTextureIsZeroOnItsFirstRowAndColumn) {
