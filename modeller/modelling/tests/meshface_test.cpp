@@ -88,6 +88,9 @@ TEST_F(FaceTests, FlippingTwiceRestoresTheFace) {
   for (int k = 0; k < 4; k++) f->normals[k] = 7 + k;
   obj3dFlipFace(f);
   EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{3, 2, 1, 0}));
+  face3dDef unplaced = *f;  // a texture but no positions, as older files have
+  unplaced.texturePos = nullptr;
+  obj3dFlipFace(obj3dFlipFace(&unplaced));
   EXPECT_EQ(f->normals[0], 10);
   EXPECT_EQ(f->normal.local.z, -1);
   EXPECT_EQ(f->D, -1);
@@ -122,6 +125,19 @@ TEST_F(FaceTests, CompatibleFacesShareShadingOrTexture) {
   o->faces[1].texturePos[2].u--;
   o->faces[1].texture = 1;
   EXPECT_EQ(face3dCompatibles(&o->faces[0], &o->faces[1]), 0) << "maps differ";
+  o->faces[1].texture = 0;
+  texturePosDef *positions = o->faces[1].texturePos;
+  o->faces[1].texturePos = nullptr;
+  EXPECT_EQ(face3dCompatibles(&o->faces[0], &o->faces[1]), 0) << "positions on one face only";
+  a = o->faces[1];
+  EXPECT_EQ(face3dCompatibles(&a, &o->faces[1]), 1) << "positions on neither";
+  o->faces[1].texturePos = positions;
+
+  a = o->faces[0], b = o->faces[1];
+  a.drawFunc = b.drawFunc = draw3dFacePhong;
+  a.texture = b.texture = -1;
+  b.red = 0;
+  EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "smooth faces of different colours";
   freeObj3d(o);
 }
 
@@ -139,6 +155,28 @@ TEST_F(FaceTests, RotationsMoveByOnePlace) {
   rotateRightTabCoord(c, 3);
   EXPECT_EQ(c[0].u, 1);
   EXPECT_EQ(c[0].v, 2);
+  // two elements swap; one or none stay (the arrays are tracked, so a write
+  // past the end shows at the end of the run)
+  int *pair = (int *)gMalloc(2 * (int)sizeof(int));
+  texturePosDef *pairs = (texturePosDef *)gMalloc(2 * (int)sizeof(texturePosDef));
+  pair[0] = 1, pair[1] = 2, pairs[0] = {1, 2}, pairs[1] = {3, 4};
+  rotateLeftTabInt(pair, 2);
+  rotateLeftTabCoord(pairs, 2);
+  EXPECT_TRUE(pair[0] == 2 && pair[1] == 1 && pairs[0].u == 3 && pairs[1].v == 2);
+  rotateRightTabInt(pair, 2);
+  rotateRightTabCoord(pairs, 2);
+  EXPECT_TRUE(pair[0] == 1 && pair[1] == 2 && pairs[0].u == 1 && pairs[1].v == 4);
+  rotateLeftTabInt(pair, 1);
+  rotateRightTabInt(pair, 1);
+  rotateLeftTabCoord(pairs, 1);
+  rotateRightTabCoord(pairs, 1);
+  EXPECT_TRUE(pair[0] == 1 && pair[1] == 2 && pairs[0].u == 1 && pairs[1].v == 4);
+  rotateLeftTabInt(nullptr, 0);
+  rotateRightTabInt(nullptr, 0);
+  rotateLeftTabCoord(nullptr, 0);
+  rotateRightTabCoord(nullptr, 0);
+  gFree(pair);
+  gFree(pairs);
 }
 
 // The two triangles of the cube's face 0 (0, 2, 3, 1).
