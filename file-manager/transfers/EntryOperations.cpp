@@ -210,6 +210,8 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
   folders.destinationDevice = folder_device(target, folders.destination, intoParent,
                                             at != nullptr ? at->destinationDevice : -1);
   folders.fresh = made == B_OK;
+  // Every child is copied, a subfolder named like this folder too: leaving
+  // it out would lose it without a word.
   std::vector<Child> groups[3];  // files, other entries, subfolders
   struct dirent listed;
   while (source.GetNextDirents(&listed, sizeof listed, 1) == 1) {
@@ -290,6 +292,8 @@ bool HalvrenEntry::TrashIt() {
   for (int n = 0; n < kTrashNameTries; n++) {
     status_t status = MoveTo(&into, trash_name(name, n).c_str(), false);
     if (status == B_OK) return true;
+    // A move that failed otherwise left the entry where it was: the caller
+    // copies it in instead, rather than taking it as trashed.
     if (status != B_FILE_EXISTS) return false;
   }
   return false;

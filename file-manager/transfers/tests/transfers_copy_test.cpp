@@ -42,6 +42,7 @@
 #include <map>
 #include <random>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -224,6 +225,8 @@ TEST(OverwriteInfo, SizesUpTo1024AreBytesAndLargerOnesTruncatedKiB) {
   date[strlen(date) - 1] = '\0';
   for (const Case& c : cases)
     EXPECT_EQ(OverwriteInfoLine(c.size, when), std::string(c.start) + date) << c.size;
+  // A time past any printable year leaves the date out.
+  EXPECT_EQ(OverwriteInfoLine(1, std::numeric_limits<time_t>::max()), "1 Bytes  ");
 }
 
 // A tree with what trips copies up: empty and buffer-sized files, odd
@@ -396,6 +399,16 @@ TEST_F(CopyTest, CopiesOntoThemselvesOrBelowThemselvesAreRefused) {
   EXPECT_EQ(CopyTo(from + "/a", from), CopyOutcome::Failed);
   EXPECT_EQ(CopyTo(from + "/a", from + "/a"), CopyOutcome::Failed);
   EXPECT_EQ(CopyTo(from + "/a", from + "/a/b"), CopyOutcome::Failed);
+  // With a prompt at hand, a file onto itself is still refused, not asked about.
+  MakePrompt();
+  Progress progress;
+  EXPECT_EQ(Answering(
+                [&] {
+                  EXPECT_EQ(CopyTo(from + "/a/file", from + "/a", false, &progress),
+                            CopyOutcome::Failed);
+                },
+                {}, &progress),
+            0);
   EXPECT_EQ(Shape(from), before);
 }
 
@@ -469,10 +482,13 @@ TEST_F(CopyTest, ALinkOntoATakenNameAsksThePrompt) {
     uint32 answer;
     CopyOutcome outcome;
     const char* afterwards;  // readlink of `to`/l, "" for the kept file
+    const char* size;        // the existing entry's own size, a link's not followed
   } const cases[] = {
-      {"a file, replaced", "echo old >", OW_OVERWRITE, CopyOutcome::Copied, "target\n"},
-      {"a file, kept", "echo old >", OW_SKIP, CopyOutcome::Skipped, ""},
-      {"a link, replaced", "ln -s elsewhere", OW_OVERWRITE, CopyOutcome::Copied, "target\n"},
+      {"a file, replaced", "echo old >", OW_OVERWRITE, CopyOutcome::Copied, "target\n",
+       "4 Bytes  "},
+      {"a file, kept", "echo old >", OW_SKIP, CopyOutcome::Skipped, "", "4 Bytes  "},
+      {"a link, replaced", "ln -s elsewhere", OW_OVERWRITE, CopyOutcome::Copied, "target\n",
+       "9 Bytes  "},
   };
   Shell("ln -s target " + shellQuote(from + "/l"));
   for (const Case& c : cases) {
@@ -488,6 +504,7 @@ TEST_F(CopyTest, ALinkOntoATakenNameAsksThePrompt) {
     ASSERT_EQ(firstLines.size(), 4u);
     EXPECT_EQ(firstLines[0], "Overwrite: " + to + "/l");
     EXPECT_EQ(firstLines[1], "With file: " + from + "/l");
+    EXPECT_EQ(firstLines[2].rfind(c.size, 0), 0u) << firstLines[2];
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(runOutput("readlink " + shellQuote(to + "/l")), c.afterwards);
     if (c.afterwards[0] == '\0') {
@@ -931,8 +948,13 @@ TEST_F(CopyTest, WhatCannotBeReadOrRemovedIsReportedAndTheRestIsDone) {
   Write(from + "/m/secret", "secret");
   Write(from + "/m/open", "open");
   Write(from + "/m/locked/stuck", "stuck");
+  Shell("mkdir " + shellQuote(from + "/m/shut") + " " + shellQuote(from + "/m/locked/inner"));
+  Write(from + "/m/locked/inner/gone", "gone");
+  Write(from + "/m/shut/inside", "inside");
   Shell("chmod 0600 " + shellQuote(from + "/m/secret") + " && chmod 0555 " +
-        shellQuote(from + "/m/locked") + " && chmod 0666 " + shellQuote(from + "/m/open"));
+        shellQuote(from + "/m/locked") + " && chmod 0777 " + shellQuote(from + "/m/locked/inner") +
+        " && chmod 0 " + shellQuote(from + "/m/shut") + " && chmod 0666 " +
+        shellQuote(from + "/m/open"));
   BPath trash;
   ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
   Shell("cp -a " + shellQuote(from + "/m/locked") + " " + shellQuote(trash.Path()) +
@@ -945,15 +967,28 @@ TEST_F(CopyTest, WhatCannotBeReadOrRemovedIsReportedAndTheRestIsDone) {
     entry_ref ref;
     if (get_ref_for_path((from + "/m").c_str(), &ref) != B_OK) return 4;
     HalvrenEntry folder(&ref);
+    // A move into the Trash that the folder refuses leaves the file in
+    // place, and says so.
+    entry_ref stuck;
+    if (get_ref_for_path((from + "/m/locked/stuck").c_str(), &stuck) != B_OK) return 4;
+    if (HalvrenEntry(&stuck).TrashIt() || !Exists(from + "/m/locked/stuck")) return 9;
     if (folder.DeleteEntry()) return 5;
     if (!Exists(from + "/m/locked/stuck") || Exists(from + "/m/secret")) return 6;
+    // A folder that cannot be read is not emptied, so not removed either.
+    entry_ref shut;
+    if (get_ref_for_path((from + "/m/shut").c_str(), &shut) != B_OK) return 4;
+    if (HalvrenEntry(&shut).DeleteEntry() || !Exists(from + "/m/shut")) return 10;
+    // An emptied folder that its parent keeps is not taken as deleted.
+    entry_ref inner;
+    if (get_ref_for_path((from + "/m/locked/inner").c_str(), &inner) != B_OK) return 4;
+    if (HalvrenEntry(&inner).DeleteEntry() || !Exists(from + "/m/locked/inner")) return 11;
     std::vector<std::string> failed;
     if (HalvrenEntry::EmptyTrash(&failed)) return 7;
     if (failed != std::vector<std::string>{std::string(trash.Path()) + "/locked"}) return 8;
     return 0;
   });
   EXPECT_EQ(result, 0) << "1: outcome, 2: readable moved, 3: unreadable kept, 5, 6: delete, "
-                          "7, 8: Empty Trash";
+                          "7, 8: Empty Trash, 9: trash, 10, 11: folders kept";
 }
 
 TEST(ShowError, EachStatusHasItsTextUnderOneTitle) {
