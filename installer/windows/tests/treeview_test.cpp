@@ -56,7 +56,8 @@ TEST(TreeItem, EditsKeepTheChildListAndItsLastChild) {
       {"remove", 'c', 0, "zam|m"},  // the last child removed
       {"add", 'd', TreeItem::kAppend, "zamd|d"},
       {"sibling", 'e', 'd', "zamde|e"},
-      {"add", 'f', 99, "zamdef|f"},  // past the end
+      {"add", 'f', 99, "zamdef|f"},        // past the end
+      {"sibling", 'h', 'a', "zahmdef|f"},  // after a middle child: the last stays
   };
   TreeItem root;
   std::vector<std::unique_ptr<TreeItem>> items;
@@ -151,11 +152,36 @@ TEST_F(TreeFixture, LayoutSuccessorHitTestsAndRows) {
               {'a', BPoint(30, 9), 2},
               {'a', BPoint(10, 30), 0},
               {'e', BPoint(10, 66), 2},  // childless: the row
-              {'b', BPoint(40, 28), 1}};
-  for (const Hit& h : hits) EXPECT_EQ(h.result, items[h.item]->HitTest(tree, h.point)) << h.item;
+              {'b', BPoint(40, 28), 1},
+              // The row's lines 0 to 19 and the zone's open ends, x 0 and 25.5.
+              {'a', BPoint(10, -1), 0},
+              {'a', BPoint(10, 0), 1},
+              {'a', BPoint(10, 19), 1},
+              {'a', BPoint(10, 20), 0},
+              {'a', BPoint(0, 9), 2},
+              {'a', BPoint(25, 9), 1},
+              {'a', BPoint(25.5, 9), 2},
+              {'a', BPoint(26, 9), 2}};
+  for (const Hit& h : hits)
+    EXPECT_EQ(h.result, items[h.item]->HitTest(tree, h.point))
+        << h.item << " " << h.point.x << "," << h.point.y;
   EXPECT_EQ(items['d'], items['a']->ItemAt(BPoint(100, 45)));
   EXPECT_EQ(nullptr, items['b']->ItemAt(BPoint(100, 45))) << "c is hidden under b";
+  // The line between two rows belongs to neither.
+  struct At {
+    float y;
+    char item;
+  } ats[] = {{0, 0}, {1, 'a'}, {18, 'a'}, {19, 0}, {20, 'b'}};
+  for (const At& a : ats)
+    EXPECT_EQ(a.item != 0 ? items[a.item] : nullptr, items['a']->ItemAt(BPoint(100, a.y))) << a.y;
   items['b']->Explode();
+  // A removed item leaves its tree whole and the rows below move up.
+  tree->RemoveItem(items['e']);
+  EXPECT_EQ(nullptr, items['e']->Parent());
+  EXPECT_EQ(nullptr, items['e']->NextSibling());
+  EXPECT_EQ("abcdfg", Labels(tree->Root()->FirstChild()));
+  EXPECT_FLOAT_EQ(76, items['f']->Position().y);
+  delete items['e'];
   window->Unlock();
 }
 
@@ -217,6 +243,14 @@ TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
   EXPECT_TRUE(items['a']->IsCollapsed());
   EXPECT_FLOAT_EQ(19, items['e']->Position().y);
   window->Unlock();
+  // The rows without children are drawn too: e's page icon shows.
+  int dark = 0;
+  for (int32 y = 20; y < 38; y++)
+    for (int32 x = 20; x < 50; x++) {
+      const uint32 pixel = test_kit::PixelAt(window, x, y);
+      if (((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff) < 100) dark++;
+    }
+  EXPECT_GT(dark, 20);
   // Rows now: a 0, e 19, f 38, g 57 (view 60 high).
   test_kit::Drag(window, BPoint(60, 5), window, BPoint(60, 45));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -270,6 +304,18 @@ TEST_F(TreeFixture, BulkOperationsOpenSelectIndentAndScaleTheScrollBar) {
   EXPECT_FLOAT_EQ(19, small);
   EXPECT_FLOAT_EQ(38, large);
 
+  // Rows exactly as high as the view need no scrolling; a line less does.
+  struct Fit {
+    float height, high, proportion;
+  } fits[] = {{133, 0, 1}, {132, 1, 132.0f / 133}, {134, 0, 1}};
+  for (const Fit& f : fits) {
+    tree->RecalculateScrollbars(300, f.height);
+    bar->GetRange(&low, &high);
+    EXPECT_FLOAT_EQ(0, low) << f.height;
+    EXPECT_FLOAT_EQ(f.high, high) << f.height;
+    EXPECT_FLOAT_EQ(f.proportion, bar->Proportion()) << f.height;
+  }
+
   tree->SetItemIndent(10);
   EXPECT_FLOAT_EQ(10, items['b']->Position().x);
   EXPECT_FLOAT_EQ(20, items['c']->Position().x);
@@ -283,6 +329,10 @@ TEST_F(TreeFixture, BulkOperationsOpenSelectIndentAndScaleTheScrollBar) {
   EXPECT_FALSE(tree->AnySelected());
 
   EXPECT_TRUE(items['g']->CanHaveChildren()) << "even a leaf may get children";
+  tree->Purge();
+  bar->GetRange(&low, &high);
+  EXPECT_FLOAT_EQ(0, high) << "an empty tree scrolls nowhere";
+  EXPECT_FLOAT_EQ(1, bar->Proportion());
   window->Unlock();
 }
 
