@@ -59,9 +59,38 @@ TEST_F(RasterRotate, AnglesReduceToQuarterTurnsAndARemainder) {
     const rasterDef *base;
     int rest;  // 0: the base itself; else the walk of the remainder on it
   } cases[] = {
-      {0, r, 0},          {360, r, 0},     {-360, r, 0},    {90, quarter, 0},   {450, quarter, 0},
-      {-270, quarter, 0}, {180, half, 0},  {270, three, 0}, {100, quarter, 10}, {135, quarter, 45},
-      {200, half, 20},    {-1, three, 89}, {30, r, 30},     {60, r, 60},
+      {0, r, 0},
+      {360, r, 0},
+      {-360, r, 0},
+      {90, quarter, 0},
+      {450, quarter, 0},
+      {-270, quarter, 0},
+      {180, half, 0},
+      {270, three, 0},
+      {100, quarter, 10},
+      {135, quarter, 45},
+      {200, half, 20},
+      {-1, three, 89},
+      {30, r, 30},
+      {60, r, 60},
+      // Each side of every bound between the walks and the quarter turns.
+      {1, r, 1},
+      {44, r, 44},
+      {45, r, 45},
+      {89, r, 89},
+      {91, quarter, 1},
+      {134, quarter, 44},
+      {179, quarter, 89},
+      {181, half, 1},
+      {224, half, 44},
+      {225, half, 45},
+      {269, half, 89},
+      {271, three, 1},
+      {314, three, 44},
+      {315, three, 45},
+      {359, three, 89},
+      {-90, three, 0},
+      {719, three, 89},
   };
   for (auto &c : cases) {
     rasterDef *want = c.rest == 0   ? dupRaster(c.base)
