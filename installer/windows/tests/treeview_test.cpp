@@ -251,6 +251,15 @@ TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
       if (((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff) < 100) dark++;
     }
   EXPECT_GT(dark, 20);
+  // Opened again, the rows below move back down; closed once more.
+  test_kit::Click(window, BPoint(10, 9));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_FALSE(items['a']->IsCollapsed());
+  EXPECT_FLOAT_EQ(76, items['e']->Position().y);
+  window->Unlock();
+  test_kit::Click(window, BPoint(10, 9));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   // Rows now: a 0, e 19, f 38, g 57 (view 60 high).
   test_kit::Drag(window, BPoint(60, 5), window, BPoint(60, 45));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -258,6 +267,15 @@ TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
   test_kit::Click(window, BPoint(120, 59));  // on g: a plain press selects it alone
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ("g", Selected());
+  window->Lock();
+  EXPECT_EQ(items['g'], tree->Current());
+  window->Unlock();
+  // A press on the line between a and e selects the row starting there.
+  test_kit::Click(window, BPoint(60, 19));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("e", Selected());
+  test_kit::Click(window, BPoint(120, 59));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   // Command: the first row entered (g, selected) sets every row to off...
   test_kit::Drag(window, BPoint(60, 58), window, BPoint(60, 25), B_COMMAND_KEY);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
