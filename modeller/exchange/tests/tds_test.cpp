@@ -305,12 +305,13 @@ TEST_F(Tds, TexturesAreTakenBesideTheFileElseFromTheSearchWhenAllowed) {
 TEST_F(Tds, ObjectsAreCentredAsAGroupAndEmptyObjectsDropped) {
   std::vector<vector3d> far = {{10, 0, 0}, {11, 0, 0}, {10, 1, 0}};
   std::string light = chunk(C3DS_NAMED_OBJECT, cstr("lamp") + chunk(C3DS_LIGHT, f32(0) + f32(0) + f32(0)));
-  ASSERT_EQ(
-      readBytes(file3ds(meshObject("a", kTriangle, {{0, 1, 2, 7}}) + light + meshObject("b", far, {{0, 1, 2, 7}}))),
-      LOAD3DS_OK);
+  ASSERT_EQ(readBytes(file3ds(meshObject(std::string(300, 'a'), kTriangle, {{0, 1, 2, 7}}) + light +
+                              meshObject("b", far, {{0, 1, 2, 7}}))),
+            LOAD3DS_OK);
   auto meshes = elementsOf<obj3dDef>(objects);
   ASSERT_EQ(meshes.size(), 2u);
-  EXPECT_EQ(nameVector(), (std::vector<std::string>{"b", "a"}));
+  // a name is kept to its first 255 bytes
+  EXPECT_EQ(nameVector(), (std::vector<std::string>{"b", std::string(255, 'a')}));
   EXPECT_NEAR(meshes[1]->points[0].local.x, -16.0f / 3, 1e-5);  // the centre is at x = 5 + 1/3
   vector3d a, b;
   obj3dBarycentre(meshes[0], &a);
@@ -328,6 +329,7 @@ TEST_F(Tds, ResultsOfBadFilesAndNoListsLeftBehind) {
       {"editor chunk first", chunk(C3DS_EDIT, ""), LOAD3DS_NOT_3DS},
       {"empty", "", LOAD3DS_NOT_3DS},
       {"point count 0", file3ds(meshObject("a", {}, {{0, 1, 2, 7}})), LOAD3DS_EMPTY},
+      {"object name without its zero", file3ds(chunk(C3DS_NAMED_OBJECT, "abc")), LOAD3DS_BAD_DATA},
       {"face index past the points", file3ds(meshObject("a", kTriangle, {{0, 1, 3, 7}})), LOAD3DS_BAD_DATA},
       {"chunk shorter than its header", chunk(C3DS_MAIN, le16(C3DS_EDIT) + le32(5)), LOAD3DS_BAD_DATA},
       {"child past its parent", chunk(C3DS_MAIN, le16(C3DS_EDIT) + le32(100)), LOAD3DS_BAD_DATA},
