@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -244,6 +245,85 @@ struct ScopedFixedMachine {
   ~ScopedFixedMachine() { SetMachineSummaryReader(nullptr); }
 };
 }  // namespace
+
+namespace {
+int64 gUsedPages = 8192;
+MachineSummary ChangingMachine() { return {2, 1, 733000000, 32768, gUsedPages}; }
+
+// The pixels of `area` of a view, in the window's picture.
+std::vector<uint32> Pixels(BWindow* window, const char* view, BRect area) {
+  window->Lock();
+  BRect inWindow = window->FindView(view)->ConvertToScreen(area);
+  window->ConvertFromScreen(&inWindow);
+  window->Unlock();
+  std::vector<uint32> pixels;
+  for (int32 y = (int32)inWindow.top; y <= (int32)inWindow.bottom; y++)
+    for (int32 x = (int32)inWindow.left; x <= (int32)inWindow.right; x++)
+      pixels.push_back(test_kit::PixelAt(window, x, y));
+  return pixels;
+}
+}  // namespace
+
+// What each view shows changes on the screen once the pulse after the
+// change has passed, and as a window opened then shows it: the running
+// time at the next minute, the used memory, the count of programs, a
+// service's status, the About window's page.
+TEST_F(MonitorTest, EachViewRedrawsWhatChangedAtTheNextPulse) {
+  SetMachineSummaryReader(ChangingMachine);
+  gUsedPages = 8192;
+  const struct {
+    const char* name;
+    std::function<BWindow*()> open;
+    const char* view;
+    BRect area;
+    std::function<void()> change;
+    bigtime_t wait;
+  } cases[] = {
+      {"running time", [] { return new SysInfoWindow(BRect(385, 402, 624, 673)); },
+       "RunningTimeView", BRect(24, 3, 100, 13), [] {}, 60000000},
+      {"used memory", [] { return new SysInfoWindow(BRect(385, 402, 624, 673)); },
+       "GeneralInfoView", BRect(100, 58, 200, 68), [] { gUsedPages = 9000; }, 1000000},
+      {"running programs", [] { return new SysInfoWindow(BRect(385, 402, 624, 673)); },
+       "GeneralInfoView", BRect(90, 79, 130, 89),
+       [this] { fTable.Start(kServices[kTracker].signature); }, 1000000},
+      {"a service's status", [] { return new ServicesWindow(BRect(435, 379, 724, 729)); },
+       "ServicesView", BRect(189, 63, 250, 80),
+       [this] { fTable.Start(kServices[kMediaServer].signature); }, 1000000},
+      {"the About page",
+       [] {
+         BWindow* about = new AboutWindow(BRect(410, 316, 659, 522));
+         about->Show();
+         return about;
+       },
+       "AboutView", BRect(15, 64, 225, 140), [] {}, 5000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BWindow* window = c.open();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const std::vector<uint32> before = Pixels(window, c.view, c.area);
+    c.change();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());  // the notice is in before the pulse
+    fClock.Advance(c.wait);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const std::vector<uint32> after = Pixels(window, c.view, c.area);
+    EXPECT_NE(after, before);
+    // Redrawn whole: as a window opened now shows it (the About window
+    // starts again at its first page).
+    if (strcmp(c.view, "AboutView") != 0) {
+      BWindow* fresh = c.open();
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+      EXPECT_EQ(after, Pixels(fresh, c.view, c.area));
+      fresh->Lock();
+      fresh->Quit();
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+    }
+    window->Lock();
+    window->Quit();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  SetMachineSummaryReader(nullptr);
+}
 
 TEST_F(MonitorTest, SystemInfoRefreshesTheAppCountAfterAStartOrQuit) {
   ScopedFixedMachine machine;
