@@ -406,8 +406,16 @@ void expectLetter(const rasterDef *image, int letter, int background) {
 
 TEST_F(ActionSwitchTest, ToolsCarryTheirShortcutLettersUnlessHidden) {
   objectIcons[17]->pixels[(32 - 9) * 32 + 25] = -1;  // a clear pixel of the letter's blank column 0
+  // Pixels of the blank column under letter d whose channels, raised by 127, land on 255, just above and below it.
+  const int raised[][2] = {{0x80817F, 0xFFFFFE}, {0x817F80, 0xFFFEFF}, {0x7F8081, 0xFEFFFF}};
+  for (int row = 0; row < 3; row++) objectIcons[1]->pixels[(23 + row) * 32 + 25] = raised[row][0];
   apply(actionObjSelect);
   expectLetter(win3d.funcBox.tools[0].image, 1, 0x9F9F9F);  // b
+  const rasterDef *b = win3d.funcBox.tools[0].image;
+  for (int at : {22 * 32 + 31, 31 * 32 + 31, 24 * 32, 23 * 32 + 24})  // above, below, after and before the letter
+    EXPECT_EQ(b->pixels[at], 0x202020) << at;
+  for (int row = 0; row < 3; row++)
+    EXPECT_EQ(win3d.funcBox.tools[1].image->pixels[(23 + row) * 32 + 25], raised[row][1]) << std::hex << raised[row][0];
   const rasterDef *last = win3d.funcBox.tools[17].image;
   EXPECT_EQ(last->pixels[(32 - 9) * 32 + 25], -1);
   last->pixels[(32 - 9) * 32 + 25] = 0x9F9F9F;
@@ -441,17 +449,22 @@ TEST_F(ActionSwitchTest, BuiltInIconsFillOnlyTheToolsTheSettingsLeftWithoutAndRe
 }
 
 TEST_F(ActionSwitchTest, SmallIconsGiveSmallerButtonsAndTabImagesMadeOnce) {
-  edit3d.iconSize = 16;
-  apply(actionObjSelect);
-  const toolGrpItemDef &tab = win3d.toolBox.tools[2];
-  EXPECT_EQ(tab.width, 17);
-  EXPECT_EQ(tab.height, 17);
-  ASSERT_NE(tab.image, nullptr);
-  EXPECT_EQ(tab.image->width, 16);
-  rasterDef *first = tab.image;
-  EXPECT_EQ(win3d.funcBox.tools[3].image->width, 17);
-  apply(actionFaceSelect);
-  EXPECT_EQ(win3d.toolBox.tools[2].image, first);
+  // Each size below 32 scales the tab images to itself, once; a new size makes them again.
+  for (int size : {16, 24, 31, 16}) {
+    edit3d.iconSize = size;
+    apply(actionObjSelect);
+    const toolGrpItemDef &tab = win3d.toolBox.tools[2];
+    EXPECT_EQ(tab.width, size + 1);
+    EXPECT_EQ(tab.height, size + 1);
+    ASSERT_NE(tab.image, nullptr);
+    EXPECT_EQ(tab.image->width, size);
+    rasterDef *first = tab.image;
+    first->pixels[0] = 0x123456;  // a mark that an image made again would not carry
+    EXPECT_EQ(win3d.funcBox.tools[3].image->width, size + 1);
+    apply(actionFaceSelect);
+    EXPECT_EQ(win3d.toolBox.tools[2].image, first);
+    EXPECT_EQ(win3d.toolBox.tools[2].image->pixels[0], 0x123456);
+  }
   edit3d.iconSize = 32;
   apply(actionObjSelect);
   EXPECT_EQ(win3d.toolBox.tools[2].image, toolImage[win3dToolImageIndex("tbxFacesBmp")]);
