@@ -174,14 +174,14 @@ TEST_F(TreeFixture, LayoutSuccessorHitTestsAndRows) {
   } ats[] = {{0, 0}, {1, 'a'}, {18, 'a'}, {19, 0}, {20, 'b'}};
   for (const At& a : ats)
     EXPECT_EQ(a.item != 0 ? items[a.item] : nullptr, items['a']->ItemAt(BPoint(100, a.y))) << a.y;
-  items['b']->Explode();
   // A removed item leaves its tree whole and the rows below move up.
   tree->RemoveItem(items['e']);
   EXPECT_EQ(nullptr, items['e']->Parent());
   EXPECT_EQ(nullptr, items['e']->NextSibling());
-  EXPECT_EQ("abcdfg", Labels(tree->Root()->FirstChild()));
-  EXPECT_FLOAT_EQ(76, items['f']->Position().y);
+  EXPECT_EQ("abdfg", Labels(tree->Root()->FirstChild()));
+  EXPECT_FLOAT_EQ(57, items['f']->Position().y);
   delete items['e'];
+  items['b']->Explode();
   window->Unlock();
 }
 
