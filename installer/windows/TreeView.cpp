@@ -375,6 +375,16 @@ TreeItem* TreeItem::RemoveChild(TreeItem* item) {
     if (fLastChild == child) fLastChild = previous;
     child->fNext = nullptr;
     child->fParent = nullptr;
+    // The view's current item must not outlive its place in the tree, even
+    // where the removal is not shown (under a closed branch) or takes the
+    // current item's branch with it: a removed item may be deleted next.
+    if (TreeView* view = Owner()) {
+      for (TreeItem* at = view->Current(); at != nullptr; at = at->Parent()) {
+        if (at != child) continue;
+        view->SetCurrent(nullptr);
+        break;
+      }
+    }
     if (!fCollapsed) ChildRemoved(child);
     return child;
   }

@@ -181,6 +181,17 @@ TEST_F(TreeFixture, LayoutSuccessorHitTestsAndRows) {
   EXPECT_EQ("abdfg", Labels(tree->Root()->FirstChild()));
   EXPECT_FLOAT_EQ(57, items['f']->Position().y);
   delete items['e'];
+  // Removing the current item under a closed branch, or a branch holding
+  // it, leaves the view without a current item (the removed one may be
+  // deleted next).
+  tree->SetCurrent(items['c']);
+  tree->RemoveItem(items['c']);
+  EXPECT_EQ(nullptr, tree->Current());
+  items['b']->AddChild(items['c'], TreeItem::kAppend);
+  tree->SetCurrent(items['c']);
+  tree->RemoveItem(items['b']);
+  EXPECT_EQ(nullptr, tree->Current());
+  tree->Root()->AddChild(items['b'], TreeItem::kAppend);
   items['b']->Explode();
   window->Unlock();
 }
