@@ -293,6 +293,7 @@ int ed3ddrawViewZoomEv(int type, int x, int y, int, grObjDef *view) {
 
 /* The zoom rectangle's lower corner for the pointer at x. */
 static int panHeight(const grObjDef *view, int x) {
+  if (view->width <= 0) return 0; /* a view of no width has no proportion */
   float r = (float)view->height / (float)view->width;
   return (int)((float)(x - ed3dDrawDrag.panX) * r);
 }

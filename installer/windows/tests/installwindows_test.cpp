@@ -18,6 +18,7 @@
 #include "ViewMessages.h"
 
 #include <Alert.h>
+#include <AppHooks.h>
 #include <Application.h>
 #include <Errors.h>
 #include <InterfaceDefs.h>
@@ -239,7 +240,8 @@ TEST(HelpButton, KeepsOneWindowThatFollowsItsTextAndClosesWhenHidden) {
   HelpButton* button = new HelpButton(BRect(10, 10, 28, 28), B_FOLLOW_NONE, "Groups Help", "First");
   host->AddChild(button);
   window->Show();
-  const int32 before = be_app->CountWindows();
+  // The windows the kit knows (no application runs in this test).
+  const size_t before = platform::window_list().size();
   window->Unlock();
   auto press = [&] {
     window->PostMessage('Help', button);
@@ -264,7 +266,7 @@ TEST(HelpButton, KeepsOneWindowThatFollowsItsTextAndClosesWhenHidden) {
   window->Unlock();
   ASSERT_TRUE(waitFor([&] { return test_kit::IsActive(window); }));
   ASSERT_TRUE(press());
-  EXPECT_EQ(before + 1, be_app->CountWindows()) << "a second press opens no second window";
+  EXPECT_EQ(before + 1, platform::window_list().size()) << "a second press opens no second window";
   EXPECT_TRUE(waitFor([&] { return test_kit::IsActive(help); }))
       << "but brings the open one forward";
 
