@@ -631,37 +631,14 @@ TEST(BlobSpline, RadiiRoundAClosedPathAndIntoAStraightSegment) {
     bool closed;
     int mode;
     float z, radius;  // one unit off the axis at z, on the -x side
-  } cases[] = {
+  };
+  const std::vector<Point> closedLoop = {{0, 0, 1},    {0, 10, 0},  {0, 20, 0},  {0, 30, 1}, {20, 30, 0},
+                                         {20, -30, 0}, {0, -30, 1}, {0, -20, 0}, {0, -10, 0}};
+  const Case cases[] = {
       // smooth, first stretch, half way: Catmull-Rom through 5, 2, 8, 5
-      {"closed, smooth, first stretch",
-       {{0, 0, 1},
-        {0, 10, 0},
-        {0, 20, 0},
-        {0, 30, 1},
-        {20, 30, 0},
-        {20, -30, 0},
-        {0, -30, 1},
-        {0, -20, 0},
-        {0, -10, 0}},
-       true,
-       0,
-       15,
-       5},
+      {"closed, smooth, first stretch", closedLoop, true, 0, 15, 5},
       // linear, last stretch (from -30 back to the first point), sample 12
-      {"closed, linear, last stretch",
-       {{0, 0, 1},
-        {0, 10, 0},
-        {0, 20, 0},
-        {0, 30, 1},
-        {20, 30, 0},
-        {20, -30, 0},
-        {0, -30, 1},
-        {0, -20, 0},
-        {0, -10, 0}},
-       true,
-       1,
-       -15,
-       5 - 12 * 3.0f / 23},
+      {"closed, linear, last stretch", closedLoop, true, 1, -15, 5 - 12 * 3.0f / 23},
       // the straight segment from z 30 (radius 8) to 40 (radius 4), half way
       {"open, a stretch then a straight segment",
        {{0, 0, 1}, {0, 10, 0}, {0, 20, 0}, {0, 30, 1}, {0, 40, 1}},
