@@ -192,9 +192,11 @@ struct Reports {
   std::map<KorvaneConverter*, KorvaneDocument*> finished;
 };
 
+// Never destroyed: an add-on's thread may still report a converter's end
+// while the program exits and runs the destructors of its statics.
 Reports& TheReports() {
-  static Reports reports;
-  return reports;
+  static Reports* reports = new Reports;
+  return *reports;
 }
 
 }  // namespace
