@@ -240,13 +240,12 @@ TEST(GeneralInfo, TheMachineHasItsProcessorsAndMemory) {
 
 namespace {
 MachineSummary FixedMachine() { return {2, 1, 733000000, 32768, 8192}; }
-struct ScopedFixedMachine {
-  ScopedFixedMachine() { SetMachineSummaryReader(FixedMachine); }
-  ~ScopedFixedMachine() { SetMachineSummaryReader(nullptr); }
+// The machine the views read, for the test's length.
+struct ScopedMachine {
+  explicit ScopedMachine(MachineSummary (*reader)()) { SetMachineSummaryReader(reader); }
+  ~ScopedMachine() { SetMachineSummaryReader(nullptr); }
 };
-}  // namespace
 
-namespace {
 int64 gUsedPages = 8192;
 MachineSummary ChangingMachine() { return {2, 1, 733000000, 32768, gUsedPages}; }
 
@@ -269,7 +268,7 @@ std::vector<uint32> Pixels(BWindow* window, const char* view, BRect area) {
 // time at the next minute, the used memory, the count of programs, a
 // service's status, the About window's page.
 TEST_F(MonitorTest, EachViewRedrawsWhatChangedAtTheNextPulse) {
-  SetMachineSummaryReader(ChangingMachine);
+  ScopedMachine machine(ChangingMachine);
   gUsedPages = 8192;
   const struct {
     const char* name;
@@ -322,11 +321,10 @@ TEST_F(MonitorTest, EachViewRedrawsWhatChangedAtTheNextPulse) {
     window->Quit();
     ASSERT_TRUE(test_kit::WaitUntilIdle());
   }
-  SetMachineSummaryReader(nullptr);
 }
 
 TEST_F(MonitorTest, SystemInfoRefreshesTheAppCountAfterAStartOrQuit) {
-  ScopedFixedMachine machine;
+  ScopedMachine machine(FixedMachine);
   SysInfoWindow* window = new SysInfoWindow(BRect(385, 402, 624, 673));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   window->Lock();

@@ -117,12 +117,8 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
             0);
   StartSorvix();
   if (HasFatalFailure()) return;
-  testsupport::VirtualDisplay& display = fDisplay;
-  testsupport::Child& sorvix = fSorvix;
-  auto log = [&] { return Log(); };
-  auto window = [&](const std::string& title, int seconds = 30) { return Window(title, seconds); };
-  const std::string main = window("Sorvix 2.0");
-  ASSERT_FALSE(main.empty()) << "no main window; output:\n" << log();
+  const std::string main = Window("Sorvix 2.0");
+  ASSERT_FALSE(main.empty()) << "no main window; output:\n" << Log();
 
   // File > an item, chosen again until the window it opens shows: a click
   // while the menu is still opening may be lost.
@@ -131,11 +127,11 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
     testsupport::waitUntil(
         60,
         [&] {
-          run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
-                              " 14 9 click 1"));
-          run(display.command("xdotool mousemove --window " + main + " 40 " +
-                              std::to_string(itemY) + " click 1"));
-          opened = window(title, 6);
+          run(fDisplay.command("xdotool windowfocus --sync " + main + " mousemove --window " +
+                               main + " 14 9 click 1"));
+          run(fDisplay.command("xdotool mousemove --window " + main + " 40 " +
+                               std::to_string(itemY) + " click 1"));
+          opened = Window(title, 6);
           return !opened.empty();
         },
         std::chrono::milliseconds(0));
@@ -143,14 +139,14 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
   };
   // "System Services..." is the first item.
   const std::string services = choose(28, "System Services");
-  ASSERT_FALSE(services.empty()) << "no System Services window; output:\n" << log();
+  ASSERT_FALSE(services.empty()) << "no System Services window; output:\n" << Log();
 
   const std::string ppm = fTmp.file("screen.ppm");
   auto shotUntil = [&](testsupport::Image* image, const std::function<bool(Colours)>& ready,
                        const char* png) {
     const bool done = testsupport::waitUntil(30, [&] {
-      return run(display.command("import -window " + services + " " + shellQuote(ppm) +
-                                 " 2>/dev/null")) == 0 &&
+      return run(fDisplay.command("import -window " + services + " " + shellQuote(ppm) +
+                                  " 2>/dev/null")) == 0 &&
              testsupport::readPnm(ppm, *image) && ready(Count(*image));
     });
     run("convert " + shellQuote(ppm) + " " + shellQuote(testsupport::besideProgram(png)));
@@ -171,14 +167,14 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
       },
       "sorvix_xvfb_1_nothing_running.png"))
       << "expected every service not running; output:\n"
-      << log();
+      << Log();
 
   // The demo boot script starts every stand-in; the window follows.
   run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -reset system"));
   ASSERT_TRUE(shotUntil(
       &image, [](Colours c) { return c.blue > 0 && c.red == 0; }, "sorvix_xvfb_2_all_running.png"))
       << "expected every service running; output:\n"
-      << log();
+      << Log();
 
   // One service ends: its row turns back.
   run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -kill media"));
@@ -186,13 +182,13 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
       &image, [&](Colours c) { return c.red > 0 && c.red < none.red / 4 && c.blue > 0; },
       "sorvix_xvfb_3_media_stopped.png"))
       << "expected the media server alone not running; output:\n"
-      << log();
+      << Log();
 
   // File > "System Info..." (the second item), shown over the others, then
   // closed with its button so that it hides nothing of the services.
   const std::string info = choose(45, "System Info");
-  ASSERT_FALSE(info.empty()) << "no System Info window; output:\n" << log();
-  run(display.command("import -window root " + shellQuote(ppm)));
+  ASSERT_FALSE(info.empty()) << "no System Info window; output:\n" << Log();
+  run(fDisplay.command("import -window root " + shellQuote(ppm)));
   run("convert " + shellQuote(ppm) + " " +
       shellQuote(testsupport::besideProgram("sorvix_xvfb_4_system_info.png")));
   // Clicked again, on the window looked up anew, until it has gone.
@@ -200,11 +196,12 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
   EXPECT_TRUE(testsupport::waitUntil(
       60,
       [&] {
-        run(display.command("xdotool mousemove --window " + open + " 165 240 click 1 2>/dev/null"));
-        run(display.command("timeout 3 sh -c " +
-                            shellQuote("while xdotool search --onlyvisible --name "
-                                       "'^System Info$' >/dev/null 2>&1; do :; done")));
-        open = runOutput(display.command(
+        run(fDisplay.command("xdotool mousemove --window " + open +
+                             " 165 240 click 1 2>/dev/null"));
+        run(fDisplay.command("timeout 3 sh -c " +
+                             shellQuote("while xdotool search --onlyvisible --name "
+                                        "'^System Info$' >/dev/null 2>&1; do :; done")));
+        open = runOutput(fDisplay.command(
             "xdotool search --onlyvisible --name '^System Info$' 2>/dev/null | head -n 1"));
         if (!open.empty()) open.pop_back();
         return open.empty();
@@ -212,31 +209,31 @@ TEST_F(SorvixOnXvfb, SystemServicesFollowsTheDemoServicesAsTheyStartAndQuit) {
       std::chrono::milliseconds(0)))
       << "awaited the System Info window's end after its button for 60 s; window " << open
       << " stays; output:\n"
-      << log();
+      << Log();
 
   // The tools end every stand-in they know.
   run(WithEnv(shellQuote(SORVIXCMD_PROGRAM) + " -kill tracker -kill deskbar -kill all"));
   ASSERT_TRUE(shotUntil(
       &image, [](Colours c) { return c.red > 0 && c.blue == 0; }, "sorvix_xvfb_5_all_stopped.png"))
       << "expected every service stopped; output:\n"
-      << log();
+      << Log();
 
   // File > "About Sorvix..." opens the About window.
-  EXPECT_FALSE(choose(121, "About").empty()) << "no About window; output:\n" << log();
+  EXPECT_FALSE(choose(121, "About").empty()) << "no About window; output:\n" << Log();
 
   // File > "Quit" (the last item) ends the program, chosen again while it
   // runs: a click while the menu is still opening may be lost.
   EXPECT_TRUE(testsupport::waitUntil(
       60,
       [&] {
-        run(display.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
-                            " 14 9 click 1 mousemove --window " + main + " 40 147 click 1"));
-        return sorvix.waitExit(3);
+        run(fDisplay.command("xdotool windowfocus --sync " + main + " mousemove --window " + main +
+                             " 14 9 click 1 mousemove --window " + main + " 40 147 click 1"));
+        return fSorvix.waitExit(3);
       },
       std::chrono::milliseconds(0)))
       << "the program still runs 60 s after File > Quit; output:\n"
-      << log();
-  EXPECT_TRUE(WIFEXITED(sorvix.status) && WEXITSTATUS(sorvix.status) == 0) << sorvix.status;
+      << Log();
+  EXPECT_TRUE(WIFEXITED(fSorvix.status) && WEXITSTATUS(fSorvix.status) == 0) << fSorvix.status;
 }
 
 TEST_F(SorvixOnXvfb, InstantShutdownEndsTheProgramOnceConfirmed) {
