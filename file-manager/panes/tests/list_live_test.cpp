@@ -208,9 +208,11 @@ TEST_F(LiveTest, ANewFileGoesAfterTheFilesOfTheSameKey) {
     list->SetSortKey(2);
     list->SetSortMode(2, Ascending);
   });
+  // Written beside the folder and renamed in, so that it arrives whole: a
+  // file seen while still empty would be placed by a size of 0.
   Change("b5", [&] {
-    WriteFile(At("b5"), 5);
-    return true;
+    WriteFile(data + ".b5", 5);
+    return rename((data + ".b5").c_str(), At("b5").c_str()) == 0;
   });
   EXPECT_EQ(Names(), (std::vector<std::string>{"..", "a5", "c5", "b5"}));
 }
