@@ -149,6 +149,112 @@ TEST_F(RasterRotate, WalksMapEachSourcePixelAndLeaveNoGaps) {
   }
 }
 
+namespace {
+
+// A raster whose pixels tell their column (vertical) or row (horizontal).
+rasterDef *indexRaster(int w, int h, bool columns) {
+  rasterDef *r = newRaster(w, h, 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) r->pixels[y * w + x] = columns ? x : y;
+  return r;
+}
+
+polygonDef *profileOf(std::vector<intPointDef> points) {
+  polygonDef *p = newPolygon((int)points.size());
+  for (size_t i = 0; i < points.size(); i++) p->points[i] = points[i];
+  return p;
+}
+
+// A w x h raster whose pixels are the letters 'a', 'b', ... row by row.
+rasterDef *letterRaster(int w, int h) {
+  rasterDef *r = newRaster(w, h, 0);
+  for (int i = 0; i < w * h; i++) r->pixels[i] = 'a' + i;
+  return r;
+}
+
+// The rows of a raster of letters, '.' for the background.
+std::vector<std::string> rowsOf(const rasterDef *r) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < r->height; y++) {
+    std::string row;
+    for (int x = 0; x < r->width; x++) row += (char)r->pixels[y * r->width + x];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(RasterRotate, WalksPlaceEveryPixelExactly) {
+  // Tiny rasters turned by each walk near its bounds: the result's size, the
+  // lines' slant and gap closing, and the samples taken past the last column
+  // and row (which read the edge pixel) show pixel by pixel.
+  // Where two lines write one pixel the later wins; small turns lose pixels.
+  struct {
+    int w, h, degrees;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {4, 2, 1, {"aabcd", ".efgh", "....."}},
+      {6, 4, 10, {"aabcdef", ".ghijkl", ".mnopqr", ".stuvwx", "......."}},
+      {3, 6, 20, {"aabc.", ".def.", ".ghi.", ".jjkl", "..mno", "..pqr", "....."}},
+      {5, 3, 30, {"...de.", ".bciij", "agghnn", "ffllm.", ".kk...", "......"}},
+      {4, 2, 44, {".ccd.", "bbggh", ".ff..", ".....", "....."}},
+      {4, 2, 45, {"..d..", ".cdh.", "bcgh.", "bfg..", ".f..."}},
+      {5, 3, 60, {"..ej..", ".dijo.", "chin..", "bhm...", "fgl...", "fk...."}},
+      {3, 6, 70, {".cfi...", "behilor", "adhknqr", "..gjmq.", ".....p."}},
+      {6, 4, 80, {".flrx", "ekqw.", "djpv.", "ciou.", "bhnt.", "agms.", "....."}},
+      {4, 2, 89, {"dh.", "g..", "f..", "e..", "..."}},
+      // At 36 degrees the secant's step makes the source column of every
+      // fourth sample a whole number: "d" is read where the exact column
+      // would round to "c".
+      {6, 1, 36, {"...eef", "..dd..", "bbc...", "......", "......"}},
+      // A single column or row is turned like any other raster.
+      {1, 3, 30, {"aa.", ".bb", "..c", "..."}},
+      {3, 1, 30, {".bbc", "aa..", "...."}},
+      {1, 3, 60, {"ab..", ".bc.", "...."}},
+      {3, 1, 60, {".c.", "b..", "...", "..."}},
+  };
+  for (auto &c : cases) {
+    rasterDef *r = letterRaster(c.w, c.h);
+    rasterDef *turned = c.degrees < 45 ? rotateRaster0_45(r, c.degrees, '.') : rotateRaster45_90(r, c.degrees, '.');
+    EXPECT_EQ(rowsOf(turned), c.rows) << c.w << " x " << c.h << " by " << c.degrees;
+    freeRaster(turned);
+    freeRaster(r);
+  }
+
+  // A row of 64 pixels turned by 1 degree stays on one line, one pixel
+  // longer: with the secant's fixed-point step (1.0156) each source pixel
+  // lands one place right of its column, and the first fills the gap.
+  rasterDef *row = indexRaster(64, 1, true);
+  rasterDef *turned = rotateRaster0_45(row, 1, -1);
+  std::vector<int> want(65 * 3, -1);
+  want[0] = 0;
+  for (int x = 1; x < 65; x++) want[x] = x - 1;
+  EXPECT_EQ(pixelsOf(turned), want);
+  freeRaster(turned);
+  freeRaster(row);
+}
+
+TEST_F(RasterRotate, WalksCopyWhatTheyCannotTurn) {
+  // An angle outside a walk's range, or a raster without pixels, gives a copy.
+  rasterDef *r = letterRaster(4, 2);
+  rasterDef *noRows = newRaster(3, 0, 0), *noColumns = newRaster(0, 3, 0);
+  struct {
+    rasterDef *(*walk)(const rasterDef *, int, int);
+    const rasterDef *raster;
+    int degrees;
+  } cases[] = {
+      {rotateRaster0_45, r, 0},        {rotateRaster0_45, r, 45},          {rotateRaster45_90, r, 44},
+      {rotateRaster45_90, r, 90},      {rotateRaster0_45, noRows, 30},     {rotateRaster0_45, noColumns, 30},
+      {rotateRaster45_90, noRows, 60}, {rotateRaster45_90, noColumns, 60},
+  };
+  for (auto &c : cases)
+    expectSame(c.walk(c.raster, c.degrees, '.'), c.raster,
+               std::to_string(c.raster->width) + " x " + std::to_string(c.raster->height) + " by " +
+                   std::to_string(c.degrees));
+  for (rasterDef *x : {r, noRows, noColumns}) freeRaster(x);
+}
+
 TEST_F(RasterRotate, EveryAngleStaysInsideTheSource) {
   // The walks sample one column and one row past the source at their ends;
   // those samples take the edge pixel (the sanitizers watch the reads).
@@ -168,24 +274,6 @@ TEST_F(RasterRotate, EveryAngleStaysInsideTheSource) {
   freeRaster(turned);
   freeRaster(empty);
 }
-
-namespace {
-
-// A raster whose pixels tell their column (vertical) or row (horizontal).
-rasterDef *indexRaster(int w, int h, bool columns) {
-  rasterDef *r = newRaster(w, h, 0);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) r->pixels[y * w + x] = columns ? x : y;
-  return r;
-}
-
-polygonDef *profileOf(std::vector<intPointDef> points) {
-  polygonDef *p = newPolygon((int)points.size());
-  for (size_t i = 0; i < points.size(); i++) p->points[i] = points[i];
-  return p;
-}
-
-}  // namespace
 
 TEST_F(RasterRotate, StraightProfilesCopyAndAreMovedAndScaled) {
   rasterDef *r = indexRaster(100, 30, true);
@@ -236,6 +324,64 @@ TEST_F(RasterRotate, SteepProfileStretchesItsPart) {
     EXPECT_LT(source[199] - source[180], 19);  // the flat part less
     for (int y = 1; y < 4; y++)
       for (int i = 0; i < 200; i++) ASSERT_EQ(out->pixels[y * 200 + i], source[i]);
+    freeRaster(out);
+    freeRaster(r);
+    freePolygon(profile);
+  }
+}
+
+TEST_F(RasterRotate, BentProfilesPickSourcesByArcLength) {
+  // The source column (vertical) or row (horizontal) of each result column
+  // or row, and the profile as the deformation leaves it: moved to (0, 0),
+  // scaled to the raster's size. A climb of 800 pixels in one column takes
+  // the arc's square past 32 bits; a raster of one column has an arc of
+  // length 0 and keeps its column.
+  struct {
+    bool vertical;
+    int size;
+    std::vector<intPointDef> profile;
+    std::vector<int> sources;
+    std::vector<intPointDef> moved;
+  } cases[] = {
+      {true, 8, {{0, 0}, {4, 4}, {8, 4}}, {0, 1, 2, 3, 5, 6, 7, 7}, {{0, 0}, {4, 4}, {8, 4}}},
+      {true, 10, {{2, 1}, {5, -3}, {9, 2}}, {0, 1, 2, 3, 4, 5, 6, 8, 9, 9}, {{0, 5}, {4, 0}, {9, 7}}},
+      {false,
+       12,
+       {{0, 0}, {3, 6}, {6, 0}, {12, 0}},
+       {0, 1, 2, 4, 5, 7, 8, 9, 9, 10, 11, 11},
+       {{0, 0}, {3, 6}, {6, 0}, {12, 0}}},
+      {true,
+       16,
+       {{0, 0}, {1, 800}, {16, 800}},
+       {0, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12},
+       {{0, 0}, {1, 800}, {16, 800}}},
+      {true, 4, {{1, 0}, {4, 4}}, {0, 1, 3, 3}, {{0, 0}, {3, 5}}},
+      {true, 5, {{0, 0}, {1, 4}, {3, 0}}, {0, 2, 3, 4, 4}, {{0, 0}, {1, 6}, {4, 0}}},
+      {true, 5, {{0, 2}, {1, 5}, {4, 0}}, {0, 2, 3, 3, 4}, {{0, 2}, {1, 6}, {5, 0}}},
+      {false, 7, {{2, 5}, {3, 2}, {5, 1}}, {0, 2, 4, 4, 5, 6, 6}, {{0, 9}, {2, 2}, {6, 0}}},
+      // A profile that starts with a vertical climb spends that climb's
+      // length before its first column.
+      {true, 12, {{3, 0}, {3, 5}, {7, 4}}, {6, 6, 7, 7, 8, 8, 9, 9, 10, 11, 11, 11}, {{0, 0}, {0, 15}, {12, 12}}},
+      {true, 1, {{0, 0}, {5, 3}}, {0}, {{0, 0}, {0, 0}}},
+      {false, 1, {{0, 0}, {5, 3}}, {0}, {{0, 0}, {0, 0}}},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(std::string(c.vertical ? "vertical " : "horizontal ") + std::to_string(c.size));
+    // Three lines across the deformation, each pixel telling its source.
+    rasterDef *r = c.vertical ? indexRaster(c.size, 3, true) : indexRaster(3, c.size, false);
+    polygonDef *profile = profileOf(c.profile);
+    rasterDef *out = c.vertical ? deformVerticalRaster(r, profile) : deformHorizontalRaster(r, profile);
+    ASSERT_EQ(out->width, r->width);
+    ASSERT_EQ(out->height, r->height);
+    for (int line = 0; line < 3; line++) {
+      std::vector<int> got;
+      for (int i = 0; i < c.size; i++) got.push_back(out->pixels[c.vertical ? line * c.size + i : i * 3 + line]);
+      EXPECT_EQ(got, c.sources) << "line " << line;
+    }
+    for (size_t i = 0; i < c.moved.size(); i++) {
+      EXPECT_EQ(profile->points[i].x, c.moved[i].x) << i;
+      EXPECT_EQ(profile->points[i].y, c.moved[i].y) << i;
+    }
     freeRaster(out);
     freeRaster(r);
     freePolygon(profile);
