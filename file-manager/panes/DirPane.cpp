@@ -132,7 +132,10 @@ void DirPane::ResizeTo(float w, float h) {
   if (ShowsFtpViews()) {
     header->ResizeTo(w - kButtonWidth, 22);
     disconnectButton->MoveTo(w - kButtonWidth, 0);
-    listContainer->ResizeTo(w, h - 31 - fh - hh);
+    // The status area covers the footer's strip whether the footer shows
+    // or not: the list ends above it either way (sized by the footer's
+    // state, a pane without footer would hide its last rows under the log).
+    listContainer->ResizeTo(w, h - 31 - kStrip - hh);
     // The status area covers the bottom strip; its text view fills the
     // inside of the border, left of the scroll bar, and wraps there.
     statusScroll->MoveTo(0, h - kStatusHeight);

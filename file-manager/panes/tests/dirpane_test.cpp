@@ -108,6 +108,44 @@ TEST_F(Pane, TheHeaderShowsTheFocusColourOnlyWhileItsPaneIsTheFocusedOne) {
   EXPECT_EQ(HeaderPixel(), 0xD8D8D8u);
 }
 
+// Saved preferences show at once: the header in the new focus colour, and
+// a strip left out no longer drawn over the list that takes its place, at
+// the layout that follows and at every later one of the same size.
+TEST_F(Pane, SavedPreferencesRedrawTheStripsAtOnce) {
+  Open();
+  // The footer's summary, in its text colour, along one line of its strip.
+  const uint32 kFooterText = 0x4E597E;
+  auto footerTextShown = [&] {
+    Idle();
+    int found = 0;
+    for (int x = 0; x < 200; x++) found += test_kit::PixelAt(window, x, 390) == kFooterText;
+    return found > 0;
+  };
+  ASSERT_TRUE(footerTextShown());
+  Prefs("sbRed=255\nsbGreen=0\nsbBlue=0\n");
+  Locked([&] { pane->GetPreferences(false); });
+  EXPECT_EQ(HeaderPixel(), 0xFF0000u);
+  const struct {
+    const char* prefs;
+    bool headerShown, footerShown;
+  } steps[] = {
+      {"ShowFooter=0\n", true, false},
+      {"ShowHeader=0\n", false, true},
+      {"ShowHeader=0\nShowFooter=0\n", false, false},
+      {"", true, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.prefs);
+    Prefs(std::string("sbRed=255\nsbGreen=0\nsbBlue=0\n") + s.prefs);
+    Locked([&] { pane->GetPreferences(false); });
+    for (int layout = 0; layout < 2; layout++) {
+      EXPECT_EQ(HeaderPixel() == 0xFF0000u, s.headerShown);
+      EXPECT_EQ(footerTextShown(), s.footerShown);
+      Locked([&] { pane->ResizeTo(600, 400); });
+    }
+  }
+}
+
 TEST_F(Pane, TheHeaderKeepsAFolderPathLongerThanItsStripWhole) {
   folder = tmp.file(std::string(200, 'n'));
   mkdir(folder.c_str(), 0755);

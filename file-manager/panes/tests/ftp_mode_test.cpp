@@ -4,9 +4,13 @@
 // fails, and a refused start folder.
 #include "FtpLink.h"
 #include "FtpSession.h"
+#include "PaneHeader.h"
 #include "listwindow.h"
 
 #include <Button.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+#include <TextView.h>
 
 #include <algorithm>
 #include <functional>
@@ -198,6 +202,45 @@ TEST_F(FtpMode, ARefusedStartFolderLeavesTheLoginFolderWithoutAParentRow) {
   EXPECT_EQ(list->path, "ftp: /pub");
   EXPECT_EQ(Names(), (std::vector<std::string>{".."}));
   Locked([&] { EXPECT_TRUE(list->RowAt(0)->IsParent()); });
+}
+
+// The FTP layout at each size and with either strip left out: the button
+// beside the header, the status area over the bottom 50 pixels with its
+// text inside the border and left of the scroll bar, and the list between
+// the header strip and the status area.
+TEST_F(FtpMode, TheLayoutPutsTheButtonBesideTheHeaderAndTheLogAtTheBottom) {
+  Add({"/pub"}, {"/readme"});
+  Open(data);
+  test_kit::ScopedRecording recording;
+  Ftp([&] { ASSERT_TRUE(pane->DoFtp("Fake.ftp")); });
+  const struct {
+    float w, h;
+    bool header, footer;
+    float listTop;
+  } steps[] = {
+      {639, 479, true, true, 23},  {500, 300, true, true, 23},  {500, 300, false, true, 0},
+      {500, 300, true, false, 23}, {400, 200, false, false, 0}, {639, 479, true, true, 23},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + (s.header ? " header" : "") +
+                 (s.footer ? " footer" : ""));
+    Locked([&] {
+      pane->SetHeaderVisible(s.header);
+      pane->SetFooterVisible(s.footer);
+      // Twice, as the window does: the children that follow the pane's
+      // edges settle once the pane has its size.
+      pane->ResizeTo(s.w, s.h);
+      pane->ResizeTo(s.w, s.h);
+      EXPECT_EQ(pane->header->Frame(), BRect(0, 0, s.w - 100, 22));
+      EXPECT_EQ(pane->disconnectButton->Frame().LeftTop(), BPoint(s.w - 100, 0));
+      EXPECT_EQ(pane->listContainer->Frame(), BRect(2, s.listTop, s.w + 2, s.h - 54));
+      EXPECT_EQ(pane->statusScroll->Frame(), BRect(0, s.h - 50, s.w, s.h));
+      const BRect bar = pane->statusScroll->ScrollBar(B_VERTICAL)->Frame();
+      const BRect text = pane->statusView->Frame();
+      EXPECT_EQ(text, BRect(2, 2, bar.left - 1, 48));
+      EXPECT_EQ(pane->statusView->TextRect(), BRect(2, 0, text.Width() - 2, 46));
+    });
+  }
 }
 
 // Another folder ends the session only when the user agrees: "Cancel"
