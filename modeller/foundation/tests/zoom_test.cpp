@@ -108,10 +108,20 @@ TEST(Zoom, SameSizeCopiesAndSizesClamp) {
   rasterDef *copy = zoomRaster(r, 9, 7);
   EXPECT_NE(copy, r);
   EXPECT_EQ(pixelsOf(copy), pixelsOf(r));
-  rasterDef *dot = zoomRaster(r, 0, -5);
-  EXPECT_EQ(dot->width, 1);
-  EXPECT_EQ(dot->height, 1);
-  for (rasterDef *x : {r, copy, dot}) freeRaster(x);
+  // Sizes below 1, each side of the bound, count as 1.
+  for (auto [w, h] : {std::pair{0, -5}, {-2, 0}, {1, 1}}) {
+    rasterDef *dot = zoomRaster(r, w, h);
+    EXPECT_EQ(dot->width, 1) << w << " x " << h;
+    EXPECT_EQ(dot->height, 1) << w << " x " << h;
+    freeRaster(dot);
+  }
+  // A raster without pixels gives a black one of the size asked; no raster
+  // gives none.
+  rasterDef *empty = newRaster(0, 0, 0);
+  rasterDef *black = zoomRaster(empty, 3, 2);
+  EXPECT_EQ(pixelsOf(black), std::vector<int>(6, 0));
+  EXPECT_EQ(zoomRaster(nullptr, 3, 2), nullptr);
+  for (rasterDef *x : {r, copy, empty, black}) freeRaster(x);
 }
 
 TEST(Zoom, FlatColoursKeepTheirLevel) {
