@@ -1,5 +1,6 @@
-// The Run application: one run window on no folder; files dropped on the
-// application are handed to the window's view.
+// The Run application: one run window on no folder; files handed to the
+// application (dropped on it, or named on its command line) go on to the
+// window's view.
 #include "runwindow.h"
 
 #include <AppDefs.h>
@@ -34,14 +35,29 @@ class RunApp : public BApplication {
     fWindow->Unlock();
   }
 
+  // Files named on the command line are handed on as if dropped; a name
+  // that is no entry is told and left out.
+  void ArgvReceived(int32 argc, char** argv) override {
+    BMessage refs(B_REFS_RECEIVED);
+    for (int32 i = 1; i < argc; i++) {
+      entry_ref ref;
+      if (get_ref_for_path(argv[i], &ref) == B_OK && BEntry(&ref).Exists())
+        refs.AddRef("refs", &ref);
+      else
+        fprintf(stderr, "Run: no such file: %s\n", argv[i]);
+    }
+    if (!refs.IsEmpty()) RefsReceived(&refs);
+  }
+
  private:
   run::RunWindow* fWindow;
 };
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   RunApp* app = new RunApp();
+  app->SetCommandLine(argc, argv);
   app->Run();
   delete app;
   return 0;

@@ -97,6 +97,14 @@ TEST_F(DashletTest, TheAddOnKeepsItsOwnSettingsFile) {
   EXPECT_FALSE(fs::exists(platform::map_path("/boot/home/config/settings/x-vnd.qmv-run")));
 }
 
+// Tracker hosts the add-on: closing the add-on's window must leave the
+// host application running.
+TEST_F(DashletTest, ClosingTheWindowAsksTheHostNothing) {
+  BApplication host("application/x-vnd.dashlet-host-test");
+  Invoke({}, "ls");
+  EXPECT_EQ(host._RemoveQueuedMessages(B_QUIT_REQUESTED), 0);
+}
+
 // The add-on carries its own copy of the kits for when it is started as a
 // program; loaded, it must leave the loading program's kits as they were
 // (the copy's initialisers would make the application's messenger anew).

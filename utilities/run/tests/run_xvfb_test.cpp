@@ -1,7 +1,8 @@
 // The Run program live on a virtual display: started with the sdl backend
-// in a storage sandbox holding its saved command, it says it got started,
-// shows its window while listed among the running programs, and Return
-// typed with xdotool runs the command and ends the program. The add-on
+// in a storage sandbox holding its saved command and with files named on
+// its command line, it says it got started and got the files, shows its
+// window while listed among the running programs, and Return typed with
+// xdotool runs the command once per file and ends the program. The add-on
 // Dashlet started as a program shows its one alert until Escape, then
 // ends well.
 #include "runwindow.h"
@@ -26,7 +27,7 @@ using testsupport::readFile;
 using testsupport::run;
 using testsupport::shellQuote;
 
-TEST(RunOnXvfb, StartsShowsItsWindowAndReturnRunsTheSavedCommand) {
+TEST(RunOnXvfb, StartsShowsItsWindowAndReturnRunsTheSavedCommandOncePerNamedFile) {
   REQUIRE_TOOL("/usr/bin/Xvfb", "xvfb");
   REQUIRE_TOOL("xdotool", "xdotool");
   testsupport::TempDir tmp;
@@ -34,8 +35,12 @@ TEST(RunOnXvfb, StartsShowsItsWindowAndReturnRunsTheSavedCommand) {
   ASSERT_EQ(0, run("mkdir -p " + shellQuote(root + "/home") + " " + shellQuote(tmp.file("run"))));
   {
     platform::ScopedStorageSandbox sandbox{root};
-    ASSERT_TRUE(run::SaveSettings(("printf ran > " + shellQuote(marker)).c_str(), BPoint(40, 40)));
+    ASSERT_TRUE(run::SaveSettings(("printf '%s\\n' $FILE >> " + shellQuote(marker)).c_str(),
+                                  BPoint(40, 40)));
   }
+  // Two files, and a name that is no file (told and left out).
+  const std::string first = tmp.file("a b"), second = tmp.file("c'd");
+  ASSERT_EQ(0, run("touch " + shellQuote(first) + " " + shellQuote(second)));
 
   testsupport::VirtualDisplay display;
   std::string error;
@@ -43,7 +48,7 @@ TEST(RunOnXvfb, StartsShowsItsWindowAndReturnRunsTheSavedCommand) {
   testsupport::Child program;
   const std::string logFile = tmp.file("run.log");
   ASSERT_TRUE(testsupport::spawn(
-      &program, {RUN_PROGRAM},
+      &program, {RUN_PROGRAM, first, tmp.file("missing"), second},
       {"DISPLAY=" + display.name(), "SUITE_BACKEND=sdl", "SUITE_STORAGE_SANDBOX=" + root,
        "XDG_RUNTIME_DIR=" + tmp.file("run"), "ASAN_OPTIONS=detect_leaks=0"},
       tmp.path(), logFile));
@@ -52,6 +57,14 @@ TEST(RunOnXvfb, StartsShowsItsWindowAndReturnRunsTheSavedCommand) {
       testsupport::waitUntil(30, [&] { return log().find("got started\n") != std::string::npos; }))
       << "awaited \"got started\" for 30 s; output:\n"
       << log();
+  EXPECT_TRUE(
+      testsupport::waitUntil(30, [&] { return log().find("got refs\n") != std::string::npos; }))
+      << "awaited \"got refs\" for 30 s; output:\n"
+      << log();
+  // Only the missing name is told.
+  const std::string told = log(), missing = "Run: no such file: ";
+  EXPECT_NE(std::string::npos, told.find(missing + tmp.file("missing") + "\n")) << told;
+  EXPECT_EQ(told.find(missing), told.rfind(missing)) << told;
   testsupport::XWindow window;
   ASSERT_TRUE(display.findWindow("^Run$", 30, &window)) << "no Run window; output:\n" << log();
   // Running, it is listed among the running programs until it ends (its
@@ -74,8 +87,13 @@ TEST(RunOnXvfb, StartsShowsItsWindowAndReturnRunsTheSavedCommand) {
   ASSERT_TRUE(ended) << "awaited the program's end after Return for 60 s; output:\n" << log();
   ASSERT_TRUE(WIFEXITED(program.status)) << log();
   EXPECT_EQ(0, WEXITSTATUS(program.status)) << log();
-  // The shell it started may finish after it.
-  EXPECT_TRUE(testsupport::waitUntil(30, [&] { return readFile(marker) == "ran"; }))
+  // The shells it started may finish after it, in either order.
+  const std::string inOrder = first + "\n" + second + "\n", reversed = second + "\n" + first + "\n";
+  EXPECT_TRUE(testsupport::waitUntil(30,
+                                     [&] {
+                                       const std::string ran = readFile(marker);
+                                       return ran == inOrder || ran == reversed;
+                                     }))
       << "awaited the saved command's file for 30 s; output:\n"
       << log();
 }

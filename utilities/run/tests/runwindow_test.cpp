@@ -5,6 +5,7 @@
 #include "runwindow.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Button.h>
 #include <Entry.h>
 #include <Message.h>
@@ -138,6 +139,14 @@ TEST_F(RunWindowTest, ClosingSavesTheCommandAndPositionForTheNextWindow) {
               std::string(std::min<size_t>(c.length, 1024), 'x'));
     window->Quit();
   }
+}
+
+// The Run program ends with its window; the window never runs its own
+// program's loop, so the request waits in the application's queue.
+TEST_F(RunWindowTest, ClosingTheWindowAsksTheProgramToQuit) {
+  BApplication application(kAppSig);
+  PressRun("/f", "ls", nullptr);
+  EXPECT_EQ(application._RemoveQueuedMessages(B_QUIT_REQUESTED), 1);
 }
 
 TEST_F(RunWindowTest, AMissingOrDamagedSettingsFileGivesTheDefaults) {
