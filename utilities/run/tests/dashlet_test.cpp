@@ -80,11 +80,12 @@ class DashletTest : public RunSandboxTest {
 
 }  // namespace
 
-TEST_F(DashletTest, ThreeSelectedFilesRunThreeLinesEachWithOneQuotedPath) {
+TEST_F(DashletTest, EachSelectedFileRunsOneLineWithItsQuotedPath) {
   const std::string folder = (fRoot / "a folder").string();
   const std::string cd = "shell cd '" + folder + "' && wc -l '" + folder + "/";
   EXPECT_EQ(Invoke({"one", "t w o", "3'"}, "wc -l $FILE"),
             (Lines{cd + "one'", cd + "t w o'", cd + "3'\\''" + "'"}));
+  EXPECT_EQ(Invoke({"alone"}, "wc -l $FILE"), Lines{cd + "alone'"});
 }
 
 TEST_F(DashletTest, NoSelectionRunsTheCommandOnceInTheFolder) {
