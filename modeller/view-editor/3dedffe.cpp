@@ -342,6 +342,9 @@ static void addRelease(grObjDef *view, obj3dDef *mesh, face3dDef *face, const ve
   float t;
   int side;
   if (end < 0 && (side = sideUnder(view, mesh, face, m, sx, sy, &t)) >= 0) {
+    /* no undo step here: it would hold the working mesh with its drawn
+       points and, undone, leave the tool on a mesh it no longer has; the
+       build pushes the one step of the tool */
     int drawn = d->current >= edit3d.polyFacePointStart;
     insertOnSide(mesh, face, side, t);
     if (drawn) d->current++;
@@ -480,6 +483,8 @@ int ed3ddrawFaceProceed(grObjDef *view) {
   obj3dDef *save = edit3d.polyFaceSave;
   int F = edit3d.polyFacePointStart, G = edit3d.polyFaceSegmentStart, k = face->nbPoints;
   int index = (int)(face - mesh->faces);
+  /* with no edge drawn nothing is built: the face would only lose its
+     texture and normals */
   if (mesh->nbSegments <= G || save->nbPoints != F || index >= save->nbFaces) return 0;
 
   /* the face's frame: 2D coordinates across its plane */

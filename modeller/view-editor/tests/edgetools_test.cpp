@@ -5,6 +5,9 @@
 // the edge tool, rectangle selection by draw type, an edge added across a
 // face judged by the mesh checker and admesh, and the connected edges,
 // faces and vertices of the popup.
+#include <algorithm>
+
+#include "toolfixtures.h"
 #include "vtxedgetest.h"
 
 class EdgeTools : public VertexEdgeTest {
@@ -68,11 +71,122 @@ TEST_F(EdgeTools, APressPicksTheNearerEdgeAndShiftAddsAndRemoves) {
   select(obj, selKindEdge, {obj->mesh.nbSegments - 1, 0});
   key('n');
   EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  calls().clear();
+  key('n');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{1});
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  select(obj, selKindEdge, {-1});  // an entry on no edge steps to edge 0
+  key('n');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
   editObj3dDef *bare = addObject(meshOf({{0, 0, 0}}, {}), "Bare");
   select(bare, selKindEdge, {0});
   key('n');
   key('\r');
   EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+}
+
+TEST_F(EdgeTools, APressTakesTheNearestEdgeInFrontOfTheEyeWithinItsBox) {
+  // triangles whose first side is centred on pixel (200, 200), at view
+  // depth 150 + z; the press takes a side of triangle `picked` (-1: none;
+  // 2: the triangle whose side comes first in the edge list)
+  const struct {
+    std::vector<float> z;
+    int hidden, x, picked;
+  } cases[] = {
+      {{0, -100}, -1, 200, 1},                             // a later, nearer edge replaces the first
+      {{-100, 0}, -1, 200, 0},                             // a later, farther one does not
+      {{-100, -100}, -1, 200, 2},                          // at equal depths the first in the edge list stays
+      {{-200, 0}, -1, 200, 1},                             // in front of the eye replaces behind it
+      {{0, -200}, -1, 200, 0},                             // behind the eye never replaces
+      {{-150, 0}, -1, 200, 1},                             // in front replaces what is on the eye's plane
+      {{0, -150}, -1, 200, 0},                             // ...which never replaces what is in front
+      {{-149.5f, 0}, -1, 200, 0},                          // half a unit in front is in front
+      {{0, -149.5f}, -1, 200, 1}, {{-100, 0}, 0, 200, 1},  // a hidden face's edges are never picked
+      {{0}, -1, 203, 0},                                   // boxWidth pixels off the centre: a hit
+      {{0}, -1, 204, -1},                                  // one pixel more: none
+  };
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    std::vector<vector3d> points;
+    std::vector<std::vector<int>> faces;
+    for (float z : c.z) {
+      int n = (int)points.size();
+      points.insert(points.end(), {{-10, 0, z}, {10, 0, z}, {0, 30, z}});
+      faces.push_back({n, n + 1, n + 2});
+    }
+    editObj3dDef *obj = addObject(meshOf(points, faces), "Triangles");
+    if (c.hidden >= 0) obj->mesh.faces[c.hidden].hidden = 1;
+    select(obj, selKindEdge, {-1});
+    setAction(actionEdgeSelect, selKindEdge);
+    press(c.x, 200);
+    int first = -1;
+    for (int e = 0; e < obj->mesh.nbSegments && first < 0; e++)
+      if (obj->mesh.segments[e].p1 % 3 + obj->mesh.segments[e].p2 % 3 == 1) first = obj->mesh.segments[e].p1 / 3;
+    int e = selectedIndexes()[0];
+    EXPECT_EQ(e < 0 ? -1 : obj->mesh.segments[e].p1 / 3, c.picked == 2 ? first : c.picked)
+        << c.z.size() << " at z " << c.z[0] << ", x " << c.x;
+    release(c.x, 200);
+  }
+  // every side of a triangle can be picked, the first in the edge list too;
+  // each press refreshes the window and shows the side's centre
+  recordStatusTexts(draw_);
+  std::vector<int> sides;
+  for (auto [x, y] : {std::pair{200, 200}, {195, 185}, {205, 185}}) {
+    calls().clear();
+    click(x, y);
+    sides.push_back(selectedIndexes()[0]);
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  }
+  std::sort(sides.begin(), sides.end());
+  EXPECT_EQ(sides, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(statusTexts().front(), "edge :\nx=0\ny=0\nz=0");
+}
+
+TEST_F(EdgeTools, AVertexGoesOnTheNearestEdgeInFrontWithinTenSquarePixels) {
+  // quads whose bottom side runs along pixel row 200 from x 190 to 210, at
+  // view depth 150 + z; the vertex goes on the side of quad `on` (-1: none;
+  // 2: the quad whose side comes first in the edge list)
+  const struct {
+    std::vector<float> z;
+    int back, x, y, on;
+  } cases[] = {
+      {{0, -100}, -1, 200, 200, 1},  // a later, nearer side replaces the first
+      {{-100, 0}, -1, 200, 200, 0},  // a later, farther one does not
+      {{-200, 0}, -1, 200, 200, 1},  // in front of the eye replaces behind it
+      {{0, -200}, -1, 200, 200, 0},  // behind the eye never replaces
+      {{-200}, -1, 200, 200, -1},    // behind the eye alone: nothing
+      {{-150}, -1, 200, 200, -1},    // on the eye's plane: nothing
+      {{-149.5f}, -1, 200, 200, 0},  // half a unit in front: taken
+      {{-150, 0}, -1, 200, 200, 1},  // in front replaces what is on the eye's plane
+      {{0, -150}, -1, 200, 200, 0},  // ...which never replaces what is in front
+      {{-149.5f, 0}, -1, 200, 200, 0}, {{0, -149.5f}, -1, 200, 200, 1},
+      {{-100, -100}, -1, 200, 200, 2},  // equal depths: the first side in the edge list
+      {{-100, 0}, 0, 200, 200, 1},      // a face turned away offers no side
+      {{0}, -1, 213, 201, 0},           // 3 and 1 pixels past the corner: 10 pixels²
+      {{0}, -1, 213, 202, -1},          // 3 and 2: 13 pixels²
+  };
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    std::vector<vector3d> points;
+    std::vector<std::vector<int>> faces;
+    for (float z : c.z) {
+      int n = (int)points.size();
+      points.insert(points.end(), {{-10, 0, z}, {10, 0, z}, {10, 30, z}, {-10, 30, z}});
+      faces.push_back({n, n + 1, n + 2, n + 3});
+    }
+    editObj3dDef *obj = addObject(meshOf(points, faces), "Quads");
+    for (int f = 0; f < obj->mesh.nbFaces; f++) obj->mesh.faces[f].visible = f != c.back;
+    int count = obj->mesh.nbPoints, first = -1;
+    for (int e = 0; e < obj->mesh.nbSegments && first < 0; e++)
+      if (obj->mesh.segments[e].p1 % 4 + obj->mesh.segments[e].p2 % 4 == 1) first = obj->mesh.segments[e].p1 / 4;
+    int added = ed3ddrawAddVertexOnEdge(&view_, c.x, c.y, obj);
+    EXPECT_EQ(added, c.on >= 0) << c.z.size() << " at z " << c.z[0] << ", " << c.x << "," << c.y;
+    if (!added || c.on < 0) continue;
+    ASSERT_EQ(obj->mesh.nbPoints, count + 1);
+    int on = c.on == 2 ? first : c.on;
+    EXPECT_EQ(at(obj, count).z, c.z[on]) << c.z.size() << " at z " << c.z[0];
+    EXPECT_EQ(obj->mesh.faces[on].nbPoints, 5) << "the side split is the one of quad " << on;
+  }
 }
 
 TEST_F(EdgeTools, DraggingASelectedEdgeMovesItsEndsAndAClickLeavesNoStep) {
@@ -159,6 +273,10 @@ TEST_F(EdgeTools, AnEdgeAddedAcrossAFaceSplitsItAndKeepsTheMeshClosed) {
   edit3d.action = actionEdgeAdd;
   drag(180, 220, 300, 300);
   EXPECT_EQ(obj->mesh.nbFaces, 6);
+  // vertex 1's candidates come from its faces -z, -y and the last, +x
+  press(220, 220);
+  EXPECT_EQ(selectedIndexes(), (std::vector<int>{2, 4, 7}));
+  release(300, 300);
 }
 
 TEST_F(EdgeTools, TheAddToolKeepsTheEdgeSelectionAsideAndLeavingItOrUndoingPutsItBack) {
@@ -243,10 +361,17 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
   const struct {
     int x;
     float percentage;
-  } drags[] = {{70, 60}, {400, 0}, {-300, 100}, {130, 90}};
+  } drags[] = {
+      {70, 60},        {400, 0},
+      {-300, 100},     {130, 90},
+      {69, 100},                               // a third of a percent past 100 stops at 100
+      {399, 1.0f / 3},                         // a third of a percent above 0 stays
+      {400, 0},        {130, 0},               // dragged right from 0 it stays 0
+      {-200, 100},     {101, 100 - 1.0f / 3},  // a third below 100 stays
+  };
   for (const auto &d : drags) {
     drag(100, 100, d.x, 100);
-    EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), d.percentage) << d.x;
+    EXPECT_NEAR(ed3ddrawEdgeBevelGetPercentage(), d.percentage, 1e-4) << d.x;
   }
   expectSound(&obj->mesh, true);
   EXPECT_EQ(logLines().front(), "bevel edge");

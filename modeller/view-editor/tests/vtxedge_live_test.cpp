@@ -193,6 +193,69 @@ TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
   ed3ddrawVtxResetDrag();
 }
 
+TEST_F(VertexEdgeLive, ANumberTypedAfterEnterIsClampedForEdgesAndVerticesAndRefusedForFaces) {
+  ed3ddrawVtxResetDrag();
+  ed3ddrawEdgeResetDrag();
+  ed3ddrawFacsResetDrag();
+  ed3ddrawVtxRegister();
+  ed3ddrawEdgeRegister();
+  ed3ddrawFacsRegister();
+  // the cube has 12 edges, 8 vertices and 6 faces; every row starts with
+  // entries 2 and 1 selected and ends with one entry
+  const struct {
+    int action;
+    edit3dSelectKind kind;
+    const char *title, *answer;
+    int selected;
+  } rows[] = {
+      {actionEdgeSelect, selKindEdge, "Edge Selection", "-1", 0},  // below the range: the first
+      {actionEdgeSelect, selKindEdge, "Edge Selection", "5", 5},
+      {actionEdgeSelect, selKindEdge, "Edge Selection", "11", 11},
+      {actionEdgeSelect, selKindEdge, "Edge Selection", "12", 11},  // past the end: the last
+      {actionVertexSelect, selKindVertex, "Vertex Selection", "-1", 0},
+      {actionVertexSelect, selKindVertex, "Vertex Selection", "7", 7},
+      {actionVertexSelect, selKindVertex, "Vertex Selection", "8", 7},
+      {actionFaceSelect, selKindFace, "select Face", "-1", 2},  // outside the range: the face stays
+      {actionFaceSelect, selKindFace, "select Face", "0", 0},
+      {actionFaceSelect, selKindFace, "select Face", "5", 5},
+      {actionFaceSelect, selKindFace, "select Face", "6", 2},
+  };
+  editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(40));
+  std::vector<std::vector<int>> got;
+  runViews("Typed numbers", toolKeys, [&](BWindow *w) {
+    for (const auto &r : rows) {
+      edit3dEmptySelection(&edit3d);
+      edit3d.selectKind = r.kind;
+      edit3d.action = r.action;
+      for (int index : {1, 2}) {
+        selected3dDef *entry = newSelected3d(cube);
+        if (r.kind == selKindFace)
+          entry->face = &cube->mesh.faces[index];
+        else
+          entry->index = index;
+        addElem(&edit3d.selection, entry);
+      }
+      test_kit::MouseMove(w, at(300, 300));
+      test_kit::TypeKey(w, server::kRawEnter);
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+      BWindow *ask = dialog(r.title);
+      ASSERT_NE(ask, nullptr) << r.title;
+      retype(ask, 1, r.answer);
+      test_kit::TypeKey(ask, server::kRawEnter);
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+      std::vector<int> now;
+      for (listDef *n = edit3d.selection; n; n = n->next) {
+        const selected3dDef *entry = (const selected3dDef *)n->element;
+        now.push_back(r.kind == selKindFace ? (int)(entry->face - cube->mesh.faces) : entry->index);
+      }
+      got.push_back(now);
+    }
+  });
+  ASSERT_EQ(got.size(), std::size(rows));
+  for (size_t i = 0; i < got.size(); i++)
+    EXPECT_EQ(got[i], std::vector<int>{rows[i].selected}) << rows[i].title << " " << rows[i].answer;
+}
+
 TEST_F(VertexEdgeLive, AnEdgeExtrusionAsksItsStepsWithItsUndoStepAlreadyPushed) {
   ed3ddrawEdgeResetDrag();
   ed3ddrawEdgeRegister();
