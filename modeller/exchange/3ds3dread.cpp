@@ -375,7 +375,7 @@ static void applyGroups(data3dsDef *d) {
       face->ambient = ((m->ambient >> 16 & 255) + (m->ambient >> 8 & 255) + (m->ambient & 255)) / 3;
       face->diffuse = ((m->diffuse >> 16 & 255) + (m->diffuse >> 8 & 255) + (m->diffuse & 255)) / 3;
       face->thirdLevel = ((m->specular >> 16 & 255) + (m->specular >> 8 & 255) + (m->specular & 255)) / 3;
-      if (m->texture != 1 || !m->map) continue;
+      if (m->texture != 1) continue; /* set only with a map */
       int t = 0;
       while (t < o->nbTextures && o->textures[t] != m->map) t++;
       if (t == o->nbTextures) {
@@ -424,6 +424,8 @@ static void parseNamedObject(data3dsDef *d, const chunk3dsDef *parent) {
   d->object = o;
   readString(d, parent->end, d->name);
   chunk3dsDef c;
+  /* Only the first mesh of an object is read: a second one's arrays would
+     mix with the first's, faces of one indexing the points of the other. */
   while (startChunk(d, parent->end, &c)) {
     if (c.id == C3DS_TRIMESH && !o->nbPoints && !o->nbFaces) parseTriObject(d, &c);
     endChunk(d, &c);
@@ -527,9 +529,9 @@ int read3dsData(const unsigned char *data, size_t size, const char *folder, int 
   d.search = search;
   chunk3dsDef main;
   if (!startChunk(&d, size, &main)) {
-    /* A main chunk longer than the data is a cut file; anything else is
-       not a 3DS file. */
-    if (size >= 6 && data[0] == (C3DS_MAIN & 255) && data[1] == C3DS_MAIN >> 8) return LOAD3DS_BAD_DATA;
+    /* A main chunk cut inside its header or longer than the data is a cut
+       file; anything else is not a 3DS file. */
+    if (size >= 2 && data[0] == (C3DS_MAIN & 255) && data[1] == C3DS_MAIN >> 8) return LOAD3DS_BAD_DATA;
     return LOAD3DS_NOT_3DS;
   }
   if (main.id != C3DS_MAIN) return LOAD3DS_NOT_3DS;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -25,10 +26,14 @@ class Tds : public MeshFileTest {
     xchgFreeMeshes(&objects);
     xchgFreeNames(&names);
   }
+  // The bytes in a block of their own size, so that the sanitizers see a
+  // read past the end of the data.
   int readBytes(const std::string &bytes) {
     xchgFreeMeshes(&objects);
     xchgFreeNames(&names);
-    return read3dsData((const unsigned char *)bytes.data(), bytes.size(), "", 0, nullptr, &objects, &names);
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size()]);
+    memcpy(copy.get(), bytes.data(), bytes.size());
+    return read3dsData(copy.get(), bytes.size(), "", 0, nullptr, &objects, &names);
   }
   int readFile(const std::string &path) {
     xchgFreeMeshes(&objects);
@@ -42,18 +47,22 @@ class Tds : public MeshFileTest {
   }
 };
 
-// The bytes of one mesh object: points, faces with flags, then children of
-// the face array, then the chunks after it in the mesh.
-std::string meshObject(const std::string &name, const std::vector<vector3d> &points,
-                       const std::vector<std::vector<unsigned>> &faces, const std::string &faceChildren = "",
-                       const std::string &afterFaces = "") {
+// The bytes of one mesh: points, faces with flags, then children of the
+// face array, then the chunks after it in the mesh.
+std::string triMesh(const std::vector<vector3d> &points, const std::vector<std::vector<unsigned>> &faces,
+                    const std::string &faceChildren = "", const std::string &afterFaces = "") {
   std::string pts = le16(unsigned(points.size()));
   for (const vector3d &p : points) pts += f32(p.x) + f32(p.y) + f32(p.z);
   std::string fcs = le16(unsigned(faces.size()));
   for (const auto &f : faces) fcs += le16(f[0]) + le16(f[1]) + le16(f[2]) + le16(f[3]);
-  return chunk(
-      C3DS_NAMED_OBJECT,
-      cstr(name) + chunk(C3DS_TRIMESH, chunk(C3DS_POINTS, pts) + chunk(C3DS_FACES, fcs + faceChildren) + afterFaces));
+  return chunk(C3DS_TRIMESH, chunk(C3DS_POINTS, pts) + chunk(C3DS_FACES, fcs + faceChildren) + afterFaces);
+}
+
+// A named object holding that mesh.
+std::string meshObject(const std::string &name, const std::vector<vector3d> &points,
+                       const std::vector<std::vector<unsigned>> &faces, const std::string &faceChildren = "",
+                       const std::string &afterFaces = "") {
+  return chunk(C3DS_NAMED_OBJECT, cstr(name) + triMesh(points, faces, faceChildren, afterFaces));
 }
 
 std::string material(const std::string &name, const std::string &children) {
@@ -242,9 +251,9 @@ TEST_F(Tds, MaterialEntriesGiveColoursLevelsShininessAndTransparency) {
                         chunk(C3DS_MAT_TRANSPARENCY, chunk(C3DS_PERCENT_F, f32(0.5f)))) +
       material("f", chunk(C3DS_MAT_AMBIENT, colorF)) + material("dup", chunk(C3DS_MAT_AMBIENT, red)) +
       material("dup", chunk(C3DS_MAT_AMBIENT, blue)) +
-      // The groups stand after the mapping here and name a face past the end.
+      // The groups name faces at and past the end.
       meshObject("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 7}, {1, 3, 2, 7}, {0, 1, 3, 7}},
-                 group("m", {0, 9}) + group("f", {1}) + group("dup", {2}) + group("none", {0}));
+                 group("m", {0, 3, 9}) + group("f", {1}) + group("dup", {2}) + group("none", {0}));
   ASSERT_EQ(readBytes(file3ds(edit)), LOAD3DS_OK);
   const obj3dDef *o = elementsOf<obj3dDef>(objects)[0];
   const face3dDef &m = o->faces[0], &f = o->faces[1], &dup = o->faces[2];
@@ -254,6 +263,122 @@ TEST_F(Tds, MaterialEntriesGiveColoursLevelsShininessAndTransparency) {
   EXPECT_EQ(m.material->transparency, 127);
   EXPECT_EQ((std::vector<int>{f.red, f.green, f.blue}), (std::vector<int>{255, 127, 0}));
   EXPECT_EQ(dup.blue, 255) << "the later entry of a name wins";
+}
+
+TEST_F(Tds, MaterialValuesAreTruncatedIntoTheirRanges) {
+  const float nan = std::nanf("");
+  auto ambient = [](float r, float g, float b) {
+    return chunk(C3DS_MAT_AMBIENT, chunk(C3DS_COLOR_F, f32(r) + f32(g) + f32(b)));
+  };
+  auto percent = [](unsigned id, unsigned kind, const std::string &value) { return chunk(id, chunk(kind, value)); };
+  struct Case {
+    const char *what;
+    std::string children;
+    std::vector<int> colour;  // the face's red, green, blue
+    int shininess, transparency;
+  } cases[] = {
+      {"components below 0, of one step and one step below full",
+       ambient(-0.5f, 1.0f / 255, 254.0f / 255),
+       {0, 1, 254},
+       0,
+       0},
+      {"components past full", ambient(2, 0, 2), {255, 0, 255}, 0, 0},
+      {"a component not a number", ambient(nan, 0.5f, 0), {0, 127, 0}, 0, 0},
+      {"shininess past full and transparency past full",
+       percent(C3DS_MAT_SHININESS, C3DS_PERCENT_I, le16(300)) +
+           percent(C3DS_MAT_TRANSPARENCY, C3DS_PERCENT_F, f32(1.5f)),
+       {0, 0, 0},
+       255,
+       255},
+      {"shininess below zero", percent(C3DS_MAT_SHININESS, C3DS_PERCENT_I, le16(0xFFFB)), {0, 0, 0}, 0, 0},
+      {"percentages of an unknown kind, and not a number",
+       percent(C3DS_MAT_SHININESS, C3DS_PERCENT_F + 1, f32(0.5f)) +
+           percent(C3DS_MAT_TRANSPARENCY, C3DS_PERCENT_F, f32(nan)),
+       {0, 0, 0},
+       0,
+       0},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(
+        readBytes(file3ds(material("m", c.children) + meshObject("o", kTriangle, {{0, 1, 2, 7}}, group("m", {0})))),
+        LOAD3DS_OK)
+        << c.what;
+    const face3dDef &face = elementsOf<obj3dDef>(objects)[0]->faces[0];
+    EXPECT_EQ((std::vector<int>{face.red, face.green, face.blue}), c.colour) << c.what;
+    EXPECT_EQ(face.material->shininess, c.shininess) << c.what;
+    EXPECT_EQ(face.material->transparency, c.transparency) << c.what;
+  }
+}
+
+// The mapping chunk of these (u, v) pairs.
+std::string mapping(const std::vector<std::pair<float, float>> &uv) {
+  std::string p = le16(unsigned(uv.size()));
+  for (const auto &m : uv) p += f32(m.first) + f32(m.second);
+  return chunk(C3DS_MAPPING, p);
+}
+
+// A textured material on a triangle, its mapping after the faces as our
+// writer puts it: the texel of each corner is (width - 1) x u and
+// (height - 1) x (1 - v), truncated, a missing pair reading as (0, 0).
+TEST_F(Tds, TexturePositionsComeFromTheMappingScaledToTheMap) {
+  const float nan = std::nanf("");
+  struct Case {
+    int width, height;
+    std::vector<std::pair<float, float>> uv;
+    std::vector<std::pair<int, int>> texels;
+  } cases[] = {
+      {1, 1, {{1, 0}, {0, 1}, {1, 1}}, {{0, 0}, {0, 0}, {0, 0}}},
+      {2, 2, {{1, 0}, {0, 1}, {0.5f, 0.5f}}, {{1, 1}, {0, 0}, {0, 0}}},
+      // 1 - 0.8 and 1 - 0.6 fall just short of 1 / 5 and 2 / 5 as floats
+      {2, 6, {{0, 0.8f}, {0, 0.6f}, {1, 1}}, {{0, 1}, {0, 2}, {1, 0}}},
+      {5, 3, {{nan, 0}, {-0.5f, 0.5f}, {1e9f, -1e9f}}, {{0, 2}, {-2, 1}, {16777216, 16777216}}},
+      {5, 3, {{1, 0}, {0.5f, 1}}, {{4, 2}, {2, 0}, {0, 2}}},
+  };
+  for (const Case &c : cases) {
+    rasterDef *r = newRaster(c.width, c.height, 0x804020);
+    ASSERT_EQ(saveRaster(r, file("map.bmp").c_str()), 1);
+    freeRaster(r);
+    std::string edit = material("m", chunk(C3DS_MAT_TEXMAP, chunk(C3DS_MAT_MAPNAME, cstr("map.bmp")))) +
+                       meshObject("o", kTriangle, {{0, 1, 2, 7}}, group("m", {0}), mapping(c.uv));
+    ASSERT_TRUE(testsupport::writeFile(file("t.3ds"), file3ds(edit)));
+    ASSERT_EQ(readFile(file("t.3ds")), LOAD3DS_OK) << c.width << "x" << c.height;
+    const face3dDef &face = elementsOf<obj3dDef>(objects)[0]->faces[0];
+    ASSERT_NE(face.texturePos, nullptr);
+    std::vector<std::pair<int, int>> got;
+    for (int k = 0; k < 3; k++) got.push_back({face.texturePos[k].u, face.texturePos[k].v});
+    EXPECT_EQ(got, c.texels) << c.width << "x" << c.height;
+  }
+}
+
+// Two maps on the faces of one object, one of them again on a second
+// object: each face points at its own map, and each object owns a copy.
+TEST_F(Tds, EachFaceKeepsItsOwnMapAndEachObjectItsOwnCopies) {
+  for (const char *name : {"a.bmp", "b.bmp"}) {
+    rasterDef *r = newRaster(name[0] == 'a' ? 3 : 7, 2, 0x102030);
+    ASSERT_EQ(saveRaster(r, file(name).c_str()), 1);
+    freeRaster(r);
+  }
+  auto textured = [](const char *name, const char *map) {
+    return material(name, chunk(C3DS_MAT_TEXMAP, chunk(C3DS_MAT_MAPNAME, cstr(map))));
+  };
+  std::vector<vector3d> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  std::string edit =
+      textured("a", "a.bmp") + textured("b", "b.bmp") +
+      meshObject("one", square, {{0, 1, 2, 7}, {0, 2, 3, 7}, {0, 1, 3, 7}}, group("a", {0, 2}) + group("b", {1})) +
+      meshObject("two", kTriangle, {{0, 1, 2, 7}}, group("a", {0}));
+  ASSERT_TRUE(testsupport::writeFile(file("t.3ds"), file3ds(edit)));
+  ASSERT_EQ(readFile(file("t.3ds")), LOAD3DS_OK);
+  auto meshes = elementsOf<obj3dDef>(objects);
+  ASSERT_EQ(meshes.size(), 2u);
+  const obj3dDef *two = meshes[0], *one = meshes[1];
+  ASSERT_EQ(one->nbTextures, 2);
+  EXPECT_EQ(one->textures[0]->width, 3);
+  EXPECT_EQ(one->textures[1]->width, 7);
+  EXPECT_EQ((std::vector<int>{one->faces[0].texture, one->faces[1].texture, one->faces[2].texture}),
+            (std::vector<int>{0, 1, 0}));
+  ASSERT_EQ(two->nbTextures, 1);
+  EXPECT_EQ(two->textures[0]->width, 3);
+  EXPECT_NE(two->textures[0], one->textures[0]) << "each object owns its map";
 }
 
 // The path the search hook hands out, and the names it was asked for.
@@ -320,25 +445,70 @@ TEST_F(Tds, ObjectsAreCentredAsAGroupAndEmptyObjectsDropped) {
   EXPECT_NEAR(a.y + b.y, 0, 1e-5);
 }
 
-TEST_F(Tds, ResultsOfBadFilesAndNoListsLeftBehind) {
+// A mesh object around the given chunks of its mesh.
+std::string meshOf(const std::string &name, const std::string &meshChunks) {
+  return chunk(C3DS_NAMED_OBJECT, cstr(name) + chunk(C3DS_TRIMESH, meshChunks));
+}
+
+TEST_F(Tds, ResultsOfOddAndBadFilesAndNoListsLeftBehind) {
+  const std::string triangle = meshObject("t", kTriangle, {{0, 1, 2, 7}});
+  // a material whose only child is the given chunk, then a triangle
+  auto materialWith = [&](unsigned id, const std::string &payload) {
+    return file3ds(material("m", chunk(id, payload)) + triangle);
+  };
+  const std::string onePoint = chunk(C3DS_POINTS, le16(1) + f32(0) + f32(0) + f32(0));
   struct Case {
     const char *what;
     std::string bytes;
     int status;
+    int objects = 0, faces = 0;  // what is kept when read
   } cases[] = {
       {"editor chunk first", chunk(C3DS_EDIT, ""), LOAD3DS_NOT_3DS},
       {"empty", "", LOAD3DS_NOT_3DS},
+      {"one byte of the main id", "M", LOAD3DS_NOT_3DS},
+      {"the main id alone", le16(C3DS_MAIN), LOAD3DS_BAD_DATA},
+      {"the main id and three bytes of its length", le16(C3DS_MAIN) + "\x0c\0\0", LOAD3DS_BAD_DATA},
+      {"another id's first byte", "M\x3d" + le32(1000), LOAD3DS_NOT_3DS},
+      {"another id's second byte", "\x3dM" + le32(1000), LOAD3DS_NOT_3DS},
       {"point count 0", file3ds(meshObject("a", {}, {{0, 1, 2, 7}})), LOAD3DS_EMPTY},
+      {"point count cut to one byte", file3ds(meshOf("a", chunk(C3DS_POINTS, "\x01")) + triangle), LOAD3DS_BAD_DATA},
+      {"two points in the room of one", file3ds(meshOf("a", chunk(C3DS_POINTS, le16(2) + f32(0) + f32(0) + f32(0)))),
+       LOAD3DS_BAD_DATA},
+      {"an object of one point", file3ds(meshOf("a", onePoint)), LOAD3DS_OK, 1, 0},
+      {"a second mesh in one object left unread",
+       file3ds(
+           chunk(C3DS_NAMED_OBJECT, cstr("a") + chunk(C3DS_TRIMESH, onePoint) + triMesh(kTriangle, {{0, 1, 2, 7}}))),
+       LOAD3DS_OK, 1, 0},
       {"object name without its zero", file3ds(chunk(C3DS_NAMED_OBJECT, "abc")), LOAD3DS_BAD_DATA},
       {"face index past the points", file3ds(meshObject("a", kTriangle, {{0, 1, 3, 7}})), LOAD3DS_BAD_DATA},
+      {"first corner past the points", file3ds(meshObject("a", kTriangle, {{3, 1, 2, 7}})), LOAD3DS_BAD_DATA},
+      {"a group listing more faces than it holds",
+       file3ds(
+           meshObject("a", kTriangle, {{0, 1, 2, 7}}, chunk(C3DS_FACE_MATERIAL, cstr("x") + le16(2) + le16(0) + "\0"))),
+       LOAD3DS_BAD_DATA},
+      {"shininess cut to one byte", materialWith(C3DS_MAT_SHININESS, chunk(C3DS_PERCENT_I, "\x32")), LOAD3DS_BAD_DATA},
+      {"transparency cut to three bytes", materialWith(C3DS_MAT_TRANSPARENCY, chunk(C3DS_PERCENT_F, "\0\0\0")),
+       LOAD3DS_BAD_DATA},
+      {"colour floats cut to eleven bytes",
+       materialWith(C3DS_MAT_AMBIENT, chunk(C3DS_COLOR_F, f32(1) + f32(1) + f32(1).substr(0, 3))), LOAD3DS_BAD_DATA},
+      {"colour bytes cut to two", materialWith(C3DS_MAT_AMBIENT, chunk(C3DS_COLOR_24, "\x01\x02")), LOAD3DS_BAD_DATA},
+      {"an empty editor chunk", file3ds(""), LOAD3DS_OK},
+      {"five stray bytes after the last child", file3ds(triangle + "12345"), LOAD3DS_OK, 1, 1},
+      {"six stray bytes after the last child", file3ds(triangle + "123456"), LOAD3DS_BAD_DATA},
       {"chunk shorter than its header", chunk(C3DS_MAIN, le16(C3DS_EDIT) + le32(5)), LOAD3DS_BAD_DATA},
       {"child past its parent", chunk(C3DS_MAIN, le16(C3DS_EDIT) + le32(100)), LOAD3DS_BAD_DATA},
+      {"child one byte past its parent, inside the file", le16(C3DS_MAIN) + le32(12) + le16(C3DS_EDIT) + le32(7) + "x",
+       LOAD3DS_BAD_DATA},
       {"main chunk past the file", le16(C3DS_MAIN) + le32(1000) + "xx", LOAD3DS_BAD_DATA},
+      {"main chunk header alone, past the file", le16(C3DS_MAIN) + le32(1000), LOAD3DS_BAD_DATA},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(readBytes(c.bytes), c.status) << c.what;
-    EXPECT_EQ(objects, nullptr) << c.what;
-    EXPECT_EQ(names, nullptr) << c.what;
+    EXPECT_EQ(nbElem(objects), c.objects) << c.what;
+    EXPECT_EQ(nbElem(names), c.objects) << c.what;
+    int faces = 0;
+    for (obj3dDef *o : elementsOf<obj3dDef>(objects)) faces += o->nbFaces;
+    EXPECT_EQ(faces, c.faces) << c.what;
   }
   EXPECT_EQ(readFile(file("missing.3ds")), LOAD3DS_NO_FILE);
 }
