@@ -4,7 +4,6 @@
 
 #include <string.h>
 
-#include "askstring.h"
 #include "bone3d.h"
 #include "modimages.h"
 #include "modredraw.h"
@@ -322,7 +321,7 @@ static void refuseWithoutSelection(const char *titleKey, const char *title) {
   modeler3dUpdate();
   const char *t = modelerSettingText(titleKey), *text = modelerSettingText("strSelectAnObject"),
              *ok = modelerSettingText("strOk");
-  displayWarningMsg(t ? t : title, text ? text : "You must select an object", ok ? ok : "Ok", NULL, NULL);
+  modelerWarning(t ? t : title, text ? text : "You must select an object", ok ? ok : "Ok", NULL, NULL);
 }
 
 /* The bone tools: the first selected object's skeleton becomes the

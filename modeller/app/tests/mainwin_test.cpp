@@ -12,12 +12,14 @@
 
 #include "3deddraw.h"
 #include "action3dwin.h"
+#include "bone3d.h"
 #include "modicons.h"
 #include "modimages.h"
 #include "modredraw.h"
 #include "modtoolicons.h"
 #include "3dmdtobj.h"
 #include "scenetest.h"
+#include "txtproj.h"
 #include "win3d.h"
 #include "zkbe_main.h"
 
@@ -290,48 +292,49 @@ TEST_F(ActionSwitchTest, RegisteringATableOfTheWrongSizeIsRefused) {
 TEST_F(ActionSwitchTest, EachRowShowsItsTabsToolsAndSelectionKind) {
   struct Case {
     int action, pending, shapeClosed, morphAction;
-    int tabs, tab;          // tab count and current tab
-    const char *singleTip;  // tip of the single tab
+    int tabs, tab;                      // tab count and current tab
+    const char *singleTip, *singleKey;  // tip and image key of the single tab
     int tools, current, kind;
   } cases[] = {
-      {0, 0, 1, 0, 8, 3, nullptr, 18, 0, 0},
-      {3, 0, 1, 0, 8, 3, nullptr, 18, 3, 0},
-      {6, 0, 1, 0, 8, 4, nullptr, 18, 1, 0},
-      {49, 0, 1, 0, 8, 0, nullptr, 14, 2, 2},
-      {61, 0, 1, 0, 8, 0, nullptr, 14, 12, 2},
-      {260, 0, 1, 0, 8, 1, nullptr, 12, 1, 11},
-      {40, 0, 1, 0, 8, 2, nullptr, 18, 11, 1},
-      {85, 0, 1, 0, 8, 7, nullptr, 5, 3, 8},
-      {96, 0, 1, 0, 8, 6, nullptr, 5, 1, 9},
-      {12, 0, 1, 0, 1, 0, "Miror tool", 4, 0, 2},
-      {74, 11, 1, 0, 1, 0, "Plane cut tool", 8, 0, 1},
-      {74, 53, 1, 0, 1, 0, "Select a face tool", 8, 0, 1},
-      {75, 15, 1, 0, 1, 0, "Select a polygon plane", 8, 1, 2},
-      {75, 99, 1, 0, 1, 0, "Select a plane", 8, 1, 2},
-      {209, 0, 1, 0, 1, 0, "Draw curves", 10, 0, 7},
-      {210, 0, 0, 0, 1, 0, "Draw curves", 14, 3, 7},
-      {216, 0, 1, 0, 1, 0, "Draw curves", 18, 5, 6},
-      {226, 0, 1, 0, 1, 0, "Draw curves", 14, 4, 5},
-      {242, 0, 1, 0, 1, 0, "Twist Deformer tool", 4, 1, 2},
-      {244, 0, 1, 0, 1, 0, "Tube Deformer tool", 4, 0, 5},
-      {195, 0, 1, 0, 1, 0, "Draw polygons on a face toolbox", 8, 3, 0},
-      {563, 0, 1, 0, 1, 0, "view", 7, 2, 0},
-      {577, 0, 1, 41, 1, 0, "Morphing animation tool", 3, 1, 1},
-      {578, 0, 1, 59, 1, 0, "Morphing animation tool", 9, 6, 2},
-      {773, 0, 1, 0, 1, 0, "Blob toolbox", 18, 5, 3},
+      {0, 0, 1, 0, 8, 3, nullptr, nullptr, 18, 0, 0},
+      {3, 0, 1, 0, 8, 3, nullptr, nullptr, 18, 3, 0},
+      {6, 0, 1, 0, 8, 4, nullptr, nullptr, 18, 1, 0},
+      {49, 0, 1, 0, 8, 0, nullptr, nullptr, 14, 2, 2},
+      {61, 0, 1, 0, 8, 0, nullptr, nullptr, 14, 12, 2},
+      {260, 0, 1, 0, 8, 1, nullptr, nullptr, 12, 1, 11},
+      {40, 0, 1, 0, 8, 2, nullptr, nullptr, 18, 11, 1},
+      {85, 0, 1, 0, 8, 7, nullptr, nullptr, 5, 3, 8},
+      {96, 0, 1, 0, 8, 6, nullptr, nullptr, 5, 1, 9},
+      {12, 0, 1, 0, 1, 0, "Miror tool", "tbxMirorBmp", 4, 0, 2},
+      {74, 11, 1, 0, 1, 0, "Plane cut tool", "tbxPlaneCutBmp", 8, 0, 1},
+      {74, 53, 1, 0, 1, 0, "Select a face tool", "tbxSelFaceBmp", 8, 0, 1},
+      {75, 15, 1, 0, 1, 0, "Select a polygon plane", "tbxPolyCutBmp", 8, 1, 2},
+      {75, 99, 1, 0, 1, 0, "Select a plane", "tbxSelNormalBmp", 8, 1, 2},
+      {209, 0, 1, 0, 1, 0, "Draw curves", "tbxPolyBmp", 10, 0, 7},
+      {210, 0, 0, 0, 1, 0, "Draw curves", "tbxPolyBmp", 14, 3, 7},
+      {216, 0, 1, 0, 1, 0, "Draw curves", "tbxPolyBmp", 18, 5, 6},
+      {226, 0, 1, 0, 1, 0, "Draw curves", "tbxPolyBmp", 14, 4, 5},
+      {242, 0, 1, 0, 1, 0, "Twist Deformer tool", "tbxDeformBmp", 4, 1, 2},
+      {244, 0, 1, 0, 1, 0, "Tube Deformer tool", "tbxDeformBmp", 4, 0, 5},
+      {195, 0, 1, 0, 1, 0, "Draw polygons on a face toolbox", "tbxAddPolyFaceBmp", 8, 3, 0},
+      {563, 0, 1, 0, 1, 0, "view", "tbxViewBmp", 7, 2, 0},
+      {577, 0, 1, 41, 1, 0, "Morphing animation tool", "tbxMorphBmp", 3, 1, 1},
+      {578, 0, 1, 59, 1, 0, "Morphing animation tool", "tbxMorphBmp", 9, 6, 2},
+      {578, 0, 1, 60, 1, 0, "Morphing animation tool", "tbxMorphBmp", 9, 7, 2},
+      {773, 0, 1, 0, 1, 0, "Blob toolbox", "tbxBlobBmp", 18, 5, 3},
       // values without a tool of their own show their family's toolbox
-      {34, 0, 1, 0, 8, 2, nullptr, 18, 0, 1},
-      {52, 0, 1, 0, 8, 0, nullptr, 14, 0, 2},
-      {65, 0, 1, 0, 1, 0, "Stick objects tool", 8, 0, 1},
-      {83, 0, 1, 0, 8, 7, nullptr, 5, 1, 8},
-      {218, 0, 1, 0, 1, 0, "Draw curves", 18, 8, 6},
-      {220, 0, 1, 0, 1, 0, "Draw curves", 18, 8, 6},
-      {223, 0, 1, 0, 1, 0, "Draw curves", 18, 0, 6},
-      {227, 0, 1, 0, 1, 0, "Draw curves", 14, 0, 5},
-      {775, 0, 1, 0, 1, 0, "Blob toolbox", 18, 0, 3},
-      {776, 0, 1, 0, 1, 0, "Blob toolbox", 18, 0, 3},
-      {1024, 0, 1, 0, 8, 3, nullptr, 18, 0, 0},  // needs a selection
-      {999, 0, 1, 0, 8, 3, nullptr, 18, 0, 0},
+      {34, 0, 1, 0, 8, 2, nullptr, nullptr, 18, 0, 1},
+      {52, 0, 1, 0, 8, 0, nullptr, nullptr, 14, 0, 2},
+      {65, 0, 1, 0, 1, 0, "Stick objects tool", "tbxStickFaceBmp", 8, 0, 1},
+      {83, 0, 1, 0, 8, 7, nullptr, nullptr, 5, 1, 8},
+      {218, 0, 1, 0, 1, 0, "Draw curves", "tbxPolyBmp", 18, 8, 6},
+      {220, 0, 1, 0, 1, 0, "Draw curves", "tbxPolyBmp", 18, 8, 6},
+      {223, 0, 1, 0, 1, 0, "Draw curves", "tbxPolyBmp", 18, 0, 6},
+      {227, 0, 1, 0, 1, 0, "Draw curves", "tbxPolyBmp", 14, 0, 5},
+      {775, 0, 1, 0, 1, 0, "Blob toolbox", "tbxBlobBmp", 18, 0, 3},
+      {776, 0, 1, 0, 1, 0, "Blob toolbox", "tbxBlobBmp", 18, 0, 3},
+      {1024, 0, 1, 0, 8, 3, nullptr, nullptr, 18, 0, 0},  // needs a selection
+      {999, 0, 1, 0, 8, 3, nullptr, nullptr, 18, 0, 0},
   };
   for (const Case &c : cases) {
     edit3d.selectKind = selKindObject;
@@ -346,8 +349,12 @@ TEST_F(ActionSwitchTest, EachRowShowsItsTabsToolsAndSelectionKind) {
     if (c.singleTip) {
       EXPECT_STREQ(tabs.tools[0].tip, c.singleTip) << what;
       EXPECT_EQ(tabs.tools[0].callback, emptyCallback) << what;
+      EXPECT_STREQ((const char *)tabs.tools[0].data, c.singleKey) << what;
+      EXPECT_EQ(tabs.tools[0].image, toolImage[win3dToolImageIndex(c.singleKey)]) << what;
     } else {
       EXPECT_EQ(tabs.tools[0].callback, toolChangeCallback) << what;
+      EXPECT_STREQ((const char *)tabs.tools[0].data, "tbxVerticesBmp") << what;
+      EXPECT_EQ(tabs.tools[0].image, toolImage[win3dToolImageIndex("tbxVerticesBmp")]) << what;
     }
     EXPECT_EQ(func.nbTools, c.tools) << what;
     EXPECT_EQ(func.selected, c.current) << what;
@@ -359,6 +366,17 @@ TEST_F(ActionSwitchTest, EachRowShowsItsTabsToolsAndSelectionKind) {
   EXPECT_EQ(win3d.toolBox.selected, 5);
   EXPECT_EQ(win3d.funcBox.nbTools, 12);
   EXPECT_EQ(edit3d.action, actionBoneOther);
+
+  // A value of no row sets the object kind whatever the kind was; the
+  // deformers drop the selection and set the vertex kind.
+  edit3d.selectKind = selKindLight;
+  apply(999);
+  EXPECT_EQ(edit3d.selectKind, selKindObject);
+  editObj3dDef *box = addObject(gridMesh(1, 1), "box");
+  selectObjects({box});
+  apply(actionDeformSelect);
+  EXPECT_EQ(edit3d.selection, nullptr);
+  EXPECT_EQ(edit3d.selectKind, selKindVertex);
 }
 
 TEST_F(ActionSwitchTest, MorphToolsResetAnUnknownMorphActionAndRowsWriteTheirMessage) {
@@ -374,6 +392,93 @@ TEST_F(ActionSwitchTest, MorphToolsResetAnUnknownMorphActionAndRowsWriteTheirMes
   EXPECT_STREQ(win3d.message, "Select vertices");
   apply(actionScriptModifier);
   EXPECT_STREQ(win3d.message, "");
+}
+
+// The bone tools take the first selected object alone, giving it a
+// skeleton; without a selection they, like the morph tool, go back to the
+// object tools with a message.
+TEST_F(ActionSwitchTest, BoneToolsAnimateTheFirstSelectedObjectOrRefuseWithoutOne) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *ok, const char *, const char *) {
+    shown.push_back(std::string(title) + ": " + text + " [" + ok + "]");
+    return 1;
+  };
+  editObj3dDef *a = addObject(gridMesh(2, 2), "a");
+  editObj3dDef *b = addObject(gridMesh(2, 2), "b");
+  selectObjects({a, b});
+  apply(actionBoneMove);
+  EXPECT_EQ(edit3d.action, actionBoneMove);
+  EXPECT_EQ(win3d.toolBox.selected, 5);
+  EXPECT_EQ(win3d.funcBox.selected, 1);
+  EXPECT_EQ(edit3d.selectKind, selKindBone);
+  EXPECT_EQ(edit3d.animObj, a);
+  ASSERT_NE(a->bones, nullptr);
+  EXPECT_EQ(b->bones, nullptr);
+  ASSERT_EQ(nbElem(edit3d.selection), 1);
+  selected3dDef *entry = (selected3dDef *)edit3d.selection->element;
+  EXPECT_EQ(entry->obj, a);
+  EXPECT_EQ(entry->bone, a->bones);
+  // Another bone tool keeps the skeleton's selection as it is.
+  apply(actionBoneAdd);
+  EXPECT_EQ(edit3d.selection->element, entry);
+  EXPECT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_TRUE(shown.empty());
+
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindObject;
+  for (int action : {(int)actionBoneSelect, (int)actionMorph}) {
+    apply(action);
+    EXPECT_EQ(edit3d.action, actionObjSelect) << action;
+    EXPECT_EQ(win3d.toolBox.nbTools, 8) << action;
+    EXPECT_EQ(win3d.toolBox.selected, 3) << action;
+    EXPECT_EQ(win3d.funcBox.nbTools, 18) << action;
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Bone Animation: You must select an object [Ok]",
+                                             "Morphing Target: You must select an object [Ok]"}));
+
+  // An object that has a skeleton keeps it, its weights made whole.
+  b->bones = newBone3d(&b->mesh);
+  bone3dDef *skeleton = b->bones;
+  skeleton->weights[0] = 0.25f;
+  selectObjects({b});
+  apply(actionBoneSelect);
+  EXPECT_EQ(b->bones, skeleton);
+  EXPECT_EQ(skeleton->weights[0], 1.0f);
+}
+
+// The projector tools start on the first projection of the projector's
+// object when none is current, and leave a current one as it is; other
+// tools and an object without projections leave the projection alone.
+TEST_F(ActionSwitchTest, TheProjectorToolsStartOnTheFirstProjectionWhenNoneIsCurrent) {
+  editObj3dDef *obj = addObject(gridMesh(1, 1), "projected");
+  selectObjects({obj});
+  apply(actionObjSelect);
+  obj->nbTextureProjections = 1;
+  obj->textureProjections = (textureProjectionDef **)gMalloc(sizeof(textureProjectionDef *));
+  obj->textureProjections[0] = newTextureProjection(nullptr, "first");
+  edit3d.projObj = obj;
+  apply(actionObjMove);
+  EXPECT_EQ(edit3d.projection, nullptr) << "not a projector tool";
+  apply(actionTextureProj);
+  EXPECT_EQ(edit3d.projection, obj->textureProjections[0]);
+  EXPECT_STREQ(win3d.toolBox.tools[0].tip, "Texture Projector tool");
+  EXPECT_STREQ(win3d.message, "Project texture on an object/faces");
+
+  textureProjectionDef *other = newTextureProjection(nullptr, "other");
+  edit3d.projection = other;
+  apply(actionTextureProj);
+  EXPECT_EQ(edit3d.projection, other);
+  edit3d.projection = nullptr;
+  freeTextureProjection(other);
+
+  obj->nbTextureProjections = 0;
+  apply(actionTextureProj);
+  EXPECT_EQ(edit3d.projection, nullptr) << "no projection to start on";
+  obj->nbTextureProjections = 1;
+  edit3d.projObj = nullptr;
+  apply(actionTextureProj);
+  EXPECT_EQ(edit3d.projection, nullptr) << "no projector's object";
 }
 
 TEST_F(ActionSwitchTest, TabsChooseTheirActions) {

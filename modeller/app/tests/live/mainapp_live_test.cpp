@@ -3,7 +3,8 @@
 // menus, four views, "Camera00" and "Light00"; the bone tab without a
 // selection warns and stays with the objects; Objects > Base Objects > Box
 // adds "Box 000", after which the bone tab gives it a skeleton; Tab walks
-// the views, "1 view" keeps one, "4 Std. views" brings four back; Help >
+// the views, "1 view" keeps one, "4 Std. views" brings four back; Blob ...
+// leaves one tab and clears where the others stood; Help >
 // About ... opens and closes; File > Quit ends the program; "modeler.log"
 // holds the run from its start line to its end line and the allocator's
 // report lists no block. A picture per stage is left beside the test
@@ -120,6 +121,31 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.nbViews, 4);
   savePicture(w, "mainapp_5_std_views.png");
+
+  // Objects > Blob ...: one tab stays, and where the seven others stood
+  // only the background shows.
+  const test_kit::Capture eightTabs = livetest::shown(w);
+  chooseMenu(w, &win3d.objectsMenu, 8);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_EQ(edit3d.action, 772);
+  ASSERT_EQ(win3d.toolBox.nbTools, 1);
+  {
+    const test_kit::Capture oneTab = livetest::shown(w);
+    // Inside the group's frame, past the first tab and its highlight.
+    const toolGrpDef &tabs = win3d.toolBox;
+    const int left = tabs.x + 1, top = tabs.y + 1, right = tabs.x + tabs.width - 2, bottom = tabs.y + tabs.height - 2;
+    const int past = tabs.tools[0].width + 4;
+    const uint32 background = livetest::rgbOf(grLightGrey);
+    EXPECT_EQ(livetest::countIn(oneTab, tabs.x + past, top, right, bottom, background),
+              (right - tabs.x - past + 1) * (bottom - top + 1))
+        << "the tabs right of the first";
+    EXPECT_EQ(livetest::countIn(oneTab, left, tabs.y + past, tabs.x + past - 1, bottom, background),
+              (tabs.x + past - left) * (bottom - tabs.y - past + 1))
+        << "the tabs below the first";
+    EXPECT_GT(livetest::changedIn(eightTabs, oneTab, left, top, tabs.x + past - 1, tabs.y + past - 1), 0)
+        << "the blob tab shows its image";
+    savePicture(w, "mainapp_5b_blob_tab.png");
+  }
 
   // Help > About ... opens its window; Close ends it.
   chooseMenu(w, &win3d.helpMenu, 3);
