@@ -597,13 +597,13 @@ void effectMenuOpen3dCallback(menuDef *menu) {
                                               recompute3dNormalsCallback,
                                               modeler3dCleanHistoryCallback,
                                               remove3dNearVerticesCallback,
-                                              physicProperties3dCallback,
                                               simplify3dCallback,
                                               roundVertexToGridCallback,
                                               emptyCallback};
     for (grCallbackFn fn : anyObjects) setKind(items, count, fn, MENU_ITEM_NORMAL);
     if (objects == 1) {
       setKind(items, count, decimation3dCallback, MENU_ITEM_NORMAL);
+      setKind(items, count, physicProperties3dCallback, MENU_ITEM_NORMAL);
       int id = firstSelected() ? firstSelected()->csg3d.id : 0;
       if (id == CSG_SDS || id == CSG_SYMMETRICAL_SDS) {
         setKind(items, count, unsds3dCallback, MENU_ITEM_NORMAL);
@@ -624,6 +624,7 @@ void effectMenuOpen3dCallback(menuDef *menu) {
               objects > 0 ? MENU_ITEM_NORMAL : MENU_ITEM_DISABLED);
   /* projecting needs a selected object to project */
   setKind(items, count, project3dObjectCallback, enabled(firstSelected() != NULL));
+  setKind(items, count, convertToPatchCallback, MENU_ITEM_NORMAL);
 }
 
 void materialMenuOpen3dCallback(menuDef *menu) {

@@ -234,7 +234,8 @@ TEST_F(ObjectCommandTest, TheEffectsMenuFollowsTheSelection) {
                                            symmetrical3dToObjectCallback,
                                            remove3dNearVerticesCallback,
                                            physicProperties3dCallback,
-                                           project3dObjectCallback};
+                                           project3dObjectCallback,
+                                           convertToPatchCallback};
   const int N = MENU_ITEM_NORMAL, D = MENU_ITEM_DISABLED;
   struct Case {
     const char *what;
@@ -242,12 +243,14 @@ TEST_F(ObjectCommandTest, TheEffectsMenuFollowsTheSelection) {
     std::vector<int> expected; /* in the order of items */
   };
   const Case cases[] = {
-      {"nothing selected", 0, CSG_BOX, {D, D, D, D, D, D, D, D, D, D, D}},
-      {"two objects", 2, CSG_BOX, {N, D, D, D, D, D, D, D, N, N, N}},
-      {"one box", 1, CSG_BOX, {N, N, N, D, D, D, D, D, N, N, N}},
-      {"one cage", 1, CSG_SDS, {N, N, D, N, N, D, D, D, N, N, N}},
-      {"one converted", 1, 20, {N, N, D, D, D, N, D, D, N, N, N}},
-      {"one mirrored cage", 1, CSG_SYMMETRICAL_SDS, {N, N, D, N, N, D, N, N, N, N, N}},
+      {"nothing selected", 0, CSG_BOX, {D, D, D, D, D, D, D, D, D, D, D, N}},
+      {"two objects", 2, CSG_BOX, {N, D, D, D, D, D, D, D, N, D, N, N}},
+      {"one box", 1, CSG_BOX, {N, N, N, D, D, D, D, D, N, N, N, N}},
+      {"one cage", 1, CSG_SDS, {N, N, D, N, N, D, D, D, N, N, N, N}},
+      {"one converted", 1, 20, {N, N, D, D, D, N, D, D, N, N, N, N}},
+      {"one mirrored cage", 1, CSG_SYMMETRICAL_SDS, {N, N, D, N, N, D, N, N, N, N, N, N}},
+      {"one mirrored", 1, CSG_SYMMETRICAL, {N, N, N, D, D, D, N, N, N, N, N, N}},
+      {"one mirrored converted", 1, 66, {N, N, D, D, D, N, D, D, N, N, N, N}},
   };
   addBox();
   addBox();
