@@ -27,6 +27,7 @@
 #include "action3dwin.h"
 #include "edit3d.h"
 #include "gr_files.h"
+#include "html.h"
 #include "grstatebar.h"
 #include "modredraw.h"
 #include "modstart.h"
@@ -198,7 +199,7 @@ int modeler3dDocCallback(grObjDef *) {
 }
 
 /* The whole manual: one section per toolbox, each shown first. */
-enum { docPrepNone, docPrepBox, docPrepPolyFace, docPrepSample, docPrepCurve, docPrepBlob, docPrepPose };
+enum { docPrepNone, docPrepBox, docPrepPolyFace, docPrepSample, docPrepCurve, docPrepBlob, docPrepPose, docPrepMorph };
 
 typedef struct {
   int prepare;
@@ -216,6 +217,7 @@ static const docSectionDef docSections[] = {
     {docPrepCurve, 224, "3D Curve Toolbox", "3dcurve"}, {docPrepBlob, 768, "Blob Toolbox", "blob"},
     {docPrepSample, 512, "Bone Toolbox", "bone"},       {docPrepPose, 518, "Edit Position Toolbox", "pos"},
     {docPrepNone, 528, "Keyframe Toolbox", "key"},      {docPrepNone, 529, "Sequence Toolbox", "seq"},
+    {docPrepMorph, 576, "Morph Toolbox", "morph"},      {docPrepNone, 560, "View Toolbox", "view"},
 };
 
 /* The template up to and with its "<START_GENERATED_DOC>" line (any case)
@@ -272,12 +274,20 @@ int modeler3dAllDocCallback(grObjDef *) {
         break;
       case docPrepBlob: blob3dCallback(NULL); break;
       case docPrepPose: anim3dPosEditCallback(NULL); break;
+      case docPrepMorph:
+        edit3d.morphObj = sample;
+        edit3d.morphTarget = NULL;
+        break;
       default: break;
     }
     edit3d.action = section.action;
     changeActionCallback();
     modelerBuildDoc(path.c_str(), section.title, section.prefix);
   }
+  /* the menus after the toolboxes, then the pages linked from an index,
+     written into the current folder */
+  if (!modelerBuildMenuDoc(path.c_str(), &win3d.menuBar) || !zkHTMLSplitDocument(path.c_str(), NULL))
+    modelerWarning("Trelliant", "Unable to write the documentation", "Ok", NULL, NULL);
   return 1;
 }
 

@@ -300,7 +300,9 @@ int win3dFillMenuItems(menuItemDef *items, const win3dMenuEntryDef *entries, int
     item->text = setting ? setting : e->text;
     item->kind = MENU_ITEM_NORMAL;
     item->callback = e->callback;
-    item->data = NULL;
+    /* a developer item carries its entry, which keeps it out of the
+       documentation of the menus */
+    item->data = (e->flags & MENU_DEV) ? (void *)e : NULL;
     item->subMenu = e->subMenu;
   }
   return n;

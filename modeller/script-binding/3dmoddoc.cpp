@@ -15,6 +15,7 @@
 #include "gr_files.h"
 #include "grbutton.h"
 #include "grinput.h"
+#include "grmenu.h"
 #include "grstatic.h"
 #include "html.h"
 #include "safefile.h"
@@ -144,6 +145,41 @@ int modelerBuildDoc(const char *path, const char *title, const char *prefix) {
     if (tool->image || (tool->label && tool->label[0])) writeTool(file, tool, i, &counter);
   }
   fputs("      </TABLE>\n    </TD>\n  </TR>\n</TABLE>\n", file);
+  return safeFileClose(&save);
+}
+
+/* ---- the menus ---- */
+
+/* The items of a menu as a list: separators skipped, an item carrying a
+   data word (a script's, or a developer item's) left out but the items of
+   its submenu kept. */
+static void writeItems(std::string *out, const menuItemDef *items, int count) {
+  *out += "<UL>\n";
+  for (int i = 0; i < count && i < MENU_MAX_ITEMS; i++) {
+    const menuItemDef *item = &items[i];
+    if (!item->text || !item->text[0]) continue;
+    if (!item->data) *out += "<LI><B>" + escaped(item->text) + "</B>\n";
+    if (item->subMenu) writeItems(out, item->subMenu->items, item->subMenu->nbItems);
+  }
+  *out += "</UL>\n";
+}
+
+int modelerBuildMenuDoc(const char *path, const menuBarDef *bar) {
+  if (!path || !bar) return 0;
+  std::string before;
+  const status_t read = read_regular_file(path, kMaxDocumentBytes + 1, &before, O_NOFOLLOW);
+  if ((read != B_OK && read != B_ENTRY_NOT_FOUND) || before.size() > kMaxDocumentBytes) return 0;
+  std::string text = "<H1><A NAME=\"menu\">Menus</A></H1>\n";
+  for (const listDef *node = bar->menus; node; node = node->next) {
+    const menuDef *menu = (const menuDef *)node->element;
+    const char *title = menu->title ? menu->title : "";
+    text += "<H2><A NAME=\"" + escaped(zkHtmlRemoveSpaces(title)) + "\">" + escaped(title) + "</A></H2>\n";
+    writeItems(&text, menu->items, menu->nbItems);
+  }
+  safeFileDef save;
+  if (!safeFileOpen(&save, path, "w")) return 0;
+  safeFileWrite(&save, before.data(), before.size());
+  safeFileWrite(&save, text.data(), text.size());
   return safeFileClose(&save);
 }
 

@@ -164,4 +164,49 @@ TEST_F(DocBuilder, NothingIsWrittenWithoutAFileOrToolboxes) {
   EXPECT_NE(access(picture(1).c_str(), F_OK), 0);
 }
 
+// The menus follow the toolboxes: a heading per menu anchored at its title,
+// its items listed with the submenus nested; separators and the items
+// carrying a data word (scripts, developer items) are left out, while the
+// submenu of such an item is still listed. A link at the name is refused.
+TEST_F(DocBuilder, MenusAreListedWithoutSeparatorsScriptsOrDeveloperItems) {
+  static popupMenuDef exportMenu, scripts;
+  static menuDef file, help;
+  int script = 0;
+  exportMenu.nbItems = 2;
+  exportMenu.items[0] = {"To <obj>", MENU_ITEM_NORMAL, nullptr, nullptr, nullptr};
+  exportMenu.items[1] = {"A script", MENU_ITEM_NORMAL, nullptr, &script, nullptr};
+  scripts.nbItems = 1;
+  scripts.items[0] = {"Deep", MENU_ITEM_NORMAL, nullptr, nullptr, nullptr};
+  file.title = "File Menu";
+  file.nbItems = 5;
+  file.items[0] = {"New", MENU_ITEM_NORMAL, nullptr, nullptr, nullptr};
+  file.items[1] = {nullptr, MENU_ITEM_NORMAL, nullptr, nullptr, nullptr};
+  file.items[2] = {"Export", MENU_ITEM_NORMAL, nullptr, nullptr, &exportMenu};
+  file.items[3] = {"Developer", MENU_ITEM_NORMAL, nullptr, &script, &scripts};
+  file.items[4] = {"", MENU_ITEM_NORMAL, nullptr, nullptr, &scripts};
+  help.title = "Help";
+  help.nbItems = 1;
+  help.items[0] = {"About ...", MENU_ITEM_NORMAL, nullptr, nullptr, nullptr};
+  menuBarDef bar{};
+  addElemAtEnd(&bar.menus, &file);
+  addElemAtEnd(&bar.menus, &help);
+  const std::string before = readFile(html);
+  ASSERT_EQ(modelerBuildMenuDoc(html.c_str(), &bar), 1);
+  EXPECT_EQ(readFile(html), before +
+                                "<H1><A NAME=\"menu\">Menus</A></H1>\n"
+                                "<H2><A NAME=\"File_Menu\">File Menu</A></H2>\n"
+                                "<UL>\n<LI><B>New</B>\n<LI><B>Export</B>\n<UL>\n<LI><B>To &lt;obj&gt;</B>\n</UL>\n"
+                                "<UL>\n<LI><B>Deep</B>\n</UL>\n</UL>\n"
+                                "<H2><A NAME=\"Help\">Help</A></H2>\n"
+                                "<UL>\n<LI><B>About ...</B>\n</UL>\n");
+
+  const std::string other = dir.file("other.html");
+  testsupport::writeFile(other, "not ours");
+  ASSERT_EQ(unlink(html.c_str()), 0);
+  ASSERT_EQ(symlink(other.c_str(), html.c_str()), 0);
+  EXPECT_EQ(modelerBuildMenuDoc(html.c_str(), &bar), 0);
+  EXPECT_EQ(readFile(other), "not ours");
+  freeList(&bar.menus);
+}
+
 }  // namespace

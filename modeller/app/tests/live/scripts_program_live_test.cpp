@@ -6,7 +6,8 @@
 // change running the script again; the OBJ export script writes the scene,
 // which assimp reads back with the scene's counts; the script editor finds,
 // replaces all (the replacement holds the pattern), saves with a ".bak" and
-// compiles; the whole manual is generated into a template; Quit releases
+// compiles; the whole manual, toolboxes and menus, is generated into a
+// template and split into linked pages; Quit releases
 // everything. Pictures of the stages are left
 // beside the test program.
 #include <dirent.h>
@@ -287,7 +288,9 @@ TEST(ScriptsProgram, LoadsRunsEditsAndReleasesTheShippedScripts) {
   EXPECT_EQ(test_kit::FindWindow("Edit"), nullptr);
 
   // Help > Generate All Documentation ...: the template cut after its
-  // marker, one section per toolbox, their pictures beside it.
+  // marker, one section per toolbox, their pictures beside it, then the
+  // eleven menus without the developer items; the pages linked from an
+  // index beside it.
   ASSERT_TRUE(testsupport::writeFile(run.install.file("manual.html"),
                                      "<HTML><BODY>\n<!-- <start_generated_doc> -->\nold section\n"));
   chooseMenu(w, &win3d.helpMenu, 1);
@@ -298,9 +301,18 @@ TEST(ScriptsProgram, LoadsRunsEditsAndReleasesTheShippedScripts) {
   int sections = 0;
   for (size_t at2 = manual.find("<H2><A NAME="); at2 != std::string::npos; at2 = manual.find("<H2><A NAME=", at2 + 1))
     sections++;
-  EXPECT_EQ(sections, 18);
-  EXPECT_NE(manual.find("NAME=\"Edit_Position_Toolbox\""), std::string::npos);
+  EXPECT_EQ(sections, 20 + 11);
+  for (const char *part : {"NAME=\"Edit_Position_Toolbox\"", "NAME=\"Morph_Toolbox\"", "NAME=\"View_Toolbox\"",
+                           "<H1><A NAME=\"menu\">Menus</A></H1>\n", "<H2><A NAME=\"File\">File</A></H2>\n<UL>\n",
+                           "<LI><B>Import from 3ds</B>\n", "<LI><B>About ...</B>\n"})
+    EXPECT_NE(manual.find(part), std::string::npos) << part;
+  EXPECT_EQ(manual.find("<B>Generate All Documentation ...</B>"), std::string::npos) << "a developer item";
+  EXPECT_LT(manual.find("NAME=\"View_Toolbox\""), manual.find("NAME=\"menu\""));
   EXPECT_FALSE(testsupport::readFile(run.install.file("obj01.jpg")).empty());
+  EXPECT_FALSE(testsupport::readFile(run.install.file("view01.jpg")).empty());
+  for (const char *page : {"index.html", "toc.html", "empty.html"})
+    EXPECT_FALSE(testsupport::readFile(run.install.file(page)).empty()) << page;
+  EXPECT_EQ(edit3d.action, 560) << "the view tools end the run";
   stage(w, "documented");
 
   // Quit: the scripts are released before the scene, nothing is left.
