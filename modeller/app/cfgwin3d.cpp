@@ -92,6 +92,9 @@ static promptDef povLabel, ribLabel;
 static inputDef povInput, ribInput;
 
 static int cfgOpen, cfgConfirmed, cfgMainWindow;
+/* The views the bounding-sphere check applies to, for the window's run. */
+static grUserDef *cfgViews;
+static int cfgNbViews;
 
 static void place(grObjDef *object, int type, int x, int y, int width, int height) {
   placeObject(object, &cfgWindow, type, x, y, width, height);
@@ -273,9 +276,8 @@ static void fillCurrentPage(int sphereFlag) {
     input(PAGE_CURRENT, &stepInput[i], 150, 35 + 40 * i, 80);
     snprintf(stepInput[i].text, GR_INPUT_SIZE, "%g", (double)steps[i]);
   }
-  /* shown from the first view; applying it comes with the views' editing */
+  /* shown from the first view, applied to all of them */
   check(PAGE_CURRENT, &sphereCheck, 10, 160, 180, 20, "Show Bounding Spheres", sphereFlag);
-  sphereCheck.readOnly = 1;
 }
 
 static void fillStartPage(void) {
@@ -369,6 +371,8 @@ static int applyConfig(void) {
   edit3d.gridStepZ = absoluteStep(&stepInput[2]);
   edit3d.splineRes = atLeast(atoi(splineInput.text), 3);
   setDrawDepth(depthChoice.current == 0 ? 8 : 32);
+  for (int v = 0; v < cfgNbViews; v++)
+    if (cfgViews[v].data) ed3ddrawOf(&cfgViews[v])->showBoundingSpheres = sphereCheck.checked ? 1 : 0;
   return written;
 }
 
@@ -376,6 +380,8 @@ void modelerCfgWinOpen(grUserDef *views, int nbViews, int windowId) {
   if (cfgOpen) return;
   cfgOpen = 1;
   cfgMainWindow = windowId;
+  cfgViews = views;
+  cfgNbViews = views ? nbViews : 0;
   pages = tabObjDef();
   place(&pages, grTabObj, 5, 5, 370, 270);
   pages.nbPages = NB_PAGES;

@@ -117,6 +117,7 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
   openConfig(w);
   config = livetest::dialog("Config.");
   ASSERT_NE(config, nullptr);
+  click(config, onPage(20, 170));  // "Show Bounding Spheres"
   click(config, tab(3));
   retype(config, 150, 40, 80, "40");
   retype(config, 170, 90, 80, "0");
@@ -141,6 +142,7 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
   EXPECT_EQ(test_kit::FindWindow("Config.", 0), nullptr);
   EXPECT_EQ(edit3d.iconSize, 32);
   EXPECT_EQ(boxWidth, 1);
+  for (grUserDef &view : win3d.views) EXPECT_EQ(ed3ddrawOf(&view)->showBoundingSpheres, 1);
   livetest::savePicture(w, "config_applied.png");
   // what was laid out again is drawn again, without a click or a resize
   EXPECT_GT(coloursIn(w, win3d.quickBar), 2) << "the quick bar is blank";
