@@ -92,6 +92,9 @@ int writeMPaletteObjChunk(FILE *file, const mPaletteObjDef *palette) {
 }
 
 int readMPaletteObjChunk(FILE *file, const chunkDef *header, mPaletteObjDef *palette) {
+  /* A saved palette always passes these checks; a damaged or hand-made
+     chunk is refused rather than read into a ramp whose positions are out
+     of order, out of range or more than the 256 there can be. */
   int32_t count;
   if (!readBigInt32(file, &count) || count < 2 || count > 256 || header->length != 4 + 2 * count) return 0;
   unsigned char bytes[256 * 2];

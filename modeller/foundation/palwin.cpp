@@ -102,6 +102,9 @@ int writePaletteObjChunk(FILE *file, const paletteObjDef *palette) {
 }
 
 int readPaletteObjChunk(FILE *file, const chunkDef *header, paletteObjDef *palette) {
+  /* A saved palette always passes these checks; a damaged or hand-made
+     chunk is refused rather than read into a ramp whose positions are out
+     of order, out of range or more than the 256 there can be. */
   int32_t count;
   if (!readBigInt32(file, &count) || count < 2 || count > 256 || header->length != 4 + 8 * count) return 0;
   unsigned char bytes[256 * 8];

@@ -38,6 +38,15 @@ std::string chunkBytes(Writer write, const Palette *palette) {
   return bytes;
 }
 
+mPaletteObjDef *mPaletteOf(std::vector<std::pair<int, int>> refs) {
+  mPaletteObjDef *m = newMPaletteObj();
+  gFree(m->levels);
+  m->count = (int)refs.size();
+  m->levels = (paletteLevelDef *)gMalloc(m->count * (int)sizeof(paletteLevelDef));
+  for (int i = 0; i < m->count; i++) m->levels[i] = {(unsigned char)refs[i].first, (unsigned char)refs[i].second};
+  return m;
+}
+
 std::string be(int v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 }  // namespace
@@ -81,7 +90,12 @@ TEST(Palette, ThreeColourRamp) {
   EXPECT_EQ(table[64], 0x7F7F00);
   EXPECT_EQ(table[128], 0x00FF00);
   // The slope is truncated, and the last entry is not written again by a
-  // following pair: blue ends one level short.
+  // following pair: blue ends one level short. Beside each reference the
+  // truncated steps show.
+  EXPECT_EQ(table[1], 0xFD0100);
+  EXPECT_EQ(table[127], 0x01FD00);
+  EXPECT_EQ(table[129], 0x00FC02);
+  EXPECT_EQ(table[254], 0x0002FC);
   EXPECT_EQ(table[255], 0x0000FE);
   EXPECT_EQ(paletteObjGetColor(p, 64.0f), 0x7F7F00);
   EXPECT_EQ(paletteObjGetColor(p, 255.0f), 0x0000FF);
@@ -93,6 +107,14 @@ TEST(Palette, ThreeColourRamp) {
   EXPECT_EQ(dupPaletteObj(nullptr), nullptr);
   freePaletteObj(p);
   freePaletteObj(copy);
+
+  // The same ramp of levels: dark, light at 128, dark.
+  mPaletteObjDef *m = mPaletteOf({{0, 0}, {255, 128}, {0, 255}});
+  unsigned char *levels = mPaletteObjToPalette(m);
+  const int want[][2] = {{0, 0}, {1, 1}, {64, 127}, {127, 253}, {128, 255}, {129, 252}, {200, 110}, {254, 2}, {255, 0}};
+  for (auto &w : want) EXPECT_EQ(levels[w[0]], w[1]) << w[0];
+  gFree(levels);
+  freeMPaletteObj(m);
 }
 
 TEST(Palette, LookupBetweenDifferentNeighboursUsesTheFractionalPosition) {
@@ -116,6 +138,7 @@ TEST(Palette, LookupBetweenDifferentNeighboursUsesTheFractionalPosition) {
       {191.5f, 0x007F7F, 127},   // t = 63.5 / 127 = 0.5 in the second pair
       {127.75f, 0x00FE00, 254},  // just below the middle reference
       {0.25f, 0xFE0000, 0},      // just past the first reference
+      {128.5f, 0x00FD01, 253},   // just past the middle one: the second pair
   };
   for (auto c : cases) {
     EXPECT_EQ(paletteObjGetColor(p, c.x), c.color) << c.x;
@@ -138,6 +161,61 @@ TEST(Palette, HandMadeRampsStaySafe) {
   EXPECT_EQ(paletteObjGetColor(p, 10.0f), 0x202020);
   gFree(table);
   freePaletteObj(p);
+
+  // Two references on the last position: that entry takes the second's
+  // colour exactly, not the ramp's truncated end; the entries after it the
+  // last colour.
+  p = paletteOf({{0x000000, 0}, {0xFFFFFF, 200}, {0x808080, 200}});
+  table = paletteObjToPalette(p);
+  EXPECT_EQ(table[199], 0xFDFDFD);
+  EXPECT_EQ(table[200], 0xFFFFFF);
+  EXPECT_EQ(table[201], 0x808080);
+  gFree(table);
+  freePaletteObj(p);
+
+  // One reference colours everything; none gives no table and black.
+  p = paletteOf({{0x123456, 40}});
+  table = paletteObjToPalette(p);
+  EXPECT_EQ(std::vector<int>(table, table + 256), std::vector<int>(256, 0x123456));
+  EXPECT_EQ(paletteObjGetColor(p, 3.0f), 0x123456);
+  gFree(table);
+  freePaletteObj(p);
+  paletteObjDef none = {0, 0, nullptr};
+  EXPECT_EQ(paletteObjToPalette(&none), nullptr);
+  EXPECT_EQ(paletteObjGetColor(&none, 3.0f), 0);
+  mPaletteObjDef noLevel = {0, 0, nullptr};
+  EXPECT_EQ(mPaletteObjToPalette(&noLevel), nullptr);
+  EXPECT_EQ(mPaletteObjGetLevel(&noLevel, 3.0f), 0);
+
+  // Levels from position 10: before it the first level. Between 255 and 256
+  // a lookup counts as position 0, not as a step before it on the first
+  // pair's slope (200 + 200 x 0.5 would wrap to 44).
+  mPaletteObjDef *m = mPaletteOf({{90, 10}, {30, 20}, {60, 200}});
+  unsigned char *levels = mPaletteObjToPalette(m);
+  const int want[][2] = {{0, 90}, {9, 90}, {10, 90}, {15, 60}, {200, 59}, {201, 60}, {255, 60}};
+  for (auto &w : want) EXPECT_EQ(levels[w[0]], w[1]) << w[0];
+  EXPECT_EQ(mPaletteObjGetLevel(m, 5.0f), 90);
+  gFree(levels);
+  freeMPaletteObj(m);
+  // Two levels on the last position, as with colours.
+  m = mPaletteOf({{0, 0}, {255, 200}, {128, 200}});
+  levels = mPaletteObjToPalette(m);
+  EXPECT_EQ(levels[199], 253);
+  EXPECT_EQ(levels[200], 255);
+  EXPECT_EQ(levels[201], 128);
+  gFree(levels);
+  freeMPaletteObj(m);
+  // One level, and no palette.
+  m = mPaletteOf({{77, 40}});
+  levels = mPaletteObjToPalette(m);
+  EXPECT_EQ(std::vector<unsigned char>(levels, levels + 256), std::vector<unsigned char>(256, 77));
+  EXPECT_EQ(mPaletteObjGetLevel(m, 3.0f), 77);
+  gFree(levels);
+  freeMPaletteObj(m);
+  EXPECT_EQ(mPaletteObjToPalette(nullptr), nullptr);
+  m = mPaletteOf({{200, 0}, {0, 1}, {0, 255}});
+  EXPECT_EQ(mPaletteObjGetLevel(m, 255.5f), 200);
+  freeMPaletteObj(m);
 }
 
 TEST(PaletteChunk, LayoutAndRoundTrip) {
@@ -149,25 +227,69 @@ TEST(PaletteChunk, LayoutAndRoundTrip) {
   EXPECT_EQ(mPaletteObjChunkSize(m), 8);
   EXPECT_EQ(chunkBytes(writeMPaletteObjChunk, m), "mpalobj " + be(8) + be(2) + std::string("\0\0\xff\xff", 4));
 
-  paletteObjDef *ramp = paletteOf({{0xFF0000, 0}, {0x00FF00, 128}, {0x0000FF, 255}});
-  ramp->selected = 2;
-  FILE *f = tmpfile();
-  ASSERT_EQ(writePaletteObjChunk(f, ramp), 1);
-  rewind(f);
-  chunkDef header;
-  ASSERT_EQ(readChunkHeader(f, &header), 1);
-  paletteObjDef back = {0, 5, nullptr};
-  ASSERT_EQ(readPaletteObjChunk(f, &header, &back), 1);
-  EXPECT_EQ(back.count, 3);
-  EXPECT_EQ(back.selected, 0);
-  for (int i = 0; i < 3; i++) {
-    EXPECT_EQ(back.colors[i].color, ramp->colors[i].color);
-    EXPECT_EQ(back.colors[i].position, ramp->colors[i].position);
+  // Two references, three, and the most there can be (one per position).
+  std::vector<std::pair<int, int>> every, everyLevel;
+  for (int i = 0; i < 256; i++) {
+    every.push_back({i * 0x010203, i});
+    everyLevel.push_back({255 - i, i});
   }
-  gFree(back.colors);
-  fclose(f);
+  std::vector<std::pair<int, int>> colours[] = {
+      {{0x000000, 0}, {0xFFFFFF, 255}}, {{0xFF0000, 0}, {0x00FF00, 128}, {0x0000FF, 255}}, every};
+  for (auto &refs : colours) {
+    paletteObjDef *ramp = paletteOf(refs);
+    ramp->selected = 2;
+    FILE *f = tmpfile();
+    ASSERT_EQ(writePaletteObjChunk(f, ramp), 1);
+    rewind(f);
+    chunkDef header;
+    ASSERT_EQ(readChunkHeader(f, &header), 1);
+    paletteObjDef back = {0, 5, nullptr};
+    ASSERT_EQ(readPaletteObjChunk(f, &header, &back), 1) << refs.size();
+    EXPECT_EQ(back.count, (int)refs.size());
+    EXPECT_EQ(back.selected, 0);
+    for (int i = 0; i < back.count; i++) {
+      EXPECT_EQ(back.colors[i].color, ramp->colors[i].color);
+      EXPECT_EQ(back.colors[i].position, ramp->colors[i].position);
+    }
+    gFree(back.colors);
+    fclose(f);
+    freePaletteObj(ramp);
+  }
+  std::vector<std::pair<int, int>> levelSets[] = {{{0, 0}, {255, 255}}, {{7, 0}, {200, 99}, {30, 255}}, everyLevel};
+  for (auto &refs : levelSets) {
+    mPaletteObjDef *ramp = mPaletteOf(refs);
+    ramp->selected = 1;
+    FILE *f = tmpfile();
+    ASSERT_EQ(writeMPaletteObjChunk(f, ramp), 1);
+    rewind(f);
+    chunkDef header;
+    ASSERT_EQ(readChunkHeader(f, &header), 1);
+    mPaletteObjDef back = {0, 5, nullptr};
+    ASSERT_EQ(readMPaletteObjChunk(f, &header, &back), 1) << refs.size();
+    EXPECT_EQ(back.count, (int)refs.size());
+    EXPECT_EQ(back.selected, 0);
+    for (int i = 0; i < back.count; i++) {
+      EXPECT_EQ(back.levels[i].level, ramp->levels[i].level);
+      EXPECT_EQ(back.levels[i].position, ramp->levels[i].position);
+    }
+    gFree(back.levels);
+    fclose(f);
+    freeMPaletteObj(ramp);
+  }
+
+  // A chunk that cannot be written whole reports 0: room for part of the
+  // header, or for the header and the count only.
+  for (size_t room : {8, 16}) {
+    char buffer[16];
+    FILE *full = fmemopen(buffer, room, "wb");
+    ASSERT_NE(full, nullptr);
+    setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_EQ(writePaletteObjChunk(full, p), 0) << room;
+    rewind(full);
+    EXPECT_EQ(writeMPaletteObjChunk(full, m), 0) << room;
+    fclose(full);
+  }
   freePaletteObj(p);
-  freePaletteObj(ramp);
   freeMPaletteObj(m);
 }
 
@@ -213,6 +335,8 @@ TEST(PaletteChunk, BadPayloadsAreRefused) {
   } mono[] = {
       {"one reference", be(1) + std::string("\x10\x00", 2), 6},
       {"equal positions", be(3) + std::string("\x00\x00\x10\x05\x20\x05", 6), 10},
+      {"equal first positions", be(2) + std::string("\x00\x05\x10\x05", 4), 8},
+      {"falling positions", be(3) + std::string("\x00\x00\x10\x09\x20\x08", 6), 10},
       {"truncated", be(3) + std::string("\x00\x00\x10\x05", 4), 10},
       {"length not matching", be(2) + std::string("\x00\x00\xff\xff", 4), 10},
   };
