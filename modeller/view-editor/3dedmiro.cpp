@@ -4,8 +4,8 @@
 
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 
+#include "3dedfacs.h"
 #include "3dedobj.h"
 #include "3dedpick.h"
 #include "action3d.h"
@@ -65,28 +65,11 @@ int ed3ddrawMirorOnPlane(int vertex) {
   return ed3ddrawMirorPlane(&n, &d) && marked(&n, d, vertex);
 }
 
-/* The vertex of the mesh whose box strictly holds (x, y), nearest in front
-   of the eye; -1 for none. */
-static int pickVertex(const grObjDef *view, const obj3dDef *mesh, int x, int y) {
-  int best = -1;
-  float bestDepth = 0;
-  for (int v = 0; v < mesh->nbPoints; v++) {
-    point3dDef q;
-    int sx, sy;
-    ed3dToolProject(view, &mesh->points[v].local, &q, &sx, &sy);
-    if (abs(x - sx) >= boxWidth || abs(y - sy) >= boxWidth) continue;
-    if (best < 0 || (q.view.z > 0 && (bestDepth <= 0 || q.view.z < bestDepth))) {
-      best = v;
-      bestDepth = q.view.z;
-    }
-  }
-  return best;
-}
-
 static void pickPress(const grObjDef *view, int x, int y) {
   selected3dDef *first = ed3dPickFirst();
   if (!first->obj) return;
-  int v = pickVertex(view, &first->obj->mesh, x, y);
+  /* the box test is strict, the nearest in front of the eye wins */
+  int v = ed3dPickVertex(view, &first->obj->mesh, x, y, 1);
   if (v < 0) return;
   selected3dDef *second = entryAt(1), *third = entryAt(2);
   if (!third) {

@@ -93,17 +93,19 @@ TEST_F(EdgeTools, APressTakesTheNearestEdgeInFrontOfTheEyeWithinItsBox) {
     std::vector<float> z;
     int hidden, x, picked;
   } cases[] = {
-      {{0, -100}, -1, 200, 1},                             // a later, nearer edge replaces the first
-      {{-100, 0}, -1, 200, 0},                             // a later, farther one does not
-      {{-100, -100}, -1, 200, 2},                          // at equal depths the first in the edge list stays
-      {{-200, 0}, -1, 200, 1},                             // in front of the eye replaces behind it
-      {{0, -200}, -1, 200, 0},                             // behind the eye never replaces
-      {{-150, 0}, -1, 200, 1},                             // in front replaces what is on the eye's plane
-      {{0, -150}, -1, 200, 0},                             // ...which never replaces what is in front
-      {{-149.5f, 0}, -1, 200, 0},                          // half a unit in front is in front
-      {{0, -149.5f}, -1, 200, 1}, {{-100, 0}, 0, 200, 1},  // a hidden face's edges are never picked
-      {{0}, -1, 203, 0},                                   // boxWidth pixels off the centre: a hit
-      {{0}, -1, 204, -1},                                  // one pixel more: none
+      {{0, -100}, -1, 200, 1},     // a later, nearer edge replaces the first
+      {{-100, 0}, -1, 200, 0},     // a later, farther one does not
+      {{-100, -100}, -1, 200, 2},  // at equal depths the first in the edge list stays
+      {{-200, 0}, -1, 200, 1},     // in front of the eye replaces behind it
+      {{0, -200}, -1, 200, 0},     // behind the eye never replaces
+      {{-150, 0}, -1, 200, 1},     // in front replaces what is on the eye's plane
+      {{0, -150}, -1, 200, 0},     // ...which never replaces what is in front
+      {{-149.5f, 0}, -1, 200, 0},  // half a unit in front is in front
+      {{0, -149.5f}, -1, 200, 1},  // ...and replaces what is farther
+      {{-200}, -1, 200, 0},        // behind the eye, alone, is still taken
+      {{-100, 0}, 0, 200, 1},      // a hidden face's edges are never picked
+      {{0}, -1, 203, 0},           // boxWidth pixels off the centre: a hit
+      {{0}, -1, 204, -1},          // one pixel more: none
   };
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
@@ -140,6 +142,20 @@ TEST_F(EdgeTools, APressTakesTheNearestEdgeInFrontOfTheEyeWithinItsBox) {
   std::sort(sides.begin(), sides.end());
   EXPECT_EQ(sides, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(statusTexts().front(), "edge :\nx=0\ny=0\nz=0");
+  // edge 0 kept as the nearer stays against a farther edge after it
+  {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *obj = addObject(
+        meshOf({{-10, 0, 0}, {10, 0, 0}, {0, 30, 0}, {-10, 0, 0}, {10, 0, 0}, {0, 30, 0}}, {{0, 1, 2}, {3, 4, 5}}),
+        "Triangles");
+    // the twin triangles' sides coincide on screen; edge 0's is made nearer
+    const segmentDef &zero = obj->mesh.segments[0];
+    for (int v = zero.p1 / 3 * 3; v < zero.p1 / 3 * 3 + 3; v++) obj->mesh.points[v].local.z = -100;
+    vector3d a = at(obj, zero.p1), b = at(obj, zero.p2);
+    select(obj, selKindEdge, {-1});
+    click(200 + (int)((a.x + b.x) / 2), 200 - (int)((a.y + b.y) / 2));
+    EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  }
 }
 
 TEST_F(EdgeTools, AVertexGoesOnTheNearestEdgeInFrontWithinTenSquarePixels) {
@@ -187,6 +203,22 @@ TEST_F(EdgeTools, AVertexGoesOnTheNearestEdgeInFrontWithinTenSquarePixels) {
     EXPECT_EQ(at(obj, count).z, c.z[on]) << c.z.size() << " at z " << c.z[0];
     EXPECT_EQ(obj->mesh.faces[on].nbPoints, 5) << "the side split is the one of quad " << on;
   }
+  // the nearer side kept is the one of vertices 0 and 1, with the quad
+  // listed last
+  edit3dFreeScene(&edit3d);
+  editObj3dDef *obj = addObject(meshOf({{-10, 0, -100},
+                                        {10, 0, -100},
+                                        {10, 30, -100},
+                                        {-10, 30, -100},
+                                        {-10, 0, 0},
+                                        {10, 0, 0},
+                                        {10, 30, 0},
+                                        {-10, 30, 0}},
+                                       {{4, 5, 6, 7}, {0, 1, 2, 3}}),
+                                "Quads");
+  for (int f = 0; f < obj->mesh.nbFaces; f++) obj->mesh.faces[f].visible = 1;
+  ASSERT_EQ(ed3ddrawAddVertexOnEdge(&view_, 200, 200, obj), 1);
+  EXPECT_EQ(at(obj, 8).z, -100);
 }
 
 TEST_F(EdgeTools, DraggingASelectedEdgeMovesItsEndsAndAClickLeavesNoStep) {

@@ -58,6 +58,49 @@ TEST_F(FaceTools, APressPicksTheNearerFaceAndBackFacesOnlyInWireAll) {
                                        "face: add face nu 0 to selection list", "face: add face nu 0 to selection list",
                                        "face: remocve face nu 0 to selection list"};
   EXPECT_EQ(logLines(), expected);
+  // Shift on the only selected face empties the selection, and the face
+  // tool then leaves the views alone
+  selectFaces(sceneObjects()[0], {0});
+  test_kit::SetModifiers(B_LEFT_SHIFT_KEY);
+  click(205, 195);
+  test_kit::SetModifiers(0);
+  EXPECT_TRUE(selectedFaces().empty());
+  click(205, 195);
+  EXPECT_TRUE(selectedFaces().empty());
+}
+
+TEST_F(FaceTools, APressTakesTheNearestFaceUnderThePointerAndTheLowerIndexAtEqualDepth) {
+  // squares 20 across centred on the line of sight, at view depth 150 + z;
+  // -1: nothing picked, the entry stays on no face
+  const struct {
+    std::vector<float> z;
+    int iso, picked;
+  } cases[] = {
+      {{0, -100}, 1, 1},     // a later, nearer face replaces the first
+      {{-100, 0}, 1, 0},     // a later, farther one does not
+      {{-100, -100}, 1, 0},  // equal depths: the lower index
+      {{0, -100}, 0, 1},     // the same in perspective
+      {{-200, 0}, 0, 1},     // a plane met behind the eye is no hit
+      {{-200}, 0, -1},
+  };
+  for (const auto &c : cases) {
+    edit3dFreeScene(&edit3d);
+    std::vector<vector3d> points;
+    std::vector<std::vector<int>> faces;
+    for (float z : c.z) {
+      int n = (int)points.size();
+      points.insert(points.end(), {{-10, -10, z}, {10, -10, z}, {10, 10, z}, {-10, 10, z}});
+      faces.push_back({n, n + 1, n + 2, n + 3});
+    }
+    editObj3dDef *obj = addObject(meshOf(points, faces), "Squares");
+    selectFaces(obj, {0});
+    ((selected3dDef *)edit3d.selection->element)->face = nullptr;  // on no face yet
+    draw_->isoView = c.iso;
+    setAction(actionFaceSelect, selKindFace);
+    click(201, 199);
+    EXPECT_EQ(selectedFaces(), std::vector<int>{c.picked})
+        << c.z.size() << " at z " << c.z[0] << (c.iso ? " iso" : " perspective");
+  }
 }
 
 TEST_F(FaceTools, NextWrapsToTheFirstFaceAndIgnoresEmptyMeshes) {
@@ -67,6 +110,8 @@ TEST_F(FaceTools, NextWrapsToTheFirstFaceAndIgnoresEmptyMeshes) {
   EXPECT_EQ(selectedFaces(), std::vector<int>{5});
   key('n');
   EXPECT_EQ(selectedFaces(), std::vector<int>{0});
+  key('n');
+  EXPECT_EQ(selectedFaces(), std::vector<int>{1});
   // an object without faces: 'n' and Enter have nothing to step to
   obj3dDef *none = meshOf({{0, 0, 0}}, {});
   editObj3dDef *empty = addObject(none, "Empty");
@@ -76,7 +121,7 @@ TEST_F(FaceTools, NextWrapsToTheFirstFaceAndIgnoresEmptyMeshes) {
   key('n');
   key('\r');
   EXPECT_EQ(nbElem(edit3d.selection), 1);
-  EXPECT_EQ(logLines(), std::vector<std::string>{"face: select face nu 0"});
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"face: select face nu 0", "face: select face nu 1"}));
 }
 
 TEST_F(FaceTools, ARectangleSelectsTheFacesWhollyInsideInFaceOrder) {

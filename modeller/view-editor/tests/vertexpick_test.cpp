@@ -42,6 +42,39 @@ TEST_F(VertexPicks, TheNewFaceToolPicksTheNearerVertexAndTakesPicksBack) {
   EXPECT_EQ(logLines(), expected);
 }
 
+// Points on the line of sight through pixel (200, 200) at view depth
+// 150 + z; the pick (the new-face, plane and vertex tools share it) takes
+// the nearest in front of the eye, and the first hit when none is.
+TEST_F(VertexPicks, APickTakesTheNearestVertexInFrontOfTheEyeWithinItsBox) {
+  const struct {
+    std::vector<float> z;
+    int x, strict, picked;
+  } cases[] = {
+      {{0, -100}, 200, 0, 1},     // a later, nearer vertex replaces the first
+      {{-100, 0}, 200, 0, 0},     // a later, farther one does not
+      {{-100, -100}, 200, 0, 0},  // equal depths: the first
+      {{-200, 0}, 200, 0, 1},     // in front of the eye replaces behind it
+      {{0, -200}, 200, 0, 0},     // behind the eye never replaces
+      {{-200}, 200, 0, 0},        // behind the eye, alone, is taken
+      {{-150, 0}, 200, 0, 1},     // in front replaces what is on the eye's plane
+      {{0, -150}, 200, 0, 0},     // ...which never replaces what is in front
+      {{-149.5f, 0}, 200, 0, 0},  // half a unit in front is in front
+      {{0, -149.5f}, 200, 0, 1},  // ...and replaces what is farther
+      {{0}, 203, 0, 0},           // boxWidth pixels off: a hit
+      {{0}, 204, 0, -1},          // one more: none
+      {{0}, 202, 1, 0},           // strict: one pixel less than boxWidth
+      {{0}, 203, 1, -1},          // strict: boxWidth is outside
+  };
+  for (const auto &c : cases) {
+    std::vector<vector3d> points;
+    for (float z : c.z) points.push_back({0, 0, z});
+    obj3dDef *mesh = meshOf(points, {});
+    EXPECT_EQ(ed3dPickVertex(&view_, mesh, c.x, 200, c.strict), c.picked)
+        << c.z.size() << " at z " << c.z[0] << ", x " << c.x << (c.strict ? " strict" : "");
+    freeObj3d(mesh);
+  }
+}
+
 TEST_F(VertexPicks, APlaneKeepsTheThreeLatestPicksAndRefusesRepeatsAndLines) {
   cubeWithVertex0(actionPlanePick3Vtx);
   click(220, 220);  // vertex 1
