@@ -23,7 +23,9 @@ void ed3ddrawPlanResetDrag(void) {
 /* --- plane through three vertices --- */
 
 /* 1 when the vertex may join the picks: not among the first three entries,
-   and not in line with the two latest. */
+   and not in line with the two latest. A repeated or an in-line vertex
+   spans no plane, and the cut or the move through it would divide by a
+   normal of length 0. */
 static int pickAllowed(const obj3dDef *mesh, int k) {
   int picked[2], count = 0, position = 0;
   for (listDef *n = edit3d.selection; n && position < 3; n = n->next, position++) {

@@ -51,10 +51,23 @@ TEST(FaceSearch, FindsTheConvexFacesOfAGraphOnce) {
       {"two quads sharing a middle edge",
        facesOf({0, 0, 1, 0, 1, 1, 0, 1, .5f, 0, .5f, 1}, {0, 4, 4, 1, 1, 2, 2, 5, 5, 3, 3, 0, 4, 5})},
       {"an edge sticking in", with({.5f, .5f}, {0, 4})},
+      // the straight run through the middle of a side is taken
+      {"a point on a side", facesOf({0, 0, .5f, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 1, 2, 2, 3, 3, 4, 4, 0})},
+      // the walk in from the outside point goes round the square for ever:
+      // the search gives up once it holds more entries than there are points
+      {"an edge into a corner from outside", with({0, 2}, {4, 0})},
+      // the sharper turn wins whichever edge is listed first
+      {"a diagonal listed first", facesOf(square, {0, 2, 0, 1, 1, 2, 2, 3, 3, 0})},
   };
   const Faces expected[] = {
-      {{1, 2, 3, 0}}, {{3, 0, 2}, {1, 2, 0}}, {{5, 6, 7, 4}, {1, 2, 3, 0}}, {{1, 2, 5, 4}, {4, 5, 3, 0}},
       {{1, 2, 3, 0}},
+      {{3, 0, 2}, {1, 2, 0}},
+      {{5, 6, 7, 4}, {1, 2, 3, 0}},
+      {{1, 2, 5, 4}, {4, 5, 3, 0}},
+      {{1, 2, 3, 0}},
+      {{1, 2, 3, 4, 0}},
+      {{1, 2, 3, 0}},
+      {{1, 2, 0}, {2, 3, 0}},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) EXPECT_EQ(cases[i].faces, expected[i]) << cases[i].what;
 }
@@ -190,6 +203,44 @@ TEST_F(FaceFromEdges, SidesTakeInsertedVerticesAndTheCutFaceStaysClosed) {
   expectSound(&obj_->mesh, true);
 }
 
+TEST_F(FaceFromEdges, AVertexInsertedOnASideGoesBeforeTheDrawnPoints) {
+  int F = edit3d.polyFacePointStart, G = edit3d.polyFaceSegmentStart;
+  drag(195, 200, 205, 200);  // drawn points F (-5, 0) and F + 1 (5, 0), joined
+  drag(200, 220, 195, 200);  // the bottom side to the first drawn point
+  // the side's vertex took number F, the drawn points and their edge moved
+  // up by one, and the side's new edge record sits before the drawn edges
+  EXPECT_EQ(edit3d.polyFacePointStart, F + 1);
+  EXPECT_EQ(edit3d.polyFaceSegmentStart, G + 1);
+  EXPECT_VEC(at(obj_, F), 0, -20, -20);
+  EXPECT_VEC(at(obj_, F + 1), -5, 0, -20);
+  EXPECT_VEC(at(obj_, F + 2), 5, 0, -20);
+  std::vector<std::pair<int, int>> drawn;
+  for (int e = edit3d.polyFaceSegmentStart; e < obj_->mesh.nbSegments; e++)
+    drawn.push_back({obj_->mesh.segments[e].p1, obj_->mesh.segments[e].p2});
+  EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{F + 1, F + 2}, {F, F + 1}}));
+  const segmentDef &side = obj_->mesh.segments[G];
+  EXPECT_TRUE(side.p1 == F || side.p2 == F) << side.p1 << "-" << side.p2;
+  // from the second drawn point to the top side: its vertex takes F + 1,
+  // and the edge starts at the drawn point's new number
+  drag(205, 200, 200, 180);
+  EXPECT_VEC(at(obj_, F + 1), 0, 20, -20);
+  EXPECT_VEC(at(obj_, F + 3), 5, 0, -20);
+  const segmentDef &last = obj_->mesh.segments[obj_->mesh.nbSegments - 1];
+  EXPECT_EQ(std::make_pair(last.p1, last.p2), std::make_pair(F + 3, F + 1));
+  ed3ddrawFacePolyEnd(1);
+  expectSound(&obj_->mesh, true);
+}
+
+TEST_F(FaceFromEdges, AVertexOnTheFirstSideStillGivesTheFaceItsTurn) {
+  // the near face's first side runs from corner 0 to corner 2: a vertex
+  // inserted there puts three corners in line at the face's start
+  click(180, 200);
+  drag(180, 200, 220, 180);  // on to corner 3
+  ed3ddrawFacePolyEnd(1);
+  EXPECT_EQ(nearFaces().size(), 2u);
+  expectSound(&obj_->mesh, true);
+}
+
 TEST_F(FaceFromEdges, APressSnapsItsPointAndADragEndDoesNot) {
   int F = edit3d.polyFacePointStart;
   drag(202, 203, 211, 207);
@@ -217,6 +268,12 @@ TEST_F(FaceFromEdges, RemovingAnEdgeDropsThePointsNoEdgeUses) {
   EXPECT_VEC(at(obj_, F + 1), 10, 0, -20);
   const segmentDef &s = obj_->mesh.segments[edit3d.polyFaceSegmentStart];
   EXPECT_EQ(std::make_pair(s.p1, s.p2), std::make_pair(F, F + 1));
+  // only the inside of an edge, closer than boxWidth pixels, takes it
+  const struct { int x, y, edges; } clicks[] = {{198, 200, 1}, {212, 200, 1}, {205, 203, 1}, {205, 202, 0}};
+  for (const auto &c : clicks) {
+    click(c.x, c.y);
+    EXPECT_EQ(drawnEdges(), c.edges) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(FaceFromEdges, MovingTakesOnlyPointsWithEdgesAndTheBuildUsesDraggedCorners) {
@@ -229,6 +286,8 @@ TEST_F(FaceFromEdges, MovingTakesOnlyPointsWithEdgesAndTheBuildUsesDraggedCorner
   drag(220, 180, 225, 175);  // corner 3 has the diagonal: it moves
   EXPECT_VEC(at(obj_, 3), 25, 25, -20);
   EXPECT_VEC(edit3d.polyFaceSave->points[3].local, 20, 20, -20);
+  drag(180, 220, 175, 225);  // corner 0, the first vertex of the mesh, too
+  EXPECT_VEC(at(obj_, 0), -25, -25, -20);
   ed3ddrawFacePolyEnd(1);
   EXPECT_VEC(at(obj_, 3), 25, 25, -20);
   EXPECT_EQ(nearFaces().size(), 2u);
