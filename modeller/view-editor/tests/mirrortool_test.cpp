@@ -45,7 +45,10 @@ TEST_F(MirrorTool, PicksKeepThreeDistinctVerticesNewestFirst) {
       {180, 180, {2, 1, 0}},  // vertex 2
       {220, 220, {2, 1, 0}},  // one of the three: the order stays
       {220, 180, {3, 2, 1}},  // a fourth replaces the oldest
-      {300, 300, {3, 2, 1}},  // nothing there
+      {180, 220, {0, 3, 2}},  // vertex 0 again, no longer among the three
+      {181, 219, {0, 3, 2}},  // the first of the three: the order stays
+      {180, 180, {0, 3, 2}},  // the third: the order stays
+      {300, 300, {0, 3, 2}},  // nothing there
   };
   for (const auto &s : steps) {
     click(s.x, s.y);
@@ -83,12 +86,17 @@ TEST_F(MirrorTool, DraggingSetsAnAbsoluteThicknessAndLogsIt) {
   std::vector<std::string> lines = logLines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "miror: set miror thickness : 1");
+  // a press on the view's first pixel column starts a drag like any other
+  edit3d.mirorThickness = 0;
+  drag(0, 200, 20, 200);
+  EXPECT_FLOAT_EQ(edit3d.mirorThickness, 1.0f);
+  ASSERT_EQ(logLines().size(), 5u);
   // a drag without a press changes nothing
   edit3d.mirorThickness = 3;
   send(grEvDrag, 260, 200);
   send(grEvButtonUp, 260, 200);
   EXPECT_EQ(edit3d.mirorThickness, 3);
-  EXPECT_EQ(logLines().size(), 4u);
+  EXPECT_EQ(logLines().size(), 5u);
   // an empty selection: nothing at all
   edit3dEmptySelection(&edit3d);
   drag(200, 200, 240, 200);
@@ -110,6 +118,8 @@ TEST_F(MirrorTool, TheOverlayMarksTheOtherVerticesWithinTheThickness) {
       {obj, {0, 1, 8}, 41, {}},               // an index outside the mesh
       {line, {0, 1, 2}, 100, {}},             // collinear picks span no plane
       {obj, {0, 3, 4}, 0.5f, {7}},            // the diagonal plane x = y holds 7 too
+      {obj, {1, 2, 3}, 0.5f, {0}},            // vertex 0 is marked like any other
+      {obj, {0, 1, 2}, 40, {3}},              // the far face, 40 away, is not within 40
   };
   for (const auto &c : cases) {
     select(c.obj, selKindVertex, c.picks);
@@ -122,4 +132,11 @@ TEST_F(MirrorTool, TheOverlayMarksTheOtherVerticesWithinTheThickness) {
   ASSERT_EQ(ed3ddrawMirorPlane(&n, &d), 1);
   EXPECT_VEC(n, 0, 0, -1);  // (V2 - V1) x (V2 - V3)
   EXPECT_FLOAT_EQ(d, 20);
+  // picks in line give no plane to mirror through; a unit triangle does
+  editObj3dDef *small = addObject(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}), "Small");
+  select(line, selKindVertex, {0, 1, 2});
+  EXPECT_EQ(ed3ddrawMirorPlane(&n, &d), 0);
+  select(small, selKindVertex, {0, 1, 2});
+  ASSERT_EQ(ed3ddrawMirorPlane(&n, &d), 1);
+  EXPECT_VEC(n, 0, 0, -1);
 }
