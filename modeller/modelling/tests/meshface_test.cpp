@@ -438,14 +438,44 @@ obj3dDef *lHexagon() {
   return withEdges(meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {{0, 1, 2, 3, 4, 5}}));
 }
 
+// A face of the given outline (x, y) laid in the plane z = 0, y = 0 or
+// x = 0 (plane 2, 1 or 0), scaled and moved by offset along every axis.
+obj3dDef *outlineIn(const std::vector<std::pair<float, float>> &outline, int plane, float scale = 1, float offset = 0) {
+  std::vector<vector3d> p;
+  std::vector<int> corners;
+  for (const auto &xy : outline) {
+    float x = xy.first * scale + offset, y = xy.second * scale + offset;
+    p.push_back(plane == 2 ? vector3d{x, y, offset} : plane == 1 ? vector3d{x, offset, y} : vector3d{offset, x, y});
+    corners.push_back((int)corners.size());
+  }
+  return withEdges(meshOf(p, {corners}));
+}
+
+const std::vector<std::pair<float, float>> kL = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+// A C opening to the right: its inner side is parallel to a vertical
+// diagonal across the opening.
+const std::vector<std::pair<float, float>> kC = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 3}, {2, 3}, {2, 4}, {0, 4}};
+// The C turned on its side (x and y swapped): the same with horizontal lines.
+const std::vector<std::pair<float, float>> kCSide = {{0, 0}, {0, 2}, {1, 2}, {1, 1}, {3, 1}, {3, 2}, {4, 2}, {4, 0}};
+// A square with a V cut into its top, its first side running down into
+// the V: the diagonal 4 -> 2 crosses it.
+const std::vector<std::pair<float, float>> kNotch = {{4, 4}, {2, 1}, {0, 4}, {0, 0}, {4, 0}};
+// A face with a side (1 -> 2) parallel to the diagonal 0 -> 5, beside it:
+// the side's first end lies within the diagonal's x range only.
+const std::vector<std::pair<float, float>> kSlant = {{0, 0}, {1, -1}, {2, 0}, {3, 0}, {3, 3}, {2, 2}, {0, 3}};
+// The same run backwards: the side's second end is the one in range.
+const std::vector<std::pair<float, float>> kSlantBack = {{0, 3}, {2, 2}, {3, 3}, {3, 0}, {2, 0}, {1, -1}, {0, 0}};
+
 TEST_F(FaceTests, ConvexFacesStayWhole) {
   std::vector<vector3d> pentagon;
   for (int i = 0; i < 5; i++) pentagon.push_back({float(cos(2 * M_PI * i / 5)), float(sin(2 * M_PI * i / 5)), 0});
   obj3dDef *meshes[] = {unitCube(), tetrahedron(), meshOf(pentagon, {{0, 1, 2, 3, 4}})};
   for (obj3dDef *o : meshes) {
     face3dDef *pieces = (face3dDef *)1;
+    o->faces[0].texture = 0;  // without positions: untextured from here on
     EXPECT_EQ(faceToConvexFaces(&o->faces[0], o->points, &pieces), 0);
     EXPECT_EQ(pieces, nullptr);
+    EXPECT_EQ(o->faces[0].texture, -1);
     freeObj3d(o);
   }
 }
@@ -465,19 +495,120 @@ TEST_F(FaceTests, TheLHexagonIsCutFromItsNotchToTheOrigin) {
   EXPECT_EQ(edgeProblems(o), "");
   EXPECT_EQ(concaveFaceToConvexFaces(nullptr, 0), 0);
   EXPECT_EQ(concaveFaceToConvexFaces(o, 2), 0);
+  EXPECT_EQ(concaveFaceToConvexFaces(o, -1), 0);
+  freeObj3d(o);
+
+  // started at its notch, the L is cut there all the same
+  o = outlineIn({{1, 1}, {1, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 1}}, 2);
+  ASSERT_EQ(faceToConvexFaces(&o->faces[0], o->points, &pieces), 2);
+  for (int i = 0; i < 2; i++) freeFace3d(&pieces[i]);
+  gFree(pieces);
+  freeObj3d(o);
+
+  // a quarter of the size: the corner across stays in front of the notch
+  o = outlineIn(kL, 2, 0.25f);
+  ASSERT_EQ(faceToConvexFaces(&o->faces[0], o->points, &pieces), 2);
+  EXPECT_EQ(std::vector<int>(pieces[0].points, pieces[0].points + 4), (std::vector<int>{0, 3, 4, 5}));
+  for (int i = 0; i < 2; i++) freeFace3d(&pieces[i]);
+  gFree(pieces);
+  freeObj3d(o);
+
+  // a dart: a quadrangle is split too
+  o = withEdges(meshOf({{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}}, {{0, 1, 2, 3}}));
+  EXPECT_EQ(concaveFaceToConvexFaces(o, 0), 1);
+  EXPECT_EQ(o->nbFaces, 2);
+  EXPECT_EQ(edgeProblems(o), "");
   freeObj3d(o);
 }
 
+// A U of area 5: two notch corners, three convex pieces.
+const std::vector<std::pair<float, float>> kU = {{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+
+TEST_F(FaceTests, AUIsCutIntoThreeConvexPiecesWhereverItStarts) {
+  obj3dDef *o = outlineIn(kU, 2);
+  face3dDef *pieces;
+  // cut from the first notch corner to corner 1; the first piece, cut again
+  // from the second notch corner, comes first with its own pieces
+  ASSERT_EQ(faceToConvexFaces(&o->faces[0], o->points, &pieces), 3);
+  const std::vector<int> expect[3] = {{0, 5, 6, 7}, {0, 1, 4, 5}, {1, 2, 3, 4}};
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(std::vector<int>(pieces[i].points, pieces[i].points + pieces[i].nbPoints), expect[i]) << i;
+    freeFace3d(&pieces[i]);
+  }
+  gFree(pieces);
+  freeObj3d(o);
+
+  for (int start = 0; start < 8; start++) {
+    std::vector<std::pair<float, float>> turned(kU.begin() + start, kU.end());
+    turned.insert(turned.end(), kU.begin(), kU.begin() + start);
+    o = outlineIn(turned, start % 3, 1, 1);
+    EXPECT_EQ(concaveFaceToConvexFaces(o, 0), 2) << "from corner " << start;
+    ASSERT_EQ(o->nbFaces, 3);
+    for (int i = 0; i < 3; i++)
+      EXPECT_EQ(is3dFaceConvex(o->faces[i].nbPoints, o->faces[i].points, o->points), 1) << start << ": " << i;
+    EXPECT_NEAR(meshArea(o), 5, 1e-5) << start;
+    EXPECT_EQ(o->nbSegments, 10) << start;
+    EXPECT_EQ(edgeProblems(o), "") << start;
+    EXPECT_EQ(concaveFaceToConvexFaces(o, 0), 0) << "a convex piece";
+    freeObj3d(o);
+  }
+}
+
 TEST_F(FaceTests, DiagonalsInsideOutsideOnAnEdgeAndOffThePlane) {
+  struct Case {
+    const std::vector<std::pair<float, float>> *outline;
+    int a, b, expect;
+    const char *what;
+  } cases[] = {
+      {&kL, 0, 3, 1, "inner diagonal"},
+      {&kL, 2, 4, 2, "across the notch, outside"},
+      {&kL, 1, 2, 0, "an edge of the face"},
+      {&kL, 2, 1, 0, "an edge of the face named backwards"},
+      {&kL, 5, 0, 0, "the closing edge"},
+      {&kL, 1, 5, 1, "touching the notch's corner is not meeting"},
+      {&kC, 1, 6, 0, "a vertical side with an end within the diagonal's height"},
+      {&kC, 2, 5, 2, "across the opening, sides ending at its ends"},
+      {&kC, 1, 5, 0, "the outer side alone has an end within the diagonal's height"},
+      {&kCSide, 1, 5, 0, "the outer side alone has an end within the diagonal's width"},
+      {&kCSide, 1, 6, 0, "a horizontal side with an end within the diagonal's width"},
+      {&kCSide, 2, 5, 2, "across the opening, sides ending at its ends"},
+      {&kSlant, 0, 5, 1, "a parallel side with one coordinate in range"},
+      {&kSlantBack, 6, 1, 1, "a parallel side with one coordinate in range"},
+      {&kNotch, 4, 2, 0, "crossing the first side"},
+      {&kU, 0, 4, 1, "a side crossed only by the diagonal's line past its end"},
+  };
+  for (const Case &c : cases)
+    for (int plane = 0; plane < 3; plane++)
+      for (float scale : {1.0f, -0.25f}) {
+        obj3dDef *o = outlineIn(*c.outline, plane, scale, 3);
+        EXPECT_EQ(checkEdgeIntersection(&o->faces[0], o->points, c.a, c.b), c.expect)
+            << c.what << " (" << c.a << ", " << c.b << ") in plane " << plane << " scaled " << scale;
+        freeObj3d(o);
+      }
+
   obj3dDef *o = lHexagon();
   const face3dDef *f = &o->faces[0];
-  EXPECT_EQ(checkEdgeIntersection(f, o->points, 0, 3), 1) << "inner diagonal";
-  EXPECT_EQ(checkEdgeIntersection(f, o->points, 2, 4), 2) << "across the notch, outside";
-  EXPECT_EQ(checkEdgeIntersection(f, o->points, 1, 2), 0) << "an edge of the face";
-  o->points[3].local.z = 0.01f;
-  EXPECT_EQ(checkEdgeIntersection(f, o->points, 0, 3), -1) << "an end off the plane";
+  // a point is off the plane only when strictly farther than 1/256
+  for (int end : {0, 3}) {
+    o->points[end].local.z = 1.0f / 256;
+    EXPECT_EQ(checkEdgeIntersection(f, o->points, 0, 3), 1) << "corner " << end << " at the tolerance";
+    o->points[end].local.z = 0.01f;
+    EXPECT_EQ(checkEdgeIntersection(f, o->points, 0, 3), -1) << "corner " << end << " off the plane";
+    o->points[end].local.z = 0;
+  }
   EXPECT_EQ(checkEdgeIntersection(nullptr, o->points, 0, 3), -1);
+  EXPECT_EQ(checkEdgeIntersection(f, nullptr, 0, 3), -1);
   freeObj3d(o);
+}
+
+TEST_F(FaceTests, CandidatesRankNearestFirst) {
+  ptElemDef *near = newPtElem(4, 1), *far = newPtElem(2, 3), *same = newPtElem(7, 1);
+  EXPECT_EQ(ptElemSort(near, far), 1);
+  EXPECT_EQ(ptElemSort(far, near), -1);
+  EXPECT_EQ(ptElemSort(near, same), 0);
+  EXPECT_EQ(near->index, 4);
+  EXPECT_EQ(near->distance, 1);
+  for (ptElemDef *p : {near, far, same}) freePtElem(p);
 }
 
 TEST_F(FaceTests, FanTriangulation) {
@@ -502,6 +633,30 @@ TEST_F(FaceTests, FanTriangulation) {
     freeFace3d(&t[i]);
   }
   gFree(t);
+
+  // the apex is looked for by vertex, vertex 0 too, and wherever it is
+  o->faces[0].points[0] = 2;
+  o->faces[0].points[2] = 0;
+  gFree(o->faces[0].texturePos);
+  o->faces[0].texturePos = nullptr;  // texture 0 without positions: untextured from here on
+  ASSERT_EQ(faceToTriangles(o->points, &o->faces[0], 0, &t), 3);
+  EXPECT_EQ(o->faces[0].texture, -1);
+  EXPECT_EQ(std::vector<int>(t[0].points, t[0].points + 3), (std::vector<int>{0, 2, 1}));
+  for (int i = 0; i < 3; i++) freeFace3d(&t[i]);
+  gFree(t);
+  // found at corner 0, it is kept though another pair is longer
+  ASSERT_EQ(faceToTriangles(o->points, &o->faces[0], 2, &t), 3);
+  EXPECT_EQ(std::vector<int>(t[0].points, t[0].points + 3), (std::vector<int>{2, 1, 0}));
+  for (int i = 0; i < 3; i++) freeFace3d(&t[i]);
+  gFree(t);
+  freeObj3d(o);
+
+  // a triangle starts at the first end of its longest side, here corner 1
+  o = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
+  ASSERT_EQ(faceToTriangles(o->points, &o->faces[0], -1, &t), 1);
+  EXPECT_EQ(std::vector<int>(t[0].points, t[0].points + 3), (std::vector<int>{1, 2, 0}));
+  freeFace3d(&t[0]);
+  gFree(t);
   freeObj3d(o);
 }
 
@@ -512,7 +667,33 @@ TEST_F(FaceTests, OnlyAFaceThatLeftItsPlaneIsTriangulated) {
   EXPECT_EQ(faceToPlanarFace(o, 0), 1);
   EXPECT_EQ(o->nbFaces, 2);
   EXPECT_EQ(edgeProblems(o), "");
+  EXPECT_EQ(faceToPlanarFace(o, 0), 0) << "a triangle";
+  EXPECT_EQ(faceToPlanarFace(o, 2), 0);
+  EXPECT_EQ(faceToPlanarFace(o, -1), 0);
+  EXPECT_EQ(faceToPlanarFace(nullptr, 0), 0);
   freeObj3d(o);
+
+  // fanned from the first end of its longest diagonal (the raised corner
+  // lengthens the one from corner 1), whatever the vertex there
+  o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 0}}));
+  o->points[2].local.z = 0.01f;
+  EXPECT_EQ(faceToPlanarFace(o, 0), 1);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{2, 3, 0}));
+  freeObj3d(o);
+
+  // a quadrangle at height 1, its corner c moved off its stored plane
+  struct Case {
+    int corner;
+    float off;
+    int expect;
+  } cases[] = {{0, 0, 0}, {0, 0.01f, 1}, {3, 0.01f, 1}, {0, 1.0f / 256, 0}, {3, 1.0f / 256, 0}};
+  for (const Case &c : cases) {
+    o = withEdges(meshOf({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 1, 2, 3}}));
+    o->points[c.corner].local.z += c.off;
+    EXPECT_EQ(faceToPlanarFace(o, 0), c.expect) << "corner " << c.corner << " off by " << c.off;
+    EXPECT_EQ(o->nbFaces, 1 + c.expect);
+    freeObj3d(o);
+  }
 }
 
 TEST_F(FaceTests, FaceInItsOwnPlaneAsAUnitPolygon) {
@@ -532,7 +713,48 @@ TEST_F(FaceTests, FaceInItsOwnPlaneAsAUnitPolygon) {
   for (int i = 0; i < 3; i++) EXPECT_TRUE(p->points[i].x == 0 && p->points[i].y == 0);
   freePolygon2d(p);
   EXPECT_EQ(faceToPolygon2d(o, 2), nullptr);
+  EXPECT_EQ(faceToPolygon2d(o, -1), nullptr);
+  EXPECT_EQ(faceToPolygon2d(nullptr, 0), nullptr);
   freeObj3d(o);
+
+  // a triangle, each of whose corners is alone at one end of the range of
+  // x or y, started at each corner in turn
+  // (a tall one and a wide one)
+  struct Triangle {
+    vector3d corner[3];
+    float at[3][2];
+  } triangles[] = {{{{0, 0, 0}, {2, 1, 0}, {1, 3, 0}}, {{2 / 3.0f, 1}, {0, 2 / 3.0f}, {1 / 3.0f, 0}}},
+                   {{{0, 0, 0}, {4, 1, 0}, {2, 3, 0}}, {{1, 0.75f}, {0, 0.5f}, {0.5f, 0}}}};
+  for (const Triangle &t : triangles)
+    for (int start = 0; start < 3; start++) {
+      o = meshOf({t.corner[start], t.corner[(start + 1) % 3], t.corner[(start + 2) % 3]}, {{0, 1, 2}});
+      p = faceToPolygon2d(o, 0);
+      for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(p->points[i].x, t.at[(start + i) % 3][0], 1e-5f) << start << ": " << i;
+        EXPECT_NEAR(p->points[i].y, t.at[(start + i) % 3][1], 1e-5f) << start << ": " << i;
+      }
+      freePolygon2d(p);
+      freeObj3d(o);
+    }
+
+  // the same rectangle far from the origin on either side, and at half the
+  // size: the polygon does not change
+  for (float scale : {1.0f, 0.5f, -1.0f, -0.5f}) {
+    o = meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    for (int i = 0; i < 4; i++) {
+      vector3d &v = o->points[i].local;
+      float from = scale > 0 ? 5 : -9;
+      v = {from + fabsf(scale) * v.x, from + 2 + fabsf(scale) * v.y, 9};
+    }
+    initObj3d(o);
+    p = faceToPolygon2d(o, 0);
+    for (int i = 0; i < 4; i++) {
+      EXPECT_NEAR(p->points[i].x, expect[i][0], 1e-5f) << scale << ": " << i;
+      EXPECT_NEAR(p->points[i].y, expect[i][1], 1e-5f) << scale << ": " << i;
+    }
+    freePolygon2d(p);
+    freeObj3d(o);
+  }
 }
 
 TEST_F(FaceTests, ConvexCopyOfAnLPrismCoversTheSameSurface) {
