@@ -358,6 +358,7 @@ TEST_F(ActionSwitchTest, EachRowShowsItsTabsToolsAndSelectionKind) {
     }
     EXPECT_EQ(func.nbTools, c.tools) << what;
     EXPECT_EQ(func.selected, c.current) << what;
+    EXPECT_STREQ(func.tools[c.tools - 1].label, "tool") << what;
     EXPECT_EQ((int)edit3d.selectKind, c.kind) << what;
     EXPECT_EQ(edit3d.action, c.action) << what;
   }
@@ -481,15 +482,26 @@ TEST_F(ActionSwitchTest, TheProjectorToolsStartOnTheFirstProjectionWhenNoneIsCur
   EXPECT_EQ(edit3d.projection, nullptr) << "no projector's object";
 }
 
+// The camera tab alone aims every camera at its target first; each tab's
+// tools carry their settings keys.
 TEST_F(ActionSwitchTest, TabsChooseTheirActions) {
+  const toolTableId tabTables[NB_STANDARD_TABS] = {toolsVertex3d, toolsEdge3d,      toolsFace3d,   toolsObj3d,
+                                                   toolsModif3d,  toolsAnimation3d, toolsCamera3d, toolsLight3d};
+  for (toolTableId t : tabTables) fakeTables[t][0].key = toolTables[t].name;
+  modelerCameraDef *camera = newModelerCamera();
+  camera->cameraDef.position.local = {0, 0, 100};
+  addElem(&edit3d.cameras, camera);
   apply(actionObjSelect);
   for (int tab = 0; tab < NB_STANDARD_TABS; tab++) {
     if (tab == 5) continue;  // the bone tools need a selection
+    camera->cameraDef.direction.local = {0, 1, 0};
     win3d.toolBox.selected = tab;
     EXPECT_EQ(toolChangeCallback(&win3d.toolBox), 1);
     EXPECT_EQ(edit3d.action, standardTabs[tab].action) << tab;
     EXPECT_EQ(win3d.toolBox.selected, tab);
     EXPECT_STREQ(win3d.toolBox.tools[tab].tip, standardTabs[tab].tip);
+    EXPECT_EQ(camera->cameraDef.direction.local.z, tab == 6 ? -1.0f : 0.0f) << tab;
+    EXPECT_STREQ((const char *)win3d.funcBox.tools[0].data, toolTables[tabTables[tab]].name) << tab;
   }
 }
 

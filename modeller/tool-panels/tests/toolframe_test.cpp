@@ -372,5 +372,11 @@ TEST(CleanUpRegistry, RunsThePreviousCleanUpOnlyWhenTheActionChanges) {
   win3dFreeAllocatedAction();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(edit3d.allocatedSet, 0);
+  EXPECT_EQ(win3dFreedAction(), actionFaceSmall) << "the view tools' Ok asks which tool was cleaned up";
+  // Registering for another action runs the clean-up registered before.
+  win3dSetAllocatedAction(actionFaceExtrude, [] { runs += 10; });
+  win3dSetAllocatedAction(actionFaceScale, [] { runs += 1000; });
+  EXPECT_EQ(runs, 11);
+  EXPECT_EQ(edit3d.allocatedAction, actionFaceScale);
   edit3d = saved;
 }
