@@ -20,6 +20,8 @@
 #include <Alert.h>
 #include <AppHooks.h>
 #include <Application.h>
+#include <Bitmap.h>
+#include <ClockSource.h>
 #include <Errors.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
@@ -31,6 +33,7 @@
 #include <Window.h>
 
 #include <TestKit.h>
+#include <deadline.h>
 #include <tempdir.h>
 #include <threads.h>
 
@@ -836,15 +839,19 @@ TEST(WindowAsker, ChoosesALocationByIndexOrCancels) {
 }
 
 TEST(SplashWindow, AClickInsideClosesItAndTheTimerClosesAnyOther) {
-  uint32 pixels[3] = {0x11223344, 0xAABBCCDD, 0x55667788};
-  SwapComponents(pixels, 10);  // whole words only
-  EXPECT_EQ(0x22334411u, pixels[0]);
-  EXPECT_EQ(0xBBCCDDAAu, pixels[1]);
-  EXPECT_EQ(0x55667788u, pixels[2]);
+  // Whole words only: the bytes of a part word stay.
+  const uint32 words[3] = {0x11223344, 0xAABBCCDD, 0x55667788};
+  const uint32 swapped[3] = {0x22334411, 0xBBCCDDAA, 0x66778855};
+  for (int32 bytes : {7, 8, 10, 12}) {
+    uint32 pixels[3] = {words[0], words[1], words[2]};
+    SwapComponents(pixels, bytes);
+    for (int32 i = 0; i < 3; i++)
+      EXPECT_EQ(i < bytes / 4 ? swapped[i] : words[i], pixels[i]) << bytes << " bytes, word " << i;
+  }
 
   SplashWindow* splash = new SplashWindow(nullptr);
   ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(splash); }));
-  EXPECT_FLOAT_EQ(100, splash->Frame().Width());
+  EXPECT_EQ(BRect(0, 0, 100, 100), splash->Bounds());
   // Pressed inside, released outside: kept.
   test_kit::MouseDown(splash, BPoint(50, 50));
   test_kit::MouseMove(splash, BPoint(150, 50));
@@ -858,4 +865,51 @@ TEST(SplashWindow, AClickInsideClosesItAndTheTimerClosesAnyOther) {
   new SplashWindow(nullptr);
   EXPECT_NE(nullptr, test_kit::FindWindow("", 1000000));
   EXPECT_TRUE(waitFor([] { return test_kit::FindWindow("") == nullptr; }));
+}
+
+TEST(SplashWindow, ShowsItsPictureAtItsSizeForThreeSecondsOrUntilClicked) {
+  platform::ScopedVirtualClock clock;
+  BBitmap picture(BRect(0, 0, 59, 39), B_RGB32);
+  uint32* bits = static_cast<uint32*>(picture.Bits());
+  for (int32 i = 0; i < picture.BitsLength() / 4; i++) bits[i] = 0xFFFF0000;  // red
+  SplashWindow* splash = new SplashWindow(&picture);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(splash); }));
+  EXPECT_EQ(picture.Bounds(), splash->Bounds());
+  EXPECT_EQ(WindowPlacement(BScreen(splash).Frame(), splash->Frame(), 0.5, 0.4),
+            splash->Frame().LeftTop());
+  EXPECT_EQ(0xFF0000u, test_kit::PixelAt(splash, 30, 20));
+  // Time stands still but for the test: once the timer sleeps, one
+  // microsecond short of three seconds it is still there, at three seconds
+  // it goes.
+  const bigtime_t due = clock.Now() + 3000000;
+  ASSERT_TRUE(testsupport::waitUntil(30, [&] { return platform::next_deadline() == due; }))
+      << "the splash's timer did not begin its three seconds; next deadline "
+      << platform::next_deadline() << ", expected " << due;
+  clock.Advance(2999999);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(test_kit::IsShown(splash));
+  clock.Advance(1);
+  EXPECT_TRUE(waitFor([] { return test_kit::FindWindow("") == nullptr; }));
+
+  // A click closes it before its time: the press's polls are let through
+  // 20 ms at a time, never as far as the timer.
+  splash = new SplashWindow(&picture);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(splash); }));
+  const bigtime_t secondDue = clock.Now() + 3000000;
+  ASSERT_TRUE(testsupport::waitUntil(30, [&] { return platform::next_deadline() == secondDue; }))
+      << "the second splash's timer did not begin; next deadline " << platform::next_deadline();
+  test_kit::Click(splash, BPoint(59, 39));
+  bigtime_t advanced = 0;
+  EXPECT_TRUE(testsupport::waitUntil(30,
+                                     [&] {
+                                       if (test_kit::FindWindow("") == nullptr) return true;
+                                       if (advanced < 2900000) {
+                                         clock.Advance(20000);
+                                         advanced += 20000;
+                                       }
+                                       return false;
+                                     }))
+      << "the clicked splash was still there after " << advanced << " us";
+  clock.Advance(3000000);  // the timer's send finds no window
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
 }

@@ -5,11 +5,14 @@
 #include "SettingsManager.h"
 
 #include <Autolock.h>
+#include <Font.h>
 #include <Message.h>
 #include <PathMap.h>
+#include <ScrollView.h>
 #include <Scripts.h>
 
 #include <TestKit.h>
+#include <deadline.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
@@ -103,7 +106,6 @@ std::vector<std::string> expected(int32 flags) {
 }  // namespace
 
 TEST(LogTexts, NameTheEventsPackageAndNothingForKindsWithoutText) {
-  const std::string longName(600, 'n');
   struct Case {
     int32 kind;
     const char* name;
@@ -125,8 +127,14 @@ TEST(LogTexts, NameTheEventsPackageAndNothingForKindsWithoutText) {
       EXPECT_STREQ(text.get(), c.text) << c.kind;
     }
   }
-  std::unique_ptr<char[]> cut(actiontostr(7, longName.c_str()));
-  EXPECT_EQ(std::string(cut.get()), ("Uninstalled package " + longName).substr(0, 511));
+  // "Uninstalled package " and "." take 21 of the 512 bytes: a name of 490
+  // fits whole with its terminator, longer ones are cut to 511 characters.
+  for (size_t length : {size_t(490), size_t(491), size_t(492), size_t(600)}) {
+    const std::string name(length, 'n');
+    std::unique_ptr<char[]> cut(actiontostr(7, name.c_str()));
+    EXPECT_EQ(std::string(cut.get()), ("Uninstalled package " + name + ".").substr(0, 511))
+        << length;
+  }
 }
 
 TEST_F(LogViewer, ListsOnlyTheEventsWhoseCategoryIsChosenAndSelectsTheLast) {
@@ -149,7 +157,29 @@ TEST_F(LogViewer, ListsOnlyTheEventsWhoseCategoryIsChosenAndSelectsTheLast) {
     EXPECT_EQ(listed(&selected), c.texts) << c.flags;
     EXPECT_EQ(selected, (int32)c.texts.size() - 1) << c.flags;
     if (c.flags == -1) {
+      BAutolock lock(window);
       EXPECT_EQ(window->Title(), std::string("Vantreel Log"));
+      EXPECT_EQ(window->Bounds(), BRect(0, 0, 420, 280));
+      EXPECT_EQ(window->Type(), B_TITLED_WINDOW);
+      EXPECT_EQ(window->Flags(), 0u) << "moved, resized and closed as any titled window";
+      float limits[4] = {0, 0, 0, 0};
+      window->GetSizeLimits(&limits[0], &limits[1], &limits[2], &limits[3]);
+      EXPECT_EQ(std::vector<float>(limits, limits + 4), (std::vector<float>{320, 480, 106, 8192}));
+      // Inset by 12, with 14 more on the right for the scroll bar.
+      EXPECT_EQ(window->ConvertFromScreen(list->ConvertToScreen(list->Bounds())),
+                BRect(12, 12, 394, 268));
+      BScrollView* scroller = dynamic_cast<BScrollView*>(window->FindView("scroller"));
+      ASSERT_NE(scroller, nullptr);
+      EXPECT_NE(scroller->ScrollBar(B_VERTICAL), nullptr);
+      EXPECT_EQ(scroller->ScrollBar(B_HORIZONTAL), nullptr);
+    }
+    if (c.flags == 0) {
+      // The close box closes it.
+      test_kit::CloseBox(window);
+      EXPECT_TRUE(testsupport::waitUntil(30, [] {
+        return test_kit::FindWindow("Vantreel Log") == nullptr;
+      })) << "the log window was still open 30 s after its close box was clicked";
+      window = nullptr;
     }
     close();
   }
@@ -165,18 +195,24 @@ TEST_F(LogViewer, DrawsTimeTextAndStringsOfARowInTheirColumns) {
     event.AddString("strings", "third line");
     ASSERT_EQ(log.PostLogEvent(&event), 0);
   }
-  setFlags(128);
+  // The installs (kind 6, the first to name a package) come first.
+  setFlags(128 | 8);
   test_kit::ScopedRecording recording;
   open();
   float top = -1;
   std::string stamp;
   {
     BAutolock lock(window);
-    ASSERT_EQ(list->CountItems(), 2);
-    top = list->ItemFrame(1).top;
-    EXPECT_GT(list->ItemFrame(1).Height(), 34) << "rows take the list's 34-point font";
+    ASSERT_EQ(list->CountItems(), 4);
+    top = list->ItemFrame(3).top;
+    BFont font(be_plain_font);
+    font.SetSize(34);
+    font_height height;
+    font.GetHeight(&height);
+    EXPECT_EQ(list->ItemAt(3)->Height(), ceilf(height.ascent + height.descent + height.leading))
+        << "rows take the height of the list's 34-point font";
     const char* text = nullptr;
-    static_cast<LogEntry*>(list->ItemAt(1))->Entry()->FindString("timestamp", &text);
+    static_cast<LogEntry*>(list->ItemAt(3))->Entry()->FindString("timestamp", &text);
     stamp = text != nullptr ? text : "";
   }
   struct Drawn {
@@ -203,6 +239,13 @@ TEST_F(LogViewer, DrawsTimeTextAndStringsOfARowInTheirColumns) {
     }
     EXPECT_TRUE(found) << d.text;
   }
-  for (const interface_kit::DrawRecord& r : log) EXPECT_NE(r.text, "third line");
+  bool installDrawn = false;
+  for (const interface_kit::DrawRecord& r : log) {
+    EXPECT_NE(r.text, "third line");
+    installDrawn = installDrawn || (r.text == "Installed package Alpha." && r.where.x == 150);
+  }
+  EXPECT_TRUE(installDrawn) << "a row of kind 6 names its package";
+  // Below the last row the list shows its own light grey.
+  EXPECT_EQ(test_kit::PixelAt(window, 200, 260), 0xE6E6E6u);
   EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("logviewer.png").c_str()), B_OK);
 }
