@@ -134,6 +134,49 @@ void picture(BWindow* window, const char* name) {
   EXPECT_EQ(B_OK, test_kit::SavePng(window, besideProgram(name).c_str())) << name;
 }
 
+// Where each control of the install window stands (in its parent's
+// coordinates), and how it follows the window.
+struct Placed {
+  const char* name;
+  const char* parent;
+  BRect frame;
+  uint32 resizing;
+};
+const Placed kInstallLayout[] = {
+    {"listlabel", "installview", BRect(22, 111, 208, 123), B_FOLLOW_LEFT | B_FOLLOW_TOP},
+    {"descbox", "installview", BRect(236, 112, 472, 263), B_FOLLOW_RIGHT | B_FOLLOW_TOP},
+    {"sizetext", "descbox", BRect(3, 121, 233, 133), B_FOLLOW_LEFT | B_FOLLOW_TOP},
+    {"spacefree", "descbox", BRect(3, 137, 213, 149), B_FOLLOW_LEFT | B_FOLLOW_TOP},
+    {"Volume", "installview", BRect(8, 276, 173, 302), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM},
+    {"Folder", "installview", BRect(177, 276, 377, 302), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM},
+    {"installbutton", "installview", BRect(389, 278, 464, 298), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM},
+};
+
+void expectInstallLayout(BWindow* window) {
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(BRect(0, 0, 480, 310), window->Bounds());
+  for (const Placed& placed : kInstallLayout) {
+    BView* view = window->FindView(placed.name);
+    ASSERT_NE(nullptr, view) << placed.name;
+    EXPECT_STREQ(placed.parent, view->Parent()->Name()) << placed.name;
+    EXPECT_EQ(placed.frame, view->Frame()) << placed.name;
+    EXPECT_EQ(placed.resizing, view->ResizingMode()) << placed.name;
+  }
+  BMenuField* volume = dynamic_cast<BMenuField*>(window->FindView("Volume"));
+  BMenuField* folder = dynamic_cast<BMenuField*>(window->FindView("Folder"));
+  EXPECT_STREQ("Install on", volume->Label());
+  EXPECT_FLOAT_EQ(44, volume->Divider());
+  EXPECT_STREQ("in", folder->Label());
+  EXPECT_FLOAT_EQ(18, folder->Divider());
+  std::vector<std::string> folders;
+  for (int32 i = 0; i < folder->Menu()->CountItems(); i++) {
+    const char* label = folder->Menu()->ItemAt(i)->Label();
+    folders.push_back(label != nullptr ? label : "");
+  }
+  EXPECT_EQ((std::vector<std::string>{"apps", "home", "home/Desktop", "", "Other..."}), folders);
+  window->Unlock();
+}
+
 class InstallerLive : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -220,6 +263,7 @@ TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
   EXPECT_EQ("2 files    6 K selected", viewText(window, "sizetext"));
   EXPECT_EQ("1048576.0 MB free on \"Sandbox\"", viewText(window, "spacefree"));
   picture(window, "installer-window.png");
+  expectInstallLayout(window);
 
   // Both help windows.
   test_kit::Click(window, pointIn(window, "helpbutton", BPoint(8, 8)));
@@ -415,6 +459,148 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
   interface_kit::ClearScripts();
   test_kit::CloseBox(window);
   Finish();
+}
+
+namespace {
+
+// The folder field's label and the labels of its marked items.
+std::string folderLabel(BWindow* window) {
+  std::string label;
+  if (window->Lock()) {
+    BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("Folder"));
+    if (field != nullptr) label = field->MenuItem()->Label();
+    window->Unlock();
+  }
+  return label;
+}
+
+std::vector<std::string> markedFolders(BWindow* window) {
+  std::vector<std::string> marked;
+  if (window->Lock()) {
+    BMenu* menu = dynamic_cast<BMenuField*>(window->FindView("Folder"))->Menu();
+    for (int32 i = 0; i < menu->CountItems(); i++)
+      if (menu->ItemAt(i)->IsMarked()) marked.push_back(menu->ItemAt(i)->Label());
+    window->Unlock();
+  }
+  return marked;
+}
+
+}  // namespace
+
+// "Other..." takes only a folder: a file answered to its panel changes
+// nothing; a folder on a listed volume becomes the folder, marks "Other..."
+// alone and chooses its volume; a folder on a volume the menu does not list
+// is refused with "Volume not found!" and the first folder comes back.
+// Choosing another volume gives up a folder of one's own; the same keeps it.
+TEST_F(InstallerLive, OtherTakesAFolderOnAListedVolumeOnly) {
+  ASSERT_EQ(0, run("mkdir -p " + dir.file("spare/Games") + " " + dir.file("passing/Inside")));
+  platform::FakeVolume spare, passing;
+  spare.folder = dir.file("spare");
+  spare.name = "Spare";
+  spare.capacity = spare.freeBytes = (off_t)1 << 30;
+  passing.folder = dir.file("passing");
+  passing.name = "Passing";
+  passing.flags = B_FS_HAS_ATTR;  // not persistent: never listed
+  passing.capacity = passing.freeBytes = (off_t)1 << 30;
+  const int32 spareDevice = platform::add_fake_volume(spare);
+  const int32 passingDevice = platform::add_fake_volume(passing);
+  ASSERT_GE(spareDevice, 0);
+  ASSERT_GE(passingDevice, 0);
+  test_kit::ScopedRecording recording;
+  Start();
+  BWindow* licence = test_kit::FindWindow("license", kWindowWait);
+  ASSERT_NE(nullptr, licence);
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(licence); }));
+  test_kit::TypeKey(licence, kRawEnter, 0, "\n");
+  BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
+  ASSERT_NE(nullptr, window);
+  ASSERT_TRUE(waitFor([&] { return !viewText(window, "spacefree").empty(); }));
+  EXPECT_EQ("apps", folderLabel(window));
+  EXPECT_EQ(std::vector<std::string>{"apps"}, markedFolders(window));
+  auto chooseOther = [&](const std::string& path) {
+    test_kit::ChooseMenuItem("Other...");
+    test_kit::Click(window, pointIn(window, "Folder", BPoint(60, 10)));
+    ASSERT_TRUE(waitFor([] { return !test_kit::ShownFilePanels().empty(); }));
+    ASSERT_TRUE(test_kit::AnswerFilePanel({path}));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  };
+  auto customFolder = [&] {
+    bool custom = false;
+    if (window->Lock()) {
+      custom = static_cast<InstallWindow*>(window)->CustomFolder();
+      window->Unlock();
+    }
+    return custom;
+  };
+
+  chooseOther(vol + "/Target/Demo/a.txt");
+  EXPECT_EQ("apps", folderLabel(window)) << "a file is no folder";
+  EXPECT_EQ(std::vector<std::string>{"apps"}, markedFolders(window));
+  EXPECT_FALSE(customFolder());
+
+  chooseOther(dir.file("spare/Games"));
+  EXPECT_TRUE(waitFor([&] { return folderLabel(window) == dir.file("spare/Games"); }));
+  EXPECT_EQ(std::vector<std::string>{"Other..."}, markedFolders(window));
+  EXPECT_TRUE(customFolder());
+  EXPECT_TRUE(
+      waitFor([&] { return viewText(window, "spacefree") == "1024.0 MB free on \"Spare\""; }));
+  EXPECT_EQ("Spare", markedVolume(window));
+  // The volume it is on, chosen again, keeps the folder.
+  test_kit::ChooseMenuItem("Spare");
+  test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(dir.file("spare/Games"), folderLabel(window));
+  EXPECT_TRUE(customFolder());
+  // Another volume gives it up for the first folder.
+  test_kit::ChooseMenuItem("Sandbox");
+  test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
+  EXPECT_TRUE(waitFor([&] { return folderLabel(window) == "apps"; }));
+  EXPECT_EQ(std::vector<std::string>{"apps"}, markedFolders(window));
+  EXPECT_FALSE(customFolder());
+  EXPECT_EQ("Sandbox", markedVolume(window));
+
+  // A volume chosen is judged at once: too little room is told.
+  platform::FakeVolume small = spare;
+  small.name = "Small";
+  small.freeBytes = 1024;
+  const int32 smallDevice = platform::add_fake_volume(small);
+  ASSERT_TRUE(waitFor([&] {
+    bool mounted = false;
+    if (window->Lock()) {
+      mounted = dynamic_cast<BMenuField*>(window->FindView("Volume"))->Menu()->FindItem("Small");
+      window->Unlock();
+    }
+    return mounted;
+  }));
+  test_kit::TakeAlertLog();
+  test_kit::AnswerAlert(0);
+  test_kit::ChooseMenuItem("Small");
+  test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
+  EXPECT_TRUE(waitFor([&] { return viewText(window, "spacefree") == "1 K free on \"Small\""; }));
+  std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(1u, alerts.size());
+  EXPECT_EQ("Cannot install on the volume \"Small\" because there is not enough free space.",
+            alerts[0].text);
+  test_kit::ChooseMenuItem("Sandbox");
+  test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
+  ASSERT_TRUE(waitFor([&] { return markedVolume(window) == "Sandbox"; }));
+  platform::remove_fake_volume(smallDevice);
+
+  test_kit::AnswerAlert(0);
+  chooseOther(dir.file("passing/Inside"));
+  EXPECT_TRUE(waitFor([&] { return folderLabel(window) == "apps"; }));
+  EXPECT_EQ(std::vector<std::string>{"apps"}, markedFolders(window));
+  EXPECT_FALSE(customFolder());
+  EXPECT_EQ("Sandbox", markedVolume(window));
+  alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(1u, alerts.size());
+  EXPECT_EQ("Volume not found!", alerts[0].text);
+
+  interface_kit::ClearScripts();
+  test_kit::CloseBox(window);
+  Finish();
+  platform::remove_fake_volume(passingDevice);
+  platform::remove_fake_volume(spareDevice);
 }
 
 TEST_F(InstallerLive, WithoutFolderChoiceTheFieldHidesAndTheVolumeRootIsUsed) {

@@ -21,8 +21,10 @@
 #include <AppHooks.h>
 #include <Application.h>
 #include <Bitmap.h>
+#include <Button.h>
 #include <ClockSource.h>
 #include <Errors.h>
+#include <Font.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <RadioButton.h>
@@ -660,6 +662,60 @@ TEST(LicenseView, ShowsStyledRunsAtMostAtSize72) {
     EXPECT_EQ(font.Size(), shown[i]) << "the run at " << i * 6;
   }
   window->Quit();
+}
+
+// The licence window as the install window waits for it: "Agree" and
+// "Disagree" where they stand, the plain text in the fixed font at 11, the
+// size held at 300 x 200 at least and the text rewrapped to a new width;
+// "Disagree" declines, "Agree" and Return do not.
+TEST(LicenseWindow, AgreeOrDisagreeEndsItAndOnlyDisagreeDeclines) {
+  const char* text = "You may use this program. You may not sell it.";
+  struct Answer {
+    const char* how;  // a button's view, or "return"
+    bool declined;
+  } answers[] = {{"cancel", true}, {"ok", false}, {"return", false}};
+  for (const Answer& a : answers) {
+    bool declined = !a.declined;
+    testsupport::BoundedThread waiting("the licence's wait", [&] {
+      LicenseWindow* licence = new LicenseWindow(text, &declined, (int32)strlen(text), nullptr, 0);
+      licence->Lock();
+      WaitForWindow(licence);
+    });
+    BWindow* window = test_kit::FindWindow("license", kWindowWait);
+    ASSERT_NE(nullptr, window) << a.how;
+    ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(BRect(0, 0, 600, 400), window->Bounds());
+    EXPECT_EQ(BRect(504, 360, 584, 384), window->FindView("ok")->Frame());
+    EXPECT_EQ(BRect(408, 360, 488, 384), window->FindView("cancel")->Frame());
+    EXPECT_STREQ("Agree", static_cast<BButton*>(window->FindView("ok"))->Label());
+    EXPECT_STREQ("Disagree", static_cast<BButton*>(window->FindView("cancel"))->Label());
+    auto* licenceText = static_cast<BTextView*>(window->FindView("licensetext"));
+    EXPECT_EQ(BRect(0, 0, 554, 328), licenceText->Bounds());
+    BFont font;
+    licenceText->GetFontAndColor(0, &font);
+    BFont fixed(be_fixed_font);
+    fixed.SetSize(11);
+    fixed.SetSpacing(B_BITMAP_SPACING);
+    EXPECT_TRUE(fixed == font);
+    window->Unlock();
+    if (a.how == std::string("cancel")) {
+      // Smaller than its limits: held at 300 x 200; the text follows.
+      test_kit::Resize(window, 250, 150);
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+      ASSERT_TRUE(window->Lock());
+      EXPECT_EQ(BRect(0, 0, 300, 200), window->Bounds());
+      EXPECT_EQ(licenceText->Bounds().InsetByCopy(3, 3), licenceText->TextRect());
+      EXPECT_FLOAT_EQ(300 - 16 - 14 - 16, licenceText->Bounds().Width());
+      window->Unlock();
+    }
+    if (a.how == std::string("return"))
+      test_kit::TypeKey(window, kRawEnter, 0, "\n");
+    else
+      test_kit::Click(window, centreOf(window, a.how));
+    EXPECT_TRUE(waiting.joinWithin(30)) << a.how << ": the window had not ended after 30 s";
+    EXPECT_EQ(a.declined, declined) << a.how;
+  }
 }
 
 namespace {

@@ -85,7 +85,15 @@ TEST(TreeItem, EditsKeepTheChildListAndItsLastChild) {
 
 namespace {
 
-// a (b (c), d), e, f (g) in a view of 300 x 60, indent 25: rows of 19.
+// An item that counts how often it is invoked.
+struct InvokedItem : TreeItem {
+  using TreeItem::TreeItem;
+  void Invoke() override { invoked++; }
+  int invoked = 0;
+};
+
+// a (b (c), d), e, f (g) in a view of 300 x 60, indent 25: rows of 19; e
+// counts its invocations.
 class TreeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,7 +101,8 @@ class TreeFixture : public ::testing::Test {
     tree = new TreeView(BRect(0, 0, 299, 59), "tree", "", nullptr, B_FOLLOW_ALL, 0);
     window->AddChild(tree);
     for (char c : std::string("abcdefg"))
-      items[c] = new TreeItem(std::string(1, c).c_str(), nullptr);
+      items[c] = c == 'e' ? new InvokedItem("e", nullptr)
+                          : new TreeItem(std::string(1, c).c_str(), nullptr);
     tree->AddItem(items['a']);
     items['a']->AddChild(items['b'], TreeItem::kAppend);
     items['b']->AddChild(items['c'], TreeItem::kAppend);
@@ -247,6 +256,23 @@ TEST(DarkenBitmap, LowersColoursButKeepsWhiteBlackAndTransparent) {
 
 TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
   Run();
+  // Lines redrawn below an open branch's own row still show its children:
+  // b's expander and label come back in lines 25 to 37 as they were.
+  test_kit::Capture whole, part;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &whole));
+  window->Lock();
+  tree->Invalidate(BRect(0, 25, 299, 37));
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(test_kit::ReadPixels(window, &part));
+  int shown = 0, changed = 0;
+  for (int32 y = 25; y <= 37; y++)
+    for (int32 x = 0; x < 300; x++) {
+      shown += whole.At(x, y) != whole.At(299, 37);
+      changed += part.At(x, y) != whole.At(x, y);
+    }
+  EXPECT_GT(shown, 20);
+  EXPECT_EQ(0, changed);
   // The expander of "a" closes its branch.
   test_kit::Click(window, BPoint(10, 9));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -309,6 +335,25 @@ TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
   test_kit::Click(window, BPoint(60, 57));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ("", Selected());
+  // A double click invokes the current row; on a row not yet current, or
+  // with Shift or Command held, it only makes the row current.
+  struct Press {
+    float y;
+    uint32 modifiers;
+    int32 clicks;
+    int invoked;
+  } presses[] = {{28, 0, 1, 0}, {28, 0, 2, 1},           {47, 0, 1, 1},
+                 {28, 0, 2, 1}, {28, B_SHIFT_KEY, 2, 1}, {28, B_COMMAND_KEY, 2, 1},
+                 {28, 0, 2, 2}};
+  for (const Press& p : presses) {
+    test_kit::Click(window, BPoint(120, p.y), B_PRIMARY_MOUSE_BUTTON, p.modifiers, p.clicks);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    EXPECT_EQ(p.invoked, static_cast<InvokedItem*>(items['e'])->invoked)
+        << p.y << " " << p.modifiers << " " << p.clicks;
+    EXPECT_EQ(p.y == 28 ? items['e'] : items['f'], tree->Current());
+    window->Unlock();
+  }
 }
 
 TEST_F(TreeFixture, BulkOperationsOpenSelectIndentAndScaleTheScrollBar) {
