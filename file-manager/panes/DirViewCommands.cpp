@@ -101,13 +101,15 @@ void DirView::Identify() {
   if (mode != MODE_LOCAL && mode != MODE_QUERY) return;
   std::vector<DirListItem*> rows = _OperationRows();
   if (rows.empty()) return;
+  // The parent row is never among the rows; the first row of query
+  // results is an entry like the others and is identified and redrawn too.
   for (DirListItem* row : rows) {
     const int32 index = IndexOf(row);
     BEntry entry(&row->ref, true);
     BPath target;
     if (entry.GetPath(&target) == B_OK) update_mime_info(target.Path(), 0, 1, 0);
     row->Update(&row->ref, dateFormat.c_str());
-    if (index > 0) InvalidateItem(index);
+    if (index >= 0) InvalidateItem(index);
   }
   if (Window() != nullptr) Window()->UpdateIfNeeded();
 }

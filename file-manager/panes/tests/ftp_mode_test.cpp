@@ -20,6 +20,7 @@
 namespace {
 
 using listtest::ListTest;
+using listtest::ScopedOperationRecorder;
 using listtest::WriteFile;
 
 // A remote tree: full paths ("/a/b") to folder or file, a current folder,
@@ -240,6 +241,157 @@ TEST_F(FtpMode, TheLayoutPutsTheButtonBesideTheHeaderAndTheLogAtTheBottom) {
       EXPECT_EQ(text, BRect(2, 2, bar.left - 1, 48));
       EXPECT_EQ(pane->statusView->TextRect(), BRect(2, 0, text.Width() - 2, 46));
     });
+  }
+}
+
+// An FTP pane's rows travel with its session (the password as a key that
+// this process turns back), folders and files by name; local entries
+// handed to it go up into its remote folder with its own session in place
+// of any connection fields they came with.
+TEST_F(FtpMode, RowsTravelWithTheSessionAndUploadsTakeThePanesOwn) {
+  Add({"/pub", "/pub/in"}, {"/pub/readme", "/pub/zz"});
+  remote.cwd = "/pub";
+  Open(data);
+  test_kit::ScopedRecording recording;
+  ScopedOperationRecorder recorder;
+  Ftp([&] { ASSERT_TRUE(pane->DoFtp("Fake.ftp")); });
+  ASSERT_EQ(Names(), (std::vector<std::string>{"..", "in", "readme", "zz"}));
+  auto text = [](const BMessage& m, const char* field, int32 i = 0) {
+    const char* value = nullptr;
+    return m.FindString(field, i, &value) == B_OK ? std::string(value) : std::string("-");
+  };
+  auto port = [](const BMessage& m) {
+    int32 value = -1;
+    m.FindInt32("Port", &value);
+    return value;
+  };
+  auto password = [&](const BMessage& m) {
+    std::string clear;
+    return FindCredential(text(m, "Password").c_str(), &clear) ? clear : std::string("-");
+  };
+  std::unique_ptr<BMessage> rows;
+  Locked([&] {
+    list->Select(list->FindItem("zz"));
+    rows.reset(list->GetRefMsg(-1, B_SIMPLE_DATA));
+  });
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->what, MSG_FTP_ITEMS);
+  EXPECT_EQ(text(*rows, "Host"), "h");
+  EXPECT_EQ(text(*rows, "User"), "u");
+  EXPECT_NE(text(*rows, "Password"), "p");
+  EXPECT_EQ(password(*rows), "p");
+  EXPECT_EQ(text(*rows, "FtpPath"), "/pub");
+  EXPECT_EQ(text(*rows, "FtpFile"), "zz");
+  EXPECT_EQ(text(*rows, "FtpDir"), "-");
+  EXPECT_EQ(port(*rows), 21);
+  EXPECT_EQ(text(*rows, "From"), "ftp: /pub");
+  // Marked rows, folder and file, in the order they stand.
+  Locked([&] {
+    list->Select(list->FindItem("in"));
+    list->ToggleMark(list->FindItem("in"));
+    list->ToggleMark(list->FindItem("readme"));
+    rows.reset(list->GetRefMsg(-1, B_SIMPLE_DATA));
+  });
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(text(*rows, "FtpDir"), "in");
+  EXPECT_EQ(text(*rows, "FtpDir", 1), "-");
+  EXPECT_EQ(text(*rows, "FtpFile"), "readme");
+  EXPECT_EQ(text(*rows, "FtpFile", 1), "-");
+
+  // An upload: "refs" kept, the connection fields the pane's own.
+  WriteFile(data + "/up", 3);
+  BMessage handed(B_SIMPLE_DATA);
+  entry_ref up;
+  ASSERT_EQ(get_ref_for_path((data + "/up").c_str(), &up), B_OK);
+  handed.AddRef("refs", &up);
+  for (const char* field : {"Session", "Host", "User", "Password", "FtpPath"})
+    handed.AddString(field, "elsewhere");
+  handed.AddInt32("Port", 2121);
+  handed.AddString("From", data.c_str());
+  Locked([&] { list->MessageReceived(&handed); });
+  auto started = recorder.Take();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].title, "Upload");
+  EXPECT_EQ(started[0].destination, "/pub");
+  const BMessage& upload = started[0].message;
+  entry_ref ref;
+  EXPECT_EQ(upload.FindRef("refs", &ref), B_OK);
+  EXPECT_EQ(ref, up);
+  const struct {
+    const char* field;
+    std::string value;
+  } fields[] = {{"Session", "Fake"}, {"Host", "h"}, {"User", "u"}, {"FtpPath", "/pub"}};
+  for (const auto& f : fields) {
+    EXPECT_EQ(text(upload, f.field), f.value) << f.field;
+    EXPECT_EQ(text(upload, f.field, 1), "-") << f.field;
+  }
+  EXPECT_EQ(password(upload), "p");
+  EXPECT_EQ(text(upload, "Password", 1), "-");
+  EXPECT_EQ(port(upload), 21);
+  int32 ports = 0;
+  type_code type;
+  EXPECT_EQ(upload.GetInfo("Port", &type, &ports), B_OK);
+  EXPECT_EQ(ports, 1);
+}
+
+// Deleting remote rows: files and empty folders go at once, a folder that
+// is not empty asks again, and its Cancel keeps it while the other rows
+// still go; the rows are listed anew and no row stays marked.
+TEST_F(FtpMode, DeletingRemoteRowsAsksAgainForAFolderThatIsNotEmpty) {
+  Add({"/full", "/empty", "/other"}, {"/full/x", "/f"});
+  Open(data);
+  test_kit::ScopedRecording recording;
+  Ftp([&] { ASSERT_TRUE(pane->DoFtp("Fake.ftp")); });
+  const struct {
+    std::vector<int32> answers;
+    std::vector<std::string> left;
+  } rounds[] = {
+      {{1, 0}, {"/full", "/full/x", "/other"}},
+      {{1, 1}, {"/other"}},
+  };
+  for (const auto& r : rounds) {
+    Locked([&] {
+      for (const char* name : {"full", "empty", "f"})
+        if (list->FindItem(name) >= 0) list->ToggleMark(list->FindItem(name));
+    });
+    for (int32 answer : r.answers) test_kit::AnswerAlert(answer);
+    Ftp([&] {
+      list->Trash();
+      EXPECT_TRUE(list->markedList.empty()) << "the marks go while the server is asked";
+    });
+    auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1].title, "Sir?");
+    EXPECT_EQ(alerts[1].text, "The directory is not empty are you sure you want to delete it?");
+    EXPECT_EQ(alerts[1].labels, (std::vector<std::string>{"Cancel", "Delete"}));
+    EXPECT_EQ(Left(), r.left);
+    std::vector<std::string> rows;
+    for (const std::string& path : r.left) {
+      if (Remote::Parent(path) == "/") rows.push_back(path.substr(1));
+    }
+    EXPECT_EQ(Names(), rows);
+    Locked([&] { EXPECT_TRUE(list->markedList.empty()); });
+  }
+  // F3 cannot view a remote file: with a row selected it says so and
+  // leaves the row as it was, with none it does nothing.
+  test_kit::Focus(window);
+  for (bool selected : {false, true}) {
+    Locked([&] {
+      list->DeselectAll();
+      if (selected) list->Select(list->FindItem("other"));
+      list->MakeFocus(true);
+    });
+    if (selected) test_kit::AnswerAlert(0);
+    test_kit::PressFunctionKey(window, 3);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"other"}));
+    auto alerts = test_kit::TakeAlertLog();
+    const std::vector<std::string> texts =
+        selected ? std::vector<std::string>{"Sorry can't view a file on an FTP server."}
+                 : std::vector<std::string>{};
+    std::vector<std::string> shown;
+    for (const auto& alert : alerts) shown.push_back(alert.text);
+    EXPECT_EQ(shown, texts);
   }
 }
 

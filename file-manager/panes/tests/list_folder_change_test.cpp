@@ -2,8 +2,9 @@
 // notices still queued for the folder just left (real changes by
 // coreutils while the key that leaves it waits) never make, change or
 // remove rows of the new listing; a file written under a temporary name
-// and renamed into place shows; and the delete keys, the editor and the
-// operation keys never take an entry outside the listed folder.
+// and renamed into place shows; and the delete keys, the editor, the
+// viewer and the operation keys never take an entry outside the listed
+// folder.
 #include "listwindow.h"
 
 #include "EditControl.h"
@@ -396,6 +397,7 @@ TEST_F(FolderChangeTest, ANewFolderMadeFromTheListLosesNoNoticeOfOthers) {
 // or Enter act on it.
 TEST_F(FolderChangeTest, ARowOfAnotherFolderTakesNoCommand) {
   ScopedOperationRecorder recorder;
+  ScopedViewerRecorder viewer;
   test_kit::ScopedRecording recording;
   Fixture("stray-row");
   Locked([&] {
@@ -411,6 +413,7 @@ TEST_F(FolderChangeTest, ARowOfAnotherFolderTakesNoCommand) {
   const std::function<void()> commands[] = {
       [&] { test_kit::PressFunctionKey(window, 8); },
       [&] { test_kit::TypeKey(window, kRawDelete, 0, "\x7f"); },
+      [&] { test_kit::PressFunctionKey(window, 3); },
       [&] { test_kit::PressFunctionKey(window, 4); },
       [&] { test_kit::PressFunctionKey(window, 5); },
       [&] { test_kit::PressFunctionKey(window, 6); },
@@ -425,6 +428,7 @@ TEST_F(FolderChangeTest, ARowOfAnotherFolderTakesNoCommand) {
   EXPECT_TRUE(recorder.Take().empty());
   EXPECT_TRUE(recording.TakeLaunches().empty());
   EXPECT_TRUE(window->Take(B_SIMPLE_DATA).empty());
+  EXPECT_TRUE(ScopedViewerRecorder::Opened().empty());
   Locked([&] {
     std::unique_ptr<BMessage> message(list->GetRefMsg(-1, B_SIMPLE_DATA));
     EXPECT_EQ(message, nullptr);

@@ -15,28 +15,6 @@
 namespace listtest {
 namespace {
 
-// While it lives, the files the panes open in the viewer are recorded
-// with the viewer's frame.
-class ScopedViewerRecorder {
- public:
-  ScopedViewerRecorder() { SetListerOpener(Record); }
-  ~ScopedViewerRecorder() {
-    SetListerOpener(nullptr);
-    Opened().clear();
-  }
-  ScopedViewerRecorder(const ScopedViewerRecorder&) = delete;
-  ScopedViewerRecorder& operator=(const ScopedViewerRecorder&) = delete;
-
-  // Called on the window's thread, read after the window is idle.
-  static std::vector<std::pair<BRect, std::string>>& Opened() {
-    static std::vector<std::pair<BRect, std::string>> opened;
-    return opened;
-  }
-
- private:
-  static void Record(BRect frame, const char* path) { Opened().emplace_back(frame, path); }
-};
-
 // Rows "..", "zdir", "bar", "baz", "foo" in `data`; operations and alerts
 // are recorded.
 class OperationsTest : public ListTest {
@@ -291,6 +269,8 @@ TEST_F(OperationsTest, ManyRowsAreCountedInsteadOfListed) {
 }
 
 TEST_F(OperationsTest, TheEditorStartsOncePerSelectedFileAndNeverForAFolder) {
+  // Keys reach the active window only.
+  test_kit::Focus(window);
   for (const char* name : {"foo", "zdir"}) {
     Locked([&] {
       list->Select(list->FindItem(name));
@@ -314,18 +294,94 @@ TEST_F(OperationsTest, TheEditorStartsOncePerSelectedFileAndNeverForAFolder) {
   Locked([&] { list->mode = MODE_LOCAL; });
 }
 
+// Query results have no parent row: their first row is edited (in the
+// editor found by its path), identified and deleted like any other, and
+// never shown in the viewer.
+TEST_F(OperationsTest, AQueryPaneEditsAndDeletesItsFirstRow) {
+  Locked([&] {
+    BMessage results(MSG_QUERY_RESULTS);
+    for (const char* name : {"bar", "foo"}) {
+      entry_ref ref;
+      EXPECT_EQ(get_ref_for_path((data + "/" + name).c_str(), &ref), B_OK);
+      results.AddRef("ref", &ref);
+    }
+    results.AddString("QueryString", "name == *");
+    list->Clear();
+    list->Populate(&results);
+    ASSERT_EQ(list->mode, MODE_QUERY);
+    ASSERT_EQ(list->RowAt(0)->name, data + "/bar");
+    list->Select(0);
+    list->MakeFocus(true);
+  });
+  test_kit::Focus(window);
+  // The editor by its path, where the system has it there.
+  const std::string editor = platform::native_folders().apps + "/apps/StyledEdit";
+  Shell("mkdir -p " + testsupport::shellQuote(editor.substr(0, editor.rfind('/'))));
+  ASSERT_TRUE(testsupport::writeFile(editor, "#!/bin/sh\n"));
+  ASSERT_EQ(chmod(editor.c_str(), 0755), 0);
+  test_kit::PressFunctionKey(window, 4);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  auto launches = recording.TakeLaunches();
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0], (std::vector<std::string>{editor, data + "/bar"}));
+  // F3 gives the first row its type, and the row its new icon at once,
+  // and opens no viewer on a query.
+  ASSERT_TRUE(testsupport::writeFile(data + "/bar", "plain words\n"));
+  auto iconPixels = [&] {
+    std::vector<uint32> pixels;
+    BPoint corner;
+    Locked([&] {
+      corner = list->ConvertToScreen(list->ItemFrame(0).LeftTop()) - window->Frame().LeftTop();
+    });
+    for (int y = 0; y < 19; y++)
+      for (int x = 0; x < 20; x++)
+        pixels.push_back(test_kit::PixelAt(window, corner.x + x, corner.y + y));
+    return pixels;
+  };
+  const std::vector<uint32> untyped = iconPixels();
+  ScopedViewerRecorder viewer;
+  test_kit::PressFunctionKey(window, 3);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_NE(iconPixels(), untyped);
+  BNode node((data + "/bar").c_str());
+  BNodeInfo info(&node);
+  char type[256] = "";
+  info.GetType(type);
+  EXPECT_STREQ(type, "text/plain");
+  EXPECT_TRUE(ScopedViewerRecorder::Opened().empty());
+  test_kit::AnswerAlert(1);
+  Locked([&] { list->Trash(); });
+  EXPECT_EQ(test_kit::TakeAlertLog().size(), 1u);
+  auto started = recorder.Take();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].title, "Delete");
+  entry_ref ref;
+  ASSERT_EQ(started[0].message.FindRef("refs", &ref), B_OK);
+  EXPECT_STREQ(ref.name, "bar");
+}
+
 TEST_F(OperationsTest, F3GivesTheMarkedFilesTheirTypesAndViewsTheSelectedOne) {
   ScopedViewerRecorder viewer;
   // The signature and header of a 1 x 1 picture, enough to sniff.
   const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
   ASSERT_TRUE(testsupport::writeFile(data + "/picture", std::string(png, sizeof png - 1)));
   ASSERT_TRUE(testsupport::writeFile(data + "/words", "plain words\n"));
+  // A file that has a type keeps it, and a folder's files are left alone.
+  ASSERT_TRUE(testsupport::writeFile(data + "/typed", std::string(png, sizeof png - 1)));
+  {
+    BNode node((data + "/typed").c_str());
+    ASSERT_EQ(BNodeInfo(&node).SetType("text/x-kept"), B_OK);
+  }
+  ASSERT_TRUE(testsupport::writeFile(data + "/zdir/inner", "plain words\n"));
+  // A link's row types the file it names.
+  ASSERT_TRUE(testsupport::writeFile(data + "/target", std::string(png, sizeof png - 1)));
+  ASSERT_EQ(symlink("target", (data + "/pointer").c_str()), 0);
   test_kit::PressFunctionKey(window, 2);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   Locked([&] {
     list->EmptyMarked();
-    list->ToggleMark(list->FindItem("picture"));
-    list->ToggleMark(list->FindItem("words"));
+    for (const char* name : {"picture", "words", "typed", "zdir", "pointer"})
+      list->ToggleMark(list->FindItem(name));
     list->Select(list->FindItem("foo"));
     list->MakeFocus(true);
   });
@@ -335,13 +391,14 @@ TEST_F(OperationsTest, F3GivesTheMarkedFilesTheirTypesAndViewsTheSelectedOne) {
   const struct {
     const char* name;
     const char* type;  // "" for none
-  } cases[] = {{"picture", "image/png"}, {"words", "text/plain"}, {"foo", ""}};
+  } cases[] = {{"picture", "image/png"}, {"words", "text/plain"}, {"typed", "text/x-kept"},
+               {"zdir/inner", ""},       {"target", "image/png"}, {"foo", ""}};
   for (const auto& c : cases) {
     BNode node((data + "/" + c.name).c_str());
     BNodeInfo info(&node);
     char type[256] = "";
     info.GetType(type);
-    EXPECT_STREQ(type, c.type) << c.name << ": only marked rows are identified";
+    EXPECT_STREQ(type, c.type) << c.name;
   }
   ASSERT_EQ(ScopedViewerRecorder::Opened().size(), 1u);
   EXPECT_EQ(ScopedViewerRecorder::Opened()[0].first, BRect(50, 50, 300, 500));

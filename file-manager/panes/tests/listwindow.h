@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace listtest {
@@ -69,6 +70,28 @@ class ScopedOperationRecorder {
     std::lock_guard<std::mutex> lock(Mutex());
     Log().push_back({title, destination, *message});
   }
+};
+
+// While it lives, the files the panes open in the viewer are recorded
+// with the viewer's frame.
+class ScopedViewerRecorder {
+ public:
+  ScopedViewerRecorder() { SetListerOpener(Record); }
+  ~ScopedViewerRecorder() {
+    SetListerOpener(nullptr);
+    Opened().clear();
+  }
+  ScopedViewerRecorder(const ScopedViewerRecorder&) = delete;
+  ScopedViewerRecorder& operator=(const ScopedViewerRecorder&) = delete;
+
+  // Called on the window's thread, read after the window is idle.
+  static std::vector<std::pair<BRect, std::string>>& Opened() {
+    static std::vector<std::pair<BRect, std::string>> opened;
+    return opened;
+  }
+
+ private:
+  static void Record(BRect frame, const char* path) { Opened().emplace_back(frame, path); }
 };
 
 // Keeps a copy of every message the window handles itself.
