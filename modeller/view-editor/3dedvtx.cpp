@@ -180,7 +180,10 @@ static void selectOnly(const grObjDef *view, int v) {
   vertexText(view, VERTEX_TEXT, &first->obj->mesh, v);
 }
 
-/* 'm': the first entry's vertex moved to a typed position. */
+/* 'm': the first entry's vertex moved to a typed position. A field left
+   unreadable keeps its coordinate rather than sending the vertex to 0, and
+   the faces around the vertex take their new planes at once, as after a
+   drag: stale planes would mislead the picking and the shading. */
 static void typedPosition(const grObjDef *view) {
   ed3dPickKeepFirst();
   selected3dDef *first = ed3dPickFirst();

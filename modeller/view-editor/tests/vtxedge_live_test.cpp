@@ -1,8 +1,10 @@
 // The vertex and edge tools in four 3D views of a window on the real port
 // layer, headless, driven by injected mouse and keys: rubber-band selecting
 // the left vertices of a cube, the move tool chosen from the vertex popup
-// and a drag, a position typed into the "Vertex Position" dialog (an
-// unreadable field left as it was), a plane picked through three vertices
+// and a drag, a position typed into the "Vertex Position" dialog for the
+// first of the selected vertices (the others dropped, one undo step, an
+// unreadable field left as it was, the faces around given their new planes
+// and the object its new bounds at once), a plane picked through three vertices
 // and a vertex moved parallel to it in the side view, an edge added across
 // a face, a vertex inserted on an edge, a vertex bevelled and a typed
 // position of the move tool splitting the faces it bends, admesh judging
@@ -13,6 +15,8 @@
 // plane picking by three vertices, 'o' is its Ok, 'e' the add-edge tool,
 // 'a' the add-vertex tool, 'b' the vertex bevel, 'x' the edge extrusion.
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "3dededge.h"
@@ -25,7 +29,10 @@
 #include "livetest.h"
 #include "liveviews.h"
 #include "meshtest.h"
+#include "modlog.h"
 #include "peer.h"
+#include "rc.h"
+#include "tempdir.h"
 #include "undo3d.h"
 
 using namespace livetest;
@@ -58,6 +65,21 @@ int toolKeys(int key) {
   }
 }
 
+// The faces whose normal or distance differ from those recomputed from their
+// corners: planes left behind by a change of the vertices.
+int stalePlanes(const obj3dDef *mesh) {
+  obj3dDef *copy = dupObj3d(mesh);
+  initObj3dNormal(copy);
+  int stale = 0;
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    const vector3d &n = mesh->faces[f].normal.local, &m = copy->faces[f].normal.local;
+    stale += fabsf(n.x - m.x) > 1e-5f || fabsf(n.y - m.y) > 1e-5f || fabsf(n.z - m.z) > 1e-5f ||
+             fabsf(mesh->faces[f].D - copy->faces[f].D) > 1e-3f;
+  }
+  freeObj3d(copy);
+  return stale;
+}
+
 // Replaces the text of the focused field of a dialog and moves to the next.
 void replaceField(BWindow *dialog, const char *text) {
   retype(dialog, 12, text);
@@ -65,7 +87,32 @@ void replaceField(BWindow *dialog, const char *text) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
 }
 
-class VertexEdgeLive : public LiveViewsTest {};
+// The live views with the modeller log opened in a folder of the test's own.
+class VertexEdgeLive : public LiveViewsTest {
+ protected:
+  void SetUp() override {
+    LiveViewsTest::SetUp();
+    savedResource_ = edit3dResource;
+    edit3dResource = newResourceTable(8);
+    resourceTableAddElem(edit3dResource, newStringResource("logFile", dir_.path().c_str()));
+    initModelerLogFile();
+  }
+  void TearDown() override {
+    closeModelerLogFile();
+    freeResourceTable(edit3dResource);
+    edit3dResource = savedResource_;
+    LiveViewsTest::TearDown();
+  }
+  std::vector<std::string> logLines() {
+    std::ifstream in(dir_.file("modeler.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  testsupport::TempDir dir_;
+  resourceTableDef *savedResource_ = nullptr;
+};
 
 TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
   REQUIRE_TOOL("admesh", "admesh");
@@ -86,8 +133,12 @@ TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
   vector3d dragged[4], typed{}, parallel{};
   int actionAfterPlane = -1, edgeFaces = 0, addedPoints = 0, bevelFaces = 0;
   AdmeshReport edgeJudged, addJudged, bevelJudged, typedJudged;
-  vector3d typedCorner{};
-  int facesBeforeTyped = 0, stepsBeforeTyped = 0, typedFaces = 0, typedSteps = 0;
+  vector3d typedCorner{}, typedMax{};
+  std::vector<int> typedSelection;
+  int typedVertexSteps = 0;
+  std::string typedLabel;
+  float typedRadius = 0, freshRadius = -1;
+  int facesBeforeTyped = 0, stepsBeforeTyped = 0, typedFaces = 0, typedSteps = 0, typedStale = -1;
   runViews("Vertex tools", toolKeys, [&](BWindow *w) {
     savePicture(w, "vertices_start.png");
     // the left vertices (x = -40 at pixel 160 of view 1)
@@ -98,9 +149,16 @@ TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
     dragIn(w, 160, 240, 140, 240);    // all four 20 to the left
     for (int i = 0; i < 4; i++) dragged[i] = cube->mesh.points[2 * i].local;
     savePicture(w, "vertices_moved.png");
-    // vertex 1 alone, then its position typed: x 50, y kept, z unreadable
+    // vertex 1 joins the left ones at the front with Shift; its position
+    // typed: x 50, y kept, z unreadable
     choosePopupItem(w, 300, 300, 2);  // "Select vertices tool"
-    clickIn(w, 240, 240);
+    const uint32 shift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+    test_kit::SetModifiers(shift);
+    test_kit::MouseMove(w, at(240, 240), shift);
+    test_kit::Click(w, at(240, 240), B_PRIMARY_MOUSE_BUTTON, shift);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    test_kit::SetModifiers(0);
+    int stepsBeforeVertexTyped = edit3d.undoCount;
     typeKey(w, "m");
     BWindow *ask = dialog("Vertex Position");
     ASSERT_NE(ask, nullptr);
@@ -110,6 +168,16 @@ TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
     test_kit::Click(ask, at(150, 117));  // Ok
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     typed = cube->mesh.points[1].local;
+    typedStale = stalePlanes(&cube->mesh);
+    typedSelection = selectedIndexes();
+    typedVertexSteps = edit3d.undoCount - stepsBeforeVertexTyped;
+    typedLabel = edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS].label;
+    typedMax = cube->max.local;
+    obj3dDef *sphere = dupObj3d(&cube->mesh);
+    initObj3dBoundingSphere(sphere);
+    typedRadius = cube->mesh.sphereRadii[0];
+    freshRadius = sphere->sphereRadii[0];
+    freeObj3d(sphere);
     savePicture(w, "vertices_typed.png");
     // vertex 2 moved parallel to the plane through vertices 0, 1 and 2
     clickIn(w, 140, 160);
@@ -171,6 +239,12 @@ TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
   EXPECT_FLOAT_EQ(typed.x, 50);
   EXPECT_FLOAT_EQ(typed.y, -40);
   EXPECT_FLOAT_EQ(typed.z, -40) << "an unreadable answer keeps the coordinate";
+  EXPECT_EQ(typedStale, 0) << "the side face bent by the typed vertex takes its new plane at once";
+  EXPECT_EQ(typedSelection, std::vector<int>{1}) << "typing drops all entries but the first";
+  EXPECT_EQ(typedVertexSteps, 1);
+  EXPECT_EQ(typedLabel, "Move vertex");
+  EXPECT_FLOAT_EQ(typedMax.x, 50) << "the object's corner follows the typed vertex";
+  EXPECT_FLOAT_EQ(typedRadius, freshRadius) << "the bounding sphere follows the typed vertex";
   EXPECT_EQ(actionAfterPlane, actionVertexMoveParallel);
   EXPECT_EQ(afterPlane, std::vector<int>{2});
   // the drag of 20 along z and 10 along y keeps only y
@@ -191,6 +265,35 @@ TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
   EXPECT_EQ(typedSteps, 1);
   EXPECT_ADMESH_CLOSED_OUTWARDS(typedJudged);
   ed3ddrawVtxResetDrag();
+}
+
+TEST_F(VertexEdgeLive, APositionTypedForVertexZeroOfAPrimitiveMakesItAnEditedMesh) {
+  ed3ddrawVtxResetDrag();
+  ed3ddrawVtxRegister();
+  editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(40));
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindVertex;
+  edit3d.action = actionVertexSelect;
+  addElem(&edit3d.selection, newSelected3d(cube));  // vertex 0
+  uint32 onNewEdge = 0, background = 0;
+  runViews("Typed vertex 0", toolKeys, [&](BWindow *w) {
+    test_kit::MouseMove(w, at(300, 300));
+    typeKey(w, "m");
+    BWindow *ask = dialog("Vertex Position");
+    ASSERT_NE(ask, nullptr);
+    replaceField(ask, "-55");
+    test_kit::Click(ask, at(150, 117));  // Ok
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    // view 1 shows the edge to vertex 1 from the new x (pixel 145) at once
+    onNewEdge = test_kit::PixelAt(w, 150, 240);
+    background = test_kit::PixelAt(w, 100, 100);
+  });
+  EXPECT_NE(onNewEdge, background) << "the views are redrawn with the vertex where it was typed";
+  EXPECT_FLOAT_EQ(cube->mesh.points[0].local.x, -55);
+  EXPECT_FLOAT_EQ(cube->mesh.points[0].local.y, -40);
+  EXPECT_EQ(cube->csg3d.id, CSG_MESH) << "the cube is no longer rebuilt from its parameters";
+  std::vector<std::string> log = logLines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "vertex: move to  (-55, -40, -40)"), log.end());
 }
 
 TEST_F(VertexEdgeLive, ANumberTypedAfterEnterIsClampedForEdgesAndVerticesAndRefusedForFaces) {
