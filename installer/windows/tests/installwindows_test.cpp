@@ -23,6 +23,7 @@
 #include <Bitmap.h>
 #include <Button.h>
 #include <ClockSource.h>
+#include <Control.h>
 #include <Errors.h>
 #include <Font.h>
 #include <InterfaceDefs.h>
@@ -30,6 +31,7 @@
 #include <RadioButton.h>
 #include <Screen.h>
 #include <StatusBar.h>
+#include <StringView.h>
 #include <TextView.h>
 #include <Volume.h>
 #include <Window.h>
@@ -862,6 +864,106 @@ TEST(ChoiceWindows, CloseBoxCancelsReturnContinuesAndTheDeleteBoxIsRead) {
     EXPECT_EQ(go, !cancel);
     EXPECT_EQ(remove, cancel);
   }
+}
+
+namespace {
+
+// The first view below `at` whose name, control label or shown text is
+// `key`.
+BView* findView(BView* at, const std::string& key) {
+  for (int32 i = 0; at != nullptr && i < at->CountChildren(); i++) {
+    BView* child = at->ChildAt(i);
+    const BControl* control = dynamic_cast<BControl*>(child);
+    const BStringView* line = dynamic_cast<BStringView*>(child);
+    const BTextView* text = dynamic_cast<BTextView*>(child);
+    if ((child->Name() != nullptr && key == child->Name()) ||
+        (control != nullptr && control->Label() != nullptr && key == control->Label()) ||
+        (line != nullptr && line->Text() != nullptr && key == line->Text()) ||
+        (text != nullptr && key == text->Text()))
+      return child;
+    if (BView* found = findView(child, key)) return found;
+  }
+  return nullptr;
+}
+
+struct Placed {
+  std::string key;
+  BRect frame;  // in its parent's coordinates
+};
+
+void expectPlaced(BWindow* window, const std::vector<Placed>& layout, const char* what) {
+  for (const Placed& placed : layout) {
+    BView* view = findView(window->ChildAt(0), placed.key);
+    if (view == nullptr) {
+      ADD_FAILURE() << what << ": no view \"" << placed.key << "\"";
+      continue;
+    }
+    EXPECT_EQ(placed.frame, view->Frame()) << what << ": " << placed.key;
+  }
+}
+
+}  // namespace
+
+// The three question windows of an install, their controls where they
+// stand and the replace choices worded by the kind of conflict.
+TEST(QuestionWindows, PlaceTheirControlsAndWordTheReplaceChoicesByKind) {
+  struct Kind {
+    uint8 kind;
+    const char *replace, *rename;
+  } kinds[] = {
+      {0, "Replace existing item", "Rename existing item"},
+      {1, "Replace newer version with older", "Rename newer version and install older"},
+      {2, "Replace newer item with older", "Rename newer item and install older"},
+      {3, "Replace newer item with older", "Rename newer item and install older"},
+      {4, "Replace existing item", "Rename existing item"},
+  };
+  for (const Kind& k : kinds) {
+    int32 choice = 2;
+    bool dontAsk = false;
+    ReplaceDialog* dialog = new ReplaceDialog(&choice, &dontAsk, "\"a\" exists.", k.kind);
+    EXPECT_EQ(BRect(0, 0, 300, 230), dialog->Bounds());
+    expectPlaced(dialog,
+                 {{"\"a\" exists.", BRect(51, 10, 290, 62)},
+                  {"radiobox", BRect(10, 70, 290, 160)},
+                  {k.replace, BRect(12, 20, 268, 40)},
+                  {k.rename, BRect(12, 40, 268, 60)},
+                  {"Skip this item", BRect(12, 60, 268, 80)},
+                  {"Don't ask again, use this current setting", BRect(10, 168, 290, 182)},
+                  {"Continue Install", BRect(168, 194, 288, 218)},
+                  {"Cancel Install", BRect(28, 194, 148, 218)}},
+                 "replace dialog");
+    dialog->Quit();
+  }
+
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("one"), "1"));
+  bool go = false;
+  entry_ref chosen;
+  FindChoiceWind* chooser = new FindChoiceWind({dir.file("one")}, &go, &chosen, "Tool");
+  EXPECT_EQ(BRect(0, 0, 420, 220), chooser->Bounds());
+  expectPlaced(chooser,
+               {{"Continue", BRect(329, 186, 404, 212)},
+                {"Cancel", BRect(219, 186, 294, 212)},
+                {"Tool returned multiple search results.", BRect(12, 8, 408, 24)},
+                {"Select the location where you would like to install:", BRect(12, 22, 408, 38)}},
+               "chooser");
+  chooser->Quit();
+
+  bool remove = false;
+  RList<ArchivePatchItem*> patches;
+  PatchInfoWind* patching = new PatchInfoWind(&patches, &go, &remove);
+  EXPECT_EQ(BRect(0, 0, 360, 270), patching->Bounds());
+  expectPlaced(patching,
+               {{"continuebutton", BRect(269, 232, 344, 258)},
+                {"cancelbutton", BRect(159, 232, 234, 258)},
+                {"deleteoriginals", BRect(16, 206, 216, 220)},
+                {"label", BRect(16, 12, 344, 28)}},
+               "patching status");
+  EXPECT_STREQ("Patches will be applied to the following:",
+               static_cast<BStringView*>(patching->FindView("label"))->Text());
+  EXPECT_STREQ("Delete Original Files",
+               static_cast<BControl*>(patching->FindView("deleteoriginals"))->Label());
+  patching->Quit();
 }
 
 TEST(WindowAsker, ChoosesALocationByIndexOrCancels) {
