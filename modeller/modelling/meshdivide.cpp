@@ -119,6 +119,9 @@ listDef *divideFaces(obj3dDef *object, listDef *faces) {
     centreOf(object, face, 1, &centre);
     raiseAbove(result, f, k - 1);
     raiseAbove(node->next, f, k - 1);
+    /* The quadrangles keep the divided face's colour, material, rasteriser
+       and texture, as every other face edit does: made as blank faces, a
+       division would repaint the faces and lose their texture placement. */
     face3dDef *quads = (face3dDef *)gMalloc((int)sizeof(face3dDef) * k);
     for (int q = 0; q < k; q++) {
       int j = 2 * q;
