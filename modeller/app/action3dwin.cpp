@@ -194,6 +194,7 @@ typedef struct {
 } morphToolDef;
 static const morphToolDef morphFaceTools[] = {{32, 0}, {41, 1}};
 static const morphToolDef morphEditTools[] = {{48, 0}, {49, 2}, {50, 3}, {54, 4}, {56, 5}, {58, 1}, {59, 6}, {60, 7}};
+#define NB_MORPH_TOOLS(map) ((int)(sizeof(map) / sizeof((map)[0])))
 
 /* Current tool for morphAction in a map; an unknown value becomes the map's
    first and tool 0. */
@@ -395,8 +396,8 @@ int changeActionCallback(void) {
   toolTableId tableId = row->table;
   int current = row->current;
   if (row->kind == rowShapePoints && !edit3d.shapeClosed) tableId = toolsCurve2dPtOpen;
-  if (row->kind == rowMorphFace) current = morphCurrent(morphFaceTools, 2);
-  if (row->kind == rowMorphEdit) current = morphCurrent(morphEditTools, 8);
+  if (row->kind == rowMorphFace) current = morphCurrent(morphFaceTools, NB_MORPH_TOOLS(morphFaceTools));
+  if (row->kind == rowMorphEdit) current = morphCurrent(morphEditTools, NB_MORPH_TOOLS(morphEditTools));
   if (row->kind == rowTextureProj && !edit3d.projection && edit3d.projObj && edit3d.projObj->nbTextureProjections > 0)
     edit3d.projection = edit3d.projObj->textureProjections[0];
   if (row->message) modelerSetMessage(row->message);

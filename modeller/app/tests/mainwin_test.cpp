@@ -378,6 +378,13 @@ TEST_F(ActionSwitchTest, EachRowShowsItsTabsToolsAndSelectionKind) {
   apply(actionDeformSelect);
   EXPECT_EQ(edit3d.selection, nullptr);
   EXPECT_EQ(edit3d.selectKind, selKindVertex);
+
+  // A family that registered no table shows no tool.
+  toolTables[toolsView3d].table = nullptr;
+  apply(actionViewRotateLeftRight);
+  EXPECT_EQ(win3d.funcBox.nbTools, 0);
+  EXPECT_EQ(win3d.funcBox.selected, 0);
+  EXPECT_STREQ(win3d.toolBox.tools[0].tip, "view");
 }
 
 TEST_F(ActionSwitchTest, MorphToolsResetAnUnknownMorphActionAndRowsWriteTheirMessage) {
@@ -539,6 +546,11 @@ TEST_F(ActionSwitchTest, ToolsCarryTheirShortcutLettersUnlessHidden) {
   expectLetter(last, 25, 0x9F9F9F);  // z
   EXPECT_EQ(objectIcons[0]->pixels[31 * 32 - 2], 0x202020) << "the table's icon is not drawn on";
 
+  // A tool past the eighteenth has no letter left for it.
+  rasterDef *past = modelerToolButtonImage(objectIcons[0], NB_FREE_LETTERS, 32);
+  for (int i = 0; i < 32 * 32; i++) ASSERT_EQ(past->pixels[i], 0x202020) << i;
+  freeRaster(past);
+
   edit3d.hideShortcut = 1;
   apply(actionObjMove);
   for (int i = 0; i < 32 * 32; i++) ASSERT_EQ(win3d.funcBox.tools[0].image->pixels[i], 0x202020);
@@ -566,6 +578,10 @@ TEST_F(ActionSwitchTest, BuiltInIconsFillOnlyTheToolsTheSettingsLeftWithoutAndRe
 }
 
 TEST_F(ActionSwitchTest, SmallIconsGiveSmallerButtonsAndTabImagesMadeOnce) {
+  // A tool icon of the settings need not be 32 pixels: below 32 it is scaled to the button whatever its size.
+  freeRaster(objectIcons[3]);
+  objectIcons[3] = newRaster(24, 24, 0x202020);
+  fakeTables[toolsObj3d][3].icon = objectIcons[3];
   // Each size below 32 scales the tab images to itself, once; a new size makes them again.
   for (int size : {16, 24, 31, 16}) {
     edit3d.iconSize = size;
@@ -578,6 +594,7 @@ TEST_F(ActionSwitchTest, SmallIconsGiveSmallerButtonsAndTabImagesMadeOnce) {
     rasterDef *first = tab.image;
     first->pixels[0] = 0x123456;  // a mark that an image made again would not carry
     EXPECT_EQ(win3d.funcBox.tools[3].image->width, size + 1);
+    EXPECT_EQ(win3d.funcBox.tools[3].image->height, size + 1);
     apply(actionFaceSelect);
     EXPECT_EQ(win3d.toolBox.tools[2].image, first);
     EXPECT_EQ(win3d.toolBox.tools[2].image->pixels[0], 0x123456);
@@ -634,6 +651,21 @@ TEST_F(ActionSwitchTest, SwitchingFacesToVerticesKeepsTheFirstEntryReset) {
   EXPECT_EQ(edit3d.selection, nullptr);
   modelerChangeSelectId(12);  // above 11: ignored
   EXPECT_EQ(edit3d.selectKind, selKindLight);
+
+  // From another kind to an object-like one, every entry goes too.
+  selectObjects({b});
+  edit3d.selectKind = selKindLight;
+  modelerChangeSelectId(selKindVertex);
+  EXPECT_EQ(edit3d.selection, nullptr);
+
+  // An object of a single face keeps that face.
+  editObj3dDef *tile = addObject(gridMesh(1, 1), "tile");
+  ASSERT_EQ(tile->mesh.nbFaces, 1);
+  selectObjects({tile});
+  edit3d.selectKind = selKindFace;
+  modelerChangeSelectId(selKindEdge);
+  ASSERT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->face, &tile->mesh.faces[0]);
 }
 
 TEST_F(ActionSwitchTest, ShortcutsRunToolsByTheirLettersAndGuardTheToolboxKeys) {

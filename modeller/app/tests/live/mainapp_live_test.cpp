@@ -117,6 +117,16 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.window.focus, &win3d.views[0]);
   savePicture(w, "mainapp_4_one_view.png");
+  {
+    // The current tab pressed again draws the one view shown, not a hidden one where it stood.
+    const test_kit::Capture before = livetest::shown(w);
+    clickTab(w, 3);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const grUserDef &view = win3d.views[0];
+    EXPECT_EQ(livetest::changedIn(before, livetest::shown(w), view.x, view.y, view.x + view.width - 1,
+                                  view.y + view.height - 1),
+              0);
+  }
   chooseMenu(w, &win3d.viewsMenu, 6);  // 4 Std. views
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.nbViews, 4);
@@ -144,6 +154,18 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
         << "the tabs below the first";
     EXPECT_GT(livetest::changedIn(eightTabs, oneTab, left, top, tabs.x + past - 1, tabs.y + past - 1), 0)
         << "the blob tab shows its image";
+    EXPECT_LT(livetest::countIn(oneTab, left, top, tabs.x + past - 1, tabs.y + past - 1, background),
+              (past - 1) * (past - 1))
+        << "the blob tab is drawn over the cleared box";
+    const toolGrpDef &tools = win3d.funcBox;
+    EXPECT_GT(livetest::changedIn(eightTabs, oneTab, tools.x + 1, tools.y + 1, tools.x + tools.width - 2,
+                                  tools.y + tools.height - 2),
+              0)
+        << "the blob tools are drawn in place of the object tools";
+    EXPECT_LT(livetest::countIn(oneTab, tools.x + 1, tools.y + 1, tools.x + tools.width - 2, tools.y + tools.height - 2,
+                                background),
+              (tools.width - 2) * (tools.height - 2))
+        << "the blob tools are drawn over the cleared box";
     savePicture(w, "mainapp_5b_blob_tab.png");
   }
 
@@ -155,6 +177,19 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   livetest::clickAt(about, pt(215, 135));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(test_kit::FindWindow("Trelliant About"), nullptr);
+
+  // File > Import > Import from raw: the reader's progress bar goes once the
+  // triangles are objects, and the state bar shows its message again.
+  std::string triangles;
+  for (int i = 0; i < 300; i++) triangles += std::to_string(i) + " 0 0 " + std::to_string(i + 1) + " 0 0 0 1 0\n";
+  const std::string raw = run.work.file("strip.raw");
+  ASSERT_TRUE(testsupport::writeFile(raw, triangles));
+  const int before = nbElem(edit3d.objects);
+  chooseMenu(w, &win3d.fileMenu, 9, &win3d.importMenu, 2);
+  programtest::chooseFile("Load...", raw.c_str());
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(nbElem(edit3d.objects), before + 1);
+  EXPECT_EQ(win3d.stateBar.total, 0);
 
   // File > Quit, the box not saved.
   programtest::quit(w);
