@@ -30,6 +30,7 @@ using testsupport::shellQuote;
 const uint32 kRawEnter = 0x47;
 const uint32 kRawBackspace = 0x1e;
 const uint32 kRawDelete = 0x34;
+const uint32 kRawSpace = 0x5e;
 
 ino_t Inode(const std::string& path) {
   struct stat st;
@@ -393,22 +394,21 @@ TEST_F(FolderChangeTest, ANewFolderMadeFromTheListLosesNoNoticeOfOthers) {
 }
 
 // A row whose entry lies elsewhere (however it came into the list) takes
-// no command: neither the delete keys nor the editor, the operation keys
-// or Enter act on it.
+// no command, selected or marked: neither the delete keys nor the viewer,
+// the editor, the operation keys, Enter or Space act on it.
 TEST_F(FolderChangeTest, ARowOfAnotherFolderTakesNoCommand) {
   ScopedOperationRecorder recorder;
   ScopedViewerRecorder viewer;
   test_kit::ScopedRecording recording;
   Fixture("stray-row");
+  DirListItem* stray = nullptr;
   Locked([&] {
     BEntry elsewhere((sub + "/twin").c_str());
-    DirListItem* stray =
+    stray =
         new DirListItem(&elsewhere, list->ViewColor(), false, MODE_LOCAL, list->dateFormat.c_str(),
                         list->textColor, list->selTextColor, list->selBackColor);
     list->fileList.push_back(stray);
     list->AddItem(stray);
-    list->Select(list->IndexOf(stray));
-    list->MakeFocus(true);
   });
   const std::function<void()> commands[] = {
       [&] { test_kit::PressFunctionKey(window, 8); },
@@ -419,21 +419,47 @@ TEST_F(FolderChangeTest, ARowOfAnotherFolderTakesNoCommand) {
       [&] { test_kit::PressFunctionKey(window, 6); },
       [&] { test_kit::TypeKey(window, kRawEnter, 0, "\n"); },
   };
-  for (const auto& command : commands) {
-    test_kit::AnswerAlert(1);
-    command();
-    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  // Selected, then marked as well.
+  for (bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "marked" : "selected");
+    Locked([&] {
+      list->Select(list->IndexOf(stray));
+      if (marked) list->ToggleMark(list->IndexOf(stray));
+      list->MakeFocus(true);
+    });
+    for (const auto& command : commands) {
+      test_kit::AnswerAlert(1);
+      command();
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+    }
+    EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+    EXPECT_TRUE(recorder.Take().empty());
+    EXPECT_TRUE(recording.TakeLaunches().empty());
+    EXPECT_TRUE(window->Take(B_SIMPLE_DATA).empty());
+    EXPECT_TRUE(ScopedViewerRecorder::Opened().empty());
+    Locked([&] {
+      std::unique_ptr<BMessage> message(list->GetRefMsg(-1, B_SIMPLE_DATA));
+      EXPECT_EQ(message, nullptr);
+      EXPECT_EQ(list->path, outer);
+    });
   }
-  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
-  EXPECT_TRUE(recorder.Take().empty());
-  EXPECT_TRUE(recording.TakeLaunches().empty());
-  EXPECT_TRUE(window->Take(B_SIMPLE_DATA).empty());
-  EXPECT_TRUE(ScopedViewerRecorder::Opened().empty());
+  // Nor does Space size a folder of another folder.
+  ASSERT_EQ(mkdir((sub + "/nest").c_str(), 0755), 0);
+  WriteFile(sub + "/nest/in", 2048);
+  std::string before;
   Locked([&] {
-    std::unique_ptr<BMessage> message(list->GetRefMsg(-1, B_SIMPLE_DATA));
-    EXPECT_EQ(message, nullptr);
-    EXPECT_EQ(list->path, outer);
+    BEntry folder((sub + "/nest").c_str());
+    stray = new DirListItem(&folder, list->ViewColor(), false, MODE_LOCAL, list->dateFormat.c_str(),
+                            list->textColor, list->selTextColor, list->selBackColor);
+    list->dirList.push_back(stray);
+    list->AddItem(stray);
+    list->EmptyMarked();
+    list->Select(list->IndexOf(stray));
+    before = stray->columnText[1];
   });
+  test_kit::TypeKey(window, kRawSpace, 0, " ");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] { EXPECT_EQ(stray->columnText[1], before); });
 }
 
 }  // namespace

@@ -589,31 +589,85 @@ TEST_F(ListTest, AFolderRowsSizeIsSummedAndDrawnAtOnce) {
   WriteFile(data + "/file", 5);
   Open(data);
   test_kit::ScopedRecording recording;
+  // Nothing selected sizes nothing; the first row of query results is a
+  // folder like any other.
   const struct {
-    const char* name;
+    const char* name;  // null: none selected
     const char* text;  // the Size column afterwards
     bool drawn;
-  } cases[] = {{"k0", "0 K", true}, {"k1", "1 K", true}, {"file", "5 Bytes", false}};
+    bool query;  // the rows are query results of the folder alone
+  } cases[] = {{"k0", "0 K", true, false},
+               {"k1", "1 K", true, false},
+               {"file", "5 Bytes", false, false},
+               {nullptr, nullptr, false, false},
+               {"k1", "1 K", true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name != nullptr ? c.name : "none");
     int32 row = -1;
     Locked([&] {
-      row = list->FindItem(c.name);
-      list->Select(row);
+      if (c.query) {
+        BMessage results(MSG_QUERY_RESULTS);
+        entry_ref ref;
+        ASSERT_EQ(get_ref_for_path((data + "/" + c.name).c_str(), &ref), B_OK);
+        results.AddRef("ref", &ref);
+        list->Clear();
+        list->Populate(&results);
+        ASSERT_EQ(list->mode, MODE_QUERY);
+      }
+      row = c.name == nullptr ? -1 : c.query ? 0 : list->FindItem(c.name);
+      if (row >= 0)
+        list->Select(row);
+      else
+        list->DeselectAll();
     });
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     Locked([&] {
       recording.TakeDrawLog();
-      list->GetSize();
+      const DirListItem* sized = list->GetSize();
       const auto drawn = recording.TakeDrawLog();
-      EXPECT_EQ(list->RowAt(row)->columnText[1], c.text);
       ASSERT_EQ(drawn.size(), c.drawn ? 1u : 0u);
+      if (row < 0) {
+        EXPECT_EQ(sized, nullptr);
+        return;
+      }
+      EXPECT_EQ(sized, list->RowAt(row));
+      EXPECT_EQ(list->RowAt(row)->columnText[1], c.text);
       if (!c.drawn) return;
       EXPECT_EQ(drawn[0].text, c.text);
       EXPECT_EQ(drawn[0].where,
                 BPoint(128 + 2, list->ItemFrame(row).top + list->RowAt(row)->textOffset));
     });
   }
+  // The size is drawn inside its column, however narrow: the column's
+  // pixels (its frame includes its right edge) change and the column
+  // beside it does not. A sparse gigabyte makes the text wider.
+  ASSERT_EQ(truncate((data + "/k1/in").c_str(), 1 << 30), 0);
+  BPoint cell;
+  int width = 0;
+  float height = 0;
+  Locked([&] {
+    list->ColumnAt(2)->SetWidth(0);
+    width = (int)list->ColumnAt(2)->Width();
+    BRect frame = list->ItemFrame(0);
+    cell = list->ConvertToScreen(BPoint(128, frame.top)) - window->Frame().LeftTop();
+    height = frame.Height();
+    list->RowAt(0)->columnText[1] = "";
+  });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  auto pixels = [&](int from, int to) {
+    std::vector<uint32> taken;
+    for (int y = 0; y <= height; y++)
+      for (int x = from; x <= to; x++)
+        taken.push_back(test_kit::PixelAt(window, cell.x + x, cell.y + y));
+    return taken;
+  };
+  const auto inside = pixels(0, width), beside = pixels(width + 1, width + 40);
+  Locked([&] {
+    list->GetSize();
+    EXPECT_EQ(list->RowAt(0)->columnText[1], "1048576 K");
+  });
+  EXPECT_NE(pixels(0, width), inside);
+  EXPECT_EQ(pixels(width + 1, width + 40), beside);
 }
 
 // Names a shell or a terminal might choke on, links that lead nowhere or in
