@@ -172,6 +172,11 @@ TEST_F(LogViewer, ListsOnlyTheEventsWhoseCategoryIsChosenAndSelectsTheLast) {
       ASSERT_NE(scroller, nullptr);
       EXPECT_NE(scroller->ScrollBar(B_VERTICAL), nullptr);
       EXPECT_EQ(scroller->ScrollBar(B_HORIZONTAL), nullptr);
+      // Eight rows of the 34-point font run past the list's foot: the list
+      // has the focus and is scrolled to show the last, selected row.
+      EXPECT_TRUE(list->IsFocus());
+      EXPECT_GT(list->Bounds().top, 0);
+      EXPECT_GE(list->Bounds().bottom, list->ItemFrame(list->CountItems() - 1).bottom);
     }
     if (c.flags == 0) {
       // The close box closes it.
@@ -247,5 +252,39 @@ TEST_F(LogViewer, DrawsTimeTextAndStringsOfARowInTheirColumns) {
   EXPECT_TRUE(installDrawn) << "a row of kind 6 names its package";
   // Below the last row the list shows its own light grey.
   EXPECT_EQ(test_kit::PixelAt(window, 200, 260), 0xE6E6E6u);
+  // The last row's time column is grey from its second column and row to
+  // column 144, a black line runs along its foot and a dotted one down
+  // column 145; the list's grey is left around them.
+  BRect row;
+  {
+    BAutolock lock(window);
+    row = window->ConvertFromScreen(list->ConvertToScreen(list->ItemFrame(3)));
+    BFont listFont;
+    list->GetFont(&listFont);
+    EXPECT_EQ(listFont.Size(), 34) << "drawing a row gives the list its font back";
+  }
+  const int32 left = (int32)row.left, rowTop = (int32)row.top, foot = (int32)row.bottom;
+  struct Pixel {
+    int32 x, y;
+    uint32 colour;
+  } pixels[] = {
+      {left, foot - 1, 0xE6E6E6},
+      {left + 1, rowTop, 0xE6E6E6},
+      {left + 1, rowTop + 1, 0xC8C8C8},
+      {left + 144, foot - 1, 0xC8C8C8},
+      {left + 146, foot - 1, 0xE6E6E6},
+      {left + 1, foot, 0},
+      {left + 300, foot, 0},
+      {left + 300, foot - 1, 0xE6E6E6},
+  };
+  for (const Pixel& p : pixels)
+    EXPECT_EQ(test_kit::PixelAt(window, p.x, p.y), p.colour) << p.x - left << ", " << p.y - rowTop;
+  std::vector<uint32> dotted;
+  for (int32 y = rowTop + 1; y < rowTop + 5; y++)
+    dotted.push_back(test_kit::PixelAt(window, left + 145, y));
+  EXPECT_EQ(dotted[0], dotted[2]);
+  EXPECT_EQ(dotted[1], dotted[3]);
+  EXPECT_TRUE(dotted[0] == 0 || dotted[1] == 0) << "black, every second pixel";
+  EXPECT_NE(dotted[0], dotted[1]);
   EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("logviewer.png").c_str()), B_OK);
 }
