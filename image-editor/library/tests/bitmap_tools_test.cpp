@@ -2,6 +2,9 @@
 // clamps and drops, bilinear sampling and the random table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "FakeHost.h"
 
 namespace {
@@ -37,30 +40,60 @@ TEST(BitmapTools, PixelsAreStoredBlueGreenRedAlpha) {
 TEST(BitmapTools, ReadsOutsideAreClampedAndWritesOutsideDropped) {
   PaintingContext context(10, 10);
   SetPixel(0, 9, C(1, 2, 3), false);
+  SetPixel(9, 0, C(4, 5, 6), false);
   EXPECT_EQ(GetPixel(-5, 1000), C(1, 2, 3));
+  EXPECT_EQ(GetPixel(1000, -5), C(4, 5, 6));
   EXPECT_EQ(GetRGB(context.layerBitmap.get(), -5, 1000), C(1, 2, 3));
-  EXPECT_EQ(GetBGR(context.layerBitmap.get(), 10, 0), C(128, 128, 128, 0));
+  EXPECT_EQ(GetRGB(context.layerBitmap.get(), 1000, -5), C(4, 5, 6));
+  // GetBGR answers grey beside the bitmap on every side, and the mask's
+  // value there is 0.
+  for (BPoint p : {BPoint(10, 0), BPoint(-1, 0), BPoint(0, 10), BPoint(0, -1)}) {
+    EXPECT_EQ(GetBGR(context.layerBitmap.get(), p), C(128, 128, 128, 0)) << p.x << "," << p.y;
+    EXPECT_EQ(GetSelect(p), 0) << p.x << "," << p.y;
+  }
+  EXPECT_EQ(GetSelect(9, 9), 255);
   std::vector<uint8> before(BTsrc, BTsrc + context.layerBitmap->BitsLength());
   SetPixel(BTsrc_right + 1, 0, C(9, 9, 9), false);
   SetPixel(-1, 0, C(9, 9, 9), false);
+  SetPixel(0, -1, C(9, 9, 9), false);
   SetPixel(0, BTsrc_bottom + 1, C(9, 9, 9), false);
   PlotRGB(context.layerBitmap.get(), 10, 0, C(9, 9, 9));
+  PlotRGB(context.layerBitmap.get(), 0, -1, C(9, 9, 9));
   EXPECT_EQ(std::vector<uint8>(BTsrc, BTsrc + context.layerBitmap->BitsLength()), before);
+  // A bitmap that is not 32-bit is neither read nor written.
+  BBitmap indexed(BRect(0, 0, 3, 3), B_CMAP8);
+  memset(indexed.Bits(), 7, indexed.BitsLength());
+  EXPECT_EQ(GetBGR(&indexed, 0, 0), C(128, 128, 128, 0));
+  PlotRGB(&indexed, 0, 0, C(9, 9, 9));
+  EXPECT_EQ(static_cast<uint8*>(indexed.Bits())[0], 7);
 }
 
 TEST(BitmapTools, WritesHonourSelectionChannelsAndColourSpace) {
   PaintingContext context(4, 1, C(0, 0, 0, 0), 1 | 8);
-  context.Select(BRect(1, 0, 1, 0), 0);
+  context.Select(BRect(1, 0, 2, 0), 0);
   SetPixel(0, 0, C(200, 150, 100, 50), true);
   SetPixel(1, 0, C(200, 150, 100, 50), true);
-  SetPixel(1, 0, C(200, 150, 100, 50), false);
-  EXPECT_EQ(context.At(0, 0), C(200, 0, 0, 50));  // red and alpha masked in
-  EXPECT_EQ(context.At(1, 0), C(200, 0, 0, 50));  // only without the selection
-  BTcolorspace = 0;
   SetPixel(2, 0, C(200, 150, 100, 50), false);
-  EXPECT_EQ(GetPixel(2, 0), C(128, 128, 128, 0));
+  EXPECT_EQ(context.At(0, 0), C(200, 0, 0, 50));  // red and alpha masked in
+  EXPECT_EQ(context.At(1, 0), C(0, 0, 0, 0));     // unselected
+  EXPECT_EQ(context.At(2, 0), C(200, 0, 0, 50));  // only without the selection
+  // Each channel alone.
+  struct Case {
+    int32 channels;
+    rgb_color expected;
+  } cases[] = {
+      {1, C(200, 0, 0, 0)}, {2, C(0, 150, 0, 0)}, {4, C(0, 0, 100, 0)}, {8, C(0, 0, 0, 50)}};
+  for (const Case& c : cases) {
+    PaintingContext one(1, 1, C(0, 0, 0, 0), c.channels);
+    SetPixel(0, 0, C(200, 150, 100, 50), true);
+    EXPECT_EQ(one.At(0, 0), c.expected) << "channels " << c.channels;
+  }
+  BitmapToolsInit(&context.common, &context.layer, context.mask.get());
+  BTcolorspace = 0;
+  SetPixel(3, 0, C(200, 150, 100, 50), false);
+  EXPECT_EQ(GetPixel(3, 0), C(128, 128, 128, 0));
   BTcolorspace = 1;
-  EXPECT_EQ(GetPixel(2, 0), C(0, 0, 0, 0));
+  EXPECT_EQ(GetPixel(3, 0), C(0, 0, 0, 0));
 }
 
 TEST(BitmapTools, NullSelectionIsAnEmptyMask) {
@@ -95,6 +128,26 @@ TEST(BitmapTools, BilinearWeighsNeighboursAndStaysInside) {
   EXPECT_EQ(GetBilinear(50, 50), C(100, 0, 0, 0));
   EXPECT_EQ(GetBilinear(-3, -3), C(0, 0, 0, 255));
   EXPECT_EQ(GetBilinearRGB(context.layerBitmap.get(), 2.5f, 1), C(150, 0, 0, 127));
+
+  // Red 30 a column and 90 a row: between four pixels, on the last column
+  // or row (the window moved back), and beyond the edges.
+  struct Case {
+    int32 size;
+    float x, y;
+    uint8 red;
+  } cases[] = {
+      {3, 0.5f, 0.5f, 60}, {3, 0.25f, 0, 7},  {3, 0, 0.5f, 45},  {3, 1.5f, 1.5f, 180},
+      {3, 2, 2, 120},      {3, 1.5f, 2, 135}, {3, 2, 1.5f, 165}, {3, -1, 5, 90},
+      {3, 5, 0.5f, 75},    {2, 1, 1, 0},      {2, 0.5f, 1, 15},  {2, 1, 0.5f, 45},
+  };
+  for (const Case& c : cases) {
+    PaintingContext grid(c.size, c.size);
+    for (int32 y = 0; y < c.size; y++)
+      for (int32 x = 0; x < c.size; x++) SetPixel(x, y, C(uint8(30 * x + 90 * y), 0, 0), false);
+    EXPECT_EQ(GetBilinear(c.x, c.y).red, c.red) << c.size << ": " << c.x << "," << c.y;
+    EXPECT_EQ(GetBilinearRGB(grid.layerBitmap.get(), c.x, c.y).red, c.red)
+        << c.size << ": " << c.x << "," << c.y;
+  }
 }
 
 TEST(BitmapTools, BilinearOfOnePixelWideBitmapReadsOnlyIt) {
@@ -110,21 +163,36 @@ TEST(BitmapTools, BilinearOfOnePixelWideBitmapReadsOnlyIt) {
 
 TEST(BitmapTools, OneSavedLayerNotAStack) {
   PaintingContext context(2, 2);
-  BBitmap second(BRect(0, 0, 4, 4), B_RGBA32), third(BRect(0, 0, 6, 6), B_RGBA32);
-  bitmap_layer_info layer2 = {1, 15, &second}, layer3 = {1, 15, &third};
+  BBitmap second(BRect(0, 0, 4, 3), B_RGBA32), third(BRect(0, 0, 6, 7), B_RGBA32);
+  bitmap_layer_info layer2 = {1, 7, &second}, layer3 = {2, 3, &third};
   SwitchBitmapLayer(&layer2);
   EXPECT_EQ(BTbitmap, &second);
   SwitchBitmapLayer(&layer3);
+  EXPECT_EQ(BTcolorspace, 2);
   RestoreBitmapLayer();
+  // All of the second layer comes back, not the context's first one.
   EXPECT_EQ(BTbitmap, &second);
+  EXPECT_EQ(BTsrc, second.Bits());
+  EXPECT_EQ(BTsrc_bounds, second.Bounds());
+  EXPECT_EQ(BTsrc_width, second.BytesPerRow());
   EXPECT_EQ(BTsrc_right, 4);
+  EXPECT_EQ(BTsrc_bottom, 3);
+  EXPECT_EQ(BTchannel, 7);
+  EXPECT_EQ(BTcolorspace, 1);
 }
 
 TEST(BitmapTools, RandomTableIsRepeatable) {
+  SetRandom(7);
   SetRandomSeed(42);
-  std::vector<int32> first(TB_rnd, TB_rnd + 10);
+  // The C library's numbers after srand(seed), in order, from entry 0.
+  srand(42);
+  std::vector<int32> expected;
+  for (int32 i = 0; i < 10; i++) expected.push_back(rand());
+  EXPECT_EQ(std::vector<int32>(TB_rnd, TB_rnd + 10), expected);
+  EXPECT_EQ(TB_rnd_pointer, 0);
+  SetRandomSeed(7);
   SetRandomSeed(42);
-  EXPECT_EQ(std::vector<int32>(TB_rnd, TB_rnd + 10), first);
+  EXPECT_EQ(std::vector<int32>(TB_rnd, TB_rnd + 10), expected);
   SetRandom(5);
   EXPECT_EQ(Random(), TB_rnd[5]);
   EXPECT_EQ(TB_rnd_pointer, 6);
