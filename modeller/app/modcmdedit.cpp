@@ -99,7 +99,7 @@ static void askThree(const char *title, const char *const prompts[3], const char
     entries[i].prompt = prompts[i];
     strFormatBounded(entries[i].answer, sizeof entries[i].answer, "%s", value);
   }
-  askMultipleStrings(title, 3, entries);
+  obj3dDialogs.askMultipleStrings(title, 3, entries);
 }
 
 int translate3dCallback(grObjDef *) {
@@ -127,7 +127,7 @@ int scale3dCallback(grObjDef *) {
 }
 
 int scaleXYZ3dCallback(grObjDef *) {
-  float s = (float)atof(askString("Scale", "Scale parameter", "1"));
+  float s = (float)atof(obj3dDialogs.askString("Scale", "Scale parameter", "1"));
   if (s == 1.0f) return 1;
   modeler3dScale(s, s, s);
   return 1;

@@ -60,6 +60,59 @@ TEST_F(EditCommandTest, TransformsChangeTheSelectionAndUndoRestoresIt) {
   }
 }
 
+// The typed transforms take what their dialogs give: the rotation in whole
+// degrees, and the uniform scale nothing at a factor of exactly 1.
+TEST_F(EditCommandTest, TypedTransformsTakeTheirDialogsValues) {
+  static std::vector<std::string> asked, given;
+  struct Dialogs {
+    obj3dDialogsDef saved = obj3dDialogs;
+    ~Dialogs() { obj3dDialogs = saved; }
+  } dialogs;
+  obj3dDialogs.askString = [](const char *title, const char *prompt, const char *preset) {
+    asked.push_back(std::string(title) + ": " + prompt + " [" + preset + "]");
+    static std::string answer;
+    answer = given.at(0);
+    return (char *)answer.c_str();
+  };
+  obj3dDialogs.askMultipleStrings = [](const char *title, int n, askStringEntryDef *entries) {
+    for (int i = 0; i < n; i++) {
+      asked.push_back(std::string(title) + ": " + entries[i].prompt + " [" + entries[i].answer + "]");
+      snprintf(entries[i].answer, sizeof entries[i].answer, "%s", given.at(i).c_str());
+    }
+  };
+  const struct {
+    int (*command)(grObjDef *);
+    std::vector<std::string> given, asked, log;
+  } cases[] = {
+      {translate3dCallback,
+       {"5", "0", "-2.5"},
+       {"Translate parameters: dx : [0]", "Translate parameters: dy : [0]", "Translate parameters: dz : [0]"},
+       {"menu translate : (5, 0, -2.5)"}},
+      {rotate3dCallback,
+       {"45.7", "0", "-90"},
+       {"Rotate parameters: around x : [0]", "Rotate parameters: around y : [0]", "Rotate parameters: around z : [0]"},
+       {"menu rotate : (45, 0, -90)"}},
+      {scale3dCallback,
+       {"2", "1", "0.5"},
+       {"Scale parameters: x : [1]", "Scale parameters: y : [1]", "Scale parameters: z : [1]"},
+       {"menu scale : (2, 1, 0.5)"}},
+      {scaleXYZ3dCallback, {"1.0001"}, {"Scale: Scale parameter [1]"}, {"menu scale : (1.0001, 1.0001, 1.0001)"}},
+      {scaleXYZ3dCallback, {"1"}, {"Scale: Scale parameter [1]"}, {}},
+      {scaleXYZ3dCallback, {"0.9999"}, {"Scale: Scale parameter [1]"}, {"menu scale : (0.9999, 0.9999, 0.9999)"}},
+  };
+  LogCapture log;
+  addCubeCallback(nullptr);
+  log.lines();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.given[0]);
+    asked.clear();
+    given = c.given;
+    EXPECT_EQ(c.command(nullptr), 1);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(log.lines(), c.log);
+  }
+}
+
 TEST_F(EditCommandTest, WithFacesSelectedMoveMovesTheirObjectOnce) {
   addCubeCallback(nullptr);
   editObj3dDef *box = sceneObjects()[0];

@@ -302,4 +302,18 @@ TEST(AboutText, NamesTheSettingsFileOrItsAbsenceWithinTheBuffer) {
   EXPECT_EQ(n, 511);
   EXPECT_EQ(guarded[511], 0);
   EXPECT_EQ(guarded[512], 'X');
+
+  // At the buffer's size the text loses its last byte to the closing zero.
+  const size_t fits = 511 - (text.size() - strlen("No rc file") + strlen("rc file  : "));
+  for (size_t extra : {0, 1, 2}) {
+    std::string path(fits - 1 + extra, 'p');
+    EXPECT_EQ(edit3dAboutText(buf, sizeof buf, path.c_str()), extra == 0 ? 510 : 511) << path.size();
+    EXPECT_EQ(strlen(buf), extra == 0 ? 510u : 511u) << path.size();
+  }
+
+  // No buffer, or one of no room, is left as it is.
+  EXPECT_EQ(edit3dAboutText(nullptr, 512, nullptr), 0);
+  char none[2] = {'X', 0};
+  EXPECT_EQ(edit3dAboutText(none, 0, nullptr), 0);
+  EXPECT_EQ(none[0], 'X');
 }
