@@ -190,8 +190,6 @@ typedef struct {
   rawMaterialDef *material;
   midmapDef *map;
   char *name;
-  int nbObjects;
-  obj3dDef **objects;
 } exportMaterial3dsDef;
 
 typedef struct {
@@ -219,13 +217,6 @@ static int entryOf(table3dsDef *t, rawMaterialDef *material, midmapDef *map, int
   return t->count++;
 }
 
-static void entryAddObject(exportMaterial3dsDef *e, obj3dDef *mesh) {
-  for (int i = 0; i < e->nbObjects; i++)
-    if (e->objects[i] == mesh) return;
-  e->objects = (obj3dDef **)gRealloc(e->objects, (e->nbObjects + 1) * (int)sizeof(obj3dDef *));
-  e->objects[e->nbObjects++] = mesh;
-}
-
 /* The entry of every face of the mesh into entryOfFace. */
 static void tableAddMesh(table3dsDef *t, obj3dDef *mesh, int *entryOfFace) {
   int last = -1;
@@ -234,7 +225,6 @@ static void tableAddMesh(table3dsDef *t, obj3dDef *mesh, int *entryOfFace) {
     midmapDef *map = face->texture >= 0 && face->texture < mesh->nbTextures ? mesh->textures[face->texture] : NULL;
     rawMaterialDef *material = face->material ? face->material : &defaultMat;
     last = entryOf(t, material, map, last);
-    entryAddObject(&t->entries[last], mesh);
     entryOfFace[f] = last;
   }
 }
@@ -563,10 +553,7 @@ int modeler3dsExport(const char *path, listDef *meshes, listDef *names, listDef 
   }
 
   if (b.bytes) gFree(b.bytes);
-  for (int e = 0; e < table.count; e++) {
-    gFree(table.entries[e].name);
-    if (table.entries[e].objects) gFree(table.entries[e].objects);
-  }
+  for (int e = 0; e < table.count; e++) gFree(table.entries[e].name);
   if (table.entries) gFree(table.entries);
   for (int m = 0; m < count; m++) gFree(entryOfFace[m]);
   gFree(entryOfFace);

@@ -75,9 +75,11 @@ TEST(DirectXNames, BecomeIdentifiers) {
   }
 }
 
-TEST_F(DirectXTest, EmptySceneWritesNoFile) {
+TEST_F(DirectXTest, EmptySceneWritesNoFileAndNoPathFails) {
   EXPECT_EQ(modelerXExport(dir.file("none.x").c_str(), NULL, NULL), 1);
   EXPECT_EQ(testsupport::readFile(dir.file("none.x")), "");
+  add(gridMesh(1, 1), "wall");
+  EXPECT_EQ(modelerXExport(nullptr, meshes, names), 0);
 }
 
 TEST_F(DirectXTest, RepeatedNamesAreNumberedAndBlanksBecomeUnderscores) {
@@ -157,6 +159,69 @@ TEST_F(DirectXTest, OneTriangleEndsItsListsWithDoubleSemicolons) {
       << x;
   EXPECT_EQ(count(x, "MeshNormals"), 0u);
   EXPECT_EQ(count(x, "MeshTextureCoords"), 0u);
+}
+
+// Three triangles, the first with vertex normals, the last two without,
+// on a 5 x 3 map but the last, whose vertex 4 no textured face uses, and a
+// triangle on a map of one texel: the
+// normals are the mesh's and then one per face, a face without its own
+// pointing at its face normal; each vertex takes its place on the map
+// (texel / (size - 1)) from the last textured face using it.
+TEST_F(DirectXTest, NormalsAndTextureCoordinatesAreWrittenPerVertexAndFace) {
+  obj3dDef *mesh =
+      add(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {{0, 1, 2}, {1, 3, 2}, {1, 4, 3}}), "tri");
+  mesh->nbNormals = 3;
+  mesh->normals = (point3dDef *)gMalloc(3 * sizeof(point3dDef));
+  memset(mesh->normals, 0, 3 * sizeof(point3dDef));
+  mesh->normals[0].local = {0, 0, 1};
+  mesh->normals[1].local = {0, 0.6f, 0.8f};
+  mesh->normals[2].local = {1, 0, 0};
+  mesh->faces[0].normals = (int *)gMalloc(3 * sizeof(int));
+  for (int k = 0; k < 3; k++) mesh->faces[0].normals[k] = 2 - k;
+  mesh->nbTextures = 1;
+  mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
+  mesh->textures[0] = plainMap(5, 3, 0x102030);
+  const texturePosDef texels[2][3] = {{{1, 1}, {4, 0}, {0, 2}}, {{4, 0}, {4, 2}, {0, 2}}};
+  for (int f = 0; f < 2; f++) {
+    mesh->faces[f].texture = 0;
+    mesh->faces[f].texturePos = (texturePosDef *)gMalloc(3 * sizeof(texturePosDef));
+    memcpy(mesh->faces[f].texturePos, texels[f], sizeof texels[f]);
+  }
+  initSegObj3d(mesh, nullptr);
+  // a map of one texel divides by 1; a single normal is written
+  obj3dDef *dot = add(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), "dot");
+  dot->nbNormals = 1;
+  dot->normals = (point3dDef *)gMalloc(sizeof(point3dDef));
+  memset(dot->normals, 0, sizeof(point3dDef));
+  dot->normals[0].local = {0, 1, 0};
+  dot->nbTextures = 1;
+  dot->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
+  dot->textures[0] = plainMap(1, 1, 0x102030);
+  textureFace(dot, 0, 0);
+  std::string x = write();
+  std::string normals =
+      "MeshNormals {\n6;\n0.000000;0.000000;1.000000;,\n0.000000;0.600000;0.800000;,\n"
+      "1.000000;0.000000;0.000000;,\n";
+  for (int f = 0; f < 3; f++) {
+    const vector3d &n = mesh->faces[f].normal.local;
+    char line[96];
+    snprintf(line, sizeof line, "%f;%f;%f;%s", n.x, n.y, n.z, f < 2 ? ",\n" : ";\n\n");
+    normals += line;
+  }
+  normals += "3;\n3;2,1,0;,\n3;4,4,4;,\n3;5,5,5;;\n}\n\n";
+  EXPECT_NE(x.find(normals), std::string::npos) << normals << "\nin\n" << x;
+  EXPECT_NE(x.find("MeshTextureCoords {\n5;\n0.250000;0.500000;,\n1.000000;0.000000;,\n0.000000;1.000000;,\n"
+                   "1.000000;1.000000;,\n0.000000;0.000000;;\n}\n\n}\n"),
+            std::string::npos)
+      << x;
+  char dotNormals[160];
+  const vector3d &n = dot->faces[0].normal.local;
+  snprintf(dotNormals, sizeof dotNormals,
+           "MeshNormals {\n2;\n0.000000;1.000000;0.000000;,\n%f;%f;%f;;\n\n1;\n3;1,1,1;;\n}\n\n", n.x, n.y, n.z);
+  EXPECT_NE(x.find(dotNormals), std::string::npos) << dotNormals << "\nin\n" << x;
+  EXPECT_NE(x.find("MeshTextureCoords {\n3;\n0.000000;0.000000;,\n1.000000;2.000000;,\n2.000000;4.000000;;\n}\n\n}\n"),
+            std::string::npos)
+      << x;
 }
 
 TEST_F(DirectXTest, AssimpReadsThePiecesOfATexturedScene) {

@@ -615,7 +615,7 @@ TEST_F(Tds, SmoothingMasksTransparencyAndLightColourAsWritten) {
   struct Case {
     signed char group;
     uint32_t mask;
-  } cases[] = {{0, 0}, {1, 1}, {3, 4}, {33, 1}};
+  } cases[] = {{0, 0}, {1, 1}, {3, 4}, {32, 0x80000000u}, {33, 1}, {34, 2}};
   for (const Case &c : cases) {
     scene.stone.smoothGroup = c.group;
     ASSERT_EQ(modeler3dsExport(path.c_str(), scene.meshList, scene.nameList, scene.lights, scene.cameras), 1);
@@ -638,6 +638,295 @@ TEST_F(Tds, SmoothingMasksTransparencyAndLightColourAsWritten) {
   EXPECT_FLOAT_EQ(rgb[0], 510.0f / 255.0f);
   EXPECT_FLOAT_EQ(rgb[1], 256.0f / 255.0f);
   EXPECT_FLOAT_EQ(rgb[2], 0.0f);
+}
+
+// The chunks of a payload from at on: each one's id and payload, in order.
+std::vector<std::pair<unsigned, std::string>> chunksOf(const std::string &p, size_t at = 0) {
+  std::vector<std::pair<unsigned, std::string>> out;
+  while (at + 6 <= p.size()) {
+    uint32_t len;
+    memcpy(&len, &p[at + 2], 4);
+    if (len < 6 || len > p.size() - at) break;
+    out.push_back({(unsigned char)p[at] | (unsigned char)p[at + 1] << 8, p.substr(at + 6, len - 6)});
+    at += len;
+  }
+  return out;
+}
+
+// The payload of the first chunk of that id among them, "" when none.
+std::string childOf(const std::string &p, unsigned id, size_t at = 0) {
+  for (const auto &c : chunksOf(p, at))
+    if (c.first == id) return c.second;
+  return "";
+}
+
+// The named objects of a file by name: what follows each one's name.
+std::map<std::string, std::string> namedObjects(const std::string &bytes) {
+  std::map<std::string, std::string> out;
+  for (const auto &c : chunksOf(childOf(childOf(bytes, C3DS_MAIN), C3DS_EDIT)))
+    if (c.first == C3DS_NAMED_OBJECT) {
+      size_t zero = c.second.find('\0');
+      out[c.second.substr(0, zero)] = c.second.substr(zero + 1);
+    }
+  return out;
+}
+
+std::string xyz(float x, float y, float z) { return f32(x) + f32(y) + f32(z); }
+
+// A colour chunk of components 0..255 as the writer makes it.
+std::string colour(int r, int g, int b) {
+  return chunk(C3DS_COLOR_F, f32(float(r) / 255.0f) + f32(float(g) / 255.0f) + f32(float(b) / 255.0f));
+}
+
+// The payload of a key-frame track of one key holding these values.
+std::string track(const std::vector<float> &values) {
+  std::string p = le16(0) + le32(0) + le32(0) + le32(1) + le32(0) + le16(0);
+  for (float v : values) p += f32(v);
+  return p;
+}
+
+// One light at (1, 2, 3) aiming at (4, 5, 6), or one camera, written alone:
+// its chunk, its nodes numbered from 0 and the track that carries its colour
+// or its field of view. The colour chunk holds the products truncated, the
+// track the products as they are.
+TEST_F(Tds, LightsAndCamerasAloneAreWrittenWithTheirNodes) {
+  struct Case {
+    const char *what;
+    float intensity;
+    int red, green, blue;
+    float fadeStart, fadeEnd;
+    int spot;
+    bool camera;
+    std::string object;
+    std::vector<std::pair<unsigned, unsigned>> nodes;  // kind, id
+    unsigned trackId;
+    std::vector<float> track;
+  } cases[] = {
+      {"intensity 2 and colour (255, 128, 0)",
+       2,
+       255,
+       128,
+       0,
+       0,
+       0,
+       0,
+       false,
+       chunk(C3DS_LIGHT, xyz(1, 2, 3) + colour(510, 256, 0)),
+       {{C3DS_NODE_LIGHT, 0}},
+       C3DS_TRACK_COLOR,
+       {255.0f * 2 / 255.0f, 128.0f * 2 / 255.0f, 0}},
+      {"half intensity truncated in the chunk only",
+       0.5f,
+       10,
+       20,
+       255,
+       0,
+       0,
+       0,
+       false,
+       chunk(C3DS_LIGHT, xyz(1, 2, 3) + colour(5, 10, 127)),
+       {{C3DS_NODE_LIGHT, 0}},
+       C3DS_TRACK_COLOR,
+       {10.0f * 0.5f / 255.0f, 20.0f * 0.5f / 255.0f, 255.0f * 0.5f / 255.0f}},
+      {"a fade ending past 0",
+       1,
+       255,
+       255,
+       255,
+       0.25f,
+       0.5f,
+       0,
+       false,
+       chunk(C3DS_LIGHT, xyz(1, 2, 3) + colour(255, 255, 255) + chunk(C3DS_LIGHT_OUTER, f32(0.5f)) +
+                             chunk(C3DS_LIGHT_INNER, f32(0.25f)) + chunk(C3DS_LIGHT_MULTIPLIER, f32(1))),
+       {{C3DS_NODE_LIGHT, 0}},
+       C3DS_TRACK_COLOR,
+       {1, 1, 1}},
+      {"a fade ending below 0",
+       1,
+       255,
+       255,
+       255,
+       0.25f,
+       -1,
+       0,
+       false,
+       chunk(C3DS_LIGHT, xyz(1, 2, 3) + colour(255, 255, 255)),
+       {{C3DS_NODE_LIGHT, 0}},
+       C3DS_TRACK_COLOR,
+       {1, 1, 1}},
+      {"a spot",
+       1,
+       0,
+       0,
+       0,
+       0,
+       0,
+       1,
+       false,
+       chunk(C3DS_LIGHT, xyz(1, 2, 3) + colour(0, 0, 0) + chunk(C3DS_SPOT, xyz(4, 5, 6) + f32(20) + f32(40))),
+       {{C3DS_NODE_LIGHT, 0}},
+       C3DS_TRACK_COLOR,
+       {0, 0, 0}},
+      {"a camera",
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       0,
+       true,
+       chunk(C3DS_CAMERA, xyz(0, -5, 1) + xyz(1, 2, 3) + f32(0) + f32(30)),
+       {{C3DS_NODE_CAMERA, 0}, {C3DS_NODE_TARGET, 1}},
+       C3DS_TRACK_FOV,
+       {30}},
+  };
+  for (const Case &c : cases) {
+    modelerLightDef light{};
+    light.name = (char *)"sun";
+    light.lightDef.intensity = c.intensity;
+    light.lightDef.red = c.red;
+    light.lightDef.green = c.green;
+    light.lightDef.blue = c.blue;
+    light.lightDef.fallOffStart = c.fadeStart;
+    light.lightDef.fallOffEnd = c.fadeEnd;
+    light.lightDef.spot = c.spot;
+    light.lightDef.innerAngle = 20;
+    light.lightDef.outerAngle = 40;
+    light.lightDef.position.local = {1, 2, 3};
+    light.target.local = {4, 5, 6};
+    modelerCameraDef camera{};
+    camera.name = (char *)"cam";
+    camera.fov = 60;
+    camera.cameraDef.position.local = {0, -5, 1};
+    camera.target.local = {1, 2, 3};
+    listDef one = {c.camera ? (void *)&camera : (void *)&light, 0, nullptr};
+    std::string path = file("alone.3ds");
+    ASSERT_EQ(modeler3dsExport(path.c_str(), nullptr, nullptr, c.camera ? nullptr : &one, c.camera ? &one : nullptr), 1)
+        << c.what;
+    std::string bytes = testsupport::readFile(path);
+    EXPECT_EQ(namedObjects(bytes)[c.camera ? "cam" : "sun"], c.object) << c.what;
+    std::vector<std::pair<unsigned, unsigned>> nodes;
+    std::string first;
+    for (const auto &n : chunksOf(childOf(childOf(bytes, C3DS_MAIN), C3DS_KEYFRAMER))) {
+      if (n.first < C3DS_NODE_OBJECT || n.first > C3DS_NODE_LIGHT) continue;
+      std::string id = childOf(n.second, C3DS_NODE_ID);
+      nodes.push_back({n.first, id.size() == 2 ? (unsigned char)id[0] | (unsigned char)id[1] << 8 : 0xFFFFFFFFu});
+      if (first.empty()) first = n.second;
+    }
+    EXPECT_EQ(nodes, c.nodes) << c.what;
+    EXPECT_EQ(childOf(first, c.trackId), track(c.track)) << c.what;
+  }
+}
+
+// A row of four quads in "stone": the first textured with a 5 x 3 map, the
+// last with a 3 x 5 one, the two between without texture (so no seam cuts
+// it), beside a box in "stone". The table has one entry per material and
+// map, numbered in the order of first use, the textured ones named and
+// saved by that number; each mesh's face array groups its own faces by
+// entry, in the entries' order; the row's mapping holds each vertex's place on the map of the last
+// textured face using it, (0, 0) for the others, and the box has none.
+TEST_F(Tds, MaterialEntriesAreOnePerMaterialAndMapNumberedByFirstUse) {
+  rawMaterialDef stone = defaultMat;
+  stone.name = (char *)"stone";
+  std::vector<vector3d> points;
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 5; x++) points.push_back({float(x), float(y), 0});
+  obj3dDef *row = meshOf(points, {{0, 1, 6, 5}, {1, 2, 7, 6}, {2, 3, 8, 7}, {3, 4, 9, 8}});
+  row->nbTextures = 2;
+  row->textures = (midmapDef **)gMalloc(2 * sizeof(midmapDef *));
+  for (int t = 0; t < 2; t++) {
+    rasterDef *raster = newRaster(t ? 3 : 5, t ? 5 : 3, 0x336699);
+    row->textures[t] = newMidmap(raster, MIDMAP_RASTER);
+    freeRaster(raster);
+  }
+  const std::vector<texturePosDef> texels[2] = {{{1, 1}, {4, 0}, {4, 2}, {2, 1}}, {{1, 1}, {2, 0}, {2, 4}, {1, 3}}};
+  for (int f = 0; f < 4; f++) row->faces[f].material = &stone;
+  for (int t = 0; t < 2; t++) {
+    face3dDef &face = row->faces[t ? 3 : 0];
+    face.texture = t;
+    face.texturePos = (texturePosDef *)gMalloc(4 * sizeof(texturePosDef));
+    memcpy(face.texturePos, texels[t].data(), 4 * sizeof(texturePosDef));
+  }
+  initSegObj3d(row, nullptr);
+  obj3dDef *box = unitCube();
+  for (int f = 0; f < box->nbFaces; f++) box->faces[f].material = &stone;
+  initObj3d(box);
+  initSegObj3d(box, nullptr);
+  auto group = [](const char *name, int first, int count) {
+    std::string p = cstr(name) + le16(unsigned(count));
+    for (int f = first; f < first + count; f++) p += le16(unsigned(f));
+    return std::make_pair(unsigned(C3DS_FACE_MATERIAL), p);
+  };
+  struct Case {
+    bool boxFirst;
+    std::vector<std::string> entries, images;  // image "" for an entry without map
+    std::vector<int> widths;                   // of the images tx3ds000.bmp to tx3ds002.bmp, 0 for none
+    std::vector<std::pair<unsigned, std::string>> rowGroups;
+  } cases[] = {
+      {false,
+       {"stone_tx0", "stone", "stone_tx2"},
+       {"tx3ds000.bmp", "", "tx3ds002.bmp"},
+       {5, 0, 3},
+       {group("stone_tx0", 0, 2), group("stone", 2, 4), group("stone_tx2", 6, 2)}},
+      {true,
+       {"stone", "stone_tx1", "stone_tx2"},
+       {"", "tx3ds001.bmp", "tx3ds002.bmp"},
+       {0, 5, 3},
+       {group("stone", 2, 4), group("stone_tx1", 0, 2), group("stone_tx2", 6, 2)}},
+  };
+  const float uv[10][2] = {{0.25f, 0.5f}, {1, 1}, {0, 0}, {0.5f, 0.75f}, {1, 1},
+                           {0.5f, 0.5f},  {1, 0}, {0, 0}, {0.5f, 0.25f}, {1, 0}};
+  std::string rowMapping = le16(10);
+  for (const auto &p : uv) rowMapping += f32(p[0]) + f32(p[1]);
+  for (const Case &c : cases) {
+    testsupport::TempDir out;
+    listDef *meshList = nullptr, *nameList = nullptr;
+    addElemAtEnd(&meshList, c.boxFirst ? box : row);
+    addElemAtEnd(&meshList, c.boxFirst ? row : box);
+    addElemAtEnd(&nameList, (void *)(c.boxFirst ? "box" : "row"));
+    addElemAtEnd(&nameList, (void *)(c.boxFirst ? "row" : "box"));
+    std::string path = out.file("stone.3ds");
+    ASSERT_EQ(modeler3dsExport(path.c_str(), meshList, nameList, nullptr, nullptr), 1);
+    freeList(&meshList);
+    freeList(&nameList);
+    std::string bytes = testsupport::readFile(path);
+    std::vector<std::string> entries, images;
+    for (const auto &m : chunksOf(childOf(childOf(bytes, C3DS_MAIN), C3DS_EDIT))) {
+      if (m.first != C3DS_MATERIAL) continue;
+      std::string name = childOf(m.second, C3DS_MAT_NAME),
+                  image = childOf(childOf(m.second, C3DS_MAT_TEXMAP), C3DS_MAT_MAPNAME);
+      entries.push_back(name.substr(0, name.find('\0')));
+      images.push_back(image.substr(0, image.find('\0')));
+    }
+    EXPECT_EQ(entries, c.entries) << c.boxFirst;
+    EXPECT_EQ(images, c.images) << c.boxFirst;
+    for (int i = 0; i < 3; i++) {
+      char name[16];
+      snprintf(name, sizeof name, "tx3ds%03d.bmp", i);
+      rasterDef *image = loadRaster(out.file(name).c_str());
+      EXPECT_EQ(image ? image->width : 0, c.widths[i]) << name;
+      if (image) freeRaster(image);
+    }
+    auto objectsByName = namedObjects(bytes);
+    std::string rowFaces = childOf(childOf(objectsByName["row"], C3DS_TRIMESH), C3DS_FACES);
+    std::string boxFaces = childOf(childOf(objectsByName["box"], C3DS_TRIMESH), C3DS_FACES);
+    auto groups = [](const std::string &faces) {
+      auto all =
+          chunksOf(faces, faces.size() < 2 ? 0 : 2 + 8 * ((unsigned char)faces[0] | (unsigned char)faces[1] << 8));
+      all.erase(std::remove_if(all.begin(), all.end(), [](const auto &g) { return g.first != C3DS_FACE_MATERIAL; }),
+                all.end());
+      return all;
+    };
+    EXPECT_EQ(groups(rowFaces), c.rowGroups) << c.boxFirst;
+    EXPECT_EQ(groups(boxFaces), (std::vector<std::pair<unsigned, std::string>>{group("stone", 0, 12)})) << c.boxFirst;
+    EXPECT_EQ(childOf(childOf(objectsByName["row"], C3DS_TRIMESH), C3DS_MAPPING), rowMapping) << c.boxFirst;
+    EXPECT_EQ(childOf(childOf(objectsByName["box"], C3DS_TRIMESH), C3DS_MAPPING), "") << c.boxFirst;
+  }
+  for (int t = 0; t < 2; t++) freeMidmap(row->textures[t]);
+  freeObj3d(row);
+  freeObj3d(box);
 }
 
 TEST_F(Tds, MeshesPastSixteenBitCountsBecomeSeveralObjects) {

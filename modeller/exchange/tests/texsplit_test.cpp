@@ -64,6 +64,39 @@ obj3dDef *row() {
                 {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
 }
 
+// An edge at places 0 and 1 of the first face and 2 and 1 of the second:
+// continuous when either face has no texture, or both use the same texture
+// and agree at both ends (also when neither has positions).
+TEST(EdgeTexture, IsContinuousWhereBothFacesAgree) {
+  texturePosDef same[3] = {{1, 2}, {3, 4}, {5, 6}}, mirrored[3] = {{7, 7}, {3, 4}, {1, 2}};
+  texturePosDef otherA[3] = {{7, 7}, {3, 4}, {1, 9}}, otherB[3] = {{7, 7}, {3, 5}, {1, 2}};
+  struct Case {
+    const char *what;
+    int texture1, texture2;
+    texturePosDef *pos1, *pos2;
+    int continuous;
+  } cases[] = {
+      {"first face untextured", -1, 0, same, otherA, 1},
+      {"second face untextured", 0, -1, same, otherA, 1},
+      {"same texture, same places", 0, 0, same, mirrored, 1},
+      {"another texture", 0, 1, same, mirrored, 0},
+      {"v differs at the first end", 0, 0, same, otherA, 0},
+      {"v differs at the second end", 0, 0, same, otherB, 0},
+      {"neither has positions", 0, 0, nullptr, nullptr, 1},
+      {"only the first has positions", 0, 0, same, nullptr, 0},
+      {"only the second has positions", 0, 0, nullptr, mirrored, 0},
+  };
+  for (const Case &c : cases) {
+    face3dDef f1{}, f2{};
+    f1.nbPoints = f2.nbPoints = 3;
+    f1.texture = c.texture1;
+    f2.texture = c.texture2;
+    f1.texturePos = c.pos1;
+    f2.texturePos = c.pos2;
+    EXPECT_EQ(edgeTextureContinuous(&f1, &f2, 0, 1, 2, 1), c.continuous) << c.what;
+  }
+}
+
 TEST_F(TexSplit, MeshesWithoutSeamsComeBackAsOneCopy) {
   obj3dDef *plain = row(), *agreeing = row(), *noEdges = row();
   addMaps(agreeing, 1);
@@ -103,6 +136,95 @@ TEST_F(TexSplit, ACubeDisagreeingAtEveryEdgeFallsIntoSixFaces) {
   EXPECT_EQ(out[0]->faces[0].texturePos[0].u, 50);
   for (int f = 0; f < 6; f++) EXPECT_EQ(cube->faces[f].faceWord, 0u) << "the source stays as it was";
   freeObj3d(cube);
+}
+
+// Quads on map 0 around vertex 4, agreeing everywhere but at vertex 3,
+// where face 2 disagrees with face 0:
+//   11 - 12 - 14
+//   | 5 | 6 |
+//   6 - 7 - 8 - 13
+//   | 2 | 3 |
+//   3 - 4 - 5 - 10
+//   | 0 | 1 | 4 |
+//   0 - 1 - 2 - 9
+// Face 5 has no texture, face 6 map 1 and face 4 an index past the maps.
+// The piece grown from face 0 reaches face 2 over faces 1 and 3 but leaves
+// it out, since a seam joins it to face 0; face 5 joins over its untextured
+// edge and face 6 over face 5's, keeping its own map; face 4, cut off by
+// its other index, is a piece without map.
+TEST_F(TexSplit, AFaceReachedAroundASeamStartsAPieceOfItsOwn) {
+  obj3dDef *mesh =
+      meshOf({{0, 0, 0},
+              {1, 0, 0},
+              {2, 0, 0},
+              {0, 1, 0},
+              {1, 1, 0},
+              {2, 1, 0},
+              {0, 2, 0},
+              {1, 2, 0},
+              {2, 2, 0},
+              {3, 0, 0},
+              {3, 1, 0},
+              {1, 3, 0},
+              {2, 3, 0},
+              {3, 2, 0},
+              {3, 3, 0}},
+             {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}, {2, 9, 10, 5}, {7, 8, 12, 11}, {8, 13, 14, 12}});
+  addMaps(mesh, 2);
+  for (int f : {0, 1, 2, 3}) textureByPosition(mesh, f, 0);
+  mesh->faces[2].texturePos[0] = {99, 99};
+  textureByPosition(mesh, 4, 2);
+  textureByPosition(mesh, 6, 1);
+  auto out = split(mesh);
+  ASSERT_EQ(out.size(), 3u);
+  obj3dDef *past = out[0], *alone = out[1], *grown = out[2];
+  EXPECT_EQ(shapeOf(grown).faces,
+            (std::vector<std::vector<int>>{{0, 1, 4, 3}, {1, 2, 5, 4}, {4, 5, 7, 6}, {6, 7, 9, 8}, {7, 10, 11, 9}}));
+  EXPECT_EQ(grown->nbPoints, 12);
+  ASSERT_EQ(grown->nbTextures, 2);
+  EXPECT_EQ((std::vector<int>{grown->faces[0].texture, grown->faces[1].texture, grown->faces[2].texture,
+                              grown->faces[3].texture, grown->faces[4].texture}),
+            (std::vector<int>{0, 0, 0, -1, 1}));
+  EXPECT_EQ(grown->textures[0], mesh->textures[0]);
+  EXPECT_EQ(grown->textures[1], mesh->textures[1]);
+  EXPECT_EQ(alone->nbFaces, 1);
+  EXPECT_EQ(alone->nbPoints, 4);
+  EXPECT_EQ(alone->nbTextures, 1);
+  EXPECT_EQ(alone->faces[0].texturePos[0].u, 99);
+  EXPECT_EQ(past->nbTextures, 0);
+  EXPECT_EQ(past->faces[0].texture, -1);
+  EXPECT_EQ(past->faces[0].texturePos, nullptr);
+  freeObj3d(mesh);
+}
+
+// A seam with a face that joined the piece after its start, and one with a
+// face no piece holds yet while the second piece grows: in a 2 x 2 grid
+// whose face 2 disagrees with face 3 at vertex 7, face 3 stays out of the
+// piece of faces 0, 1 and 2; in a row of faces on maps 0, 1, 1, 2 the
+// middle two make one piece.
+TEST_F(TexSplit, ASeamWithAnyFaceOfThePieceKeepsAFaceOut) {
+  obj3dDef *grid =
+      meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {0, 2, 0}, {1, 2, 0}, {2, 2, 0}},
+             {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}});
+  addMaps(grid, 1);
+  for (int f = 0; f < 4; f++) textureByPosition(grid, f, 0);
+  grid->faces[2].texturePos[2] = {99, 99};
+  auto out = split(grid);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0]->nbFaces, 1);
+  EXPECT_EQ(shapeOf(out[1]).faces, (std::vector<std::vector<int>>{{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}}));
+  obj3dDef *row = meshOf(
+      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}},
+      {{0, 1, 6, 5}, {1, 2, 7, 6}, {2, 3, 8, 7}, {3, 4, 9, 8}});
+  addMaps(row, 3);
+  for (int f = 0; f < 4; f++) textureByPosition(row, f, f == 0 ? 0 : f == 3 ? 2 : 1);
+  auto pieces = split(row);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ((std::vector<int>{pieces[0]->nbFaces, pieces[1]->nbFaces, pieces[2]->nbFaces}),
+            (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(pieces[1]->textures[0], row->textures[1]);
+  freeObj3d(grid);
+  freeObj3d(row);
 }
 
 TEST_F(TexSplit, AFaceCollapsedOntoOneVertexBecomesAPieceOfThatVertex) {
