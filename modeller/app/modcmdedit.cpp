@@ -331,11 +331,8 @@ static int speedFrame(int, void *data) {
 }
 
 int speed3dCallback(grObjDef *) {
-  int steps = atoi(askString("3d Speed Test", "Number of step :", "18"));
-  int bits = atoi(askString("Drawing mode", "8 bits / 32 bits mode :", "32"));
-  if (steps < 1) steps = 1;
-  int angleStep = 360 / steps > 0 ? 360 / steps : 1;
-  addIntModelerLogFile("test speed, delta angle = %d", angleStep);
+  int steps = atoi(obj3dDialogs.askString("3d Speed Test", "Number of step :", "18"));
+  int bits = atoi(obj3dDialogs.askString("Drawing mode", "8 bits / 32 bits mode :", "32"));
   listDef *meshes = NULL;
   for (listDef *n = edit3d.objects; n; n = n->next) addElemAtEnd(&meshes, &((editObj3dDef *)n->element)->mesh);
   const light3dDef *light = edit3d.lights ? &((modelerLightDef *)edit3d.lights->element)->lightDef : NULL;
@@ -348,6 +345,8 @@ int speed3dCallback(grObjDef *) {
   closeBlitWindow();
   edit3d.drawDepth = savedDepth;
   freeList(&meshes);
+  /* the run's own step: below one step counts as one, and at least a degree */
+  addIntModelerLogFile("test speed, delta angle = %d", result.angleStep);
   char text[160];
   double seconds = result.milliseconds / 1000.0;
   snprintf(text, sizeof text, "Nb Frame : %d\nTime : %g s\nNb/sec : %g\n", result.frames, seconds,

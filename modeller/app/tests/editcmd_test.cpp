@@ -3,6 +3,7 @@
 // only and paste beside it, delete through the object tool, unhiding
 // faces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "logcapture.h"
 #include "action3d.h"
@@ -11,7 +12,9 @@
 #include "2dshape.h"
 #include "3dcurve.h"
 #include "3dmdtobj.h"
+#include "3drender.h"
 #include "scenetest.h"
+#include "tempdir.h"
 
 class EditCommandTest : public SceneTest {
  protected:
@@ -60,26 +63,49 @@ TEST_F(EditCommandTest, TransformsChangeTheSelectionAndUndoRestoresIt) {
   }
 }
 
+namespace {
+
+// The tools' dialogs answering with the given texts in turn and recording
+// what they asked ("title: prompt [preset]"), put back when it goes.
+struct ScriptedDialogs {
+  static std::vector<std::string> &asked() {
+    static std::vector<std::string> a;
+    return a;
+  }
+  static std::vector<std::string> &given() {
+    static std::vector<std::string> g;
+    return g;
+  }
+  static std::string next() {
+    std::string text = given().at(0);
+    given().erase(given().begin());
+    return text;
+  }
+  obj3dDialogsDef saved = obj3dDialogs;
+  explicit ScriptedDialogs(std::vector<std::string> texts) {
+    asked().clear();
+    given() = std::move(texts);
+    obj3dDialogs.askString = [](const char *title, const char *prompt, const char *preset) {
+      asked().push_back(std::string(title) + ": " + prompt + " [" + preset + "]");
+      static std::string answer;
+      answer = next();
+      return (char *)answer.c_str();
+    };
+    obj3dDialogs.askMultipleStrings = [](const char *title, int n, askStringEntryDef *entries) {
+      for (int i = 0; i < n; i++) {
+        asked().push_back(std::string(title) + ": " + entries[i].prompt + " [" + entries[i].answer + "]");
+        snprintf(entries[i].answer, sizeof entries[i].answer, "%s", next().c_str());
+      }
+    };
+  }
+  ~ScriptedDialogs() { obj3dDialogs = saved; }
+};
+
+}  // namespace
+
 // The typed transforms take what their dialogs give: the rotation in whole
 // degrees, and the uniform scale nothing at a factor of exactly 1.
 TEST_F(EditCommandTest, TypedTransformsTakeTheirDialogsValues) {
-  static std::vector<std::string> asked, given;
-  struct Dialogs {
-    obj3dDialogsDef saved = obj3dDialogs;
-    ~Dialogs() { obj3dDialogs = saved; }
-  } dialogs;
-  obj3dDialogs.askString = [](const char *title, const char *prompt, const char *preset) {
-    asked.push_back(std::string(title) + ": " + prompt + " [" + preset + "]");
-    static std::string answer;
-    answer = given.at(0);
-    return (char *)answer.c_str();
-  };
-  obj3dDialogs.askMultipleStrings = [](const char *title, int n, askStringEntryDef *entries) {
-    for (int i = 0; i < n; i++) {
-      asked.push_back(std::string(title) + ": " + entries[i].prompt + " [" + entries[i].answer + "]");
-      snprintf(entries[i].answer, sizeof entries[i].answer, "%s", given.at(i).c_str());
-    }
-  };
   const struct {
     int (*command)(grObjDef *);
     std::vector<std::string> given, asked, log;
@@ -105,11 +131,61 @@ TEST_F(EditCommandTest, TypedTransformsTakeTheirDialogsValues) {
   log.lines();
   for (const auto &c : cases) {
     SCOPED_TRACE(c.given[0]);
-    asked.clear();
-    given = c.given;
+    ScriptedDialogs dialogs(c.given);
+    const int undo = edit3d.undoCount;
     EXPECT_EQ(c.command(nullptr), 1);
-    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(ScriptedDialogs::asked(), c.asked);
     EXPECT_EQ(log.lines(), c.log);
+    EXPECT_EQ(edit3d.undoCount, undo + (c.log.empty() ? 0 : 1)) << "one undo step with each change";
+  }
+}
+
+// The speed test asks its steps and mode; below one step it runs one frame
+// at 360 degrees. The step is logged and the frames are told.
+TEST_F(EditCommandTest, TheSpeedTestRunsTheStepsAskedAndTellsTheFrames) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+    shown.push_back(std::string(title) + ": " + text);
+    return 1;
+  };
+  // The timing record is written in the current folder; the renderer keeps
+  // its buffers for the next run until the program ends.
+  struct Run {
+    testsupport::TempDir dir;
+    char old[4096] = "";
+    Run() {
+      EXPECT_NE(getcwd(old, sizeof old), nullptr);
+      EXPECT_EQ(chdir(dir.path().c_str()), 0);
+    }
+    ~Run() {
+      lib3dClean();
+      EXPECT_EQ(chdir(old), 0);
+    }
+  } run;
+  const struct {
+    const char *steps, *mode, *log, *frames;
+  } cases[] = {
+      {"0", "32", "test speed, delta angle = 360", "Speed: Nb Frame : 1\n"},
+      {"-3", "8", "test speed, delta angle = 360", "Speed: Nb Frame : 1\n"},
+      {"1", "32", "test speed, delta angle = 360", "Speed: Nb Frame : 1\n"},
+      {"2", "8", "test speed, delta angle = 180", "Speed: Nb Frame : 4\n"},
+  };
+  LogCapture log;
+  addCubeCallback(nullptr);
+  log.lines();
+  const int depth = edit3d.drawDepth;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.steps);
+    ScriptedDialogs dialogs({c.steps, c.mode});
+    shown.clear();
+    EXPECT_EQ(speed3dCallback(nullptr), 1);
+    EXPECT_EQ(ScriptedDialogs::asked(), (std::vector<std::string>{"3d Speed Test: Number of step : [18]",
+                                                                  "Drawing mode: 8 bits / 32 bits mode : [32]"}));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{c.log});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(c.frames, 0), 0u) << shown[0];
+    EXPECT_EQ(edit3d.drawDepth, depth);
   }
 }
 
