@@ -251,12 +251,39 @@ TEST_F(VertexEdge, TriangulatingAMeshOfTrianglesCopiesIt) {
   EXPECT_EQ(o->nbFaces, 8);
   EXPECT_EQ(cornersOf(o, 3), (std::vector<int>{3, 0, 4}));
   EXPECT_EQ(edgeProblems(o), "");
+  o->nbNormals = 1;
+  o->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef));
+  memset(o->normals, 0, sizeof(point3dDef));
+  o->normals[0].local = {0, 0, 1};
   obj3dDef *copy = obj3dTriangleAndQuadrangle(o);
   EXPECT_EQ(copy->nbFaces, 8);
   EXPECT_EQ(cornersOf(copy, 7), cornersOf(o, 7));
   EXPECT_EQ(copy->nbSegments, 12);
+  ASSERT_EQ(copy->nbNormals, 1);
+  ASSERT_NE(copy->normals, nullptr);
+  EXPECT_EQ(copy->normals[0].local.z, 1);
   freeObj3d(copy);
   freeObj3d(o);
+
+  // a face of one corner gives nothing and takes no room
+  o = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {1}});
+  copy = obj3dTriangleAndQuadrangle(o);
+  EXPECT_EQ(copy->nbFaces, 1);
+  freeObj3d(copy);
+  obj3dTriangulate(o);
+  EXPECT_EQ(o->nbFaces, 1);
+  freeObj3d(o);
+
+  // a lone vertex is copied
+  o = meshOf({{1, 2, 3}}, {});
+  copy = obj3dTriangleAndQuadrangle(o);
+  ASSERT_EQ(copy->nbPoints, 1);
+  ASSERT_NE(copy->points, nullptr);
+  EXPECT_EQ(copy->points[0].local.y, 2);
+  freeObj3d(copy);
+  freeObj3d(o);
+  obj3dTriangulate(nullptr);
+  EXPECT_EQ(obj3dTriangleAndQuadrangle(nullptr), nullptr);
 }
 
 TEST_F(VertexEdge, ATexturedPentagonAsTrianglesAndAsQuadrangles) {
@@ -264,10 +291,15 @@ TEST_F(VertexEdge, ATexturedPentagonAsTrianglesAndAsQuadrangles) {
   for (int i = 0; i < 5; i++) pentagon.push_back({float(cos(2 * M_PI * i / 5)), float(sin(2 * M_PI * i / 5)), 0});
   obj3dDef *o = meshOf(pentagon, {{0, 1, 2, 3, 4}});
   textureAllByVertex(o);
-  o->nbTextures = 1;
-  o->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *));
-  static int mapStandIn;  // any address stands for a shared map
-  o->textures[0] = (midmapDef *)&mapStandIn;
+  o->nbTextures = 2;
+  o->textures = (midmapDef **)gMalloc(2 * (int)sizeof(midmapDef *));
+  static int mapStandIn[2];  // any address stands for a shared map
+  o->textures[0] = (midmapDef *)&mapStandIn[0];
+  o->textures[1] = (midmapDef *)&mapStandIn[1];
+  o->nbNormals = 2;
+  o->normals = (point3dDef *)gMalloc(2 * (int)sizeof(point3dDef));
+  memset(o->normals, 0, 2 * sizeof(point3dDef));
+  o->normals[1].local = {0, 0, 1};
 
   obj3dDef *split = obj3dTriangleAndQuadrangle(o);
   ASSERT_EQ(split->nbFaces, 2);
@@ -275,8 +307,17 @@ TEST_F(VertexEdge, ATexturedPentagonAsTrianglesAndAsQuadrangles) {
   EXPECT_EQ(cornersOf(split, 1), (std::vector<int>{0, 3, 4}));
   EXPECT_EQ(split->faces[1].texturePos[2].u, 40);
   EXPECT_EQ(split->nbSegments, 0) << "no edge list when the source had none";
-  EXPECT_EQ(split->textures[0], o->textures[0]);
+  ASSERT_EQ(split->nbTextures, 2);
+  EXPECT_EQ(split->textures[1], o->textures[1]);
   EXPECT_NE(split->textures, o->textures);
+  ASSERT_EQ(split->nbPoints, 5);
+  EXPECT_EQ(split->points[3].local.x, o->points[3].local.x);
+  EXPECT_EQ(split->points[3].local.y, o->points[3].local.y);
+  ASSERT_EQ(split->nbNormals, 2);
+  EXPECT_EQ(split->normals[1].local.z, 1);
+  EXPECT_EQ(split->nbSpheres, o->nbSpheres);
+  EXPECT_EQ(split->sphereRadii[0], o->sphereRadii[0]);
+  EXPECT_EQ(split->sphereCentres[0].local.x, o->sphereCentres[0].local.x);
 
   obj3dTriangulate(o);
   ASSERT_EQ(o->nbFaces, 3);
@@ -286,6 +327,22 @@ TEST_F(VertexEdge, ATexturedPentagonAsTrianglesAndAsQuadrangles) {
     EXPECT_EQ(o->faces[f].texturePos[2].v, 100 * fan[f][2]);
   }
   EXPECT_EQ(o->nbSegments, 0);
+  freeObj3d(split);
+  freeObj3d(o);
+
+  // out of its plane, each piece's plane runs through the mean of its own
+  // corners
+  pentagon[4].z = 1;
+  o = meshOf(pentagon, {{0, 1, 2, 3, 4}});
+  split = obj3dTriangleAndQuadrangle(o);
+  ASSERT_EQ(split->nbFaces, 2);
+  for (int f = 0; f < 2; f++) {
+    const face3dDef &piece = split->faces[f];
+    vector3d mean = {0, 0, 0};
+    for (int k = 0; k < piece.nbPoints; k++) vectorAdd(&mean, &mean, &split->points[piece.points[k]].local);
+    vectorScale(&mean, 1.0f / piece.nbPoints);
+    EXPECT_NEAR(vectorDot(&mean, &piece.normal.local), piece.D, 1e-5) << f;
+  }
   freeObj3d(split);
   freeObj3d(o);
 }
