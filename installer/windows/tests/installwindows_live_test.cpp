@@ -23,6 +23,7 @@
 #include <NodeMonitor.h>
 #include <PathMap.h>
 #include <StringView.h>
+#include <TextView.h>
 #include <Volume.h>
 #include <Window.h>
 
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <functional>
@@ -168,6 +170,28 @@ void expectInstallLayout(BWindow* window) {
   EXPECT_FLOAT_EQ(44, volume->Divider());
   EXPECT_STREQ("in", folder->Label());
   EXPECT_FLOAT_EQ(18, folder->Divider());
+  // The description beside the package's help button, the group list at
+  // four tenths of the width, everything on light grey.
+  BView* view = window->FindView("installview");
+  const rgb_color grey = {230, 230, 230, 0};
+  EXPECT_EQ(grey, view->ViewColor());
+  EXPECT_EQ(grey, view->LowColor());
+  BTextView* description = dynamic_cast<BTextView*>(view->ChildAt(0));
+  ASSERT_NE(nullptr, description);
+  EXPECT_EQ(BRect(8, 2, 456, 102), description->Frame());
+  EXPECT_EQ(description->Bounds().InsetByCopy(2, 2), description->TextRect());
+  BView* help = nullptr;
+  for (int32 i = 0; i < view->CountChildren() && help == nullptr; i++)
+    if (strcmp(view->ChildAt(i)->Name(), "helpbutton") == 0) help = view->ChildAt(i);
+  ASSERT_NE(nullptr, help);
+  EXPECT_EQ(BRect(456, 80, 474, 98), help->Frame());
+  EXPECT_EQ(B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, help->ResizingMode());
+  BView* list = window->FindView("grouplisting");
+  BRect listFrame = list->ConvertToScreen(list->Bounds());
+  listFrame = view->ConvertFromScreen(listFrame);
+  EXPECT_EQ(BRect(16, 132, 208, 260), BRect(roundf(listFrame.left), roundf(listFrame.top),
+                                            roundf(listFrame.right), roundf(listFrame.bottom)));
+  EXPECT_EQ(B_FOLLOW_ALL, window->FindView("scroller")->ResizingMode());
   std::vector<std::string> folders;
   for (int32 i = 0; i < folder->Menu()->CountItems(); i++) {
     const char* label = folder->Menu()->ItemAt(i)->Label();
@@ -175,6 +199,11 @@ void expectInstallLayout(BWindow* window) {
   }
   EXPECT_EQ((std::vector<std::string>{"apps", "home", "home/Desktop", "", "Other..."}), folders);
   window->Unlock();
+  // The help button shows its picture: dark pixels on the grey.
+  int dark = 0;
+  for (int32 y = 81; y < 98; y++)
+    for (int32 x = 457; x < 474; x++) dark += test_kit::PixelAt(window, x, y) < 0x808080;
+  EXPECT_GT(dark, 10);
 }
 
 class InstallerLive : public ::testing::Test {

@@ -7,7 +7,9 @@
 #include "TreeView.h"
 
 #include <Bitmap.h>
+#include <Handler.h>
 #include <InterfaceDefs.h>
+#include <Message.h>
 #include <ScrollBar.h>
 #include <Window.h>
 
@@ -92,6 +94,12 @@ struct InvokedItem : TreeItem {
   int invoked = 0;
 };
 
+// A handler that counts the messages it is sent.
+struct Counter : BHandler {
+  void MessageReceived(BMessage*) override { received++; }
+  int received = 0;
+};
+
 // a (b (c), d), e, f (g) in a view of 300 x 60, indent 25: rows of 19; e
 // counts its invocations.
 class TreeFixture : public ::testing::Test {
@@ -131,6 +139,7 @@ class TreeFixture : public ::testing::Test {
   BWindow* window;
   TreeView* tree;
   std::map<char, TreeItem*> items;
+  Counter counter;  // outlives the window, which forgets it as it goes
 };
 
 }  // namespace
@@ -345,12 +354,19 @@ TEST_F(TreeFixture, ExpanderBandAndModifiersSelectRows) {
   } presses[] = {{28, 0, 1, 0}, {28, 0, 2, 1},           {47, 0, 1, 1},
                  {28, 0, 2, 1}, {28, B_SHIFT_KEY, 2, 1}, {28, B_COMMAND_KEY, 2, 1},
                  {28, 0, 2, 2}};
+  // The view sends its own message with the row's invocation.
+  window->Lock();
+  window->AddHandler(&counter);
+  tree->SetMessage(new BMessage('Invk'));
+  tree->SetTarget(&counter);
+  window->Unlock();
   for (const Press& p : presses) {
     test_kit::Click(window, BPoint(120, p.y), B_PRIMARY_MOUSE_BUTTON, p.modifiers, p.clicks);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     window->Lock();
     EXPECT_EQ(p.invoked, static_cast<InvokedItem*>(items['e'])->invoked)
         << p.y << " " << p.modifiers << " " << p.clicks;
+    EXPECT_EQ(p.invoked, counter.received) << p.y << " " << p.modifiers << " " << p.clicks;
     EXPECT_EQ(p.y == 28 ? items['e'] : items['f'], tree->Current());
     window->Unlock();
   }
