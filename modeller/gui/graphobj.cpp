@@ -304,7 +304,9 @@ int mainEvent(int windowId, int type, int x, int y, int key) {
     window = (grWindowDef *)grWindowList->element;
     if (window->id != windowId) {
       /* Input for other windows waits for the modal one to close; their
-         size still follows, since their redraws are not held back. */
+         size still follows, since their redraws are not held back. A late
+         record of a window already closed leaves the depth alone: lowering
+         it would free the windows behind a dialog that is still open. */
       grWindowDef *other = type == grEvResize ? getWindow(windowId) : NULL;
       if (other)
         resizeWindow(other, x, y);
