@@ -35,7 +35,8 @@ void onClose(int window) {
   calls.push_back("close " + std::to_string(window));
   handled++;
 }
-// Key 1 runs a nested loop; key 0 ends the innermost loop.
+// Key 1 runs a nested loop; key 0 ends the innermost loop, and so does key
+// 2 through exitMainLoop.
 int depth = 0;
 int onEvent(int window, int type, int x, int y, int key) {
   calls.push_back("event " + std::to_string(window) + " " + std::to_string(type) + " " + std::to_string(x) + " " +
@@ -46,6 +47,7 @@ int onEvent(int window, int type, int x, int y, int key) {
     mainLoop();
     depth--;
   }
+  if (key == 2) exitMainLoop();
   return key == 0 ? 0 : 1;
 }
 
@@ -70,6 +72,17 @@ zkbeMsgDef closing(int window) {
   zkbeMsgDef m = {};
   m.closeFn = onClose;
   m.window = window;
+  return m;
+}
+// A timer's record as the pulse posts it, its argument in the window word.
+void onTimer(void *arg) {
+  calls.push_back("timer " + std::to_string((intptr_t)arg));
+  handled++;
+}
+zkbeMsgDef timerRecord(intptr_t arg) {
+  zkbeMsgDef m = {};
+  m.timerFn = onTimer;
+  m.window = arg;
   return m;
 }
 void post(const zkbeMsgDef &m) { zkgui_app->postZkBeMsg(&m); }
@@ -172,38 +185,76 @@ TEST_F(Ring, AFullRingDropsTheNewRedrawNotAnOlderOne) {
   EXPECT_EQ(calls.back(), "event 7 3 0 0 610 depth 0");
 }
 
+namespace {
+
+std::vector<int> endedEvents;
+void onEventEnd(int window) { endedEvents.push_back(window); }
+
+}  // namespace
+
 // Between two steps of a long operation only redraws, pointer moves and
-// the records of its own window are served; presses and keys of other
-// windows wait, in order, for the loop that follows.
+// the records of its own window are served, oldest first; presses and keys
+// of other windows and timers wait, in order, for the loop that follows,
+// and a step that finds nothing to serve serves nothing. The program hears
+// of each input record that loop serves, and of nothing else.
 TEST_F(Ring, LongWorkServesRedrawsMovesAndItsOwnWindowOnly) {
   std::vector<std::string> duringWork;
+  endedEvents.clear();
   porttest::runPort(
       [&] {
         acquire_sem(go);
+        setEventEndHook(onEventEnd);
         for (int i = 0; i < 6; i++) waitRedrawEvent(9);
         duringWork = calls;
+        post(redraw(7, 1));
+        post(closing(7));
         drain();
+        setEventEndHook(nullptr);
       },
       [&] {
+        post(event(8, grEvMove, 4, 4));
         post(event(5, grEvButtonDown, 1, 1));
         post(redraw(5, 1));
         post(event(5, grEvKey, 0, 0, 'q'));
         post(event(9, grEvButtonDown, 2, 2));  // the operation's own window
         post(event(6, grEvMove, 3, 3));
         post(closing(6));
+        post(timerRecord(9));  // even a timer of the operation's window
+        post(event(8, grEvMove, 5, 5));
         release_sem(go);
       });
-  EXPECT_EQ(duringWork, (std::vector<std::string>{"redraw 5 1", "event 9 0 2 2 5 depth 0", "event 6 7 3 3 5 depth 0"}));
-  EXPECT_EQ(calls, (std::vector<std::string>{"redraw 5 1", "event 9 0 2 2 5 depth 0", "event 6 7 3 3 5 depth 0",
-                                             "event 5 0 1 1 5 depth 0", "event 5 3 0 0 113 depth 0", "close 6"}));
+  const std::vector<std::string> served = {"event 8 7 4 4 5 depth 0", "redraw 5 1", "event 9 0 2 2 5 depth 0",
+                                           "event 6 7 3 3 5 depth 0", "event 8 7 5 5 5 depth 0"};
+  EXPECT_EQ(duringWork, served);
+  std::vector<std::string> all = served;
+  for (const char *later :
+       {"event 5 0 1 1 5 depth 0", "event 5 3 0 0 113 depth 0", "close 6", "timer 9", "redraw 7 1", "close 7"})
+    all.push_back(later);
+  EXPECT_EQ(calls, all);
+  EXPECT_EQ(endedEvents, (std::vector<int>{5, 5}));
 }
 
+namespace {
+
+// A record whose function holds the logic thread until the test lets go.
+sem_id holding = -1, letGo = -1;
+int onHeldEvent(int, int, int, int, int) {
+  release_sem(holding);
+  acquire_sem(letGo);
+  return 1;
+}
+
+}  // namespace
+
 TEST_F(Ring, ForeverWaitSleepsUntilAPost) {
-  bool idleWhileWaiting = false;
+  bool idleWhileWaiting = false, idleWhileHeld = true;
   int handledWhileWaiting = -1;
+  holding = create_sem(0, "holding");
+  letGo = create_sem(0, "let go");
   porttest::runPort(
       [&] {
         waitEvent(ZKBE_WAIT_FOREVER);  // sleeps: the ring is empty
+        waitEvent(ZKBE_WAIT_FOREVER);
         waitEvent(ZKBE_WAIT_FOREVER);
       },
       [&] {
@@ -212,24 +263,42 @@ TEST_F(Ring, ForeverWaitSleepsUntilAPost) {
         handledWhileWaiting = handled;
         post(event(3, grEvKey, 0, 0, 'x'));
         post(event(3, grEvKey, 0, 0, 'y'));
+        // Woken, and busy with a record, it no longer does, though the
+        // ring is empty again.
+        zkbeMsgDef held = event(3, grEvKey, 0, 0, 'z');
+        held.eventFn = onHeldEvent;
+        post(held);
+        acquire_sem(holding);
+        idleWhileHeld = zkbeLogicIdle();
+        release_sem(letGo);
       });
+  delete_sem(holding);
+  delete_sem(letGo);
   EXPECT_TRUE(idleWhileWaiting);
   EXPECT_EQ(handledWhileWaiting, 0);
+  EXPECT_FALSE(idleWhileHeld);
   EXPECT_EQ(calls, (std::vector<std::string>{"event 3 3 0 0 120 depth 0", "event 3 3 0 0 121 depth 0"}));
 }
 
 TEST_F(Ring, ZeroFromAnEventEndsOnlyTheInnermostLoop) {
-  porttest::runPort([&] { mainLoop(); },
-                    [&] {
-                      post(event(4, grEvKey, 0, 0, 1));  // opens a nested loop
-                      post(event(4, grEvKey, 0, 0, 7));
-                      post(event(4, grEvKey, 0, 0, 0));  // ends the nested loop
-                      post(event(4, grEvKey, 0, 0, 8));
-                      post(event(4, grEvKey, 0, 0, 0));  // ends the outer loop
-                    });
+  porttest::runPort(
+      [&] {
+        exitMainLoop();  // with no loop running: the next loop still runs
+        mainLoop();
+      },
+      [&] {
+        post(event(4, grEvKey, 0, 0, 1));  // opens a nested loop
+        post(event(4, grEvKey, 0, 0, 7));
+        post(event(4, grEvKey, 0, 0, 0));  // ends the nested loop
+        post(event(4, grEvKey, 0, 0, 1));  // opens another
+        post(event(4, grEvKey, 0, 0, 2));  // exitMainLoop ends it
+        post(event(4, grEvKey, 0, 0, 8));
+        post(event(4, grEvKey, 0, 0, 0));  // ends the outer loop
+      });
   EXPECT_EQ(calls,
             (std::vector<std::string>{"event 4 3 0 0 1 depth 0", "event 4 3 0 0 7 depth 1", "event 4 3 0 0 0 depth 1",
-                                      "event 4 3 0 0 8 depth 0", "event 4 3 0 0 0 depth 0"}));
+                                      "event 4 3 0 0 1 depth 0", "event 4 3 0 0 2 depth 1", "event 4 3 0 0 8 depth 0",
+                                      "event 4 3 0 0 0 depth 0"}));
 }
 
 namespace {
@@ -287,22 +356,77 @@ TEST(Timers, FireFromThePulseNoMoreThanEvery100ms) {
   EXPECT_EQ(firedB, (std::vector<int>{2000}));
 }
 
+// The pulse comes when the nearest timer is due: a timer of 400 ms and one
+// of 1000 ms, added at 1 s, fire at 1.4 s, 1.8 s and 2 s, and the pulse in
+// between waits for the one due first.
+TEST(Timers, ThePulseWaitsForTheTimerDueFirst) {
+  platform::ScopedVirtualClock clock(1000000);
+  firedA.clear();
+  firedB.clear();
+  std::vector<int> rates;  // ms, after each 100 ms
+  porttest::runPort(
+      [&] {
+        int slow = addTimeEvent(1000, timerB, nullptr);
+        int fast = addTimeEvent(400, timerA, &firedA);
+        mainLoop();
+        delTimeEvent(slow);
+        delTimeEvent(fast);
+      },
+      [&] {
+        EXPECT_TRUE(platform::wait_until_idle());
+        rates.push_back((int)(zkgui_app->firstWindow->PulseRate() / 1000));
+        for (int step = 0; step < 10; step++) {
+          clock.Advance(100000);
+          EXPECT_TRUE(platform::wait_until_idle());
+          rates.push_back((int)(zkgui_app->firstWindow->PulseRate() / 1000));
+        }
+        post(event(3, grEvKey, 0, 0, 0));  // ends the loop
+      });
+  EXPECT_EQ(firedA, (std::vector<int>{1400, 1800}));
+  EXPECT_EQ(firedB, (std::vector<int>{2000}));
+  EXPECT_EQ(rates, (std::vector<int>{400, 400, 400, 400, 400, 400, 400, 400, 200, 200, 200}));
+}
+
+// A period of 0 or less counts as 1 ms: such a timer is not due when it is
+// added, and is 1 ms later, at the next pass (here the one that adding
+// another timer makes).
+TEST(Timers, APeriodBelowOneCountsAsOneMillisecond) {
+  platform::ScopedVirtualClock clock(1000000);
+  firedA.clear();
+  firedB.clear();
+  porttest::runPort([&] {
+    int zero = addTimeEvent(0, timerA, &firedA);
+    int negative = addTimeEvent(-5, timerB, nullptr);
+    drain();
+    clock.Advance(1000);
+    int pass = addTimeEvent(1000, timerB, nullptr);
+    drain();
+    for (int id : {zero, negative, pass}) delTimeEvent(id);
+  });
+  EXPECT_EQ(firedA, (std::vector<int>{1001}));
+  EXPECT_EQ(firedB, (std::vector<int>{1001}));
+}
+
 TEST(Timers, DeletedTimerRecordsNeverFire) {
   platform::ScopedVirtualClock clock;
   firedA.clear();
   firedB.clear();
+  calls.clear();
+  int b = 0;
   sem_id added = create_sem(0, "added"), go = create_sem(0, "go");
   porttest::runPort(
       [&] {
         int a = addTimeEvent(1, timerA, &firedA);
-        int b = addTimeEvent(1, timerB, nullptr);
+        b = addTimeEvent(1, timerB, nullptr);
         release_sem(added);
         // Both are due at every pulse; the logic thread is busy, so their
-        // records wait in the ring.
+        // records wait in the ring, the newer timer's first.
         acquire_sem(go);
-        delTimeEvent(a);
-        drain();
+        // A window's record carrying the timer's number as its type stays.
+        post(event(3, b, 0, 0, 77));
         delTimeEvent(b);
+        drain();
+        delTimeEvent(a);
       },
       [&] {
         acquire_sem(added);
@@ -316,6 +440,7 @@ TEST(Timers, DeletedTimerRecordsNeverFire) {
       });
   delete_sem(added);
   delete_sem(go);
-  EXPECT_EQ(firedB.size(), 3u);
-  EXPECT_TRUE(firedA.empty());
+  EXPECT_EQ(firedA.size(), 3u);
+  EXPECT_TRUE(firedB.empty());
+  EXPECT_EQ(calls, (std::vector<std::string>{"event 3 " + std::to_string(b) + " 0 0 77 depth 0"}));
 }
