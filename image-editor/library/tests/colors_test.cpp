@@ -30,6 +30,40 @@ TEST(ColorModels, RgbToHsvGivesTheListedValues) {
   }
 }
 
+TEST(ColorModels, RgbToHlsGivesLightnessAndSaturationOnEitherSideOfHalf) {
+  struct Case {
+    rgb_color in;
+    double hue, lightness, saturation;
+  } cases[] = {
+      {C(255, 0, 0), 0, 0.5, 1},
+      {C(0, 0, 255), 240, 0.5, 1},
+      {C(128, 128, 128), 0, 128 / 255.0, 0},
+      {C(100, 50, 50), 0, 150 / 510.0, 50 / 150.0},    // lightness below a half
+      {C(200, 150, 150), 0, 350 / 510.0, 50 / 160.0},  // above: d / (2 - max - min)
+      {C(50, 100, 50), 120, 150 / 510.0, 50 / 150.0},
+  };
+  for (const Case& c : cases) {
+    hls_color h = RGBtoHLS(c.in);
+    EXPECT_NEAR(h.hue, c.hue, 1e-9) << int(c.in.red) << "," << int(c.in.green);
+    EXPECT_NEAR(h.lightness, c.lightness, 1e-9) << int(c.in.red) << "," << int(c.in.green);
+    EXPECT_NEAR(h.saturation, c.saturation, 1e-9) << int(c.in.red) << "," << int(c.in.green);
+  }
+  // Without saturation every channel is the lightness, truncated.
+  EXPECT_EQ(HLStoRGB(hls_color{0, 1, 0, 9}), C(255, 255, 255, 9));
+  EXPECT_EQ(HLStoRGB(hls_color{200, 0.5, 0, 9}), C(127, 127, 127, 9));
+}
+
+TEST(ColorModels, HlsValueRisesHoldsFallsAndWrapsOnce) {
+  struct Case {
+    double hue;
+    uint8 value;  // m1 = 0, m2 = 1
+  } cases[] = {
+      {0, 0},     {0.5, 2}, {30, 127}, {60, 255},  {60.5, 255}, {180, 255},  {180.5, 252},
+      {210, 127}, {240, 0}, {300, 0},  {390, 127}, {-130, 42},  {-330, 127},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HLS_Value(0, 1, c.hue), c.value) << c.hue;
+}
+
 TEST(ColorModels, HsvToRgbWrapsHuesAroundTheCircle) {
   EXPECT_EQ(HSVtoRGB(hsv_color{360, 1, 1, 7}), C(255, 0, 0, 7));
   EXPECT_EQ(HSVtoRGB(hsv_color{-30, 1, 1, 255}), HSVtoRGB(hsv_color{330, 1, 1, 255}));
@@ -83,6 +117,12 @@ TEST(ColorModels, ToleranceTestsAreInclusiveAndDoNotWrapHue) {
       {C(255, 0, 0), C(255, 20, 0), 5, 2, true},  // hue 4.7
       {C(100, 100, 100), C(103, 100, 100), 1, 3, true},
       {C(100, 100, 100), C(110, 100, 100), 1, 3, false},
+      {C(0, 0, 0), C(0, 0, 10), 1, 3, true},   // grey 1.14, within 1
+      {C(0, 0, 0), C(0, 0, 18), 1, 3, false},  // grey 2.05
+      // Hue bounds are inclusive on both sides.
+      {C(255, 0, 0), C(0, 255, 0), 120, 2, true},
+      {C(0, 255, 0), C(255, 0, 0), 120, 2, true},
+      {C(0, 255, 0), C(255, 0, 0), 119, 2, false},
       {C(255, 0, 0), C(251, 0, 0), 5, 1, true},
       {C(255, 0, 0), C(240, 0, 0), 5, 1, false},
       {C(1, 2, 3), C(1, 2, 3), 10, 4, false},

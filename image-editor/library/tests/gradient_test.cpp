@@ -61,6 +61,46 @@ class GradientFolderTest : public ::testing::Test {
   FakeCommon common;
 };
 
+TEST_F(GradientFolderTest, GetColorReadsTheEntryOfItsClampedPlace) {
+  Gradient g(&common);
+  for (int32 k = 0; k < GRADIENT_TABLE_SIZE; k++) g.table[k] = C(uint8(k), uint8(k >> 8), 0);
+  struct Case {
+    float where;
+    int32 entry;
+  } cases[] = {
+      {-1, 0},        {0, 0},    {0.25f, 255}, {0.5f, 511},
+      {0.999f, 1021}, {1, 1023}, {2, 1023},    {std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(g.GetColor(c.where), g.table[c.entry]) << c.where;
+}
+
+TEST_F(GradientFolderTest, PointsBeyondTheLastAndHalvesOfNoWidth) {
+  // A last point beyond the twenty kept: the nineteen segments that exist
+  // are computed, the last one too.
+  Gradient many(&common);
+  for (int32 i = 0; i < GRADIENT_MAX_POINTS; i++) {
+    many.position[i] = float(i) / (GRADIENT_MAX_POINTS - 1);
+    many.mid[i] = 0.5f;
+    many.kind[i] = 2;
+    many.color[i] = i == GRADIENT_MAX_POINTS - 1 ? C(0, 0, 250) : C(100, 100, 100);
+  }
+  many.last = 25;
+  many.Calc();
+  const rgb_color end = many.GetColor(1);  // nearly point 19's colour
+  EXPECT_LT(end.red, 10);
+  EXPECT_GT(end.blue, 240);
+  // A second half of no width (mid 1) ends its segment on the midway colour.
+  Gradient half(&common);
+  half.position[1] = 0.5f;
+  half.mid[1] = 1;
+  half.kind[0] = half.kind[1] = 2;
+  half.color[0] = C(0, 0, 0);
+  half.color[1] = C(200, 100, 50);
+  half.Calc();
+  EXPECT_EQ(half.table[512], C(100, 50, 25));
+  EXPECT_EQ(half.table[256], C(50, 25, 12));
+}
+
 TEST_F(GradientFolderTest, DefaultRunsFromForegroundToBackground) {
   common.fg = C(0, 100, 200, 255);
   common.bg = C(255, 0, 50, 0);
@@ -123,8 +163,12 @@ TEST_F(GradientFolderTest, FileWrittenByPythonLoadsAndSavesBack) {
   EXPECT_EQ(g.color[1], C(200, 100, 0));
   EXPECT_EQ(g.GetColor(0), C(10, 20, 30));
   EXPECT_EQ(g.table[1024], common.bg);  // kind 1: the background colour
-  // Segment 0 (0 ... 512) reaches its midway colour a quarter of the way.
+  // Segment 0 (0 ... 512) reaches its midway colour a quarter of the way,
+  // each entry on the way truncated, every channel on its own slope.
   EXPECT_EQ(g.table[128], C(105, 60, 15));
+  EXPECT_EQ(g.table[64], C(57, 40, 22));  // (10, 20, 30) + 64 / 128 of the way to the middle
+  EXPECT_EQ(g.table[65], C(58, 40, 22));
+  EXPECT_EQ(g.table[300], C(147, 77, 8));  // 172 / 384 of the way on to (200, 100, 0)
   char copy[] = "Sunset copy";
   g.Save(copy);
   EXPECT_EQ(testsupport::readFile(dir.path() + "/Sunset copy"), original);
