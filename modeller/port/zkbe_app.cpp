@@ -176,7 +176,7 @@ int zkguiView::convertKeyCode(unsigned char byte) {
     case B_ENTER: return 13;
     case B_PAGE_UP: return grKeyPageUp;
     case B_PAGE_DOWN: return grKeyPageDown;
-    case B_FUNCTION_KEY: {
+    case B_FUNCTION_KEY: { /* F11 and F12 too: the modeller binds F12 */
       int32 key = 0;
       BMessage *current = Window() ? Window()->CurrentMessage() : NULL;
       if (current && current->FindInt32("key", &key) == B_OK && key >= B_F1_KEY && key <= B_F12_KEY)
@@ -418,6 +418,9 @@ static void measureFont(const BFont &font, int *width, int *height, int *descent
 }
 
 int zkguiApplication::runApp() {
+  /* Started already: a second start would make a second hidden window and
+     a second logic thread. */
+  if (thread != 0) return 1;
   {
     BScreen screen(B_MAIN_SCREEN_ID);
     colorSpace = screen.ColorSpace();

@@ -158,9 +158,15 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
   closed.clear();
   BRect centred, right, leftBottom;
   float resizedWidth = 0;
-  int refused = -1, opened = 0, b = 0, drawnTo = -1;
-  bool drawsToC = false, drawsToD = false, hiddenStays = false;
+  int refused = -1, opened = 0, b = 0, drawnTo = -1, drawnFirst = -1;
+  bool drawsToC = false, drawsToD = false, hiddenStays = false, startedAgain = false;
   porttest::runPort([&] {
+    // Before any window opens, drawing goes to the hidden one.
+    drawnFirst = zkbeDrawWindow() ? zkbeDrawWindow()->id : 0;
+    // Starting again changes nothing: the same hidden window, no other
+    // logic thread.
+    zkguiWindow *hidden = zkgui_app->windows[0];
+    startedAgain = zkgui_app->runApp() == 1 && zkgui_app->windows[0] == hidden && zkgui_app->nbWindows == 1;
     int a = openWindow(4, 4, "a", 300, 100, 0, nullptr, record, recordClose);
     centred = frameOf(a);
     b = openWindow(0, 1, "b", 300, 100, 0, nullptr, record, recordClose);
@@ -213,6 +219,8 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
   EXPECT_EQ(resizedWidth, 350);
   EXPECT_TRUE(drawsToC);
   EXPECT_TRUE(drawsToD);
+  EXPECT_EQ(drawnFirst, 1);
+  EXPECT_TRUE(startedAgain);
   EXPECT_EQ(drawnTo, 1);
   EXPECT_TRUE(hiddenStays);
   EXPECT_EQ(opened, 256 - 1);  // the hidden window was open

@@ -5,6 +5,7 @@
 // drags coalesced and a full ring giving up only redraws and drags; a timer
 // fires from the hidden window's pulse; Command+Q ends the program.
 #include <ClockSource.h>
+#include <Font.h>
 #include <Handler.h>
 #include <Message.h>
 #include <OS.h>
@@ -110,11 +111,27 @@ TEST(Standin, StartsHeadlessAndEventsReachTheToolkitInOrder) {
   thread_id logic = zkgui_app->thread;
   EXPECT_GT(logic, 0);
   EXPECT_EQ(find_thread("zkguiThread"), logic);
+  thread_info logicInfo;
+  ASSERT_EQ(get_thread_info(logic, &logicInfo), B_OK);
+  EXPECT_EQ(logicInfo.priority, 15);
   int32 semCount = -1;
   EXPECT_EQ(get_sem_count(zkguiSem, &semCount), B_OK);
   EXPECT_EQ(semCount, 1);
-  EXPECT_GT(charWidth, 0);
-  EXPECT_GT(lineHeight, 3);
+  EXPECT_EQ(zkgui_app->windows[1]->id, 2);  // the first id a window gets
+  // Text is laid out in cells of the fixed font at 12 pixels: the box of
+  // "X" plus 2.5 wide, ascent plus descent plus 0.5 high and 3 more between
+  // lines, each truncated; the baseline sits the descent above a cell's
+  // bottom.
+  BFont fixed(be_fixed_font);
+  fixed.SetSize(12);
+  BRect box;
+  fixed.GetBoundingBoxesAsGlyphs("X", 1, B_SCREEN_METRIC, &box);
+  font_height metrics;
+  fixed.GetHeight(&metrics);
+  ASSERT_GT(box.Width(), 0);
+  EXPECT_EQ(charWidth, (int)(box.right - box.left + 2.5f));
+  EXPECT_EQ(lineHeight, (int)(metrics.ascent + metrics.descent + 0.5f) + 3);
+  EXPECT_EQ(zkgui_app->fontDescent, (int)metrics.descent);
 
   // What the stand-in drew through the port: the view colour around, a
   // white panel framed in black, a red disc in the middle.
