@@ -2,6 +2,7 @@
 // compiling and linking the file against the object library's own header
 // with a main that prints what the records hold.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <string>
 
@@ -153,10 +154,56 @@ TEST_F(CExportTest, TwoRecordsOfOneIdAreDefinedOnce) {
   freeRawMaterial(twin);
 }
 
+// The record of faces 2 and 3 under each id: 0 and 1 are the built-in
+// materials, referred to by name and not defined; any other is defined once
+// as the prefix, "Mat" and its id, a negative one as "Matm" and its
+// magnitude, also when the mesh was written before. A mesh of three
+// bounding spheres lists their centres, then their radii.
+TEST_F(CExportTest, MaterialsAreNamedByTheirIdAndEverySphereIsListed) {
+  obj3dDef *mesh = box();
+  struct Case {
+    int id;
+    const char *reference;
+    size_t references, definitions;
+  } cases[] = {{-1, "&PMatm1,", 2, 1},
+               {0, "&defaultMat,", 6, 0},
+               {1, "&defaultSmoothMat,", 2, 0},
+               {2, "&PMat2,", 2, 1},
+               {INT_MIN, "&PMatm2147483648,", 2, 1}};
+  for (const Case &c : cases) {
+    stone->id = c.id;
+    std::string text = write(mesh, "P");
+    EXPECT_EQ(count(text, c.reference), c.references) << c.id;
+    EXPECT_EQ(count(text, "rawMaterialDef "), c.definitions) << c.id;
+  }
+  stone->id = 5;
+  mesh->nbSpheres = 3;
+  const float radii[3] = {0.5f, 1.5f, 0.25f};
+  for (int i = 0; i < 3; i++) {
+    mesh->sphereCentres[i].local = {float(3 * i + 1), float(3 * i + 2), float(3 * i + 3)};
+    mesh->sphereRadii[i] = radii[i];
+  }
+  // the first face's material too, written again by a second export
+  mesh->faces[0].material = stone;
+  write(mesh, "P");
+  std::string text = write(mesh, "P");
+  mesh->faces[0].material = &defaultMat;
+  EXPECT_NE(text.find("  3, { {{1.00000f, 2.00000f, 3.00000f}}, {{4.00000f, 5.00000f, 6.00000f}}, "
+                      "{{7.00000f, 8.00000f, 9.00000f}} },  {0.500000f, 1.50000f, 0.250000f}\n};\n\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(count(text, "rawMaterialDef PMat5 = {"), 1u);
+  EXPECT_TRUE(stone->exported) << "the mark stays set";
+}
+
 TEST_F(CExportTest, EmptyMeshStillCompiles) {
   REQUIRE_TOOL("gcc", "gcc");
   obj3dDef empty = {};
-  ASSERT_FALSE(write(&empty, "E").empty());
+  std::string text = write(&empty, "E");
+  EXPECT_NE(text.find("  0, NULL, \n  0, NULL, \n  0, NULL, \n  0, NULL, \n  0, NULL, \n"
+                      "  NULL, 0.0f, 0.0f, {{0.0f, 0.0f, 0.0f}},  /* light */\n  0\n};\n\n\n"),
+            std::string::npos)
+      << text;
   std::string src = modellerSources();
   std::string log = dir.file("gcc.log");
   int status = testsupport::run("gcc -std=c99 -Wall -Werror -c -I" + testsupport::shellQuote(src + "/object3d") +

@@ -2,6 +2,7 @@
 // with its angles and joints, strips and fans wound in reverse, the
 // palettised texture, one skeleton copy per model in the scene, and hostile
 // tables refused.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,72 @@ TEST_F(Mdl, BonesGetTheirTreeJointsAndPlacedFrames) {
   EXPECT_EQ(root->nbVertices, 4);
 }
 
+// The arm's angles in radians become whole degrees, truncated toward 0 and
+// brought into 0..359 (a value not finite or past a billion degrees reads as
+// 0); its frame is the rotation makeRotateMatrix(-rz, rx, ry) of all three
+// axes, placed by its parent's frame.
+TEST_F(Mdl, BoneAnglesAreWholeDegreesOfAFullTurn) {
+  const float nan = std::nanf("");
+  struct Case {
+    float x, y, z;   // radians in the file
+    int rx, ry, rz;  // degrees
+  } cases[] = {{1.5708f, 0, 0.5f, 90, 0, 28},  {-1.5708f, 0, 0, 270, 0, 0}, {6.3832f, 0, 0, 5, 0, 0},
+               {0, 0.5f, 0, 0, 28, 0},         {0, 0, -0.5f, 0, 0, 332},    {nan, 0, 0, 0, 0, 0},
+               {1e30f, -1e30f, 0.5f, 0, 0, 28}};
+  const size_t arm = 244 + 112;  // the second bone record
+  for (const Case &c : cases) {
+    std::string bytes = mdlModel();
+    bytes.replace(arm + 76, 12, f32(c.x) + f32(c.y) + f32(c.z));
+    ASSERT_EQ(read(bytes), 1) << c.x << " " << c.y << " " << c.z;
+    const bone3dDef *bone = models[0].skeleton->sons[0];
+    matrix3d m;
+    matrixSetUnit(&m);
+    makeRotateMatrix(&m, (360 - c.rz) % 360, c.rx, c.ry);
+    const vector3d units[3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+    const vector3d *axes[3] = {&bone->xAxis.local, &bone->yAxis.local, &bone->zAxis.local};
+    for (int a = 0; a < 3; a++) {
+      vector3d expect;
+      vectorTransform(&expect, &units[a], &m);
+      EXPECT_NEAR(axes[a]->x, expect.x, 1e-5) << c.x << " " << c.y << " " << c.z << " axis " << a;
+      EXPECT_NEAR(axes[a]->y, expect.y, 1e-5) << c.x << " " << c.y << " " << c.z << " axis " << a;
+      EXPECT_NEAR(axes[a]->z, expect.z, 1e-5) << c.x << " " << c.y << " " << c.z << " axis " << a;
+    }
+  }
+  // The root at (1, 2, 3) turned a quarter about z carries the arm's offset
+  // (10, 20, 30) into its frame.
+  std::string bytes = mdlModel();
+  bytes.replace(244 + 64, 24, f32(1) + f32(2) + f32(3) + f32(0) + f32(0) + f32(1.5708f));
+  bytes.replace(arm + 64, 24, f32(10) + f32(20) + f32(30) + f32(0) + f32(0) + f32(0));
+  ASSERT_EQ(read(bytes), 1);
+  matrix3d root;
+  matrixSetUnit(&root);
+  makeRotateMatrix(&root, 270, 0, 0);
+  root.m[0][3] = 1, root.m[1][3] = 2, root.m[2][3] = 3;
+  const vector3d offset = {10, 20, 30};
+  vector3d expect;
+  pointTransform(&expect, &offset, &root);
+  const vector3d &start = models[0].skeleton->sons[0]->center.local;
+  EXPECT_NEAR(start.x, expect.x, 1e-4);
+  EXPECT_NEAR(start.y, expect.y, 1e-4);
+  EXPECT_NEAR(start.z, expect.z, 1e-4);
+  EXPECT_NEAR(models[0].skeleton->center.local.z, 3, 1e-5);
+}
+
+// The bone table at the end of the file, count bones long: the root, then
+// bones whose parent is the root. 100,000 bones are read, one more refused.
+TEST_F(Mdl, AHundredThousandBonesAreReadAndOneMoreRefused) {
+  for (int n : {100000, 100001}) {
+    std::string bytes = mdlModel();
+    const std::string root = bytes.substr(244, 112), child = bytes.substr(244 + 112, 112);
+    const size_t table = bytes.size();
+    bytes.reserve(table + size_t(n) * 112);
+    bytes += root;
+    for (int i = 1; i < n; i++) bytes += child;
+    bytes = put32(put32(bytes, 140, n), 144, int32_t(table));
+    EXPECT_EQ(read(bytes), n <= 100000 ? 1 : 0) << n;
+  }
+}
+
 TEST_F(Mdl, StripsAndFansAreWoundInReverseWithTheirNormalsAndTexturePositions) {
   ASSERT_EQ(read(mdlModel()), 1);
   const obj3dDef *mesh = models[0].mesh;
@@ -80,6 +147,10 @@ TEST_F(Mdl, StripsAndFansAreWoundInReverseWithTheirNormalsAndTexturePositions) {
   rasterDef *r = midmapToRaster(mesh->textures[0]);
   EXPECT_EQ((std::vector<int>{r->pixels[0], r->pixels[1]}), (std::vector<int>{0xFF8000, 0x0000FF}));
   freeRaster(r);
+  // a texture table at offset 0 is no table: the faces are left untextured
+  ASSERT_EQ(read(put32(mdlModel(), 184, 0)), 1);
+  EXPECT_EQ(models[0].mesh->nbTextures, 0);
+  EXPECT_EQ(models[0].mesh->faces[0].texture, -1);
 }
 
 TEST_F(Mdl, EachModelBecomesASceneObjectWithItsOwnSkeleton) {
