@@ -2,7 +2,9 @@
 // with its angles and joints, strips and fans wound in reverse, the
 // palettised texture, one skeleton copy per model in the scene, and hostile
 // tables refused.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,22 @@
 
 namespace {
 
+// The 32-bit value at a place of the bytes.
+int32_t le32of(const std::string &bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; i--) v = v << 8 | (unsigned char)bytes[at + i];
+  return int32_t(v);
+}
+
+// The fixture with corner k of its first command (the strip) naming this
+// vertex and normal.
+std::string withCorner(int k, int vertex, int normal) {
+  std::string bytes = mdlModel();
+  const int32_t model = le32of(bytes, le32of(bytes, 208) + 72), mesh = le32of(bytes, model + 76);
+  const size_t corner = size_t(le32of(bytes, mesh + 4)) + 2 + 8 * size_t(k);
+  return bytes.replace(corner, 4, le16(unsigned(vertex)) + le16(unsigned(normal)));
+}
+
 class Mdl : public SceneTest {
  protected:
   testsupport::TempDir dir;
@@ -24,11 +42,15 @@ class Mdl : public SceneTest {
     freeHlMdlModels(models, count);
     SceneTest::TearDown();
   }
+  // The bytes in a block of their own size, so that the sanitizers see a
+  // read past the end of the data.
   int read(const std::string &bytes) {
     freeHlMdlModels(models, count);
     models = nullptr;
     count = 0;
-    return readHlMdlData((const unsigned char *)bytes.data(), bytes.size(), &models, &count);
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size()]);
+    memcpy(copy.get(), bytes.data(), bytes.size());
+    return readHlMdlData(copy.get(), bytes.size(), &models, &count);
   }
 };
 
@@ -129,6 +151,25 @@ TEST_F(Mdl, AHundredThousandBonesAreReadAndOneMoreRefused) {
   }
 }
 
+// The texture table at the end of the file, count records of one texel and
+// of two in turn on the fixture's texture data: 4,096 textures are read,
+// one more refused.
+TEST_F(Mdl, FourThousandNinetySixTexturesAreReadAndOneMoreRefused) {
+  for (int n : {4096, 4097}) {
+    std::string bytes = mdlModel();
+    const int32_t data = le32of(bytes, 244 + 2 * 112 + 76);
+    const size_t table = bytes.size();
+    for (int i = 0; i < n; i++)
+      bytes += fixed(fixed("skin", 68) + le32(1 + i % 2) + le32(1) + le32(uint32_t(data)), 80);
+    bytes = put32(put32(bytes, 180, n), 184, int32_t(table));
+    ASSERT_EQ(read(bytes), n <= 4096 ? 1 : 0) << n;
+    if (count) {
+      EXPECT_EQ(models[0].mesh->nbTextures, n);
+      EXPECT_EQ(models[0].mesh->textures[1]->width, 2);
+    }
+  }
+}
+
 TEST_F(Mdl, StripsAndFansAreWoundInReverseWithTheirNormalsAndTexturePositions) {
   ASSERT_EQ(read(mdlModel()), 1);
   const obj3dDef *mesh = models[0].mesh;
@@ -177,10 +218,15 @@ TEST_F(Mdl, BadTreesTablesAndIndexesAreRefusedWhole) {
       {"second root", mdlModel({1, 1})},
       {"parent not before the bone", mdlModel({1, 0, 1})},
       {"corner past the vertices", mdlModel({1, 0, 0, 1})},
+      {"first corner at the vertex count", withCorner(0, 5, 0)},
+      {"a corner at the normal count", withCorner(1, 1, 5)},
+      {"a corner at a negative normal", withCorner(2, 2, 0xFFFF)},
       {"other magic", "IDSQ" + mdlModel().substr(4)},
       {"other version", put32(mdlModel(), 4, 6)},
       {"no body part", put32(mdlModel(), 204, 0)},
+      {"a texture table inside the header", put32(mdlModel(), 184, 1)},
   };
+  ASSERT_EQ(read(withCorner(0, 0, 4)), 1) << "the fixture's own first corner";
   for (const Case &c : cases) {
     EXPECT_EQ(read(c.bytes), 0) << c.what;
     EXPECT_EQ(count, 0) << c.what;
@@ -191,6 +237,32 @@ TEST_F(Mdl, BadTreesTablesAndIndexesAreRefusedWhole) {
   // a crash.
   for (size_t at = 4; at + 4 <= good.size(); at += 4)
     for (int32_t v : {-1, 1 << 20, 0x7FFFFFFF}) read(put32(good, at, v));
+}
+
+// Texture records of these sizes at the end of the file, all on one block
+// of texels and palette that ends the file (cut bytes short): sides of 1 to
+// 4,096 are read, others refuse the file, and so does a block running past
+// the end, also when an earlier texture was made.
+TEST_F(Mdl, TextureSidesAndTheirDataAreBoundedByTheFile) {
+  struct Case {
+    std::vector<std::pair<int, int>> sizes;
+    size_t cut;
+    int result;
+  } cases[] = {{{{1, 1}}, 0, 1},    {{{1, 1}}, 1, 0},    {{{0, 1}}, 0, 0},
+               {{{1, 0}}, 0, 0},    {{{4096, 1}}, 0, 1}, {{{4097, 1}}, 0, 0},
+               {{{1, 4096}}, 0, 1}, {{{1, 4097}}, 0, 0}, {{{2, 2}, {0, 2}}, 0, 0}};
+  for (const Case &c : cases) {
+    std::string bytes = mdlModel();
+    const size_t table = bytes.size(), data = table + 80 * c.sizes.size();
+    size_t texels = 0;
+    for (const auto &s : c.sizes) {
+      bytes += fixed(fixed("skin", 68) + le32(uint32_t(s.first)) + le32(uint32_t(s.second)) + le32(uint32_t(data)), 80);
+      texels = std::max(texels, size_t(s.first) * size_t(s.second));
+    }
+    bytes += std::string(texels + 768 - c.cut, '\0');
+    bytes = put32(put32(bytes, 180, int32_t(c.sizes.size())), 184, int32_t(table));
+    EXPECT_EQ(read(bytes), c.result) << c.sizes[0].first << " x " << c.sizes[0].second << " cut " << c.cut;
+  }
 }
 
 TEST_F(Mdl, AssimpReadsTheModelTheTestsMake) {
