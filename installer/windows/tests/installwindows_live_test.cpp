@@ -14,7 +14,9 @@
 #include "threads.h"
 
 #include <AppDefs.h>
+#include <Box.h>
 #include <Button.h>
+#include <Font.h>
 #include <Menu.h>
 #include <MenuField.h>
 #include <MenuItem.h>
@@ -22,6 +24,7 @@
 #include <Messenger.h>
 #include <NodeMonitor.h>
 #include <PathMap.h>
+#include <ScrollView.h>
 #include <StringView.h>
 #include <TextView.h>
 #include <Volume.h>
@@ -170,6 +173,17 @@ void expectInstallLayout(BWindow* window) {
   EXPECT_FLOAT_EQ(44, volume->Divider());
   EXPECT_STREQ("in", folder->Label());
   EXPECT_FLOAT_EQ(18, folder->Divider());
+  // Both fields in the plain font; only the volumes' menu is a radio menu
+  // that names the field.
+  for (BMenuField* field : {volume, folder}) {
+    BFont font;
+    field->GetFont(&font);
+    EXPECT_TRUE(font == *be_plain_font) << field->Name();
+  }
+  EXPECT_TRUE(volume->Menu()->IsRadioMode());
+  EXPECT_TRUE(volume->Menu()->IsLabelFromMarked());
+  EXPECT_FALSE(folder->Menu()->IsRadioMode());
+  EXPECT_FALSE(folder->Menu()->IsLabelFromMarked());
   // The description beside the package's help button, the group list at
   // four tenths of the width, everything on light grey.
   BView* view = window->FindView("installview");
@@ -191,7 +205,20 @@ void expectInstallLayout(BWindow* window) {
   listFrame = view->ConvertFromScreen(listFrame);
   EXPECT_EQ(BRect(16, 132, 208, 260), BRect(roundf(listFrame.left), roundf(listFrame.top),
                                             roundf(listFrame.right), roundf(listFrame.bottom)));
-  EXPECT_EQ(B_FOLLOW_ALL, window->FindView("scroller")->ResizingMode());
+  BScrollView* scroller = dynamic_cast<BScrollView*>(window->FindView("scroller"));
+  EXPECT_EQ(B_FOLLOW_ALL, scroller->ResizingMode());
+  EXPECT_NE(nullptr, scroller->ScrollBar(B_VERTICAL));
+  EXPECT_EQ(nullptr, scroller->ScrollBar(B_HORIZONTAL));
+  EXPECT_EQ(B_FANCY_BORDER, scroller->Border());
+  EXPECT_TRUE(list->IsFocus());
+  // The group's own description and help button inside the box.
+  BBox* box = dynamic_cast<BBox*>(window->FindView("descbox"));
+  EXPECT_STREQ("Group Information", box->Label());
+  EXPECT_EQ(BRect(3, 16, 233, 105), box->ChildAt(0)->Frame());
+  BView* groupHelp = box->FindView("helpbutton");
+  ASSERT_NE(nullptr, groupHelp);
+  EXPECT_EQ(BRect(214, 129, 232, 147), groupHelp->Frame());
+  EXPECT_EQ(window->FindView("installbutton"), window->DefaultButton());
   std::vector<std::string> folders;
   for (int32 i = 0; i < folder->Menu()->CountItems(); i++) {
     const char* label = folder->Menu()->ItemAt(i)->Label();
