@@ -24,13 +24,17 @@ int32_t le32of(const std::string &bytes, size_t at) {
   return int32_t(v);
 }
 
+// Where the fixture's first model record and its first command lie.
+size_t modelAt(const std::string &bytes) { return size_t(le32of(bytes, le32of(bytes, 208) + 72)); }
+size_t commandsAt(const std::string &bytes) {
+  return size_t(le32of(bytes, le32of(bytes, int32_t(modelAt(bytes)) + 76) + 4));
+}
+
 // The fixture with corner k of its first command (the strip) naming this
 // vertex and normal.
 std::string withCorner(int k, int vertex, int normal) {
   std::string bytes = mdlModel();
-  const int32_t model = le32of(bytes, le32of(bytes, 208) + 72), mesh = le32of(bytes, model + 76);
-  const size_t corner = size_t(le32of(bytes, mesh + 4)) + 2 + 8 * size_t(k);
-  return bytes.replace(corner, 4, le16(unsigned(vertex)) + le16(unsigned(normal)));
+  return bytes.replace(commandsAt(bytes) + 2 + 8 * size_t(k), 4, le16(unsigned(vertex)) + le16(unsigned(normal)));
 }
 
 class Mdl : public SceneTest {
@@ -188,6 +192,19 @@ TEST_F(Mdl, StripsAndFansAreWoundInReverseWithTheirNormalsAndTexturePositions) {
   rasterDef *r = midmapToRaster(mesh->textures[0]);
   EXPECT_EQ((std::vector<int>{r->pixels[0], r->pixels[1]}), (std::vector<int>{0xFF8000, 0x0000FF}));
   freeRaster(r);
+  // a strip of five corners: the third triangle is (c3, c2, c4)
+  std::string strip = mdlModel();
+  strip.resize(commandsAt(strip));
+  strip += le16(5);
+  for (int v = 0; v < 5; v++) strip += le16(unsigned(v)) + le16(unsigned(4 - v)) + le16(0) + le16(0);
+  ASSERT_EQ(read(strip + le16(0)), 1);
+  faces.clear();
+  for (int f = 0; f < models[0].mesh->nbFaces; f++)
+    faces.push_back(std::vector<int>(models[0].mesh->faces[f].points, models[0].mesh->faces[f].points + 3));
+  EXPECT_EQ(faces, (std::vector<std::vector<int>>{{1, 0, 2}, {1, 2, 3}, {3, 2, 4}}));
+  // a model without normals gives faces without normal indexes
+  ASSERT_EQ(read(put32(mdlModel(), int(modelAt(mdlModel())) + 92, 0)), 1);
+  EXPECT_EQ(models[0].mesh->faces[0].normals, nullptr);
   // a texture table at offset 0 is no table: the faces are left untextured
   ASSERT_EQ(read(put32(mdlModel(), 184, 0)), 1);
   EXPECT_EQ(models[0].mesh->nbTextures, 0);
@@ -221,6 +238,7 @@ TEST_F(Mdl, BadTreesTablesAndIndexesAreRefusedWhole) {
       {"first corner at the vertex count", withCorner(0, 5, 0)},
       {"a corner at the normal count", withCorner(1, 1, 5)},
       {"a corner at a negative normal", withCorner(2, 2, 0xFFFF)},
+      {"one normal and corners naming others", put32(mdlModel(), int(modelAt(mdlModel())) + 92, 1)},
       {"other magic", "IDSQ" + mdlModel().substr(4)},
       {"other version", put32(mdlModel(), 4, 6)},
       {"no body part", put32(mdlModel(), 204, 0)},
