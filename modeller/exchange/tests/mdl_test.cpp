@@ -87,6 +87,12 @@ TEST_F(Mdl, BonesGetTheirTreeJointsAndPlacedFrames) {
   EXPECT_NEAR(mesh->points[4].local.x, 10, 1e-5);
   EXPECT_EQ(arm->nbVertices, 1);
   EXPECT_EQ(root->nbVertices, 4);
+  // one bone alone, holding every vertex
+  std::string one = put32(mdlModel(), 140, 1);
+  one[size_t(le32of(one, int32_t(modelAt(one)) + 84)) + 4] = 0;
+  ASSERT_EQ(read(one), 1);
+  EXPECT_EQ(models[0].skeleton->nbSons, 0);
+  EXPECT_EQ(models[0].skeleton->nbVertices, 5);
 }
 
 // The arm's angles in radians become whole degrees, truncated toward 0 and
