@@ -52,6 +52,15 @@ TEST(BitmapTools, ReadsOutsideAreClampedAndWritesOutsideDropped) {
     EXPECT_EQ(GetSelect(p), 0) << p.x << "," << p.y;
   }
   EXPECT_EQ(GetSelect(9, 9), 255);
+  {
+    // Rows of a mask eight wide follow each other without padding: one
+    // column beside a row is the next or the previous row's.
+    PaintingContext eight(8, 8);
+    EXPECT_EQ(GetSelect(8, 0), 0);
+    EXPECT_EQ(GetSelect(-1, 1), 0);
+    EXPECT_EQ(GetSelect(7, 0), 255);
+  }
+  BitmapToolsInit(&context.common, &context.layer, context.mask.get());
   std::vector<uint8> before(BTsrc, BTsrc + context.layerBitmap->BitsLength());
   SetPixel(BTsrc_right + 1, 0, C(9, 9, 9), false);
   SetPixel(-1, 0, C(9, 9, 9), false);
