@@ -93,34 +93,38 @@ void modeler3dScale(float sx, float sy, float sz) {
   modelerUpdate();
 }
 
-/* Asks three values under the title, each field starting at value. */
-static void askThree(const char *title, const char *const prompts[3], const char *value, askStringEntryDef entries[3]) {
-  for (int i = 0; i < 3; i++) {
+/* The values of a typed transform, one per axis. */
+#define NB_TYPED 3
+
+/* Asks the values under the title, each field starting at value. */
+static void askThree(const char *title, const char *const prompts[NB_TYPED], const char *value,
+                     askStringEntryDef entries[NB_TYPED]) {
+  for (int i = 0; i < NB_TYPED; i++) {
     entries[i].prompt = prompts[i];
     strFormatBounded(entries[i].answer, sizeof entries[i].answer, "%s", value);
   }
-  obj3dDialogs.askMultipleStrings(title, 3, entries);
+  obj3dDialogs.askMultipleStrings(title, NB_TYPED, entries);
 }
 
 int translate3dCallback(grObjDef *) {
-  static const char *const prompts[3] = {"dx :", "dy :", "dz :"};
-  askStringEntryDef entries[3];
+  static const char *const prompts[NB_TYPED] = {"dx :", "dy :", "dz :"};
+  askStringEntryDef entries[NB_TYPED];
   askThree("Translate parameters", prompts, "0", entries);
   modeler3dTranslate((float)atof(entries[0].answer), (float)atof(entries[1].answer), (float)atof(entries[2].answer));
   return 1;
 }
 
 int rotate3dCallback(grObjDef *) {
-  static const char *const prompts[3] = {"around x :", "around y :", "around z :"};
-  askStringEntryDef entries[3];
+  static const char *const prompts[NB_TYPED] = {"around x :", "around y :", "around z :"};
+  askStringEntryDef entries[NB_TYPED];
   askThree("Rotate parameters", prompts, "0", entries);
   modeler3dRotate(atoi(entries[0].answer), atoi(entries[1].answer), atoi(entries[2].answer));
   return 1;
 }
 
 int scale3dCallback(grObjDef *) {
-  static const char *const prompts[3] = {"x :", "y :", "z :"};
-  askStringEntryDef entries[3];
+  static const char *const prompts[NB_TYPED] = {"x :", "y :", "z :"};
+  askStringEntryDef entries[NB_TYPED];
   askThree("Scale parameters", prompts, "1", entries);
   modeler3dScale((float)atof(entries[0].answer), (float)atof(entries[1].answer), (float)atof(entries[2].answer));
   return 1;

@@ -263,13 +263,15 @@ TEST_F(EditCommandTest, CopyTakesShapesOrTheCurveByTheToolInUse) {
   }
 }
 
+// A paste that has nothing to paste still answers 1, which keeps the
+// program running.
 TEST_F(EditCommandTest, PasteNeedsAnObjectSelectionAndAFilledClipboard) {
   addCubeCallback(nullptr);
-  past3dCallback(nullptr);
+  EXPECT_EQ(past3dCallback(nullptr), 1);
   EXPECT_EQ(nbElem(edit3d.objects), 1);
   copy3dCallback(nullptr);
   edit3d.selectKind = selKindFace;
-  past3dCallback(nullptr);
+  EXPECT_EQ(past3dCallback(nullptr), 1);
   EXPECT_EQ(nbElem(edit3d.objects), 1);
 }
 

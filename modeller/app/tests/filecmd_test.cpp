@@ -46,7 +46,8 @@ TEST(IncrementalName, FollowsTheCountOfTheLastTwoCharacters) {
 TEST(SaveAsName, AddsTheExtensionOnlyToANameWithoutOne) {
   const struct {
     const char *chosen, *name;
-  } cases[] = {{"/d/model", "/d/model.3de"}, {"/d/model.old", "/d/model.old"}, {"/a.b/model", "/a.b/model.3de"}};
+  } cases[] = {
+      {"/d/model", "/d/model.3de"}, {"/d/model.old", "/d/model.old"}, {"/a.b/model", "/a.b/model.3de"}, {".", "."}};
   for (const auto &c : cases) {
     char out[64];
     ASSERT_TRUE(modeler3dSaveAsName(c.chosen, out, sizeof out)) << c.chosen;
@@ -54,6 +55,11 @@ TEST(SaveAsName, AddsTheExtensionOnlyToANameWithoutOne) {
   }
   char tiny[8];
   EXPECT_FALSE(modeler3dSaveAsName("/d/model", tiny, sizeof tiny));
+  // A name that fits with its closing zero, and one byte short of it.
+  char exact[9];
+  EXPECT_TRUE(modeler3dSaveAsName("/d/m", exact, 9));
+  EXPECT_STREQ(exact, "/d/m.3de");
+  EXPECT_FALSE(modeler3dSaveAsName("/d/m", exact, 8));
 }
 
 // A scene test with the log and the settings of its own, and the warnings
@@ -95,6 +101,16 @@ class FileCommandTest : public SceneTest {
 };
 
 TEST_F(FileCommandTest, RecentPushesShiftTheListKeepDuplicatesAndRewriteTheSettingsFile) {
+  {
+    // Without a first entry the path becomes the first and nothing moves.
+    resourceTableDef *table = edit3dResource;
+    edit3dResource = newResourceTable(64);
+    resourceTableAddElem(edit3dResource, newStringResource("lastLoadedFile2", "/d/old.3de"));
+    EXPECT_TRUE(modeler3dPushLastLoadedFile("/d/new.3de"));
+    EXPECT_EQ(recent(), (std::vector<std::string>{"/d/new.3de", "/d/old.3de", "", ""}));
+    freeResourceTable(edit3dResource);
+    edit3dResource = table;
+  }
   ASSERT_TRUE(testsupport::writeFile(file("modeler.rc"), "splineRes s= 8\n"));
   edit3d.rcFile = gStrdup(file("modeler.rc").c_str());
   for (const char *p : {"/d/a.3de", "/d/b.3de", "/d/a.3de"}) EXPECT_TRUE(modeler3dPushLastLoadedFile(p));
@@ -110,6 +126,13 @@ TEST_F(FileCommandTest, RecentPushesShiftTheListKeepDuplicatesAndRewriteTheSetti
   EXPECT_FALSE(modeler3dPushLastLoadedFile("/d/x\npovCommand s= rm"));
   EXPECT_EQ(recent()[0], "/d/e.3de");
   EXPECT_EQ(testsupport::readFile(file("modeler.rc")).find("povCommand"), std::string::npos);
+  // No path, or no settings to keep it in, is refused.
+  EXPECT_FALSE(modeler3dPushLastLoadedFile(nullptr));
+  resourceTableDef *table = edit3dResource;
+  edit3dResource = nullptr;
+  EXPECT_FALSE(modeler3dPushLastLoadedFile("/d/g.3de"));
+  edit3dResource = table;
+  EXPECT_EQ(recent()[0], "/d/e.3de");
   // A settings file that cannot be rewritten is reported.
   gFree(edit3d.rcFile);
   edit3d.rcFile = gStrdup(file("missing/modeler.rc").c_str());
@@ -179,9 +202,11 @@ TEST_F(FileCommandTest, ChangesAreNotDroppedWithoutAsking) {
   EXPECT_EQ(quit3dCallback(nullptr), 1) << "the program stays";
   EXPECT_EQ(new3dCallback(nullptr), 1);
   EXPECT_EQ(load3dCallback(nullptr), 1);
+  ASSERT_TRUE(modeler3dPushLastLoadedFile(file("recent.3de").c_str()));
+  EXPECT_EQ(modeler3dLoadFile1Callback(nullptr), 1);
   EXPECT_EQ(objectNames(), std::vector<std::string>{"Box 000"}) << "nothing dropped";
-  ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[0], "Save changes to \"Untitled\"? Save/Don't Save/Cancel");
+  ASSERT_EQ(asked.size(), 4u);
+  for (const std::string &question : asked) EXPECT_EQ(question, "Save changes to \"Untitled\"? Save/Don't Save/Cancel");
 
   const std::string path = file("kept.3de");
   edit3d.fileName = gStrdup(path.c_str());
@@ -335,6 +360,13 @@ TEST_F(FileCommandTest, AddingObjectsZeroAndTwoTakesTheFirstAndTheThird) {
   addCubeCallback(nullptr);
   addSphereCallback(nullptr);
   addConeCallback(nullptr);
+  // The box is painted with a material of the document's own.
+  rawMaterialDef *red = rawMaterialDup(&defaultMat);
+  red->id = 2;
+  red->ambientColor[0] = 255;
+  addElem(&edit3d.materials, red);
+  editObj3dDef *box = sceneObjects().back();
+  for (int f = 0; f < box->mesh.nbFaces; f++) box->mesh.faces[f].material = red;
   std::string path = file("three.3de");
   ASSERT_TRUE(modeler3dSaveDocument(path.c_str()));
   new3dCallback(nullptr);
@@ -351,15 +383,40 @@ TEST_F(FileCommandTest, AddingObjectsZeroAndTwoTakesTheFirstAndTheThird) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
   EXPECT_EQ(objectNames(&other), std::vector<std::string>{order[1]});
+  // A single choice is taken too.
+  addElemAtEnd(&chosen, (void *)(intptr_t)0);
+  modeler3dAddObjects(&other, chosen);
+  freeList(&chosen);
+  EXPECT_EQ(other.objects, nullptr);
+  EXPECT_EQ(nbElem(edit3d.objects), 3);
   edit3dFreeScene(&other);
   undo3dEmptyRing(&other);
   // The added objects' materials are the scene's.
+  int painted = 0;
   for (editObj3dDef *obj : sceneObjects())
     for (int f = 0; f < obj->mesh.nbFaces; f++) {
       rawMaterialDef *m = obj->mesh.faces[f].material;
       EXPECT_TRUE(m == nullptr || elemInList(&edit3d.materials, m)) << obj->csg3d.name;
+      painted += m && m->ambientColor[0] == 255;
     }
+  EXPECT_GT(painted, 0);
   // The added objects are unsaved: Quit asks, and Save (the fixture's
   // answer) finds no name to save to, so the program stays.
   EXPECT_EQ(quit3dCallback(nullptr), 1);
+
+  // Chosen the other way round, the third and then the first.
+  modeler3dDocumentKept();
+  new3dCallback(nullptr);
+  memset(&other, 0, sizeof other);
+  ASSERT_TRUE(load3dEdit(&other, path.c_str()));
+  addElemAtEnd(&chosen, (void *)(intptr_t)2);
+  addElemAtEnd(&chosen, (void *)(intptr_t)0);
+  modeler3dAddObjects(&other, chosen);
+  freeList(&chosen);
+  names = objectNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(objectNames(&other), std::vector<std::string>{order[1]});
+  edit3dFreeScene(&other);
+  undo3dEmptyRing(&other);
 }

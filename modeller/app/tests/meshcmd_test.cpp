@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "3dmat.h"
 #include "csg3d.h"
 #include "logcapture.h"
@@ -144,6 +146,23 @@ TEST_F(MeshCommands, TheFilesOfSeveralObjectsLogTheirCountAndAnUnreadableDxfChan
       EXPECT_EQ(sceneMaterials(), materials);
     }
   }
+}
+
+// Objects the file leaves unnamed are named after the path and their
+// place in the file.
+TEST_F(MeshCommands, UnnamedObjectsTakeThePathAndTheirNumber) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("a.wrl");
+  std::string vrml = "#VRML V1.0 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n";
+  for (int i = 0; i < 3; i++) vrml += "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n";
+  ASSERT_TRUE(testsupport::writeFile(path, vrml + "}\n"));
+  LogCapture log;
+  EXPECT_EQ(modeler3dImportFile("wrl", path.c_str()), 3);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"import 3 objects"});
+  std::vector<std::string> names;
+  for (editObj3dDef *object : sceneObjects()) names.push_back(object->csg3d.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{path + "00", path + "01", path + "02"}));
 }
 
 TEST_F(MeshCommands, TheSelectedObjectGoesToAnObjectFileAndAsTextAndComesBack) {

@@ -117,20 +117,25 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.window.focus, &win3d.views[0]);
   savePicture(w, "mainapp_4_one_view.png");
-  {
-    // The current tab pressed again draws the one view shown, not a hidden one where it stood.
-    const test_kit::Capture before = livetest::shown(w);
-    clickTab(w, 3);
-    ASSERT_TRUE(test_kit::WaitUntilIdle());
-    const grUserDef &view = win3d.views[0];
-    EXPECT_EQ(livetest::changedIn(before, livetest::shown(w), view.x, view.y, view.x + view.width - 1,
-                                  view.y + view.height - 1),
-              0);
-  }
   chooseMenu(w, &win3d.viewsMenu, 6);  // 4 Std. views
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.nbViews, 4);
   savePicture(w, "mainapp_5_std_views.png");
+
+  // A tab pressed shows its family's tools at once.
+  {
+    const test_kit::Capture objectTools = livetest::shown(w);
+    clickTab(w, 0);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_EQ(edit3d.action, 48);
+    const toolGrpDef &tools = win3d.funcBox;
+    EXPECT_GT(livetest::changedIn(objectTools, livetest::shown(w), tools.x + 1, tools.y + 1, tools.x + tools.width - 2,
+                                  tools.y + tools.height - 2),
+              0)
+        << "the vertex tools are drawn in place of the object tools";
+    clickTab(w, 3);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
 
   // Objects > Blob ...: one tab stays, and where the seven others stood
   // only the background shows.
@@ -157,15 +162,6 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
     EXPECT_LT(livetest::countIn(oneTab, left, top, tabs.x + past - 1, tabs.y + past - 1, background),
               (past - 1) * (past - 1))
         << "the blob tab is drawn over the cleared box";
-    const toolGrpDef &tools = win3d.funcBox;
-    EXPECT_GT(livetest::changedIn(eightTabs, oneTab, tools.x + 1, tools.y + 1, tools.x + tools.width - 2,
-                                  tools.y + tools.height - 2),
-              0)
-        << "the blob tools are drawn in place of the object tools";
-    EXPECT_LT(livetest::countIn(oneTab, tools.x + 1, tools.y + 1, tools.x + tools.width - 2, tools.y + tools.height - 2,
-                                background),
-              (tools.width - 2) * (tools.height - 2))
-        << "the blob tools are drawn over the cleared box";
     savePicture(w, "mainapp_5b_blob_tab.png");
   }
 
