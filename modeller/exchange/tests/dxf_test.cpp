@@ -70,7 +70,14 @@ TEST_F(DxfFile, OurFileReversesQuadsFansOtherFacesAndReadsBackAsOneObject) {
   const std::string path = file("scene.dxf");
   ASSERT_EQ(saveDxf3dObjects(path.c_str(), meshes, nullptr), 1);
   const std::string text = testsupport::readFile(path);
-  EXPECT_EQ(text.rfind("0\nSECTION\n2\nENTITIES\n  0\n3DFACE\n  8\n0\n  62\n30\n  10\n0.000000\n", 0), 0u);
+  EXPECT_EQ(
+      text.rfind("0\nSECTION\n2\nENTITIES\n  0\n3DFACE\n  8\n0\n  62\n30\n"
+                 "  10\n0.000000\n  20\n0.000000\n  30\n0.000000\n  11\n0.000000\n  21\n1.000000\n  31\n0.000000\n"
+                 "  12\n1.000000\n  22\n1.000000\n  32\n0.000000\n  13\n1.000000\n  23\n0.000000\n  33\n0.000000\n"
+                 "  0\n3DFACE\n",
+                 0),
+      0u)
+      << text;
   EXPECT_NE(text.find("  8\n0\n  62\n18\n"), std::string::npos);
   EXPECT_NE(text.find("  8\n1\n  62\n0\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 16), "\n0\nENDSEC\n0\nEOF\n");

@@ -42,20 +42,33 @@ TEST_F(Md2, TheFirstFrameGivesTheVerticesAndTrianglesComeReversed) {
 }
 
 TEST_F(Md2, TheSkinIsFoundBesideTheModelByItsLastNameComponentOrByTheModelsName) {
+  // layout 1: the skin count made 0, the name left in place and both images
+  // beside; layout 2: the name moved to the last 64 bytes of the file
   struct Case {
     const char *skinName, *pcx;
-    int width;
+    int width, layout;
   } cases[] = {
-      {"players\\male\\skin.pcx", "skin.pcx", 16},
-      {"/abs/path/skin.pcx", "skin.pcx", 16},
-      {"missing/other.pcx", "m.pcx", 8},
-      {"", "m.pcx", 8},
+      {"players\\male\\skin.pcx", "skin.pcx", 16, 0},
+      {"/abs/path/skin.pcx", "skin.pcx", 16, 0},
+      {"missing/other.pcx", "m.pcx", 8, 0},
+      {"", "m.pcx", 8, 0},
+      {"skin.pcx", "m.pcx", 8, 1},
+      {"skin.pcx", "skin.pcx", 16, 2},
   };
   for (const Case &c : cases) {
     unlink(file("skin.pcx").c_str());
     unlink(file("m.pcx").c_str());
     writePcx(c.pcx, c.width, 4);
-    ASSERT_NE(load(md2Model(c.skinName)), nullptr) << c.skinName;
+    if (c.layout == 1) writePcx("skin.pcx", 16, 4);
+    std::string bytes = md2Model(c.skinName);
+    if (c.layout == 1) bytes.replace(4 * 5, 4, le32(0));
+    if (c.layout == 2) {
+      std::string name = c.skinName;
+      name.resize(64, '\0');
+      bytes.replace(4 * 11, 4, le32(uint32_t(bytes.size())));
+      bytes += name;
+    }
+    ASSERT_NE(load(bytes), nullptr) << c.skinName;
     ASSERT_EQ(mesh->nbTextures, 1) << c.skinName;
     EXPECT_EQ(mesh->textures[0]->width, c.width) << c.skinName;
     const face3dDef &f = mesh->faces[1];  // corners (0, 2, 3) with pairs (3, 2, 0)
