@@ -54,6 +54,9 @@ TEST_F(Md2, TheSkinIsFoundBesideTheModelByItsLastNameComponentOrByTheModelsName)
       {"", "m.pcx", 8, 0},
       {"skin.pcx", "m.pcx", 8, 1},
       {"skin.pcx", "skin.pcx", 16, 2},
+      // a name of all 64 bytes, without its zero
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.pcx",
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.pcx", 16, 0},
   };
   for (const Case &c : cases) {
     unlink(file("skin.pcx").c_str());
@@ -73,8 +76,9 @@ TEST_F(Md2, TheSkinIsFoundBesideTheModelByItsLastNameComponentOrByTheModelsName)
     EXPECT_EQ(mesh->textures[0]->width, c.width) << c.skinName;
     const face3dDef &f = mesh->faces[1];  // corners (0, 2, 3) with pairs (3, 2, 0)
     EXPECT_EQ(f.drawFunc, draw3dFaceTexture);
-    EXPECT_EQ((std::vector<int>{f.texturePos[0].u, f.texturePos[0].v, f.texturePos[2].u, f.texturePos[2].v}),
-              (std::vector<int>{0, 10, 3, 13}));
+    EXPECT_EQ((std::vector<int>{f.texturePos[0].u, f.texturePos[0].v, f.texturePos[1].u, f.texturePos[1].v,
+                                f.texturePos[2].u, f.texturePos[2].v}),
+              (std::vector<int>{0, 10, 2, 12, 3, 13}));
   }
 }
 
