@@ -20,10 +20,10 @@ obj3dDef *readRaw(const std::string &text) {
 }
 
 TEST_F(RawFile, TwoTrianglesOfASquareShareTwoCornersAndComeLastLineFirst) {
-  obj3dDef *mesh = readRaw("square\n0 0 0 1 0 0 1 1 0\n0 0 0 1 1 0 0 1 0\n");
+  obj3dDef *mesh = readRaw("square\n0 0 0 1 0 0 1 1 0\n1 1 0 0 1 0 0 0 0\n");
   MeshShape s = shapeOf(mesh);
   EXPECT_EQ(s.points, (std::vector<std::vector<float>>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
-  EXPECT_EQ(s.faces, (std::vector<std::vector<int>>{{3, 2, 0}, {2, 1, 0}}));
+  EXPECT_EQ(s.faces, (std::vector<std::vector<int>>{{0, 3, 2}, {2, 1, 0}}));
   EXPECT_EQ(mesh->faces[0].material, &defaultMat);
   EXPECT_EQ(mesh->faces[0].ambient, 180);
   freeObj3d(mesh);
@@ -35,6 +35,10 @@ TEST_F(RawFile, OnlyLinesStartingWithASignOrADigitAreTriangles) {
     int faces;
   } cases[] = {
       {"1 2 3 4 5 6 7 8 9", 1},
+      {"0 2 3 4 5 6 7 8 9", 1},
+      {"9 2 3 4 5 6 7 8 9", 1},
+      {"/1 2 3 4 5 6 7 8 9", 0},
+      {":1 2 3 4 5 6 7 8 9", 0},
       {"  \t-1 2 3 4 5 6 7 8 9", 1},
       {"a 1 2 3 4 5 6 7 8 9", 0},
       {"\"1 2 3 4 5 6 7 8 9\"", 0},
