@@ -101,6 +101,19 @@ TEST(Filters, ResultsClampAndBiasShifts) {
   }
 }
 
+TEST(Filters, LayersOnePixelWideOrHighAreFiltered) {
+  // A dot in the middle of three pixels: each window holds it three times.
+  for (BRect bounds : {BRect(0, 0, 0, 2), BRect(0, 0, 2, 0)}) {
+    PaintingContext context(int32(bounds.Width()) + 1, int32(bounds.Height()) + 1, C(0, 0, 0, 0));
+    SetPixel(bounds.Width() / 2, bounds.Height() / 2, C(255, 255, 255, 255), false);
+    apply(kBox);
+    for (int32 i = 0; i < 3; i++)
+      EXPECT_EQ(context.At(bounds.Width() > 0 ? i : 0, bounds.Height() > 0 ? i : 0),
+                C(85, 85, 85, 85))
+          << bounds.Width() << " x " << bounds.Height() << ", pixel " << i;
+  }
+}
+
 TEST(Filters, ZeroDivisorDoesNothing) {
   PaintingContext context(4, 4);
   paintPattern(4, 4);
@@ -122,7 +135,7 @@ TEST(Filters, TwoThreadsGiveTheSameLayerAsOne) {
       std::vector<uint8> results[2];
       size_t reports[2];
       for (int threads = 1; threads <= 2; threads++) {
-        ScopedCpuCount cpus(threads == 1 ? 1 : 4);
+        ScopedCpuCount cpus(threads);
         PaintingContext context(c.width, c.height);
         paintPattern(c.width, c.height);
         if (size == 3)
@@ -160,6 +173,19 @@ TEST(Filters, FiveByFiveChangesOnlyTheAreaAndKeepsAlpha) {
   rgb_color now = context.At(3, 4);
   EXPECT_NE(now, old);
   EXPECT_EQ(now.alpha, old.alpha);
+  // A reversed area is put in order first: the pixels (2, 3) to (5, 6).
+  PaintingContext reversed(8, 8);
+  paintPattern(8, 8);
+  before = layerBytes(reversed);
+  apply(kGauss, BRect(5, 6, 2, 3));
+  after = layerBytes(reversed);
+  for (int32 y = 0; y < 8; y++)
+    for (int32 x = 0; x < 8; x++) {
+      const size_t i = size_t(y) * size_t(reversed.layerBitmap->BytesPerRow()) + size_t(x) * 4;
+      const bool inside = x >= 2 && x <= 5 && y >= 3 && y <= 6;
+      const bool same = std::equal(after.begin() + i, after.begin() + i + 3, before.begin() + i);
+      EXPECT_EQ(same, !inside) << x << "," << y;
+    }
 }
 
 TEST(Filters, SelectionAndChannelsGuardTheWrites) {
@@ -180,6 +206,45 @@ TEST(Filters, SelectionAndChannelsGuardTheWrites) {
     EXPECT_EQ(context.At(2, 2), size == 3 ? C(28, 0, 0, 28) : C(28, 0, 0, 255)) << size;
     EXPECT_EQ(context.At(2, 3), C(0, 0, 0, 0)) << "unselected, " << size;
   }
+}
+
+TEST(Filters, OnlyTheLayersChannelsChange) {
+  // The whole result of each filter, then each channel mask alone.
+  std::vector<uint8> whole[2];
+  for (int size : {3, 5}) {
+    PaintingContext context(6, 6);
+    paintPattern(6, 6);
+    if (size == 3)
+      apply(kBox);
+    else
+      apply(kGauss, BRect(0, 0, 5, 5));
+    whole[size == 5] = layerBytes(context);
+  }
+  const int32 byteOf[4] = {4, 2, 1, 8};  // stored order: blue, green, red, alpha
+  for (int size : {3, 5})
+    for (int32 channels : {1, 2, 4, 8, 14, 9}) {
+      PaintingContext context(6, 6);
+      paintPattern(6, 6);
+      std::vector<uint8> before = layerBytes(context);
+      BTchannel = channels;
+      if (size == 3)
+        apply(kBox);
+      else
+        apply(kGauss, BRect(0, 0, 5, 5));
+      std::vector<uint8> after = layerBytes(context);
+      for (size_t i = 0; i < after.size(); i++) {
+        const bool masked = (channels & byteOf[i % 4]) != 0;
+        ASSERT_EQ(after[i], masked ? whole[size == 5][i] : before[i])
+            << size << "x" << size << ", channels " << channels << ", byte " << i;
+      }
+    }
+}
+
+TEST(Filters, ProgressRunsFromTheFirstValueByRows) {
+  ScopedCpuCount cpus(1);
+  PaintingContext context(3, 4);
+  Filter3x3(BRect(), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 50, false);
+  EXPECT_EQ(context.common.progress, (std::vector<int32>{10, 20, 30, 40}));
 }
 
 TEST(Filters, NotThirtyTwoBitLayerIsLeftAlone) {
