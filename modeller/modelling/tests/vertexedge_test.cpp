@@ -30,6 +30,20 @@ obj3dDef *grid2x2() {
   return withEdges(meshOf(p, {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}));
 }
 
+// Puts the edge joining a and b first in the edge list.
+void edgeFirst(obj3dDef *o, int a, int b) {
+  for (int s = 0; s < o->nbSegments; s++)
+    if ((o->segments[s].p1 == a && o->segments[s].p2 == b) || (o->segments[s].p1 == b && o->segments[s].p2 == a))
+      std::swap(o->segments[0], o->segments[s]);
+}
+
+int facesHolding(obj3dDef *o, int vertex) {
+  int count = 0;
+  for (int f = 0; f < o->nbFaces; f++)
+    for (int k = 0; k < o->faces[f].nbPoints; k++) count += o->faces[f].points[k] == vertex;
+  return count;
+}
+
 TEST_F(VertexEdge, AVertexOnTheEdgeBetweenTwoSmoothQuadrangles) {
   obj3dDef *o = withEdges(unitCube());
   phongObj3d(o, 91);
@@ -361,16 +375,102 @@ TEST_F(VertexEdge, TriangulatingASpherePreservesItsAreaAndShape) {
 }
 
 TEST_F(VertexEdge, DissolvingAVertexAddedOnAnEdgeGivesTheEdgeBack) {
+  // a smooth textured cube: the faces' normals and texture positions come
+  // back with their corners
   obj3dDef *o = withEdges(unitCube());
-  std::vector<std::vector<int>> before;
-  for (int f = 0; f < 6; f++) before.push_back(cornersOf(o, f));
+  textureAllByVertex(o);
+  o->nbNormals = 8;
+  o->normals = (point3dDef *)gMalloc(8 * (int)sizeof(point3dDef));
+  memset(o->normals, 0, 8 * sizeof(point3dDef));
+  for (int f = 0; f < 6; f++) {
+    o->faces[f].normals = (int *)gMalloc(4 * (int)sizeof(int));
+    memcpy(o->faces[f].normals, o->faces[f].points, 4 * sizeof(int));
+  }
+  auto texture = [&](int f) {
+    std::vector<int> uv;
+    for (int k = 0; k < o->faces[f].nbPoints; k++)
+      uv.push_back(o->faces[f].texturePos[k].u + o->faces[f].texturePos[k].v);
+    return uv;
+  };
+  std::vector<std::vector<int>> before, beforeTexture;
+  for (int f = 0; f < 6; f++) {
+    before.push_back(cornersOf(o, f));
+    beforeTexture.push_back(texture(f));
+  }
   obj3dAddVertex(o, 5, 1, 0.5f);
   ASSERT_EQ(removeVertex(o, 8), 1);
   EXPECT_EQ(o->nbPoints, 8);
-  for (int f = 0; f < 6; f++) EXPECT_EQ(cornersOf(o, f), before[f]) << f;
+  for (int f = 0; f < 6; f++) {
+    EXPECT_EQ(cornersOf(o, f), before[f]) << f;
+    EXPECT_EQ(std::vector<int>(o->faces[f].normals, o->faces[f].normals + o->faces[f].nbPoints), before[f]) << f;
+    EXPECT_EQ(texture(f), beforeTexture[f]) << f;
+  }
   EXPECT_EQ(o->nbSegments, 12);
   EXPECT_EQ(edgeProblems(o), "");
   freeObj3d(o);
+
+  // two vertices added: dissolving the first lowers the second's index in
+  // faces and edges
+  o = withEdges(unitCube());
+  obj3dAddVertex(o, 5, 1, 0.5f);
+  obj3dAddVertex(o, 6, 2, 0.5f);
+  ASSERT_EQ(removeVertex(o, 8), 1);
+  EXPECT_EQ(o->nbPoints, 9);
+  EXPECT_EQ(o->points[8].local.z, 0.5f) << "the second vertex is now 8";
+  EXPECT_EQ(facesHolding(o, 8), 2);
+  EXPECT_EQ(o->nbSegments, 13);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+
+  // vertex 0 in the middle of an edge of a square
+  o = withEdges(meshOf({{0.5f, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 0, 2, 3, 4}}));
+  ASSERT_EQ(removeVertex(o, 0), 1);
+  ASSERT_EQ(o->nbFaces, 1);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(o->nbSegments, 4);
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+
+  // a triangle with a vertex on an edge is a triangle again
+  o = withEdges(meshOf({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}}));
+  obj3dAddVertex(o, 0, 1, 0.5f);
+  ASSERT_EQ(removeVertex(o, 3), 1);
+  ASSERT_EQ(o->nbFaces, 1);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(VertexEdge, DissolvingAVertexNoFaceUses) {
+  // vertex 2 is used by no face; three edges left from an older outline
+  // join it to the square, one from below and two from above
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {5, 5, 5}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 3, 4}}));
+  segmentDef *edges = (segmentDef *)gMalloc((o->nbSegments + 3) * (int)sizeof(segmentDef));
+  memcpy(edges, o->segments, o->nbSegments * sizeof(segmentDef));
+  const int ends[3][2] = {{1, 2}, {2, 3}, {2, 4}};
+  for (int e = 0; e < 3; e++) {
+    edges[o->nbSegments + e] = edges[0];
+    edges[o->nbSegments + e].p1 = ends[e][0];
+    edges[o->nbSegments + e].p2 = ends[e][1];
+  }
+  gFree(o->segments);
+  o->segments = edges;
+  o->nbSegments += 3;
+  ASSERT_EQ(removeVertex(o, 2), 1);
+  EXPECT_EQ(o->nbPoints, 4);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(o->nbSegments, 4) << "the edges to it go";
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+
+  // without an edge list nothing is done
+  o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+  EXPECT_EQ(removeVertex(o, 0), 0);
+  EXPECT_EQ(removeEdge(o, 0, 1), 0);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2, 3}));
+  freeObj3d(o);
+  EXPECT_EQ(removeVertex(nullptr, 0), 0);
+  EXPECT_EQ(removeEdge(nullptr, 0, 1), 0);
 }
 
 TEST_F(VertexEdge, DissolvingACornerOfALoneTriangleLeavesNoFace) {
@@ -383,13 +483,34 @@ TEST_F(VertexEdge, DissolvingACornerOfALoneTriangleLeavesNoFace) {
 }
 
 TEST_F(VertexEdge, DissolvingWhereFourQuadranglesMeetCollapsesIntoTheNearest) {
-  obj3dDef *o = grid2x2();
-  o->points[4].local.x = 1.4f;  // the right neighbour is the nearest
+  // the fan around the centre has eight triangles: the nearest neighbour
+  // takes the six that are not on the collapsed edge
+  struct Case {
+    float x, y;
+    int nearest;
+  };
+  for (const Case &c : {Case{1.4f, 1, 5}, Case{0.3f, 0.3f, 0}}) {
+    obj3dDef *o = grid2x2();
+    o->points[4].local.x = c.x;
+    o->points[4].local.y = c.y;
+    ASSERT_EQ(removeVertex(o, 4), 1) << c.nearest;
+    EXPECT_EQ(o->nbPoints, 8);
+    int kept = c.nearest > 4 ? c.nearest - 1 : c.nearest;
+    EXPECT_EQ(facesHolding(o, kept), 6) << c.nearest;
+    EXPECT_EQ(o->points[4].local.x, 2) << "the neighbours stay where they were";
+    EXPECT_NEAR(meshArea(o), 4, 1e-5);
+    EXPECT_EQ(edgeProblems(o), "");
+    freeObj3d(o);
+  }
+  // a vertex of another part nearer than every neighbour is no neighbour
+  std::vector<vector3d> points;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) points.push_back({float(c), float(r), 0});
+  for (const vector3d &p : {vector3d{1.4f, 1, 0.1f}, vector3d{3, 3, 3}, vector3d{3, 4, 3}}) points.push_back(p);
+  obj3dDef *o = withEdges(meshOf(points, {{9, 10, 11}, {0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}));
+  o->points[4].local.x = 1.4f;
   ASSERT_EQ(removeVertex(o, 4), 1);
-  EXPECT_EQ(o->nbPoints, 8);
-  EXPECT_EQ(o->points[4].local.x, 2) << "the neighbour stays where it was";
-  EXPECT_NEAR(meshArea(o), 4, 1e-5);
-  EXPECT_EQ(edgeProblems(o), "");
+  EXPECT_EQ(facesHolding(o, 4), 6) << "vertex 5, now 4";
   freeObj3d(o);
 
   // four equally near neighbours: the one on the earliest edge after the
@@ -406,30 +527,43 @@ TEST_F(VertexEdge, DissolvingWhereFourQuadranglesMeetCollapsesIntoTheNearest) {
   freeObj3d(fanned);
   vector3d expected = o->points[nearest].local;
   ASSERT_EQ(removeVertex(o, 4), 1);
-  bool centreLeft = false, nearestStays = false;
+  bool centreLeft = false;
+  int kept = -1;
   for (int v = 0; v < o->nbPoints; v++) {
     const vector3d &p = o->points[v].local;
     centreLeft |= p.x == 1 && p.y == 1;
-    nearestStays |= p.x == expected.x && p.y == expected.y;
+    if (p.x == expected.x && p.y == expected.y) kept = v;
   }
   EXPECT_FALSE(centreLeft);
-  EXPECT_TRUE(nearestStays);
+  ASSERT_GE(kept, 0);
+  EXPECT_EQ(facesHolding(o, kept), 6) << "the neighbour on the earliest edge takes the fan";
   freeObj3d(o);
 }
 
 TEST_F(VertexEdge, CollapsingABorderEdgeRemovesOneFaceAnInnerEdgeTwo) {
   struct Case {
     int a, b, facesLeft;
+    double area;
   };
   // fanned around a, the grid holds 5 faces (border a = 0) or 6 (a = 1)
-  for (const Case &c : {Case{0, 1, 4}, Case{1, 4, 4}}) {
+  // or 8 (a = 4, whose fan covers face 0); a border vertex takes the
+  // triangles between its neighbours along
+  for (const Case &c : {Case{0, 1, 4, 3.5}, Case{1, 4, 4, 3}, Case{4, 1, 6, 4}}) {
     obj3dDef *o = grid2x2();
     EXPECT_EQ(removeEdge(o, c.a, c.b), 1);
     EXPECT_EQ(o->nbFaces, c.facesLeft);
     EXPECT_EQ(o->nbPoints, 8);
+    EXPECT_NEAR(meshArea(o), c.area, 1e-5) << "the faces removed are those of the edge";
     EXPECT_EQ(edgeProblems(o), "");
     freeObj3d(o);
   }
+
+  // the first edge of a lone triangle
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+  edgeFirst(o, 0, 1);
+  EXPECT_EQ(removeEdge(o, 0, 1), 1);
+  EXPECT_EQ(o->nbFaces, 0);
+  freeObj3d(o);
 }
 
 TEST_F(VertexEdge, AFailedCollapseChangesNothing) {
@@ -439,6 +573,7 @@ TEST_F(VertexEdge, AFailedCollapseChangesNothing) {
   EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 4, 3}));
   EXPECT_EQ(removeEdge(o, 0, 0), 0);
   EXPECT_EQ(removeEdge(o, 0, 9), 0);
+  EXPECT_EQ(o->nbFaces, 4) << "nor is anything fanned";
   EXPECT_EQ(removeVertex(o, 9), 0);
   freeObj3d(o);
 }
@@ -447,6 +582,9 @@ TEST_F(VertexEdge, CollapsingShortEdges) {
   obj3dDef *o = grid2x2();
   removeSmallEdges(o, 0);
   EXPECT_EQ(o->nbPoints, 9);
+  removeSmallEdges(o, 1);
+  EXPECT_EQ(o->nbPoints, 9) << "no edge is shorter than 1";
+  removeSmallEdges(nullptr, 1);
   // a near-duplicate of the corner 2 joined to it by a tiny edge
   obj3dAddVertex(o, 2, 5, 0.001f);
   removeSmallEdges(o, 0.01f);
@@ -457,6 +595,24 @@ TEST_F(VertexEdge, CollapsingShortEdges) {
   removeSmallEdges(o, 100);
   EXPECT_LT(o->nbPoints, 9);
   EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+
+  // a border vertex held by two faces beside a corner held by one: the
+  // corner goes
+  o = grid2x2();
+  o->points[1].local.x = 0.001f;
+  removeSmallEdges(o, 0.01f);
+  EXPECT_EQ(o->nbPoints, 8);
+  EXPECT_EQ(o->points[0].local.x, 0.001f);
+  freeObj3d(o);
+
+  // beside the centre, held by four faces, a vertex held by two goes
+  o = grid2x2();
+  obj3dAddVertex(o, 4, 1, 0.001f);
+  removeSmallEdges(o, 0.01f);
+  EXPECT_EQ(o->nbPoints, 9);
+  EXPECT_EQ(o->points[4].local.y, 1) << "the centre stays";
+  EXPECT_EQ(facesHolding(o, 4), 4);
   freeObj3d(o);
 }
 
@@ -476,20 +632,76 @@ TEST_F(VertexEdge, AddingAnEdgeAcrossAFace) {
   // without an edge list the edge test is skipped, but neighbours stay joined
   o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
   addEgde(o, 3, 0);
+  addEgde(o, 0, 1);
+  addEgde(o, 2, 2);
+  addEgde(nullptr, 0, 2);
   EXPECT_EQ(o->nbFaces, 1);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2, 3}));
   addEgde(o, 1, 3);
   EXPECT_EQ(o->nbFaces, 2);
   EXPECT_EQ(o->nbSegments, 0);
+  freeObj3d(o);
+
+  // the first face holding one end only is passed over, whichever end
+  for (int a : {4, 2}) {
+    o = withEdges(
+        meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}}, {{0, 1, 2, 3}, {1, 4, 5, 2}}));
+    addEgde(o, a, 6 - a);
+    ASSERT_EQ(o->nbFaces, 3) << a;
+    EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 2, 3})) << a;
+    EXPECT_EQ(edgeProblems(o), "");
+    freeObj3d(o);
+  }
+
+  // in a pentagon, from either corner to the other
+  for (int a : {3, 1}) {
+    o = withEdges(meshOf({{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}, {{0, 1, 2, 3, 4}}));
+    addEgde(o, a, 4 - a);
+    ASSERT_EQ(o->nbFaces, 2) << a;
+    EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 3, 4})) << a;
+    freeObj3d(o);
+  }
+
+  // the edge exists, first in the list, as a fin standing on the square's
+  // diagonal: the square is not cut
+  o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}}, {{0, 1, 2, 3}, {0, 2, 4}}));
+  edgeFirst(o, 0, 2);
+  addEgde(o, 0, 2);
+  EXPECT_EQ(o->nbFaces, 2);
   freeObj3d(o);
 }
 
 TEST_F(VertexEdge, RemovingAnEdgeMergesItsFaces) {
   obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, -1, 1}, {1, -1, 1}},
                                  {{0, 1, 2, 3}, {1, 0, 5, 6}}));
+  edgeFirst(o, 0, 1);
   removeEgde(o, 1, 0);
   ASSERT_EQ(o->nbFaces, 1) << "no plane test";
   EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 5, 6, 1, 2, 3}));
   EXPECT_EQ(edgeProblems(o), "");
+  removeEgde(nullptr, 0, 1);
+  freeObj3d(o);
+
+  // faces drawn with one map, or flat faces whatever their texture ids
+  for (bool textured : {true, false}) {
+    o = withEdges(
+        meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, -1, 0}, {1, -1, 0}}, {{0, 1, 2, 3}, {1, 0, 4, 5}}));
+    textureAllByVertex(o);
+    if (textured)
+      for (int f = 0; f < 2; f++) o->faces[f].drawFunc = draw3dFaceTexture;
+    else
+      o->faces[1].texture = 1;
+    removeEgde(o, 0, 1);
+    EXPECT_EQ(o->nbFaces, 1) << textured;
+    freeObj3d(o);
+  }
+
+  // the later face named first
+  o = withEdges(
+      meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, -1, 0}, {1, -1, 0}}, {{0, 1, 2, 3}, {1, 0, 4, 5}}));
+  merge3dUncheckFaces(o, &o->faces[1], &o->faces[0]);
+  EXPECT_EQ(o->nbFaces, 1);
+  merge3dUncheckFaces(nullptr, nullptr, nullptr);
   freeObj3d(o);
 }
 
