@@ -16,6 +16,8 @@
 #include <AppDefs.h>
 #include <Box.h>
 #include <Button.h>
+#include <Directory.h>
+#include <Entry.h>
 #include <Font.h>
 #include <Menu.h>
 #include <MenuField.h>
@@ -23,6 +25,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <NodeMonitor.h>
+#include <Path.h>
 #include <PathMap.h>
 #include <ScrollView.h>
 #include <StringView.h>
@@ -614,6 +617,28 @@ TEST_F(InstallerLive, OtherTakesAFolderOnAListedVolumeOnly) {
   EXPECT_EQ(std::vector<std::string>{"apps"}, markedFolders(window));
   EXPECT_FALSE(customFolder());
   EXPECT_EQ("Sandbox", markedVolume(window));
+
+  // A folder on the menu's first volume is found as well.
+  std::string firstName, firstRoot;
+  int32 firstDevice = -1;
+  ASSERT_TRUE(window->Lock());
+  BMenuItem* firstItem = dynamic_cast<BMenuField*>(window->FindView("Volume"))->Menu()->ItemAt(0);
+  firstName = firstItem->Label();
+  firstItem->Message()->FindInt32("volume_id", &firstDevice);
+  window->Unlock();
+  BVolume firstVolume(firstDevice);
+  BDirectory firstDirectory;
+  BEntry firstEntry;
+  BPath firstPath;
+  ASSERT_EQ(B_OK, firstVolume.GetRootDirectory(&firstDirectory));
+  ASSERT_EQ(B_OK, firstDirectory.GetEntry(&firstEntry));
+  ASSERT_EQ(B_OK, firstEntry.GetPath(&firstPath));
+  // The first volume is the machine's own: it may refuse the install.
+  if (DestinationRefusal(firstVolume, 6 * 1024) != nullptr) test_kit::AnswerAlert(0);
+  chooseOther(firstPath.Path());
+  EXPECT_TRUE(waitFor([&] { return folderLabel(window) == firstPath.Path(); }));
+  EXPECT_EQ(firstName, markedVolume(window));
+  EXPECT_TRUE(customFolder());
 
   // A volume chosen is judged at once: too little room is told.
   platform::FakeVolume small = spare;
