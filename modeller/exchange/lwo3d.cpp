@@ -205,6 +205,9 @@ static int lwoReadSurface(lwoLoadDef *l, lwoCursorDef *c) {
   return 1;
 }
 
+/* A material byte from a level: held at 0 or 255 past its range rather than
+   cut to its low 8 bits, which would make a fully transparent surface (256)
+   opaque and a doubled diffuse level black. */
 static unsigned char lwoByte(long value) { return (unsigned char)(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 static rawMaterialDef *lwoMaterial(const lwoSurfaceDef *s) {

@@ -104,6 +104,7 @@ TEST_F(LwoFile, SurfaceLevelsBecomeMaterialBytesLimitedToTheirRange) {
       {"", 0, 0, 0, 0, 0, 0, 255},
       {sub("COLR", std::string("\x10\x20\x30\x00", 4)), 0, 0, 0, 0, 0, 0, 16},
       {level("DIFF", 512) + level("SPEC", 256), 255, 255, 0, 0, 0, 0, 255},
+      {level("SPEC", 128), 0, 127, 0, 0, 0, 0, 255},
       {level("DIFF", -50), 0, 0, 0, 0, 0, 0, 255},
       {level("TRAN", 256) + level("REFL", 128), 0, 0, 0, 255, 128, 0, 255},
       {level("TRAN", 128), 0, 0, 0, 128, 0, 0, 255},
@@ -130,11 +131,11 @@ TEST_F(LwoFile, SurfaceLevelsBecomeMaterialBytesLimitedToTheirRange) {
 TEST_F(LwoFile, NamesArePaddedLargeIndicesStayPositiveAndDetailPolygonsAreDropped) {
   std::vector<std::vector<float>> p(40000, std::vector<float>{0, 0, 0});
   p[39999] = {1, 2, 3};
-  // "ab" + terminator is odd and padded; "abc" + terminator is even.
-  const std::string srfs = chunk("SRFS", name("ab") + name("abc"));
-  const std::string pols =
-      chunk("POLS", polygon({39999, 0, 1}, 2) + polygon({0, 1, 2}, -1) + be16(1) + polygon({3, 4, 5}, 1) +
-                        polygon({0, 1, 40000}, 1) + polygon({}, 1) + polygon({2, 1, 0}, 7) + polygon({2, 1, 0}, 0));
+  // "ab" + terminator is odd and padded; "abc" and "a" + terminator are even.
+  const std::string srfs = chunk("SRFS", name("ab") + name("abc") + name("a"));
+  const std::string pols = chunk("POLS", polygon({39999, 0, 1}, 2) + polygon({0, 1, 2}, -1) + be16(2) +
+                                             polygon({3, 4, 5}, 1) + polygon({6, 7, 8}, 1) + polygon({0, 1, 40000}, 1) +
+                                             polygon({}, 1) + polygon({2, 1, 0}, 7) + polygon({2, 1, 0}, 0));
   const std::string surf = chunk("SURF", name("abc") + sub("COLR", std::string("\x01\x02\x03\x00", 4)));
   int result = 0;
   obj3dDef *mesh = readBytes(form("LWOB", points(p) + srfs + pols + surf), &result);
