@@ -13,15 +13,18 @@
 #include "3dedpick.h"
 #include "objops.h"
 #include "toolfixtures.h"
+#include "viewpixels.h"
 #include "vtxedgetest.h"
 
 namespace {
 
 // Scattered points of a box from (-20, -10, 0) to (20, 30, 12), corners
-// included, on faces and inside.
+// included, on faces and inside; x = -0.0020008087 lies 0.9999 of a cell
+// from the lower face in two cells, where the nudge reaches the cell's end
+// exactly.
 std::vector<vector3d> boxPoints() {
   std::vector<vector3d> p;
-  const float xs[] = {-20, -13.3f, -5, 0, 7.5f, 19, 20}, ys[] = {-10, -4, 3.3f, 15, 29.9f, 30},
+  const float xs[] = {-20, -13.3f, -5, -0.0020008087f, 0, 7.5f, 19, 20}, ys[] = {-10, -4, 3.3f, 15, 29.9f, 30},
               zs[] = {0, 0.5f, 4, 11, 12};
   for (float x : xs)
     for (float y : ys)
@@ -82,8 +85,10 @@ TEST_F(LatticeTool, InvertingTheEndCellSplinesGivesTheParameterBack) {
     EXPECT_EQ(s.f(1), 1) << s.name;
     for (float t : {0.0f, 1e-4f, 0.1f, 0.25f, 0.5f, 0.618f, 0.75f, 0.9f, 0.9999f, 1.0f})
       EXPECT_NEAR(invertFunc(s.f(t), s.f), t, 2e-6) << s.name << " t=" << t;
-    EXPECT_EQ(invertFunc(-0.5f, s.f), 0) << s.name;
-    EXPECT_EQ(invertFunc(1.5f, s.f), 1) << s.name;
+    // the ends and beyond give the ends exactly: a vertex on the upper
+    // face keeps the parameter 1 of its cell
+    const float ends[][2] = {{-0.5f, 0}, {0, 0}, {1, 1}, {1.5f, 1}};
+    for (const auto &e : ends) EXPECT_EQ(invertFunc(e[0], s.f), e[1]) << s.name << " y=" << e[0];
   }
 }
 
@@ -126,19 +131,31 @@ TEST_F(LatticeTool, HandlesAndLinesFollowTheCellCounts) {
                 {0, 1}, {2, 3}, {0, 2}, {1, 3}, {4, 5}, {6, 7}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}));
 }
 
-TEST_F(LatticeTool, ALatticeAtRestKeepsEveryVertexWithinTheNudge) {
+TEST_F(LatticeTool, ALatticeAtRestMovesAVertexOnlyByTheNudge) {
+  // right after the set-up a vertex moves by 0.0001 of a cell along each
+  // axis on which it lies neither at the lower corner nor on the upper
+  // face, in boxes 40 wide and in boxes below one unit wide
   const int shapes[][3] = {{1, 1, 1}, {2, 2, 2}, {4, 4, 4}, {3, 1, 2}, {1, 5, 1}};
-  for (const auto &s : shapes) {
-    editObj3dDef *obj = cloud(boxPoints());
-    ASSERT_EQ(ed3ddrawDeformInit(&edit3d, s[0], s[1], s[2]), 1);
-    EXPECT_EQ(ed3ddrawDeformUpdate(edit3d.deform), 1);
-    expectWithinCells(obj, boxPoints(), 1.1e-4f);
-    // the rest positions were kept
-    const std::vector<vector3d> points = boxPoints();
-    for (int v = 0; v < obj->mesh.nbPoints; v++)
-      EXPECT_VEC(obj->mesh.points[v].world, points[v].x, points[v].y, points[v].z);
-    ed3ddrawDeformFree(edit3d.deform);
-  }
+  for (float size : {1.0f, 1.0f / 64})
+    for (const auto &s : shapes) {
+      std::vector<vector3d> points = boxPoints(), expected;
+      for (vector3d &p : points) vectorScale(&p, size);
+      editObj3dDef *obj = cloud(points);
+      ASSERT_EQ(ed3ddrawDeformInit(&edit3d, s[0], s[1], s[2]), 1);
+      EXPECT_EQ(ed3ddrawDeformUpdate(edit3d.deform), 1);
+      const float lower[3] = {-20 * size, -10 * size, 0}, upper[3] = {20 * size, 30 * size, 12 * size};
+      for (const vector3d &p : points) {
+        float at[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; a++)
+          if (at[a] != lower[a] && at[a] != upper[a]) at[a] += 1e-4f * (upper[a] - lower[a]) / (float)s[a];
+        expected.push_back({at[0], at[1], at[2]});
+      }
+      expectWithinCells(obj, expected, 1e-5f);
+      // the rest positions were kept
+      for (int v = 0; v < obj->mesh.nbPoints; v++)
+        EXPECT_VEC(obj->mesh.points[v].world, points[v].x, points[v].y, points[v].z);
+      ed3ddrawDeformFree(edit3d.deform);
+    }
 }
 
 TEST_F(LatticeTool, AFlatObjectBindsOnItsFlatAxesAndStaysWhereItIs) {
@@ -252,6 +269,29 @@ TEST_F(LatticeTool, HandlesAreSelectedUnderThePointerAndShiftToggles) {
   EXPECT_EQ(logLines().front(), "defor: select");
 }
 
+TEST_F(LatticeTool, APressDrawsAtOnceTheBoxesOfTheHandlesItMeetsOrDeselects) {
+  // the lattice of the test above: handle 0 at (180, 220), 4 at (200, 200),
+  // 2 at (220, 220); a box's left side lies boxWidth pixels left of it
+  editObj3dDef *obj = addObject(centredCube(20), "Cube");
+  selectObjects({obj});
+  ed3ddrawDeformInit(&edit3d, 2, 2, 1);
+  setAction(actionDeformSelect, selKindObject);
+  click(180, 220);
+  const uint32 part = viewpixels::rgbOf(selectedPartColor), plain = viewpixels::rgbOf(selectedColor);
+  // handle 4 selected, handle 0 deselected, handle 2 left alone
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] { press(200, 200); });
+  release(200, 200);
+  const uint32 back = shot.At(100, 100) & 0xFFFFFF;
+  EXPECT_EQ(shot.At(200 - boxWidth, 200) & 0xFFFFFF, part);
+  EXPECT_EQ(shot.At(180 - boxWidth, 220) & 0xFFFFFF, plain);
+  EXPECT_EQ(shot.At(220 - boxWidth, 220) & 0xFFFFFF, back);
+  // a press on the selected handle draws its box though nothing changed
+  shot = viewpixels::drawn(&view_, [&] { press(200, 200); });
+  release(200, 200);
+  EXPECT_EQ(shot.At(200 - boxWidth, 200) & 0xFFFFFF, part);
+  EXPECT_EQ(shot.At(180 - boxWidth, 220) & 0xFFFFFF, back);
+}
+
 TEST_F(LatticeTool, DraggingASelectedHandleMovesAllSelectedAndBendsTheMesh) {
   editObj3dDef *obj = addObject(centredCube(20), "Cube");
   selectObjects({obj});
@@ -259,6 +299,20 @@ TEST_F(LatticeTool, DraggingASelectedHandleMovesAllSelectedAndBendsTheMesh) {
   // the two handles of the upper right edge along z
   lattice()->selected[3] = lattice()->selected[7] = 1;
   setAction(actionDeformMove, selKindObject);
+  // a press grabs a selected handle strictly inside its box: handle 0 at
+  // (180, 220), selected alone of the two there; handles 1 and 5 at
+  // (220, 220) are not selected
+  lattice()->selected[0] = 1;
+  const struct {
+    int x, y, grabbed;
+  } presses[] = {{180, 220, 0}, {180 + boxWidth - 1, 220, 0}, {180 + boxWidth, 220, -1}, {220, 220, -1}};
+  for (const auto &p : presses) {
+    press(p.x, p.y);
+    EXPECT_EQ(ed3dDefoDrag.grabbed, p.grabbed) << p.x << "," << p.y;
+    release(p.x, p.y);
+  }
+  EXPECT_EQ(logLines().back(), "defor: move, selected = 0");
+  lattice()->selected[0] = 0;
   press(300, 300);  // on no handle: the drag does nothing
   dragTo(320, 320);
   release(320, 320);
@@ -391,6 +445,98 @@ TEST_F(LatticeTool, TubeHandlesFollowTheirAnchorsRule) {
   // a click on a visible on-curve point selects it alone
   click(260, 200);
   EXPECT_EQ(selectedIndexes(), (std::vector<int>{6}));
+  // a handle of a continuous point dragged onto the point gives no line to
+  // keep the other handle on: that handle stays; one pixel short of it,
+  // the other handle is turned onto the line
+  const struct {
+    int toX;
+    vector3d opposite;
+  } ends[] = {{230, {40, 5, 0}}, {229, {30 + sqrtf(125), 0, 0}}};
+  for (const auto &e : ends) {
+    freeCurve3d(edit3d.curve3d);
+    path = newCurve3d(7);
+    for (int i = 0; i < 7; i++) path->points[i] = {i * 10.0f, 0, 0, (unsigned char)(i % 3 == 0), 1, 0, 0};
+    path->points[3].continuity = CURVE_CONTINUOUS;
+    path->points[4].y = 5;
+    edit3d.curve3d = path;
+    edit3dEmptySelection(&edit3d);
+    addElem(&edit3d.selection, ed3dPickIndexEntry(nullptr, 3));
+    press(220, 200);
+    dragTo(e.toX, 200);
+    release(e.toX, 200);
+    EXPECT_TRUE(
+        vecNear({path->points[4].x, path->points[4].y, path->points[4].z}, e.opposite.x, e.opposite.y, e.opposite.z))
+        << e.toX;
+  }
+}
+
+TEST_F(LatticeTool, APressGrabsASelectedPathPointOrAHandleBesideAVisibleOnCurveOne) {
+  // path of 7 points: 0 on, 1 2 handles, 3 on, 4 5 handles, 6 on, at y = 2
+  // and z = 5, at pixels 200 to 260 along y = 198 in view 1 (of 8 points: a
+  // handle 7 after them; of 2 points: 0 on, 1 a handle), corners but for
+  // the smooth one; one point selected, perhaps hidden; the press is
+  // followed by a drag of 10 pixels up, which lifts some points to y = 12
+  // and mirrors others to -8, all staying at z = 5
+  editObj3dDef *obj = addObject(centredCube(20), "Cube");
+  selectObjects({obj});
+  ed3ddrawDeformInit(&edit3d, 1, 1, 6);
+  setAction(actionDeformTube, selKindCurve3dPoint);
+  const int B = boxWidth;
+  const struct {
+    int count, selected, hidden, smooth, x, grabbed;
+    std::vector<int> after, up, down;
+  } rows[] = {
+      {7, 3, -1, -1, 220, 2, {3}, {2}, {}},            // the handle before an on-curve point
+      {7, 3, -1, -1, 240, 4, {3}, {4}, {}},            // and the one after it
+      {7, 3, -1, 3, 240, 4, {3}, {4}, {2}},            // a smooth point mirrors the handle before it
+      {7, 3, -1, 3, 220, 2, {3}, {2}, {4}},            // ...or after it
+      {7, 6, -1, 6, 250, 5, {6}, {5}, {}},             // but never onto an on-curve point
+      {2, 0, -1, 0, 210, 1, {0}, {1}, {}},             // nor onto the dragged handle itself
+      {8, 0, -1, 0, 210, 1, {0}, {1}, {7}},            // point 0 as the anchor, wrapping
+      {7, 3, -1, -1, 230, 3, {3}, {2, 3, 4}, {}},      // the point itself, with its handles
+      {7, 3, -1, -1, 230 + B, 3, {3}, {2, 3, 4}, {}},  // the box's bound included
+      {7, 3, 3, -1, 220, -1, {3}, {}, {}},             // a hidden point offers no handles
+      {7, 3, 3, -1, 200, -1, {0}, {}, {}},             // ...and a press on a visible on-curve point selects it
+      {7, 3, -1, -1, 200, -1, {0}, {}, {}},            // an on-curve point beside the handles is no handle
+      {7, 2, -1, -1, 220, 2, {2}, {2}, {}},            // a selected handle itself
+      {7, 2, -1, -1, 210, -1, {2}, {}, {}},            // offers no neighbours
+      {7, 0, -1, -1, 200, 0, {0}, {0, 1}, {}},         // point 0 takes its handle, not the on-curve point 6
+      {7, 0, -1, -1, 260, -1, {6}, {}, {}},            // the on-curve point before point 0 is no handle
+      {7, 0, -1, -1, 210, 1, {0}, {1}, {}},            // the handle after it is
+      {7, 6, -1, -1, 200, -1, {0}, {}, {}},            // the on-curve point after point 6 is no handle
+      {2, 0, -1, -1, 200, 0, {0}, {0, 1}, {}},         // the one handle of a path of two moves once
+      {7, 7, -1, -1, 220, -1, {7}, {}, {}},            // an entry past the path is skipped
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(testing::Message() << "point " << r.selected << " selected, press at " << r.x);
+    freeCurve3d(edit3d.curve3d);
+    curve3dDef *path = newCurve3d(r.count);
+    for (int i = 0; i < r.count; i++)
+      path->points[i] = {i * 10.0f, 2, 5, (unsigned char)(i % 3 == 0), (unsigned char)(i != r.hidden), 0, 0};
+    if (r.smooth >= 0) path->points[r.smooth].continuity = CURVE_SMOOTH;
+    edit3d.curve3d = path;
+    edit3dEmptySelection(&edit3d);
+    addElem(&edit3d.selection, ed3dPickIndexEntry(nullptr, r.selected));
+    press(r.x, 198);
+    EXPECT_EQ(ed3dDefoDrag.grabbed, r.grabbed);
+    EXPECT_EQ(selectedIndexes(), r.after);
+    dragTo(r.x, 188);
+    release(r.x, 188);
+    std::vector<int> up, down;
+    for (int i = 0; i < r.count; i++) {
+      float y = path->points[i].y;
+      EXPECT_FLOAT_EQ(path->points[i].z, 5) << i;
+      if (fabsf(y - 2) < 1e-4f) continue;
+      if (fabsf(y + 8) < 1e-4f) {
+        down.push_back(i);
+      } else {
+        EXPECT_FLOAT_EQ(y, 12) << i;
+        up.push_back(i);
+      }
+    }
+    EXPECT_EQ(up, r.up);
+    EXPECT_EQ(down, r.down);
+  }
 }
 
 TEST_F(LatticeTool, SpaceAppliesThePathAgain) {
@@ -404,6 +550,8 @@ TEST_F(LatticeTool, SpaceAppliesThePathAgain) {
   path->points[3] = {15, 0, 20, 1, 1, 0, 0};
   edit3d.curve3d = path;
   setAction(actionDeformTube, selKindCurve3dPoint);
+  key('q');  // another key leaves the cube as it is
+  EXPECT_VEC(obj->mesh.points[4].local, -20, -20, 20);
   key(' ');
   std::vector<vector3d> bySpace;
   for (int v = 0; v < 8; v++) bySpace.push_back(obj->mesh.points[v].local);
