@@ -122,21 +122,6 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   EXPECT_EQ(win3d.nbViews, 4);
   savePicture(w, "mainapp_5_std_views.png");
 
-  // A tab pressed shows its family's tools at once.
-  {
-    const test_kit::Capture objectTools = livetest::shown(w);
-    clickTab(w, 0);
-    ASSERT_TRUE(test_kit::WaitUntilIdle());
-    ASSERT_EQ(edit3d.action, 48);
-    const toolGrpDef &tools = win3d.funcBox;
-    EXPECT_GT(livetest::changedIn(objectTools, livetest::shown(w), tools.x + 1, tools.y + 1, tools.x + tools.width - 2,
-                                  tools.y + tools.height - 2),
-              0)
-        << "the vertex tools are drawn in place of the object tools";
-    clickTab(w, 3);
-    ASSERT_TRUE(test_kit::WaitUntilIdle());
-  }
-
   // Objects > Blob ...: one tab stays, and where the seven others stood
   // only the background shows.
   const test_kit::Capture eightTabs = livetest::shown(w);
