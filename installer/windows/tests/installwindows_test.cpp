@@ -30,6 +30,7 @@
 #include <Message.h>
 #include <RadioButton.h>
 #include <Screen.h>
+#include <ScrollBar.h>
 #include <StatusBar.h>
 #include <StringView.h>
 #include <TextView.h>
@@ -474,6 +475,123 @@ TEST_F(ListFixture, SelectingAllMakesTheLastRowCurrent) {
                     list->SetBaselineOffset(5);
                     return list->BaselineOffset();
                   }));
+}
+
+// Each row's text is drawn in its own row, and a redraw of any band of
+// lines shows what the whole list showed there.
+TEST_F(ListFixture, RowsAreDrawnWhereverARedrawFalls) {
+  test_kit::Capture whole, part;
+  ASSERT_TRUE(test_kit::ReadPixels(window, &whole));
+  auto dark = [&](const test_kit::Capture& capture, int32 top, int32 bottom) {
+    int count = 0;
+    for (int32 y = top; y <= bottom; y++)
+      for (int32 x = 0; x < 200; x++) count += capture.At(x, y) < 0x808080;
+    return count;
+  };
+  for (int32 r = 0; r < 6; r++) EXPECT_GT(dark(whole, r * 16, r * 16 + 15), 0) << "row " << r;
+  EXPECT_EQ(0, dark(whole, 96, 159)) << "below the last row";
+  const BRect bands[] = {BRect(0, 0, 199, 15), BRect(0, 20, 199, 40), BRect(0, 70, 199, 159),
+                         BRect(0, 47, 199, 48)};
+  for (const BRect& band : bands) {
+    window->Lock();
+    list->Invalidate(band);
+    window->Unlock();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(test_kit::ReadPixels(window, &part));
+    int changed = 0;
+    for (int32 y = 0; y < 160; y++)
+      for (int32 x = 0; x < 200; x++) changed += part.At(x, y) != whole.At(x, y);
+    EXPECT_EQ(0, changed) << band.top << "-" << band.bottom;
+  }
+  // A row moved is drawn in its new place at once.
+  window->Lock();
+  list->ReorderItem(1, -1);
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(test_kit::ReadPixels(window, &part));
+  int moved = 0;
+  for (int32 y = 0; y < 32; y++)
+    for (int32 x = 0; x < 200; x++) moved += part.At(x, y) != whole.At(x, y);
+  EXPECT_GT(moved, 0);
+}
+
+// A row lands right below the row that was at the index it is moved to;
+// moves from outside the list or onto itself change nothing.
+TEST_F(ListFixture, ReorderingMovesARowBelowTheRowAtItsTarget) {
+  struct Move {
+    int32 from, to;
+    const char* order;
+  } moves[] = {{2, 2, "012345"},  {-1, 2, "012345"}, {6, 0, "012345"},
+               {5, -1, "501234"}, {3, 0, "031245"},  {1, 3, "023145"},
+               {0, 5, "123450"},  {0, 9, "123450"},  {3, -5, "301245"}};
+  for (const Move& m : moves) {
+    window->Lock();
+    TestList fresh;
+    fresh.ReorderItem(m.from, m.to);
+    EXPECT_EQ(m.order, fresh.Order()) << m.from << " to " << m.to;
+    window->Unlock();
+  }
+}
+
+// The scroll bar covers the rows' whole height: rows as high as the view
+// or a line lower need no scrolling, a line more does.
+TEST_F(ListFixture, TheScrollBarSpansTheRowsBeyondTheView) {
+  window->Lock();
+  BScrollBar* bar = new BScrollBar(BRect(200, 0, 214, 159), "bar", list, 0, 0, B_VERTICAL);
+  window->AddChild(bar);
+  struct Fit {
+    float rowHeight, high, proportion;
+  } fits[] = {{16, 0, 1},
+              {26.5f, 0, 1},  // 159 lines: as high as the view
+              {26.0f + 2.0f / 3, 1, 159.0f / 160},
+              {40, 81, 159.0f / 240}};
+  for (const Fit& f : fits) {
+    list->SetItemHeight(f.rowHeight);
+    list->FixupScrollBar();
+    float low, high, small, large;
+    bar->GetRange(&low, &high);
+    bar->GetSteps(&small, &large);
+    EXPECT_FLOAT_EQ(0, low) << f.rowHeight;
+    EXPECT_FLOAT_EQ(f.high, high) << f.rowHeight;
+    EXPECT_FLOAT_EQ(f.proportion, bar->Proportion()) << f.rowHeight;
+    EXPECT_FLOAT_EQ(f.rowHeight / 2, small) << f.rowHeight;
+    EXPECT_FLOAT_EQ(159, large) << f.rowHeight;
+    EXPECT_FLOAT_EQ(0, bar->Value()) << f.rowHeight;
+  }
+  window->Unlock();
+}
+
+// A press takes the focus; one below the last row, like one on a disabled
+// row, does nothing; the first line of a row is the row's. A double press
+// on the first selected row invokes it when released there, not when
+// released on another row, and not on a row that was not selected.
+TEST_F(ListFixture, PressesTakeTheFocusAndADoublePressInvokes) {
+  window->Lock();
+  list->MakeFocus(false);
+  window->Unlock();
+  test_kit::Click(window, BPoint(40, 0));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(read([&] { return list->IsFocus(); }));
+  EXPECT_EQ("100000", read([&] { return list->Selected(); }));
+  const int notices = read([&] { return list->notices; });
+  test_kit::Click(window, BPoint(40, 96));  // the line below row 5
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("100000", read([&] { return list->Selected(); }));
+  EXPECT_EQ(notices, read([&] { return list->notices; }));
+
+  test_kit::Click(window, row(1));
+  test_kit::Click(window, row(1), B_PRIMARY_MOUSE_BUTTON, 0, 2);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(std::vector<int32>{1}, read([&] { return list->invoked; }));
+  test_kit::MouseDown(window, row(1), B_PRIMARY_MOUSE_BUTTON, 0, 2);
+  test_kit::MouseMove(window, row(3));
+  test_kit::MouseUp(window, row(3));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(std::vector<int32>{1}, read([&] { return list->invoked; })) << "released elsewhere";
+  test_kit::Click(window, row(2), B_PRIMARY_MOUSE_BUTTON, 0, 2);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(std::vector<int32>{1}, read([&] { return list->invoked; })) << "row 2 not selected";
+  EXPECT_EQ("001000", read([&] { return list->Selected(); }));
 }
 
 TEST_F(ListFixture, DraggingARowReordersExceptOntoTheRowAbove) {
