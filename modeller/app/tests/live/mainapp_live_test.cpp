@@ -147,6 +147,11 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
     EXPECT_LT(livetest::countIn(oneTab, left, top, tabs.x + past - 1, tabs.y + past - 1, background),
               (past - 1) * (past - 1))
         << "the blob tab is drawn over the cleared box";
+    const toolGrpDef &tools = win3d.funcBox;
+    EXPECT_GT(livetest::changedIn(eightTabs, oneTab, tools.x + 1, tools.y + 1, tools.x + tools.width - 2,
+                                  tools.y + tools.height - 2),
+              0)
+        << "the blob tools are drawn in place of the object tools";
     savePicture(w, "mainapp_5b_blob_tab.png");
   }
 
