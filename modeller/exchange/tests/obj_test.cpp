@@ -54,20 +54,20 @@ TEST_F(ObjFile, CornerFormsGiveFlatSmoothAndTexturedFaces) {
   writeTexture();
   obj3dDef *mesh = load(
       "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\n"
-      "usemtl skin\nf 1/1/1 2/2/1 3/3/1\nf 1//1 2//1 3//1\nf 1 2 3\nf 1/1 2/2 3/3\nusemtl plain\nf 1/1/1 2/2/1 3/3/1\n",
+      "usemtl skin\nf 1/1/1 2/2/1 3/3/1\nf 1//1 2//1 3//1\nf 1 2 3\nf 1/1 2/2 3/3\nf 1/1/ 2/2/ 3/3/\n"
+      "f 1/1/1/1 2/2/1/1 3/3/1/1\nusemtl plain\nf 1/1/1 2/2/1 3/3/1\n",
       kTexturedMtl);
   ASSERT_NE(mesh, nullptr);
-  ASSERT_EQ(mesh->nbFaces, 5);
+  ASSERT_EQ(mesh->nbFaces, 7);
+  // an empty third part gives no normals; four parts give the vertex only
   struct Expect {
     draw3dFaceFunc draw;
     int texture;
     bool normals;
-  } expect[] = {{draw3dFaceTexturePhong, 0, true},
-                {draw3dFacePhong, -1, true},
-                {draw3dFaceFlat, -1, false},
-                {draw3dFaceTextureFlat, 0, false},
+  } expect[] = {{draw3dFaceTexturePhong, 0, true}, {draw3dFacePhong, -1, true},       {draw3dFaceFlat, -1, false},
+                {draw3dFaceTextureFlat, 0, false}, {draw3dFaceTextureFlat, 0, false}, {draw3dFaceFlat, -1, false},
                 {draw3dFacePhong, -1, true}};
-  for (int f = 0; f < 5; f++) {
+  for (int f = 0; f < 7; f++) {
     EXPECT_EQ(mesh->faces[f].drawFunc, expect[f].draw) << f;
     EXPECT_EQ(mesh->faces[f].texture, expect[f].texture) << f;
     EXPECT_EQ(mesh->faces[f].normals != nullptr, expect[f].normals) << f;
@@ -82,16 +82,16 @@ TEST_F(ObjFile, CornerFormsGiveFlatSmoothAndTexturedFaces) {
   EXPECT_EQ(mesh->points[2].local.y, 1);
   EXPECT_EQ(mesh->normals[0].local.z, -1);
   // Colours are limited to 0..255 and the face takes the diffuse colour.
-  const rawMaterialDef *plain = mesh->faces[4].material;
+  const rawMaterialDef *plain = mesh->faces[6].material;
   EXPECT_STREQ(plain->name, "plain");
   EXPECT_EQ(plain->ambientColor[0], 255);
   EXPECT_EQ(plain->ambientColor[1], 0);
   EXPECT_EQ(plain->ambientColor[2], 127);
   EXPECT_EQ(plain->shininess, 255);
-  EXPECT_EQ(mesh->faces[4].red, 127);
-  EXPECT_EQ(mesh->faces[4].green, 63);
-  EXPECT_EQ(mesh->faces[4].ambient, 70);
-  EXPECT_EQ(mesh->faces[4].diffuse, 160);
+  EXPECT_EQ(mesh->faces[6].red, 127);
+  EXPECT_EQ(mesh->faces[6].green, 63);
+  EXPECT_EQ(mesh->faces[6].ambient, 70);
+  EXPECT_EQ(mesh->faces[6].diffuse, 160);
   xchgFreeMesh(mesh);
 }
 
