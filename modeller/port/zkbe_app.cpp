@@ -99,13 +99,11 @@ void zkguiView::MouseDown(BPoint where) {
     GetMouse(&point, &live, false);
     buttons = (int32)live;
   }
-  int type;
+  int type = grEvButtonDown;
+  releaseType = grEvButtonUp;
   if (buttons & (B_SECONDARY_MOUSE_BUTTON | B_TERTIARY_MOUSE_BUTTON)) {
     type = grEvButton2Down;
     releaseType = grEvButton2Up;
-  } else {
-    type = grEvButtonDown;
-    releaseType = grEvButtonUp;
   }
   pressed = 1;
   SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);

@@ -10,6 +10,7 @@
 #include <Clipboard.h>
 #include <InterfaceDefs.h>
 #include <Keymap.h>
+#include <Message.h>
 #include <TestKit.h>
 
 #include <string>
@@ -42,6 +43,9 @@ int record(int window, int type, int x, int y, int key) {
   return 1;
 }
 void recordClose(int window) { closed.push_back(window); }
+// Redraw records: the window and the full flag.
+std::vector<std::pair<int, int>> redraws;
+void recordRedraw(int window, int full) { redraws.push_back({window, full}); }
 
 void postEnd() {
   zkbeMsgDef end = {};
@@ -84,16 +88,28 @@ BRect frameOf(int id) {
 
 TEST(PortWindow, InputBecomesRecords) {
   events.clear();
+  redraws.clear();
   int id = 0;
+  std::vector<std::pair<int, int>> shown;
   porttest::runPort(
       [&] {
-        id = openWindow(4, 4, "events", 100, 60, 0, nullptr, record, recordClose);
+        id = openWindow(4, 4, "events", 100, 60, 0, recordRedraw, record, recordClose);
         mainLoop();
+        shown = redraws;
       },
       [&] {
         BWindow *w = test_kit::FindWindow("events", 30000000);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
+        // An update of part of the view asks for a partial redraw, one of
+        // the whole view for a full one.
+        zkguiView *view = dynamic_cast<zkguiWindow *>(w)->view;
+        for (BRect part : {BRect(5, 5, 10, 10), view->Bounds()}) {
+          ASSERT_TRUE(w->Lock());
+          view->Invalidate(part);
+          w->Unlock();
+          ASSERT_TRUE(test_kit::WaitUntilIdle());
+        }
         using namespace server;
         // The secondary button: pressed inside, dragged and released outside.
         test_kit::MouseDown(w, BPoint(10, 10), B_SECONDARY_MOUSE_BUTTON);
@@ -107,10 +123,16 @@ TEST(PortWindow, InputBecomesRecords) {
         test_kit::TypeKey(w, kRawF1 + 9);   // F10
         test_kit::TypeKey(w, kRawF1 + 10);  // F11
         test_kit::TypeKey(w, kRawF12);
+        test_kit::TypeKey(w, kRawPrint);                                 // a function key past F12: 0
         test_kit::TypeKey(w, 0x27, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // Q
         test_kit::TypeKey(w, 0x52, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // M
         test_kit::TypeKey(w, 0x3c, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // A
+        test_kit::TypeKey(w, 0x4c, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);  // Z, the last shortcut
+        BMessage pastTheShortcuts('ct-z' + 1);                           // default handling: nothing
+        w->PostMessage(&pastTheShortcuts, view);
         test_kit::TypeKey(w, 0x4e, B_CONTROL_KEY | B_LEFT_CONTROL_KEY);  // Control+C
+        test_kit::TypeKey(w, 0x4f, B_CONTROL_KEY | B_LEFT_CONTROL_KEY);  // Control+V
+        test_kit::TypeKey(w, 0x4d, B_CONTROL_KEY | B_LEFT_CONTROL_KEY);  // Control+X
         test_kit::TypeKey(w, 0, 0, "\xc3\xa9");                          // a UTF-8 character: its first byte
         test_kit::TypeKey(w, kRawLeftArrow);
         test_kit::TypeKey(w, kRawEscape);
@@ -118,6 +140,8 @@ TEST(PortWindow, InputBecomesRecords) {
         test_kit::TypeKey(w, kRawBackspace);
         test_kit::TypeKey(w, 0x34);  // Delete
         test_kit::Resize(w, 200, 80);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        test_kit::Resize(w, 50, 30);  // not below the size it opened with
         ASSERT_TRUE(test_kit::WaitUntilIdle());
         postEnd();
       });
@@ -133,10 +157,14 @@ TEST(PortWindow, InputBecomesRecords) {
       {id, grEvKey, 20, 20, grKeyF10},
       {id, grEvKey, 20, 20, grKeyF10 + 1},
       {id, grEvKey, 20, 20, grKeyF12},
+      {id, grEvKey, 20, 20, 0},
       {id, grEvKey, 20, 20, grKeyCommand + 'q'},
       {id, grEvKey, 20, 20, grKeyCommand + 'M'},
       {id, grEvKey, 20, 20, grKeyHome},
+      {id, grEvKey, 20, 20, grKeyCommand + 'z'},
       {id, grEvKey, 20, 20, grKeyCopy},
+      {id, grEvKey, 20, 20, grKeyPaste},
+      {id, grEvKey, 20, 20, grKeyCut},
       {id, grEvKey, 20, 20, 0xC3},
       {id, grEvKey, 20, 20, grKeyLeft},
       {id, grEvKey, 20, 20, grKeyEscape},
@@ -144,6 +172,7 @@ TEST(PortWindow, InputBecomesRecords) {
       {id, grEvKey, 20, 20, 8},
       {id, grEvKey, 20, 20, grKeyDelete},
       {id, grEvResize, 200, 80, 0},
+      {id, grEvResize, 100, 60, 0},
   };
   // Moves between the recorded ones may arrive or not (pointer jitter is
   // the server's business): compare without the moves not asked for.
@@ -151,6 +180,11 @@ TEST(PortWindow, InputBecomesRecords) {
   for (const Record &r : events)
     if (r.type != grEvMove || (r.x == 20 && r.y == 20)) got.push_back(r);
   EXPECT_EQ(got, want);
+  // The first update after showing, then the two asked for (the resize's
+  // come after them).
+  ASSERT_GE(shown.size(), 3u);
+  using Redraws = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(Redraws(shown.begin(), shown.begin() + 3), (Redraws{{id, 1}, {id, 0}, {id, 1}}));
 }
 
 TEST(PortWindow, ManagedByIdFromTheLogicThread) {
@@ -158,8 +192,9 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
   closed.clear();
   BRect centred, right, leftBottom;
   float resizedWidth = 0;
-  int refused = -1, opened = 0, b = 0, drawnTo = -1, drawnFirst = -1;
-  bool drawsToC = false, drawsToD = false, hiddenStays = false, startedAgain = false;
+  int refused = -1, opened = 0, b = 0, drawnTo = -1, drawnFirst = -1, eventsOfClose = -1;
+  bool drawsToC = false, drawsToD = false, drawsToHidden = false, hiddenStays = false, startedAgain = false,
+       hiddenKnown = false, unknownDrawsToHidden = false;
   porttest::runPort([&] {
     // Before any window opens, drawing goes to the hidden one.
     drawnFirst = zkbeDrawWindow() ? zkbeDrawWindow()->id : 0;
@@ -169,6 +204,11 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
     startedAgain = zkgui_app->runApp() == 1 && zkgui_app->windows[0] == hidden && zkgui_app->nbWindows == 1;
     int a = openWindow(4, 4, "a", 300, 100, 0, nullptr, record, recordClose);
     centred = frameOf(a);
+    setFrontWindow(9999);  // no such window: nothing
+    setWindowSizes(9999, 10, 10);
+    closeWindow(9999);
+    setDrawWindow(9999);  // no such window: the hidden one
+    unknownDrawsToHidden = zkbeDrawWindow() == zkgui_app->windows[0];
     b = openWindow(0, 1, "b", 300, 100, 0, nullptr, record, recordClose);
     right = frameOf(b);
     int c = openWindow(2, 3, "c", 300, 100, 0, nullptr, record, recordClose);
@@ -182,9 +222,14 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
     setFrontWindow(a);
     waitFor([&] { return count(a, grEvActivate) > activations; });
 
+    int beforeClose = 0;
+    for (const Record &r : events) beforeClose += r.window == b;
     closeWindow(b);
     closeWindow(b);  // no longer open: nothing
     waitFor([&] { return !closed.empty(); });
+    // The close record calls the close function alone.
+    eventsOfClose = -beforeClose;
+    for (const Record &r : events) eventsOfClose += r.window == b;
 
     // Drawing stays with its window when an earlier one closes.
     int d = openWindow(4, 4, "d", 50, 50, 0, nullptr, nullptr, nullptr);
@@ -193,7 +238,8 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
     drawsToC = zkbeDrawWindow()->id == c;
     closeWindow(c);  // the drawing window itself: the next one, d
     drawsToD = zkbeDrawWindow()->id == d;
-    closeWindow(d);
+    closeWindow(d);  // the last one and the drawing window: the one before it
+    drawsToHidden = zkbeDrawWindow() == zkgui_app->windows[0];
     setDrawWindow(9999);  // no such window: the hidden one
     drawnTo = zkbeDrawWindow()->id;
     int open = zkgui_app->nbWindows;
@@ -210,6 +256,9 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
     opened = (int)more.size();
     refused = openWindow(4, 4, "one too many", 10, 10, 0, nullptr, nullptr, nullptr);
     for (int id : more) closeWindow(id);
+    // Closing at the full array moved no entry past it: the hidden window,
+    // whose pulse drives the timers, is still known.
+    hiddenKnown = zkgui_app->firstWindow == zkgui_app->windows[0];
     waitFor([&] { return closed.size() >= 3; });
   });
   EXPECT_EQ(centred, BRect(362, 334, 663, 435));
@@ -219,6 +268,9 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
   EXPECT_EQ(resizedWidth, 350);
   EXPECT_TRUE(drawsToC);
   EXPECT_TRUE(drawsToD);
+  EXPECT_TRUE(drawsToHidden);
+  EXPECT_TRUE(hiddenKnown);
+  EXPECT_TRUE(unknownDrawsToHidden);
   EXPECT_EQ(drawnFirst, 1);
   EXPECT_TRUE(startedAgain);
   EXPECT_EQ(drawnTo, 1);
@@ -227,6 +279,7 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
   EXPECT_EQ(refused, 0);
   ASSERT_GE(closed.size(), 1u);
   EXPECT_EQ(closed[0], b);
+  EXPECT_EQ(eventsOfClose, 0);
   EXPECT_EQ(closed.size(), 3u);  // the many had no close function
 }
 
@@ -236,9 +289,12 @@ TEST(PortServices, CursorClipboardAndModifiers) {
   char *none = (char *)1;
   std::vector<int> keys;
   porttest::runPort([&] {
-    // Row 0: transparent left half; image bits set in columns 0, 8 and 15.
-    unsigned char transparency[32] = {0xFF, 0x00}, image[32] = {0x80, 0x81};
+    // Row 0: columns 0 to 3 transparent; image bits set in columns 0, 7, 8
+    // and 15.
+    unsigned char transparency[32] = {0xF0, 0x00}, image[32] = {0x81, 0x81};
     setAppCursor(3, 4, transparency, image);
+    setAppCursor(5, 5, nullptr, image);  // no bits: the cursor stays
+    setAppCursor(5, 5, transparency, nullptr);
     platform::current_cursor(cursor.data());
 
     if (be_clipboard->Lock()) {
@@ -274,11 +330,12 @@ TEST(PortServices, CursorClipboardAndModifiers) {
   EXPECT_EQ(cursor[2], 3);
   EXPECT_EQ(cursor[3], 4);
   // Colour bits: only opaque pixels; mask bits: every opaque pixel.
-  EXPECT_EQ(cursor[4], 0x00);
+  EXPECT_EQ(cursor[4], 0x01);
   EXPECT_EQ(cursor[5], 0x81);
-  EXPECT_EQ(cursor[36], 0x00);
+  EXPECT_EQ(cursor[36], 0x0F);
   EXPECT_EQ(cursor[37], 0xFF);
   EXPECT_EQ(cursor[38], 0xFF);  // row 1 wholly opaque
+  EXPECT_EQ(cursor[67], 0xFF);  // and the last row
   EXPECT_EQ(cursor[6], 0x00);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(pasted, "hello");
