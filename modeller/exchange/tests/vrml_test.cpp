@@ -54,6 +54,7 @@ TEST_F(VrmlFile, TheRunsThatMakeNoFace) {
       {"0 1 2", 0},               // not closed by -1
       {"0 1 -1 -1", 0},           // fewer than three corners
       {"0 1 9 -1 0 1 2 -1", 1},   // a corner outside the points
+      {"0 1 4 -1 1 2 3 -1", 1},   // a corner at the point count (its last is 3)
       {"0 1 -7 -1 1,2,3,-1", 1},  // a negative corner; numbers joined by commas
       {"0 , 1 , 2 , -1", 1},      // lone commas are skipped
       {"0 1.9 2 -1.0", 1},        // numbers are truncated
