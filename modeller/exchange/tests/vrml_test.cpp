@@ -133,6 +133,33 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   EXPECT_NE(text.find("ambientIntensity 1\n"), std::string::npos);
   EXPECT_NE(text.find("shininess 1\n"), std::string::npos);
   EXPECT_EQ(text.find("shininess 1.9"), std::string::npos);
+  EXPECT_NE(text.find("        coord DEF my_box-COORD Coordinate { point [\n          1 2 -3,\n          0 0 -0,\n"
+                      "          0 1 -0,\n          1 0 -0\n          ]\n        }\n      }\n"),
+            std::string::npos)
+      << text;
+  // One normal, used by the first face: the face normals first, then it;
+  // the first face's corners point at it past the face normals.
+  mesh->nbNormals = 1;
+  mesh->normals = (point3dDef *)gMalloc(sizeof(point3dDef));
+  memset(mesh->normals, 0, sizeof(point3dDef));
+  mesh->normals[0].local = {0, 0, 1};
+  mesh->faces[0].normals = (int *)gMalloc(3 * sizeof(int));
+  for (int k = 0; k < 3; k++) mesh->faces[0].normals[k] = 0;
+  ASSERT_EQ(saveVrml3dObjects(file("normal.wrl").c_str(), meshes, names), 1);
+  const std::string withNormal = testsupport::readFile(file("normal.wrl"));
+  std::string block = "        normal DEF my_box-NORM Normal { vector [\n";
+  for (int f = 0; f < 2; f++) {
+    const vector3d &n = mesh->faces[f].normal.local;
+    char line[96];
+    snprintf(line, sizeof line, "          %g %g %g,\n", n.x, n.y, -n.z);
+    block += line;
+  }
+  block += "          0 0 -1\n          ]\n        }\n";
+  EXPECT_NE(withNormal.find(block), std::string::npos) << block << "\nin\n" << withNormal;
+  EXPECT_NE(withNormal.find("normal USE my_box-NORM\n        coordIndex [\n          2, 1, 0, -1,\n        ]\n"
+                            "        normalIndex [\n          2, 2, 2, -1,\n        ]\n"),
+            std::string::npos)
+      << withNormal;
   freeList(&names);
   freeList(&meshes);
   freeObj3d(mesh);
