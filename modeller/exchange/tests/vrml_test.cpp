@@ -204,6 +204,12 @@ TEST_F(VrmlFile, ViewersConverterParsesOurFileWithoutAWarning) {
   EXPECT_NE(text.find("DEF _DEF Transform {"), std::string::npos);
   EXPECT_NE(text.find("url \"_1_box-0.jpg\""), std::string::npos);
   EXPECT_NE(text.find("normal USE _1_box-NORM"), std::string::npos);
+  // texel / size per corner of the textured face, its corners last to first
+  EXPECT_NE(text.find("        texCoord DEF _1_box-TEXCOORD TextureCoordinate { point [\n          0 0,\n"
+                      "          1 0,\n          0 1,\n          1 1,\n          ]\n        }\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("        texCoordIndex [\n          3, 2, 1, 0, -1,\n        ]\n"), std::string::npos);
   // The texture image is written beside the file.
   EXPECT_EQ(testsupport::runOutput(testsupport::imageMagick() + " " + testsupport::shellQuote(file("_1_box-0.jpg")) +
                                    " -format %wx%h info:"),
