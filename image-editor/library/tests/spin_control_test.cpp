@@ -17,7 +17,7 @@
 namespace {
 
 const uint32 kRawHome = 0x20, kRawEnd = 0x35, kRawUp = 0x57, kRawDown = 0x62, kRawPageUp = 0x21,
-             kRawPageDown = 0x36, kRawEnter = 0x47, kRawBackspace = 0x1e;
+             kRawPageDown = 0x36, kRawEnter = 0x47, kRawBackspace = 0x1e, kRawTab = 0x26;
 
 // A window holding one spin control that logs the values it reports.
 class SpinWindow : public BWindow {
@@ -113,6 +113,24 @@ TEST(SpinControl, ScaleShowsDecimalsAndTakesTheFullStop) {
   typeInto(window, "7.25");
   EXPECT_EQ(window->Take(), std::vector<int32>{72});
   EXPECT_EQ(window->Text(), "7.2");
+  // Scale 2: typed 4.5 is 9, shown halved.
+  ASSERT_TRUE(window->Lock());
+  window->spin->SetScale(2);
+  window->Unlock();
+  typeInto(window, "4.5");
+  EXPECT_EQ(window->Take(), std::vector<int32>{9});
+  EXPECT_EQ(window->Text(), "4.5");
+  // Back to scale 1: the full stop is refused again, and whole numbers
+  // show every digit.
+  ASSERT_TRUE(window->Lock());
+  window->spin->SetScale(1);
+  window->spin->SetLimitValues(0, 2000000);
+  window->Unlock();
+  typeInto(window, "1.5");
+  EXPECT_EQ(window->Take(), std::vector<int32>{15});
+  typeInto(window, "1234567");
+  EXPECT_EQ(window->Take(), std::vector<int32>{1234567});
+  EXPECT_EQ(window->Text(), "1234567");
   if (window->Lock()) window->Quit();
 }
 
@@ -123,6 +141,16 @@ TEST(SpinButton, KeysWheelAndLimits) {
   window->spin->Button()->MakeFocus(true);
   window->spin->SetLimitValues(0, 30);  // the value stays until the next change
   EXPECT_EQ(window->spin->Value(), 40);
+  int32 minimum = -1, maximum = -1;
+  window->spin->GetLimitValues(&minimum, &maximum);
+  EXPECT_EQ(minimum, 0);
+  EXPECT_EQ(maximum, 30);
+  maximum = -1;
+  window->spin->GetLimitValues(nullptr, &maximum);  // either may be left out
+  EXPECT_EQ(maximum, 30);
+  minimum = -1;
+  window->spin->GetLimitValues(&minimum, nullptr);
+  EXPECT_EQ(minimum, 0);
   window->spin->SetLimitValues(0, 100);
   window->Unlock();
   struct Step {
@@ -148,7 +176,73 @@ TEST(SpinButton, KeysWheelAndLimits) {
     settle();
   }
   EXPECT_EQ(window->Take(), (std::vector<int32>{10, 0, 0}));
+  // Below the button, over the spin control itself, the wheel reaches the
+  // button too.
+  test_kit::MouseMove(window, BPoint(centre.x, button.bottom + 1));
+  test_kit::Wheel(window, 0, -1);
+  settle();
+  EXPECT_EQ(window->Take(), std::vector<int32>{10});
+  // At the maximum a press on the upper half keeps the value, and once
+  // released the button looks as it did before.
+  test_kit::TypeKey(window, kRawHome);
+  settle();
+  EXPECT_EQ(window->Take(), std::vector<int32>{100});
+  auto pixels = [&] {
+    std::vector<uint32> shown;
+    for (int32 y = int32(button.top); y <= int32(button.bottom); y++)
+      for (int32 x = int32(button.left); x <= int32(button.right); x++)
+        shown.push_back(test_kit::PixelAt(window, x, y));
+    return shown;
+  };
+  const std::vector<uint32> before = pixels();
+  // Held, the upper half shows itself pressed.
+  test_kit::MouseDown(window, BPoint(centre.x, button.top + 3));
+  settle();
+  EXPECT_NE(pixels(), before);
+  test_kit::MouseUp(window, BPoint(centre.x, button.top + 3));
+  settle();
+  EXPECT_EQ(window->Take(), std::vector<int32>{100});  // clamped and reported, as a key is
+  EXPECT_EQ(pixels(), before);
+  // The lower half likewise at the minimum.
+  test_kit::TypeKey(window, kRawEnd);
+  settle();
+  EXPECT_EQ(window->Take(), std::vector<int32>{0});
+  const std::vector<uint32> atMinimum = pixels();
+  test_kit::MouseDown(window, BPoint(centre.x, button.bottom - 3));
+  settle();
+  EXPECT_NE(pixels(), atMinimum);
+  test_kit::MouseUp(window, BPoint(centre.x, button.bottom - 3));
+  settle();
+  window->Take();
+  EXPECT_EQ(pixels(), atMinimum);
+  // Tab moves the focus on, as in any view.
+  test_kit::TypeKey(window, kRawTab, 0, "\t");
+  settle();
+  ASSERT_TRUE(window->Lock());
+  EXPECT_FALSE(window->spin->Button()->IsFocus());
+  window->Unlock();
   if (window->Lock()) window->Quit();
+}
+
+TEST(SpinButton, HalvesAreTheInsetBoundsSplitAtTheMiddle) {
+  SpinButton button(BRect(0, 0, 40, 40), "SpinButton", nullptr, 0, 10, 5, 1, B_FOLLOW_NONE,
+                    B_WILL_DRAW);
+  EXPECT_EQ(button.Bounds(), BRect(0, 0, 14, 17));
+  // Inset by 1: 1 to 13 across, 1 to 16 down, the middle at 8.5.
+  EXPECT_EQ(button.ButtonFrame(0), BRect(1, 1, 13, 16));
+  EXPECT_EQ(button.ButtonFrame(1), BRect(1, 1, 13, 7.5f));
+  EXPECT_EQ(button.ButtonFrame(2), BRect(1, 8.5f, 13, 16));
+  EXPECT_EQ(button.ButtonFrame(3), BRect(1, 1, 13, 16));
+  struct Case {
+    BPoint where;
+    int32 part;
+  } cases[] = {
+      {BPoint(1, 1), 1},  {BPoint(13, 7.5f), 1}, {BPoint(0, 4), 0},    {BPoint(14, 4), 0},
+      {BPoint(5, 0), 0},  {BPoint(5, 8), 0},     {BPoint(1, 8.5f), 2}, {BPoint(13, 16), 2},
+      {BPoint(5, 17), 0}, {BPoint(0.5f, 12), 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(button.ButtonAt(c.where), c.part) << c.where.x << "," << c.where.y;
 }
 
 TEST(SpinButton, HalvesStepByOneAndDraggingBySteps) {
@@ -173,6 +267,30 @@ TEST(SpinButton, HalvesStepByOneAndDraggingBySteps) {
   }
   test_kit::MouseUp(window, BPoint(x, start.y - 3));
   EXPECT_EQ(window->Take(), (std::vector<int32>{50, 60, 70, 60}));
+  // Both ways at 4 and 5 pixels: the press +1, then up 5 +10, back down 5
+  // -10, up 5 +10, down 4 nothing. Released, moves step nothing.
+  test_kit::MouseDown(window, start);
+  settle();
+  for (float up : {4.0f, 5.0f, 0.0f, 5.0f, 1.0f}) {
+    test_kit::MouseMove(window, BPoint(x, start.y - up));
+    settle();
+  }
+  test_kit::MouseUp(window, BPoint(x, start.y - 1));
+  settle();
+  test_kit::MouseMove(window, BPoint(x, start.y - 12));
+  settle();
+  EXPECT_EQ(window->Take(), (std::vector<int32>{61, 71, 61, 71}));
+  // Nor does a press on the button's edge, beside both halves.
+  test_kit::Click(window, BPoint(button.left, button.top + 3));
+  settle();
+  EXPECT_EQ(window->Take(), std::vector<int32>{});
+  // A disabled button takes no press.
+  ASSERT_TRUE(window->Lock());
+  window->spin->SetEnabled(false);
+  window->Unlock();
+  test_kit::Click(window, BPoint(x, button.top + 3));
+  settle();
+  EXPECT_EQ(window->Take(), std::vector<int32>{});
   test_kit::SavePng(window, testsupport::besideProgram("spin_control.png").c_str());
   if (window->Lock()) window->Quit();
 }
