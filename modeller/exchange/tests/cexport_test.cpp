@@ -183,17 +183,21 @@ TEST_F(CExportTest, MaterialsAreNamedByTheirIdAndEverySphereIsListed) {
     mesh->sphereCentres[i].local = {float(3 * i + 1), float(3 * i + 2), float(3 * i + 3)};
     mesh->sphereRadii[i] = radii[i];
   }
-  // the first face's material too, written again by a second export
-  mesh->faces[0].material = stone;
+  // a material of the first face alone, written again by a second export
+  rawMaterialDef *first = rawMaterialDup(stone);
+  first->id = 6;
+  mesh->faces[0].material = first;
   write(mesh, "P");
   std::string text = write(mesh, "P");
   mesh->faces[0].material = &defaultMat;
+  EXPECT_TRUE(first->exported) << "the mark stays set";
+  freeRawMaterial(first);
+  EXPECT_EQ(count(text, "rawMaterialDef PMat6 = {"), 1u);
   EXPECT_NE(text.find("  3, { {{1.00000f, 2.00000f, 3.00000f}}, {{4.00000f, 5.00000f, 6.00000f}}, "
                       "{{7.00000f, 8.00000f, 9.00000f}} },  {0.500000f, 1.50000f, 0.250000f}\n};\n\n\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(count(text, "rawMaterialDef PMat5 = {"), 1u);
-  EXPECT_TRUE(stone->exported) << "the mark stays set";
 }
 
 TEST_F(CExportTest, EmptyMeshStillCompiles) {
