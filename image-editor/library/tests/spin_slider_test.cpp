@@ -117,6 +117,18 @@ TEST(SpinSlider, DraggingPinsAtTheEndsAndKeepsTheSpinControlInStep) {
   test_kit::MouseMove(window, BPoint(bar.left, y));
   test_kit::MouseUp(window, BPoint(bar.left, y));
   EXPECT_EQ(window->Take(), std::vector<int32>{});
+  // The bar's own first and last columns take a press; the column before
+  // it does not.
+  test_kit::Click(window, BPoint(bar.left, y));
+  EXPECT_EQ(window->Take(), (std::vector<int32>{0, 0}));
+  test_kit::Click(window, BPoint(bar.right, y));
+  EXPECT_EQ(window->Take(), (std::vector<int32>{100, 100}));
+  ASSERT_TRUE(window->Lock());
+  const float sliderLeft = window->slider->Frame().left;
+  window->Unlock();
+  ASSERT_GT(bar.left - 1, sliderLeft) << "the bar starts inside the slider";
+  test_kit::Click(window, BPoint(bar.left - 1, y));
+  EXPECT_EQ(window->Take(), std::vector<int32>{});
 
   // Pressed at the middle, dragged past both ends, released past the end:
   // the value ends pinned at the maximum, the release notifies nothing
@@ -158,7 +170,25 @@ TEST(SpinSlider, ATypedValueMovesTheThumbAndNotifiesOnce) {
   EXPECT_EQ(window->Take(), std::vector<int32>{42});
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(window->slider->Value(), 42);
+  // Disabling the slider disables its spin control, and the bar takes no
+  // press.
+  window->slider->SetEnabled(false);
+  EXPECT_FALSE(spin->IsEnabled());
   window->Unlock();
+  const BRect bar = window->Bar();
+  test_kit::Click(window, BPoint(bar.left + 5, (bar.top + bar.bottom) / 2));
+  EXPECT_EQ(window->Take(), std::vector<int32>{});
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->slider->Value(), 42);
+  window->slider->SetEnabled(true);
+  EXPECT_TRUE(spin->IsEnabled());
+  window->Unlock();
+  // A wheel turned over the bar is no change of the value.
+  test_kit::MouseMove(window, BPoint((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2));
+  test_kit::Wheel(window, 0, -1);
+  const std::vector<int32> after = window->Take();
+  EXPECT_EQ(std::count_if(after.begin(), after.end(), [](int32 v) { return v != -1000; }), 0)
+      << "the slider's message was sent";
   quit(window);
 }
 
