@@ -272,8 +272,8 @@ TEST_F(Mdl, TextureSidesAndTheirDataAreBoundedByTheFile) {
     std::vector<std::pair<int, int>> sizes;
     size_t cut;
     int result;
-  } cases[] = {{{{1, 1}}, 0, 1},    {{{1, 1}}, 1, 0},    {{{0, 1}}, 0, 0},
-               {{{1, 0}}, 0, 0},    {{{4096, 1}}, 0, 1}, {{{4097, 1}}, 0, 0},
+  } cases[] = {{{{1, 1}}, 0, 1},    {{{1, 1}}, 1, 0},    {{{2, 2}}, 0, 1},        {{{2, 2}}, 1, 0},
+               {{{0, 1}}, 0, 0},    {{{1, 0}}, 0, 0},    {{{4096, 1}}, 0, 1},     {{{4097, 1}}, 0, 0},
                {{{1, 4096}}, 0, 1}, {{{1, 4097}}, 0, 0}, {{{2, 2}, {0, 2}}, 0, 0}};
   for (const Case &c : cases) {
     std::string bytes = mdlModel();
