@@ -202,7 +202,7 @@ TEST_F(Mdl, StripsAndFansAreWoundInReverseWithTheirNormalsAndTexturePositions) {
   std::string strip = mdlModel();
   strip.resize(commandsAt(strip));
   strip += le16(5);
-  for (int v = 0; v < 5; v++) strip += le16(unsigned(v)) + le16(unsigned(4 - v)) + le16(0) + le16(0);
+  for (int v = 0; v < 5; v++) strip += le16(unsigned(v)) + le16(unsigned((v + 1) % 5)) + le16(0) + le16(0);
   ASSERT_EQ(read(strip + le16(0)), 1);
   faces.clear();
   for (int f = 0; f < models[0].mesh->nbFaces; f++)
@@ -242,6 +242,7 @@ TEST_F(Mdl, BadTreesTablesAndIndexesAreRefusedWhole) {
       {"parent not before the bone", mdlModel({1, 0, 1})},
       {"corner past the vertices", mdlModel({1, 0, 0, 1})},
       {"first corner at the vertex count", withCorner(0, 5, 0)},
+      {"a corner at a negative vertex", withCorner(1, 0xFFFF, 0)},
       {"a corner at the normal count", withCorner(1, 1, 5)},
       {"a corner at a negative normal", withCorner(2, 2, 0xFFFF)},
       {"one normal and corners naming others", put32(mdlModel(), int(modelAt(mdlModel())) + 92, 1)},
