@@ -676,6 +676,14 @@ TEST_F(InstallerLive, OtherTakesAFolderOnAListedVolumeOnly) {
   alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(1u, alerts.size());
   EXPECT_EQ("Volume not found!", alerts[0].text);
+  // A standard folder chosen from the menu is marked alone and named.
+  test_kit::ChooseMenuItem("home");
+  test_kit::Click(window, pointIn(window, "Folder", BPoint(60, 10)));
+  EXPECT_TRUE(waitFor([&] { return folderLabel(window) == "home"; }));
+  EXPECT_EQ(std::vector<std::string>{"home"}, markedFolders(window));
+  ASSERT_TRUE(window->Lock());
+  EXPECT_STREQ("home", static_cast<InstallWindow*>(window)->FolderName());
+  window->Unlock();
 
   interface_kit::ClearScripts();
   test_kit::CloseBox(window);

@@ -409,7 +409,8 @@ TEST_F(ListFixture, ClicksSelectRangesAndToggleAndNotifyOncePerGesture) {
       {1, 0, "010000"},
       {3, B_SHIFT_KEY, "011100"},
       {0, B_SHIFT_KEY, "111100"},    // far side of the anchor
-      {2, B_COMMAND_KEY, "110100"},  // toggled off
+      {5, B_SHIFT_KEY, "111101"},    // far side again: from the anchor, row 3
+      {2, B_COMMAND_KEY, "110101"},  // toggled off
       {5, 0, "000001"},
       {4, 0, "000001"},  // disabled: nothing
   };
