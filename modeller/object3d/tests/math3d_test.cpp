@@ -42,12 +42,23 @@ TEST_F(Math3d, ComponentAccessAndZeroLength) {
 }
 
 TEST_F(Math3d, OrthoIsPerpendicularForEachBranch) {
-  const vector3d cases[] = {{0.1f, 2, 3}, {3, 0.5f, 2}, {3, 2, 0.5f}, {-4, 4, 0}};
-  for (const vector3d &v : cases) {
-    vector3d o;
-    vectorOrtho(&v, &o);
-    EXPECT_FLOAT_EQ(vectorDot(&v, &o), 0) << v.x << " " << v.y << " " << v.z;
-    EXPECT_GT(vectorLen(&o), 0);
+  // The component of least magnitude is zeroed (x on a tie, then z over y)
+  // and the other two swapped, one negated.
+  const struct {
+    vector3d v, ortho;
+  } cases[] = {
+      {{0.1f, 2, 3}, {0, -3, 2}},    {{3, 0.5f, 2}, {-2, 0, 3}},
+      {{3, 2, 0.5f}, {-2, 3, 0}},    {{-4, 4, 0}, {-4, -4, 0}},
+      {{1, 3, 1}, {0, -1, 3}},       {{1, 1, 3}, {0, -3, 1}},
+      {{3, 1, 1}, {-1, 3, 0}},       {{3, 1, 1.5f}, {-1.5f, 0, 3}},
+      {{3, 1.5f, 1}, {-1.5f, 3, 0}}, {{-1, 1.5f, -1.5f}, {0, 1.5f, 1.5f}},
+      {{1, 0.5f, 2}, {-2, 0, 1}},
+  };
+  for (const auto &c : cases) {
+    vector3d o = {9, 9, 9};
+    vectorOrtho(&c.v, &o);
+    expectVec(o, c.ortho.x, c.ortho.y, c.ortho.z, 0);
+    EXPECT_FLOAT_EQ(vectorDot(&c.v, &o), 0) << c.v.x << " " << c.v.y << " " << c.v.z;
   }
 }
 
@@ -116,6 +127,14 @@ TEST_F(Math3d, ScaleChangesOnlyRowsNotOne) {
   EXPECT_EQ(memcmp(m.m[2], before.m[2], sizeof m.m[2]), 0);
   for (int j = 0; j < 3; j++) EXPECT_FLOAT_EQ(m.m[1][j], 2 * before.m[1][j]);
   EXPECT_EQ(m.m[1][3], before.m[1][3]);
+  // the first and the last row scaled too, by 0 as by any other factor
+  m = before;
+  addScaleMatrix(&m, 3, 1, 0);
+  for (int j = 0; j < 3; j++) {
+    EXPECT_FLOAT_EQ(m.m[0][j], 3 * before.m[0][j]);
+    EXPECT_EQ(m.m[1][j], before.m[1][j]);
+    EXPECT_EQ(m.m[2][j], 0);
+  }
 }
 
 TEST_F(Math3d, InvertRigidTransformUndoesIt) {
@@ -164,6 +183,43 @@ TEST_F(Math3d, MoveToCarriesFrameOntoFrame) {
   EXPECT_EQ(memcmp(&untouched, &copy, sizeof copy), 0);
 }
 
+TEST_F(Math3d, MoveToTurnsAboutTheCrossProductOrAPerpendicular) {
+  // Each row: the two directions, a direction and where the move turns it.
+  // A cross product shorter than 0.001 gives way to a perpendicular of the
+  // first direction, and that, when as short, to one of the second.
+  const float s = 0.70710678f;
+  const struct {
+    const char *name;
+    vector3d from, to, probe, turned;
+  } cases[] = {
+      {"45 degrees", {0, 0, 1}, {0, s, s}, {0, 0, 1}, {0, s, s}},
+      {"135 degrees", {0, 0, 1}, {0, s, -s}, {0, 0, 1}, {0, s, -s}},
+      // nearly opposite: a half turn about nearly y, not nearly z
+      {"about the first's perpendicular", {1, 0.0003f, 0.0002f}, {-1, 0.0002f, 0.0003f}, {0, 0, 1}, {0, 0, -1}},
+      // a cross product 0.001 long is used: a half turn about z
+      {"cross of 0.001", {1, 0, 0}, {-0.9999995f, 0.001f, 0}, {0, 1, 0}, {0, -1, 0}},
+      // a perpendicular of the first 0.001 long is used, -y, against the
+      // cross product: 270 degrees about it
+      {"perpendicular of 0.001", {0, 0, 0.001f}, {0.6f, 0, 0.8f}, {1, 0, 0}, {0, 0, -1}},
+      // no first direction: a perpendicular of the second, 0.001 long, -y;
+      // no cross product to turn against: 90 degrees
+      {"only a second direction", {0, 0, 0}, {0, 0, 0.001f}, {1, 0, 0}, {0, 0, 1}},
+  };
+  point3d org = {1, 2, 3}, end = {-4, 5, 2};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    matrix3d m;
+    memset(&m, 0x5A, sizeof m);
+    matrixMoveTo(&org, &c.from, &end, &c.to, &m);
+    point3d p;
+    pointTransform(&p, &org, &m);
+    expectVec(p, end.x, end.y, end.z, 1e-4f);
+    vector3d turned;
+    vectorTransform(&turned, &c.probe, &m);
+    expectVec(turned, c.turned.x, c.turned.y, c.turned.z, 2e-3f);
+  }
+}
+
 TEST_F(Math3d, MoveToWithDotJustAboveOneStaysFinite) {
   // a unit vector whose float dot product with itself rounds above 1
   vector3d a = {0.379635662f, 0.870010614f, 0.314576477f}, b = a;
@@ -175,6 +231,14 @@ TEST_F(Math3d, MoveToWithDotJustAboveOneStaysFinite) {
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 4; j++) EXPECT_TRUE(std::isfinite(m.m[i][j]));
   EXPECT_NEAR(m.m[0][0], 1, 1e-5f);
+  // and with the opposite direction, whose dot product rounds below -1: a
+  // half turn
+  vector3d back = a, turned;
+  vectorNeg(&back);
+  ASSERT_LT(vectorDot(&a, &back), -1.0f);
+  matrixMoveTo(&o, &a, &o, &back, &m);
+  vectorTransform(&turned, &a, &m);
+  expectVec(turned, back.x, back.y, back.z, 1e-4f);
 }
 
 TEST_F(Math3d, NormReorthonormalises) {
@@ -271,6 +335,14 @@ TEST_F(Math3d, VectorAndPointChunksRoundTripAndRefuseShortPayloads) {
   fwrite(bytes.data() + 12, 1, 8, f);
   rewind(f);
   EXPECT_EQ(read3dVectorChunk(f, &h12, &keep), nullptr);
+  expectVec(keep, 7, 7, 7, 0);
+  fclose(f);
+  // three floats there, but the file ends before the rest of the payload
+  chunkDef h16 = {"vector3d", 16};
+  f = tmpfile();
+  fwrite(bytes.data() + 12, 1, 12, f);
+  rewind(f);
+  EXPECT_EQ(read3dVectorChunk(f, &h16, &keep), nullptr);
   expectVec(keep, 7, 7, 7, 0);
   fclose(f);
 }

@@ -54,12 +54,15 @@ TEST_F(Object3d, NewellNormalsAndPlaneDistance) {
   EXPECT_EQ(o->faces[1].normal.local.z, 0);
   EXPECT_EQ(o->faces[1].D, 0);
 
-  // initFace3dD skips the degenerate face and still reaches the ones after
+  // initFace3dD skips the degenerate face and still reaches the ones after;
+  // a normal that is not of unit length is normalised first
   face3dDef moved = o->faces[0];
   o->faces[1].D = 42;
   for (int i = 0; i < 4; i++) o->points[i].local.z = 3;
+  o->faces[0].normal.local.z = 2;
   initFace3dD(o);
   EXPECT_EQ(o->faces[1].D, 42);
+  EXPECT_EQ(o->faces[0].normal.local.z, 1);
   EXPECT_FLOAT_EQ(o->faces[0].D, 3);
   (void)moved;
   freeObj3d(o);
@@ -72,7 +75,10 @@ TEST_F(Object3d, PlanesInOnePassMatchNormalsThenPlaneDistancesBitForBit) {
   // degenerate face with none.
   obj3dDef *o = meshOf({{0.1f, 0.7f, 3.3f}, {2.9f, 0.3f, -1.7f}, {2.3f, 2.1f, 1.1f}, {0.3f, 1.9f, 0.7f}, {5, 5, 5}},
                        {{0, 1, 2, 3}, {2, 1, 0}, {0, 3, 2}, {4, 4, 4}, {4, 4, 4}});
-  for (face3dDef *f : {&o->faces[0], &o->faces[1], &o->faces[2], &o->faces[3], &o->faces[4]}) f->D = 7;
+  for (face3dDef *f : {&o->faces[0], &o->faces[1], &o->faces[2], &o->faces[3], &o->faces[4]}) {
+    f->D = 7;
+    f->normal.local = {0, 1, 0};  // out of date
+  }
   o->faces[3].normal.local = {0.3f, 0.4f, 1.3f};
   o->faces[4].normal.local = {0, 0, 0};
   obj3dDef *twice = dupObj3d(o);
@@ -183,10 +189,41 @@ TEST_F(Object3d, BorderAndSharedEdges) {
   EXPECT_EQ(pair->segments, nullptr);
   freeObj3d(pair);
 
+  // a face of one corner: one edge from it to itself
+  obj3dDef *dot = meshOf({{0, 0, 0}, {1, 0, 0}}, {{1}});
+  ASSERT_EQ(initSegObj3d(dot, nullptr), 1);
+  EXPECT_EQ(dot->segments[0].p1 + dot->segments[0].p2, 2);
+  freeObj3d(dot);
+
   obj3dDef empty;
   memset(&empty, 0, sizeof empty);
   EXPECT_EQ(initSegObj3d(&empty, nullptr), 0);
   EXPECT_EQ(empty.segments, nullptr);
+}
+
+TEST_F(Object3d, EdgesComeBucketByBucketEachFromItsNewest) {
+  // A fan of 16 triangles (0, i, i + 1): 4 buckets keyed by p1 + p2; the
+  // order is what stored edge indexes refer to.
+  std::vector<vector3d> p = {{0, 0, 0}};
+  for (int i = 1; i <= 17; i++) p.push_back({float(i), 1, 0});
+  std::vector<std::vector<int>> faces;
+  for (int i = 1; i <= 16; i++) faces.push_back({0, i, i + 1});
+  obj3dDef *o = meshOf(p, faces);
+  ASSERT_EQ(initSegObj3d(o, nullptr), 33);
+  const int expected[33][4] = {{0, 16, 14, 15}, {0, 12, 10, 11},  {0, 8, 6, 7},     {0, 4, 2, 3},     {16, 17, 15, 15},
+                               {0, 17, 15, 15}, {14, 15, 13, 13}, {12, 13, 11, 11}, {0, 13, 11, 12},  {10, 11, 9, 9},
+                               {8, 9, 7, 7},    {0, 9, 7, 8},     {6, 7, 5, 5},     {4, 5, 3, 3},     {0, 5, 3, 4},
+                               {2, 3, 1, 1},    {0, 1, 0, 0},     {0, 14, 12, 13},  {0, 10, 8, 9},    {0, 6, 4, 5},
+                               {0, 2, 0, 1},    {15, 16, 14, 14}, {0, 15, 13, 14},  {13, 14, 12, 12}, {11, 12, 10, 10},
+                               {0, 11, 9, 10},  {9, 10, 8, 8},    {7, 8, 6, 6},     {0, 7, 5, 6},     {5, 6, 4, 4},
+                               {3, 4, 2, 2},    {0, 3, 1, 2},     {1, 2, 0, 0}};
+  for (int i = 0; i < 33; i++) {
+    const segmentDef &e = o->segments[i];
+    EXPECT_EQ((std::vector<int>{e.p1, e.p2, int(e.face1 - o->faces), int(e.face2 - o->faces)}),
+              (std::vector<int>(expected[i], expected[i] + 4)))
+        << "edge " << i;
+  }
+  freeObj3d(o);
 }
 
 std::vector<std::pair<int, int>> progressCalls;
@@ -276,6 +313,20 @@ TEST_F(Object3d, RitterBoundingSpheres) {
       {{{0, 0, 0}, {4, 0, 0}, {2, 3, 0}}, {2, 0.5f, 0}, 2.5f},
       // the z pair wins only when strictly longer than the chosen one
       {{{0, 0, -3}, {1, 0, 0}, {0, 0, 3}}, {0, 0, 0}, 3},
+      // the y pair when strictly longer than the x pair (and the z pair)
+      {{{0, -2, 0}, {0, 2, 0}, {1, 0, 0.5f}}, {0, 0, 0}, 2},
+      // x and y pairs of one length: the x pair (0 to 2), r 1; (0, 2, 0)
+      // lies sqrt 5 away, so r = (1 + sqrt 5) / 2 and the centre moves
+      // towards it by sqrt 5 - r of sqrt 5
+      {{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {1.618034f / 2.236068f, 0.618034f * 2 / 2.236068f, 0}, 1.618034f},
+      // x and z pairs of one length: the x pair, the same way (at y 1,
+      // from z 1)
+      {{{0, 1, 1}, {2, 1, 1}, {0, 1, 3}},
+       {1.618034f / 2.236068f, 1, (1.618034f + 0.618034f * 3) / 2.236068f},
+       1.618034f},
+      // the first vertex outside the pair's sphere: the sphere grows to
+      // r 2.5 around (0, 0.5, 0), which then holds (-2, 0, 0) 4.25 away
+      {{{0, 3, 0}, {-2, 0, 0}, {2, 0, 0}}, {0, 0.5f, 0}, 2.5f},
   };
   for (const Case &c : cases) {
     obj3dDef *o = meshOf(c.points, {});
@@ -291,12 +342,20 @@ TEST_F(Object3d, RitterBoundingSpheres) {
     }
     freeObj3d(o);
   }
-  obj3dDef none;
-  memset(&none, 0, sizeof none);
-  none.sphereRadii[0] = 9;
-  initObj3dBoundingSphere(&none);
-  EXPECT_EQ(none.nbSpheres, 1);
-  EXPECT_EQ(none.sphereRadii[0], 0);
+  // no vertices, whether or not an array is left
+  point3dDef left;
+  memset(&left, 0, sizeof left);
+  left.local = {5, 5, 5};
+  for (point3dDef *points : {(point3dDef *)nullptr, &left}) {
+    obj3dDef none;
+    memset(&none, 0, sizeof none);
+    none.points = points;
+    none.sphereRadii[0] = 9;
+    initObj3dBoundingSphere(&none);
+    EXPECT_EQ(none.nbSpheres, 1);
+    EXPECT_EQ(none.sphereRadii[0], 0);
+    EXPECT_EQ(vectorLen(&none.sphereCentres[0].local), 0);
+  }
 }
 
 TEST_F(Object3d, DupCopiesDeepAndRepointsEdges) {

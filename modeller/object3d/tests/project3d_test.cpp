@@ -42,10 +42,51 @@ TEST_F(Project3dTest, NearlyEdgeOnCornerPassesTheDecisionOn) {
     EXPECT_EQ(o->faces[0].visible, c.visible) << c.normal.x << " " << c.normal.y << " " << c.normal.z;
   }
   freeObj3d(o);
+
+  // The first corner decides beyond 0.01 (even against the second); a face
+  // of one or two corners is decided by its last; one of none is not seen.
+  const struct {
+    std::vector<vector3d> corners;
+    int visible;
+  } faces[] = {
+      {{{0, 0, 1}, {0, 0, -5}, {0, 1, -5}}, 0},
+      {{{0, 0, -1}, {0, 0, 5}, {0, 1, 5}}, 1},
+      {{{0, 0, 0.0101f}, {0, 0, -5}, {0, 1, -5}}, 0},
+      {{{0, 0, 0.01f}, {0, 0, -5}, {0, 1, -5}}, 1},
+      {{{0, 0, -0.0101f}, {0, 0, 5}, {0, 1, 5}}, 1},
+      {{{0, 0, -0.01f}, {0, 0, 5}, {0, 1, 5}}, 0},
+      {{{0, 0, 0}, {0, 0, 0.01f}, {0, 1, -5}}, 1},
+      {{{0, 0, 0}, {0, 0, 0.0101f}, {0, 1, -5}}, 0},
+      {{{0, 0, -1}}, 1},
+      {{{0, 0, 0}}, 0},
+      {{{0, 0, 0}, {0, 0, -1}}, 1},
+      {{{0, 0, 0}, {0, 0, 0}}, 0},
+      {{}, 0},
+  };
+  for (const auto &c : faces) {
+    std::vector<int> corners;
+    for (int i = 0; i < (int)c.corners.size(); i++) corners.push_back(i);
+    obj3dDef *one = meshOf(c.corners.empty() ? std::vector<vector3d>{{0, 0, -1}} : c.corners, {corners});
+    one->faces[0].normal.local = {0, 0, 1};
+    one->faces[0].visible = 7;
+    object3dToView(one, &matrixUnit);
+    EXPECT_EQ(one->faces[0].visible, c.visible)
+        << c.corners.size() << " corners, the first at z " << (c.corners.empty() ? 0 : c.corners[0].z);
+    freeObj3d(one);
+  }
+
+  // Each face is decided by its own third corner, whichever face came
+  // before.
+  obj3dDef *two = meshOf({{0, 0, 0}, {0, 0, 5}, {0, 1, 5}, {0, -1, 5}}, {{0, 1, 2}, {0, 1, 3}});
+  two->faces[0].normal.local = two->faces[1].normal.local = {0, 1, 0};
+  object3dToView(two, &matrixUnit);
+  EXPECT_EQ(two->faces[0].visible, 0);
+  EXPECT_EQ(two->faces[1].visible, 1);
+  freeObj3d(two);
 }
 
 TEST_F(Project3dTest, PerspectiveProjection) {
-  obj3dDef *o = meshOf({{10, 5, 100}, {-3, 4, 0}, {3, -4, 0}, {0, 0, 1}}, {{0, 1, 2, 3}});
+  obj3dDef *o = meshOf({{10, 5, 100}, {-3, 4, 0}, {3, -4, 0}, {0, 0, 1}, {0, 0, 0}}, {{0, 1, 2, 3}});
   object3dToView(o, &matrixUnit);
   projectObject3d(o, lib3dCameraLight());
   EXPECT_FLOAT_EQ(o->points[0].view.x, 25.6f);
@@ -56,6 +97,8 @@ TEST_F(Project3dTest, PerspectiveProjection) {
   EXPECT_EQ(o->points[1].view.y, 1024);
   EXPECT_EQ(o->points[2].view.x, 1024);
   EXPECT_EQ(o->points[2].view.y, -1024);
+  EXPECT_EQ(o->points[4].view.x, 1024);  // 0 goes the positive way
+  EXPECT_EQ(o->points[4].view.y, 1024);
   freeObj3d(o);
 }
 
@@ -86,6 +129,29 @@ TEST_F(Project3dTest, LightPreparationAndFog) {
     EXPECT_FLOAT_EQ(o->faces[0].fog, c.fog);
     freeObj3d(o);
   }
+
+  // The squared distance is kept only for a light with a fall-off (from 0
+  // up, to beyond 0); a face turned away keeps its light and fog.
+  const struct {
+    float start, end;
+    bool kept;
+  } fallOffs[] = {{0, 10, true}, {-0.001f, 10, false}, {0, 0, false}, {0, 0.001f, true}, {-1, 0, false}};
+  for (const auto &f : fallOffs) {
+    SCOPED_TRACE(std::to_string(f.start) + " to " + std::to_string(f.end));
+    light.fallOffStart = f.start;
+    light.fallOffEnd = f.end;
+    obj3dDef *o = meshOf({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 1}, {0, 1, 2}});
+    o->lightDist2 = -5;
+    o->faces[1].fog = 0.25f;
+    matrix3d m = translation(0, 0, 40);
+    object3dToView(o, &m);
+    projectObject3d(o, &light);
+    EXPECT_EQ(o->lightDist2 != -5, f.kept);
+    EXPECT_EQ(o->faces[1].visible, 0);
+    EXPECT_EQ(o->faces[1].light, nullptr);
+    EXPECT_EQ(o->faces[1].fog, 0.25f);
+    freeObj3d(o);
+  }
 }
 
 TEST_F(Project3dTest, BeyondFogEndEverythingIsDark) {
@@ -93,7 +159,11 @@ TEST_F(Project3dTest, BeyondFogEndEverythingIsDark) {
   initSegObj3d(o, nullptr);
   phongObj3d(o, 100);
   ASSERT_GT(o->nbNormals, 0);
-  for (int i = 0; i < o->nbFaces; i++) o->faces[i].level = 77;
+  for (int i = 0; i < o->nbFaces; i++) {
+    o->faces[i].level = 77;
+    o->faces[i].fog = 0.5f;
+  }
+  o->fog = 0.5f;
   matrix3d m = translation(0, 0, 2000);
   object3dToView(o, &m);
   projectObject3d(o, lib3dCameraLight());
@@ -102,8 +172,38 @@ TEST_F(Project3dTest, BeyondFogEndEverythingIsDark) {
   for (int i = 0; i < o->nbFaces; i++) {
     EXPECT_EQ(o->faces[i].level, 0);
     EXPECT_EQ(o->faces[i].fog, 0);
+    EXPECT_EQ(o->faces[i].light, lib3dCameraLight());
   }
   freeObj3d(o);
+}
+
+TEST_F(Project3dTest, SphereCentresGoAlongAndNoLightMeansTheCameraLight) {
+  // The centres of the object's spheres (at least the first, at most
+  // three) are carried into view space with the vertices.
+  const struct { int spheres, carried; } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.spheres);
+    obj3dDef *o = triangleAt10();
+    o->nbSpheres = c.spheres;
+    for (int i = 0; i < 3; i++) {
+      o->sphereCentres[i].local = {float(i), 0, 0};
+      o->sphereCentres[i].view = {-9, -9, -9};
+      o->sphereRadii[i] = 5;
+    }
+    matrix3d m = translation(0, 0, 20);
+    object3dToView(o, &m);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_EQ(o->sphereCentres[i].view.z, i < c.carried ? 20 : -9) << i;
+      EXPECT_EQ(o->sphereRadii[i], 5);
+    }
+    // Projected without a light, the object is lit by a white light of
+    // intensity 1 at the camera.
+    projectObject3d(o, nullptr);
+    ASSERT_NE(o->light, nullptr);
+    EXPECT_EQ(o->light->intensity, 1);
+    EXPECT_EQ(o->light->red + o->light->green + o->light->blue, 3 * 255);
+    freeObj3d(o);
+  }
 }
 
 TEST_F(Project3dTest, IsometricProjection) {
