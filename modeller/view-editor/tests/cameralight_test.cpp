@@ -175,6 +175,23 @@ TEST_F(CameraLightTools, SelectAndMoveToolsDragPositionsTargetsAndTheUpVector) {
   up = camera->cameraDef.up.local;
   EXPECT_NEAR(vectorLen(&up), 1, 1e-5);
   EXPECT_NEAR(vectorDot(&up, &camera->cameraDef.direction.local), 0, 1e-5);
+  // the up handle dragged above the camera and then below it: the camera
+  // stands upright, then upside down
+  const struct {
+    int toY;
+    float sign;
+  } ups[] = {{140, 1}, {230, -1}};
+  for (const auto &u : ups) {
+    ux = 220 + (int)lrintf(20 * up.x);
+    uy = 180 - (int)lrintf(20 * up.y);
+    press(ux, uy);
+    dragTo(220, u.toY);
+    release(220, u.toY);
+    up = camera->cameraDef.up.local;
+    EXPECT_GT(u.sign * up.y, 0.9f) << "the up vector follows the handle to " << u.toY;
+    EXPECT_NEAR(vectorLen(&up), 1, 1e-5);
+    EXPECT_NEAR(vectorDot(&up, &camera->cameraDef.direction.local), 0, 1e-5);
+  }
 
   // lights: the select tool drags a spot light's target, the move tool its position
   modelerLightDef *light = addLight("light00", {-20, 0, 0}, 1);
