@@ -46,10 +46,21 @@ TEST_F(EdgeTool, CuttingACubeEdgeInThreeInsertsTwoVerticesInBothFacesInTheirOwnO
   EXPECT_EQ(o->nbSegments, 14);
   EXPECT_EQ(o->segments[s].p1, 0);
   EXPECT_EQ(o->segments[s].p2, 8) << "the cut edge keeps its index and ends at the first new vertex";
+  EXPECT_TRUE(near3(o->points[7].local, {1, 1, 1})) << "the old vertices stay";
   EXPECT_EQ(edgeProblems(o), "");
   Topology t = topologyOf(o);
   EXPECT_TRUE(t.closed && t.oriented);
   freeObj3d(o);
+
+  // edge 0, and the most parts allowed
+  for (int parts : {2, EDGE_CUT_MAX_PARTS}) {
+    o = withEdges(unitCube());
+    cut3dEgde(o, 0, parts);
+    EXPECT_EQ(o->nbPoints, 8 + parts - 1) << parts;
+    EXPECT_EQ(edgeProblems(o), "");
+    freeObj3d(o);
+  }
+  cut3dEgde(nullptr, 0, 2);
 }
 
 TEST_F(EdgeTool, ABorderEdgeIsCutInItsOneFace) {
@@ -73,6 +84,22 @@ TEST_F(EdgeTool, ACutThatCannotBePlacedChangesNothing) {
     cut3dEgde(o, c.edge, c.parts);
     EXPECT_EQ(o->nbPoints, 8) << c.why;
     EXPECT_EQ(o->nbSegments, 12) << c.why;
+    EXPECT_EQ(edgeProblems(o), "") << c.why;
+    freeObj3d(o);
+  }
+
+  // an edge list that does not match the faces: the edge's first face
+  // holds its first end without the second beside it, or not at all
+  for (bool holdsP : {true, false}) {
+    obj3dDef *o = grid(2);
+    int s = edgeIndex(o, 0, 1);
+    if (holdsP)
+      o->segments[s].p2 = 4;
+    else
+      o->segments[s].face1 = &o->faces[3];
+    cut3dEgde(o, s, 2);
+    EXPECT_EQ(o->nbPoints, 9) << holdsP;
+    EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 4, 3})) << holdsP;
     freeObj3d(o);
   }
 }
@@ -90,12 +117,13 @@ TEST_F(EdgeTool, SelectedEdgesCutOneAfterTheOtherByTheirIndexesAreAllCut) {
 }
 
 TEST_F(EdgeTool, CutTexturePositionsAreWholeTexelMiddlesKeptInTheMap) {
-  rasterDef *raster = newRaster(10, 20, 0);
-  midmapDef *map = newMidmap(raster, 2);
+  rasterDef *raster = newRaster(10, 20, 0), *wideRaster = newRaster(12, 30, 0);
+  midmapDef *map = newMidmap(raster, 2), *wide = newMidmap(wideRaster, 2);
   struct {
     midmapDef *map;
     texturePosDef expected;
-  } cases[] = {{map, {9, 19}}, {nullptr, {25, 23}}};  // a missing map clamps nothing
+    int middleU;
+  } cases[] = {{map, {9, 19}, 9}, {nullptr, {25, 23}, 12}, {wide, {11, 23}, 11}};  // a missing map clamps nothing
   for (const auto &c : cases) {
     obj3dDef *o = grid(1);
     o->nbTextures = 1;
@@ -112,12 +140,14 @@ TEST_F(EdgeTool, CutTexturePositionsAreWholeTexelMiddlesKeptInTheMap) {
     ASSERT_EQ(cornersOf(o, 0), (std::vector<int>{0, 5, 1, 4, 3, 2}));
     EXPECT_EQ(face->texturePos[3].u, c.expected.u);
     EXPECT_EQ(face->texturePos[3].v, c.expected.v);
-    EXPECT_EQ(face->texturePos[1].u, c.map ? 9 : 12);
+    EXPECT_EQ(face->texturePos[1].u, c.middleU) << "12 in a map 12 wide is its last texel";
     EXPECT_EQ(face->texturePos[1].v, 0) << "-3 / 2 truncates to -1, kept at 0";
     freeObj3d(o);
   }
   freeMidmap(map);
   freeRaster(raster);
+  freeMidmap(wide);
+  freeRaster(wideRaster);
 }
 
 TEST_F(EdgeTool, SmoothFacesGetNormalsBetweenTheEdgeEnds) {
@@ -135,6 +165,42 @@ TEST_F(EdgeTool, SmoothFacesGetNormalsBetweenTheEdgeEnds) {
   EXPECT_EQ(f.normals[1], normals);
   EXPECT_TRUE(near3(o->normals[normals].local, {mean.x, mean.y, mean.z}));
   freeObj3d(o);
+
+  // in four parts, with one normal for the whole cube: the old normal
+  // stays, the new ones follow the new vertices
+  o = withEdges(unitCube());
+  o->nbNormals = 1;
+  o->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef));
+  memset(o->normals, 0, sizeof(point3dDef));
+  o->normals[0].local = {0, 0, 1};
+  for (int k = 0; k < 6; k++) {
+    o->faces[k].normals = (int *)gMalloc(4 * (int)sizeof(int));
+    memset(o->faces[k].normals, 0, 4 * sizeof(int));
+  }
+  cut3dEgde(o, edgeIndex(o, 0, 1), 4);
+  ASSERT_EQ(o->nbNormals, 4);
+  EXPECT_EQ(o->normals[0].local.z, 1);
+  face = faceWithCycle(o, {0, 8, 9, 10, 1, 5, 4});
+  ASSERT_GE(face, 0);
+  EXPECT_EQ(std::vector<int>(o->faces[face].normals, o->faces[face].normals + 7),
+            (std::vector<int>{0, 1, 2, 3, 0, 0, 0}));
+  EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+
+  // only the edge's second face is smooth: it gives the normals
+  o = withEdges(unitCube());
+  phongObj3d(o, 91);
+  normals = o->nbNormals;
+  int s = edgeIndex(o, 0, 1);
+  face3dDef *first = o->segments[s].face1;
+  gFree(first->normals);
+  first->normals = nullptr;
+  cut3dEgde(o, s, 2);
+  EXPECT_EQ(o->nbNormals, normals + 1);
+  face = faceWithCycle(o, {0, 8, 1, 5, 4});
+  ASSERT_GE(face, 0);
+  EXPECT_EQ(o->faces[face].normals[1], normals);
+  freeObj3d(o);
 }
 
 // --- edge extrusion ---
@@ -144,6 +210,7 @@ TEST_F(EdgeTool, OneExtrudedEdgeGrowsATwoSidedQuadrangleAlongTheMeanNormal) {
   listDef *edges = edgeList(o, {{0, 1}});
   linearVertexMoveArrayDef *moves = edge3dExtrude(o, edges, 1.0f, 1);
   ASSERT_NE(moves, nullptr);
+  EXPECT_EQ(moves->factor, 0);
   EXPECT_EQ(o->nbPoints, 12);
   EXPECT_EQ(o->nbFaces, 8);
   EXPECT_EQ(o->nbSegments, 16);
@@ -161,6 +228,19 @@ TEST_F(EdgeTool, OneExtrudedEdgeGrowsATwoSidedQuadrangleAlongTheMeanNormal) {
   freeLinearVertexMoveArray(moves);
   freeList(&edges);
   freeObj3d(o);
+
+  // steps of 0 count as 1; a lone square's face stays in the new array
+  o = grid(1);
+  edges = edgeList(o, {{0, 1}});
+  moves = edge3dExtrude(o, edges, 1.0f, 0);
+  ASSERT_NE(moves, nullptr);
+  EXPECT_EQ(moves->nbMoves, 4);
+  ASSERT_EQ(o->nbFaces, 3);
+  EXPECT_EQ(cornersOf(o, 0), (std::vector<int>{0, 1, 3, 2}));
+  EXPECT_EQ(edgeProblems(o), "");
+  freeLinearVertexMoveArray(moves);
+  freeList(&edges);
+  freeObj3d(o);
 }
 
 TEST_F(EdgeTool, EdgesSharingAVertexShareItsColumn) {
@@ -174,11 +254,39 @@ TEST_F(EdgeTool, EdgesSharingAVertexShareItsColumn) {
   for (int f = 4; f < o->nbFaces; f++)
     for (int c : cornersOf(o, f)) used.insert(c);
   EXPECT_EQ(used.size(), 12u);
+  // as made, each face spans one step of two columns: two places, two
+  // heights a third apart, and faces along y
+  for (int f = 4; f < o->nbFaces; f++) {
+    std::set<std::pair<float, float>> places;
+    std::set<float> heights;
+    for (int c : cornersOf(o, f)) {
+      places.insert({o->points[c].local.x, o->points[c].local.y});
+      heights.insert(o->points[c].local.z);
+    }
+    ASSERT_EQ(places.size(), 2u) << f;
+    EXPECT_EQ(places.rbegin()->first - places.begin()->first, 1) << "the columns of one edge's ends, face " << f;
+    ASSERT_EQ(heights.size(), 2u) << f;
+    EXPECT_NEAR(*heights.rbegin() - *heights.begin(), 1.0f / 3, 1e-6) << f;
+    EXPECT_EQ(fabsf(o->faces[f].normal.local.y), 1) << f;
+  }
+  for (int v = 0; v < 9; v++) EXPECT_EQ(o->points[v].local.z, 0) << "the grid stays";
   linearVertexMoveArrayProceed(moves, 1);
   for (int k = 0; k < 12; k++) {
     const linearVertexMoveDef &m = moves->moves[k];
     EXPECT_NEAR(o->points[m.vertex].local.z, (k % 4) / 3.0f, 1e-6) << "a flat grid lifts along +z";
   }
+  EXPECT_EQ(edgeProblems(o), "");
+  freeLinearVertexMoveArray(moves);
+  freeList(&edges);
+  freeObj3d(o);
+}
+
+TEST_F(EdgeTool, TheFirstVertexMetIsMetOnce) {
+  obj3dDef *o = grid(2);
+  listDef *edges = edgeList(o, {{3, 4}, {0, 3}});
+  linearVertexMoveArrayDef *moves = edge3dExtrude(o, edges, 1.0f, 1);
+  ASSERT_NE(moves, nullptr);
+  EXPECT_EQ(moves->nbMoves, 6) << "three columns of two";
   EXPECT_EQ(edgeProblems(o), "");
   freeLinearVertexMoveArray(moves);
   freeList(&edges);
