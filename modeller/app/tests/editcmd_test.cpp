@@ -170,6 +170,7 @@ TEST_F(EditCommandTest, TheSpeedTestRunsTheStepsAskedAndTellsTheFrames) {
       {"-3", "8", "test speed, delta angle = 360", "Speed: Nb Frame : 1\n"},
       {"1", "32", "test speed, delta angle = 360", "Speed: Nb Frame : 1\n"},
       {"2", "8", "test speed, delta angle = 180", "Speed: Nb Frame : 4\n"},
+      {"6", "32", "test speed, delta angle = 60", "Speed: Nb Frame : 108\n"},
   };
   LogCapture log;
   addCubeCallback(nullptr);
@@ -185,6 +186,17 @@ TEST_F(EditCommandTest, TheSpeedTestRunsTheStepsAskedAndTellsTheFrames) {
     EXPECT_EQ(log.lines(), std::vector<std::string>{c.log});
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind(c.frames, 0), 0u) << shown[0];
+    // The time in seconds and the frames per second agree with the frames
+    // (both 0 for a run under a millisecond).
+    int frames = 0;
+    double seconds = -1, rate = -1;
+    ASSERT_EQ(sscanf(shown[0].c_str(), "Speed: Nb Frame : %d\nTime : %lg s\nNb/sec : %lg\n", &frames, &seconds, &rate),
+              3)
+        << shown[0];
+    if (seconds == 0)
+      EXPECT_EQ(rate, 0) << shown[0];
+    else
+      EXPECT_NEAR(rate * seconds, frames, frames * 1e-4) << shown[0];
     EXPECT_EQ(edit3d.drawDepth, depth);
   }
 }

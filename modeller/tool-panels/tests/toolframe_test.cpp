@@ -345,10 +345,11 @@ TEST(ToolSettings, ToolsWithoutIconOrLabelAreLabelledByTheirTip) {
       {nullptr, &builtIn, pressed, "Icon", "withIcon"},                 // its icon
       {nullptr, nullptr, nullptr, "Spacer", "blank"},                   // a spacer stays one
       {nullptr, nullptr, pressed, "Unkeyed", nullptr},
+      {"+", nullptr, pressed, "Add", "add"},  // a label of one character is a label
   };
-  const char *const labels[] = {"Zo", "MTV", "RVR", "Cx", nullptr, nullptr, nullptr};
-  modelerInitTools(7, table);
-  for (int i = 0; i < 7; i++) {
+  const char *const labels[] = {"Zo", "MTV", "RVR", "Cx", nullptr, nullptr, nullptr, "+"};
+  modelerInitTools(8, table);
+  for (int i = 0; i < 8; i++) {
     if (labels[i])
       EXPECT_STREQ(table[i].label, labels[i]) << i;
     else
@@ -378,5 +379,13 @@ TEST(CleanUpRegistry, RunsThePreviousCleanUpOnlyWhenTheActionChanges) {
   win3dSetAllocatedAction(actionFaceScale, [] { runs += 1000; });
   EXPECT_EQ(runs, 11);
   EXPECT_EQ(edit3d.allocatedAction, actionFaceScale);
+  // A tool that registers no routine has nothing to run, when another
+  // registers or when its action is left.
+  win3dSetAllocatedAction(actionFaceExtrude, nullptr);
+  win3dSetAllocatedAction(actionFaceRotate, nullptr);
+  EXPECT_EQ(runs, 1011);
+  edit3d.action = actionObjSelect;
+  win3dFreeAllocatedAction();
+  EXPECT_EQ(edit3d.allocatedSet, 0);
   edit3d = saved;
 }
