@@ -177,14 +177,18 @@ TEST_F(Draw, InvertingTwiceRestoresEveryPixel) {
     }
     EXPECT_GE(inverted, kSurfaceW);  // the diagonal and the arc
 
-    xorLine(0, 0, kSurfaceW - 1, kSurfaceH - 1);
     xorArcEllipse(50, 30, 25, 20, 0, 270);
+    xorLine(0, 0, kSurfaceW - 1, kSurfaceH - 1);
     EXPECT_EQ(capture(id).pixels, before.pixels);
 
-    // The mode is back to copy afterwards.
+    // The mode is back to copy after each: a rectangle, which sets no mode
+    // of its own, paints.
     setColor(0);
-    putLine(0, 0, 5, 0);
+    putRectangle(0, 0, 5, 0);
     EXPECT_EQ(capture(id).At(3, 0) & 0xFFFFFF, 0u);
+    xorArcEllipse(50, 30, 25, 20, 0, 270);
+    putRectangle(0, 2, 5, 2);
+    EXPECT_EQ(capture(id).At(3, 2) & 0xFFFFFF, 0u);
   });
 }
 
@@ -213,6 +217,35 @@ TEST_F(Draw, ParentClipTakesThePlaceOfTheRectangle) {
     want.painter.FillRect(BRect(kSurfaceW - 1, kSurfaceH - 1, kSurfaceW - 1, kSurfaceH - 1));
     EXPECT_EQ(differences(capture(id), want), 0);
   });
+}
+
+// Only (0, 0, 0, 0) removes a clip or pops a parent clip: a rectangle with
+// any one value non-zero clips, or is pushed, as a line of two pixels or as
+// nothing when it is turned over. The last pop leaves no clip.
+TEST_F(Draw, AnyNonZeroValueMakesAClip) {
+  for (bool parent : {false, true}) {
+    porttest::runPort([parent] {
+      int id = openAndWait();
+      const struct {
+        int x1, y1, x2, y2, colour;
+      } clips[] = {{1, 0, 0, 0, 180}, {0, 1, 0, 0, 180}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 5}};
+      for (const auto &clip : clips) {
+        (parent ? setParentClipRectangle : setClipRectangle)(clip.x1, clip.y1, clip.x2, clip.y2);
+        setColor(clip.colour);
+        putRectangle(0, 0, kSurfaceW - 1, kSurfaceH - 1);
+        (parent ? setParentClipRectangle : setClipRectangle)(0, 0, 0, 0);
+      }
+      putPixel(kSurfaceW - 1, kSurfaceH - 1);
+
+      Reference want;
+      want.Color(0);
+      want.painter.FillRect(BRect(1, 0, 1, 0));
+      want.Color(5);
+      want.painter.FillRect(BRect(0, 0, 0, 1));
+      want.painter.FillRect(BRect(kSurfaceW - 1, kSurfaceH - 1, kSurfaceW - 1, kSurfaceH - 1));
+      EXPECT_EQ(differences(capture(id), want), 0) << (parent ? "parent clips" : "clips");
+    });
+  }
 }
 
 // A holder inside a holder: the inner parent clip stays within the outer

@@ -27,7 +27,7 @@ const std::vector<int> kLines = {0,         0,  119, 79, 5,  70, 110, 3,  60,  -
                                  -16777216, 40, 10,  41, 30, 30, 30,  30, 100, 10,        20, 75};
 
 TEST(PutLines, ABatchDrawsWhatSingleLinesDraw) {
-  test_kit::Capture single, batch, empty;
+  test_kit::Capture single, batch, empty, oneLine;
   porttest::runPort([&] {
     int one = openAndWait("single");
     int many = openAndWait("batch");
@@ -50,6 +50,11 @@ TEST(PutLines, ABatchDrawsWhatSingleLinesDraw) {
     putLines(nullptr, 3);
     waitEvent(0);
     EXPECT_TRUE(test_kit::ReadPixels(zkbeFindWindow(many), &empty));
+    // A batch of one line draws it.
+    const int lone[] = {3, 60, 9, 60};
+    putLines(lone, 1);
+    waitEvent(0);
+    EXPECT_TRUE(test_kit::ReadPixels(zkbeFindWindow(many), &oneLine));
     closeWindow(one);
     closeWindow(many);
   });
@@ -63,6 +68,15 @@ TEST(PutLines, ABatchDrawsWhatSingleLinesDraw) {
       drawn += (single.At(x, y) & 0xFFFFFF) != 0;
     }
   EXPECT_GT(drawn, 300);
+  // The lone line changed its seven pixels and nothing else.
+  int changed = 0;
+  for (int y = 0; y < empty.height; y++)
+    for (int x = 0; x < empty.width; x++)
+      if (oneLine.At(x, y) != empty.At(x, y)) {
+        EXPECT_TRUE(y == 60 && x >= 3 && x <= 9) << x << "," << y;
+        changed++;
+      }
+  EXPECT_EQ(changed, 7);
 }
 
 }  // namespace
