@@ -155,7 +155,10 @@ void ZrTree::Populate(const char*) {
     if (Window() != nullptr) Window()->UpdateIfNeeded();
     ZrTreeListItem* row = _NewRow(&entry, 0);
     AddItem(row);
-    if (FindChildren(&entry)) row->SetSuperItem(true);
+    // A link here leads to its folder (opening the row follows it), so it
+    // takes the expander of that folder.
+    BEntry shown(&row->ref, S_ISLNK(row->looked.st_mode));
+    if (FindChildren(&shown)) row->SetSuperItem(true);
   }
 }
 
