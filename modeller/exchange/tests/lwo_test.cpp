@@ -134,8 +134,8 @@ TEST_F(LwoFile, NamesArePaddedLargeIndicesStayPositiveAndDetailPolygonsAreDroppe
   // "ab" + terminator is odd and padded; "abc" and "a" + terminator are even.
   const std::string srfs = chunk("SRFS", name("ab") + name("abc") + name("a"));
   const std::string pols = chunk("POLS", polygon({39999, 0, 1}, 2) + polygon({0, 1, 2}, -1) + be16(2) +
-                                             polygon({3, 4, 5}, 1) + polygon({6, 7, 8}, 1) + polygon({0, 1, 40000}, 1) +
-                                             polygon({}, 1) + polygon({2, 1, 0}, 7) + polygon({2, 1, 0}, 0));
+                                             polygon({3, 4, 5}, 1) + polygon({6, 7, 8}, 1) + polygon({2, 1, 0}, 7) +
+                                             polygon({0, 1, 40000}, 1) + polygon({}, 1) + polygon({2, 1, 0}, 0));
   const std::string surf = chunk("SURF", name("abc") + sub("COLR", std::string("\x01\x02\x03\x00", 4)));
   int result = 0;
   obj3dDef *mesh = readBytes(form("LWOB", points(p) + srfs + pols + surf), &result);
