@@ -167,16 +167,19 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   EXPECT_EQ(saveVrml3dObjects(file("no/out.wrl").c_str(), nullptr, nullptr), 0);
 }
 
-// A cube whose first face is textured and whose second has vertex normals.
+// A cube whose first and third faces are textured and whose second has
+// vertex normals.
 obj3dDef *dressedCube(midmapDef *map) {
   obj3dDef *cube = unitCube();
   cube->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
   cube->textures[0] = map;
   cube->nbTextures = 1;
-  face3dDef *textured = &cube->faces[0];
-  textured->texture = 0;
-  textured->texturePos = (texturePosDef *)gMalloc(4 * sizeof(texturePosDef));
-  for (int k = 0; k < 4; k++) textured->texturePos[k] = {k & 1 ? 4 : 0, k & 2 ? 2 : 0};
+  for (int f : {0, 2}) {
+    face3dDef *textured = &cube->faces[f];
+    textured->texture = 0;
+    textured->texturePos = (texturePosDef *)gMalloc(4 * sizeof(texturePosDef));
+    for (int k = 0; k < 4; k++) textured->texturePos[k] = {k & 1 ? 4 : 0, k & 2 ? 2 : 0};
+  }
   cube->nbNormals = 4;
   cube->normals = (point3dDef *)gMalloc(4 * sizeof(point3dDef));
   memset(cube->normals, 0, 4 * sizeof(point3dDef));
@@ -204,12 +207,25 @@ TEST_F(VrmlFile, ViewersConverterParsesOurFileWithoutAWarning) {
   EXPECT_NE(text.find("DEF _DEF Transform {"), std::string::npos);
   EXPECT_NE(text.find("url \"_1_box-0.jpg\""), std::string::npos);
   EXPECT_NE(text.find("normal USE _1_box-NORM"), std::string::npos);
-  // texel / size per corner of the textured face, its corners last to first
+  // texel / size per corner of the textured faces, each face's corners last
+  // to first from its own first coordinate
   EXPECT_NE(text.find("        texCoord DEF _1_box-TEXCOORD TextureCoordinate { point [\n          0 0,\n"
-                      "          1 0,\n          0 1,\n          1 1,\n          ]\n        }\n"),
+                      "          1 0,\n          0 1,\n          1 1,\n          0 0,\n          1 0,\n"
+                      "          0 1,\n          1 1,\n          ]\n        }\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("        texCoordIndex [\n          3, 2, 1, 0, -1,\n        ]\n"), std::string::npos);
+  EXPECT_NE(text.find("        texCoordIndex [\n          3, 2, 1, 0, -1,\n          7, 6, 5, 4, -1,\n        ]\n"),
+            std::string::npos);
+  // the face normals, then the mesh's, a comma after each but the last
+  std::string normals = "        normal DEF _1_box-NORM Normal { vector [\n";
+  for (int f = 0; f < cube->nbFaces; f++) {
+    const vector3d &n = cube->faces[f].normal.local;
+    char line[96];
+    snprintf(line, sizeof line, "          %g %g %g,\n", n.x, n.y, -n.z);
+    normals += line;
+  }
+  normals += "          0 0 -1,\n          0 0 -1,\n          0 0 -1,\n          0 0 -1\n          ]\n";
+  EXPECT_NE(text.find(normals), std::string::npos) << normals;
   // The texture image is written beside the file.
   EXPECT_EQ(testsupport::runOutput(testsupport::imageMagick() + " " + testsupport::shellQuote(file("_1_box-0.jpg")) +
                                    " -format %wx%h info:"),
