@@ -129,6 +129,13 @@ TEST(SpinSlider, DraggingPinsAtTheEndsAndKeepsTheSpinControlInStep) {
   ASSERT_GT(bar.left - 1, sliderLeft) << "the bar starts inside the slider";
   test_kit::Click(window, BPoint(bar.left - 1, y));
   EXPECT_EQ(window->Take(), std::vector<int32>{});
+  // A move that keeps the value sends nothing: the press and the release
+  // notify once each.
+  const BPoint middle((bar.left + bar.right) / 2, y);
+  test_kit::MouseDown(window, middle);
+  test_kit::MouseMove(window, middle);
+  test_kit::MouseUp(window, middle);
+  EXPECT_EQ(window->Take(), (std::vector<int32>{50, 50}));
 
   // Pressed at the middle, dragged past both ends, released past the end:
   // the value ends pinned at the maximum, the release notifies nothing

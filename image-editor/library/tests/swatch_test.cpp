@@ -121,6 +121,14 @@ TEST(Swatch, ClickCountOpensTheColourWindow) {
   if (window->Lock()) window->Quit();
 }
 
+TEST(Swatch, WithoutTheHostsServicesAClickOnlyInvokes) {
+  SwatchWindow* window = new SwatchWindow(nullptr, "Ink");
+  window->Show();
+  test_kit::Click(window, BPoint(20, 20));
+  EXPECT_EQ(window->Invoked(), 1);
+  if (window->Lock()) window->Quit();
+}
+
 TEST(Swatch, WithoutTitleNeverAsks) {
   FakeCommon common;
   SwatchWindow* window = new SwatchWindow(&common, nullptr);
@@ -158,6 +166,26 @@ TEST(Swatch, DisabledIgnoresClicksAndDropsButTakesEditedColours) {
   window->PostMessage(&dropped, window->swatch);
   EXPECT_EQ(window->Invoked(), 1);
   EXPECT_EQ(test_kit::PixelAt(window, 25, 25), rgb(10, 20, 30));
+  // A paste without a colour, or with a colour of the wrong size, is
+  // ignored.
+  BMessage bare(B_PASTE);
+  bare.AddString("text/plain", "#FFFFFF");
+  window->PostMessage(&bare, window->swatch);
+  BMessage cut(B_PASTE);
+  const uint8 three[3] = {1, 2, 3};
+  cut.AddData("RGBColor", B_RGB_COLOR_TYPE, three, 3);
+  window->PostMessage(&cut, window->swatch);
+  EXPECT_EQ(window->Invoked(), 0);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->swatch->Color(), C(10, 20, 30));
+  window->Unlock();
+  // A colour dropped as a message of command 0 is taken too.
+  BMessage plain = colourMessage(0, C(40, 50, 60));
+  window->PostMessage(&plain, window->swatch);
+  EXPECT_EQ(window->Invoked(), 1);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->swatch->Color(), C(40, 50, 60));
+  window->Unlock();
   if (window->Lock()) window->Quit();
   std::lock_guard<std::mutex> lock(common.sentLock);
   EXPECT_TRUE(common.sent.empty());
