@@ -378,6 +378,8 @@ TEST(DrawDepths, TransparentRasterPixelsByScreenDepth) {
   EXPECT_NEAR((int)(rgb16.first >> 16), 0xCC, 8);
   EXPECT_NEAR((int)((rgb16.first >> 8) & 255), 0xCC, 8);
   EXPECT_NEAR((int)(rgb16.first & 255), 0xCC, 8);
+  EXPECT_EQ(rgb16.second & 0xFFFF00, 0u);  // the opaque blue pixel stays blue
+  EXPECT_GE((int)(rgb16.second & 255), 0xF0);
   // 8 bits: through the colour map's inverse table.
   std::pair<uint32, uint32> cmap8 = transparentPixelOn(B_CMAP8);
   EXPECT_EQ(cmap8.first, red);

@@ -285,7 +285,7 @@ TEST(PortWindow, ManagedByIdFromTheLogicThread) {
 
 TEST(PortServices, CursorClipboardAndModifiers) {
   std::vector<uint8> cursor(68);
-  std::string pasted;
+  std::vector<std::string> pasted;
   char *none = (char *)1;
   std::vector<int> keys;
   porttest::runPort([&] {
@@ -303,18 +303,28 @@ TEST(PortServices, CursorClipboardAndModifiers) {
       be_clipboard->Unlock();
     }
     none = getClipboard();  // no text there
-    setClipboard("hello world", 5);
-    setClipboard(nullptr, 3);  // no text: the clipboard keeps what it has
-    char *text = getClipboard();
-    if (text) {
-      pasted = text;
+    // Each text read back after it is set, the clipboard keeping what it
+    // has when given no text or a negative length; a shorter text after a
+    // longer one ends where it ends; an empty one leaves nothing to paste.
+    auto paste = [&] {
+      char *text = getClipboard();
+      pasted.push_back(text ? text : "(none)");
       gFree(text);
-    }
+    };
+    setClipboard("hello world", 11);
+    paste();
+    setClipboard("hello world", 5);
+    setClipboard(nullptr, 3);
+    setClipboard("abc", -1);
+    paste();
+    setClipboard("", 0);
+    paste();
 
     const int codes[] = {0xFF40, 0xFF41, 0xFF45, 0xFF46, 0xFF4A, 0xFF50, 0xFF00, 0xFFFF};
     test_kit::SetModifiers(B_SHIFT_KEY | B_RIGHT_SHIFT_KEY | B_OPTION_KEY | B_LEFT_OPTION_KEY);
     for (int code : codes) keys.push_back(checkKey(code));
     keys.push_back(checkKey(0x1FF41));  // only the low 16 bits count
+    keys.push_back(checkKey(grKeyF1));  // neither a modifier nor a key asked while held
     test_kit::SetModifiers(0);
     keys.push_back(checkKey(0xFF41));
     // Escape, End and the arrows held down, as a long operation asks them.
@@ -338,6 +348,6 @@ TEST(PortServices, CursorClipboardAndModifiers) {
   EXPECT_EQ(cursor[67], 0xFF);  // and the last row
   EXPECT_EQ(cursor[6], 0x00);
   EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(pasted, "hello");
-  EXPECT_EQ(keys, (std::vector<int>{0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(pasted, (std::vector<std::string>{"hello world", "hello", "(none)"}));
+  EXPECT_EQ(keys, (std::vector<int>{0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0}));
 }
