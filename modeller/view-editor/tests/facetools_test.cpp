@@ -30,18 +30,26 @@ class FaceTools : public ToolTest {
 
 // Unit cube faces: 0 -z, 1 +z, 2 -y, 3 +y, 4 -x, 5 +x; view 1 looks along +z.
 TEST_F(FaceTools, APressPicksTheNearerFaceAndBackFacesOnlyInWireAll) {
+  // a pick refreshes the views; with the front face hidden in a solid view
+  // nothing is picked and the selection stays
   const struct {
     int drawType, hidden;
     std::vector<int> selected;
-  } cases[] = {{ED3D_WIRE_ALL, -1, {0}}, {ED3D_WIRE_ALL, 0, {1}}, {ED3D_SOLID, -1, {0}}, {ED3D_SOLID, 0, {5}}};
+    std::vector<std::string> refreshes;
+  } cases[] = {{ED3D_WIRE_ALL, -1, {0}, {"update"}},
+               {ED3D_WIRE_ALL, 0, {1}, {"update"}},
+               {ED3D_SOLID, -1, {0}, {"update"}},
+               {ED3D_SOLID, 0, {5}, {}}};
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
     editObj3dDef *obj = cube();
     if (c.hidden >= 0) obj->mesh.faces[c.hidden].hidden = 1;
     draw_->drawType = c.drawType;
     setAction(actionFaceSelect, selKindFace);
+    calls().clear();
     click(205, 195);
     EXPECT_EQ(selectedFaces(), c.selected) << c.drawType << " " << c.hidden;
+    EXPECT_EQ(calls(), c.refreshes) << c.drawType << " " << c.hidden;
   }
   // Shift adds a face and takes a selected one away
   draw_->drawType = ED3D_WIRE_ALL;
@@ -76,13 +84,27 @@ TEST_F(FaceTools, APressTakesTheNearestFaceUnderThePointerAndTheLowerIndexAtEqua
     std::vector<float> z;
     int iso, picked;
   } cases[] = {
-      {{0, -100}, 1, 1},     // a later, nearer face replaces the first
-      {{-100, 0}, 1, 0},     // a later, farther one does not
-      {{-100, -100}, 1, 0},  // equal depths: the lower index
-      {{0, -100}, 0, 1},     // the same in perspective
-      {{-200, 0}, 0, 1},     // a plane met behind the eye is no hit
-      {{-200}, 0, -1},
+      {{0, -100}, 1, 1},                     // a later, nearer face replaces the first
+      {{-100, 0}, 1, 0},                     // a later, farther one does not
+      {{-100, -100}, 1, 0},                  // equal depths: the lower index
+      {{0, -100}, 0, 1},                     // the same in perspective
+      {{-200, 0}, 0, 1},                     // a plane met behind the eye is no hit
+      {{-200}, 0, -1},      {{-200}, 1, 0},  // while a parallel view has no eye to be behind
+      {{-149.5f}, 0, 0},                     // half a unit in front of the eye
   };
+  // a square off the diagonal, x 60 to 80 and y -20 to 0 (pixels 260 to
+  // 280 across, 200 to 220 down in the parallel view), picked inside each
+  // corner and missed one pixel beyond it; a triangle whose first corner
+  // alone reaches y = -25, picked near that corner and missed inside its
+  // screen box beside its slanted side
+  const std::vector<vector3d> square = {{60, -20, 0}, {80, -20, 0}, {80, 0, 0}, {60, 0, 0}},
+                              triangle = {{60, -25, 0}, {80, -5, 0}, {60, -5, 0}};
+  const struct {
+    const std::vector<vector3d> &shape;
+    int x, y, picked;
+  } offDiagonal[] = {{square, 261, 201, 0},   {square, 279, 201, 0},   {square, 261, 219, 0},  {square, 279, 219, 0},
+                     {square, 258, 210, -1},  {square, 282, 210, -1},  {square, 270, 198, -1}, {square, 270, 222, -1},
+                     {triangle, 263, 210, 0}, {triangle, 278, 222, -1}};
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
     std::vector<vector3d> points;
@@ -101,14 +123,26 @@ TEST_F(FaceTools, APressTakesTheNearestFaceUnderThePointerAndTheLowerIndexAtEqua
     EXPECT_EQ(selectedFaces(), std::vector<int>{c.picked})
         << c.z.size() << " at z " << c.z[0] << (c.iso ? " iso" : " perspective");
   }
+  draw_->isoView = 1;
+  for (const auto &c : offDiagonal) {
+    edit3dFreeScene(&edit3d);
+    std::vector<int> corners;
+    for (size_t i = 0; i < c.shape.size(); i++) corners.push_back((int)i);
+    editObj3dDef *obj = addObject(meshOf(c.shape, {corners}), "Shape");
+    selectFaces(obj, {0});
+    ((selected3dDef *)edit3d.selection->element)->face = nullptr;
+    click(c.x, c.y);
+    EXPECT_EQ(selectedFaces(), std::vector<int>{c.picked}) << c.shape.size() << " corners, " << c.x << "," << c.y;
+  }
 }
 
 TEST_F(FaceTools, NextWrapsToTheFirstFaceAndIgnoresEmptyMeshes) {
-  cube();
+  editObj3dDef *cubeObj = cube();
+  selectFaces(cubeObj, {5, 2});
   setAction(actionFaceSelect, selKindFace);
   key('N');
-  EXPECT_EQ(selectedFaces(), std::vector<int>{5});
-  key('n');
+  EXPECT_EQ(selectedFaces(), (std::vector<int>{5, 2}));
+  key('n');  // the other entries dropped
   EXPECT_EQ(selectedFaces(), std::vector<int>{0});
   key('n');
   EXPECT_EQ(selectedFaces(), std::vector<int>{1});
@@ -121,7 +155,17 @@ TEST_F(FaceTools, NextWrapsToTheFirstFaceAndIgnoresEmptyMeshes) {
   key('n');
   key('\r');
   EXPECT_EQ(nbElem(edit3d.selection), 1);
-  EXPECT_EQ(logLines(), (std::vector<std::string>{"face: select face nu 0", "face: select face nu 1"}));
+  // an entry on no face steps to face 0
+  selectFaces(cubeObj, {3});
+  ((selected3dDef *)edit3d.selection->element)->face = nullptr;
+  key('n');
+  EXPECT_EQ(selectedFaces(), std::vector<int>{0});
+  // a mesh of one face: 'n' stays on it, and says so
+  selectFaces(addObject(meshOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}}), "One"), {0});
+  key('n');
+  EXPECT_EQ(selectedFaces(), std::vector<int>{0});
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"face: select face nu 0", "face: select face nu 1",
+                                                  "face: select face nu 0", "face: select face nu 0"}));
 }
 
 TEST_F(FaceTools, ARectangleSelectsTheFacesWhollyInsideInFaceOrder) {
@@ -129,8 +173,11 @@ TEST_F(FaceTools, ARectangleSelectsTheFacesWhollyInsideInFaceOrder) {
     int drawType, iso;
     int x1, y1, x2, y2;
     std::vector<int> faces;
+    int hidden = -1;
   } cases[] = {
       {ED3D_WIRE_ALL, 1, 170, 170, 230, 230, {0, 1, 2, 3, 4, 5}},
+      {ED3D_WIRE_ALL, 1, 170, 170, 230, 230, {0, 1, 2, 3, 5}, 4},  // a hidden face is never taken
+      {ED3D_WIRE_ALL, 0, 200, 200, 200, 200, {5}},                 // no rectangle in perspective: the selection stays
       {ED3D_WIRE_ALL, 1, 230, 230, 170, 170, {0, 1, 2, 3, 4, 5}},  // drawn the other way
       {ED3D_SOLID, 1, 230, 170, 170, 230, {0, 2, 3, 4, 5}},        // the back face dropped
       {ED3D_WIRE_ALL, 1, 190, 190, 230, 230, {5}},                 // nothing inside: the selection stays
@@ -139,7 +186,8 @@ TEST_F(FaceTools, ARectangleSelectsTheFacesWhollyInsideInFaceOrder) {
   };
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
-    cube();
+    editObj3dDef *obj = cube();
+    if (c.hidden >= 0) obj->mesh.faces[c.hidden].hidden = 1;
     draw_->drawType = c.drawType;
     draw_->isoView = c.iso;
     setAction(actionFaceRectSelect, selKindFace);
@@ -160,6 +208,11 @@ TEST_F(FaceTools, ConnectedFacesGrowOneRingOrTheWholePiece) {
   selectFaces(sceneObjects()[0], {5});
   selectAllConnected3dFaceCallback();
   EXPECT_EQ(nbElem(edit3d.selection), 6);
+  // a hidden face adds no neighbours
+  selectFaces(sceneObjects()[0], {5});
+  sceneObjects()[0]->mesh.faces[5].hidden = 1;
+  selectAllConnected3dFaceCallback();
+  EXPECT_EQ(selectedFaces(), std::vector<int>{5});
 }
 
 TEST_F(FaceTools, ARubberBandedFaceExtrudedFortyPixelsClosesOutwardAndUndoes) {
