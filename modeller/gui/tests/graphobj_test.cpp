@@ -246,6 +246,7 @@ TEST_F(Dispatch, ResizeRescalesFromTheDesignGeometryWhichClosingRestores) {
   EXPECT_EQ(wide->x, 20);
   EXPECT_EQ(wide->width, 100);
   EXPECT_EQ(wide->y, 5);
+  EXPECT_EQ(wide->height, 20);
   EXPECT_EQ(tall->y, 20);
   EXPECT_EQ(tall->height, 60);
   EXPECT_EQ(tall->x, 70);
@@ -335,6 +336,18 @@ TEST_F(Dispatch, SetFocusCommitsOnlyWhatHoldsTheFocus) {
   EXPECT_EQ(events, (std::vector<std::string>{"commit box"}));
   EXPECT_EQ(fakeLog, (std::vector<std::string>{"draw box", "draw box"}));
   EXPECT_EQ(box->hasFocus, 1);
+
+  /* No object: the holder is committed and the window keeps no focus;
+     with none held, nothing is committed. No window: nothing. */
+  commitResults[box] = 1;
+  events.clear();
+  EXPECT_EQ(setFocus(w, nullptr), 1);
+  EXPECT_EQ(w->focus, nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"commit box"}));
+  events.clear();
+  EXPECT_EQ(setFocus(w, nullptr), 1);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(setFocus(nullptr, input), 1);
 
   /* A closed window takes no focus. */
   rmWindow(w->id);
