@@ -157,6 +157,11 @@ TEST(Duotrane, FiltersOnlyTheAreaAndTheSelectionWhenTheFlagAsks) {
   // the layer filters what lies inside it.
   ASSERT_EQ(bench.Run(area(-50, -50, 1e30f, 1e30f)), 0);
   EXPECT_EQ(bench.At(5, 3).red, 0);
+  // Without the flag the area alone decides: columns past its right edge
+  // keep their value.
+  FilterBench narrow(filled(6, 4, grey), mask.get());
+  ASSERT_EQ(narrow.Run(area(0, 0, 3.5f, 3)), 0);
+  for (int32 x = 0; x < 6; x++) EXPECT_EQ(narrow.At(x, 2).red, x <= 3 ? 0 : 100) << x;
 }
 
 TEST(Duotrane, ReportsProgressOverTheRowsAndZeroThenHundredForOneRow) {
@@ -167,6 +172,8 @@ TEST(Duotrane, ReportsProgressOverTheRowsAndZeroThenHundredForOneRow) {
   const Case cases[] = {
       {area(0, 0, 3, 4), {0, 25, 50, 75, 100, 0}},
       {area(0, 2, 3, 2), {0, 100, 0}},
+      {area(0, 1, 3, 3), {0, 50, 100, 0}},  // from the area's own top
+      {area(0, 10, 3, 10), {0}},            // one row below the layer: none walked
   };
   for (const Case& c : cases) {
     FilterBench bench(filled(4, 5, rgb_color{10, 20, 30, 255}));
@@ -284,8 +291,19 @@ TEST(Duotrane, TheSettingsViewPreviewsTheThumbnailAtTheTypedThreshold) {
   EXPECT_EQ(filter->Threshold(), 199);
   test_kit::SavePng(window, testsupport::besideProgram("duotrane_settings.png").c_str());
   // The filter goes first: the window keeps the view, which no longer
-  // reaches the filter.
+  // reaches the filter; a threshold typed then changes nothing shown.
+  const uint32 darkBefore = test_kit::PixelAt(window, int32(dark.x), int32(dark.y));
+  const uint32 lightBefore = test_kit::PixelAt(window, int32(light.x), int32(light.y));
   delete filter;
+  ASSERT_TRUE(window->Lock());
+  static_cast<ConfigView*>(view)->Spin()->TextControl()->TextView()->SelectAll();
+  window->Unlock();
+  test_kit::TypeKey(window, kRawBackspace);
+  test_kit::TypeText(window, "50");
+  test_kit::TypeKey(window, kRawEnter);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(test_kit::PixelAt(window, int32(dark.x), int32(dark.y)), darkBefore);
+  EXPECT_EQ(test_kit::PixelAt(window, int32(light.x), int32(light.y)), lightBefore);
   ASSERT_TRUE(window->Lock());
   window->Quit();
   korvane_host::SetCurrentImage(nullptr);
