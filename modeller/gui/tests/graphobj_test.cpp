@@ -204,12 +204,21 @@ TEST_F(Dispatch, AReleaseInAnotherWindowEndsTheCaptureWithoutReachingTheObject) 
   object(w2, "other", grUser, 0, 0, 100, 100);
   int id1 = open(w1), id2 = open(w2);
   results[{a, grEvButtonUp}] = 0;
+  results[{a, grEvButton2Up}] = 0;
 
   mainEvent(id1, grEvButtonDown, 20, 20, 0);
   mainEvent(id2, grEvDrag, 20, 20, 0);
   EXPECT_EQ(mainEvent(id2, grEvButtonUp, 20, 20, 0), 1);
   EXPECT_EQ(grLeftCapture, nullptr);
-  EXPECT_EQ(withoutHover(), (std::vector<std::string>{"a 0 20 20 0", "a 2 20 20 0"}));
+  /* The same with the other button. */
+  mainEvent(id1, grEvButton2Down, 20, 20, 0);
+  EXPECT_EQ(mainEvent(id2, grEvButton2Up, 20, 20, 0), 1);
+  EXPECT_EQ(grRightCapture, nullptr);
+  /* An activation reaches no object; a window that is not registered
+     gets nothing and ends no loop. */
+  EXPECT_EQ(mainEvent(id1, grEvActivate, 20, 20, 0), 1);
+  EXPECT_EQ(mainEvent(9999, grEvKey, 20, 20, 'x'), 1);
+  EXPECT_EQ(withoutHover(), (std::vector<std::string>{"a 0 20 20 0", "a 2 20 20 0", "a 4 20 20 0"}));
 }
 
 TEST_F(Dispatch, HoverEntersAndLeavesAndIgnoresTheirResults) {
@@ -429,6 +438,14 @@ TEST_F(Dispatch, OtherWindowsDuringAModalLoopOnlyReleaseCapturesAndResize) {
   EXPECT_EQ(mainEvent(backId, grEvButtonUp, 10, 10, 0), 1);
   EXPECT_EQ(grLeftCapture, nullptr);
   EXPECT_NE(grRightCapture, nullptr);
+  /* Moves and keys of another window leave the capture; its activation
+     raises the modal window instead. */
+  mainEvent(backId, grEvMove, 10, 10, 0);
+  mainEvent(backId, grEvKey, 10, 10, 'x');
+  EXPECT_NE(grRightCapture, nullptr);
+  fakeLog.clear();
+  EXPECT_EQ(mainEvent(backId, grEvActivate, 0, 0, 0), 1);
+  EXPECT_EQ(fakeLog, (std::vector<std::string>{"front " + std::to_string(front->id)}));
   EXPECT_EQ(mainEvent(backId, grEvButton2Up, 10, 10, 0), 1);
   EXPECT_EQ(grRightCapture, nullptr);
   EXPECT_EQ(mainEvent(12345, grEvMove, 10, 10, 0), 1);
