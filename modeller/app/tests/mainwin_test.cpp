@@ -744,6 +744,8 @@ TEST(ViewLayouts, FourStandardViewsAreFrontSideTopAndTheCameraOnTheDiagonal) {
   draws[0]->worldToView.m[0][0] = 0.5f;
   draws[1]->drawType = ED3D_PHONG;
   draws[3]->isoView = 1;
+  draws[0]->lightAtUser = 1;
+  draws[3]->lightAtUser = 0;
   modeler4StdViewCallback(nullptr);
   const float rows[3][3][4] = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 150}},
                                {{0, 0, 1, 0}, {0, 1, 0, 0}, {1, 0, 0, 150}},
@@ -762,6 +764,13 @@ TEST(ViewLayouts, FourStandardViewsAreFrontSideTopAndTheCameraOnTheDiagonal) {
   EXPECT_NEAR(p.x, -86.6, 0.01);
   EXPECT_NEAR(p.y, -86.6, 0.01);
   EXPECT_NEAR(p.z, -86.6, 0.01);
+
+  // Asked to leave the lights, the standard orientations do.
+  draws[0]->lightAtUser = 1;
+  draws[3]->lightAtUser = 0;
+  win3dStandardViews(ED3D_FLAT, 0);
+  EXPECT_EQ(draws[0]->lightAtUser, 1);
+  EXPECT_EQ(draws[3]->lightAtUser, 0);
 }
 
 TEST(ToolTables, SettingsGiveIconsTransparentColoursAndTips) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "3dtools.h"
+#include "action3d.h"
 #include "modredraw.h"
+#include "morph3d.h"
 #include "scenetest.h"
 #include "subdiv3d.h"
 
@@ -38,9 +40,14 @@ class DerivedMeshTest : public SceneTest {
 
 TEST_F(DerivedMeshTest, SubdivisionIsRebuiltOnlyWhenItsCageOrLevelChanges) {
   editObj3dDef *obj = cube(19, 1);
+  for (int f = 0; f < obj->mesh.nbFaces; f++) obj->mesh.faces[f].faceWord = 99;
   EXPECT_EQ(modeler3dUpdateDerived(obj), 1);
   ASSERT_NE(obj->derivedMesh, nullptr);
   EXPECT_EQ(obj->derivedMesh->nbFaces, 24);
+  // Each face of the cage carries its own index, which the faces made from
+  // it keep, so that a pick on the smooth mesh finds its cage face.
+  for (int f = 0; f < obj->mesh.nbFaces; f++) EXPECT_EQ(obj->mesh.faces[f].faceWord, (uint32_t)f);
+  for (int f = 0; f < obj->derivedMesh->nbFaces; f++) EXPECT_LT(obj->derivedMesh->faces[f].faceWord, 6u) << f;
   obj3dDef *built = obj->derivedMesh;
 
   struct Change {
@@ -111,6 +118,38 @@ TEST_F(DerivedMeshTest, AMirrorVertexOutsideTheMeshShowsTheControlMesh) {
   modeler3dUpdateDerived(obj);
   ASSERT_NE(obj->derivedMesh, nullptr);
   EXPECT_EQ(obj->derivedMesh->nbFaces, 24);
+}
+
+// The morph tools show the morph object at rest, or moved by the chosen
+// target at its full weight, at every redraw; other tools leave it as it is.
+TEST_F(DerivedMeshTest, TheMorphToolsShowTheRestShapeOrTheTarget) {
+  editObj3dDef *obj = cube(1, 0);
+  point3dDef &corner = obj->mesh.points[3];
+  corner.world = corner.local;
+  const float rest = corner.local.x;
+  morph3dTargetDef *target = newMorph3dTarget(nullptr, "pulled");
+  point3dDef pull = {};
+  pull.local = {2, 0, 0};
+  morph3dTargetAddVertex(target, 3, &pull);
+  edit3d.morphObj = obj;
+  const struct {
+    int action;
+    morph3dTargetDef *target;
+    float shown;
+  } cases[] = {{actionMorph, nullptr, rest}, {actionMorph, target, rest + 2}, {actionObjSelect, nullptr, rest + 5}};
+  for (const auto &c : cases) {
+    corner.local.x = rest + 5;  // as a drag or an earlier preview left it
+    edit3d.action = c.action;
+    edit3d.morphTarget = c.target;
+    modeler3dRedraw();
+    EXPECT_FLOAT_EQ(corner.local.x, c.shown) << c.action;
+  }
+  edit3d.action = actionMorph;
+  edit3d.morphObj = nullptr;
+  modeler3dRedraw();  // no morph object yet: nothing to show
+  edit3d.action = actionObjSelect;
+  edit3d.morphTarget = nullptr;
+  freeMorph3dTarget(target);
 }
 
 TEST_F(DerivedMeshTest, PlainObjectsHaveNone) {

@@ -101,11 +101,16 @@ TEST(MainWindowFollows, PanelsInfoListAndViewsAfterEveryCommand) {
   // "saved" speaks of the scene as saved: an Undo changes it.
   programtest::addBox(main);
   programtest::saveAs(main, "box");
+  idle();
+  const std::vector<uint32> infoEmpty = pixelsOf(main, win3d.infoText);
   quickButton(main, 2);  // Save
+  idle();
   EXPECT_STREQ(win3d.info, "saved");
+  EXPECT_GT(differing(pixelsOf(main, win3d.infoText), infoEmpty), 0) << "the Info box shows \"saved\"";
   programtest::undo(main);
   idle();
   EXPECT_STREQ(win3d.info, "");
+  EXPECT_EQ(differing(pixelsOf(main, win3d.infoText), infoEmpty), 0) << "the Info box is cleared";
   programtest::stage(main, "after_undo");
 
   // A height field: Objects > Height field ..., a new 64 x 64 field, Ok.

@@ -113,6 +113,9 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.nbViews, 1);
   EXPECT_FALSE(elemInList(&win3d.window.objects, &win3d.views[1]));
+  EXPECT_GT(win3d.views[0].width, (shot.width - win3d.views[0].x) / 2) << "the one view takes the room of the four";
+  EXPECT_EQ(win3d.window.focus, &win3d.views[0]) << "the keys go to the one view";
+  EXPECT_EQ(ed3dFocusView, &win3d.views[0]);
   test_kit::TypeText(w, "\t");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.window.focus, &win3d.views[0]);
