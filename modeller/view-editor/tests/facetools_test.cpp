@@ -326,7 +326,7 @@ TEST_F(FaceTools, ScalingDragsInThreePixelStepsAndAClickLeavesNoStep) {
   const struct {
     int dx;
     float factor;
-  } cases[] = {{-149, 0.02f}, {-400, 0.02f}, {3, 1.05f}, {2, 1.0f}, {-3, 0.98f}, {31, 1.5f}};
+  } cases[] = {{-149, 0.02f}, {-150, 0.02f}, {-400, 0.02f}, {3, 1.05f}, {2, 1.0f}, {-3, 0.98f}, {31, 1.5f}};
   cube();
   setAction(actionFaceScale, selKindFace);
   for (const auto &c : cases) {
@@ -360,14 +360,21 @@ TEST_F(FaceTools, RotationAddsAFifthOfThePixelsUpToFortyFiveDegrees) {
   rotate3dFaceInit();
   EXPECT_EQ(selectedFaces(), std::vector<int>{5}) << "one face only";
   setAction(actionFaceRotate, selKindFace);
-  press(200, 200);
-  dragTo(500, 210);
-  release(500, 210);
+  // each drag adds to the angles it starts from: a fifth of the pixels
+  // rounded towards zero, at most 45 degrees either way
+  const struct {
+    int dx, dy, a1, a2;
+  } drags[] = {{300, 10, 45, 2}, {-16, 14, 42, 4}, {-500, -4, -3, 4}, {29, -14, 2, 2}, {-230, 230, -43, 47}};
   int a1, a2, a3;
-  rotate3dFaceGetFactor(&a1, &a2, &a3);
-  EXPECT_EQ(a1, 45);
-  EXPECT_EQ(a2, 2);
-  EXPECT_EQ(a3, 0);
+  for (const auto &d : drags) {
+    press(200, 200);
+    dragTo(200 + d.dx, 200 + d.dy);
+    release(200 + d.dx, 200 + d.dy);
+    rotate3dFaceGetFactor(&a1, &a2, &a3);
+    EXPECT_EQ(a1, d.a1) << d.dx << "," << d.dy;
+    EXPECT_EQ(a2, d.a2) << d.dx << "," << d.dy;
+    EXPECT_EQ(a3, 0);
+  }
   // the turn keeps the face's vertices at their distance from its centre
   const face3dDef &face = obj->mesh.faces[5];
   for (int k = 0; k < 4; k++) {
@@ -378,6 +385,29 @@ TEST_F(FaceTools, RotationAddsAFifthOfThePixelsUpToFortyFiveDegrees) {
     EXPECT_NEAR(vectorLen(&d), 20 * sqrtf(2), 1e-3);
   }
   rotateFaceFree();
+}
+
+TEST_F(FaceTools, TheInsetDragAddsAQuarterPercentForEveryThreePixels) {
+  static float panel, applied;
+  panel = 50;
+  applied = -1;
+  ed3dToolCalls.smallFaceGetPercentage = [] { return panel; };
+  ed3dToolCalls.smallFaceSetPercentage = [](float p) { panel = p; };
+  ed3dToolCalls.small3dFaceProceed = [](float p) { applied = p; };
+  cube();
+  setAction(actionFaceSmall, selKindFace);
+  // each press starts from the panel's value, which the drag before set
+  const struct {
+    int dx;
+    float percentage;
+  } drags[] = {{12, 51}, {11, 51.75f}, {-2, 51.75f}, {-13, 50.75f}};
+  for (const auto &d : drags) {
+    press(200, 200);
+    dragTo(200 + d.dx, 200);
+    release(200 + d.dx, 200);
+    EXPECT_FLOAT_EQ(applied, d.percentage) << d.dx;
+    EXPECT_FLOAT_EQ(panel, d.percentage) << d.dx;
+  }
 }
 
 TEST_F(FaceTools, TheTopAndSideFacesCarryTheFacesTextureAndVertexNormals) {
