@@ -461,6 +461,54 @@ TEST_F(ListFixture, KeysMoveSkipDisabledRowsAndEnterInvokesOneRow) {
   EXPECT_EQ(std::vector<int32>{5}, read([&] { return list->invoked; }));
 }
 
+// Rows 40 high in a view 160 high: the arrows move and extend the
+// selection past the disabled row and scroll a row at a time to keep the
+// next row in view; the page keys scroll by the view less a row, within
+// the scroll bar's range.
+TEST_F(ListFixture, ArrowsAndPageKeysScrollToKeepTheRowsInView) {
+  window->Lock();
+  BScrollBar* bar = new BScrollBar(BRect(200, 0, 214, 159), "bar", list, 0, 0, B_VERTICAL);
+  window->AddChild(bar);
+  list->SetItemHeight(40);
+  list->FixupScrollBar();
+  window->Unlock();
+  const char kUp[] = "\x1e", kDown[] = "\x1f", kPageUp[] = "\x0b", kPageDown[] = "\x0c";
+  struct Key {
+    const char* bytes;
+    uint32 modifiers;
+    const char* selected;
+    float top;
+    int notices;
+  } keys[] = {
+      {kDown, 0, "100000", 0, 1},  // from no row: the first
+      {kDown, 0, "010000", 0, 1},
+      {kDown, 0, "001000", 0, 1},
+      {kDown, 0, "000100", 40, 1},  // row 4 would end below the view
+      {kDown, 0, "000001", 80, 1},  // past the disabled row
+      {kDown, 0, "000001", 80, 0},  // the last row: nothing
+      {kUp, B_SHIFT_KEY, "000101", 80, 1},
+      {kUp, B_SHIFT_KEY, "001101", 40, 1},
+      {kDown, B_SHIFT_KEY, "000101", 40, 1},  // back toward the anchor
+      {kUp, 0, "001000", 40, 1},
+      {kUp, 0, "010000", 0, 1},
+      {kUp, 0, "100000", 0, 1},
+      {kUp, 0, "100000", 0, 0},         // the first row: nothing
+      {kPageDown, 0, "100000", 81, 0},  // 119 asked, 81 the end of the range
+      {kPageUp, 0, "100000", 0, 0},
+  };
+  int notices = read([&] { return list->notices; });
+  for (const Key& k : keys) {
+    test_kit::TypeKey(window, 0, k.modifiers, k.bytes);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const std::string at = std::to_string((int)k.bytes[0]) + " " + std::to_string(k.modifiers);
+    EXPECT_EQ(k.selected, read([&] { return list->Selected(); })) << at;
+    EXPECT_FLOAT_EQ(k.top, read([&] { return list->Bounds().top; })) << at;
+    const int now = read([&] { return list->notices; });
+    EXPECT_EQ(k.notices, now - notices) << at;
+    notices = now;
+  }
+}
+
 TEST_F(ListFixture, SelectingAllMakesTheLastRowCurrent) {
   EXPECT_EQ("111111", read([&] {
               list->SelectAllItems();
