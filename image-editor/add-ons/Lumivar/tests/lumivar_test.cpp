@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ std::unique_ptr<GammaCMS> cmsWith(double gamma) {
   BMessage settings;
   settings.AddDouble("gamma", gamma);
   return std::unique_ptr<GammaCMS>(new GammaCMS(&settings));
+}
+
+TEST(Lumivar, EntryZeroIsZeroWhateverTheMemoryHeld) {
+  alignas(GammaCMS) unsigned char memory[sizeof(GammaCMS)];
+  std::memset(memory, 0xff, sizeof(memory));
+  GammaCMS* cms = new (memory) GammaCMS(nullptr);
+  EXPECT_EQ(cms->Table()[0], 0);
+  cms->~GammaCMS();
 }
 
 TEST(Lumivar, TheTableGivesTheListedValues) {
@@ -99,9 +108,24 @@ TEST(Lumivar, MapsTheRectangleCutToTheBitmapAndKeepsAlpha) {
   EXPECT_EQ(GetRGB(&bitmap, 1, 0).red, 128);
   for (int32 x = 2; x < 4; x++) EXPECT_EQ(GetRGB(&bitmap, x, 0).red, table[128]) << x;
   EXPECT_EQ(GetRGB(&bitmap, 2, 0).alpha, 33);
+  EXPECT_EQ(GetRGB(&bitmap, 2, 1).red, table[128]) << "rows below the rectangle kept";
+  EXPECT_EQ(GetRGB(&bitmap, 3, 1).red, 128);
   // A rectangle beside the bitmap maps nothing.
   cms->Transform(&bitmap, BRect(10, 10, 20, 20));
   EXPECT_EQ(GetRGB(&bitmap, 0, 0).red, 128);
+  EXPECT_EQ(GetRGB(&bitmap, 3, 2).red, 128);
+  // A bitmap whose bounds start at (2, 3): the rectangle is in its
+  // coordinates.
+  BBitmap moved(BRect(2, 3, 5, 6), B_RGBA32);
+  for (int32 y = 0; y < 4; y++)
+    for (int32 x = 0; x < 4; x++) PlotRGB(&moved, x, y, rgb_color{128, 64, 200, 33});
+  EXPECT_EQ(cms->MapBitmap(&moved, BRect(3, 4, 3, 4)), B_OK);
+  for (int32 y = 0; y < 4; y++)
+    for (int32 x = 0; x < 4; x++)
+      EXPECT_EQ(GetRGB(&moved, x, y).red, x == 1 && y == 1 ? table[128] : 128) << x << ", " << y;
+  // No colour to write to and no message to save to are refused quietly.
+  cms->Transform(rgb_color{1, 2, 3, 4}, nullptr);
+  EXPECT_EQ(cms->SaveState(nullptr), B_BAD_VALUE);
 }
 
 TEST(Lumivar, RefusesBitmapsThatAreNotThirtyTwoBitAndChangesNothing) {
@@ -170,6 +194,10 @@ TEST(Lumivar, TheSliderChangesTheGammaAndTheTable) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->Slider()->Value(), 180);
   EXPECT_FLOAT_EQ(view->Slider()->ScaledValue(), 1.8f);
+  int32 minimum = 0, maximum = 0;
+  view->Slider()->GetLimits(&minimum, &maximum);
+  EXPECT_EQ(minimum, 100) << "gamma 1.00";
+  EXPECT_EQ(maximum, 300) << "gamma 3.00";
   ConfigWindow* window = new ConfigWindow(view);
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
