@@ -249,6 +249,9 @@ TEST_F(Dispatch, ResizeRescalesFromTheDesignGeometryWhichClosingRestores) {
   grObjDef *wide = object(w, "wide", grUser, 10, 5, 50, 20, GR_RESIZE_WIDTH | GR_RESIZE_X);
   grObjDef *tall = object(w, "tall", grUser, 70, 10, 20, 30, GR_RESIZE_HEIGHT | GR_RESIZE_Y);
   grObjDef *still = object(w, "still", grUser, 100, 10, 20, 30);
+  grWindowDef *other = window();
+  grObjDef *elsewhere = object(other, "elsewhere", grUser, 0, 0, 10, 10);
+  open(other);
   int id = open(w, 200, 100);
 
   mainEvent(id, grEvResize, 400, 200, 0);
@@ -264,10 +267,21 @@ TEST_F(Dispatch, ResizeRescalesFromTheDesignGeometryWhichClosingRestores) {
   EXPECT_EQ(wide->x, 15);
   EXPECT_EQ(wide->width, 75);
 
+  /* Closing puts back the design geometry and flags, and forgets the
+     hover and the captures its objects hold, not another window's. */
+  wide->resize = 0;
+  w->hover = still;
+  grLeftCapture = wide;
+  grRightCapture = elsewhere;
   rmWindow(id);
   EXPECT_EQ(wide->x, 10);
   EXPECT_EQ(wide->width, 50);
+  EXPECT_EQ(wide->resize, GR_RESIZE_WIDTH | GR_RESIZE_X);
   EXPECT_EQ(tall->height, 30);
+  EXPECT_EQ(tall->y, 10);
+  EXPECT_EQ(w->hover, nullptr);
+  EXPECT_EQ(grLeftCapture, nullptr);
+  EXPECT_EQ(grRightCapture, elsewhere);
   id = open(w, 200, 100);
   mainEvent(id, grEvResize, 400, 100, 0);
   EXPECT_EQ(wide->x, 20);
@@ -280,6 +294,13 @@ TEST_F(Dispatch, ResizeRescalesFromTheDesignGeometryWhichClosingRestores) {
   EXPECT_EQ(seen[0], 600);
   EXPECT_EQ(seen[1], 300);
   EXPECT_EQ(wide->width, 100);
+
+  grLeftCapture = elsewhere;
+  grRightCapture = tall;
+  rmWindow(id);
+  EXPECT_EQ(grLeftCapture, elsewhere);
+  EXPECT_EQ(grRightCapture, nullptr);
+  grLeftCapture = nullptr;
 }
 
 TEST_F(Dispatch, ReziseObjectRebasesAChangedObjectOnTheCurrentSize) {
@@ -357,6 +378,7 @@ TEST_F(Dispatch, SetFocusCommitsOnlyWhatHoldsTheFocus) {
   EXPECT_EQ(setFocus(w, nullptr), 1);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(setFocus(nullptr, input), 1);
+  EXPECT_EQ(commitObject(nullptr), 1);
 
   /* A closed window takes no focus. */
   rmWindow(w->id);
@@ -488,6 +510,21 @@ TEST_F(Dispatch, ClosingFromThePlatformEndsTheLoopAndTheLastOneQuits) {
   EXPECT_EQ(fakeQuitRequests, 1);
 }
 
+/* Without a modal loop, the front window closed by the platform ends no
+   loop: the records after its close are still served. */
+TEST_F(Dispatch, APlatformCloseWithoutAModalLoopEndsNoLoop) {
+  grWindowDef *back = window(), *front = window();
+  grObjDef *stop = object(back, "stop", grUser, 0, 0, 100, 100);
+  int backId = open(back);
+  int frontId = open(front);
+  results[{stop, grEvButtonDown}] = 0;
+  fakePostClose(frontId);
+  fakePostEvent(backId, grEvButtonDown, 10, 10, 0);
+  mainLoop();
+  EXPECT_EQ(getWindow(frontId), nullptr);
+  EXPECT_EQ(fakeWaiting(), 0);
+}
+
 TEST_F(Dispatch, RmWindowClosesPollsOnceAndNeverQuits) {
   grWindowDef *w = window();
   static int closeCalls;
@@ -576,7 +613,9 @@ TEST_F(Dispatch, AddWindowOpensOnceAndLeavesARefusedRecordUnregistered) {
   EXPECT_EQ(grWindowList->element, fixed);
 
   fakeRefuseOpen = true;
+  refused->id = 77; /* what a record opened before kept */
   EXPECT_EQ(open(refused), 0);
+  EXPECT_EQ(refused->id, 0);
   EXPECT_EQ(refused->isOpen, 0);
   EXPECT_EQ(elemPos(grWindowList, refused), -1);
   EXPECT_EQ(getWindow(0), nullptr);
@@ -584,7 +623,7 @@ TEST_F(Dispatch, AddWindowOpensOnceAndLeavesARefusedRecordUnregistered) {
 
 TEST_F(Dispatch, ObjectsAndTheirSavedHeadsStayInStep) {
   grWindowDef *w = window();
-  object(w, "a", grUser, 1, 0, 10, 10);
+  grObjDef *a = object(w, "a", grUser, 1, 0, 10, 10);
   grObjDef *b = object(w, "b", grUser, 2, 0, 10, 10);
   object(w, "gone", grUser, 9, 0, 10, 10);
   rmObject(w, lastNode);
@@ -610,6 +649,16 @@ TEST_F(Dispatch, ObjectsAndTheirSavedHeadsStayInStep) {
   delObject(w, b); /* no longer registered: nothing */
   rmObject(w, 424242);
   EXPECT_EQ(nbElem(w->savedHeads), 2);
+
+  /* Removing the front object forgets what it held, and only that. */
+  w->focus = w->hover = grLeftCapture = grRightCapture = a;
+  delObject(w, c);
+  EXPECT_EQ(nbElem(w->objects), 1);
+  EXPECT_EQ(std::vector<grObjDef *>({w->focus, w->hover, grLeftCapture, grRightCapture}),
+            std::vector<grObjDef *>(4, a));
+  delObject(w, a);
+  EXPECT_EQ(std::vector<grObjDef *>({w->focus, w->hover, grLeftCapture, grRightCapture}),
+            std::vector<grObjDef *>(4, nullptr));
 
   cleanWindow(w);
   EXPECT_EQ(w->objects, nullptr);
@@ -732,6 +781,7 @@ TEST_F(Dispatch, LockWindowRaisesAWindowAndTheDepthWithoutALoop) {
   fakePostRedraw(idA, 0);
   lockWindow(idA);
   EXPECT_EQ(grWindowList->element, a);
+  EXPECT_EQ(nbElem(grWindowList), 2); /* moved, not added twice */
   EXPECT_NE(a->nodeId, oldNode);
   EXPECT_EQ(grWindowList->id, a->nodeId);
   EXPECT_EQ(grModalDepth, 1);
