@@ -69,8 +69,8 @@ TEST(Frames, DrawTheirLinesInOrderAndColour) {
 }
 
 TEST_F(Widgets, ButtonPlacesTextAndImageByTheRoomItHas) {
-  static int pixels[16 * 12];
-  rasterDef icon = {16, 12, pixels};
+  static int pixels[16 * 13];
+  rasterDef icon = {16, 12, pixels}, tall = {16, 13, pixels};
   struct Case {
     const char *text;
     rasterDef *image;
@@ -83,6 +83,9 @@ TEST_F(Widgets, ButtonPlacesTextAndImageByTheRoomItHas) {
       {"Ok", &icon, 34, {"image 2: 23 20 16 12", "string 2: 39 32 Ok"}},
       /* ...the image above the text from 33 on. */
       {"Ok", &icon, 33, {"image 2: 29 13 16 12", "string 2: 29 39 Ok"}},
+      /* Halves of odd sums, truncated. */
+      {"Ok", &icon, 35, {"image 2: 23 20 16 12", "string 2: 40 32 Ok"}},
+      {"Ok", &tall, 33, {"image 2: 29 13 16 13", "string 2: 29 40 Ok"}},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.width);
@@ -130,6 +133,13 @@ TEST_F(Widgets, ButtonCallsBackOnlyWhenReleasedInside) {
   event(grEvButtonDown, 50, 20);
   event(grEvButtonUp, 120, 39);
   EXPECT_EQ(calls, 1);
+  /* A release with no press does nothing; with no callback a release
+     inside answers 1. */
+  EXPECT_EQ(event(grEvButtonUp, 50, 20), 1);
+  EXPECT_EQ(calls, 1);
+  b.callback = nullptr;
+  event(grEvButtonDown, 50, 20);
+  EXPECT_EQ(event(grEvButtonUp, 50, 20), 1);
 }
 
 TEST_F(Widgets, StateButtonTogglesOnEveryPressAndIgnoresReleases) {
@@ -138,13 +148,20 @@ TEST_F(Widgets, StateButtonTogglesOnEveryPressAndIgnoresReleases) {
   addObject(&window, &b);
   open();
   result = 5;
+  fakeLog.clear();
   EXPECT_EQ(event(grEvButtonDown, 50, 20), 5);
   EXPECT_EQ(b.pressed, 1);
+  EXPECT_EQ(lastColorOf("line 2: 118 10 21 10"), "0"); /* drawn sunken at once */
   EXPECT_EQ(event(grEvButtonUp, 50, 20), 1);
   EXPECT_EQ(b.pressed, 1);
   EXPECT_EQ(calls, 1);
   event(grEvButtonDown, 50, 20);
   EXPECT_EQ(b.pressed, 0);
+  EXPECT_EQ(calls, 2);
+  /* A press handed to it outside its rectangle toggles it and calls
+     nothing. */
+  EXPECT_EQ(stateButtonEvent(grEvButtonDown, 20, 10, 0, &b), 1);
+  EXPECT_EQ(b.pressed, 1);
   EXPECT_EQ(calls, 2);
 }
 
