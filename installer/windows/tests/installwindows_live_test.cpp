@@ -485,6 +485,16 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
   BMessenger view(window->FindView("Volume")->Parent());
   window->Unlock();
   view.SendMessage(&again);
+  // The menu's first volume too.
+  std::string firstName;
+  int32 firstDevice = -1;
+  ASSERT_TRUE(window->Lock());
+  BMenuItem* firstItem = dynamic_cast<BMenuField*>(window->FindView("Volume"))->Menu()->ItemAt(0);
+  firstName = firstItem->Label();
+  firstItem->Message()->FindInt32("volume_id", &firstDevice);
+  window->Unlock();
+  again.ReplaceInt32("new device", firstDevice);
+  view.SendMessage(&again);
   platform::FakeVolume passing = spare, other = spare;
   passing.name = "Passing";
   passing.flags = B_FS_HAS_ATTR;
@@ -493,9 +503,13 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
   const int32 otherDevice = platform::add_fake_volume(other);
   ASSERT_TRUE(waitFor([&] { return volumeItems("Other") == 1; }));
   EXPECT_EQ(1, volumeItems("Spare"));
+  EXPECT_EQ(1, volumeItems(firstName.c_str()));
   EXPECT_EQ(0, volumeItems("Passing"));
   platform::remove_fake_volume(passingDevice);
   platform::remove_fake_volume(otherDevice);
+  // A volume gone that was not chosen leaves the box as it was.
+  ASSERT_TRUE(waitFor([&] { return volumeItems("Other") == 0; }));
+  EXPECT_TRUE(boxShowsMarkedVolume(window));
   test_kit::ChooseMenuItem("Spare");
   test_kit::Click(window, pointIn(window, "Volume", BPoint(80, 10)));
   ASSERT_TRUE(
@@ -515,6 +529,24 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
     return gone && markedVolume(window) == first;
   }));
   EXPECT_TRUE(waitFor([&] { return boxShowsMarkedVolume(window); }));
+  // The first item goes as well when its volume goes (told here, since the
+  // machine's own volume stays).
+  auto items = [&] {
+    int32 count = -1;
+    if (window->Lock()) {
+      count = dynamic_cast<BMenuField*>(window->FindView("Volume"))->Menu()->CountItems();
+      window->Unlock();
+    }
+    return count;
+  };
+  const int32 before = items();
+  BMessage gone(B_NODE_MONITOR);
+  gone.AddInt32("opcode", B_DEVICE_UNMOUNTED);
+  gone.AddInt32("device", firstDevice);
+  test_kit::AnswerAlert(0);
+  view.SendMessage(&gone);
+  EXPECT_TRUE(waitFor([&] { return items() == before - 1; }));
+  EXPECT_EQ(0, volumeItems(firstName.c_str()));
   interface_kit::ClearScripts();
   test_kit::CloseBox(window);
   Finish();
