@@ -17,13 +17,15 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const uint32 kRawLeft = 0x61, kRawRight = 0x63, kRawBackspace = 0x1e, kRawDelete = 0x34;
+const uint32 kRawLeft = 0x61, kRawRight = 0x63, kRawDown = 0x62, kRawBackspace = 0x1e,
+             kRawDelete = 0x34;
 const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 
 TEST(HexDumpView, TwoHexDigitsMakeOneByte) {
@@ -205,6 +207,52 @@ TEST(HexDumpView, TheColumnTestsSplitTheLineBetweenHexAndCharacters) {
   f.window->Unlock();
 }
 
+TEST(HexDumpView, APointMapsToTheByteUnderItAndPastItsMiddleToTheNextWhileDragging) {
+  DumpFixture f(std::string(40, 'q'));
+  ASSERT_TRUE(f.window->Lock());
+  const float hexLeft = f.view->OffsetToHexPoint(0).x;
+  const float asciiLeft = f.view->OffsetToAsciiPoint(0).x;
+  const float w = f.view->OffsetToAsciiPoint(1).x - asciiLeft, h = f.view->LineHeight();
+  const float hexRight = asciiLeft - 20;
+  const float line0 = 3 + h / 2, line1 = 3 + h * 1.5f, line2 = 3 + h * 2.5f;
+  struct Case {
+    const char* what;
+    float x, y;
+    uint32 offset, nearest;
+  };
+  // Byte 2 stands at hex characters 5 and 6, byte 3 at 7 and 8, then the
+  // group's space at 9.
+  const Case cases[] = {
+      {"the offset column", 3, line1, 16, 16},
+      {"hex: byte 2's first digit", hexLeft + 5.4f * w, line0, 2, 2},
+      {"hex: byte 2's second digit", hexLeft + 6.4f * w, line0, 2, 3},
+      {"hex: byte 3's second digit", hexLeft + 8.4f * w, line0, 3, 4},
+      {"hex: the group's space", hexLeft + 9.4f * w, line0, 4, 4},
+      {"hex: a point left of the column", hexLeft - 1.5f * w, line1, 16, 16},
+      {"hex: within three past the column", hexRight + 2.5f, line1, 32, 32},
+      {"hex: three past the column", hexRight + 3, line1, 32, 32},
+      {"characters: just beyond that", hexRight + 3.5f, line1, 16, 16},
+      {"characters: half a pixel left of byte 4", asciiLeft + 4 * w - 0.5f, line0, 3, 4},
+      {"characters: left of byte 4's middle", asciiLeft + 4.4f * w, line0, 4, 4},
+      {"characters: right of byte 4's middle", asciiLeft + 4.6f * w, line0, 4, 5},
+      {"characters: the last byte of a line", asciiLeft + 15.4f * w, line0, 15, 15},
+      {"characters: just past the line", asciiLeft + 16.4f * w, line0, 16, 16},
+      {"characters: far past the line", asciiLeft + 20.4f * w, line0, 16, 16},
+      {"characters: just left of the column", asciiLeft - 0.4f * w, line1, 16, 16},
+      {"the last byte's line, before the end", asciiLeft + 7.4f * w, line2, 39, 39},
+      {"the end of the data", asciiLeft + 8.4f * w, line2, 40, 40},
+      {"past the end of the data", asciiLeft + 9.4f * w, line2, 40, 40},
+      {"the top of line 1", asciiLeft + 1.4f * w, 3 + h + 0.5f, 17, 17},
+      {"the bottom of line 0", asciiLeft + 1.4f * w, 3 + h - 0.5f, 1, 1},
+      {"above the first line", asciiLeft + 1.4f * w, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.offset, f.view->PointToOffset(BPoint(c.x, c.y), false)) << c.what;
+    EXPECT_EQ(c.nearest, f.view->PointToOffset(BPoint(c.x, c.y), true)) << c.what << ", dragging";
+  }
+  f.window->Unlock();
+}
+
 // Each line's offset, hex and character columns as drawn, keyed by the
 // line's baseline.
 std::vector<std::string> drawn_lines(const std::vector<interface_kit::DrawRecord>& log,
@@ -259,6 +307,74 @@ TEST(HexDumpView, DrawnLinesEqualXxd) {
   f.window->Unlock();
   EXPECT_EQ(wanted, drawn);
   test_kit::SavePng(f.window, testsupport::besideProgram("nibbrex-dump.png").c_str());
+}
+
+// The view's part of the window, the focus moved away first so that no
+// cursor blinks between two captures. The pixel columns where a cursor bar
+// can stand are left out: hiding the bar of the inactive column paints it
+// with the low colour.
+std::vector<uint32> view_pixels(DumpFixture& f) {
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(f.window->Lock());
+  f.view->MakeFocus(false);
+  const BRect frame = f.view->ConvertToScreen(f.view->Bounds())
+                          .OffsetByCopy(-f.window->Frame().left, -f.window->Frame().top);
+  std::set<int32> cursorColumns;
+  const float w = f.view->OffsetToAsciiPoint(1).x - f.view->OffsetToAsciiPoint(0).x;
+  for (int32 i = 0; i <= 16; i++) {
+    const float hexX = f.view->OffsetToHexPoint(i).x, asciiX = f.view->OffsetToAsciiPoint(i).x;
+    for (float x : {hexX, hexX + w, asciiX}) {
+      cursorColumns.insert((int32)floorf(x - 1));  // the bar's fractional
+      cursorColumns.insert((int32)ceilf(x - 1));   // x may round either way
+    }
+  }
+  f.window->Unlock();
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Capture capture;
+  EXPECT_TRUE(test_kit::ReadPixels(f.window, &capture));
+  std::vector<uint32> pixels;
+  for (int32 y = (int32)frame.top; y <= (int32)frame.bottom && y < capture.height; y++)
+    for (int32 x = (int32)frame.left; x <= (int32)frame.right && x < capture.width; x++)
+      if (cursorColumns.count(x - (int32)frame.left) == 0) pixels.push_back(capture.At(x, y));
+  return pixels;
+}
+
+// What an edit redraws equals what the view shows when drawn anew: no line
+// is left with old bytes, and the line that emptied is cleared.
+TEST(HexDumpView, EachEditLeavesTheScreenAsAFullRedrawShowsIt) {
+  const struct {
+    const char* what;
+    size_t bytes;
+    uint32 start, end;
+    uint32 rawKey, modifiers;
+    const char* text;
+  } cases[] = {
+      {"Delete empties the last line", 33, 3, 3, kRawDelete, 0, nullptr},
+      {"Delete leaves a full last line", 34, 3, 3, kRawDelete, 0, nullptr},
+      {"Backspace shifts the lines below", 40, 20, 20, kRawBackspace, 0, nullptr},
+      {"Backspace in a line's last byte", 40, 16, 16, kRawBackspace, 0, nullptr},
+      {"a digit over three bytes", 40, 2, 5, 0, 0, "7"},
+      {"a digit starts a new last line", 32, 32, 32, 0, 0, "7"},
+      {"a digit grows the last line", 31, 5, 5, 0, 0, "7"},
+      {"the second digit", 40, 5, 5, 0, 0, "7e"},
+      {"Shift+Down selects across lines", 40, 5, 5, kRawDown, kShift, nullptr},
+      {"Left collapses a selection", 40, 5, 30, kRawLeft, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string data(c.bytes, '\0');
+    for (size_t i = 0; i < data.size(); i++) data[i] = (char)('A' + i % 26);
+    DumpFixture f(data);
+    f.Select(c.start, c.end);
+    if (c.text != nullptr)
+      test_kit::TypeText(f.window, c.text);
+    else
+      test_kit::TypeKey(f.window, c.rawKey, c.modifiers);
+    const std::vector<uint32> edited = view_pixels(f);
+    ASSERT_TRUE(f.window->Lock());
+    f.view->Invalidate();
+    f.window->Unlock();
+    EXPECT_EQ(view_pixels(f), edited) << c.what;
+  }
 }
 
 TEST(HexDumpView, ThePreferredHeightShowsSixteenToThirtyTwoLinesAndTheEditorAddsItsBars) {
