@@ -309,14 +309,11 @@ TEST(HexDumpView, DrawnLinesEqualXxd) {
   test_kit::SavePng(f.window, testsupport::besideProgram("nibbrex-dump.png").c_str());
 }
 
-// The view's part of the window, the focus moved away first so that no
-// cursor blinks between two captures. The pixel columns where a cursor bar
-// can stand are left out: hiding the bar of the inactive column paints it
-// with the low colour.
+// The view's part of the window, leaving out the pixel columns where a
+// cursor bar can stand: the cursor blinks between two captures.
 std::vector<uint32> view_pixels(DumpFixture& f) {
   EXPECT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_TRUE(f.window->Lock());
-  f.view->MakeFocus(false);
   const BRect frame = f.view->ConvertToScreen(f.view->Bounds())
                           .OffsetByCopy(-f.window->Frame().left, -f.window->Frame().top);
   std::set<int32> cursorColumns;
@@ -348,6 +345,8 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsAFullRedrawShowsIt) {
     uint32 start, end;
     uint32 rawKey, modifiers;
     const char* text;
+    int presses = 1;
+    float scrolledLines = 0;
   } cases[] = {
       {"Delete empties the last line", 33, 3, 3, kRawDelete, 0, nullptr},
       {"Delete leaves a full last line", 34, 3, 3, kRawDelete, 0, nullptr},
@@ -358,17 +357,25 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsAFullRedrawShowsIt) {
       {"a digit grows the last line", 31, 5, 5, 0, 0, "7"},
       {"the second digit", 40, 5, 5, 0, 0, "7e"},
       {"Shift+Down selects across lines", 40, 5, 5, kRawDown, kShift, nullptr},
+      {"Shift+Down twice outlines three lines", 40, 5, 5, kRawDown, kShift, nullptr, 2},
       {"Left collapses a selection", 40, 5, 30, kRawLeft, 0, nullptr},
+      {"Delete in a scrolled dump", 4096, 1620, 1620, kRawDelete, 0, nullptr, 1, 100.5f},
+      {"Shift+Down in a scrolled dump", 4096, 1620, 1620, kRawDown, kShift, nullptr, 2, 100.5f},
   };
   for (const auto& c : cases) {
     std::string data(c.bytes, '\0');
     for (size_t i = 0; i < data.size(); i++) data[i] = (char)('A' + i % 26);
     DumpFixture f(data);
+    ASSERT_TRUE(f.window->Lock());
+    f.view->ScrollTo(0, c.scrolledLines * f.view->LineHeight());
+    f.window->Unlock();
     f.Select(c.start, c.end);
-    if (c.text != nullptr)
-      test_kit::TypeText(f.window, c.text);
-    else
-      test_kit::TypeKey(f.window, c.rawKey, c.modifiers);
+    for (int i = 0; i < c.presses; i++) {
+      if (c.text != nullptr)
+        test_kit::TypeText(f.window, c.text);
+      else
+        test_kit::TypeKey(f.window, c.rawKey, c.modifiers);
+    }
     const std::vector<uint32> edited = view_pixels(f);
     ASSERT_TRUE(f.window->Lock());
     f.view->Invalidate();
