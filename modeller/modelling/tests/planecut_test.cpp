@@ -340,6 +340,16 @@ TEST_F(PlaneCut, GatheringTheEdgesBehindAPlane) {
     freeObj3d(uncut);
   }
   EXPECT_EQ(planeSegList(o, &plane, nullptr), nullptr);
+  EXPECT_EQ(planeSegList(nullptr, &plane, start), nullptr);
+  EXPECT_EQ(planeSegList(o, nullptr, start), nullptr);
+  freeList(&edges);
+  freeList(&start);
+
+  // from vertex 3 the walk passes through vertex 0 to reach its upright
+  start = nullptr;
+  addElem(&start, intToElem(3));
+  edges = planeSegList(o, &plane, start);
+  EXPECT_EQ(nbElem(edges), 8);
   freeList(&edges);
   freeList(&start);
   freeObj3d(o);
@@ -351,6 +361,11 @@ TEST_F(PlaneCut, VerticesInFrontOfPlanes) {
   listDef *front = verticesInsidePlane(o, &up);
   EXPECT_EQ(listed(front), (std::vector<int>{7, 6, 5, 4}));
   freeList(&front);
+  front = verticesInsidePlane(o, &down);
+  EXPECT_EQ(listed(front), (std::vector<int>{3, 2, 1, 0}));
+  freeList(&front);
+  EXPECT_EQ(verticesInsidePlane(nullptr, &up), nullptr);
+  EXPECT_EQ(verticesInsidePlane(o, nullptr), nullptr);
   listDef *planes = nullptr;
   addElem(&planes, &right);
   addElem(&planes, &up);
@@ -360,6 +375,7 @@ TEST_F(PlaneCut, VerticesInFrontOfPlanes) {
   addElem(&planes, &down);
   EXPECT_EQ(verticesInsidePlaneList(o, planes), nullptr) << "planes that exclude each other";
   EXPECT_EQ(verticesInsidePlaneList(o, nullptr), nullptr);
+  EXPECT_EQ(verticesInsidePlaneList(nullptr, planes), nullptr);
   plane3dDef on = planeOf({0, 0, 1}, 0);
   listDef *strict = verticesInsidePlane(o, &on);
   EXPECT_EQ(nbElem(strict), 4) << "vertices on the plane are not in front";
@@ -376,6 +392,12 @@ TEST_F(PlaneCut, PlaneFunctions) {
   ASSERT_EQ(planeThrough3Points(&a, &b, &c, &plane), 1);
   EXPECT_FLOAT_EQ(plane.normal.local.z, 1);
   EXPECT_FLOAT_EQ(plane.d, 1);
+  // a product of length 0.001 is long enough; a longer one is normalised
+  vector3d origin = {0, 0, 0}, x = {1, 0, 0}, thin = {0, 0.001f, 0}, wide = {0, 2, 0};
+  EXPECT_EQ(planeThrough3Points(&origin, &x, &thin, &plane), 1);
+  ASSERT_EQ(planeThrough3Points(&origin, &x, &wide, &plane), 1);
+  EXPECT_FLOAT_EQ(plane.normal.local.z, 1);
+  ASSERT_EQ(planeThrough3Points(&a, &b, &c, &plane), 1);
 
   vector3d p = {1, 2, 3};
   projectPoint(&p, &plane);
@@ -385,13 +407,15 @@ TEST_F(PlaneCut, PlaneFunctions) {
 
   point3dDef points[3];
   memset(points, 0, sizeof points);
-  points[0].local = {0, 0, 5};
+  points[0].local = {1, 1, 5};
   points[1].local = {3, 0, 5};
   points[2].local = {0, 4, 5};
   vector3d n = {0, 0, 1};
   EXPECT_EQ(pointsTo2dViewCoord(3, points, &n), 3);
   float dx = points[1].view.x - points[2].view.x, dy = points[1].view.y - points[2].view.y;
   EXPECT_NEAR(dx * dx + dy * dy, 25, 1e-4) << "distances in the plane are kept";
+  dx = points[1].view.x - points[0].view.x, dy = points[1].view.y - points[0].view.y;
+  EXPECT_NEAR(dx * dx + dy * dy, 5, 1e-4) << "from the first point too";
 }
 
 }  // namespace
