@@ -15,6 +15,7 @@
 #include <ctype.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -278,15 +279,9 @@ std::vector<std::string> drawn_lines(const std::vector<interface_kit::DrawRecord
   return out;
 }
 
-TEST(HexDumpView, DrawnLinesEqualXxd) {
-  REQUIRE_TOOL("xxd", "xxd");
-  std::mt19937 random(99);
-  std::string data(200, '\0');
-  for (char& c : data) c = (char)(random() % 256);
-  data.replace(0, 12, "Hello, dump!");
-  DumpFixture f(data);
+std::vector<std::string> xxd_lines(const std::string& data) {
   testsupport::TempDir dir;
-  ASSERT_TRUE(testsupport::writeFile(dir.file("data"), data));
+  EXPECT_TRUE(testsupport::writeFile(dir.file("data"), data));
   std::istringstream xxd(
       testsupport::runOutput("xxd -u -g2 -c16 " + testsupport::shellQuote(dir.file("data"))));
   std::vector<std::string> wanted;
@@ -297,6 +292,49 @@ TEST(HexDumpView, DrawnLinesEqualXxd) {
     for (char& c : offset) c = (char)toupper((unsigned char)c);
     wanted.push_back(offset + "|" + hex + "|" + line.substr(51));
   }
+  return wanted;
+}
+
+// A dump scrolled to the middle of a line draws every line that shows, as
+// xxd writes it, and at most two lines beyond each edge.
+TEST(HexDumpView, AScrolledDumpDrawsTheLinesThatShow) {
+  REQUIRE_TOOL("xxd", "xxd");
+  std::mt19937 random(7);
+  std::string data(4096, '\0');
+  for (char& c : data) c = (char)(random() % 256);
+  DumpFixture f(data);
+  const std::vector<std::string> wanted = xxd_lines(data);
+  test_kit::ScopedRecording recording;
+  ASSERT_TRUE(f.window->Lock());
+  const float h = f.view->LineHeight();
+  f.view->ScrollTo(0, 100.5f * h);
+  f.view->Invalidate();
+  f.window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  const BRect bounds = f.view->Bounds();
+  const std::vector<std::string> drawn = drawn_lines(recording.TakeDrawLog(), f.view);
+  f.window->Unlock();
+  const int first = (int)floorf((bounds.top - 3) / h), last = (int)floorf((bounds.bottom - 3) / h);
+  ASSERT_FALSE(drawn.empty());
+  const auto at = std::find(wanted.begin(), wanted.end(), drawn.front());
+  ASSERT_NE(wanted.end(), at) << drawn.front();
+  const int drawnFirst = (int)(at - wanted.begin());
+  const int drawnLast = drawnFirst + (int)drawn.size() - 1;
+  EXPECT_TRUE(drawnFirst <= first && drawnFirst >= first - 2) << drawnFirst << " for " << first;
+  EXPECT_TRUE(drawnLast >= last && drawnLast <= last + 2) << drawnLast << " for " << last;
+  ASSERT_LE(drawnLast, (int)wanted.size() - 1);
+  EXPECT_EQ(std::vector<std::string>(at, at + (long)drawn.size()), drawn);
+}
+
+TEST(HexDumpView, DrawnLinesEqualXxd) {
+  REQUIRE_TOOL("xxd", "xxd");
+  std::mt19937 random(99);
+  std::string data(200, '\0');
+  for (char& c : data) c = (char)(random() % 256);
+  data.replace(0, 12, "Hello, dump!");
+  DumpFixture f(data);
+  const std::vector<std::string> wanted = xxd_lines(data);
   test_kit::ScopedRecording recording;
   ASSERT_TRUE(f.window->Lock());
   f.view->Invalidate();
