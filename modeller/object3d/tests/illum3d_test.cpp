@@ -51,6 +51,7 @@ TEST_F(Illum3dTest, FogScalesTheLight) {
     object.fog = c.fog;
     ComputeIlluminationRGBLoopInit(&defaultMat, &normal, &object);
     EXPECT_EQ(lightScaleR, c.scale) << c.fog;
+    EXPECT_EQ(lightScaleG, c.scale) << c.fog;
     EXPECT_EQ(lightScaleB, c.scale) << c.fog;
   }
 }
@@ -73,19 +74,24 @@ TEST_F(Illum3dTest, IntensityAboveOneSaturates) {
 }
 
 TEST_F(Illum3dTest, FallOff) {
-  light.fallOffStart = 10;
-  light.fallOffEnd = 20;
-  light.fallOffStart2 = 100;
-  light.fallOffEnd2 = 400;
+  // A light fades from its fall-off start to its end (their squares 100
+  // and 400 here) when the start is 0 or more and the end more than 0.
   struct Case {
-    float dist2;
+    float start, end, intensity, dist2;
     int diffuse;
-  } cases[] = {{50, 255}, {100, 255}, {250, 127}, {400, 0}, {1000, 0}};
+  } cases[] = {{10, 20, 1, 50, 255}, {10, 20, 1, 100, 255},     {10, 20, 1, 250, 127},  {10, 20, 1, 400, 0},
+               {10, 20, 1, 1000, 0}, {10, 20, 0.5f, 50, 127},   {0, 20, 1, 250, 127},   {-0.001f, 20, 1, 250, 255},
+               {10, 0, 1, 250, 255}, {10, 0.001f, 1, 250, 127}, {10, 20, 0.5f, 250, 63}};
   for (const Case &c : cases) {
+    light.fallOffStart = c.start;
+    light.fallOffEnd = c.end;
+    light.fallOffStart2 = 100;
+    light.fallOffEnd2 = 400;
+    light.intensity = c.intensity;
     object.lightDist2 = c.dist2;
     int d, s;
     ComputeIlluminationCoefLoopInit(&defaultMat, &normal, &object, &d, &s);
-    EXPECT_EQ(d, c.diffuse) << c.dist2;
+    EXPECT_EQ(d, c.diffuse) << c.start << " to " << c.end << ", intensity " << c.intensity << " at " << c.dist2;
   }
 }
 
@@ -95,9 +101,12 @@ TEST_F(Illum3dTest, SpotCone) {
   light.cosOuter = floatCos(30);
   struct Case {
     int angle;  // between the spot axis and the direction to the object
+    float intensity;
     int low, high;
-  } cases[] = {{0, 255, 255}, {5, 255, 255}, {29, 1, 30}, {45, 0, 0}};
+  } cases[] = {{0, 1, 255, 255},     {5, 1, 255, 255}, {0, 0.5f, 127, 127},
+               {10, 0.5f, 127, 127}, {29, 1, 17, 19},  {45, 1, 0, 0}};
   for (const Case &c : cases) {
+    light.intensity = c.intensity;
     // The light is along +z from the object; the axis points back at the
     // object, turned by the angle.
     light.direction.view = {floatSin(c.angle), 0, -floatCos(c.angle)};
@@ -111,16 +120,27 @@ TEST_F(Illum3dTest, SpotCone) {
 }
 
 TEST_F(Illum3dTest, ShininessShapesTheHighlight) {
-  // p = L.z (2 m N.z - L.z) with N = z, L at 60 degrees: c = 0.5,
-  // p = 0.5 (1 - 0.5) = 0.25; Schlick: p / (p + n - p n).
-  setDir(object.lightDir.view, floatSin(60), 0, floatCos(60));
-  for (int n : {1, 4, 100}) {
+  // p = L.z (2 m N.z - L.z); Schlick: p / (p + n - p n), none for p <= 0.
+  // N = z, L at 60 degrees: c = 0.5, p = 0.5 (1 - 0.5) = 0.25. N at 30
+  // degrees: c = cos 30, p = 0.5 (2 cos 30 cos 30 - 0.5) = 0.5. N = x, L
+  // (0.8, 0, 0.6): c = 0.8, p = 0.6 (0 - 0.6) = -0.36.
+  const struct {
+    int normalAngle, lightAngle, n;
+    float p;
+  } cases[] = {{0, 60, 1, 0.25f}, {0, 60, 4, 0.25f}, {0, 60, 100, 0.25f}, {30, 60, 4, 0.5f}, {90, 53, 0, -0.36f}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.normalAngle) + ", " + std::to_string(c.n));
+    setDir(normal.view, floatSin(c.normalAngle), 0, floatCos(c.normalAngle));
+    if (c.lightAngle == 53)
+      setDir(object.lightDir.view, 0.8f, 0, 0.6f);
+    else
+      setDir(object.lightDir.view, floatSin(c.lightAngle), 0, floatCos(c.lightAngle));
     rawMaterialDef m = defaultMat;
-    m.shininess = (unsigned char)n;
+    m.shininess = (unsigned char)c.n;
     int d, s;
     ComputeIlluminationCoefLoopInit(&m, &normal, &object, &d, &s);
-    float p = 0.25f;
-    EXPECT_NEAR(s, (int)(p / (p + n - p * n) * 255.0f), 1) << n;
+    float p = c.p;
+    EXPECT_NEAR(s, p > 0 ? (int)(p / (p + c.n - p * c.n) * 255.0f) : 0, 1);
   }
 }
 

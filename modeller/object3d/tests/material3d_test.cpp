@@ -122,6 +122,16 @@ TEST_F(Material3d, CreaseAngleSmoothing) {
   }
   phongObj3d(o, -30);  // as 330: cos 330 = cos 30, all flat again
   EXPECT_EQ(normalsAt(o), 0);
+  // Neighbours 90 degrees apart are smoothed from a crease angle of 91 on
+  // (whole turns left out); a face left flat loses the normals it had.
+  for (auto [angle, normals] : {std::pair{90, 0}, {91, 8}, {-270, 0}, {-269, 8}, {450, 0}, {451, 8}}) {
+    phongObj3d(o, angle);
+    EXPECT_EQ(normalsAt(o), normals) << angle;
+    for (int f = 0; f < 6; f++) {
+      EXPECT_EQ(o->faces[f].drawFunc, normals ? draw3dFacePhong : draw3dFaceFlat) << angle;
+      EXPECT_EQ(o->faces[f].normals != nullptr, normals != 0) << angle;
+    }
+  }
   flatObj3d(o);
   EXPECT_EQ(o->normals, nullptr);
   freeObj3d(o);

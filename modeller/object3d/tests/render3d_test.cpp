@@ -148,6 +148,22 @@ TEST_F(Render3dTest, SortedOrderEqualsTheTreeWalkAcrossPoolGrowth) {
   for (obj3dDef *o : objects) freeObj3d(o);
 }
 
+TEST_F(Render3dTest, ThePoolGrowsWhenItsLastRecordIsFilled) {
+  // 511 faces leave the pool of 512 as it is; filling the 512th record
+  // grows it by 512.
+  for (auto [faces, pool] : {std::pair{511, 512}, {512, 1024}}) {
+    obj3dDef *o = facesAtDepths(std::vector<float>((size_t)faces, 3.0f));
+    listDef *list = nullptr;
+    addElem(&list, o);
+    drawObj3d(canvas, list);
+    EXPECT_EQ((int)drawn.size(), faces);
+    EXPECT_EQ(lib3d.maxDrawFaces, pool) << faces;
+    drawn.clear();
+    freeList(&list);
+    freeObj3d(o);
+  }
+}
+
 TEST_F(Render3dTest, CanvasLoopOrdersFacesAndSkipsHiddenOnes) {
   PatchedTables tables;
   lib3dSetCanvas(canvas);
@@ -187,7 +203,25 @@ TEST_F(Render3dTest, SphereCulling) {
     vector3d at;
     int spheres;
     int counted;
+    vector3d last = {0, 0, 0};  // the third sphere's centre, of three
+    float radius = 0;           // 0: the cube's own
   } cases[] = {
+      // With several spheres the last one decides.
+      {"the last of three off the screen", {0, 0, 10}, 3, 0, {-100, 0, 0}},
+      {"the last of three on it", {-100, 0, 10}, 3, 1, {100, 0, 0}},
+      {"the last of three at depth 0", {-100, 0, 10}, 3, 1, {100, 0, -10}},
+      // At depth 256 a unit goes to a pixel: a sphere of radius 2 a pixel
+      // and a half above the top row still reaches it.
+      {"just above the top", {0, 101.5f, 256}, 1, 1, {0, 0, 0}, 2},
+      // and a sphere of radius 0.5 just reaching each edge
+      {"touching the left edge", {-160.5f, 0, 256}, 1, 1, {0, 0, 0}, 0.5f},
+      {"touching the right edge", {159.5f, 0, 256}, 1, 1, {0, 0, 0}, 0.5f},
+      {"touching the top edge", {0, 100.5f, 256}, 1, 1, {0, 0, 0}, 0.5f},
+      {"touching the bottom edge", {0, -99.5f, 256}, 1, 1, {0, 0, 0}, 0.5f},
+      // its far side exactly at the fog's end: 1280 deep, 256 across
+      {"reaching the fog's end", {0, 0, 1280}, 1, 1, {0, 0, 0}, 1280},
+      // behind the camera, its projected radius -1 reaches a depth of 1
+      {"behind, reaching the near limit", {0, 0, -2}, 1, 1, {0, 0, 0}, 0.0078125f},
       {"in front", {0, 0, 10}, 1, 1},
       {"left of the screen", {-100, 0, 10}, 1, 0},  // sx + r < 0
       {"right of the screen", {100, 0, 10}, 1, 0},
@@ -204,13 +238,36 @@ TEST_F(Render3dTest, SphereCulling) {
   for (const Case &c : cases) {
     obj3dDef *cube = makeCube(1);
     cube->nbSpheres = c.spheres;
-    cube->sphereCentres[0].local = {0, 0, 0};
+    cube->sphereCentres[0].local = cube->sphereCentres[1].local = {0, 0, 0};
+    cube->sphereCentres[2].local = c.last;
+    if (c.radius) cube->sphereRadii[0] = c.radius;
+    cube->sphereRadii[1] = cube->sphereRadii[2] = cube->sphereRadii[0];
     for (int i = 0; i < cube->nbPoints; i++) cube->points[i].view = {-7, -7, -7};
     matrix3d m = translation(c.at.x, c.at.y, c.at.z);
     lib3dAddObject(cube, &m);
     EXPECT_EQ(lib3dProcessRgb(), c.counted) << c.name;
     // A culled object is not even transformed.
     EXPECT_EQ(cube->points[0].view.x == -7, c.counted == 0) << c.name;
+    freeObj3d(cube);
+  }
+
+  // The isometric view scales by 5 without dividing by the depth: a
+  // sphere is kept up to the screen's edge and to the fog's end.
+  const struct {
+    vector3d at;
+    float radius;
+    int counted;
+  } iso[] = {{{-34, 0, 10}, 2, 1},    {{-34.5f, 0, 10}, 2, 0},    {{33.5f, 0, 10}, 2, 1}, {{34.5f, 0, 10}, 2, 0},
+             {{0, 21, 10}, 1, 1},     {{0, 21.5f, 10}, 1, 0},     {{32, 0, 10}, 0.2f, 1}, {{32.2f, 0, 10}, 0.2f, 0},
+             {{0, -20, 10}, 0.2f, 1}, {{0, -20.2f, 10}, 0.2f, 0}, {{0, 0, 1025}, 1, 1},   {{0, 0, 1025.5f}, 1, 0}};
+  for (const auto &c : iso) {
+    SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y) + ", " + std::to_string(c.at.z));
+    obj3dDef *cube = makeCube(1);
+    cube->sphereCentres[0].local = {0, 0, 0};
+    cube->sphereRadii[0] = c.radius;
+    matrix3d m = translation(c.at.x, c.at.y, c.at.z);
+    lib3dAddObject(cube, &m);
+    EXPECT_EQ(lib3dProcessBorderRgb(0, 0, 1), c.counted);
     freeObj3d(cube);
   }
 }

@@ -329,4 +329,23 @@ TEST_F(Scene3dTest, CartoonSilhouettesOutlineTheVisibleFaces) {
   EXPECT_GT(outline, 4 * 50);
   EXPECT_EQ(inside, 0);
   freeObj3d(cube);
+
+  // A lone square's edges are border edges: outlined while the square
+  // faces the camera, not once it is turned away.
+  for (bool facing : {true, false}) {
+    SCOPED_TRACE(facing);
+    obj3dDef *square = meshOf({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}},
+                              {facing ? std::vector<int>{0, 3, 2, 1} : std::vector<int>{0, 1, 2, 3}});
+    initSegObj3d(square, nullptr);
+    lib3dAddObject(square, &at);
+    clearTargets();
+    lib3dProcessCartoonRgb(0xFF00FF);
+    int edges = 0;
+    for (int i = 0; i < W * H; i++) edges += raster->pixels[i] == 0xFF00FF;
+    if (facing)
+      EXPECT_GT(edges, 4 * 20);  // a side is 25.6 pixels long
+    else
+      EXPECT_EQ(edges, 0);
+    freeObj3d(square);
+  }
 }
