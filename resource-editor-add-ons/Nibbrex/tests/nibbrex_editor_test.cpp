@@ -374,9 +374,9 @@ std::vector<uint32> view_pixels(DumpFixture& f) {
   return pixels;
 }
 
-// What an edit redraws equals what the view shows when drawn anew: no line
-// is left with old bytes, and the line that emptied is cleared.
-TEST(HexDumpView, EachEditLeavesTheScreenAsAFullRedrawShowsIt) {
+// What an edit redraws equals what a new window on the edited bytes shows:
+// no line is left with old bytes, and the line that emptied is cleared.
+TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
   const struct {
     const char* what;
     size_t bytes;
@@ -387,6 +387,8 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsAFullRedrawShowsIt) {
     float scrolledLines = 0;
   } cases[] = {
       {"Delete empties the last line", 33, 3, 3, kRawDelete, 0, nullptr},
+      {"Delete takes the only byte", 1, 0, 0, kRawDelete, 0, nullptr},
+      {"Backspace takes the only byte", 1, 1, 1, kRawBackspace, 0, nullptr},
       {"Delete leaves a full last line", 34, 3, 3, kRawDelete, 0, nullptr},
       {"Backspace shifts the lines below", 40, 20, 20, kRawBackspace, 0, nullptr},
       {"Backspace in a line's last byte", 40, 16, 16, kRawBackspace, 0, nullptr},
@@ -415,10 +417,17 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsAFullRedrawShowsIt) {
         test_kit::TypeKey(f.window, c.rawKey, c.modifiers);
     }
     const std::vector<uint32> edited = view_pixels(f);
+    // A new window on the edited bytes, scrolled and selected the same.
+    DumpFixture fresh(f.Copy());
+    ASSERT_TRUE(fresh.window->Lock());
+    fresh.view->ScrollTo(0, c.scrolledLines * fresh.view->LineHeight());
+    fresh.window->Unlock();
     ASSERT_TRUE(f.window->Lock());
-    f.view->Invalidate();
+    uint32 start, end;
+    f.view->GetSelection(&start, &end);
     f.window->Unlock();
-    EXPECT_EQ(view_pixels(f), edited) << c.what;
+    fresh.Select(start, end);
+    EXPECT_EQ(view_pixels(fresh), edited) << c.what;
   }
 }
 
