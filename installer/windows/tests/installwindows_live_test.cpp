@@ -337,6 +337,35 @@ TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
   test_kit::Click(groupHelp, pointIn(groupHelp, "done"));
   ASSERT_TRUE(waitFor([&] { return test_kit::FindWindow("Groups Help") == nullptr; }));
 
+  // No group chosen: Begin disabled, both lines and the group's text empty,
+  // its help hidden; Docs has no help, Base has.
+  auto groupState = [&] {
+    std::string state;
+    if (window->Lock()) {
+      BView* box = window->FindView("descbox");
+      state =
+          std::string(static_cast<BTextView*>(box->ChildAt(0))->Text()) + "|" +
+          (box->FindView("helpbutton")->IsHidden() ? "hidden" : "help") + "|" +
+          (static_cast<BButton*>(window->FindView("installbutton"))->IsEnabled() ? "begin" : "-");
+      window->Unlock();
+    }
+    return state + "|" + viewText(window, "sizetext");
+  };
+  struct Choice {
+    BPoint at;
+    uint32 modifiers;
+    const char* state;
+  } choices[] = {
+      {BPoint(20, 8), B_COMMAND_KEY, "|hidden|-|"},
+      {BPoint(20, 24), 0, "The manual.|hidden|begin|1 files    1 K selected"},
+      {BPoint(20, 8), 0, "The program files.|help|begin|2 files    6 K selected"},
+  };
+  for (const Choice& c : choices) {
+    test_kit::Click(window, pointIn(window, "grouplisting", c.at), B_PRIMARY_MOUSE_BUTTON,
+                    c.modifiers);
+    EXPECT_TRUE(waitFor([&] { return groupState() == c.state; })) << groupState();
+  }
+
   // "Other..." opens the folder panel; its answer becomes the folder.
   test_kit::ChooseMenuItem("Other...");
   test_kit::Click(window, pointIn(window, "Folder", BPoint(60, 10)));
