@@ -641,6 +641,25 @@ TEST_F(ListFixture, PressesTakeTheFocusAndADoublePressInvokes) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(std::vector<int32>{1}, read([&] { return list->invoked; })) << "row 2 not selected";
   EXPECT_EQ("001000", read([&] { return list->Selected(); }));
+  test_kit::Click(window, row(2));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(std::vector<int32>{1}, read([&] { return list->invoked; })) << "a single press";
+  // Row 0 released on its first line is still row 0.
+  test_kit::Click(window, BPoint(40, 0));
+  test_kit::Click(window, BPoint(40, 0), B_PRIMARY_MOUSE_BUTTON, 0, 2);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ((std::vector<int32>{1, 0}), read([&] { return list->invoked; }));
+  // Without multiple selection Shift and Command select one row alone.
+  window->Lock();
+  list->SetMultipleSelect(false);
+  window->Unlock();
+  for (uint32 modifiers : {B_SHIFT_KEY, B_COMMAND_KEY}) {
+    test_kit::Click(window, row(3), B_PRIMARY_MOUSE_BUTTON, modifiers);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ("000100", read([&] { return list->Selected(); })) << modifiers;
+    test_kit::Click(window, row(0));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
 }
 
 TEST_F(ListFixture, DraggingARowReordersExceptOntoTheRowAbove) {
