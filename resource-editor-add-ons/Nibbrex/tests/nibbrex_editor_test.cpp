@@ -330,7 +330,7 @@ TEST(HexDumpView, AScrolledDumpDrawsTheLinesThatShow) {
 TEST(HexDumpView, DrawnLinesEqualXxd) {
   REQUIRE_TOOL("xxd", "xxd");
   std::mt19937 random(99);
-  std::string data(200, '\0');
+  std::string data(208, '\0');  // whole lines: none is drawn past the last
   for (char& c : data) c = (char)(random() % 256);
   data.replace(0, 12, "Hello, dump!");
   DumpFixture f(data);
@@ -388,6 +388,7 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
   } cases[] = {
       {"Delete empties the last line", 33, 3, 3, kRawDelete, 0, nullptr},
       {"Delete takes the only byte", 1, 0, 0, kRawDelete, 0, nullptr},
+      {"Delete takes two lines' worth", 64, 3, 40, kRawDelete, 0, nullptr},
       {"Backspace takes the only byte", 1, 1, 1, kRawBackspace, 0, nullptr},
       {"Delete leaves a full last line", 34, 3, 3, kRawDelete, 0, nullptr},
       {"Backspace shifts the lines below", 40, 20, 20, kRawBackspace, 0, nullptr},
@@ -417,6 +418,20 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
         test_kit::TypeKey(f.window, c.rawKey, c.modifiers);
     }
     const std::vector<uint32> edited = view_pixels(f);
+    // The last line that holds bytes (line 0 when none) shows its offset,
+    // when scrolled into view.
+    ASSERT_TRUE(f.window->Lock());
+    const uint32 size = f.editor->Size();
+    const BPoint baseline = f.view->OffsetToHexPoint(size == 0 ? 0 : (int32)(size - 1) / 16 * 16);
+    const float w = f.view->OffsetToAsciiPoint(1).x - f.view->OffsetToAsciiPoint(0).x;
+    int inked = 0;
+    for (float y = baseline.y - f.view->LineHeight() / 2; y < baseline.y; y++)
+      for (float x = 3; x < 3 + 8 * w; x++) {
+        const BPoint at = f.window->ConvertFromScreen(f.view->ConvertToScreen(BPoint(x, y)));
+        if (test_kit::PixelAt(f.window, (int32)at.x, (int32)at.y) != 0xFFFFFF) inked++;
+      }
+    f.window->Unlock();
+    if (c.scrolledLines == 0) EXPECT_GT(inked, 0) << c.what << ": the offset of the last line";
     // A new window on the edited bytes, scrolled and selected the same.
     DumpFixture fresh(f.Copy());
     ASSERT_TRUE(fresh.window->Lock());
