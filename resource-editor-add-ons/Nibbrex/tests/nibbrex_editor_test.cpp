@@ -431,7 +431,9 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
         if (test_kit::PixelAt(f.window, (int32)at.x, (int32)at.y) != 0xFFFFFF) inked++;
       }
     f.window->Unlock();
-    if (c.scrolledLines == 0) EXPECT_GT(inked, 0) << c.what << ": the offset of the last line";
+    if (c.scrolledLines == 0) {
+      EXPECT_GT(inked, 0) << c.what << ": the offset of the last line";
+    }
     // A new window on the edited bytes, scrolled and selected the same.
     DumpFixture fresh(f.Copy());
     ASSERT_TRUE(fresh.window->Lock());
