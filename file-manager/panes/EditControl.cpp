@@ -69,8 +69,8 @@ DirListItem* Row(DirView* list, int32 index) {
 
 }  // namespace
 
-// Row 0 is never renamed from the keyboard, also where it is no parent row
-// ("/", query results), as Shift-F6 without marks never reaches it.
+// The parent row is never renamed; where row 0 is an entry ("/", query
+// results) it is renamed like any other.
 void DirView::DoRename() {
   const int32 selected = CurrentSelection(0);
   if (selected >= _FirstEntryRow()) Edit(selected);

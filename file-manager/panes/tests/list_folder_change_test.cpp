@@ -441,7 +441,11 @@ TEST_F(FolderChangeTest, ARowOfAnotherFolderTakesNoCommand) {
       std::unique_ptr<BMessage> message(list->GetRefMsg(-1, B_SIMPLE_DATA));
       EXPECT_EQ(message, nullptr);
       EXPECT_EQ(list->path, outer);
+      // Nor is it renamed by name.
+      list->Rename("renamed", -1);
     });
+    struct stat st;
+    EXPECT_EQ(lstat((sub + "/twin").c_str(), &st), 0);
   }
   // Nor does Space size a folder of another folder.
   ASSERT_EQ(mkdir((sub + "/nest").c_str(), 0755), 0);

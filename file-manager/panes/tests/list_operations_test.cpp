@@ -1,15 +1,24 @@
 // The pane list's operation messages and commands: where copies, moves,
 // packs, downloads and drops go (the pointer's row only for real drops),
 // what is refused with which alert, the delete confirmation and its
-// operation, the text editor launched per file and the file F3 views.
+// operation, the text editor launched per file, the file F3 views and the
+// name of a new folder.
 #include "listwindow.h"
+
+#include "EditControl.h"
 
 #include <AppDefs.h>
 #include <FindDirectory.h>
 #include <Node.h>
 #include <NodeInfo.h>
 #include <Path.h>
+#include <ScrollView.h>
+#include <deadline.h>
 
+#include <dirent.h>
+#include <string.h>
+
+#include <algorithm>
 #include <utility>
 
 namespace listtest {
@@ -403,6 +412,192 @@ TEST_F(OperationsTest, F3GivesTheMarkedFilesTheirTypesAndViewsTheSelectedOne) {
   ASSERT_EQ(ScopedViewerRecorder::Opened().size(), 1u);
   EXPECT_EQ(ScopedViewerRecorder::Opened()[0].first, BRect(50, 50, 300, 500));
   EXPECT_EQ(ScopedViewerRecorder::Opened()[0].second, data + "/foo");
+}
+
+}  // namespace
+}  // namespace listtest
+
+namespace listtest {
+namespace {
+
+// A new folder takes "New Folder", or "New Folder " with the first free
+// number from 2 on, counting folders only; where a file holds the name the
+// folder cannot be made and the field opens on the file's row. The rename
+// field opens over the row's name, one at a time.
+TEST_F(OperationsTest, ANewFolderTakesTheFirstFreeNameAndOpensTheField) {
+  const struct {
+    std::vector<const char*> folders, files;
+    const char* made;  // null: none
+    const char* field;
+  } cases[] = {
+      {{}, {}, "New Folder", "New Folder"},
+      {{"New Folder", "New Folder 2"}, {}, "New Folder 3", "New Folder 3"},
+      {{"New Folder 2"}, {}, "New Folder", "New Folder"},
+      {{"New Folder"}, {"New Folder 2"}, nullptr, "New Folder 2"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string folder = data + "/case" + std::to_string(n++);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    for (const char* name : c.folders) ASSERT_EQ(mkdir((folder + "/" + name).c_str(), 0755), 0);
+    for (const char* name : c.files) WriteFile(folder + "/" + name, 1);
+    Locked([&] { list->SetPath(folder.c_str()); });
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    Locked([&] { list->DoNewFolder(); });
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    size_t entries = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (struct dirent* entry = readdir(dir))
+        entries += strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0;
+      closedir(dir);
+    }
+    EXPECT_EQ(entries, c.folders.size() + c.files.size() + (c.made != nullptr ? 1 : 0));
+    if (c.made != nullptr) {
+      struct stat st;
+      EXPECT_EQ(stat((folder + "/" + c.made).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+    }
+    Locked([&] {
+      ASSERT_NE(list->editControl, nullptr);
+      EXPECT_STREQ(list->editControl->Text(), c.field);
+      EXPECT_EQ(list->editControl->row, list->FindItem(c.field));
+      // One field (the last case's went) over the Name column of the row:
+      // 21 in from its left, 3 below its top, 2 short of the column's end
+      // and 4 above its bottom.
+      int fields = 0;
+      for (int32 i = 0; i < list->CountChildren(); i++)
+        fields += strcmp(list->ChildAt(i)->Name(), "renamecontainer") == 0;
+      EXPECT_EQ(fields, 1);
+      const BRect row = list->ItemFrame(list->FindItem(c.field));
+      const float width = (float)(int32)list->ColumnAt(1)->Width();
+      EXPECT_EQ(list->editContainer->Frame(),
+                BRect(row.left + 21, row.top + 3, row.left + width - 2, row.bottom - 4));
+    });
+  }
+  // The field keeps its text a pixel inside its frame and takes at most
+  // 1024 bytes; typing replaces the name, Escape renames nothing, and Enter
+  // renames the entry the field was opened on, though a folder arriving
+  // meanwhile moved its row.
+  Locked([&] {
+    EditControl* field = list->editControl;
+    const BRect frame = field->Frame();
+    EXPECT_EQ(field->TextRect(), BRect(1, 1, frame.Width() - 2, frame.Height() - 2));
+    field->SetText("");
+    const std::string many(1100, 'x');
+    field->Insert(many.c_str());
+    EXPECT_EQ(field->TextLength(), 1024);
+    // Closed, it leaves the new row selected.
+    list->RenameCancel();
+    EXPECT_EQ(list->CurrentSelection(0), list->FindItem("New Folder 2"));
+  });
+  test_kit::Focus(window);
+  const std::string last = data + "/case" + std::to_string(n - 1);
+  const struct {
+    const char* key;
+    uint32 raw;
+    const char* typed;
+    const char* arrives;  // a folder made while the field is open, sorted before
+    const char* named;
+  } keys[] = {{"\x1b", 0x01, "typed", nullptr, "New Folder"},
+              {"\n", 0x47, "moved", "A new", "moved"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.named);
+    Locked([&] {
+      const int32 row = list->FindItem("New Folder");
+      ASSERT_GE(row, 0);
+      list->Select(row);
+      list->Edit(row);
+    });
+    test_kit::TypeText(window, k.typed);
+    if (k.arrives != nullptr) {
+      ASSERT_EQ(mkdir((last + "/" + k.arrives).c_str(), 0755), 0);
+      ASSERT_TRUE(testsupport::waitUntil(
+          10, [&] { return Names().size() > 3; }, std::chrono::milliseconds(2)))
+          << "the new folder's row never came";
+    }
+    test_kit::TypeKey(window, k.raw, 0, k.key);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    Locked([&] {
+      EXPECT_EQ(list->editControl, nullptr);
+      EXPECT_TRUE(list->IsFocus()) << "the list takes the keys back";
+    });
+    struct stat st;
+    EXPECT_EQ(stat((last + "/" + k.named).c_str(), &st), 0);
+    if (k.arrives != nullptr) {
+      EXPECT_EQ(stat((last + "/" + k.arrives).c_str(), &st), 0) << "the row it pushed down";
+    }
+  }
+  // A name given for the selected row (the window's Rename command), and
+  // names that would leave the folder, replace an entry or rename the
+  // folder above, which change nothing; the same for a folder made by name.
+  const struct {
+    const char* row;
+    const char* name;
+    bool folder;  // made by name instead
+    const char* left;
+  } named[] = {{"moved", "named", false, "named"}, {"named", "New Folder 2", false, "named"},
+               {"named", "A new", false, "named"}, {"named", "../escaped", false, "named"},
+               {"..", "parent", false, "named"},   {nullptr, "../outside", true, "named"},
+               {nullptr, "made", true, "made"}};
+  for (const auto& c : named) {
+    SCOPED_TRACE(c.name);
+    Locked([&] {
+      if (c.folder) {
+        list->MkDir(c.name);
+        return;
+      }
+      list->Select(list->FindItem(c.row));
+      list->Rename(c.name, -1);
+    });
+    // The next row is found by the name the list shows.
+    ASSERT_TRUE(testsupport::waitUntil(
+        10,
+        [&] {
+          const auto shown = Names();
+          return std::find(shown.begin(), shown.end(), c.left) != shown.end();
+        },
+        std::chrono::milliseconds(2)))
+        << c.left << " never showed";
+    struct stat st;
+    EXPECT_EQ(stat((last + "/" + c.left).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+  }
+  struct stat st;
+  EXPECT_EQ(stat((last + "/New Folder 2").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  for (const std::string& gone : {data + "/escaped", data + "/parent", data + "/outside"})
+    EXPECT_NE(stat(gone.c_str(), &st), 0) << gone;
+  // Answers of a field already gone change nothing, not even the focus.
+  Locked([&] {
+    list->MakeFocus(false);
+    BMessage done(MSG_RENAME_DONE);
+    done.AddInt32("pos", 1);
+    list->MessageReceived(&done);
+    BMessage cancel(MSG_RENAME_CANCEL);
+    list->MessageReceived(&cancel);
+    EXPECT_EQ(list->editControl, nullptr);
+    EXPECT_FALSE(list->IsFocus());
+  });
+  // The first row of query results is renamed like any other.
+  Locked([&] {
+    BMessage results(MSG_QUERY_RESULTS);
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((data + "/bar").c_str(), &ref), B_OK);
+    results.AddRef("ref", &ref);
+    list->Clear();
+    list->Populate(&results);
+    ASSERT_EQ(list->mode, MODE_QUERY);
+    list->Select(0);
+    list->Edit(0);
+  });
+  test_kit::TypeText(window, "barred");
+  test_kit::TypeKey(window, 0x47, 0, "\n");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(stat((data + "/barred").c_str(), &st), 0);
+  // Query results take no folder.
+  Locked([&] { list->MkDir("querymade"); });
+  EXPECT_NE(stat((data + "/querymade").c_str(), &st), 0);
 }
 
 }  // namespace

@@ -176,6 +176,17 @@ TEST(CopySize, SumsEveryRegularFileBelowAndCountsDirectEntries) {
     EXPECT_EQ(one.CopySize(), c.size) << c.name;
     EXPECT_EQ(one.fileCount, c.count) << c.name;
   }
+  // Made from an entry it counts from 0 too; an entry gone since gives 0.
+  HalvrenEntry fromEntry(BEntry(top.c_str()));
+  fromEntry.CopySize();
+  EXPECT_EQ(fromEntry.fileCount, 5);
+  WriteFile(dir.file("gone"), 7);
+  entry_ref gone;
+  ASSERT_EQ(get_ref_for_path(dir.file("gone").c_str(), &gone), B_OK);
+  ASSERT_EQ(unlink(dir.file("gone").c_str()), 0);
+  HalvrenEntry goneEntry(&gone);
+  EXPECT_EQ(goneEntry.CopySize(), 0);
+  EXPECT_EQ(goneEntry.fileCount, 0);
 }
 
 // A subfolder swapped for a link to another folder at the moment the walk
