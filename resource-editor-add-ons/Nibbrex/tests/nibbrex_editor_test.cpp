@@ -389,6 +389,7 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
       {"Delete empties the last line", 33, 3, 3, kRawDelete, 0, nullptr},
       {"Delete takes the only byte", 1, 0, 0, kRawDelete, 0, nullptr},
       {"Delete takes two lines' worth", 64, 3, 40, kRawDelete, 0, nullptr},
+      {"Delete takes every byte of two lines", 17, 0, 17, kRawDelete, 0, nullptr},
       {"Backspace takes the only byte", 1, 1, 1, kRawBackspace, 0, nullptr},
       {"Delete leaves a full last line", 34, 3, 3, kRawDelete, 0, nullptr},
       {"Backspace shifts the lines below", 40, 20, 20, kRawBackspace, 0, nullptr},
