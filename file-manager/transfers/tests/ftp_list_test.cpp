@@ -30,6 +30,9 @@ TEST(FtpListLine, ColumnsSplitAtBlankRunsAndTheNameKeepsItsOwnBlanks) {
        "many"},
       {"-rw-r--r--   1 owner    group    5000000000 Dec 31 23:59 huge.iso", "-rw-r--r--",
        "5000000000", "Dec 31 23:59", "huge.iso"},
+      // The longest size taken: 18 digits.
+      {"-rw-r--r-- 1 o g 999999999999999999 Jan 01 12:00 vast", "-rw-r--r--", "999999999999999999",
+       "Jan 01 12:00", "vast"},
       {"-rw-r--r-- 1 o g 1 Jan 01 12:00 with  two blanks ", "-rw-r--r--", "1", "Jan 01 12:00",
        "with  two blanks "},
       {"lrwxrwxrwx 1 o g 11 Jan 01 12:00 link -> /etc/passwd", "lrwxrwxrwx", "11", "Jan 01 12:00",
@@ -37,6 +40,9 @@ TEST(FtpListLine, ColumnsSplitAtBlankRunsAndTheNameKeepsItsOwnBlanks) {
       // Blanks that begin a name are the name's: only one parts it from the date.
       {"-rw-r--r-- 1 o g 1 Jan 01 12:00   lead", "-rw-r--r--", "1", "Jan 01 12:00", "  lead"},
       {"-rw-r--r-- 1 owner 7 Feb 02  2020  lead", "-rw-r--r--", "7", "Feb 02  2020", " lead"},
+      // Owner and group given as numbers are still owner and group.
+      {"-rw-r--r-- 1 1000 1000 5 Jan 01 12:00 numeric", "-rw-r--r--", "5", "Jan 01 12:00",
+       "numeric"},
       // Servers that leave out the group column.
       {"-rw-r--r-- 1 owner 77 Feb 02 10:00 nogroup.txt", "-rw-r--r--", "77", "Feb 02 10:00",
        "nogroup.txt"},
@@ -69,10 +75,12 @@ TEST(FtpListLine, LinesWithoutEveryColumnOrWithAnUnsafeNameGiveNoRow) {
       "-rw-r--r-- 1 o g 1 Jan 01 12:00 c\rd",
       "-rw-r--r-- 1 o g 1 Jan 01 12:00 tab\there",
       "-rw-r--r-- 1 o g 1 Jan 01 12:00 bell\x07",
+      "-rw-r--r-- 1 o g 1 Jan 01 12:00 del\x7f",
       "lrwxrwxrwx 1 o g 1 Jan 01 12:00 a/b -> x",
       "lrwxrwxrwx 1 o g 1 Jan 01 12:00 .. -> x",
       " -rw-r--r-- 1 o g 1 Jan 01 12:00 indented",
       "-rw-r--r-- 1 o g size Jan 01 12:00 not-a-number",
+      "-rw-r--r-- 1 o g -1 Jan 01 12:00 negative",
       "-rw-r--r-- 1 o g 1234567890123456789 Jan 01 12:00 beyond-int64",
       "12-25-20  10:30AM       <DIR>          dosdir",
       "12-25-20  10:31AM                 1234 dosfile.txt",
@@ -137,7 +145,9 @@ TEST(FtpListing, RowsTakenInPiecesStartAnewAfterTakingOrDiscarding) {
   // A first line beginning with "total" is passed over even when it has
   // the columns of a row; a later one would be a row.
   const std::string listing =
-      "total 1 o g 1 Jan 01 12:00 t\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n";
+      "total 1 o g 1 Jan 01 12:00 t\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n"
+      "total 1 o g 1 Jan 01 12:00 later\r\n";
+  const std::vector<std::string> names = {"a", "later"};
   FtpListRows rows(kColor, kColor, kColor, kColor);
   ASSERT_TRUE(rows.Write(listing.data(), listing.size()));
   ASSERT_TRUE(rows.Write("-rw-r--r-- 1 o g 1 Jan 01 12:00 broken", 38));
@@ -145,9 +155,9 @@ TEST(FtpListing, RowsTakenInPiecesStartAnewAfterTakingOrDiscarding) {
   EXPECT_EQ(Names(rows.TakeRows()), std::vector<std::string>{});
   // A new listing: its total line is passed over again.
   ASSERT_TRUE(rows.Write(listing.data(), listing.size()));
-  EXPECT_EQ(Names(rows.TakeRows()), std::vector<std::string>{"a"});
+  EXPECT_EQ(Names(rows.TakeRows()), names);
   ASSERT_TRUE(rows.Write(listing.data(), listing.size()));
-  EXPECT_EQ(Names(rows.TakeRows()), std::vector<std::string>{"a"});
+  EXPECT_EQ(Names(rows.TakeRows()), names);
 }
 
 TEST(FtpListing, ANulByteSpoilsOnlyItsOwnLine) {
@@ -155,6 +165,7 @@ TEST(FtpListing, ANulByteSpoilsOnlyItsOwnLine) {
   const std::string listing =
       "total 3\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 a\r\n"
       "-rw-r--r-- 1 o g 1 Jan 01 12:00 b\0c\r\n"
+      "-rw-r--r-- 1 o g 1 Ja\0n 01 12:00 dated\r\n"
       "\0\r\n-rw-r--r-- 1 o g 1 Jan 01 12:00 after\r\n"s;
   EXPECT_EQ(Names(listing), (std::vector<std::string>{"a", "after"}));
 }
@@ -169,6 +180,26 @@ TEST(FtpListLine, ALinkRowKeepsItsTargetApartFromItsName) {
   ASSERT_TRUE(ParseListLine(plain, strlen(plain), &fields));
   EXPECT_EQ(fields.name, "not -> a link");
   EXPECT_EQ(fields.linkTarget, "");
+  const char bare[] = "lrwxrwxrwx 1 o g 9 Jan 01 12:00 no arrow";
+  ASSERT_TRUE(ParseListLine(bare, strlen(bare), &fields));
+  EXPECT_EQ(fields.name, "no arrow");
+  EXPECT_EQ(fields.linkTarget, "");
+}
+
+TEST(FtpListing, AListingIsTakenUpToTheMemoryLimitAndRefusedPastIt) {
+  // Lines of 1023 blanks-free bytes give no row and keep nothing waiting.
+  std::string piece;
+  while (piece.size() < 1024 * 1024) piece += std::string(1023, 'x') + "\n";
+  ASSERT_EQ(kFtpMemoryLimit % piece.size(), 0u);
+  FtpListRows rows(kColor, kColor, kColor, kColor);
+  // The count starts anew with each listing.
+  for (int listing = 0; listing < 2; listing++) {
+    for (size_t taken = 0; taken < kFtpMemoryLimit; taken += piece.size())
+      ASSERT_TRUE(rows.Write(piece.data(), piece.size()))
+          << "listing " << listing << " refused after " << taken << " bytes";
+    EXPECT_FALSE(rows.Write("\n", 1));
+    rows.Discard();
+  }
 }
 
 TEST(FtpListing, RowsTakeTheirKindSizeAndWholeNameFromTheLine) {
