@@ -25,8 +25,8 @@
 
 namespace {
 
-const uint32 kRawLeft = 0x61, kRawRight = 0x63, kRawDown = 0x62, kRawBackspace = 0x1e,
-             kRawDelete = 0x34;
+const uint32 kRawLeft = 0x61, kRawRight = 0x63, kRawDown = 0x62, kRawUp = 0x57,
+             kRawBackspace = 0x1e, kRawDelete = 0x34;
 const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 
 TEST(HexDumpView, TwoHexDigitsMakeOneByte) {
@@ -55,15 +55,21 @@ TEST(HexDumpView, BackspaceAtTheStartAndDeleteAtTheEndDeleteNothing) {
     uint32 at;
     uint32 key;
     std::string after;
+    uint32 selectedTo = 0;
   };
   const Case cases[] = {
-      {"abc", 0, kRawBackspace, "abc"}, {"abc", 3, kRawDelete, "abc"},
-      {"", 0, kRawBackspace, ""},       {"", 0, kRawDelete, ""},
-      {"abc", 1, kRawBackspace, "bc"},  {"abc", 1, kRawDelete, "ac"},
+      {"abc", 0, kRawBackspace, "abc"},
+      {"abc", 3, kRawDelete, "abc"},
+      {"", 0, kRawBackspace, ""},
+      {"", 0, kRawDelete, ""},
+      {"abc", 1, kRawBackspace, "bc"},
+      {"abc", 1, kRawDelete, "ac"},
+      {"abcdef", 2, kRawBackspace, "abef", 4},
+      {"abcdef", 2, kRawDelete, "abef", 4},
   };
   for (const Case& c : cases) {
     DumpFixture f(c.data);
-    f.Select(c.at, c.at);
+    f.Select(c.at, std::max(c.at, c.selectedTo));
     test_kit::TypeKey(f.window, c.key);
     EXPECT_EQ(c.after, f.Item()) << c.data << " at " << c.at;
     EXPECT_EQ(c.after, f.Copy());
@@ -110,6 +116,22 @@ TEST(HexDumpView, SelectionKeysAndDrags) {
   }
   test_kit::TypeKey(f.window, kRawLeft);
   EXPECT_EQ("4..4", f.Selection());
+  // Plain arrows move the cursor, held within the data, or collapse a
+  // selection at the end they point to.
+  const struct {
+    uint32 start, end, key;
+    const char* wanted;
+  } moves[] = {
+      {5, 5, kRawLeft, "4..4"},     {5, 5, kRawRight, "6..6"},    {17, 17, kRawUp, "1..1"},
+      {16, 16, kRawUp, "0..0"},     {15, 15, kRawUp, "0..0"},     {23, 23, kRawDown, "39..39"},
+      {24, 24, kRawDown, "40..40"}, {25, 25, kRawDown, "40..40"}, {3, 8, kRawLeft, "3..3"},
+      {3, 8, kRawRight, "8..8"},
+  };
+  for (const auto& m : moves) {
+    f.Select(m.start, m.end);
+    test_kit::TypeKey(f.window, m.key);
+    EXPECT_EQ(m.wanted, f.Selection()) << m.start << ".." << m.end << " key " << m.key;
+  }
   // Drag from 10 to 20 and back to 10.
   test_kit::MouseDown(f.window, f.At(10, true));
   test_kit::MouseMove(f.window, f.At(20, true));
