@@ -751,6 +751,17 @@ TEST(FtpReplyReader, JoinsLinesAndHandsOutEachReplyOnce) {
        "230-a\r\n230-b still\r\n230 c\r\n"},
       {"211-a\r\n 211 indented\r\n211 end\r\n", {211, 0}, "211-a\r\n 211 indented\r\n211 end\r\n"},
       {"221 no line end", {221, 0}, "221 no line end"},
+      // The text keeps 1023 bytes: a first line is cut to them, a later one
+      // is left out unless it fits whole.
+      {"220 " + std::string(1500, 'x') + "\r\n", {220, 0}, "220 " + std::string(1019, 'x')},
+      {"230-" + std::string(494, 'a') + "\r\n230-" + std::string(517, 'b') + "\r\n230 e\r\n",
+       {230, 0},
+       "230-" + std::string(494, 'a') + "\r\n230-" + std::string(517, 'b') + "\r\n"},
+      {"230-" + std::string(494, 'a') + "\r\n230-" + std::string(518, 'b') + "\r\n230 e\r\n",
+       {230, 0},
+       "230-" + std::string(494, 'a') + "\r\n230 e\r\n"},
+      // Cut off inside a reply: no code, though its lines are kept and logged.
+      {"230-a\r\n230-b\r\n", {0, 0}, "230-a\r\n230-b\r\n"},
       {"hello\r\n", {0, 0}, "hello\r\n"},
       {"", {0}, ""},
       {"230-" + std::string(70000, 'y') + "\r\n230 end\r\n", {0}, ""},
@@ -771,6 +782,9 @@ TEST(FtpReplyReader, JoinsLinesAndHandsOutEachReplyOnce) {
       codes.push_back(client.FTPReadString());
       if (i == 0) {
         EXPECT_EQ(client.GetReply(), c.firstText);
+        if (!c.firstText.empty()) {
+          EXPECT_TRUE(log.Mentions(c.firstText));
+        }
       }
     }
     EXPECT_EQ(codes, c.codes);
