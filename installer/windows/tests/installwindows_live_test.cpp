@@ -275,6 +275,15 @@ class InstallerLive : public ::testing::Test {
     app = new VantreelApp(&ref);
     runner.emplace("the application's Run", [this] { app->Run(); });
   }
+  // Starts the application and agrees to the licence with Return: the
+  // install window, or null when either window did not show in time.
+  BWindow* StartAndAgree() {
+    Start();
+    BWindow* licence = test_kit::FindWindow("license", kWindowWait);
+    if (licence == nullptr || !waitFor([&] { return test_kit::IsShown(licence); })) return nullptr;
+    test_kit::TypeKey(licence, kRawEnter, 0, "\n");
+    return test_kit::FindWindow("Demo", kWindowWait);
+  }
   void Finish() {
     ASSERT_TRUE(runner->joinWithin(30))
         << "the application's Run had not ended 30 s after it was asked to quit";
@@ -308,13 +317,7 @@ TEST_F(InstallerLive, DisagreeingQuitsWithoutAnInstallWindow) {
 
 TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
   test_kit::ScopedRecording recording;
-  Start();
-  BWindow* licence = test_kit::FindWindow("license", kWindowWait);
-  ASSERT_NE(nullptr, licence);
-  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(licence); }));
-  test_kit::TypeKey(licence, kRawEnter, 0, "\n");
-
-  BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
+  BWindow* window = StartAndAgree();
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(
       waitFor([&] { return test_kit::IsShown(window) && !viewText(window, "spacefree").empty(); }));
@@ -445,6 +448,18 @@ std::string markedVolume(BWindow* window) {
   return label;
 }
 
+// The label and the device of the volume menu's first item.
+int32 firstVolumeItem(BWindow* window, std::string* label) {
+  int32 device = -1;
+  if (window->Lock()) {
+    BMenuItem* first = dynamic_cast<BMenuField*>(window->FindView("Volume"))->Menu()->ItemAt(0);
+    *label = first->Label();
+    first->Message()->FindInt32("volume_id", &device);
+    window->Unlock();
+  }
+  return device;
+}
+
 // Whether the volume field's box item shows the marked volume: its label
 // and its icon.
 bool boxShowsMarkedVolume(BWindow* window) {
@@ -516,12 +531,7 @@ TEST_F(InstallerLive, UnmountingTheChosenVolumeMarksTheFirst) {
   view.SendMessage(&again);
   // The menu's first volume too.
   std::string firstName;
-  int32 firstDevice = -1;
-  ASSERT_TRUE(window->Lock());
-  BMenuItem* firstItem = dynamic_cast<BMenuField*>(window->FindView("Volume"))->Menu()->ItemAt(0);
-  firstName = firstItem->Label();
-  firstItem->Message()->FindInt32("volume_id", &firstDevice);
-  window->Unlock();
+  const int32 firstDevice = firstVolumeItem(window, &firstName);
   again.ReplaceInt32("new device", firstDevice);
   view.SendMessage(&again);
   platform::FakeVolume passing = spare, other = spare;
@@ -627,12 +637,7 @@ TEST_F(InstallerLive, OtherTakesAFolderOnAListedVolumeOnly) {
   ASSERT_GE(spareDevice, 0);
   ASSERT_GE(passingDevice, 0);
   test_kit::ScopedRecording recording;
-  Start();
-  BWindow* licence = test_kit::FindWindow("license", kWindowWait);
-  ASSERT_NE(nullptr, licence);
-  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(licence); }));
-  test_kit::TypeKey(licence, kRawEnter, 0, "\n");
-  BWindow* window = test_kit::FindWindow("Demo", kWindowWait);
+  BWindow* window = StartAndAgree();
   ASSERT_NE(nullptr, window);
   ASSERT_TRUE(waitFor([&] { return !viewText(window, "spacefree").empty(); }));
   EXPECT_EQ("apps", folderLabel(window));
@@ -680,14 +685,8 @@ TEST_F(InstallerLive, OtherTakesAFolderOnAListedVolumeOnly) {
   EXPECT_EQ("Sandbox", markedVolume(window));
 
   // A folder on the menu's first volume is found as well.
-  std::string firstName, firstRoot;
-  int32 firstDevice = -1;
-  ASSERT_TRUE(window->Lock());
-  BMenuItem* firstItem = dynamic_cast<BMenuField*>(window->FindView("Volume"))->Menu()->ItemAt(0);
-  firstName = firstItem->Label();
-  firstItem->Message()->FindInt32("volume_id", &firstDevice);
-  window->Unlock();
-  BVolume firstVolume(firstDevice);
+  std::string firstName;
+  BVolume firstVolume(firstVolumeItem(window, &firstName));
   BDirectory firstDirectory;
   BEntry firstEntry;
   BPath firstPath;
