@@ -1,5 +1,5 @@
 // Meshes for the object, material and chunk tests: any mesh from positions
-// and corner lists, a unit cube with outward faces, and chunk bytes taken
+// and corner lists, a stack of faces along z, a unit cube with outward faces, and chunk bytes taken
 // from and given to streams.
 #pragma once
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "3d.h"
@@ -30,6 +31,21 @@ inline obj3dDef *meshOf(const std::vector<vector3d> &points, const std::vector<s
   }
   initObj3d(o);
   return o;
+}
+
+// One face of the outline's corners (x, y) at each depth z, in order: a
+// stack of faces one behind the other along z.
+inline obj3dDef *stackOf(const std::vector<std::pair<float, float>> &outline, const std::vector<float> &zs) {
+  std::vector<vector3d> points;
+  std::vector<std::vector<int>> faces;
+  for (float z : zs) {
+    faces.emplace_back();
+    for (const auto &corner : outline) {
+      faces.back().push_back((int)points.size());
+      points.push_back({corner.first, corner.second, z});
+    }
+  }
+  return meshOf(points, faces);
 }
 
 // The unit cube [0,1]^3: vertex i has x = bit 0, y = bit 1, z = bit 2;

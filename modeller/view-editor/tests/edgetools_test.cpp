@@ -109,14 +109,7 @@ TEST_F(EdgeTools, APressTakesTheNearestEdgeInFrontOfTheEyeWithinItsBox) {
   };
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
-    std::vector<vector3d> points;
-    std::vector<std::vector<int>> faces;
-    for (float z : c.z) {
-      int n = (int)points.size();
-      points.insert(points.end(), {{-10, 0, z}, {10, 0, z}, {0, 30, z}});
-      faces.push_back({n, n + 1, n + 2});
-    }
-    editObj3dDef *obj = addObject(meshOf(points, faces), "Triangles");
+    editObj3dDef *obj = addObject(stackOf({{-10, 0}, {10, 0}, {0, 30}}, c.z), "Triangles");
     if (c.hidden >= 0) obj->mesh.faces[c.hidden].hidden = 1;
     select(obj, selKindEdge, {-1});
     setAction(actionEdgeSelect, selKindEdge);
@@ -183,14 +176,7 @@ TEST_F(EdgeTools, AVertexGoesOnTheNearestEdgeInFrontWithinTenSquarePixels) {
   };
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
-    std::vector<vector3d> points;
-    std::vector<std::vector<int>> faces;
-    for (float z : c.z) {
-      int n = (int)points.size();
-      points.insert(points.end(), {{-10, 0, z}, {10, 0, z}, {10, 30, z}, {-10, 30, z}});
-      faces.push_back({n, n + 1, n + 2, n + 3});
-    }
-    editObj3dDef *obj = addObject(meshOf(points, faces), "Quads");
+    editObj3dDef *obj = addObject(stackOf({{-10, 0}, {10, 0}, {10, 30}, {-10, 30}}, c.z), "Quads");
     for (int f = 0; f < obj->mesh.nbFaces; f++) obj->mesh.faces[f].visible = f != c.back;
     int count = obj->mesh.nbPoints, first = -1;
     for (int e = 0; e < obj->mesh.nbSegments && first < 0; e++)

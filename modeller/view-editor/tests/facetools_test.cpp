@@ -107,14 +107,7 @@ TEST_F(FaceTools, APressTakesTheNearestFaceUnderThePointerAndTheLowerIndexAtEqua
                      {triangle, 263, 210, 0}, {triangle, 278, 222, -1}};
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
-    std::vector<vector3d> points;
-    std::vector<std::vector<int>> faces;
-    for (float z : c.z) {
-      int n = (int)points.size();
-      points.insert(points.end(), {{-10, -10, z}, {10, -10, z}, {10, 10, z}, {-10, 10, z}});
-      faces.push_back({n, n + 1, n + 2, n + 3});
-    }
-    editObj3dDef *obj = addObject(meshOf(points, faces), "Squares");
+    editObj3dDef *obj = addObject(stackOf({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, c.z), "Squares");
     selectFaces(obj, {0});
     ((selected3dDef *)edit3d.selection->element)->face = nullptr;  // on no face yet
     draw_->isoView = c.iso;
