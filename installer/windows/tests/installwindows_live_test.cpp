@@ -762,6 +762,12 @@ TEST_F(InstallerLive, WithoutFolderChoiceTheFieldHidesAndTheVolumeRootIsUsed) {
   ASSERT_TRUE(waitFor([&] { return !viewText(window, "spacefree").empty(); }));
   ASSERT_TRUE(window->Lock());
   EXPECT_TRUE(window->FindView("Folder")->IsHidden());
+  // Without a package help text the description takes the whole width and
+  // no help button stands beside it.
+  BView* view = window->FindView("installview");
+  EXPECT_EQ(BRect(8, 2, 472, 102), view->ChildAt(0)->Frame());
+  for (int32 i = 0; i < view->CountChildren(); i++)
+    EXPECT_STRNE("helpbutton", view->ChildAt(i)->Name());
   EXPECT_STREQ(".", static_cast<InstallWindow*>(window)->FolderName());
   window->Unlock();
   picture(window, "installer-window-no-folder.png");
