@@ -113,20 +113,25 @@ static void writeTool(FILE *file, const toolGrpItemDef *tool, int i, pictureCoun
   fputs("          </TD>\n        </TR>\n", file);
 }
 
+/* The document is kept whole: what it holds and the new section go to a
+   new file that replaces it only once written, so a failure half way leaves
+   it as it was. A link or anything but a regular file at the name is
+   refused. The new file, holding the document so far, or NULL. */
+static FILE *openToAppend(safeFileDef *save, const char *path) {
+  std::string before;
+  const status_t read = read_regular_file(path, kMaxDocumentBytes + 1, &before, O_NOFOLLOW);
+  if ((read != B_OK && read != B_ENTRY_NOT_FOUND) || before.size() > kMaxDocumentBytes) return NULL;
+  FILE *file = safeFileOpen(save, path, "w");
+  if (file) safeFileWrite(save, before.data(), before.size());
+  return file;
+}
+
 int modelerBuildDoc(const char *path, const char *title, const char *prefix) {
   const toolGrpDef *tools = modelerToolboxes.tools, *funcs = modelerToolboxes.funcs;
   if (!path || !tools || !funcs) return 0;
-  /* The document is kept whole: what it holds and the new section go to a
-     new file that replaces it only once written, so a failure half way
-     leaves it as it was. A link or anything but a regular file at the name
-     is refused. */
-  std::string before;
-  const status_t read = read_regular_file(path, kMaxDocumentBytes + 1, &before, O_NOFOLLOW);
-  if ((read != B_OK && read != B_ENTRY_NOT_FOUND) || before.size() > kMaxDocumentBytes) return 0;
   safeFileDef save;
-  FILE *file = safeFileOpen(&save, path, "w");
+  FILE *file = openToAppend(&save, path);
   if (!file) return 0;
-  safeFileWrite(&save, before.data(), before.size());
   pictureCounterDef counter = {prefix ? prefix : "", 0};
   writeTab(file, tools, title, &counter);
   fputs("<TABLE>\n  <TR>\n    <TD VALIGN=TOP>\n", file);
@@ -166,9 +171,6 @@ static void writeItems(std::string *out, const menuItemDef *items, int count) {
 
 int modelerBuildMenuDoc(const char *path, const menuBarDef *bar) {
   if (!path || !bar) return 0;
-  std::string before;
-  const status_t read = read_regular_file(path, kMaxDocumentBytes + 1, &before, O_NOFOLLOW);
-  if ((read != B_OK && read != B_ENTRY_NOT_FOUND) || before.size() > kMaxDocumentBytes) return 0;
   std::string text = "<H1><A NAME=\"menu\">Menus</A></H1>\n";
   for (const listDef *node = bar->menus; node; node = node->next) {
     const menuDef *menu = (const menuDef *)node->element;
@@ -177,8 +179,7 @@ int modelerBuildMenuDoc(const char *path, const menuBarDef *bar) {
     writeItems(&text, menu->items, menu->nbItems);
   }
   safeFileDef save;
-  if (!safeFileOpen(&save, path, "w")) return 0;
-  safeFileWrite(&save, before.data(), before.size());
+  if (!openToAppend(&save, path)) return 0;
   safeFileWrite(&save, text.data(), text.size());
   return safeFileClose(&save);
 }
