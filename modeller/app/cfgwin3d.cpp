@@ -210,7 +210,10 @@ static int colorPressed(grObjDef *object) {
 
 static int saveWindowSize(grObjDef *) {
   setDrawWindow(cfgMainWindow);
-  int width = getMaxX() + 1, height = getMaxY() + 1;
+  /* the size the window is opened with: opening adds a pixel on each side
+     (its last column is width + 1), so a saved size opens the same window
+     again rather than one two pixels larger at each start */
+  int width = getMaxX() - 1, height = getMaxY() - 1;
   setDrawWindow(cfgWindow.id);
   setSettingInt("startWindowWidth", width);
   setSettingInt("startWindowHeight", height);
@@ -420,7 +423,8 @@ void modelerCfgWinOpen(grUserDef *views, int nbViews, int windowId) {
   for (int i = 0; i < NB_PAGES; i++) tabObjRemoveAll(&pages, i);
   changeActionCallback();
   setDrawWindow(windowId);
-  int width = getMaxX() + 1, height = getMaxY() + 1;
+  /* the size a resize of the window reports, as the layout commands use */
+  int width = getMaxX(), height = getMaxY();
   /* the icon size may have moved everything: lay the window out again and
      draw all of it, or it stays blank until a click or a resize */
   win3dResize(width, height);

@@ -282,7 +282,9 @@ static int setLayout(int nbViews, int layout) {
   }
   if (win3d.window.isOpen) {
     setDrawWindow(win3d.window.id);
-    win3dResize(getMaxX() + 1, getMaxY() + 1);
+    /* the size a resize of the window reports, so that the layout is the
+       same whether the user resized the window or chose a layout */
+    win3dResize(getMaxX(), getMaxY());
     mainRedraw(win3d.window.id, 1);
     setFocus(&win3d.window, &win3d.views[0]);
   }

@@ -604,11 +604,12 @@ void win3dResizeFn(int width, int height) { win3dResize(width, height); }
 void win3dResizerDrag(resizerDef *resizer) {
   (void)resizer;
   setDrawWindow(win3d.window.id);
+  /* laid out for the size a resize of the window reports */
   int maxX = getMaxX(), maxY = getMaxY();
-  int R = maxX + 1 + win3d.resizer1.position - 155;
+  int R = maxX + win3d.resizer1.position - 155;
   setColor(grLightGrey);
   putRectangle(R - 5, 0, maxX, maxY);
-  win3dResize(maxX + 1, maxY + 1);
+  win3dResize(maxX, maxY);
   objDraw(&win3d.resizer1);
   objDraw(&win3d.infoFrame);
   objDraw(&win3d.params);

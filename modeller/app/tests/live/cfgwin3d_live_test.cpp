@@ -123,7 +123,9 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
   retype(config, 170, 90, 80, "0");
   livetest::savePicture(config, "config_general.png");
   click(config, tab(1));
-  click(config, onPage(70, 50));  // "Save window size": 800 x 600 into the table
+  // "Save window size": 798 x 598 into the table, the size that opens a
+  // window of 800 x 600 pixels again (opening adds a pixel on each side)
+  click(config, onPage(70, 50));
   retype(config, 150, 35, 80, "-0.5");
   retype(config, 10, 112, 70, "1");
   livetest::savePicture(config, "config_start.png");
@@ -181,7 +183,7 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
             "changed startXGridStep\n"
             "changed unselectedColor\n");
   for (const char *line : {"startIconSize s= 32\n", "startSplineRes s= 3\n", "selBoxSize s= 1\n",
-                           "startXGridStep s= 0.5\n", "startWindowWidth s= 800\n", "startWindowHeight s= 600\n",
+                           "startXGridStep s= 0.5\n", "startWindowWidth s= 798\n", "startWindowHeight s= 598\n",
                            "unselectedColor s= 0x333366\n", "povCommand s= povray +I\\\"%s\\\"\n"})
     EXPECT_NE(settings.find(line), std::string::npos) << line;
 }

@@ -8,16 +8,20 @@
 // About ... opens and closes; File > Quit ends the program; "modeler.log"
 // holds the run from its start line to its end line and the allocator's
 // report lists no block. A picture per stage is left beside the test
-// program. Narrowing the right-hand column leaves no trace of it.
+// program. Narrowing the right-hand column leaves no trace of it; after a
+// resize, a layout chosen, the handle dragged or the configuration closed
+// keep what the resize laid out.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "3deddraw.h"
 #include "edit3d.h"
@@ -219,6 +223,59 @@ TEST(MainApp, NarrowingTheRightColumnLeavesBackgroundWhereItStood) {
   int gap = win3d.resizer1.x - 4;  // past the views' edge, to the handle's right edge
   EXPECT_EQ(livetest::countIn(livetest::shown(w), gap, top, gap + 8, bottom, background), 9 * (bottom - top + 1));
   savePicture(w, "mainapp_narrowed_column.png");
+  guard.done = true;
+  programtest::quit(w);
+  EXPECT_EQ(run.program.get(), 0);
+}
+
+// After the user resizes the window, choosing the layout it already has,
+// dragging the column's handle away and back, or closing the configuration
+// window lays everything out as the resize did: each path takes the size a
+// resize reports, so nothing shifts by a pixel from one to the other.
+TEST(MainApp, ALayoutChosenTheHandleDraggedOrTheConfigurationClosedKeepWhatAResizeLaidOut) {
+  programtest::ProgramRun run(programtest::shippedSettings());
+  BWindow *w = run.window;
+  ASSERT_NE(w, nullptr);
+  programtest::QuitOnFailure guard{w};
+  // The handle drags within its range only, which ends short of where it
+  // starts: it is moved off its start first so that it can come back.
+  auto dragHandle = [&](int by) {
+    int x = win3d.resizer1.x + 2, y = win3d.resizer1.y + 40;
+    test_kit::MouseMove(w, pt(x, y));
+    test_kit::MouseDown(w, pt(x, y));
+    for (int step = 1; step <= 4; step++) test_kit::MouseMove(w, pt(x + by * step / 4, y));
+    test_kit::MouseUp(w, pt(x + by, y));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  };
+  dragHandle(-40);
+  test_kit::Resize(w, 839, 619);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const grObjDef *objects[] = {&win3d.views[0],  &win3d.views[3], &win3d.stateBar, &win3d.resizer1,
+                               &win3d.infoFrame, &win3d.objList,  &win3d.params,   &win3d.menuBar};
+  auto places = [&] {
+    std::vector<std::array<int, 4>> out;
+    for (const grObjDef *o : objects) out.push_back({o->x, o->y, o->width, o->height});
+    return out;
+  };
+  const auto resized = places();
+  ASSERT_EQ(win3d.stateBar.width, 839 - 1) << "the resize was not laid out";
+
+  chooseMenu(w, &win3d.viewsMenu, 5);  // "4 views", the layout shown
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(places(), resized) << "after Views > 4 views";
+
+  dragHandle(-32);
+  dragHandle(32);
+  ASSERT_EQ(win3d.resizer1.position, -40);
+  EXPECT_EQ(places(), resized) << "after the handle went away and back";
+
+  chooseMenu(w, &win3d.optionsMenu, 2);  // Options > Configuration
+  BWindow *config = livetest::dialog("Config.");
+  ASSERT_NE(config, nullptr);
+  programtest::click(config, pt(125, 290));  // Cancel
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(places(), resized) << "after the configuration window closed";
+
   guard.done = true;
   programtest::quit(w);
   EXPECT_EQ(run.program.get(), 0);
