@@ -183,13 +183,17 @@ int txtGen3dRefreshCallback(grObjDef *) {
   return 1;
 }
 
-int txtGen3dDensityCallback(grObjDef *) {
-  const char *answer =
-      askString("Procedural Textures", "Enter the density you want to assign to each procedural textures:", "10");
+int modeler3dSetProceduralDensity(const char *answer) {
   float density = answer ? (float)atof(answer) : 0;
-  if (!(density >= 1)) return 1;
+  if (!(density >= 1)) return 0;
   for (listDef *n = edit3d.materials; n; n = n->next)
     if (modelerMaterialDef *part = proceduralPart((rawMaterialDef *)n->element)) part->density = density;
+  return 1;
+}
+
+int txtGen3dDensityCallback(grObjDef *) {
+  modeler3dSetProceduralDensity(
+      askString("Procedural Textures", "Enter the density you want to assign to each procedural textures:", "10"));
   return 1;
 }
 

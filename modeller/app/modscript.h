@@ -41,6 +41,10 @@ int modeler3dAllDocCallback(grObjDef *caller);
    (nothing is regenerated). Both return 1. */
 int txtGen3dRefreshCallback(grObjDef *caller);
 int txtGen3dDensityCallback(grObjDef *caller);
+/* The density dialog's answer applied: a number of 1 or more becomes the
+   density of every material's generator (1 returned); anything else
+   changes nothing (0). */
+int modeler3dSetProceduralDensity(const char *answer);
 /* The tab of a running tool script: a copy of image, else of the built-in
    "i_object" (kind 2) or "i_modifier", at the tabs' image size; the tip,
    and the tab and toolbox drawn again. */

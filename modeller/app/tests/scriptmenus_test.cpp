@@ -2,7 +2,8 @@
 // exports (labelled by its string resource, else its path), a reload of
 // the same kind taking over the entry, a reload that changes the kind
 // moving the entry to the other menu, and the release at exit emptying
-// the menus of script entries; the icon command without a settings file.
+// the menus of script entries; the density given to every procedural
+// texture; the icon command without a settings file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "edit3d.h"
 #include "modicons.h"
 #include "modscript.h"
+#include "texelem.h"
 #include "tempdir.h"
 #include "win3d.h"
 
@@ -108,6 +110,43 @@ TEST(ScriptToolTab, ShowsTheScriptsIconElseTheBuiltInPictureOfItsKind) {
   freeRaster(own);
   modelerScriptsStop();  // frees the tab's copy
   win3d.toolBox = saved;
+}
+
+// The density answer: a number of 1 or more becomes the density of every
+// generator, anything else changes none; materials without a generator keep
+// theirs.
+TEST(ProceduralDensity, AnAnswerOfOneOrMoreBecomesEveryGeneratorsDensity) {
+  int fakeGenerator = 0;  // never read: only its presence counts
+  modelerMaterialDef *first = newModelerMaterial(), *second = newModelerMaterial(), *plain = newModelerMaterial();
+  first->textureGen = second->textureGen = (struct textureGenDispDef *)&fakeGenerator;
+  rawMaterialDef *materials[3];
+  listDef *saved = edit3d.materials;
+  edit3d.materials = nullptr;
+  modelerMaterialDef *parts[3] = {first, plain, second};
+  for (int i = 0; i < 3; i++) {
+    materials[i] = rawMaterialDup(&defaultMat);
+    materials[i]->modelerMaterial = parts[i];
+    addElem(&edit3d.materials, materials[i]);
+  }
+  const struct {
+    const char *answer;
+    int applied;
+    float density;  // of both generators after the answer
+  } cases[] = {{"20", 1, 20},      {"0.5", 0, 20},    {"1", 1, 1},        {"0.999", 0, 1},     {"1.001", 1, 1.001f},
+               {"abc", 0, 1.001f}, {"-5", 0, 1.001f}, {"nan", 0, 1.001f}, {nullptr, 0, 1.001f}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "no answer");
+    EXPECT_EQ(modeler3dSetProceduralDensity(c.answer), c.applied);
+    EXPECT_FLOAT_EQ(first->density, c.density);
+    EXPECT_FLOAT_EQ(second->density, c.density);
+    EXPECT_FLOAT_EQ(plain->density, 10) << "a material without a generator";
+  }
+  freeList(&edit3d.materials);
+  edit3d.materials = saved;
+  for (rawMaterialDef *m : materials) {
+    ((modelerMaterialDef *)m->modelerMaterial)->textureGen = nullptr;
+    freeExtendedMaterial(m);
+  }
 }
 
 TEST(IconCommand, WithoutASettingsFileSaysSoAndPicksNothing) {
