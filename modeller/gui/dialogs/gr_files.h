@@ -28,7 +28,8 @@ typedef int (*filePreviewFunc)(const char *name, rasterDef *raster);
 /* Window "Load..." (save 0) or "Save..." (otherwise), 350 x 340, with a
    filter field starting at filter. Returns the current folder, "/" and the
    chosen name (a typed absolute path as it is), or an empty text for
-   Cancel, an empty name, or a path that would not fit GR_FILES_PATH_SIZE. */
+   Cancel, an empty name, a current folder that no longer exists, or a path
+   that would not fit GR_FILES_PATH_SIZE. */
 char *selectFileFiltered(const char *filter, int save);
 /* The same, 500 x 340, with a 100 x 100 preview that preview (when not
    null) paints for the name in the field. */
