@@ -438,15 +438,17 @@ static obj3dDef *planeCut(const obj3dDef *object, const plane3dDef *plane, const
       if (!listed || listed[s] == (pass == 0))
         cutEdge(&cut, object->segments[s].p1, object->segments[s].p2, !listed || pass == 0);
   /* Face edges the edge list lacks (a stale list) are edges all the same.
-     Only a side that would need an entry or a new index is looked at. */
+     Only a side that would need an entry or a new index is looked at: a
+     side from front to back is read by the face walk, whether it is cut or
+     (in a restricted cut) kept whole. */
   for (int f = 0; f < object->nbFaces; f++) {
     const face3dDef *face = &object->faces[f];
     for (int k = 0; k < face->nbPoints; k++) {
       int a = face->points[k], b = face->points[(k + 1) % face->nbPoints];
       if (a < 0 || b < 0 || a >= nV || b >= nV) continue;
-      int missing = listed ? cut.newIndex[a] < 0 || cut.newIndex[b] < 0
-                           : (cut.side[a] != SIDE_BACK && cut.newIndex[a] < 0) ||
-                                 (cut.side[b] != SIDE_BACK && cut.newIndex[b] < 0) || cut.side[a] * cut.side[b] == -1;
+      int missing = cut.side[a] * cut.side[b] == -1 || (listed ? cut.newIndex[a] < 0 || cut.newIndex[b] < 0
+                                                               : (cut.side[a] != SIDE_BACK && cut.newIndex[a] < 0) ||
+                                                                     (cut.side[b] != SIDE_BACK && cut.newIndex[b] < 0));
       if (missing) cutEdge(&cut, a, b, !listed);
     }
   }

@@ -42,18 +42,51 @@ void expectClosed(const obj3dDef *o) {
 
 TEST_F(PlaneCut, TheUpperHalfOfACube) {
   obj3dDef *o = withEdges(unitCube());
+  // the cap looks like the first face, though that face is cut away
+  rawMaterialDef shiny = defaultMat;
+  face3dDef &bottom = o->faces[0];
+  bottom.ambient = 11, bottom.diffuse = 12, bottom.thirdLevel = 13;
+  bottom.red = 14, bottom.green = 15, bottom.blue = 16, bottom.color = 17;
+  bottom.material = &shiny;
   plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
   obj3dDef *half = obj3dPlaneCut(o, &plane);
   ASSERT_NE(half, nullptr);
   EXPECT_EQ(half->nbPoints, 8);
   ASSERT_EQ(half->nbFaces, 6);
-  EXPECT_EQ(half->faces[0].nbPoints, 4) << "the cap comes first";
-  EXPECT_EQ(half->faces[0].normal.local.z, -1) << "and faces away from the kept part";
-  EXPECT_EQ(half->faces[0].D, -0.5f);
+  const face3dDef &cap = half->faces[0];
+  EXPECT_EQ(cap.nbPoints, 4) << "the cap comes first";
+  EXPECT_EQ(cap.normal.local.z, -1) << "and faces away from the kept part";
+  EXPECT_EQ(cap.D, -0.5f);
+  EXPECT_EQ(std::vector<int>({cap.ambient, cap.diffuse, cap.thirdLevel, cap.red, cap.green, cap.blue, cap.color}),
+            std::vector<int>({11, 12, 13, 14, 15, 16, 17}));
+  EXPECT_EQ(cap.material, &shiny);
   for (int v = 0; v < half->nbPoints; v++) EXPECT_GE(half->points[v].local.z, 0.5f);
   expectClosed(half);
   EXPECT_EQ(o->nbFaces, 6) << "the source is only read";
   freeObj3d(half);
+  freeObj3d(o);
+}
+
+// The unit cube's edges run 3-7, 2-6, 1-5, 0-4, 5-7, 4-6, 1-3, 0-2, 6-7,
+// 4-5, 2-3, 0-1; the plane x + z = 0.75 leaves corners 0 and 2 behind.
+TEST_F(PlaneCut, VerticesAreNumberedAsTheEdgesMeetThem) {
+  obj3dDef *o = withEdges(unitCube());
+  plane3dDef plane = planeOf({1, 0, 1}, 0.75f / sqrtf(2));
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  const std::vector<std::vector<float>> expected = {
+      {1, 1, 0}, {1, 1, 1}, {0, 1, 1},     {0, 1, 0.75f}, {1, 0, 0},
+      {1, 0, 1}, {0, 0, 1}, {0, 0, 0.75f}, {0.75f, 1, 0}, {0.75f, 0, 0},
+  };
+  ASSERT_EQ(cut->nbPoints, (int)expected.size());
+  for (int v = 0; v < cut->nbPoints; v++) {
+    const vector3d &q = cut->points[v].local;
+    EXPECT_NEAR(q.x, expected[v][0], 1e-6) << v;
+    EXPECT_NEAR(q.y, expected[v][1], 1e-6) << v;
+    EXPECT_NEAR(q.z, expected[v][2], 1e-6) << v;
+    const point3dDef &r = cut->points[v];
+    EXPECT_EQ(r.attribute + r.weight + r.attribute2 + r.attribute3, 0) << "no tool's marks on a new vertex, " << v;
+  }
+  freeObj3d(cut);
   freeObj3d(o);
 }
 
@@ -154,6 +187,13 @@ TEST_F(PlaneCut, PlanesThatMissTheMesh) {
   o->faces[1].texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
   memset(o->faces[1].texturePos, 0, 4 * sizeof(texturePosDef));
   o->faces[1].red = 9;
+  // one normal shared by every corner of the face
+  o->nbNormals = 1;
+  o->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef));
+  memset(o->normals, 0, sizeof(point3dDef));
+  o->normals[0].local = {0, 0, 1};
+  o->faces[1].normals = (int *)gMalloc(4 * (int)sizeof(int));
+  memset(o->faces[1].normals, 0, 4 * sizeof(int));
   plane3dDef below = planeOf({0, 0, 1}, -2);
   obj3dDef *all = obj3dPlaneCut(o, &below);
   EXPECT_EQ(all->nbPoints, 8);
@@ -161,6 +201,8 @@ TEST_F(PlaneCut, PlanesThatMissTheMesh) {
   EXPECT_EQ(all->faces[4].red, 9) << "faces in reverse order";
   EXPECT_EQ(all->faces[4].texture, 0) << "with their textures";
   EXPECT_NE(all->faces[4].texturePos, nullptr);
+  ASSERT_EQ(all->nbNormals, 1) << "and normals";
+  EXPECT_EQ(all->normals[0].local.z, 1);
   expectClosed(all);
   freeObj3d(all);
   EXPECT_EQ(obj3dPlaneCut(nullptr, &below), nullptr);
@@ -168,17 +210,33 @@ TEST_F(PlaneCut, PlanesThatMissTheMesh) {
 }
 
 TEST_F(PlaneCut, VerticesNearThePlaneAreOnIt) {
-  // z = 0.005: the bottom corners lie within 0.01, the bottom face in the
-  // plane goes and a cap takes its place
+  // The bottom corners (z = 0) against planes z = d: within 0.01 they lie on
+  // the plane, so the bottom face in the plane goes and a cap (first, facing
+  // down) takes its place; further behind, the uprights are cut where the
+  // plane crosses them; further in front, the cube is kept whole and the
+  // first face is its last one (x = 1).
+  struct Case {
+    float d;
+    bool capped;
+    float lowest;  // the height of the result's bottom corners
+  } cases[] = {
+      {-0.0101f, false, 0}, {-0.01f, true, 0}, {0.005f, true, 0}, {0.01f, true, 0}, {0.0101f, true, 0.0101f},
+  };
   obj3dDef *o = withEdges(unitCube());
-  plane3dDef plane = planeOf({0, 0, 1}, 0.005f);
-  obj3dDef *cut = obj3dPlaneCut(o, &plane);
-  EXPECT_EQ(cut->nbPoints, 8) << "no crossing points";
-  ASSERT_EQ(cut->nbFaces, 6);
-  EXPECT_EQ(cut->faces[0].normal.local.z, -1);
-  EXPECT_EQ(cut->faces[0].D, 0);
-  expectClosed(cut);
-  freeObj3d(cut);
+  for (const Case &c : cases) {
+    plane3dDef plane = planeOf({0, 0, 1}, c.d);
+    obj3dDef *cut = obj3dPlaneCut(o, &plane);
+    EXPECT_EQ(cut->nbPoints, 8) << c.d;
+    ASSERT_EQ(cut->nbFaces, 6) << c.d;
+    EXPECT_EQ(cut->faces[0].normal.local.z, c.capped ? -1 : 0) << c.d;
+    EXPECT_EQ(cut->faces[0].normal.local.x, c.capped ? 0 : 1) << c.d;
+    EXPECT_FLOAT_EQ(cut->faces[0].D, c.capped ? -c.lowest : 1) << c.d;
+    float lowest = 1;
+    for (int v = 0; v < cut->nbPoints; v++) lowest = fminf(lowest, cut->points[v].local.z);
+    EXPECT_EQ(lowest, c.lowest) << c.d;
+    expectClosed(cut);
+    freeObj3d(cut);
+  }
   freeObj3d(o);
 }
 
@@ -234,28 +292,31 @@ TEST_F(PlaneCut, CutFacesKeepTheirLookWithInterpolatedTexturesAndNormals) {
     o->normals[v].local = {0, -1, 0};
     if (q.z == 1) o->normals[v].local = {0, -0.6f, 0.8f};
   }
-  plane3dDef plane = planeOf({0, 0, 1}, 0.25f);
-  obj3dDef *cut = obj3dPlaneCut(o, &plane);
-  const face3dDef *kept = nullptr;
-  for (int f = 0; f < cut->nbFaces; f++)
-    if (cut->faces[f].material == &shiny) kept = &cut->faces[f];
-  ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(kept->drawFunc, draw3dFacePhong);
-  ASSERT_NE(kept->texturePos, nullptr);
-  ASSERT_NE(kept->normals, nullptr);
-  for (int k = 0; k < kept->nbPoints; k++) {
-    const vector3d &q = cut->points[kept->points[k]].local;
-    EXPECT_EQ(kept->texturePos[k].u, int(q.x * 100)) << k;
-    EXPECT_EQ(kept->texturePos[k].v, int(q.z * 100)) << k;
-    const vector3d &n = cut->normals[kept->normals[k]].local;
-    EXPECT_NEAR(vectorLen(&n), 1, 1e-6);
-    if (q.z == 0.25f) {
-      EXPECT_GT(n.z, 0) << "between the bottom and top normals";
+  // across the face's height, and slanted across its width too
+  for (const plane3dDef &plane : {planeOf({0, 0, 1}, 0.25f), planeOf({1, 0, 1}, 0.75f / sqrtf(2))}) {
+    obj3dDef *cut = obj3dPlaneCut(o, &plane);
+    const face3dDef *kept = nullptr;
+    for (int f = 0; f < cut->nbFaces; f++)
+      if (cut->faces[f].material == &shiny) kept = &cut->faces[f];
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->drawFunc, draw3dFacePhong);
+    ASSERT_NE(kept->texturePos, nullptr);
+    ASSERT_NE(kept->normals, nullptr);
+    for (int k = 0; k < kept->nbPoints; k++) {
+      const vector3d &q = cut->points[kept->points[k]].local;
+      EXPECT_NEAR(kept->texturePos[k].u, q.x * 100, 1) << k;
+      EXPECT_NEAR(kept->texturePos[k].v, q.z * 100, 1) << k;
+      ASSERT_LT(kept->normals[k], cut->nbNormals) << k;
+      const vector3d &n = cut->normals[kept->normals[k]].local;
+      EXPECT_NEAR(vectorLen(&n), 1, 1e-6);
+      if (q.z == 0.25f) {
+        EXPECT_GT(n.z, 0) << "between the bottom and top normals";
+      }
     }
+    EXPECT_EQ(cut->faces[0].material, &defaultMat) << "the cap takes the first face's material";
+    expectClosed(cut);
+    freeObj3d(cut);
   }
-  EXPECT_EQ(cut->faces[0].material, &defaultMat) << "the cap takes the first face's material";
-  expectClosed(cut);
-  freeObj3d(cut);
   freeObj3d(o);
 }
 
@@ -280,6 +341,62 @@ TEST_F(PlaneCut, AFaceRepeatingOneCornerKeepsItsCornerInTheMesh) {
       EXPECT_GE(cut->faces[f].points[k], 0);
       EXPECT_LT(cut->faces[f].points[k], cut->nbPoints);
     }
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
+// A triangle with two corners in front of z = 0.5 and one behind, its
+// corners in every order, with and without an edge list: a quadrangle of
+// the triangle's area less the quarter behind, starting at the face's first
+// front corner.
+TEST_F(PlaneCut, ATriangleCutAcrossStartsAtItsFirstFrontCorner) {
+  const std::vector<vector3d> p = {{0, 0, 1}, {1, 0, 1}, {0, 1, 0}};
+  struct Case {
+    std::vector<int> corners;
+    int first;  // the source vertex the cut face starts at
+  } cases[] = {
+      {{0, 1, 2}, 0}, {{1, 2, 0}, 1}, {{2, 0, 1}, 0}, {{0, 2, 1}, 0}, {{2, 1, 0}, 1}, {{1, 0, 2}, 1},
+  };
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  for (const Case &c : cases)
+    for (bool edges : {true, false}) {
+      obj3dDef *o = meshOf(p, {c.corners});
+      if (edges) withEdges(o);
+      obj3dDef *cut = obj3dPlaneCut(o, &plane);
+      std::string what = ::testing::PrintToString(c.corners) + (edges ? " with edges" : " without edges");
+      EXPECT_EQ(cut->nbPoints, 4) << what;
+      ASSERT_EQ(cut->nbFaces, 1) << what;
+      ASSERT_EQ(cut->faces[0].nbPoints, 4) << what;
+      EXPECT_NEAR(faceArea(cut, 0), 3 * sqrt(2) / 8, 1e-6) << what;
+      const vector3d &start = cut->points[cut->faces[0].points[0]].local;
+      EXPECT_TRUE(start.x == p[c.first].x && start.y == p[c.first].y && start.z == p[c.first].z) << what;
+      freeObj3d(cut);
+      freeObj3d(o);
+    }
+}
+
+TEST_F(PlaneCut, AFaceOfTwoCornersMakesNoFace) {
+  obj3dDef *o = withEdges(meshOf({{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, {{0, 1, 2}, {1, 2}}));
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  ASSERT_EQ(cut->nbFaces, 1);
+  EXPECT_EQ(cut->faces[0].nbPoints, 3);
+  freeObj3d(cut);
+  freeObj3d(o);
+}
+
+// A face turned the wrong way round starts the cut line: the cap is still
+// one square facing away from the kept part.
+TEST_F(PlaneCut, AFaceTurnedRoundStillGetsTheCapTheRightWayOut) {
+  obj3dDef *o = unitCube();
+  std::swap(o->faces[2].points[1], o->faces[2].points[3]);
+  withEdges(o);
+  plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
+  obj3dDef *cut = obj3dPlaneCut(o, &plane);
+  ASSERT_EQ(cut->nbFaces, 6);
+  EXPECT_EQ(cut->faces[0].nbPoints, 4);
+  EXPECT_EQ(cut->faces[0].normal.local.z, -1);
+  EXPECT_NEAR(faceArea(cut, 0), 1, 1e-6);
   freeObj3d(cut);
   freeObj3d(o);
 }
@@ -317,6 +434,8 @@ TEST_F(PlaneCut, GatheringTheEdgesBehindAPlane) {
   obj3dDef *full = obj3dPlaneCut(o, &plane);
   EXPECT_EQ(restricted->nbPoints, full->nbPoints);
   EXPECT_EQ(restricted->nbFaces, full->nbFaces);
+  for (int v = 0; v < restricted->nbPoints; v++) EXPECT_EQ(restricted->points[v].local.z >= 0.5f, true) << v;
+  EXPECT_NEAR(massOf(restricted), 0.5, 1e-6);
   expectClosed(restricted);
   freeObj3d(restricted);
   freeObj3d(full);
@@ -337,8 +456,31 @@ TEST_F(PlaneCut, GatheringTheEdgesBehindAPlane) {
     }
     obj3dDef *uncut = segListPlaneCut(o, nullptr, &acrossLast);
     EXPECT_EQ(uncut->nbPoints, 8) << (reused ? "in a reused block" : "");
+    for (int v = 0; v < uncut->nbPoints; v++) {
+      const vector3d &q = uncut->points[v].local;
+      EXPECT_TRUE((q.x == 0 || q.x == 1) && (q.y == 0 || q.y == 1) && (q.z == 0 || q.z == 1)) << "a corner, " << v;
+    }
     freeObj3d(uncut);
   }
+  // nor does a face without an edge list lose its corner behind the plane;
+  // every corner keeps its texture position
+  obj3dDef *triangle = meshOf({{0, 0, 1}, {1, 0, 1}, {0, 1, 0}}, {{0, 1, 2}});
+  face3dDef &face = triangle->faces[0];
+  face.texture = 0;
+  face.texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
+  for (int k = 0; k < 3; k++) face.texturePos[k] = {10 + 10 * k, 40 + 10 * k};
+  obj3dDef *whole = segListPlaneCut(triangle, nullptr, &plane);
+  EXPECT_EQ(whole->nbPoints, 3);
+  ASSERT_EQ(whole->nbFaces, 1);
+  for (int k = 0; k < whole->faces[0].nbPoints; k++) {
+    int v = whole->faces[0].points[k];
+    const vector3d &q = whole->points[v].local;
+    int source = q.x == 1 ? 1 : q.y == 1 ? 2 : 0;
+    EXPECT_EQ(whole->faces[0].texturePos[k].u, 10 + 10 * source) << k;
+    EXPECT_EQ(whole->faces[0].texturePos[k].v, 40 + 10 * source) << k;
+  }
+  freeObj3d(whole);
+  freeObj3d(triangle);
   EXPECT_EQ(planeSegList(o, &plane, nullptr), nullptr);
   EXPECT_EQ(planeSegList(nullptr, &plane, start), nullptr);
   EXPECT_EQ(planeSegList(o, nullptr, start), nullptr);
@@ -416,6 +558,18 @@ TEST_F(PlaneCut, PlaneFunctions) {
   EXPECT_NEAR(dx * dx + dy * dy, 25, 1e-4) << "distances in the plane are kept";
   dx = points[1].view.x - points[0].view.x, dy = points[1].view.y - points[0].view.y;
   EXPECT_NEAR(dx * dx + dy * dy, 5, 1e-4) << "from the first point too";
+  // and in a slanted plane given by a normal that is not a unit vector
+  points[0].local = {1, 0, 0};
+  points[1].local = {0, 4, -3};
+  points[2].local = {2, -4, 3};
+  vector3d slanted = {0, 3, 4};
+  pointsTo2dViewCoord(3, points, &slanted);
+  const float squares[3][3] = {{0, 26, 26}, {26, 0, 104}, {26, 104, 0}};
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      dx = points[i].view.x - points[j].view.x, dy = points[i].view.y - points[j].view.y;
+      EXPECT_NEAR(dx * dx + dy * dy, squares[i][j], 1e-3) << i << " to " << j;
+    }
 }
 
 }  // namespace
