@@ -171,6 +171,10 @@ void modeler3dRayJobEmpty(rayTraceDef *job);
 /* The calculator's reading of expression: 1 with its value in *value, 0
    when the expression is not understood. */
 int modeler3dCalculate(const char *expression, double *value);
+/* The calculator box's text for expression: the expression on its first
+   line and "result = " with the value on its second, cut to size; 0 (out
+   left alone) when the expression is not understood. */
+int modeler3dCalculatorText(const char *expression, char *out, int size);
 
 /* Materials "Textures ..." and "Materials ...", also the quick buttons:
    the texture list (nothing picked), and the material window on the flat

@@ -65,18 +65,22 @@ int modeler3dCalculate(const char *expression, double *value) {
   return !error;
 }
 
+int modeler3dCalculatorText(const char *expression, char *out, int size) {
+  double value;
+  if (!modeler3dCalculate(expression, &value)) return 0;
+  strFormatBounded(out, (size_t)size, "%s\nresult = %g", expression ? expression : "", value);
+  return 1;
+}
+
 int evaluateEquation3dCallback(grObjDef *) {
   addModelerLogFile("open calculator");
   char expression[ASK_ANSWER_SIZE];
   snprintf(expression, sizeof expression, "%s", askString("Calculator", "Exp :", ""));
-  double value;
-  if (!modeler3dCalculate(expression, &value)) {
-    modelerWarning("Error", "Bad equation", "Ok", NULL, NULL);
-    return 1;
-  }
   char text[ASK_ANSWER_SIZE + 64];
-  strFormatBounded(text, sizeof text, "%s\nresult = %g", expression, value);
-  modelerWarning("Calculator", text, "Ok", NULL, NULL);
+  if (modeler3dCalculatorText(expression, text, (int)sizeof text))
+    modelerWarning("Calculator", text, "Ok", NULL, NULL);
+  else
+    modelerWarning("Error", "Bad equation", "Ok", NULL, NULL);
   return 1;
 }
 

@@ -1,5 +1,5 @@
-// The calculator's reading of expressions; the ray-trace job's meshes and
-// lights for one run.
+// The calculator's reading of expressions and its result box; the ray-trace
+// job's meshes and lights for one run.
 #include <gtest/gtest.h>
 
 #include "modcmd.h"
@@ -11,14 +11,26 @@ TEST(Calculator, ReadsExpressionsAndRefusesBadOnes) {
     const char *expression;
     int ok;
     double value;
-  } cases[] = {{"2*3", 1, 6}, {"(1+2)^2", 1, 9}, {"2*", 0, 0}, {"", 0, 0}, {"sqrt(16)/4", 1, 1}};
+    const char *text;  // of the result box
+  } cases[] = {{"2*3", 1, 6, "2*3\nresult = 6"},
+               {"(1+2)^2", 1, 9, "(1+2)^2\nresult = 9"},
+               {"2*", 0, 0, nullptr},
+               {"", 0, 0, nullptr},
+               {"sqrt(16)/4", 1, 1, "sqrt(16)/4\nresult = 1"},
+               {"1/8", 1, 0.125, "1/8\nresult = 0.125"}};
   for (const auto &c : cases) {
     double value = -1;
     EXPECT_EQ(modeler3dCalculate(c.expression, &value), c.ok) << c.expression;
     if (c.ok) {
       EXPECT_DOUBLE_EQ(value, c.value) << c.expression;
     }
+    char text[64] = "untouched";
+    EXPECT_EQ(modeler3dCalculatorText(c.expression, text, (int)sizeof text), c.ok) << c.expression;
+    EXPECT_STREQ(text, c.text ? c.text : "untouched") << c.expression;
   }
+  char small[8];
+  ASSERT_EQ(modeler3dCalculatorText("2*3", small, (int)sizeof small), 1);
+  EXPECT_STREQ(small, "2*3\nres") << "cut to the buffer";
 }
 
 TEST_F(SceneTest, TheRayTraceJobTakesTheVisibleObjectsAndEveryLightForOneRun) {
