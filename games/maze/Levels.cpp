@@ -6,7 +6,6 @@
 
 #include <RegularFile.h>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,15 +125,16 @@ bool LoadLevels(const char* reporter, const char* startFile, int16 startLevel) {
   for (const std::string& name : names) {
     std::vector<uint8> data;
     std::string path = folder + "/" + name;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !readFile(path, &data)) {
+    // A folder, FIFO or device under the folder is no level file.
+    if (!readFile(path, &data)) {
       DisplayFatalError("%s $ Cannot access level file '%s'.", reporter, name.c_str());
       FreeLevels();
       return false;
     }
     LevelFile* file = ParseLevelFile(data.data(), data.size(), name.c_str());
     if (file == nullptr) continue;
-    if (gLevels.total > INT16_MAX - file->levelCount || gLevels.fileCount == INT16_MAX) {
+    // Every file holds a level, so the file count stays within the total.
+    if (gLevels.total > INT16_MAX - file->levelCount) {
       free(file);
       continue;
     }

@@ -70,8 +70,9 @@ class LevelFolder {
 };
 
 // A level file as bytes: header with count and kind, then the cells given.
+// The words and the title that the game does not use are all ones.
 std::string levelBytes(int16 count, const char* kind, const std::string& cells) {
-  std::string head(48, '\0');
+  std::string head(48, '\xff');
   head[4] = (char)((uint16)count >> 8);
   head[5] = (char)(count & 0xff);
   head.replace(40, 4, kind);
@@ -113,6 +114,8 @@ TEST(MazeLevels, RejectedFilesAreSkippedAndNoneLeftIsFatal) {
   const std::string level(kMazeCells, '\0');
   std::string cell81 = level;
   cell81[299] = 81;
+  std::string firstCell81 = level;
+  firstCell81[0] = 81;
   const std::pair<const char*, std::string> rejected[] = {
       {"another kind", levelBytes(1, "Frog", level)},
       {"short header", levelBytes(1, "Defa", "").substr(0, 47)},
@@ -120,6 +123,7 @@ TEST(MazeLevels, RejectedFilesAreSkippedAndNoneLeftIsFatal) {
       {"no levels", levelBytes(0, "Defa", "")},
       {"minus one", levelBytes(-1, "Cust", level)},
       {"cell 81", levelBytes(1, "Defa", cell81)},
+      {"first cell 81", levelBytes(1, "Defa", firstCell81)},
       {"empty", ""},
   };
   for (const auto& file : rejected) folder.Write(file.first, file.second);
@@ -164,18 +168,53 @@ TEST(MazeLevels, AMissingFolderIsFatal) {
             "PelkWindow $ Cannot access levels directory '" + folder.fPath + "Pelk Levels'.");
 }
 
+TEST(MazeLevels, AnEntryThatIsNoFileStopsTheLoadingAndKeepsNothing) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  folder.Write("a good", levelBytes(1, "Defa", std::string(kMazeCells, '\0')));
+  testsupport::run("mkdir " + testsupport::shellQuote(folder.Levels("b folder")));
+  folder.Write("c good", levelBytes(1, "Defa", std::string(kMazeCells, '\0')));
+  EXPECT_FALSE(LoadLevels("PelkWindow", "a good", 0));
+  EXPECT_EQ(fatal.Last(), "PelkWindow $ Cannot access level file 'b folder'.");
+  EXPECT_EQ(gLevels.fileCount, 0);
+  EXPECT_EQ(gLevelsFlag, nullptr);
+}
+
+// The level total is 16 bits wide: a file that would take it past 32767
+// is skipped, one that reaches it exactly is kept.
+TEST(MazeLevels, AFileBeyondTheLevelTotalsRangeIsSkipped) {
+  FatalRecorder fatal;
+  LevelFolder folder;
+  const std::string level(kMazeCells, '\0');
+  std::string many;
+  for (int i = 0; i < INT16_MAX - 1; i++) many += level;
+  folder.Write("a many", levelBytes(INT16_MAX - 1, "Defa", many));
+  folder.Write("b last", levelBytes(1, "Cust", level));
+  folder.Write("c beyond", levelBytes(1, "Defa", level));
+  ASSERT_TRUE(LoadLevels("PelkWindow", "b last", 0)) << fatal.Last();
+  EXPECT_EQ(gLevels.fileCount, 2);
+  EXPECT_EQ(gLevels.total, INT16_MAX);
+  EXPECT_EQ(LevelFileIndex("c beyond"), -1);
+  ASSERT_TRUE(SetCurrentLevel(1, 0));
+  EXPECT_TRUE(GetLevelFlag(1, 0));
+}
+
 TEST(MazeLevels, LinearPlayStartsAtTheFirstLevelWhenTheStartNamesNone) {
   FatalRecorder fatal;
   LevelFolder folder;
   const std::string level(kMazeCells, '\0');
   folder.Write("one", levelBytes(2, "Defa", level + level));
   folder.Write("two", levelBytes(3, "Defa", level + level + level));
+  std::string levels256;
+  for (int i = 0; i < 256; i++) levels256 += level;
+  folder.Write("wide", levelBytes(256, "Cust", levels256));
   const struct {
     const char* file;
     int16 level;
     int16 beginFile, beginLevel;
   } cases[] = {
-      {"two", 2, 1, 2}, {"two", 3, 0, 0}, {"two", -1, 0, 0}, {"missing", 1, 0, 0}, {"one", 1, 0, 1},
+      {"two", 2, 1, 2}, {"two", 3, 0, 0},      {"two", -1, 0, 0},   {"missing", 1, 0, 0},
+      {"one", 1, 0, 1}, {"wide", 255, 2, 255}, {"wide", 256, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.level));
@@ -210,7 +249,17 @@ TEST(MazeLevels, RandomPlayNeverRepeatsUntilEveryLevelIsPlayed) {
   folder.Write("one", levelBytes(3, "Defa", level + level + level));
   folder.Write("two", levelBytes(1, "Defa", level));
   folder.Write("three", levelBytes(2, "Cust", level + level));
+  folder.Write("zfour", levelBytes(1, "Cust", level));
   ASSERT_TRUE(LoadLevels("PelkWindow", "one", 0));
+  // With nothing played the first choice is the level drawn: every one comes.
+  std::set<std::pair<int16, int16>> drawn;
+  for (unsigned seed = 1; seed <= 400; seed++) {
+    srandom(seed);
+    int16 file = -1;
+    int16 number = GetRandomLevel(&file);
+    drawn.insert({file, number});
+  }
+  EXPECT_EQ((int)drawn.size(), gLevels.total);
   for (unsigned seed : {1u, 7u, 12345u}) {
     srandom(seed);
     ResetLevelFlags();
@@ -221,27 +270,44 @@ TEST(MazeLevels, RandomPlayNeverRepeatsUntilEveryLevelIsPlayed) {
       ASSERT_TRUE(played.insert({file, number}).second) << "repeated " << file << "/" << number;
       ASSERT_TRUE(SetCurrentLevel(file, number));
     }
-    // Everything played: the search gives up and still names a real level.
+    // Everything played: the full search comes back to the level drawn.
+    srandom(seed + 1);
+    const int16 drawnFile = (int16)GetRandom(0, (uint16)gLevels.fileCount);
+    const int16 drawnLevel = (int16)GetRandom(0, (uint16)gLevels.files[drawnFile]->levelCount);
+    srandom(seed + 1);
     int16 file = -1;
     int16 number = GetRandomLevel(&file);
-    EXPECT_TRUE(played.count({file, number}));
+    EXPECT_EQ(file, drawnFile);
+    EXPECT_EQ(number, drawnLevel);
   }
 }
 
 TEST(MazeLevels, BadSelectionsAreFatalAndChangeNothing) {
   FatalRecorder fatal;
   LevelFolder folder;
-  std::string level(kMazeCells, '\0');
-  level[5] = 46;
-  folder.Write("one", levelBytes(1, "Defa", level));
+  std::string first(kMazeCells, '\0'), second(kMazeCells, '\0');
+  first[5] = 46;
+  second[7] = 47;
+  second[8] = 77;
+  folder.Write("one", levelBytes(2, "Defa", first + second));
   ASSERT_TRUE(LoadLevels("PelkWindow", "one", 0));
-  ASSERT_TRUE(SetCurrentLevel(0, 0));
-  EXPECT_FALSE(SetCurrentLevel(1, 0));
-  EXPECT_EQ(fatal.Last(), "Bad level file selected.");
-  EXPECT_FALSE(SetCurrentLevel(0, 1));
-  EXPECT_EQ(fatal.Last(), "Bad level number selected.");
-  EXPECT_FALSE(SetCurrentLevel(0, -1));
-  EXPECT_EQ(ToGo, 1);
+  ASSERT_TRUE(SetCurrentLevel(0, 1));
+  EXPECT_EQ(GetMazeCell(8, 0), 77) << "the second level's cells";
+  const struct {
+    int16 file, level;
+    const char* error;
+  } bad[] = {
+      {1, 0, "Bad level file selected."},
+      {-1, 0, "Bad level file selected."},
+      {0, 2, "Bad level number selected."},
+      {0, -1, "Bad level number selected."},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(SetCurrentLevel(c.file, c.level));
+    EXPECT_EQ(fatal.Last(), c.error);
+  }
+  EXPECT_EQ(ToGo, 2);
+  EXPECT_EQ(GetMazeCell(8, 0), 77);
 }
 
 TEST(MazeCells, PillsAndFoodCountAndScoreWallsAndTheDoorDoNot) {
@@ -271,6 +337,13 @@ TEST(MazeCells, GetRandomStaysInItsHalfOpenRange) {
       EXPECT_LT(v, range.second);
     }
   }
+  // The largest draw (all 16 bits set) still gives one below high.
+  srandom(5);
+  long before = 0;
+  while ((random() & 0xffff) != 0xffff) before++;
+  srandom(5);
+  for (long i = 0; i < before; i++) random();
+  EXPECT_EQ(GetRandom(0, 65535), 65534);
 }
 
 }  // namespace
