@@ -183,18 +183,34 @@ TEST_F(TextEdit, IndentTheLinesOfTheSelection) {
 
 TEST_F(TextEdit, LoadDropsCarriageReturnsAndExpandsTabs) {
   TempDir dir;
-  open("kept");
-  ASSERT_TRUE(writeFile(dir.file("crlf.txt"), "a\r\nb\tc\r\n\t"));
+  open("kept\n1\n2\n3\n4");
+  /* A loaded text starts afresh: caret, view, selection and mark. */
+  key(grKeyDown);
+  shiftKey(grKeyDown);
+  ed->topRow = 2;
+  fakeLog.clear();
+  ASSERT_TRUE(writeFile(dir.file("crlf.txt"), "\ta\r\nb\tc\r\n\t"));
   EXPECT_EQ(textEditLoad(ed, dir.file("crlf.txt").c_str()), 1);
-  EXPECT_EQ(text(), "a\nb    c\n    ");
+  EXPECT_EQ(text(), "    a\nb    c\n    ");
   EXPECT_EQ(ed->textSize, 1025);
   EXPECT_EQ(ed->modified, 0);
   EXPECT_EQ(rows(), wrapRows(text(), W));
-  /* Tabs pushing the text past its buffer take a larger one. */
-  ASSERT_TRUE(writeFile(dir.file("tabs.txt"), std::string(1020, 'x') + "\t\t"));
-  EXPECT_EQ(textEditLoad(ed, dir.file("tabs.txt").c_str()), 1);
-  EXPECT_EQ(text(), std::string(1020, 'x') + std::string(8, ' '));
-  EXPECT_EQ(ed->textSize, 2049);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
+  EXPECT_EQ(ed->topRow, 0);
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), "string " + std::to_string(id) + ": 16 30     a"), fakeLog.end());
+  /* Tabs pushing the text to its buffer's size or past it take a larger
+     one, so that a free byte stays beyond the terminator. */
+  struct Growth {
+    int xs, tabs, size;
+  } growths[] = {{1019, 1, 1025}, {1020, 1, 2049}, {1020, 2, 2049}};
+  for (const Growth &g : growths) {
+    SCOPED_TRACE(g.xs);
+    ASSERT_TRUE(writeFile(dir.file("tabs.txt"), std::string((size_t)g.xs, 'x') + std::string((size_t)g.tabs, '\t')));
+    EXPECT_EQ(textEditLoad(ed, dir.file("tabs.txt").c_str()), 1);
+    EXPECT_EQ(text(), std::string((size_t)g.xs, 'x') + std::string(4 * (size_t)g.tabs, ' '));
+    EXPECT_EQ(ed->textSize, g.size);
+  }
 
   /* Unreadable files leave the editor as it was. */
   textEditSetContent(ed, "kept");
@@ -219,6 +235,8 @@ TEST(TextEditBackup, NameTakesTheSuffixOfTheLastComponentOnly) {
                {"a.tar.gz", "a.tar.bak"},
                {"a.bak", "a.bak"}};
   for (const Case &c : cases) EXPECT_STREQ(textEditBackupName(c.path), c.backup) << c.path;
+  /* A path the name cannot hold has none. */
+  EXPECT_EQ(textEditBackupName(std::string(UTIL_PATH_MAX + 100, 'p').c_str()), nullptr);
 }
 
 TEST_F(TextEdit, SaveKeepsThePreviousFileAsBackup) {
@@ -280,9 +298,13 @@ TEST_F(TextEdit, FailedSaveLeavesTheFilesAndReportsIt) {
   signal(SIGXFSZ, previous);
   EXPECT_EQ(saved, 0);
 
-  /* A folder in the way of the file, and a folder that is a file. */
+  /* A folder in the way of the file, and a folder that is a file; no
+     path, an empty one, one too long. */
   EXPECT_EQ(textEditSave(ed, dir.file("folder").c_str()), 0);
   EXPECT_EQ(textEditSave(ed, dir.file("x.txt/y.txt").c_str()), 0);
+  EXPECT_EQ(textEditSave(ed, nullptr), 0);
+  EXPECT_EQ(textEditSave(ed, ""), 0);
+  EXPECT_EQ(textEditSave(ed, (dir.path() + "/" + std::string(UTIL_PATH_MAX, 'x')).c_str()), 0);
 
   EXPECT_EQ(ed->modified, 1);
   EXPECT_EQ(readFile(dir.file("x.txt")), "original");

@@ -42,6 +42,43 @@ TEST_F(TextEdit, RowsHoldTheRowCapacityNewlineCounted) {
     EXPECT_EQ(rows(), c.rows);
     EXPECT_EQ(ed->nbRows, (int)c.rows.size());
   }
+  /* A pixel narrower, rows take 9 characters; an editor narrower than its
+     contract still takes one. */
+  ed->width = WIDTH - 1;
+  textEditSetContent(ed, "123456789\n");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"123456789", "\n", ""}));
+  ed->width = 24 + 7;
+  textEditSetContent(ed, "ab");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"a", "b", ""}));
+}
+
+/* The view scrolls as far as the last row and no further; a view a pixel
+   shorter than three rows shows two. */
+TEST_F(TextEdit, TheViewScrollsToTheLastRowAndNoFurther) {
+  struct Case {
+    const char *text;
+    int height;
+    std::vector<int> keys;
+    int topRow;
+  } cases[] = {
+      {"0\n1\n2\n3", HEIGHT, {grKeyDown, grKeyDown, grKeyDown}, 1},
+      {"0\n1\n2", HEIGHT, {grKeyDown, grKeyDown, grKeyDown}, 0},
+      {"0\n1\n2", HEIGHT - 1, {grKeyDown}, 0},
+      {"0\n1\n2", HEIGHT - 1, {grKeyDown, grKeyDown}, 1},
+  };
+  open("");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.height);
+    ed->height = c.height;
+    textEditSetContent(ed, c.text);
+    for (int k : c.keys) key(k);
+    EXPECT_EQ(ed->topRow, c.topRow);
+    fakeHeldKeys.insert(grKeyLeftShift);
+    key(grKeyPageDown); /* with Shift the view moves a full view, held */
+    fakeHeldKeys.clear();
+    EXPECT_EQ(ed->topRow, (int)std::max(0, ed->nbRows - (c.height - 6) / 17));
+  }
 }
 
 /* Random typing, Backspace, Delete, kill-line, Tab and caret moves: after
@@ -151,6 +188,28 @@ TEST_F(TextEdit, ShiftMovesSelectAndTheClipboardCopiesCutsAndPastes) {
   EXPECT_EQ(text(), "abcdef\nghi!j");
 }
 
+/* Cut takes the selection, puts the caret where it began and rebuilds
+   the rows; without a selection it empties the clipboard and takes
+   nothing. */
+TEST_F(TextEdit, CutTakesTheSelectionOnly) {
+  open("abcdefghijkl\nmn");
+  click(1, 0);
+  shiftKey(grKeyDown);
+  ed->modified = 0;
+  key(grKeyCut);
+  EXPECT_EQ(fakeClipboard, "bcdefghijk");
+  EXPECT_EQ(text(), "al\nmn");
+  EXPECT_EQ(rows(), wrapRows("al\nmn", W));
+  EXPECT_EQ(caret(), (std::vector<int>{1, 0}));
+  EXPECT_EQ(ed->modified, 1);
+  key(grKeyDown);
+  key('X');
+  EXPECT_EQ(text(), "al\nmXn");
+  key(grKeyCut);
+  EXPECT_EQ(fakeClipboard, "");
+  EXPECT_EQ(text(), "al\nmXn");
+}
+
 TEST_F(TextEdit, SelectionBoundaryKeyMarksEitherEnd) {
   open("abc");
   click(1, 0);
@@ -168,16 +227,77 @@ TEST_F(TextEdit, SelectionBoundaryKeyMarksEitherEnd) {
   EXPECT_EQ(sel(), (std::vector<int>{-1}));
 }
 
-TEST_F(TextEdit, PastedLineBreakLeavesTheCaretAtTheNextRowStart) {
-  open("abc");
+/* A paste is inserted at the caret and selected up to its end: the end of
+   its last row, or after a line break the start of the next row. */
+TEST_F(TextEdit, PastesAreSelectedToTheirEnd) {
+  struct Case {
+    const char *text;
+    int col, row;
+    const char *pasted, *result;
+    std::vector<int> sel;
+  } cases[] = {
+      {"abc", 0, 0, "xy", "xyabc", {0, 0, 2, 0}},
+      {"abc", 0, 0, "xy\n", "xy\nabc", {0, 0, 0, 1}},
+      {"abc\nde", 1, 1, "xy", "abc\ndxye", {1, 1, 3, 1}},
+      {"", 0, 0, "0123456789", "0123456789", {0, 0, 10, 0}}, /* a full row */
+  };
+  open("");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pasted);
+    textEditSetContent(ed, c.text);
+    ed->cursorCol = c.col;
+    ed->cursorRow = c.row;
+    fakeClipboard = c.pasted;
+    fakeHasClipboard = true;
+    fakeLog.clear();
+    key(grKeyPaste);
+    EXPECT_EQ(text(), c.result);
+    EXPECT_EQ(rows(), wrapRows(c.result, W));
+    EXPECT_EQ(sel(), c.sel);
+    EXPECT_EQ(caret(), (std::vector<int>{c.sel[2], c.sel[3]}));
+    EXPECT_EQ(ed->modified, 1);
+    std::string first = wrapRows(c.result, W)[0];
+    if (!first.empty() && first.back() == '\n') first.pop_back();
+    EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {16, 30}) + " " + first), fakeLog.end());
+  }
+  /* Typed after a line break, a character starts the next row. */
+  key('Z');
+  textEditSetContent(ed, "abc");
   fakeClipboard = "xy\n";
-  fakeHasClipboard = true;
   key(grKeyPaste);
-  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 0, 1}));
-  EXPECT_EQ(caret(), (std::vector<int>{0, 1}));
   key('Z');
   EXPECT_EQ(text(), "xy\nZabc");
-  EXPECT_EQ(rows(), wrapRows("xy\nZabc", W));
+  /* An empty clipboard inserts nothing and selects nothing. */
+  textEditSetContent(ed, "abc");
+  fakeClipboard = "";
+  key(grKeyPaste);
+  EXPECT_EQ(text(), "abc");
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  EXPECT_EQ(ed->modified, 0);
+  /* Inserted without selecting, the caret keeps its place before it. */
+  textEditSetContent(ed, "abc");
+  click(1, 0);
+  shiftKey(grKeyRight);
+  textEditAdd(ed, "xy", 0);
+  EXPECT_EQ(text(), "abxyc");
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  EXPECT_EQ(caret(), (std::vector<int>{2, 0}));
+}
+
+/* A paste that makes the text 1023 bytes long takes a buffer of 2049; one
+   byte shorter, 1025. */
+TEST_F(TextEdit, APasteGrowsTheBufferBy1024Bytes) {
+  for (int length : {1019, 1020}) {
+    SCOPED_TRACE(length);
+    open(std::string((size_t)length, 'a').c_str());
+    fakeClipboard = "xyz";
+    fakeHasClipboard = true;
+    key(grKeyPaste);
+    EXPECT_EQ(text().size(), (size_t)length + 3);
+    EXPECT_EQ(ed->textSize, length + 3 == 1023 ? 2049 : 1025);
+    freeTextEdit(ed);
+    ed = nullptr;
+  }
 }
 
 TEST_F(TextEdit, DeleteRemovesTheCharacterAfterTheCaret) {
