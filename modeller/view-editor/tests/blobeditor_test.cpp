@@ -6,6 +6,8 @@
 // tools, the add tools, an undo ending a gesture, a blob changed under a
 // drag, and the pixels the sketch and the preview draw.
 
+#include <dirent.h>
+
 #include "3dedblob.h"
 #include "3dedpick.h"
 #include "blobpoly.h"
@@ -18,6 +20,16 @@
 using namespace blobtest;
 
 namespace {
+// The file descriptors the test program holds open.
+int openDescriptors() {
+  int count = 0;
+  if (DIR *dir = opendir("/proc/self/fd")) {
+    while (readdir(dir)) count++;
+    closedir(dir);
+  }
+  return count;
+}
+
 std::vector<std::string> &warnings() {
   static std::vector<std::string> texts;
   return texts;
@@ -91,10 +103,20 @@ TEST_F(BlobTest, ASavedBlobIsTheHandBuiltBytesAndLoadsBackEqualWithOneUndoStep) 
   blobAddComponent(edit3d.blob, sphere(9, 9, 9, 1));
   select({0});
   ed3dBlobDrag.selectedPoint = 2;
+  // the preview shown, of the one small sphere
+  edit3d.blobPreview = 1;
+  edit3d.blobPreviewObj = blobQuickPolygonize(edit3d.blob, edit3d.blobStep);
   int steps = edit3d.undoCount;
   ASSERT_EQ(ed3dblobLoadFile(path.c_str()), 1);
   blobDef *expected = threeComponents();
   expectSameBlob(edit3d.blob, expected);
+  obj3dDef *fresh = blobQuickPolygonize(expected, edit3d.blobStep);
+  ASSERT_NE(edit3d.blobPreviewObj, nullptr);
+  EXPECT_EQ(edit3d.blobPreviewObj->nbFaces, fresh->nbFaces) << "the preview shows the loaded blob";
+  freeObj3d(fresh);
+  freeObj3d(edit3d.blobPreviewObj);
+  edit3d.blobPreviewObj = nullptr;
+  edit3d.blobPreview = 0;
   EXPECT_TRUE(selection().empty());
   EXPECT_EQ(ed3dblobGetSelectedPoint(), -1);
   EXPECT_EQ(edit3d.undoCount, steps + 1);
@@ -111,6 +133,8 @@ TEST_F(BlobTest, HostileFilesAreRefusedWithTheBlobSelectionAndUndoRingUnchanged)
   const std::string good = threeComponentsBytes();
   std::string wrongTag = good, bigCount = good, smallCount = good, longer = good, shorter = good, trailing = good;
   wrongTag.replace(0, 8, "scene3de");
+  std::string lastTagByte = good;
+  lastTagByte[7] = '!';
   putBigUint32((unsigned char *)&bigCount[16], 1000000);
   putBigUint32((unsigned char *)&smallCount[16], 2);
   putBigUint32((unsigned char *)&longer[8], 0x7fffff00);
@@ -127,6 +151,7 @@ TEST_F(BlobTest, HostileFilesAreRefusedWithTheBlobSelectionAndUndoRingUnchanged)
       {"empty", "", notBlob},
       {"shorter than a header", good.substr(0, 11), notBlob},
       {"another chunk", wrongTag, notBlob},
+      {"a tag wrong in its last byte", lastTagByte, notBlob},
       {"truncated payload", good.substr(0, good.size() - 5), damaged},
       {"header only", good.substr(0, 12), damaged},
       {"count beyond the components", bigCount, damaged},
@@ -140,6 +165,7 @@ TEST_F(BlobTest, HostileFilesAreRefusedWithTheBlobSelectionAndUndoRingUnchanged)
   blobAddComponent(edit3d.blob, sphere(1, 2, 3, 4));
   select({0});
   const std::string before = saved();
+  const int descriptors = openDescriptors();
   for (const auto &c : cases) {
     warnings().clear();
     std::string path = dir_.file("hostile.3db");
@@ -151,7 +177,16 @@ TEST_F(BlobTest, HostileFilesAreRefusedWithTheBlobSelectionAndUndoRingUnchanged)
     EXPECT_EQ(selection(), std::vector<int>{0}) << c.name;
     EXPECT_EQ(edit3d.undoCount, steps) << c.name;
   }
+  EXPECT_EQ(openDescriptors(), descriptors) << "every refused file closed";
+  // the smallest blob file, a threshold and no components, is taken
+  std::string empty = good.substr(0, 20);
+  putBigUint32((unsigned char *)&empty[8], 8);
+  putBigUint32((unsigned char *)&empty[16], 0);
+  ASSERT_TRUE(testsupport::writeFile(dir_.file("empty.3db"), empty));
   warnings().clear();
+  EXPECT_EQ(ed3dblobLoadFile(dir_.file("empty.3db").c_str()), 1);
+  EXPECT_EQ(edit3d.blob->nbComponents, 0);
+  EXPECT_EQ(saved(), empty);
   EXPECT_EQ(ed3dblobLoadFile(dir_.file("missing.3db").c_str()), 0);
   EXPECT_EQ(ed3dblobLoadFile(dir_.path().c_str()), 0) << "a folder";
   EXPECT_EQ(warnings(),
@@ -504,6 +539,110 @@ TEST_F(BlobTest, AComponentRemovedUnderADragIsNeverReadAgain) {
   EXPECT_FLOAT_EQ(path->points[3].x, -20);
 }
 
+TEST_F(BlobTest, ATwoPointPathDrawsOneLineAndRingsAcrossItAndAClosedPathIsJoined) {
+  // the path of a new spline component, (-60, 0, 0) to (60, 0, 0): pixels
+  // (140, 200) to (260, 200); rings of radius 10 stand across it as
+  // vertical strokes; the second point is the selected path point
+  blobDef *blob = newBlob(1.0f);
+  blobAddComponent(blob, spline(CURVE_CORNER, {{-60, 0, 0}, {60, 0, 0}}));
+  blobSplineDef *s = (blobSplineDef *)blob->components[0];
+  ASSERT_EQ(s->radiiCount, 2);
+  s->path->points[1].onCurve = 1;
+  curve3dUpdate(s->path);
+  edit(blob);
+  ed3dBlobDrag.selectedPoint = 1;
+  ed3dBlobDrag.selectedOwner = 0;
+  const uint32 plain = viewpixels::rgbOf(unselectedColor), part = viewpixels::rgbOf(selectedPartColor),
+               centreBox = viewpixels::rgbOf(unselectedBoxColor);
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
+  const uint32 back = shot.At(300, 100) & 0xFFFFFF;
+  EXPECT_EQ(shot.At(170, 200) & 0xFFFFFF, plain) << "the line";
+  EXPECT_EQ(shot.At(230, 200) & 0xFFFFFF, plain) << "the line";
+  EXPECT_EQ(shot.At(140, 193) & 0xFFFFFF, plain) << "the first ring";
+  EXPECT_EQ(shot.At(260, 207) & 0xFFFFFF, plain) << "the second ring";
+  for (auto [x, y] : {std::pair<int, int>{147, 193}, {253, 207}, {200, 190}, {200, 230}})
+    EXPECT_EQ(shot.At(x, y) & 0xFFFFFF, back) << x << ", " << y << ": no ring is seen flat, no handle line";
+  EXPECT_EQ(shot.At(137, 202) & 0xFFFFFF, plain) << "the first point's box";
+  EXPECT_EQ(shot.At(257, 202) & 0xFFFFFF, part) << "the selected point's box drawn again";
+  EXPECT_EQ(shot.At(197, 202) & 0xFFFFFF, centreBox);
+  // a closed path of three anchors, pixels (140, 140), (260, 140) and
+  // (200, 80), is joined back from its last point to its first
+  blob = newBlob(1.0f);
+  blobAddComponent(blob, spline(CURVE_CORNER, {{-60, 60, 0}, {60, 60, 0}, {0, 120, 0}}));
+  s = (blobSplineDef *)blob->components[0];
+  s->path->points[1].onCurve = s->path->points[2].onCurve = 1;
+  s->path->closed = 1;
+  curve3dUpdate(s->path);
+  edit(blob);
+  shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
+  EXPECT_EQ(shot.At(200, 140) & 0xFFFFFF, plain) << "the first side";
+  EXPECT_EQ(shot.At(170, 110) & 0xFFFFFF, plain) << "the side that closes the path";
+  // each ring stands across the line from the point's neighbours, the
+  // first point's from the last and the last's from the first: strokes
+  // slanting 7 pixels either way of each point
+  const struct {
+    int x, y;
+    bool drawn;
+  } rings[] = {{147, 133, true},  {140, 131, false}, {267, 147, true},
+               {267, 133, false}, {207, 87, true},   {207, 73, false}};
+  for (const auto &r : rings) EXPECT_EQ(viewpixels::near(shot, r.x, r.y, 1, plain) > 0, r.drawn) << r.x << ", " << r.y;
+}
+
+TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCentres) {
+  // a selected sphere of radius 20 at pixel (140, 200); an ellipsoid of
+  // radii 30, 15 and 10 at (260, 200); the same ellipsoid turned a quarter
+  // about x at (200, 260), which shows its x and z radii
+  blobDef *blob = newBlob(1.0f);
+  blobAddComponent(blob, sphere(-60, 0, 0, 20));
+  blobAddComponent(blob, ellipsoid(60, 0, 0, 30, 15, 10, 2));
+  blobAddComponent(blob, ellipsoid(0, -60, 0, 30, 15, 10, 2));
+  vector3d xAxis = {1, 0, 0};
+  blobEllipseDef *turned = (blobEllipseDef *)blob->components[2];
+  axeRotate(&xAxis, 90, &turned->matrix);
+  turned->matrix.m[0][3] = turned->matrix.m[1][3] = turned->matrix.m[2][3] = 0;
+  edit(blob);
+  select({0});
+  auto put = [&] { return viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); }); };
+  const uint32 selected = viewpixels::rgbOf(selectedColor), plain = viewpixels::rgbOf(unselectedColor),
+               centreBox = viewpixels::rgbOf(unselectedBoxColor), boundsBox = viewpixels::rgbOf(selectedBoxColor);
+  test_kit::Capture sketch = put();
+  const struct {
+    int x, y;
+    uint32 rgb;
+    const char *what;
+  } drawn[] = {
+      {154, 186, selected, "the sphere's circle at 45 degrees"},
+      {160, 200, selected, "the sphere's circle on x"},
+      {281, 189, plain, "the ellipsoid's xy outline at 45 degrees"},
+      {260, 185, plain, "the ellipsoid's top, 15 up"},
+      {221, 253, plain, "the turned ellipsoid's xz outline at 45 degrees, 10 deep"},
+      {257, 202, centreBox, "the ellipsoid's centre box"},
+      {197, 262, centreBox, "the turned ellipsoid's centre box"},
+      {137, 202, boundsBox, "the selection's centre box over the sphere's"},
+      {157, 182, boundsBox, "the selection's corner box"},
+  };
+  for (const auto &d : drawn) EXPECT_GT(viewpixels::near(sketch, d.x, d.y, 1, d.rgb), 0) << d.what;
+  for (auto [x, y] : {std::pair<int, int>{260, 170}, {281, 193}, {271, 189}, {221, 249}})
+    EXPECT_EQ(viewpixels::near(sketch, x, y, 1, plain), 0) << x << ", " << y << ": no outline of other radii";
+  // the preview: the mesh and every centre boxed
+  blobViewCallback();
+  ASSERT_TRUE(edit3d.blobPreview);
+  const uint32 back = put().At(350, 50) & 0xFFFFFF;
+  auto mesh = [&](const test_kit::Capture &shot) {
+    int n = 0;
+    for (uint32 p : shot.pixels) n += (p & 0xFFFFFF) != back && (p & 0xFFFFFF) != centreBox;
+    return n;
+  };
+  ed3ddrawOf(&view_)->drawType = ED3D_WIRE_VISIBLE;
+  test_kit::Capture visible = put();
+  EXPECT_GT(mesh(visible), 100);
+  for (auto [x, y] : {std::pair<int, int>{257, 202}, {197, 262}})
+    EXPECT_EQ(visible.At(x, y) & 0xFFFFFF, centreBox) << x << ", " << y;
+  EXPECT_EQ(visible.At(137, 202) & 0xFFFFFF, boundsBox);
+  ed3ddrawOf(&view_)->drawType = ED3D_WIRE_ALL;
+  blobViewCallback();
+}
+
 TEST_F(BlobTest, OnePointPathsShortRadiusArraysAndEmptyBlobsDrawOnlyWhatTheyHave) {
   blobDef *blob = newBlob(1.0f);
   blobSplineDef *one = (blobSplineDef *)spline(CURVE_CORNER, {{0, 0, 0}});
@@ -531,6 +670,10 @@ TEST_F(BlobTest, OnePointPathsShortRadiusArraysAndEmptyBlobsDrawOnlyWhatTheyHave
   EXPECT_GT(viewpixels::near(sketch, 200, 250, 2, selected), 0);
   EXPECT_EQ(sketch.At(197, 200) & 0xFFFFFF, centreBox);
   EXPECT_EQ(sketch.At(217, 200) & 0xFFFFFF, boundsBox);
+  // the open path bends up to (140, 232.5) between its first two anchors
+  // and has no chord back to its start
+  EXPECT_GT(viewpixels::near(sketch, 140, 232, 1, selected), 0);
+  EXPECT_EQ(sketch.At(140, 240) & 0xFFFFFF, back);
   for (auto [x, y] : {std::pair<int, int>{210, 200}, {200, 190}, {190, 205}, {200, 212}, {300, 300}})
     EXPECT_EQ(sketch.At(x, y) & 0xFFFFFF, back) << x << ", " << y;
   // The preview: the polygonised blob where the tube of the spline is, the
