@@ -179,7 +179,7 @@ int txtGen3dRefreshCallback(grObjDef *) {
   }
   generatingName = NULL;
   textureListRemoveUnused();
-  modeler3dUpdate();
+  modelerUpdate();
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // The Objects, Effects and Options commands: the fixed-parameter objects,
 // the subdivision and mirror kind changes (with their undo), the physical
-// properties text, and the greying of the menus by the selection.
+// properties text, the procedural textures generated again, and the
+// greying of the menus by the selection.
 #include <gtest/gtest.h>
 
 #include "logcapture.h"
@@ -8,6 +9,8 @@
 #include "modcmd.h"
 #include "3dmdtobj.h"
 #include "scenetest.h"
+#include "modscript.h"
+#include "texelem.h"
 #include "win3d.h"
 
 class ObjectCommandTest : public SceneTest {
@@ -58,17 +61,28 @@ TEST_F(ObjectCommandTest, SubdivisionKindsGoRoundAndUndoGivesTheCageBack) {
   editObj3dDef *box = addBox();
   box->csg3d.id = CSG_SYMMETRICAL;
   box->mesh.points[0].weight = 200;
+  box->mesh.segments[0].weight = 150;
+  box->csg3d.intParams[0] = 5;
+  box->csg3d.intParams[1] = 7;
+  edit3d.action = actionFaceSelect;
   sds3dCallback(nullptr);
   box = sceneObjects()[0];
   EXPECT_EQ(box->csg3d.id, CSG_SYMMETRICAL_SDS);
-  EXPECT_EQ(box->csg3d.intParams[0], 1);
+  EXPECT_EQ(box->csg3d.intParams[0], 1) << "the subdivision level";
+  EXPECT_EQ(box->csg3d.intParams[1], 7) << "the other parameters are kept";
   EXPECT_EQ(box->mesh.points[0].weight, 0);
-  // The step was taken before the change: undo gives the plain object back.
+  EXPECT_EQ(box->mesh.segments[0].weight, 0);
+  // The step was taken before the change: undo gives the plain object back,
+  // with the object tools.
   edit3dUndo(1);
   box = sceneObjects()[0];
   EXPECT_EQ(box->csg3d.id, CSG_SYMMETRICAL);
   EXPECT_EQ(box->mesh.points[0].weight, 200);
+  EXPECT_EQ(box->mesh.segments[0].weight, 150);
+  EXPECT_EQ(edit3d.action, actionObjSelect);
   sds3dCallback(nullptr);
+  box = sceneObjects()[0];
+  box->derivedMesh = gridMesh(2, 2);  // the subdivided mesh the views show
   unsds3dCallback(nullptr);
   box = sceneObjects()[0];
   EXPECT_EQ(box->csg3d.id, CSG_SYMMETRICAL);
@@ -81,9 +95,11 @@ TEST_F(ObjectCommandTest, SubdivisionKindsGoRoundAndUndoGivesTheCageBack) {
   box = sceneObjects()[0];
   EXPECT_EQ(box->csg3d.id, CSG_SDS);
   box->csg3d.intParams[0] = 3;
+  box->derivedMesh = gridMesh(2, 2);
   const int cageFaces = box->mesh.nbFaces;
   sds3dToObjectCallback(nullptr);
   EXPECT_EQ(box->csg3d.id, 20);
+  EXPECT_EQ(box->derivedMesh, nullptr) << "the mesh made is shown itself";
   EXPECT_EQ(box->mesh.nbFaces, cageFaces * 4 * 4 * 4);  // three passes over quads
   ASSERT_NE(box->csg3d.obj3d, nullptr);
   EXPECT_EQ(box->csg3d.obj3d->nbFaces, cageFaces);
@@ -91,6 +107,61 @@ TEST_F(ObjectCommandTest, SubdivisionKindsGoRoundAndUndoGivesTheCageBack) {
   EXPECT_EQ(box->csg3d.id, CSG_SDS);
   EXPECT_EQ(box->mesh.nbFaces, cageFaces);
   EXPECT_EQ(box->csg3d.obj3d, nullptr);
+  // A converted object that kept no cage becomes a plain mesh.
+  box->csg3d.id = 66;
+  objectToSds3dCallback(nullptr);
+  EXPECT_EQ(box->csg3d.id, CSG_MESH);
+  EXPECT_EQ(box->mesh.nbFaces, cageFaces);
+  // A cage that cannot be subdivided (a face naming no vertex) is left.
+  box->csg3d.id = CSG_SDS;
+  const int corner = box->mesh.faces[0].points[0];
+  box->mesh.faces[0].points[0] = box->mesh.nbPoints;
+  sds3dToObjectCallback(nullptr);
+  EXPECT_EQ(box->csg3d.id, CSG_SDS);
+  EXPECT_EQ(box->mesh.nbFaces, cageFaces);
+  box->mesh.faces[0].points[0] = corner;
+}
+
+TEST_F(ObjectCommandTest, ConversionsLogTheSelectionCountAndChangeOnlyTheKindsTheyServe) {
+  const struct {
+    grCallbackFn command;
+    const char *log;  // with the number of selection entries
+    bool emptyRuns;   // an empty selection still logs and refreshes
+    bool switches;    // the object tools are made current
+    int after;        // the kind of a selected box
+  } cases[] = {
+      {sds3dCallback, "sds %d 3d objects", true, false, CSG_SDS},
+      {unsds3dCallback, "unsds %d 3d objects", true, false, CSG_BOX},
+      {sds3dToObjectCallback, "to sds %d 3d objects", false, true, 20},
+      {objectToSds3dCallback, "from sds %d 3d objects", false, true, CSG_BOX},
+      {symmetrical3dRemoveCallback, "remove symmetrical for %d 3d objects", true, true, CSG_BOX},
+      {symmetrical3dToObjectCallback, "symmetrical to object for %d 3d objects", false, true, CSG_BOX},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.log);
+    for (int selected : {0, 1}) {
+      SCOPED_TRACE(selected ? "one box" : "nothing selected");
+      addBox();
+      if (!selected) edit3dEmptySelection(&edit3d);
+      edit3d.action = actionFaceSelect;
+      calls().clear();
+      LogCapture log;
+      EXPECT_EQ(c.command(nullptr), 1);
+      const bool runs = selected || c.emptyRuns;
+      std::vector<std::string> lines, expected;
+      char line[64];
+      snprintf(line, sizeof line, c.log, selected);
+      if (runs) lines.push_back(line);
+      EXPECT_EQ(log.lines(), lines);
+      if (runs && c.switches) expected.push_back("changeAction");
+      if (runs) expected.push_back("update");
+      EXPECT_EQ(calls(), expected);
+      EXPECT_EQ(edit3d.action, runs && c.switches ? actionObjSelect : actionFaceSelect);
+      EXPECT_EQ(sceneObjects()[0]->csg3d.id, selected ? c.after : CSG_BOX);
+      freeEditState(&edit3d);
+      SetUp();
+    }
+  }
 }
 
 TEST_F(ObjectCommandTest, CommandSTogglesTheFirstSelectedObjectsSubdivisionFromTheKindsThatHoldIt) {
@@ -141,9 +212,21 @@ TEST_F(ObjectCommandTest, AMirrorPlaneOutsideTheMeshIsRefused) {
     box->csg3d.intParams[14] = bad;
     EXPECT_FALSE(modeler3dMirorPlane(box, &plane)) << bad;
   }
-  // Made permanent, such an object is left as it is.
+  // Made permanent, such an object is left as it is; so is a mirrored cage
+  // converted to a mesh.
   symmetrical3dToObjectCallback(nullptr);
   EXPECT_EQ(box->csg3d.id, CSG_SYMMETRICAL);
+  box->csg3d.id = CSG_SYMMETRICAL_SDS;
+  const int cageFaces = box->mesh.nbFaces;
+  sds3dToObjectCallback(nullptr);
+  EXPECT_EQ(box->csg3d.id, CSG_SYMMETRICAL_SDS);
+  EXPECT_EQ(box->mesh.nbFaces, cageFaces);
+  // With the plane in the mesh the mirrored cage is what is subdivided.
+  box->csg3d.intParams[14] = 1;
+  box->csg3d.intParams[0] = 1;
+  sds3dToObjectCallback(nullptr);
+  EXPECT_EQ(box->csg3d.id, 66);
+  EXPECT_GT(box->mesh.nbFaces, cageFaces * 4);
 }
 
 TEST_F(ObjectCommandTest, PhysicalPropertiesShowMassCentreAndThreeTensorRows) {
@@ -174,6 +257,42 @@ TEST_F(ObjectCommandTest, MorphEditingStartsFromTheFirstSelectedObjectsShape) {
   EXPECT_EQ(edit3d.morphTarget, nullptr);
   EXPECT_EQ(edit3d.action, actionMorph);
   EXPECT_EQ(box->mesh.points[0].world.x, box->mesh.points[0].local.x);
+}
+
+// Regenerating the procedural textures: each material with a generator in
+// list order, its faces' progress told under its name, then one refresh;
+// materials without a generator are passed over.
+TEST_F(ObjectCommandTest, RegeneratingTellsTheProgressOfEachProceduralMaterialThenRefreshes) {
+  textureGenOpsDef saved = textureGenOps;
+  textureGenOps.faceTexture = [](obj3dDef *, int, float, struct textureGenDispDef *) { return 1; };
+  static int generator;  // never read: only its presence counts
+  rawMaterialDef *made[3];
+  const char *names[3] = {"wood", "stone", "marble"};
+  for (int i = 0; i < 3; i++) {
+    made[i] = rawMaterialDup(&defaultMat);
+    gFree(made[i]->name);
+    made[i]->name = gStrdup(names[i]);
+    modelerMaterialDef *part = newModelerMaterial();
+    if (i != 1) part->textureGen = (struct textureGenDispDef *)&generator;
+    made[i]->modelerMaterial = part;
+  }
+  for (int i = 2; i >= 0; i--) addElem(&edit3d.materials, made[i]);  // wood, stone, marble in list order
+  editObj3dDef *box = addBox();
+  box->mesh.faces[0].material = box->mesh.faces[1].material = made[0];
+  box->mesh.faces[2].material = made[1];
+  box->mesh.faces[3].material = made[2];
+  calls().clear();
+  EXPECT_EQ(txtGen3dRefreshCallback(nullptr), 1);
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"Generating material wood textures1/2", "Generating material wood textures2/2",
+                                      "Generating material marble textures1/1", "update"}));
+  for (int f = 0; f < box->mesh.nbFaces; f++) box->mesh.faces[f].material = &defaultMat;
+  for (rawMaterialDef *m : made) {
+    delElem(&edit3d.materials, m);
+    ((modelerMaterialDef *)m->modelerMaterial)->textureGen = nullptr;
+    freeExtendedMaterial(m);
+  }
+  textureGenOps = saved;
 }
 
 // A menu holding one item per callback, in the order given.
@@ -241,31 +360,40 @@ TEST_F(ObjectCommandTest, TheEffectsMenuFollowsTheSelection) {
     const char *what;
     int objects, kind;
     std::vector<int> expected; /* in the order of items */
+    edit3dSelectKind selectKind;
   };
   const Case cases[] = {
-      {"nothing selected", 0, CSG_BOX, {D, D, D, D, D, D, D, D, D, D, D, N}},
-      {"two objects", 2, CSG_BOX, {N, D, D, D, D, D, D, D, N, D, N, N}},
-      {"one box", 1, CSG_BOX, {N, N, N, D, D, D, D, D, N, N, N, N}},
-      {"one cage", 1, CSG_SDS, {N, N, D, N, N, D, D, D, N, N, N, N}},
-      {"one converted", 1, 20, {N, N, D, D, D, N, D, D, N, N, N, N}},
-      {"one mirrored cage", 1, CSG_SYMMETRICAL_SDS, {N, N, D, N, N, D, N, N, N, N, N, N}},
-      {"one mirrored", 1, CSG_SYMMETRICAL, {N, N, N, D, D, D, N, N, N, N, N, N}},
-      {"one mirrored converted", 1, 66, {N, N, D, D, D, N, D, D, N, N, N, N}},
+      {"nothing selected", 0, CSG_BOX, {D, D, D, D, D, D, D, D, D, D, D, N}, selKindObject},
+      {"two objects", 2, CSG_BOX, {N, D, D, D, D, D, D, D, N, D, N, N}, selKindObject},
+      {"one box", 1, CSG_BOX, {N, N, N, D, D, D, D, D, N, N, N, N}, selKindObject},
+      {"one cage", 1, CSG_SDS, {N, N, D, N, N, D, D, D, N, N, N, N}, selKindObject},
+      {"one converted", 1, 20, {N, N, D, D, D, N, D, D, N, N, N, N}, selKindObject},
+      {"one mirrored cage", 1, CSG_SYMMETRICAL_SDS, {N, N, D, N, N, D, N, N, N, N, N, N}, selKindObject},
+      {"one mirrored", 1, CSG_SYMMETRICAL, {N, N, N, D, D, D, N, N, N, N, N, N}, selKindObject},
+      {"one mirrored converted", 1, 66, {N, N, D, D, D, N, D, D, N, N, N, N}, selKindObject},
+      {"faces of one box", 1, CSG_BOX, {D, D, D, D, D, D, D, D, D, D, N, N}, selKindFace},
   };
   addBox();
   addBox();
   std::vector<editObj3dDef *> objs = sceneObjects();
+  popupMenuDef modifiers = win3d.modifierMenu;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     objs[0]->csg3d.id = c.kind;
     std::vector<editObj3dDef *> chosen(objs.begin(), objs.begin() + c.objects);
     selectObjects(chosen);
+    edit3d.selectKind = c.selectKind;
     fillMenu(&menu, items);
+    win3d.modifierMenu.nbItems = 1;
+    win3d.modifierMenu.items[0] = menuItemDef{"Twist", MENU_ITEM_MARKED, modeler3dTwistDeformerCallback, NULL, NULL};
     effectMenuOpen3dCallback(&menu);
     std::vector<int> got;
     for (grCallbackFn fn : items) got.push_back(kindOf(&menu, fn));
     EXPECT_EQ(got, c.expected);
+    // the Modifier submenu follows the objects selected
+    EXPECT_EQ(win3d.modifierMenu.items[0].kind, c.expected[0]);
   }
+  win3d.modifierMenu = modifiers;
 }
 
 TEST_F(ObjectCommandTest, TheEditObjectsAndMaterialsMenusFollowTheSelectionKind) {
@@ -283,19 +411,71 @@ TEST_F(ObjectCommandTest, TheEditObjectsAndMaterialsMenusFollowTheSelectionKind)
   EXPECT_EQ(kindOf(&edit, undo3dLevelCallback), MENU_ITEM_NORMAL);
   EXPECT_EQ(kindOf(&edit, past3dCallback), MENU_ITEM_NORMAL);
 
+  // Paste follows the clipboard of the tool family in use: shapes from 208
+  // to 223, the 3D curve from 224 to 239, objects otherwise.
+  static int filled;  // stands for a clipboard's content; never read
+  const struct {
+    int action;
+    bool objects, shapes, curve;  // the clipboards filled
+    int paste;
+  } pastes[] = {
+      {207, true, false, false, MENU_ITEM_NORMAL}, {207, false, true, true, MENU_ITEM_DISABLED},
+      {208, false, true, false, MENU_ITEM_NORMAL}, {208, true, false, true, MENU_ITEM_DISABLED},
+      {223, false, true, false, MENU_ITEM_NORMAL}, {223, true, false, true, MENU_ITEM_DISABLED},
+      {224, false, false, true, MENU_ITEM_NORMAL}, {224, true, true, false, MENU_ITEM_DISABLED},
+      {239, false, false, true, MENU_ITEM_NORMAL}, {239, true, true, false, MENU_ITEM_DISABLED},
+      {240, true, false, false, MENU_ITEM_NORMAL}, {240, false, true, true, MENU_ITEM_DISABLED},
+  };
+  editObj3dDef *copied = edit3d.copyObj;
+  for (const auto &c : pastes) {
+    SCOPED_TRACE(testing::Message() << "action " << c.action << ", objects " << c.objects << ", shapes " << c.shapes
+                                    << ", curve " << c.curve);
+    edit3d.action = c.action;
+    edit3d.copyObj = c.objects ? (editObj3dDef *)&filled : nullptr;
+    edit3d.copyShapes = c.shapes ? (shape2dSetDef *)&filled : nullptr;
+    edit3d.copyCurve = c.curve ? (curve3dDef *)&filled : nullptr;
+    editMenuOpen3dCallback(&edit);
+    EXPECT_EQ(kindOf(&edit, past3dCallback), c.paste);
+  }
+  edit3d.copyObj = copied;
+  edit3d.copyShapes = nullptr;
+  edit3d.copyCurve = nullptr;
+  edit3d.action = actionObjSelect;
+
   // A blob component selected: nothing of the Objects and Materials menus.
-  const std::vector<grCallbackFn> adds = {addGrid3dCallback, addTorus3dCallback, addCubeCallback};
+  // The Objects menu's first item opens the base objects, whose items follow
+  // it; the thick base objects keep theirs. Separators, of no text or an
+  // empty one, keep their kinds; a label of one letter is an item.
+  static popupMenuDef base, thick;
+  thick = win3d.thickBaseObjectsMenu;
+  const std::vector<grCallbackFn> adds = {emptyCallback,   addGrid3dCallback,      addTorus3dCallback,
+                                          addCubeCallback, addThickCube3dCallback, emptyCallback};
   for (edit3dSelectKind kind : {selKindBlob, selKindObject}) {
+    SCOPED_TRACE(kind == selKindBlob ? "a blob component" : "an object");
     edit3d.selectKind = kind;
     fillMenu(&objects, adds);
-    objects.items[1].text = nullptr;  // a separator keeps its kind
-    objects.items[1].kind = MENU_ITEM_DISABLED;
+    objects.items[0].subMenu = &base;
+    objects.items[5].subMenu = &win3d.thickBaseObjectsMenu;
+    objects.items[2].text = nullptr;
+    objects.items[3].text = "";
+    objects.items[2].kind = objects.items[3].kind = MENU_ITEM_MARKED;
+    objects.items[4].text = "Z";
+    base.nbItems = 1;
+    base.items[0] = menuItemDef{"Box", MENU_ITEM_MARKED, addCubeCallback, NULL, NULL};
+    win3d.thickBaseObjectsMenu.nbItems = 1;
+    win3d.thickBaseObjectsMenu.items[0] = menuItemDef{"Box", MENU_ITEM_MARKED, addThickCube3dCallback, NULL, NULL};
     objectMenuOpen3dCallback(&objects);
     int want = kind == selKindBlob ? MENU_ITEM_DISABLED : MENU_ITEM_NORMAL;
     EXPECT_EQ(objects.items[0].kind, want);
-    EXPECT_EQ(objects.items[1].kind, MENU_ITEM_DISABLED);
-    EXPECT_EQ(objects.items[2].kind, want);
+    EXPECT_EQ(base.items[0].kind, want);
+    EXPECT_EQ(objects.items[1].kind, want);
+    EXPECT_EQ(objects.items[2].kind, MENU_ITEM_MARKED);
+    EXPECT_EQ(objects.items[3].kind, MENU_ITEM_MARKED);
+    EXPECT_EQ(objects.items[4].kind, want);
+    EXPECT_EQ(objects.items[5].kind, want);
+    EXPECT_EQ(win3d.thickBaseObjectsMenu.items[0].kind, MENU_ITEM_MARKED);
     materialMenuOpen3dCallback(&objects);
     EXPECT_EQ(objects.items[0].kind, want);
   }
+  win3d.thickBaseObjectsMenu = thick;
 }

@@ -1,6 +1,6 @@
 // Scripts in the main window's menus: an export script after the built-in
 // exports (labelled by its string resource, else its path), a reload of
-// the same kind taking over the entry, a reload that changes the kind
+// the same kind taking over the entry in its place, a reload that changes the kind
 // moving the entry to the other menu, and the release at exit emptying
 // the menus of script entries; the density given to every procedural
 // texture; the icon command without a settings file.
@@ -41,9 +41,9 @@ class ScriptMenus : public ::testing::Test {
     modelerScriptsStop();
     modelerScriptHooks = saved;
   }
-  modelerScriptDef *load(const std::string &source) {
-    EXPECT_TRUE(writeFile(dir.file("s.zks"), source));
-    modelerScriptDef *s = registerScriptFile(dir.file("s.zks").c_str());
+  modelerScriptDef *load(const std::string &source, const char *name = "s.zks") {
+    EXPECT_TRUE(writeFile(dir.file(name), source));
+    modelerScriptDef *s = registerScriptFile(dir.file(name).c_str());
     EXPECT_NE(s, nullptr);
     modelerScriptListAdd(s);
     return s;
@@ -77,6 +77,24 @@ TEST_F(ScriptMenus, ReloadsFollowTheKindAndExitEmptiesTheMenus) {
   modelerScriptsStop();
   EXPECT_EQ(win3d.modifierMenu.nbItems, 6);
   EXPECT_EQ(modelerScriptNum(), 0);
+}
+
+// A reload of a script that is not the last of its menu keeps its place;
+// no script changes nothing.
+TEST_F(ScriptMenus, AReloadKeepsItsPlaceAmongTheOtherScripts) {
+  modelerScriptDef *first = load(scriptOfKind("zkmModifierScript", false), "a.zks");
+  modelerScriptDef *second = load(scriptOfKind("zkmModifierScript", false), "b.zks");
+  modeler3dReplaceScript(nullptr, nullptr);
+  modeler3dReplaceScript(first, nullptr);
+  modeler3dReplaceScript(second, nullptr);
+  modeler3dReplaceScript(nullptr, first);
+  ASSERT_EQ(win3d.modifierMenu.nbItems, 8);
+  modelerScriptDef *reloaded = modelerScriptReload(first);
+  ASSERT_NE(reloaded, nullptr);
+  ASSERT_EQ(win3d.modifierMenu.nbItems, 8);
+  EXPECT_EQ(win3d.modifierMenu.items[6].data, reloaded);
+  EXPECT_STREQ(win3d.modifierMenu.items[6].text, reloaded->path);
+  EXPECT_EQ(win3d.modifierMenu.items[7].data, second);
 }
 
 // A running tool script's tab shows the script's icon, else the built-in
