@@ -505,10 +505,7 @@ int clsFTP::Connect(const char* user, const char* password, const char* account)
     return FTP_CONNECT_FAILED;
   }
   int code = FTPReadString();
-  for (int more = 0; code == 120 && more < 3; more++) {
-    code = FTPReadString();
-    if (code == 220) break;
-  }
+  for (int more = 0; code == 120 && more < 3; more++) code = FTPReadString();
   m_LastCode = code;
   if (m_Stopped.load()) {
     code = FTP_CANCELLED;

@@ -133,6 +133,8 @@ TEST_F(FtpFixture, FolderCommandsChangeTheServedFolder) {
   EXPECT_EQ(client->PrintDir(&dir), 0);
   EXPECT_EQ(dir, "/");
   EXPECT_EQ(client->ChangeDir(""), 0);
+  EXPECT_EQ(client->ChangeDir(nullptr), 0);
+  EXPECT_EQ(log.Count("CWD"), 1) << "an empty folder name sends nothing";
   EXPECT_EQ(client->RenameFile("old.txt", "new.txt"), 0);
   EXPECT_TRUE(Exists(served.file("new.txt")));
   EXPECT_FALSE(Exists(served.file("old.txt")));
@@ -147,8 +149,9 @@ TEST_F(FtpFixture, FolderCommandsChangeTheServedFolder) {
   const size_t sent = log.lines.size();
   EXPECT_EQ(client->DeleteFile("a\r\nDELE b"), FTP_BAD_ARGUMENT);
   EXPECT_EQ(client->MakeDir("x\ny"), FTP_BAD_ARGUMENT);
+  EXPECT_EQ(client->ChangeDir("sub\r\nDELE b"), FTP_BAD_ARGUMENT);
   EXPECT_EQ(log.Count("DELE a"), 0);
-  EXPECT_EQ(log.lines.size(), sent + 2);
+  EXPECT_EQ(log.lines.size(), sent + 3);
   EXPECT_EQ(FolderNames(served.path()), std::vector<std::string>{});
 }
 

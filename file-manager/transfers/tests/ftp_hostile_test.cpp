@@ -212,7 +212,14 @@ std::vector<Case> Cases() {
          EXPECT_EQ(c.Connect("u", "p", nullptr), 421);
          EXPECT_TRUE(log.Mentions("Exception: 421 - Error connecting to server."));
          EXPECT_FALSE(c.IsConnected());
+         EXPECT_EQ(c.Disconnect(), 120) << "the last reply read is the stored code";
        }},
+      {"three 120 greetings, then a 220",
+       [](Peer& p) {
+         p.Send("120 a\r\n120 b\r\n120 c\r\n");
+         p.Login();
+       },
+       [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", "p", nullptr), 0); }},
       {"replies split across sends",
        [](Peer& p) {
          p.Send("2");
@@ -249,12 +256,41 @@ std::vector<Case> Cases() {
        [](clsFTP& c, Log& log, const TempDir&) {
          ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
          c.SetTimeout(kTimeoutMs);
-         std::string dir;
+         std::string dir = "/stale";
          const auto start = std::chrono::steady_clock::now();
          EXPECT_EQ(c.PrintDir(&dir), FTP_TIMEOUT);
          EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
          EXPECT_STREQ(c.GetReply(), "TIMEOUT");
          EXPECT_TRUE(log.Mentions("TIMEOUT"));
+         EXPECT_EQ(dir, "") << "no folder comes of a failed PWD";
+       }},
+      {"the other answers a server may give to CDUP and PWD",
+       [](Peer& p) {
+         p.Login();
+         EXPECT_EQ(p.Line(), "CDUP");
+         p.Send("200 ok\r\n");
+         EXPECT_EQ(p.Line(), "PWD");
+         p.Send("250 \"/up\" is current\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         EXPECT_EQ(c.ChangeDir(".."), 0);
+         std::string dir;
+         EXPECT_EQ(c.PrintDir(&dir), 0);
+         EXPECT_EQ(dir, "/up");
+       }},
+      {"a refused TYPE, asked again by the next transfer",
+       [](Peer& p) {
+         p.Login();
+         for (int i = 0; i < 2; i++) {
+           EXPECT_EQ(p.Line(), "TYPE I");
+           p.Send("504 not that type\r\n");
+         }
+       },
+       [](clsFTP& c, Log&, const TempDir& local) {
+         ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+         for (int i = 0; i < 2; i++)
+           EXPECT_EQ(c.Download("data", local.path().c_str(), "data", true, true), 504);
        }},
       {"a greeting line of 1 MiB", [](Peer& p) { p.Send("220 " + std::string(1 << 20, 'x')); },
        [](clsFTP& c, Log&, const TempDir&) {
@@ -298,6 +334,21 @@ std::vector<Case> Cases() {
          p.Send("230 in\r\n");
        },
        [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", "p", "a"), 0); }},
+      {"an account asked for when none was given",
+       [](Peer& p) {
+         p.Send("220 ready\r\n");
+         EXPECT_EQ(p.Line(), "USER u");
+         p.Send("331 password\r\n");
+         EXPECT_EQ(p.Line(), "PASS p");
+         p.Send("332 account\r\n");
+         EXPECT_EQ(p.Line(), "QUIT") << "no ACCT line";
+         p.Send("221 bye\r\n");
+       },
+       [](clsFTP& c, Log& log, const TempDir&) {
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 332);
+         EXPECT_TRUE(c.IsConnected()) << "the connection is left to the caller";
+         EXPECT_FALSE(log.Mentions("Exception"));
+       }},
       {"an account not asked for is not sent",
        [](Peer& p) {
          p.Login();
@@ -430,10 +481,12 @@ std::vector<Case> Cases() {
          Peer::SendData(listener, "all ten...");
          p.Send("226 done\r\n");
        },
-       [](clsFTP& c, Log&, const TempDir& local) {
+       [](clsFTP& c, Log& log, const TempDir& local) {
          ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
          EXPECT_EQ(c.Download("data", local.path().c_str(), "data", true, true), 0);
          EXPECT_EQ(readFile(local.file("data")), "all ten...");
+         ASSERT_FALSE(log.progress.empty());
+         EXPECT_EQ(log.progress.back(), (std::pair<int, long long>{100, 10}));
        }},
       {"the data but no end reply before the server closes",
        [](Peer& p) {
@@ -482,6 +535,38 @@ std::vector<Case> Cases() {
          EXPECT_EQ(dir, "/");
        }},
   };
+  // The size a RETR reply announces: what the progress shows in percent,
+  // and the bytes that must come. A size past 64 bits is no size.
+  const struct {
+    const char* announced;
+    const char* data;
+    int result;
+    int percent;  // at the end
+  } announced[] = {
+      {"12", "only ten..", FTP_DATA_LOST, 83},
+      {"1", "x", FTP_OK, 100},
+      {"9223372036854775799", "only ten..", FTP_DATA_LOST, 0},
+      {"99999999999999999999", "only ten..", FTP_OK, 0},
+  };
+  for (const auto& a : announced) {
+    cases.push_back(
+        {a.announced,
+         [a](Peer& p) {
+           p.Login();
+           const int listener = p.Passive();
+           EXPECT_EQ(p.Command(), "RETR data");
+           p.Send(std::string("150 Opening data connection (") + a.announced + " bytes).\r\n");
+           Peer::SendData(listener, a.data);
+           p.Send("226 done\r\n");
+         },
+         [a](clsFTP& c, Log& log, const TempDir& local) {
+           ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+           EXPECT_EQ(c.Download("data", local.path().c_str(), "data", true, true), a.result);
+           ASSERT_FALSE(log.progress.empty());
+           EXPECT_EQ(log.progress.back(),
+                     (std::pair<int, long long>{a.percent, (long long)strlen(a.data)}));
+         }});
+  }
   for (const char* reply : {"227 no numbers at all", "227 (127,0,0,1,4)", "227 (1,2,3,4,5,999)",
                             "227 (127,0,0,1,0,0)", "227 (,,,,,)", "227 (127,0,0,1,-4,1)"}) {
     cases.push_back({reply,
@@ -700,6 +785,32 @@ TEST(FtpHostileServer, AStoppedUploadSendsNothingMore) {
   EXPECT_EQ(client.Disconnect(), FTP_CANCELLED);
 }
 
+// Stop as the greeting comes in (here from its log line, as it could come
+// from another thread): no login goes out or into the log, and the call
+// answers as stopped.
+TEST(FtpHostileServer, AStopDuringTheGreetingSendsNoLogin) {
+  ScriptedServer server([](Peer& p) {
+    p.Send("220 ready\r\n");
+    EXPECT_EQ(p.Line(), "") << "nothing after the stop";
+  });
+  struct Stopper {
+    clsFTP* client = nullptr;
+    Log log;
+  } stopper;
+  clsFTP client(
+      "127.0.0.1", server.port(), nullptr, 0, kCallMs,
+      [](int code, int64 bytes, char* text, void* data) {
+        Stopper* s = static_cast<Stopper*>(data);
+        if (strncmp(text, "220", 3) == 0) s->client->Stop();
+        return Log::Callback(code, bytes, text, &s->log);
+      },
+      &stopper);
+  stopper.client = &client;
+  EXPECT_EQ(client.Connect("u", "p", nullptr), FTP_CANCELLED);
+  EXPECT_EQ(stopper.log.Count("USER"), 0);
+  EXPECT_FALSE(client.IsConnected());
+}
+
 TEST(FtpHostileServer, AProxyIsToldTheRealServerInTheUserName) {
   Log log;
   ScriptedServer proxy([](Peer& p) {
@@ -751,6 +862,7 @@ TEST(FtpReplyReader, JoinsLinesAndHandsOutEachReplyOnce) {
        "230-a\r\n230-b still\r\n230 c\r\n"},
       {"211-a\r\n 211 indented\r\n211 end\r\n", {211, 0}, "211-a\r\n 211 indented\r\n211 end\r\n"},
       {"221 no line end", {221, 0}, "221 no line end"},
+      {"230-", {0, 0}, "230-"},
       // The text keeps 1023 bytes: a first line is cut to them, a later one
       // is left out unless it fits whole.
       {"220 " + std::string(1500, 'x') + "\r\n", {220, 0}, "220 " + std::string(1019, 'x')},
