@@ -349,11 +349,15 @@ static float absoluteStep(const inputDef *field) { return fabsf((float)atof(fiel
 
 static int atLeast(int value, int least) { return value < least ? least : value; }
 
+int cfgIconSize(const char *text) {
+  int icon = atoi(text);
+  return icon > 32 ? 32 : icon <= 15 ? 16 : icon;
+}
+
 /* Applies the window's values in use and into the table; the result of
    rewriting the settings file (1 when there is none to rewrite). */
 static int applyConfig(void) {
-  int icon = atoi(iconInput.text);
-  edit3d.iconSize = icon > 32 ? 32 : icon <= 15 ? 16 : icon;
+  edit3d.iconSize = cfgIconSize(iconInput.text);
   setSettingInt("startIconSize", edit3d.iconSize);
   edit3d.hideShortcut = hideShortcutCheck.checked ? 1 : 0;
   setSettingFlag("startHideShortcut", edit3d.hideShortcut);

@@ -22,4 +22,8 @@ void modelerCfgWinOpen(grUserDef *views, int nbViews, int windowId);
    one "%s" (where the scene file goes) and no other "%" nor a line break. */
 int cfgRendererCommandValid(const char *text);
 
+/* The icon size Ok applies for the typed text: its number, 32 above 32
+   and 16 at 15 or below (also for a text that is not a number). */
+int cfgIconSize(const char *text);
+
 #endif

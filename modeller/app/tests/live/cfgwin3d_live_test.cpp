@@ -188,6 +188,15 @@ TEST(ConfigWindow, ColourKeptAfterCancelThenClampedValuesWrittenIntoExistingKeys
     EXPECT_NE(settings.find(line), std::string::npos) << line;
 }
 
+TEST(ConfigWindow, IconSizesAreHeldFrom16To32) {
+  const struct {
+    const char *text;
+    int size;
+  } cases[] = {{"40", 32}, {"33", 32}, {"32", 32}, {"31", 31}, {"24", 24},  {"17", 17},
+               {"16", 16}, {"15", 16}, {"10", 16}, {"-5", 16}, {"abc", 16}, {"", 16}};
+  for (const auto &c : cases) EXPECT_EQ(cfgIconSize(c.text), c.size) << c.text;
+}
+
 TEST(ConfigWindow, RendererCommandsHoldOneSceneFileAndNothingElse) {
   const struct {
     const char *text;
