@@ -65,6 +65,7 @@ TEST_F(TextEdit, TheViewScrollsToTheLastRowAndNoFurther) {
       {"0\n1\n2", HEIGHT, {grKeyDown, grKeyDown, grKeyDown}, 0},
       {"0\n1\n2", HEIGHT - 1, {grKeyDown}, 0},
       {"0\n1\n2", HEIGHT - 1, {grKeyDown, grKeyDown}, 1},
+      {"0\n1\n2", 6 + 17, {grKeyDown}, 1}, /* one row: Down scrolls by one */
   };
   open("");
   for (const Case &c : cases) {
@@ -126,6 +127,121 @@ TEST_F(TextEdit, BufferGrowsBy1024BytesOnce) {
   EXPECT_EQ(ed->textSize, 2049);
   EXPECT_EQ(text(), "b" + std::string(1023, 'a'));
   EXPECT_EQ(ed->modified, 1);
+  textEditSetContent(ed, std::string(2047, 'a').c_str());
+  EXPECT_EQ(ed->textSize, 2049);
+  key('b');
+  EXPECT_EQ(ed->textSize, 3073);
+}
+
+/* The caret keys, from a caret to a caret: row lengths without their
+   newline; Home and End go to the ends of the whole line, wrapped rows
+   and all. */
+TEST_F(TextEdit, CaretKeysMoveWithinTheText) {
+  struct Case {
+    int col, row, key, toCol, toRow;
+  } cases[] = {
+      /* "abcdefghij" "klm\n" "xy\n" "" */
+      {1, 2, grKeyUp, 1, 1},     {3, 1, grKeyUp, 3, 0},       {0, 0, grKeyUp, 0, 0},    {5, 0, grKeyDown, 3, 1},
+      {1, 2, grKeyDown, 0, 3},   {0, 3, grKeyDown, 0, 3},     {0, 1, grKeyLeft, 10, 0}, {0, 0, grKeyLeft, 0, 0},
+      {3, 1, grKeyRight, 0, 2},  {0, 3, grKeyRight, 0, 3},    {2, 1, grKeyHome, 0, 0},  {4, 0, grKeyEnd, 3, 1},
+      {0, 2, grKeyPageUp, 0, 0}, {2, 0, grKeyPageDown, 2, 2},
+  };
+  open("abcdefghijklm\nxy\n");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.col << "," << c.row << " key " << c.key);
+    ed->cursorCol = c.col;
+    ed->cursorRow = c.row;
+    key(c.key);
+    EXPECT_EQ(caret(), (std::vector<int>{c.toCol, c.toRow}));
+  }
+}
+
+/* Backspace removes the character before the caret and leaves the caret
+   where it stood, across a line break or a wrapped row's end, and redraws
+   from there. */
+TEST_F(TextEdit, BackspaceLeavesTheCaretWhereTheCharacterStood) {
+  struct Case {
+    const char *text;
+    int col, row;
+    const char *result;
+    int toCol, toRow;
+    const char *drawn;
+  } cases[] = {
+      {"ab\ncd", 0, 1, "abcd", 2, 0, "abcd"},
+      {"0123456789ab", 0, 1, "012345678ab", 9, 0, "012345678a"},
+      {"abc\nd", 2, 0, "ac\nd", 1, 0, "c"},
+      {"abcdefghijk\nz", 1, 1, "abcdefghij\nz", 0, 1, nullptr},
+      {"abcdefghijk", 1, 1, "abcdefghij", 0, 1, nullptr}, /* the row emptied */
+  };
+  open("");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    textEditSetContent(ed, c.text);
+    ed->cursorCol = c.col;
+    ed->cursorRow = c.row;
+    fakeLog.clear();
+    key(8);
+    EXPECT_EQ(text(), c.result);
+    EXPECT_EQ(rows(), wrapRows(c.result, W));
+    EXPECT_EQ(caret(), (std::vector<int>{c.toCol, c.toRow}));
+    if (!c.drawn) continue;
+    bool drawn = false;
+    for (const std::string &l : fakeLog) drawn |= l.rfind("string ", 0) == 0 && l.substr(l.rfind(' ') + 1) == c.drawn;
+    EXPECT_TRUE(drawn) << c.drawn;
+  }
+}
+
+/* In an empty text Backspace and Delete change nothing; a Backspace that
+   removes a character marks the text changed. */
+TEST_F(TextEdit, AnEmptyTextHasOneRowAndNothingToDelete) {
+  open("");
+  key(8);
+  key(grKeyDelete);
+  EXPECT_EQ(text(), "");
+  EXPECT_EQ(rows(), (std::vector<std::string>{""}));
+  EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
+  EXPECT_EQ(ed->modified, 0);
+  textEditSetContent(ed, "ab");
+  key(grKeyEnd);
+  key(8);
+  EXPECT_EQ(text(), "a");
+  EXPECT_EQ(ed->modified, 1);
+}
+
+/* Typing redraws the rows it changed, and a caret that goes below the view
+   scrolls it by two thirds of the view (at least a row), then as far as
+   the caret. */
+TEST_F(TextEdit, TypingRedrawsItsRowsAndKeepsTheCaretInView) {
+  struct Case {
+    const char *text;
+    int col, row, top;
+    int typed;
+    int topAfter;
+    const char *drawn; /* a row's text drawn from its start */
+  } cases[] = {
+      {"ab\ncd", 1, 0, 0, 'x', 0, "xb"},                    /* the line from the caret */
+      {"ab\ncd", 1, 0, 0, 13, 0, "b"},                      /* the rows from the caret down */
+      {"0\n1\n2\n3\n4\n5", 1, 2, 0, 13, 2, ""},             /* Return on the last row in view */
+      {"0\n1\n2\n3456789012", 10, 3, 1, 'x', 2, "x"},       /* after a full row: below the view */
+      {"0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 1, 9, 0, 13, 8, ""}, /* the view scrolled away above */
+  };
+  open("");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    textEditSetContent(ed, c.text);
+    ed->cursorCol = c.col;
+    ed->cursorRow = c.row;
+    ed->topRow = c.top;
+    fakeLog.clear();
+    key(c.typed);
+    EXPECT_EQ(ed->topRow, c.topAfter);
+    EXPECT_LT(ed->cursorRow, ed->topRow + 3);
+    bool drawn = false;
+    for (const std::string &l : fakeLog)
+      drawn |= l.rfind("string " + std::to_string(id) + ":", 0) == 0 && l.size() >= strlen(c.drawn) &&
+               l.compare(l.size() - strlen(c.drawn), std::string::npos, c.drawn) == 0;
+    EXPECT_TRUE(drawn) << c.drawn;
+  }
 }
 
 TEST_F(TextEdit, KeysItHasNoUseForGoToCharFunc) {
@@ -319,7 +435,14 @@ TEST_F(TextEdit, DeleteRemovesTheCharacterAfterTheCaret) {
 TEST_F(TextEdit, KillLineClearsToTheLineEndOrJoinsTheNext) {
   open("abc\ndef");
   click(1, 0);
-  key(grKeyKillLine);
+  shiftKey(grKeyRight);
+  key(grKeyLeft);
+  ed->modified = 0;
+  fakeLog.clear();
+  key(grKeyKillLine); /* drops the selection, redraws the row */
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  EXPECT_EQ(ed->modified, 1);
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {16, 47}) + " def"), fakeLog.end());
   EXPECT_EQ(text(), "a\ndef");
   key(grKeyKillLine);
   EXPECT_EQ(text(), "adef");
@@ -331,6 +454,11 @@ TEST_F(TextEdit, TabLinesUpWithTheNextWordOfTheRowAbove) {
   struct Case {
     int col, row, blanks;
   } cases[] = {{4, 1, 5}, {8, 1, 1}, {9, 1, 4}, {2, 0, 4}};
+  /* Under a full row without blanks after the caret: 4. */
+  textEditSetContent(ed, "abcdefghijkl");
+  click(2, 1);
+  key(9);
+  EXPECT_EQ(text(), "abcdefghijkl    ");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.col);
     textEditSetContent(ed, "abc def  \nabcdefghi");
