@@ -326,8 +326,46 @@ TEST_F(TextEdit, CutTakesTheSelectionOnly) {
   EXPECT_EQ(text(), "al\nmXn");
 }
 
+/* Shift with Up takes the start when the caret goes before it on its row,
+   and the ends are swapped when the start passes the end; each Shift move
+   redraws the selection. A click past a row's end or below the text puts
+   the caret at the nearest place. */
+TEST_F(TextEdit, ShiftUpMovesTheStartAndSwapsTheEnds) {
+  open("abc\ndef");
+  click(8, 2);
+  EXPECT_EQ(caret(), (std::vector<int>{3, 1}));
+  click(1, 0);
+  fakeLog.clear();
+  shiftKey(grKeyRight);
+  EXPECT_EQ(colorBefore(at("rect", id, {23, 14, 29, 30})), "173");
+  key(grKeyDown);
+  key(grKeyRight);
+  shiftKey(grKeyUp);
+  EXPECT_EQ(sel(), (std::vector<int>{2, 0, 3, 0}));
+  key(grKeyDown);
+  shiftKey(grKeyUp); /* from row 1: the start goes up to the caret */
+  EXPECT_EQ(caret(), (std::vector<int>{3, 0}));
+  textEditSetContent(ed, "abc\ndef");
+  click(1, 1);
+  shiftKey(grKeyUp);
+  EXPECT_EQ(sel(), (std::vector<int>{1, 0, 1, 1}));
+}
+
 TEST_F(TextEdit, SelectionBoundaryKeyMarksEitherEnd) {
-  open("abc");
+  open("abc\ndef");
+  click(1, 0);
+  shiftKey(grKeyRight);
+  key(grKeySelBoundary); /* the end does not move: dropped */
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  key(grKeyDown);
+  fakeLog.clear();
+  key(grKeySelBoundary); /* on another row than the old selection's */
+  EXPECT_EQ(sel(), (std::vector<int>{2, 1, 3, 1}));
+  EXPECT_EQ(colorBefore(at("rect", id, {30, 31, 36, 47})), "173");
+  key(grKeyUp);
+  key(grKeySelBoundary); /* before the start, on the row above */
+  EXPECT_EQ(sel(), (std::vector<int>{3, 0, 3, 1}));
+  textEditSetContent(ed, "abc");
   click(1, 0);
   key(grKeySelBoundary); /* none yet: from the caret over one character */
   EXPECT_EQ(sel(), (std::vector<int>{1, 0, 2, 0}));
