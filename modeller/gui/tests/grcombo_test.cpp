@@ -34,7 +34,8 @@ TEST_F(Combo, ClosedLookTextAndButton) {
   EXPECT_EQ(colorOf(at("string", {42, 47}) + " Green"), "0");
   EXPECT_EQ(colorOf(at("rect", {23, 33, 100, 47})), "215");
   EXPECT_TRUE(drawn("clip", {23, 33, 100, 47}));
-  EXPECT_TRUE(drawn("line", {103, 34, 103, 46})); /* the button's raised frame */
+  EXPECT_TRUE(drawn("line", {103, 34, 103, 46})); /* the button's raised frame, 14 wide */
+  EXPECT_TRUE(drawn("line", {117, 46, 117, 34}));
   EXPECT_TRUE(drawn("image", {106, 30 + 4 + 4, 9, 5}));
   EXPECT_EQ(fakeRasters.back(), &i_menu);
 
@@ -81,8 +82,9 @@ TEST_F(Combo, PressDragReleasePicksTheHighlightedItem) {
   event(grEvDrag, 60, rowY(2));
   EXPECT_EQ(combo.current, 2);
   EXPECT_EQ(colorOf(at("rect", {21, 53, 118, 71})), "172");
-  EXPECT_TRUE(wasLogged(at("string", {23, 70}) + " Red"));
+  EXPECT_EQ(colorOf(at("string", {23, 70}) + " Red"), "0");
   EXPECT_TRUE(drawn("line", {21, 88, 21, 104}));
+  EXPECT_TRUE(drawn("line", {119, 104, 119, 88})); /* the frame 2 narrower than the list */
   EXPECT_EQ(calls, 0);
 
   fakeLog.clear();
@@ -96,6 +98,17 @@ TEST_F(Combo, PressDragReleasePicksTheHighlightedItem) {
   EXPECT_TRUE(drawn("image", {20, 50, 101, 92}));
   EXPECT_EQ(fakeImageCount(), 0);
   EXPECT_TRUE(wasLogged(at("string", {(100 - 28 - 20) / 2 + 20, 47}) + " Blue"));
+
+  /* The pointer over the closed combo draws no list row. */
+  fakeLog.clear();
+  event(grEvMove, 60, 40);
+  EXPECT_TRUE(logged("rect").empty());
+
+  /* Opening takes the mouse itself, as a combo in a holder must. */
+  grLeftCapture = nullptr;
+  comboEvent(grEvButtonDown, 110, 40, 0, &combo);
+  EXPECT_EQ(grLeftCapture, &combo);
+  comboEvent(grEvButtonUp, 60, rowY(2), 0, &combo);
 }
 
 TEST_F(Combo, LeavingTheListRestoresTheOpeningItemButStillCallsBack) {
@@ -152,6 +165,63 @@ TEST_F(Combo, ClickThenClickLeavesTheListOpenUntilTheNextPress) {
   EXPECT_EQ(calls, 2);
 }
 
+/* With the list open (x 20 .. 120, y 50 .. 141) from item 2, a press picks
+   the row under it when it is inside the list, its edges included; the
+   item of the opening comes back otherwise. */
+TEST_F(Combo, APressPicksInsideTheListEdgesIncluded) {
+  open();
+  add();
+  struct Case {
+    int x, y, current;
+  } cases[] = {
+      {19, 90, 2}, {20, 90, 2}, {20, 80, 1}, {120, 80, 1}, {121, 80, 2}, {60, 49, 2},
+      {60, 50, 0}, {60, 66, 0}, {60, 67, 1}, {60, 121, 4}, {60, 141, 4}, {60, 142, 2},
+  };
+  for (auto c : cases) {
+    combo.current = 2;
+    click(110, 40);
+    ASSERT_EQ(combo.state, comboOpen);
+    EXPECT_EQ(event(grEvKey, 0, 0, 'x'), 1); /* keys do nothing */
+    calls = 0;
+    result = 0;
+    EXPECT_EQ(event(grEvButtonDown, c.x, c.y), c.current == 2 ? 1 : 0) << c.x << ", " << c.y;
+    event(grEvButtonUp, c.x, c.y);
+    result = 1;
+    EXPECT_EQ(combo.current, c.current) << c.x << ", " << c.y;
+    EXPECT_EQ(calls, c.current == 2 ? 0 : 1) << c.x << ", " << c.y;
+    EXPECT_EQ(combo.state, comboClosed);
+  }
+
+  /* Dragging onto the first row frames it. */
+  event(grEvButtonDown, 110, 40);
+  event(grEvDrag, 60, 55);
+  EXPECT_EQ(combo.current, 0);
+  event(grEvButtonUp, 60, 55);
+}
+
+/* Only a press strictly inside the button (103 < x < 117, 33 < y < 47)
+   opens the list, and a release there leaves it open. */
+TEST_F(Combo, TheButtonTakesPressesStrictlyInsideIt) {
+  open();
+  add();
+  struct Case {
+    int x, y;
+    bool opens;
+  } cases[] = {{103, 40, false}, {104, 40, true}, {116, 40, true}, {117, 40, false},
+               {110, 33, false}, {110, 34, true}, {110, 46, true}, {110, 47, false}};
+  for (auto c : cases) {
+    event(grEvButtonDown, c.x, c.y);
+    EXPECT_EQ(combo.state, c.opens ? comboPressed : comboClosed) << c.x << ", " << c.y;
+    event(grEvButtonUp, c.x, c.y);
+    EXPECT_EQ(combo.state, c.opens ? comboOpen : comboClosed) << c.x << ", " << c.y;
+    if (c.opens) click(60, 190);
+  }
+  /* Opened on the button, released just off it: closed again. */
+  event(grEvButtonDown, 110, 40);
+  event(grEvButtonUp, 117, 40);
+  EXPECT_EQ(combo.state, comboClosed);
+}
+
 TEST_F(Combo, NearTheBottomTheListOpensAboveButNeverAboveTheTop) {
   open();
   struct Case {
@@ -188,6 +258,16 @@ TEST_F(Combo, NearTheBottomTheListOpensAboveButNeverAboveTheTop) {
 TEST_F(Combo, OnlyTheButtonOpensAndAnEmptyComboStaysInert) {
   open();
   add();
+  /* Another window drawn in last: the combo draws in its own. */
+  grWindowDef other{};
+  addWindow(&other, 4, 4, "other", 100, 100);
+  setDrawWindow(other.id);
+  fakeLog.clear();
+  event(grEvButtonDown, 110, 40);
+  EXPECT_TRUE(drawn("getimage", {20, 50, 120, 141}));
+  event(grEvButtonUp, 117, 40);
+  calls = 0;
+  fakeLog.clear();
   click(60, 40); /* on the text field */
   EXPECT_EQ(combo.state, comboClosed);
   combo.items = NULL;

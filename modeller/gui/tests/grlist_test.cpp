@@ -64,6 +64,61 @@ TEST_F(Select, ScrollShowsLaterRowsAndIndicesPastTheEndAreClamped) {
   EXPECT_EQ(strings(), texts);
   int ry = 20 + (9 - 3) * 17 + 4; /* below the visible rows, clipped */
   EXPECT_TRUE(wasLogged(at("string", {16, ry + 16}) + " grid"));
+
+  /* The first row is 6 x scroll / 1000, truncated: 833 shows item 4 first;
+     a scroll past 1000 is stored as 1000; an index at the count is the
+     last item. */
+  struct Case {
+    int scroll, stored, initial, selected;
+    const char *first;
+  } cases[] = {{833, 833, 10, 9, "plane"}, {1001, 1000, 9, 9, "tube"}, {1500, 1000, 9, 9, "tube"}};
+  for (auto c : cases) {
+    gFree(list.selected);
+    list.maxSelected = list.minSelected = 0;
+    list.nbSelected = 0;
+    list.selected = SELECT_INITIAL(c.initial);
+    list.scroll = c.scroll;
+    fakeLog.clear();
+    selectDraw(&list);
+    EXPECT_EQ(list.scroll, c.stored) << c.scroll;
+    EXPECT_EQ(strings().front(), c.first) << c.scroll;
+    EXPECT_EQ(selection(), std::vector<int>{c.selected}) << c.initial;
+  }
+
+  /* Released on a shown row, the item there is chosen. */
+  list.scroll = 500;
+  click(50, rowY(0));
+  EXPECT_EQ(selection(), std::vector<int>{3});
+
+  /* 90 high: (90 - 6) / 17 = 4 rows, and items 0 .. 4 are drawn. */
+  list.height = 90;
+  list.scroll = 0;
+  fakeLog.clear();
+  selectDraw(&list);
+  EXPECT_EQ(strings().size(), 5u + 1);
+}
+
+/* A release picks the row (y - list y - 3) / 17 from the first shown, on
+   the rows' edges too. */
+TEST_F(Select, ReleaseRowsStartThreePixelsDown) {
+  open();
+  add();
+  list.selected = SELECT_INITIAL(5);
+  struct Case {
+    int y, selected;
+  } cases[] = {{39, 0}, {40, 1}, {56, 1}, {57, 2}};
+  for (auto c : cases) {
+    EXPECT_EQ(click(50, c.y), 1);
+    EXPECT_EQ(selection(), std::vector<int>{c.selected}) << c.y;
+  }
+  /* Released over the scrollbar, the press having been on a row: the row
+     there is chosen and the bar does not page. */
+  event(grEvButtonDown, 50, rowY(3));
+  event(grEvButtonUp, 149, rowY(3));
+  EXPECT_EQ(selection(), std::vector<int>{3});
+  EXPECT_EQ(list.scroll, 0);
+  EXPECT_EQ(click(149, 85), 1); /* the trough below the thumb */
+  EXPECT_EQ(list.scroll, 100);
 }
 
 TEST_F(Select, SingleSelectionPicksOnReleaseOnly) {
@@ -114,7 +169,7 @@ TEST_F(Select, MultipleSelectionKeepsWithinMinAndMax) {
   list.selected = (int *)gMalloc(sizeof(int));
   list.selected[0] = 1;
   /* The only selected item cannot be deselected below the minimum. */
-  click(50, rowY(1));
+  EXPECT_EQ(click(50, rowY(1)), 1);
   EXPECT_EQ(selection(), std::vector<int>{1});
   EXPECT_EQ(calls, 0);
   click(50, rowY(3));
@@ -124,10 +179,16 @@ TEST_F(Select, MultipleSelectionKeepsWithinMinAndMax) {
   click(50, rowY(0));
   EXPECT_EQ(selection(), (std::vector<int>{1, 3}));
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(click(50, rowY(2)), 1); /* at the maximum */
   /* Deselecting moves the later entries up. */
   click(50, rowY(1));
   EXPECT_EQ(selection(), std::vector<int>{3});
   EXPECT_EQ(calls, 2);
+  list.maxSelected = 3;
+  click(50, rowY(0));
+  click(50, rowY(2));
+  click(50, rowY(0));
+  EXPECT_EQ(selection(), (std::vector<int>{3, 2}));
 }
 
 TEST_F(Select, KeysMoveASingleSelectionAndScroll) {
@@ -151,26 +212,65 @@ TEST_F(Select, KeysMoveASingleSelectionAndScroll) {
       {grKeyUp, 3, 0, 1},
       {13, 3, 0, 1},
       {'x', 3, 0, 0},
+      {grKeyUp, 2, 0, 1},
+      {grKeyUp, 1, 0, 1},
+      {grKeyUp, 0, 0, 1},
   };
+  result = 5;
   for (auto c : cases) {
     SCOPED_TRACE(c.key);
     calls = 0;
-    event(grEvKey, 0, 0, c.key);
+    fakeLog.clear();
+    EXPECT_EQ(event(grEvKey, 0, 0, c.key), c.calls ? 5 : 1);
     EXPECT_EQ(selection(), std::vector<int>{c.selected});
     EXPECT_EQ(list.scroll, c.scroll);
     EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(strings().empty(), c.key == 13 || c.key == 'x' || (c.key == grKeyUp && !c.calls)) << "redrawn";
   }
-  list.selected[0] = 9;
+  result = 1;
+  list.selected[0] = 8;
+  event(grEvKey, 0, 0, grKeyDown);
+  EXPECT_EQ(selection(), std::vector<int>{9});
   calls = 0;
   event(grEvKey, 0, 0, grKeyDown); /* at the last item: nothing */
   EXPECT_EQ(selection(), std::vector<int>{9});
   EXPECT_EQ(calls, 0);
+  /* Up onto the first shown row leaves the scroll as it is. */
+  list.scroll = 600; /* first row 3 */
+  list.selected[0] = 4;
+  event(grEvKey, 0, 0, grKeyUp);
+  EXPECT_EQ(selection(), std::vector<int>{3});
+  EXPECT_EQ(list.scroll, 600);
+  list.selected[0] = 9;
   list.scroll = 1000;
   event(grEvKey, 0, 0, grKeyUp);
   event(grEvKey, 0, 0, grKeyUp);
   event(grEvKey, 0, 0, grKeyUp);
   event(grEvKey, 0, 0, grKeyUp); /* item 5, above the first row (6): scrolled to it */
   EXPECT_EQ(list.scroll, 833);
+}
+
+/* Down and up in lists one row longer than they show, without a
+   selection, and declared but not yet drawn. */
+TEST_F(Select, ArrowsInShortUnselectedAndUndrawnLists) {
+  open();
+  add();
+  items[5] = NULL; /* five items, four rows: one hidden */
+  list.selected = SELECT_INITIAL(3);
+  setFocus(&window, &list);
+  event(grEvKey, 0, 0, grKeyDown); /* not drawn yet: set up first */
+  EXPECT_EQ(selection(), std::vector<int>{4});
+  EXPECT_EQ(list.scroll, 1000);
+
+  list.nbSelected = 0; /* single selection, nothing selected */
+  event(grEvKey, 0, 0, grKeyDown);
+  EXPECT_EQ(selection(), std::vector<int>{0});
+  list.selected[0] = 2;
+  list.nbSelected = 1;
+  list.scroll = 1000;
+  fakeLog.clear();
+  selectDraw(&list);
+  EXPECT_EQ(strings().front(), "cone"); /* the hidden one at the top */
 }
 
 TEST_F(Select, ArrowsOfAMultipleListAreIgnoredAndAnEmptyListIsInert) {
@@ -186,6 +286,36 @@ TEST_F(Select, ArrowsOfAMultipleListAreIgnoredAndAnEmptyListIsInert) {
   EXPECT_EQ(event(grEvKey, 0, 0, 13), 1);
   click(50, rowY(0));
   EXPECT_EQ(calls, 0);
+
+  /* No items at all: the same, and no rows drawn. */
+  list.items = NULL;
+  EXPECT_EQ(event(grEvKey, 0, 0, 13), 1);
+  click(50, rowY(0));
+  EXPECT_EQ(calls, 0);
+  fakeLog.clear();
+  selectDraw(&list);
+  EXPECT_TRUE(strings().empty());
+}
+
+/* Only a record whose three counts are all 0 is a declared list: one with
+   a count set keeps its own selection. */
+TEST_F(Select, ARecordWithACountSetKeepsItsSelection) {
+  open();
+  add();
+  list.nbSelected = 1;
+  list.selected = (int *)gMalloc(sizeof(int));
+  list.selected[0] = 2;
+  selectDraw(&list);
+  EXPECT_EQ(selection(), std::vector<int>{2});
+  EXPECT_EQ(list.maxSelected, 0u);
+
+  gFree(list.selected);
+  list.selected = NULL;
+  list.nbSelected = 0;
+  list.minSelected = 1;
+  selectDraw(&list);
+  EXPECT_EQ(list.nbSelected, 0);
+  EXPECT_EQ(list.selected, nullptr);
 }
 
 TEST_F(Select, TheScrollbarHoldsTheMouseUntilTheRelease) {
@@ -228,7 +358,8 @@ TEST(SelectSort, LettersCompareWithoutCaseAndPrefixesFirst) {
   struct Case {
     const char *s, *t;
     int result;
-  } cases[] = {{"abc", "ABC", 0}, {"ab", "abc", -1}, {"b", "A", 1}, {"_", "a", 1}, {"\xe9", "z", 1}, {"", "", 0}};
+  } cases[] = {{"abc", "ABC", 0}, {"ab", "abc", -1}, {"b", "A", 1}, {"_", "a", 1},
+               {"\xe9", "z", 1},  {"", "", 0},       {"z", "Z", 0}};
   for (auto k : cases) {
     SCOPED_TRACE(std::string(k.s) + " " + k.t);
     EXPECT_EQ(selectCmp(&k.s, &k.t), k.result);

@@ -106,13 +106,28 @@ TEST_F(Option, TitledRowsOfTwentyStartFifteenBelowTheTop) {
   EXPECT_EQ(option.selected, 2);
   EXPECT_EQ(calls, 2);
   /* The selected choice again: nothing. */
-  click(20, 80);
+  EXPECT_EQ(click(20, 80), 1);
   EXPECT_EQ(calls, 2);
   /* Only the release counts. */
   event(grEvButtonDown, 20, 40);
   EXPECT_EQ(option.selected, 2);
   event(grEvButtonUp, 20, 40);
   EXPECT_EQ(option.selected, 0);
+}
+
+/* Each choice's square takes the releases strictly inside it: row 1 of
+   the titled option above is 15 < x < 35, 55 < y < 75. */
+TEST_F(Option, ASquareTakesReleasesStrictlyInsideIt) {
+  open();
+  add(10, 20, 120, 75, "Shading", 3);
+  struct Case {
+    int x, y, selected;
+  } cases[] = {{34, 60, 1}, {35, 60, 0}, {20, 55, 0}, {20, 56, 1}, {20, 74, 1}, {20, 75, 0}};
+  for (auto c : cases) {
+    option.selected = 0;
+    click(c.x, c.y);
+    EXPECT_EQ(option.selected, c.selected) << c.x << ", " << c.y;
+  }
 }
 
 TEST_F(Option, UntitledRowsFillTheHeight) {
@@ -122,7 +137,7 @@ TEST_F(Option, UntitledRowsFillTheHeight) {
   optionDraw(&option);
   EXPECT_EQ(strings(), (std::vector<std::string>{"Flat", "Gouraud", "Phong"}));
   EXPECT_TRUE(drawn("rect", {10, 60, 130, 80}));
-  EXPECT_EQ(click(12, 62), 1);
+  EXPECT_EQ(click(12, 61), 1);
   EXPECT_EQ(option.selected, 2);
 }
 
@@ -131,6 +146,18 @@ TEST_F(Option, ChoiceCountsOutsideOneToSixtyFourStayInTheTable) {
   add(10, 20, 120, 180, NULL, 0);
   optionDraw(&option); /* no rows, no division by zero */
   EXPECT_EQ(click(12, 30), 1);
+  EXPECT_EQ(calls, 0);
+  option.nbChoices = -1; /* as none */
+  fakeLog.clear();
+  optionDraw(&option);
+  EXPECT_TRUE(logged("image").empty());
+
+  /* A release below the last row (as a holder passes its pressed child)
+     chooses nothing. */
+  cleanWindow(&window);
+  add(10, 20, 120, 75, "Shading", 3);
+  EXPECT_EQ(optionEvent(grEvButtonUp, 20, 100, 0, &option), 1);
+  EXPECT_EQ(option.selected, 0);
   EXPECT_EQ(calls, 0);
 
   cleanWindow(&window);

@@ -22,8 +22,8 @@ TEST_F(Scroll, VerticalThumbFollowsTheValueAndIsClampedWhenDrawn) {
   open();
   struct Case {
     int value, height, top, stored;
-  } cases[] = {{500, 117, 51, 500},    {0, 117, 1, 0},  {1000, 117, 101, 1000},
-               {1500, 117, 101, 1000}, {-5, 117, 1, 0}, {500, 10, -3 + 1, 500}};
+  } cases[] = {{500, 117, 51, 500},    {0, 117, 1, 0},         {1000, 117, 101, 1000}, {999, 117, 100, 999},
+               {1001, 117, 101, 1000}, {1500, 117, 101, 1000}, {-5, 117, 1, 0},        {500, 10, -3 + 1, 500}};
   for (auto c : cases) {
     SCOPED_TRACE(c.value);
     cleanWindow(&window);
@@ -62,6 +62,12 @@ TEST_F(Scroll, TroughGrooveAndGripLinesInOrder) {
       at("line", {tx + 14, 24, tx + 14, 31}), "color 215", at("line", {tx + 13, 24, tx + 13, 31}), "color 129",
       at("line", {tx + 11, 25, tx + 11, 30}), "color 215", at("line", {tx + 10, 25, tx + 10, 30})};
   EXPECT_EQ(fakeLog, expected);
+
+  /* At 999 the thumb stands one pixel short of the end. */
+  bar.value = 999;
+  fakeLog.clear();
+  hScrollDraw(&bar);
+  EXPECT_TRUE(drawn("rect", {10 + 99 + 1, 21, 10 + 99 + 16, 34}));
 }
 
 TEST_F(Scroll, ReleasePagesByATenthAndAlwaysCallsBack) {
@@ -70,7 +76,8 @@ TEST_F(Scroll, ReleasePagesByATenthAndAlwaysCallsBack) {
      at 50, 116 .. 131 at 950. */
   struct Case {
     int value, py, after;
-  } cases[] = {{500, 30, 400}, {500, 120, 600}, {500, 75, 500}, {50, 25, 0}, {950, 135, 1000}};
+  } cases[] = {{500, 30, 400}, {500, 120, 600}, {500, 75, 500}, {500, 70, 400},  {500, 71, 500},
+               {500, 86, 500}, {500, 87, 600},  {50, 25, 0},    {950, 135, 1000}};
   for (auto c : cases) {
     SCOPED_TRACE(c.py);
     cleanWindow(&window);
@@ -109,6 +116,29 @@ TEST_F(Scroll, DragMovesOnlyAThumbThatWasPressed) {
   EXPECT_EQ(calls, 0);
   event(grEvButtonUp, 17, 30);
 
+  /* The thumb holds presses on its rows 71 .. 86, its edges included. */
+  struct Press {
+    int py;
+    bool held;
+  } presses[] = {{70, false}, {71, true}, {86, true}, {87, false}};
+  for (auto p : presses) {
+    bar.value = 500;
+    event(grEvButtonDown, 17, p.py);
+    fakeLog.clear();
+    EXPECT_EQ(event(grEvDrag, 17, 20 + 8 + 25), 1) << p.py;
+    EXPECT_EQ(bar.value, p.held ? 250 : 500) << p.py;
+    EXPECT_EQ(logged("rect").empty(), !p.held) << "redrawn when moved, " << p.py;
+    event(grEvButtonUp, 17, 71);
+  }
+
+  /* The value is (py - y - 8) x 1000 / (h - 17), truncated. */
+  cleanWindow(&window);
+  add(grVScroll, 10, 20, 15, 317, 0);
+  event(grEvButtonDown, 17, 29);
+  event(grEvDrag, 17, 20 + 8 + 299);
+  EXPECT_EQ(bar.value, 996);
+  event(grEvButtonUp, 17, 327);
+
   /* The horizontal bar: thumb columns tx + 1 .. tx + 16. */
   cleanWindow(&window);
   add(grHScroll, 20, 10, 117, 15, 0);
@@ -122,9 +152,9 @@ TEST_F(Scroll, DisabledBarShowsOnlyItsTroughAndIgnoresEvents) {
   add(grVScroll, 10, 20, 15, 117, 500);
   event(grEvButtonDown, 17, 79); /* a thumb is held ... */
   bar.disabled = 1;              /* ... when the bar is disabled */
-  event(grEvDrag, 17, 120);
+  EXPECT_EQ(event(grEvDrag, 17, 120), 1);
   event(grEvButtonUp, 17, 120);
-  click(17, 30);
+  EXPECT_EQ(click(17, 30), 1);
   EXPECT_EQ(bar.value, 500);
   EXPECT_EQ(calls, 0);
   fakeLog.clear();
@@ -196,6 +226,59 @@ TEST_F(Slider, DragLandsOnTheStepBelowThePointer) {
   EXPECT_EQ(calls, 0);
 }
 
+/* The value under the pointer on ranges that do not start at 0, steps
+   below 1 and a range that is no whole number of steps. */
+TEST_F(Slider, DragCountsStepsFromTheMinimum) {
+  open();
+  struct Case {
+    float min, max, step;
+    int px;
+    float value;
+  } cases[] = {
+      {10, 20, 2, 13 + 118, 14},
+      {0, 10, 0.5f, 13 + 118, 5.5f},
+      {0, 10, 3, 13 + 199, 9},
+      {0, 10, 3, 13 + 230, 10},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.px);
+    cleanWindow(&window);
+    add(206, c.min, c.max, c.step, c.min);
+    event(grEvButtonDown, 13, 47);
+    event(grEvDrag, c.px, 47);
+    EXPECT_FLOAT_EQ(slider.value, c.value);
+    event(grEvButtonUp, c.px, 47);
+  }
+
+  /* Without a callback a drag goes on with 1, as does one not held. */
+  slider.callback = NULL;
+  event(grEvButtonDown, 13 + 200, 47);
+  EXPECT_EQ(event(grEvDrag, 13 + 100, 47), 1);
+  event(grEvButtonUp, 13 + 100, 47);
+  slider.callback = countCall;
+  result = 0;
+  EXPECT_EQ(event(grEvDrag, 13 + 150, 47), 1);
+}
+
+/* The thumb (centred at 113) holds presses strictly inside 110 < x < 116
+   and 44 < y < 50. */
+TEST_F(Slider, ThePressMustBeStrictlyInsideTheThumb) {
+  open();
+  add(206, 0, 10, 2, 5);
+  struct Case {
+    int x, y;
+    bool held;
+  } cases[] = {{110, 47, false}, {111, 47, true}, {115, 47, true}, {116, 47, false},
+               {113, 44, false}, {113, 45, true}, {113, 49, true}, {113, 50, false}};
+  for (auto c : cases) {
+    slider.value = 5;
+    event(grEvButtonDown, c.x, c.y);
+    event(grEvDrag, 13 + 40, 47);
+    EXPECT_FLOAT_EQ(slider.value, c.held ? 2 : 5) << c.x << ", " << c.y;
+    event(grEvButtonUp, 13 + 40, 47);
+  }
+}
+
 TEST_F(Slider, PressOutsideTheThumbDoesNotMoveIt) {
   open();
   add(206, 0, 10, 2, 5); /* thumb centred at 113 */
@@ -233,6 +316,30 @@ TEST_F(Slider, ThumbTicksAndLabels) {
   EXPECT_EQ(strings(), labels);
   EXPECT_EQ(logged("line").size(), 1u + 4 + 5); /* axis, 4 ticks, thumb */
 
+  /* A range from 100 to 700 over 138 pixels: six intervals of 23; a
+     label needs its half width and 3 pixels clear of the last one drawn,
+     so those at 23 x 1 (over the minimum's), 23 x 3 and 23 x 5 (just
+     touching) are skipped. */
+  fakeLog.clear();
+  slider.width = 144;
+  slider.min = 100;
+  slider.max = 700;
+  slider.value = 100;
+  sliderDraw(&slider);
+  labels = {"100", "700", "300", "500"};
+  EXPECT_EQ(strings(), labels);
+  slider.min = 0;
+
+  /* 39 inner pixels hold one interval, 40 two. */
+  for (int width : {45, 46}) {
+    fakeLog.clear();
+    slider.width = width;
+    slider.max = 10;
+    sliderDraw(&slider);
+    EXPECT_EQ(drawn("line", {33, 46, 33, 43}), width == 46) << width;
+    EXPECT_EQ(logged("line").size(), (width == 46 ? 4u : 3u) + 5) << width;
+  }
+
   /* Narrower than one interval: only the two ends. */
   fakeLog.clear();
   slider.width = 25;
@@ -248,6 +355,11 @@ TEST_F(Slider, EmptyRangeOrNoStepStaysDefined) {
   add(206, 3, 3, 1, 3);
   sliderDraw(&slider);
   EXPECT_TRUE(drawn("rect", {10, 41, 16, 50})); /* the thumb at the left end */
+  slider.value = 4;
+  fakeLog.clear();
+  sliderDraw(&slider);
+  EXPECT_TRUE(drawn("rect", {10, 41, 16, 50})) << "whatever the value";
+  slider.value = 3;
   event(grEvButtonDown, 13, 47);
   event(grEvDrag, 100, 47);
   EXPECT_FLOAT_EQ(slider.value, 3);
