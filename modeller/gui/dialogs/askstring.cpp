@@ -11,8 +11,6 @@
 #include "zkbe_main.h"
 #include "zkmem.h"
 
-/* Copies at most size - 1 characters and terminates: texts longer than a
-   field holds are cut, never written past it. */
 static buttonDef *newOkButton(buttonDef *button, grWindowDef *window, grCallbackFn close) {
   *button = buttonDef();
   button->type = grButton;

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "color.h"
@@ -89,14 +90,29 @@ const int redPresetX = 30, redPresetY = 145;
 TEST_F(ColourDialogs, AskColorFromWhiteChoosesTheRedPreset) {
   std::vector<int> bars;
   std::string title;
-  probe([&] {
-    bars = vBars();
-    title = fakeWindow(dialog)->title;
-  });
+  std::vector<std::string> drawn;
+  int probes = 0;
+  auto look = [&] {
+    if (probes++ == 0) {
+      bars = vBars();
+      title = fakeWindow(dialog)->title;
+      fakeLog.clear();
+    } else {
+      drawn = fakeLog;
+    }
+  };
+  probe(look);
   click(redPresetX, redPresetY);
+  fakePostTimer([](void *) { probeFn()(); }, nullptr);
   click(okX, okY);
   EXPECT_EQ(askColor(215), 180);
   EXPECT_EQ(bars, (std::vector<int>{0, 0, 0}));
+  /* The preset redraws the three bars. */
+  for (int x : {165, 215, 265}) {
+    std::string frame =
+        "rect " + std::to_string(dialog) + ": " + std::to_string(x) + " 40 " + std::to_string(x + 15) + " 140";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), frame), drawn.end()) << frame;
+  }
   EXPECT_EQ(title, "Colors");
   EXPECT_EQ(fakeWindow(dialog)->width, 303);
   EXPECT_EQ(fakeWindow(dialog)->height, 262);
@@ -145,6 +161,25 @@ TEST_F(ColourDialogs, AskRgbRecomputesEveryChannelFromTheBars) {
   click(okX, okY);
   EXPECT_EQ(askRgb(0x808080), 0x808000);
   EXPECT_EQ(bars, (std::vector<int>{499, 499, 499}));
+}
+
+/* A bar's position gives the nearest channel value: the middle 128, the
+   last step above the bottom 1. */
+TEST_F(ColourDialogs, AskRgbBarPositionsGiveTheNearestChannel) {
+  struct Case {
+    int value, blue;
+  } cases[] = {{500, 128}, {998, 1}, {2, 254}, {1000, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value);
+    probe([&] {
+      scrollDef *blue = widget<scrollDef>(grVScroll, 265, 40);
+      blue->value = c.value;
+      blue->callback(blue);
+    });
+    click(okX, okY);
+    EXPECT_EQ(askRgb(0x808080) & 0xFF, c.blue);
+    dialog++;
+  }
 }
 
 TEST_F(ColourDialogs, AskRgbBarsReadBackTheChannelsTheyShow) {

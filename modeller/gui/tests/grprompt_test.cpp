@@ -188,13 +188,17 @@ TEST_F(Prompts, AskStringWidthFollowsTheLongerTextAndTheDefaultIsCutToTheField) 
   whenOpen([] { key(13); });
   char *answer = askString("T", "P", huge.c_str());
   EXPECT_EQ(strlen(answer), (size_t)GR_INPUT_SIZE - 1);
-  /* A null prompt and default are empty texts. */
+  /* A null prompt and default are empty texts; each call holds its three
+     objects only. */
+  int objects = 0;
   whenOpen([&] {
     width = fakeWindow(dialogId())->width;
+    for (listDef *node = dialog()->objects; node; node = node->next) objects++;
     key(13);
   });
   EXPECT_STREQ(askString("T", nullptr, nullptr), "");
   EXPECT_EQ(width, 300);
+  EXPECT_EQ(objects, 3);
 }
 
 TEST_F(Prompts, AskStringCannotBeReopenedFromWithinItself) {
@@ -210,8 +214,8 @@ TEST_F(Prompts, AskStringCannotBeReopenedFromWithinItself) {
 TEST_F(Prompts, AskMultipleStringsLaysOutLinesAndTabCyclesTheFocus) {
   askStringEntryDef entries[3];
   memset(entries, 0, sizeof entries);
-  entries[0].prompt = "Width:";
-  entries[1].prompt = "Height of it:";
+  entries[0].prompt = "Height of it:";
+  entries[1].prompt = "Width:";
   entries[2].prompt = "D:";
   strcpy(entries[0].answer, "10");
   memset(entries[2].answer, 'z', ASK_ANSWER_SIZE); /* no terminator at all */
@@ -279,22 +283,60 @@ TEST_F(Prompts, AskMultipleStringsLaysOutLinesAndTabCyclesTheFocus) {
 TEST_F(Prompts, AskMultipleStringsKeepsTheAnswersWhenClosedByTheCloseBox) {
   askStringEntryDef entry;
   memset(&entry, 0, sizeof entry);
-  entry.prompt = "Name";
+  entry.prompt = "";
   strcpy(entry.answer, "old");
-  whenOpen([] {
+  int x = 0;
+  whenOpen([&] {
+    x = objectsOf(grInput)[0]->x; /* no prompt: 20 */
     type("new ");
     fakePostClose(dialogId());
   });
   askMultipleStrings("One", 1, &entry);
   EXPECT_STREQ(entry.answer, "new ");
-  /* No entries: just the button. */
-  int height = 0;
+  EXPECT_EQ(x, 20);
+  /* No entries (or fewer): just the button, and Tab goes nowhere. */
+  for (int n : {0, -1}) {
+    int height = 0;
+    whenOpen([&] {
+      height = fakeWindow(dialogId())->height;
+      key(9);
+      click(150, 27);
+    });
+    askMultipleStrings("None", n, nullptr);
+    EXPECT_EQ(height, 57);
+    EXPECT_EQ(dialog(), nullptr);
+  }
+  /* Entries missing: nothing opens. */
+  fakeLog.clear();
+  askMultipleStrings("Missing", 2, nullptr);
+  EXPECT_TRUE(logged("open").empty());
+}
+
+/* Tab with the focus on no line goes to the first; the dialog cannot be
+   opened from within itself. */
+TEST_F(Prompts, AskMultipleStringsTabFromNowhereAndNoSecondDialog) {
+  askStringEntryDef entries[2];
+  memset(entries, 0, sizeof entries);
+  entries[0].prompt = "A:";
+  entries[1].prompt = "B:";
+  askStringEntryDef inner;
+  memset(&inner, 0, sizeof inner);
+  inner.prompt = "C:";
+  strcpy(inner.answer, "kept");
+  int opened = 0;
   whenOpen([&] {
-    height = fakeWindow(dialogId())->height;
-    click(150, 27);
+    askMultipleStrings("Inner", 1, &inner);
+    opened = fakeOpenCount();
+    setFocus(dialog(), nullptr);
+    key(9);
+    type("Q");
+    click(150, 77);
   });
-  askMultipleStrings("None", 0, nullptr);
-  EXPECT_EQ(height, 57);
+  askMultipleStrings("Two", 2, entries);
+  EXPECT_STREQ(entries[0].answer, "Q");
+  EXPECT_STREQ(entries[1].answer, "");
+  EXPECT_STREQ(inner.answer, "kept");
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(Prompts, WarningButtonsAreSpreadEvenlyAndReturnTheirNumber) {
