@@ -331,36 +331,71 @@ TEST_F(BlobTest, APathPointPickedFromASelectedSplineDragsWithItsHandles) {
   EXPECT_FLOAT_EQ(p[0].x, -100) << "the other on-curve points stay";
   EXPECT_EQ(edit3d.undoCount, steps + 1);
   EXPECT_STREQ(edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS].label, "Move curve point");
+  // a click on another component's centre lets the path point go and
+  // shows that centre
+  vector3d at = {60, 0, 0};
+  blobAddComponent(edit3d.blob, newBlobSphere(&at, 5, 2));
+  click(260, 200);
+  EXPECT_EQ(selection(), std::vector<int>{1});
+  EXPECT_EQ(ed3dblobGetSelectedPoint(), -1);
+  EXPECT_EQ(ed3dblobGetSelectedOwner(), -1);
+  EXPECT_EQ(lastStatus(), "x=60\ny=0\nz=0");
+  // an anchor without handles beside it moves alone
+  edit(newBlob(1.0f));
+  blobAddComponent(edit3d.blob, spline(CURVE_CORNER, {{-60, 0, 0}, {60, 0, 0}}));
+  curve3dDef *two = ((blobSplineDef *)edit3d.blob->components[0])->path;
+  two->points[1].onCurve = 1;
+  curve3dUpdate(two);
+  select({0});
+  click(260, 200);
+  ASSERT_EQ(ed3dblobGetSelectedPoint(), 1);
+  press(260, 200);
+  dragTo(265, 190);
+  release(265, 190);
+  EXPECT_FLOAT_EQ(two->points[1].x, 65);
+  EXPECT_FLOAT_EQ(two->points[1].y, 10);
+  EXPECT_FLOAT_EQ(two->points[0].x, -60);
+  EXPECT_FLOAT_EQ(two->points[0].y, 0);
 }
 
 TEST_F(BlobTest, DraggingAHandleTurnsTheOppositeOneAsTheAnchorsContinuityAsks) {
-  // h4 (0, -60) dragged to (-10, -70); A3 at (-20, -40), h2 at (-30, -30)
-  const float arm = sqrtf(200);                               // |h2 - A3|
+  // A3 at (-20, -40) between h2 (-30, -30) and h4 (0, -60): h4 dragged to
+  // (-10, -70), or h2 dragged to (-35, -20)
+  const float arm2 = sqrtf(200), arm4 = sqrtf(800);           // |h2 - A3|, |h4 - A3|
   const float ux = -10 / sqrtf(1000), uy = 30 / sqrtf(1000);  // unit(A3 - h4')
   const struct {
     int continuity;
-    float x, y;
+    int fromX, fromY, toX, toY;
+    int dragged, opposite;
+    float x, y;  // the opposite handle after the drag
   } cases[] = {
-      {CURVE_CORNER, -30, -30},
-      {CURVE_CONTINUOUS, -20 + arm * ux, -40 + arm * uy},
-      {CURVE_SMOOTH, -30, -10},
+      {CURVE_CORNER, 200, 260, 190, 270, 4, 2, -30, -30},
+      {CURVE_CONTINUOUS, 200, 260, 190, 270, 4, 2, -20 + arm2 * ux, -40 + arm2 * uy},
+      {CURVE_SMOOTH, 200, 260, 190, 270, 4, 2, -30, -10},
+      {CURVE_CORNER, 170, 230, 165, 220, 2, 4, 0, -60},
+      {CURVE_CONTINUOUS, 170, 230, 165, 220, 2, 4, -20 + arm4 * 0.6f, -40 - arm4 * 0.8f},
+      {CURVE_SMOOTH, 170, 230, 165, 220, 2, 4, -5, -60},
+      // h1 beside the smooth A0 of the open path has no opposite: A6 stays
+      {CURVE_SMOOTH, 110, 230, 115, 225, 1, 6, 20, -40},
   };
   for (const auto &c : cases) {
     blobDef *blob = newBlob(1.0f);
     blobAddComponent(blob, testSpline(c.continuity));
+    ((blobSplineDef *)blob->components[0])->path->points[0].continuity = (unsigned char)c.continuity;
     edit(blob);
     select({0});
-    click(180, 240);  // A3 becomes the selected path point
-    ASSERT_EQ(ed3dblobGetSelectedPoint(), 3);
-    press(200, 260);  // h4
-    dragTo(190, 270);
-    release(190, 270);
+    const int anchor = c.dragged == 1 ? 0 : 3;
+    click(anchor ? 180 : 100, 240);  // A0 or A3 becomes the selected path point
+    ASSERT_EQ(ed3dblobGetSelectedPoint(), anchor);
+    press(c.fromX, c.fromY);
+    dragTo(c.toX, c.toY);
+    release(c.toX, c.toY);
     const curve3dPtDef *p = ((blobSplineDef *)edit3d.blob->components[0])->path->points;
-    EXPECT_FLOAT_EQ(p[4].x, -10) << c.continuity;
-    EXPECT_FLOAT_EQ(p[4].y, -70) << c.continuity;
-    EXPECT_NEAR(p[2].x, c.x, 1e-4) << c.continuity;
-    EXPECT_NEAR(p[2].y, c.y, 1e-4) << c.continuity;
-    EXPECT_FLOAT_EQ(p[3].x, -20) << "the anchor stays";
+    EXPECT_FLOAT_EQ(p[c.dragged].x, c.toX - 200) << c.continuity << " " << c.dragged;
+    EXPECT_FLOAT_EQ(p[c.dragged].y, 200 - c.toY) << c.continuity << " " << c.dragged;
+    EXPECT_NEAR(p[c.opposite].x, c.x, 1e-4) << c.continuity << " " << c.dragged;
+    EXPECT_NEAR(p[c.opposite].y, c.y, 1e-4) << c.continuity << " " << c.dragged;
+    EXPECT_FLOAT_EQ(p[anchor].x, anchor ? -20 : -100) << "the anchor stays";
   }
 }
 
@@ -586,6 +621,28 @@ TEST_F(BlobTest, ATwoPointPathDrawsOneLineAndRingsAcrossItAndAClosedPathIsJoined
   } rings[] = {{147, 133, true},  {140, 131, false}, {267, 147, true},
                {267, 133, false}, {207, 87, true},   {207, 73, false}};
   for (const auto &r : rings) EXPECT_EQ(viewpixels::near(shot, r.x, r.y, 1, plain) > 0, r.drawn) << r.x << ", " << r.y;
+  // a path slanting 45 degrees into the depth, from pixel (170, 140): the
+  // ring across it is seen as an ellipse 7 pixels wide either side
+  blob = newBlob(1.0f);
+  blobAddComponent(blob, spline(CURVE_CORNER, {{-30, 60, -30}, {30, 60, 30}}));
+  s = (blobSplineDef *)blob->components[0];
+  s->path->points[1].onCurve = 1;
+  curve3dUpdate(s->path);
+  edit(blob);
+  shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
+  EXPECT_GT(viewpixels::near(shot, 163, 140, 1, plain), 0);
+  EXPECT_EQ(viewpixels::near(shot, 160, 140, 1, plain), 0);
+  // a path running away from the viewer: its rings face the viewer as
+  // circles round pixel (200, 260)
+  blob = newBlob(1.0f);
+  blobAddComponent(blob, spline(CURVE_CORNER, {{0, -60, 30}, {0, -60, -30}}));
+  s = (blobSplineDef *)blob->components[0];
+  s->path->points[1].onCurve = 1;
+  curve3dUpdate(s->path);
+  edit(blob);
+  shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
+  for (auto [x, y] : {std::pair<int, int>{210, 260}, {207, 253}, {193, 267}})
+    EXPECT_GT(viewpixels::near(shot, x, y, 1, plain), 0) << x << ", " << y;
 }
 
 TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCentres) {
@@ -624,6 +681,14 @@ TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCen
   for (const auto &d : drawn) EXPECT_GT(viewpixels::near(sketch, d.x, d.y, 1, d.rgb), 0) << d.what;
   for (auto [x, y] : {std::pair<int, int>{260, 170}, {281, 193}, {271, 189}, {221, 249}})
     EXPECT_EQ(viewpixels::near(sketch, x, y, 1, plain), 0) << x << ", " << y << ": no outline of other radii";
+  // the last tenth of an outline, from 350 degrees back to 0: on a
+  // sphere of radius 100 it passes (299, 209)
+  blobDef *large = newBlob(1.0f);
+  blobAddComponent(large, sphere(0, 0, 0, 100));
+  std::swap(large, edit3d.blob);
+  EXPECT_GT(viewpixels::near(put(), 299, 209, 1, selected), 0);
+  std::swap(large, edit3d.blob);
+  freeBlob(large);
   // the preview: the mesh and every centre boxed
   blobViewCallback();
   ASSERT_TRUE(edit3d.blobPreview);
@@ -652,6 +717,10 @@ TEST_F(BlobTest, OnePointPathsShortRadiusArraysAndEmptyBlobsDrawOnlyWhatTheyHave
   ((blobSplineDef *)blob->components[1])->radiiCount = 1;
   blobAddComponent(blob, sphere(0, 0, 0, 0));
   blobAddComponent(blob, newBlobFace(5, 1));  // no mesh: nothing to draw
+  blobSplineDef *pathless = (blobSplineDef *)newBlobSpline(2.0f);
+  freeCurve3d(pathless->path);
+  pathless->path = nullptr;  // no path: nothing to draw
+  blobAddComponent(blob, &pathless->head);
   edit(blob);
   select({0, 1, 2, 3});
   ed3dBlobDrag.selectedPoint = 0;
