@@ -702,10 +702,10 @@ TEST_F(Inputs, NumericPressesAndDragsCountFromTheValueAtThePress) {
   fakeLog.clear();
   EXPECT_EQ(event(grEvButtonDown, 130, 64), 1);
   EXPECT_TRUE(wasLogged("line 2: 127 63 127 76")) << "the caret drawn where pressed";
-  EXPECT_EQ(event(grEvDrag, 130, 0), 1);
+  EXPECT_EQ(event(grEvDrag, 130, 40), 1);
   EXPECT_STREQ(real.text, "0.525");
   fakeLog.clear();
-  event(grEvButtonUp, 130, 0);
+  event(grEvButtonUp, 130, 40);
   EXPECT_TRUE(wasLogged("line 2: 187 61 180 61")) << "the arrows raised again";
 
   /* In a holder, the pressed look turns the holder's clipping off again. */
