@@ -559,6 +559,37 @@ TEST_F(TextEdit, MouseDragSelectsAndScrollsBeyondTheArea) {
   EXPECT_EQ(sel(), (std::vector<int>{-1}));
 }
 
+/* A drag before its anchor selects from the pointer to the anchor, and
+   back after it from the anchor; rows leaving the selection are redrawn.
+   The area's edge rows of pixels scroll: its first above, the one past
+   its last below, by one row and with a redraw. */
+TEST_F(TextEdit, DragsEitherSideOfTheAnchorAndAtTheAreasEdges) {
+  open("0123\n1234\n2\n3\n4\n5\n6");
+  event(grEvButtonDown, cellX(3), cellY(1));
+  event(grEvDrag, cellX(1), cellY(0));
+  EXPECT_EQ(sel(), (std::vector<int>{1, 0, 3, 1}));
+  event(grEvDrag, cellX(1), cellY(2));
+  EXPECT_EQ(sel(), (std::vector<int>{3, 1, 1, 2}));
+  fakeLog.clear();
+  event(grEvDrag, cellX(1), cellY(1)); /* row 2 leaves the selection */
+  EXPECT_EQ(colorBefore(at("rect", id, {13, 48, 90, 64})), "215");
+  struct Case {
+    int y, topRow;
+  } edges[] = {
+      {Y + 3 + 51, 1}, {Y + 3 + 51, 2}, {Y + 3 + 50, 2}, /* the last row of pixels selects */
+      {Y + 3 + 1, 2},  {Y + 3, 1},      {Y - 5, 0},      {Y - 5, 0},
+  };
+  for (const Case &c : edges) {
+    SCOPED_TRACE(c.y);
+    fakeLog.clear();
+    event(grEvDrag, cellX(0), c.y);
+    EXPECT_EQ(ed->topRow, c.topRow);
+  }
+  event(grEvDrag, cellX(0), Y + 3 + 51);
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {16, 30}) + " 1234"), fakeLog.end());
+  event(grEvButtonUp, cellX(0), cellY(0));
+}
+
 TEST_F(TextEdit, ScrollbarHoldsTheMouseAndTheKeys) {
   open("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   int barX = X + WIDTH - 18 + 7, barTop = Y + 3;
