@@ -120,6 +120,15 @@ TEST_F(ObjectCommandTest, SubdivisionKindsGoRoundAndUndoGivesTheCageBack) {
   EXPECT_EQ(box->csg3d.id, CSG_SDS);
   EXPECT_EQ(box->mesh.nbFaces, cageFaces);
   box->mesh.faces[0].points[0] = corner;
+  // Converted twice, the object keeps the mesh it was converted from last
+  // (the cage before is released).
+  box->csg3d.intParams[0] = 1;
+  sds3dToObjectCallback(nullptr);
+  sds3dToObjectCallback(nullptr);
+  EXPECT_EQ(box->csg3d.id, 20);
+  ASSERT_NE(box->csg3d.obj3d, nullptr);
+  EXPECT_EQ(box->csg3d.obj3d->nbFaces, cageFaces * 4);
+  EXPECT_EQ(box->mesh.nbFaces, cageFaces * 16);
 }
 
 TEST_F(ObjectCommandTest, ConversionsLogTheSelectionCountAndChangeOnlyTheKindsTheyServe) {
