@@ -249,6 +249,71 @@ TEST_F(ColourDialogs, SelectOkReturnsTheGridColourCancelTheGivenOne) {
   EXPECT_EQ(fakeImageCount(), 0);
 }
 
+/* The bars show each channel's share of 255 and the brightness the three
+   channels' share of 765, truncated; a grid press redraws the four bars. */
+TEST_F(ColourDialogs, SelectBarsShowTheChannelsShares) {
+  std::vector<int> bars;
+  std::vector<std::string> drawn;
+  int probes = 0;
+  probe([&] {
+    if (probes++ == 0) {
+      for (int y : {70, 100, 130, 160}) bars.push_back(widget<scrollDef>(grHScroll, 200, y)->value);
+      fakeLog.clear();
+    } else {
+      drawn = fakeLog;
+    }
+  });
+  click(150 + 3, 20 + 3);
+  fakePostTimer([](void *) { probeFn()(); }, nullptr);
+  click(selCancelX, selOkY);
+  colorSelectWinOpen(0xFEFEFE);
+  EXPECT_EQ(bars, (std::vector<int>{996, 996, 996, 996}));
+  for (int y : {70, 100, 130, 160}) {
+    std::string frame =
+        "rect " + std::to_string(dialog) + ": 200 " + std::to_string(y) + " 470 " + std::to_string(y + 15);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), frame), drawn.end()) << frame;
+  }
+}
+
+/* Each bar sets its own channel, a typed field the three, and both make
+   the colour the brightness bar starts from; a typed value below 0 is 0. */
+TEST_F(ColourDialogs, SelectEachBarAndFieldSetsTheBrightnessBase) {
+  std::vector<std::string> seen;
+  int greenBar = -1;
+  probe([&] {
+    auto bar = [&](int y, int value) {
+      scrollDef *b = widget<scrollDef>(grHScroll, 200, y);
+      b->value = value;
+      b->callback(b);
+    };
+    auto typed = [&](int y, const char *text) {
+      inputDef *f = widget<inputDef>(grInput, 480, y);
+      strcpy(f->text, text);
+      f->changeCallback(f);
+    };
+    auto note = [&] {
+      std::string rgb;
+      for (int i = 0; i < 3; i++) rgb += std::string(i ? " " : "") + widget<inputDef>(grInput, 480, 70 + 30 * i)->text;
+      seen.push_back(rgb);
+    };
+    bar(70, 996); /* red 253 */
+    note();
+    bar(160, 500); /* from 253, 0, 0 */
+    note();
+    bar(130, 500); /* blue 127 */
+    note();
+    typed(70, "200"); /* 200 with the other fields' 64 and 127 */
+    bar(160, 500);
+    note();
+    typed(100, "-5");
+    greenBar = widget<scrollDef>(grHScroll, 200, 100)->value;
+  });
+  click(selOkX, selOkY);
+  EXPECT_EQ(colorSelectWinOpen(0), 195 << 16 | 0 << 8 | 124);
+  EXPECT_EQ(seen, (std::vector<std::string>{"253 0 0", "253 64 64", "253 64 127", "195 62 124"}));
+  EXPECT_EQ(greenBar, 0);
+}
+
 TEST_F(ColourDialogs, SelectGridDragsOutsideAreClampedToTheEdge) {
   /* Pressed inside, dragged far to the left and below: index 5 (blue). */
   press(150 + 50, 20 + 10);
@@ -305,7 +370,7 @@ TEST_F(ColourDialogs, SelectBrightnessWorksFromTheChosenColour) {
   std::vector<std::string> seen;
   probe([&] {
     scrollDef *bright = widget<scrollDef>(grHScroll, 200, 160);
-    for (int v : {0, 1000, 500, 1000, 0, 500}) {
+    for (int v : {197, 996, 0, 1000, 500, 1000, 0, 500}) {
       bright->value = v;
       bright->callback(bright);
       std::string rgb;
@@ -315,8 +380,18 @@ TEST_F(ColourDialogs, SelectBrightnessWorksFromTheChosenColour) {
   });
   click(selOkX, selOkY);
   EXPECT_EQ(colorSelectWinOpen(128 << 16 | 64 << 8 | 32), 165 << 16 | 119 << 8 | 97);
-  EXPECT_EQ(seen,
-            (std::vector<std::string>{"0 0 0", "255 255 255", "165 119 97", "255 255 255", "0 0 0", "165 119 97"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"86 43 21", "253 252 252", "0 0 0", "255 255 255", "165 119 97",
+                                            "255 255 255", "0 0 0", "165 119 97"}));
+  /* From white every channel is the target. */
+  while (fakeWaiting()) waitEvent(0);
+  dialog++;
+  probe([&] {
+    scrollDef *bright = widget<scrollDef>(grHScroll, 200, 160);
+    bright->value = 500;
+    bright->callback(bright);
+  });
+  click(selOkX, selOkY);
+  EXPECT_EQ(colorSelectWinOpen(0xFFFFFF), 0x7F7F7F);
 
   /* Dragged to either end. */
   const struct { int x, color; } cases[] = {{0, 0x000000}, {1000, 0xFFFFFF}};
