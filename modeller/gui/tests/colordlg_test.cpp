@@ -273,6 +273,12 @@ TEST_F(ColourDialogs, SelectBarsShowTheChannelsShares) {
         "rect " + std::to_string(dialog) + ": 200 " + std::to_string(y) + " 470 " + std::to_string(y + 15);
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), frame), drawn.end()) << frame;
   }
+  /* And the three fields with their new text. */
+  for (int y : {70, 100, 130}) {
+    std::string field = "rect " + std::to_string(dialog) + ": 480 " + std::to_string(y) + " ";
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const std::string &l) { return l.rfind(field, 0) == 0; }))
+        << field;
+  }
 }
 
 /* Each bar sets its own channel, a typed field the three, and both make
