@@ -248,9 +248,11 @@ TEST_F(BlobPopup, GreysTheSelectionItemsWithoutSelectionAndMarksTheViewMode) {
 
 TEST_F(BlobTest, KeyASelectsEveryComponentInIndexOrder) {
   edit(threeComponents());
+  calls().clear();
   key('a');
   EXPECT_EQ(selection(), (std::vector<int>{2, 1, 0}));
   EXPECT_EQ(logLines(), std::vector<std::string>{"blob: select all"});
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
 }
 
 TEST_F(BlobTest, ClicksOnCentresSelectAddAndRemoveWithShift) {
@@ -267,6 +269,7 @@ TEST_F(BlobTest, ClicksOnCentresSelectAddAndRemoveWithShift) {
       {{}, 1, 200, {0}, {"blob: select compo nu 0"}},
       {{1, 0}, 1, 240, {0}, {}},
       {{1, 0}, 0, 240, {0}, {}},
+      {{0}, 0, 200, {}, {}},
   };
   edit(threeComponents());
   for (const auto &c : cases) {
@@ -285,9 +288,16 @@ TEST_F(BlobTest, AClickOnASelectedCentreDeselectsWithoutUndoAndADragMovesWithOne
   edit(threeComponents());
   select({1});
   int steps = edit3d.undoCount;
-  click(240, 200);
+  static int cursor;
+  edit3dHooks.setCursor = [](int c) { cursor = c; };
+  press(240, 200);
+  cursor = -1;
+  calls().clear();
+  release(240, 200);
   EXPECT_TRUE(selection().empty());
   EXPECT_EQ(edit3d.undoCount, steps);
+  EXPECT_EQ(cursor, CURSOR_DEFAULT);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   select({1});
   press(240, 200);
   dragTo(250, 180);
@@ -296,6 +306,16 @@ TEST_F(BlobTest, AClickOnASelectedCentreDeselectsWithoutUndoAndADragMovesWithOne
   EXPECT_EQ(lastStatus(), "object :\nx=50\ny=20\nz=0");
   EXPECT_EQ(edit3d.undoCount, steps + 1);
   EXPECT_EQ(selection(), std::vector<int>{1});
+  dragTo(260, 170);  // the release ended the drag
+  EXPECT_AT(centre(1), 50, 20, 0);
+  // a drag that keeps to the press's column is a move all the same
+  press(250, 180);
+  dragTo(250, 160);
+  release(250, 160);
+  EXPECT_AT(centre(1), 50, 40, 0);
+  EXPECT_EQ(edit3d.undoCount, steps + 2);
+  EXPECT_EQ(selection(), std::vector<int>{1});
+  edit3dUndo(1);
   edit3dUndo(1);
   EXPECT_AT(centre(1), 40, 0, 0);
 }
@@ -367,21 +387,24 @@ TEST_F(BlobTest, DraggingAHandleTurnsTheOppositeOneAsTheAnchorsContinuityAsks) {
     int continuity;
     int fromX, fromY, toX, toY;
     int dragged, opposite;
-    float x, y;  // the opposite handle after the drag
+    float x, y;    // the opposite handle after the drag
+    float dz, oz;  // the dragged handle's depth, and the opposite's after
   } cases[] = {
-      {CURVE_CORNER, 200, 260, 190, 270, 4, 2, -30, -30},
-      {CURVE_CONTINUOUS, 200, 260, 190, 270, 4, 2, -20 + arm2 * ux, -40 + arm2 * uy},
-      {CURVE_SMOOTH, 200, 260, 190, 270, 4, 2, -30, -10},
-      {CURVE_CORNER, 170, 230, 165, 220, 2, 4, 0, -60},
-      {CURVE_CONTINUOUS, 170, 230, 165, 220, 2, 4, -20 + arm4 * 0.6f, -40 - arm4 * 0.8f},
-      {CURVE_SMOOTH, 170, 230, 165, 220, 2, 4, -5, -60},
+      {CURVE_CORNER, 200, 260, 190, 270, 4, 2, -30, -30, 0, 0},
+      {CURVE_CONTINUOUS, 200, 260, 190, 270, 4, 2, -20 + arm2 * ux, -40 + arm2 * uy, 0, 0},
+      {CURVE_SMOOTH, 200, 260, 190, 270, 4, 2, -30, -10, 0, 0},
+      {CURVE_CORNER, 170, 230, 165, 220, 2, 4, 0, -60, 5, 0},
+      {CURVE_CONTINUOUS, 170, 230, 165, 220, 2, 4, -20 + arm4 * 0.6f, -40 - arm4 * 0.8f, 0, 0},
+      {CURVE_SMOOTH, 170, 230, 165, 220, 2, 4, -5, -60, 5, -5},
       // h1 beside the smooth A0 of the open path has no opposite: A6 stays
-      {CURVE_SMOOTH, 110, 230, 115, 225, 1, 6, 20, -40},
+      {CURVE_SMOOTH, 110, 230, 115, 225, 1, 6, 20, -40, 0, 0},
   };
   for (const auto &c : cases) {
     blobDef *blob = newBlob(1.0f);
     blobAddComponent(blob, testSpline(c.continuity));
-    ((blobSplineDef *)blob->components[0])->path->points[0].continuity = (unsigned char)c.continuity;
+    curve3dDef *path = ((blobSplineDef *)blob->components[0])->path;
+    path->points[0].continuity = (unsigned char)c.continuity;
+    path->points[c.dragged].z = c.dz;
     edit(blob);
     select({0});
     const int anchor = c.dragged == 1 ? 0 : 3;
@@ -395,6 +418,7 @@ TEST_F(BlobTest, DraggingAHandleTurnsTheOppositeOneAsTheAnchorsContinuityAsks) {
     EXPECT_FLOAT_EQ(p[c.dragged].y, 200 - c.toY) << c.continuity << " " << c.dragged;
     EXPECT_NEAR(p[c.opposite].x, c.x, 1e-4) << c.continuity << " " << c.dragged;
     EXPECT_NEAR(p[c.opposite].y, c.y, 1e-4) << c.continuity << " " << c.dragged;
+    EXPECT_FLOAT_EQ(p[c.opposite].z, c.oz) << c.continuity << " " << c.dragged;
     EXPECT_FLOAT_EQ(p[anchor].x, anchor ? -20 : -100) << "the anchor stays";
   }
 }
@@ -407,7 +431,16 @@ TEST_F(BlobTest, MoveDragsTheSelectionByItsSnappedCentreAndOneUndoBringsItBack) 
   edit3d.action = actionBlobMove;
   edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 5;
   int steps = edit3d.undoCount;
-  press(220, 200);  // the centre of the two spheres (20, 0, 0)
+  // the handle at the two spheres' centre (20, 0, 0), pixel (220, 200):
+  // a pixel beyond its box on either axis starts nothing
+  for (auto [x, y] : {std::pair<int, int>{221 + boxWidth, 200}, {220, 199 - boxWidth}}) {
+    press(x, y);
+    dragTo(x + 12, y - 12);
+    release(x + 12, y - 12);
+  }
+  EXPECT_EQ(edit3d.undoCount, steps);
+  EXPECT_AT(centre(0), 0, 0, 0);
+  press(220 + boxWidth, 200 - boxWidth);  // the corner of its box
   dragTo(232, 188);
   release(232, 188);
   EXPECT_EQ(lastStatus(), "x=30\ny=10\nz=0");
