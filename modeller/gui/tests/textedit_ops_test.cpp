@@ -44,6 +44,29 @@ TEST_F(TextEdit, TextPositionsBecomeColumnAndRow) {
   }
 }
 
+/* New content starts afresh, drawn at once: caret, view, selection and
+   mark; no text is an empty one. */
+TEST_F(TextEdit, SetContentStartsAfresh) {
+  open("0\n1\n2\n3\n4");
+  key(grKeyDown);
+  shiftKey(grKeyDown);
+  key('x');
+  ed->topRow = 2;
+  fakeLog.clear();
+  textEditSetContent(ed, "ab\ncd");
+  EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
+  EXPECT_EQ(ed->topRow, 0);
+  EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  EXPECT_EQ(ed->modified, 0);
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), "string " + std::to_string(id) + ": 16 30 ab"), fakeLog.end());
+  textEditSetContent(ed, nullptr);
+  EXPECT_EQ(text(), "");
+  /* A position before the text is its start. */
+  textEditSetContent(ed, "ab");
+  textEditCoordDef before = textEditGetCoord(ed, ed->text - 1);
+  EXPECT_EQ((std::vector<int>{before.col, before.row}), (std::vector<int>{0, 0}));
+}
+
 TEST_F(TextEdit, FindScopes) {
   open("one two one two\nthree"); /* rows "one two on", "e two\n", "three" */
   searchResultDef r = textEditFind(ed, "two", 2);
