@@ -545,7 +545,11 @@ TEST_F(BlobTest, AddToolsSizeTheNewComponentByTheDragAndDropANullOne) {
     EXPECT_EQ(logLines().back(), ellipse ? "blob ellipse: null radius" : "blob sphere: null radius");
     press(250, 150);
     dragTo(250, 130);
+    calls().clear();
     release(250, 130);
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+    EXPECT_EQ(edit3d.allocatedSet, 0) << "the gesture gave its clean-up back";
+    dragTo(250, 100);  // the release ended the sizing
     ASSERT_EQ(edit3d.blob->nbComponents, 4);
     EXPECT_EQ(selection(), std::vector<int>{3});
     EXPECT_EQ(edit3d.undoCount, steps + 1);
@@ -712,6 +716,12 @@ TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCen
       {157, 182, boundsBox, "the selection's corner box"},
   };
   for (const auto &d : drawn) EXPECT_GT(viewpixels::near(sketch, d.x, d.y, 1, d.rgb), 0) << d.what;
+  // the sphere's outlines across x and across y are seen edge on, exactly
+  // on the row and the column of its centre
+  EXPECT_EQ(sketch.At(130, 200) & 0xFFFFFF, selected);
+  EXPECT_EQ(sketch.At(140, 190) & 0xFFFFFF, selected);
+  for (auto [x, y] : {std::pair<int, int>{130, 199}, {130, 201}, {139, 190}, {141, 190}})
+    EXPECT_NE(sketch.At(x, y) & 0xFFFFFF, selected) << x << ", " << y;
   for (auto [x, y] : {std::pair<int, int>{260, 170}, {281, 193}, {271, 189}, {221, 249}})
     EXPECT_EQ(viewpixels::near(sketch, x, y, 1, plain), 0) << x << ", " << y << ": no outline of other radii";
   // the last tenth of an outline, from 350 degrees back to 0: on a
