@@ -51,6 +51,7 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
   uint32 halfDone = 0, halfRest = 0, earlyDone = 0, earlyRest = 0, reopenedDone = 0, reopenedRest = 0, fullRest = 0;
   uint32 done = 1, rest = 1;
   bool keptOpen = false, gone = false;
+  int textLeft = -1, textWanted = 0;
 
   porttest::runPort(
       [&] {
@@ -78,8 +79,9 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
         pressesAtStop = presses;
         mainLoop();  // the other window's second press ends it
 
-        // Opened again: the slide shows its last value until the first step.
-        showDoneInit(10, 5, 180, "Again");
+        // Opened again: the slide shows its last value, in the first
+        // call's colours, until the first step.
+        showDoneInit(10, 100, 30, "Again");
         mainLoop();
         showDone(10);
         mainLoop();
@@ -94,6 +96,15 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
         done = rgbOf(5);
         rest = rgbOf(180);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
+        // The text centred: "Counting" starts at (200 - its width) / 2.
+        test_kit::Capture shot = shown(progress);
+        for (int x = 0; x < 200 && textLeft < 0; x++)
+          for (int y = 10; y < 24; y++)
+            if (at(shot, x, y) != at(shot, 1, 17)) {
+              textLeft = x;
+              break;
+            }
+        textWanted = (200 - 8 * charWidth) / 2;
         // 100 of 200: d = 500 x 178 / 1000 = 89, done up to column 99.
         halfDone = barAt(progress, 99);
         halfRest = barAt(progress, 100);
@@ -122,6 +133,8 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
         resumeWork();
       });
   EXPECT_EQ(depthWhileCounting, 1);
+  EXPECT_GE(textLeft, textWanted);
+  EXPECT_LE(textLeft, textWanted + 2);
   EXPECT_EQ(halfDone, done);
   EXPECT_EQ(halfRest, rest);
   EXPECT_TRUE(keptOpen);
