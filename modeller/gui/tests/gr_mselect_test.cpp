@@ -91,6 +91,11 @@ TEST_F(MultiSelect, ResultListsTheSelectionLastSelectedFirst) {
 
 TEST_F(MultiSelect, SecondButtonAndClosingGiveNothing) {
   names({"cube", "sphere", "torus"});
+  click(40, 101);  // Add first: the next window starts without it
+  run("Add", "Cancel");
+  EXPECT_EQ(positions(), std::vector<int>{0});
+
+  dialog++;
   clickRow(1);
   click(100, 101);  // Cancel
   run("Add", "Cancel");
@@ -101,6 +106,21 @@ TEST_F(MultiSelect, SecondButtonAndClosingGiveNothing) {
   fakePostClose(dialog);
   run("Add", "Cancel");
   EXPECT_EQ(positions(), std::vector<int>{});
+}
+
+// The window cannot be opened from within itself: such a call answers an
+// empty list at once.
+TEST_F(MultiSelect, CannotBeOpenedFromWithinItself) {
+  names({"cube", "sphere"});
+  static listDef *inner;
+  static listDef *innerStrings;
+  inner = (listDef *)1;
+  innerStrings = strings;
+  fakePostTimer([](void *) { mselectWinOpen("Again", "Add", nullptr, innerStrings, &inner); }, nullptr);
+  click(40, 10 + 2 * lineHeight + 70 - 30 + 5);
+  run("Add", nullptr);
+  EXPECT_EQ(inner, nullptr);
+  EXPECT_EQ(positions(), std::vector<int>{0});
 }
 
 TEST_F(MultiSelect, SizesAreBounded) {
