@@ -148,7 +148,7 @@ TEST_F(Select, ReleaseBelowTheLastItemOrAwayFromTheListChoosesNothing) {
   add();
   items[3] = NULL;
   list.selected = SELECT_INITIAL(0);
-  click(50, rowY(3));
+  EXPECT_EQ(click(50, rowY(3)), 1);
   EXPECT_EQ(selection(), std::vector<int>{0});
   /* Pressed on a row, released above the list: no item (not a hidden or
      negative one). */
@@ -257,10 +257,10 @@ TEST_F(Select, ArrowsInShortUnselectedAndUndrawnLists) {
   add();
   items[5] = NULL; /* five items, four rows: one hidden */
   list.selected = SELECT_INITIAL(3);
-  setFocus(&window, &list);
-  event(grEvKey, 0, 0, grKeyDown); /* not drawn yet: set up first */
+  selectEvent(grEvKey, 0, 0, grKeyDown, &list); /* not drawn yet: set up first */
   EXPECT_EQ(selection(), std::vector<int>{4});
   EXPECT_EQ(list.scroll, 1000);
+  setFocus(&window, &list);
 
   list.nbSelected = 0; /* single selection, nothing selected */
   event(grEvKey, 0, 0, grKeyDown);

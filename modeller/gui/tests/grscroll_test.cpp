@@ -235,10 +235,8 @@ TEST_F(Slider, DragCountsStepsFromTheMinimum) {
     int px;
     float value;
   } cases[] = {
-      {10, 20, 2, 13 + 118, 14},
-      {0, 10, 0.5f, 13 + 118, 5.5f},
-      {0, 10, 3, 13 + 199, 9},
-      {0, 10, 3, 13 + 230, 10},
+      {10, 20, 2, 13 + 118, 14}, {0, 10, 0.5f, 13 + 118, 5.5f}, {0, 10, 3, 13 + 199, 9},
+      {0, 10, 3, 13 + 200, 10},  {0, 10, 3, 13 + 230, 10},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.px);
@@ -249,6 +247,13 @@ TEST_F(Slider, DragCountsStepsFromTheMinimum) {
     EXPECT_FLOAT_EQ(slider.value, c.value);
     event(grEvButtonUp, c.px, 47);
   }
+
+  /* The thumb stands at its value's share of the range from the minimum. */
+  cleanWindow(&window);
+  add(206, 10, 20, 2, 15);
+  fakeLog.clear();
+  sliderDraw(&slider);
+  EXPECT_TRUE(drawn("rect", {110, 41, 116, 50}));
 
   /* Without a callback a drag goes on with 1, as does one not held. */
   slider.callback = NULL;
@@ -329,6 +334,16 @@ TEST_F(Slider, ThumbTicksAndLabels) {
   labels = {"100", "700", "300", "500"};
   EXPECT_EQ(strings(), labels);
   slider.min = 0;
+  /* From 0 to 1000 over 119 pixels: "800" would reach 3 pixels short of
+     the right label's margin, and each label drawn keeps the next one 3
+     pixels past its own half width. */
+  fakeLog.clear();
+  slider.width = 125;
+  slider.max = 1000;
+  slider.value = 0;
+  sliderDraw(&slider);
+  labels = {"0", "1000", "200", "400", "600"};
+  EXPECT_EQ(strings(), labels);
 
   /* 39 inner pixels hold one interval, 40 two. */
   for (int width : {45, 46}) {
