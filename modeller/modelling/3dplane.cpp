@@ -100,7 +100,11 @@ static void cutEdge(planeCutDef *cut, int v1, int v2, int cutting) {
   if (v1 < 0 || v2 < 0 || v1 >= n || v2 >= n || v1 == v2 || pairMapGet(&cut->edgeOf, v1, v2) != -1) return;
   int s1 = cut->side[v1], s2 = cut->side[v2];
   if (!cutting) {
-    addEdge(cut, v1, v2, keepVertex(cut, v1), keepVertex(cut, v2), 0);
+    /* the ends numbered in the edge's order, not in the order a compiler
+       evaluates arguments */
+    int i1 = keepVertex(cut, v1);
+    int i2 = keepVertex(cut, v2);
+    addEdge(cut, v1, v2, i1, i2, 0);
     return;
   }
   int i1 = s1 != SIDE_BACK ? keepVertex(cut, v1) : -1;

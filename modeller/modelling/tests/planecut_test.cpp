@@ -124,9 +124,20 @@ TEST_F(PlaneCut, OffCentreCutsKeepTheVolumeInFrontOfThePlane) {
 // A cut through a hollow section leaves an outline with a hole: the cap
 // covers the ring between them, and the two parts of a cut make the whole.
 TEST_F(PlaneCut, TorusCutsAreClosedAndTheirPartsMakeTheWhole) {
-  obj3dDef *torus = withEdges(build3dTorus(3, 1, 24, 4));
+  obj3dDef *torus = withEdges(build3dTorus(3, 1, 32, 4));
   double whole = massOf(torus);
   ASSERT_GT(whole, 0);
+  // smooth, a normal per vertex: 512 of them fill the cut's first room for
+  // normals, so the first blend grows it
+  ASSERT_EQ(torus->nbPoints, 512);
+  torus->nbNormals = torus->nbPoints;
+  torus->normals = (point3dDef *)gMalloc(torus->nbPoints * (int)sizeof(point3dDef));
+  memcpy(torus->normals, torus->points, sizeof(point3dDef) * (size_t)torus->nbPoints);
+  for (int f = 0; f < torus->nbFaces; f++) {
+    face3dDef &face = torus->faces[f];
+    face.normals = (int *)gMalloc(face.nbPoints * (int)sizeof(int));
+    memcpy(face.normals, face.points, sizeof(int) * (size_t)face.nbPoints);
+  }
   std::mt19937 random(42);
   std::uniform_real_distribution<float> unit(-1, 1);
   int rings = 0;
@@ -148,6 +159,9 @@ TEST_F(PlaneCut, TorusCutsAreClosedAndTheirPartsMakeTheWhole) {
       EXPECT_TRUE(t.closed) << "cut " << i;
       EXPECT_TRUE(t.oriented) << "cut " << i;
       EXPECT_EQ(edgeProblems(cut), "") << "cut " << i;
+      for (int f = 0; f < cut->nbFaces; f++)
+        for (int k = 0; cut->faces[f].normals && k < cut->faces[f].nbPoints; k++)
+          ASSERT_LT(cut->faces[f].normals[k], cut->nbNormals) << "cut " << i;
       double volume = massOf(cut);
       EXPECT_GE(volume, -1e-4) << "cut " << i;
       parts += volume;
@@ -187,6 +201,11 @@ TEST_F(PlaneCut, PlanesThatMissTheMesh) {
   o->faces[1].texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
   memset(o->faces[1].texturePos, 0, 4 * sizeof(texturePosDef));
   o->faces[1].red = 9;
+  // the mesh's texture maps are shared with the cut, not copied
+  midmapDef *maps[1] = {(midmapDef *)&o->faces[0]};
+  o->nbTextures = 1;
+  o->textures = (midmapDef **)gMalloc((int)sizeof maps);
+  memcpy(o->textures, maps, sizeof maps);
   // one normal shared by every corner of the face
   o->nbNormals = 1;
   o->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef));
@@ -201,11 +220,16 @@ TEST_F(PlaneCut, PlanesThatMissTheMesh) {
   EXPECT_EQ(all->faces[4].red, 9) << "faces in reverse order";
   EXPECT_EQ(all->faces[4].texture, 0) << "with their textures";
   EXPECT_NE(all->faces[4].texturePos, nullptr);
+  ASSERT_EQ(all->nbTextures, 1);
+  EXPECT_EQ(all->textures[0], maps[0]);
   ASSERT_EQ(all->nbNormals, 1) << "and normals";
   EXPECT_EQ(all->normals[0].local.z, 1);
   expectClosed(all);
   freeObj3d(all);
   EXPECT_EQ(obj3dPlaneCut(nullptr, &below), nullptr);
+  EXPECT_EQ(obj3dPlaneCut(o, nullptr), nullptr);
+  EXPECT_EQ(segListPlaneCut(nullptr, nullptr, &below), nullptr);
+  EXPECT_EQ(segListPlaneCut(o, nullptr, nullptr), nullptr);
   freeObj3d(o);
 }
 
@@ -243,8 +267,10 @@ TEST_F(PlaneCut, VerticesNearThePlaneAreOnIt) {
 TEST_F(PlaneCut, AConcaveCutGetsAConvexCap) {
   std::vector<vector3d> p = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
   for (int i = 0; i < 6; i++) p.push_back({p[i].x, p[i].y, 1});
-  std::vector<std::vector<int>> f = {{5, 4, 3, 2, 1, 0}, {6, 7, 8, 9, 10, 11}};
+  // the top L last: its trimmed copy follows the cap and stays whole
+  std::vector<std::vector<int>> f = {{5, 4, 3, 2, 1, 0}};
   for (int i = 0; i < 6; i++) f.push_back({i, (i + 1) % 6, 6 + (i + 1) % 6, 6 + i});
+  f.push_back({6, 7, 8, 9, 10, 11});
   obj3dDef *o = withEdges(meshOf(p, f));
   plane3dDef plane = planeOf({0, 0, 1}, 0.5f);
   obj3dDef *cut = obj3dPlaneCut(o, &plane);
@@ -455,10 +481,12 @@ TEST_F(PlaneCut, GatheringTheEdgesBehindAPlane) {
       gFree(before);
     }
     obj3dDef *uncut = segListPlaneCut(o, nullptr, &acrossLast);
-    EXPECT_EQ(uncut->nbPoints, 8) << (reused ? "in a reused block" : "");
-    for (int v = 0; v < uncut->nbPoints; v++) {
-      const vector3d &q = uncut->points[v].local;
-      EXPECT_TRUE((q.x == 0 || q.x == 1) && (q.y == 0 || q.y == 1) && (q.z == 0 || q.z == 1)) << "a corner, " << v;
+    ASSERT_EQ(uncut->nbPoints, 8) << (reused ? "in a reused block" : "");
+    // numbered as the edges 3-7, 2-6, 1-5, 0-4 meet them
+    const int order[8] = {3, 7, 2, 6, 1, 5, 0, 4};
+    for (int v = 0; v < 8; v++) {
+      const vector3d &q = uncut->points[v].local, &was = o->points[order[v]].local;
+      EXPECT_TRUE(q.x == was.x && q.y == was.y && q.z == was.z) << "corner " << order[v] << " at " << v;
     }
     freeObj3d(uncut);
   }
