@@ -253,6 +253,11 @@ TEST_F(BlobTest, KeyASelectsEveryComponentInIndexOrder) {
   EXPECT_EQ(selection(), (std::vector<int>{2, 1, 0}));
   EXPECT_EQ(logLines(), std::vector<std::string>{"blob: select all"});
   EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  select({1});
+  key('b');
+  EXPECT_EQ(selection(), std::vector<int>{1}) << "another key does nothing";
+  key('A');
+  EXPECT_EQ(selection(), (std::vector<int>{2, 1, 0}));
 }
 
 TEST_F(BlobTest, ClicksOnCentresSelectAddAndRemoveWithShift) {
@@ -611,7 +616,7 @@ TEST_F(BlobTest, AComponentRemovedUnderADragIsNeverReadAgain) {
   EXPECT_FLOAT_EQ(path->points[3].x, -20);
 }
 
-TEST_F(BlobTest, ATwoPointPathDrawsOneLineAndRingsAcrossItAndAClosedPathIsJoined) {
+TEST_F(BlobTest, PathsDrawTheirLineRingsAcrossItAndTheSelectedPointWithItsHandles) {
   // the path of a new spline component, (-60, 0, 0) to (60, 0, 0): pixels
   // (140, 200) to (260, 200); rings of radius 10 stand across it as
   // vertical strokes; the second point is the selected path point
@@ -680,6 +685,17 @@ TEST_F(BlobTest, ATwoPointPathDrawsOneLineAndRingsAcrossItAndAClosedPathIsJoined
   shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
   for (auto [x, y] : {std::pair<int, int>{210, 260}, {207, 253}, {193, 267}})
     EXPECT_GT(viewpixels::near(shot, x, y, 1, plain), 0) << x << ", " << y;
+  // the selected point of a path with handles: its box and the boxes of
+  // the handles beside it, with lines to them, in the part colour; no box
+  // at a handle otherwise
+  blob = newBlob(1.0f);
+  blobAddComponent(blob, testSpline(CURVE_SMOOTH));
+  edit(blob);
+  ed3dBlobDrag.selectedPoint = 3;
+  shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
+  for (auto [x, y] : {std::pair<int, int>{177, 243}, {167, 227}, {203, 263}, {190, 250}})
+    EXPECT_EQ(shot.At(x, y) & 0xFFFFFF, part) << x << ", " << y;
+  EXPECT_EQ(shot.At(113, 227) & 0xFFFFFF, back) << "h1 unboxed";
 }
 
 TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCentres) {
@@ -724,14 +740,18 @@ TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCen
     EXPECT_NE(sketch.At(x, y) & 0xFFFFFF, selected) << x << ", " << y;
   for (auto [x, y] : {std::pair<int, int>{260, 170}, {281, 193}, {271, 189}, {221, 249}})
     EXPECT_EQ(viewpixels::near(sketch, x, y, 1, plain), 0) << x << ", " << y << ": no outline of other radii";
-  // the last tenth of an outline, from 350 degrees back to 0: on a
-  // sphere of radius 100 it passes (299, 209)
+  // the last tenth of an outline, from 350 degrees back to 0: on an
+  // unselected sphere of radius 100 it passes (299, 209)
   blobDef *large = newBlob(1.0f);
   blobAddComponent(large, sphere(0, 0, 0, 100));
   std::swap(large, edit3d.blob);
-  EXPECT_GT(viewpixels::near(put(), 299, 209, 1, selected), 0);
+  select({});
+  test_kit::Capture shot = put();
+  EXPECT_GT(viewpixels::near(shot, 299, 209, 1, plain), 0);
+  EXPECT_EQ(shot.At(197, 202) & 0xFFFFFF, centreBox) << "the sphere's centre box";
   std::swap(large, edit3d.blob);
   freeBlob(large);
+  select({0});
   // the preview: the mesh and every centre boxed
   blobViewCallback();
   ASSERT_TRUE(edit3d.blobPreview);
