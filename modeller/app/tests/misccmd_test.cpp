@@ -35,11 +35,19 @@ TEST(Calculator, ReadsExpressionsAndRefusesBadOnes) {
 
 TEST_F(SceneTest, TheRayTraceJobTakesTheVisibleObjectsAndEveryLightForOneRun) {
   edit3d.splineRes = 8;
-  for (int i = 0; i < 3; i++) addCubeCallback(nullptr);
+  rayTraceDef *job = newRayTrace();
+  // one object and one light: an array of one each
+  addCubeCallback(nullptr);
   addElem(&edit3d.lights, newModelerLight());
+  modeler3dRayJobFill(job);
+  ASSERT_EQ(job->nbObjects, 1);
+  EXPECT_EQ(job->objects[0], &sceneObjects()[0]->mesh);
+  ASSERT_EQ(job->nbLights, 1);
+  EXPECT_EQ(job->lights[0], &((modelerLightDef *)edit3d.lights->element)->lightDef);
+  modeler3dRayJobEmpty(job);
+  for (int i = 0; i < 2; i++) addCubeCallback(nullptr);
   std::vector<editObj3dDef *> objs = sceneObjects();
   objs[1]->visible = 0;
-  rayTraceDef *job = newRayTrace();
   modeler3dRayJobFill(job);
   ASSERT_EQ(job->nbObjects, 2);
   EXPECT_EQ(job->objects[0], &objs[0]->mesh);
