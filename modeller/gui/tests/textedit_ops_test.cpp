@@ -98,6 +98,23 @@ TEST_F(TextEdit, FindScopes) {
   textEditSetContent(ed, "abcdefghijkl");
   textEditFind(ed, "ghij", 2); /* ends at a row boundary */
   EXPECT_EQ(caret(), (std::vector<int>{0, 1}));
+
+  /* Scope 3 starts at the selection, and a match ending at its end counts;
+     a search that finds nothing, or has no pattern, changes nothing. */
+  textEditSetContent(ed, "two one two");
+  textEditFind(ed, "one two", 2);
+  r = textEditFind(ed, "two", 3);
+  EXPECT_EQ((std::vector<int>{r.found, r.start, r.end}), (std::vector<int>{1, 8, 11}));
+  EXPECT_EQ(textEditFind(ed, "zzz", 2).found, 0);
+  EXPECT_EQ(textEditFind(ed, nullptr, 2).found, 0);
+  EXPECT_EQ(sel(), (std::vector<int>{4, 0, 1, 1}));
+  EXPECT_EQ(caret(), (std::vector<int>{1, 1}));
+  /* The match's row shows second in the view, row 0 first. */
+  textEditSetContent(ed, "0\n1\n2\n3\n4\n5");
+  textEditFind(ed, "4", 2);
+  EXPECT_EQ(ed->topRow, 3);
+  textEditFind(ed, "0", 2);
+  EXPECT_EQ(ed->topRow, 0);
 }
 
 TEST_F(TextEdit, ReplaceGrowsInPlaceWhileTheRoomLasts) {
@@ -106,7 +123,7 @@ TEST_F(TextEdit, ReplaceGrowsInPlaceWhileTheRoomLasts) {
   struct Case {
     const char *replacement;
     int size;
-  } cases[] = {{"12345", 2049}, {"1234", 1025}, {"", 1025}};
+  } cases[] = {{"12345", 2049}, {"1234", 1025}, {"", 1025}, {"123456789012", 2049}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.replacement);
     textEditSetContent(ed, base.c_str());
@@ -121,13 +138,32 @@ TEST_F(TextEdit, ReplaceGrowsInPlaceWhileTheRoomLasts) {
     EXPECT_EQ(sel(), (std::vector<int>{0, 50, end % W, end / W}));
   }
   /* Scopes 3 and 4 leave the selection's values alone. */
+  for (int scope : {3, 4}) {
+    SCOPED_TRACE(scope);
+    textEditSetContent(ed, "a b a b");
+    textEditFind(ed, "a b a", 2);
+    ed->cursorCol = 0;
+    searchResultDef r = textEditFind(ed, "b", scope);
+    textEditReplace(ed, r, "BBB", scope);
+    EXPECT_EQ(text(), "a BBB a b");
+    EXPECT_EQ(sel(), (std::vector<int>{0, 0, 5, 0}));
+    EXPECT_EQ(caret(), (std::vector<int>{5, 0}));
+  }
+  /* No replacement deletes the match. */
   textEditSetContent(ed, "a b a b");
-  textEditFind(ed, "a b a", 2);
-  searchResultDef r = textEditFind(ed, "b", 3);
-  textEditReplace(ed, r, "BBB", 3);
-  EXPECT_EQ(text(), "a BBB a b");
-  EXPECT_EQ(sel(), (std::vector<int>{0, 0, 5, 0}));
-  EXPECT_EQ(caret(), (std::vector<int>{5, 0}));
+  textEditReplace(ed, textEditFind(ed, "b ", 2), nullptr, 1);
+  EXPECT_EQ(text(), "a a b");
+  /* One byte more in a 1023-byte text takes a new buffer; a shorter text
+     keeps a larger buffer. */
+  std::string full = std::string(1020, 'x') + "abc";
+  textEditSetContent(ed, full.c_str());
+  textEditReplace(ed, textEditFind(ed, "abc", 2), "abcd", 1);
+  EXPECT_EQ(ed->textSize, 2049);
+  EXPECT_EQ(text(), std::string(1020, 'x') + "abcd");
+  textEditSetContent(ed, (std::string(1030, 'x') + "abc").c_str());
+  textEditReplace(ed, textEditFind(ed, "abc", 2), "", 1);
+  EXPECT_EQ(ed->textSize, 2049);
+  EXPECT_EQ(text(), std::string(1030, 'x'));
 }
 
 TEST_F(TextEdit, GotoPutsTheRowSecondInTheView) {
@@ -143,6 +179,14 @@ TEST_F(TextEdit, GotoPutsTheRowSecondInTheView) {
   textEditGoto(ed, 40, 6);
   EXPECT_EQ(caret(), (std::vector<int>{10, 6}));
   EXPECT_EQ(ed->topRow, 5);
+  fakeLog.clear();
+  textEditGoto(ed, 0, 1);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 1}));
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), "string " + std::to_string(id) + ": 16 30 0"), fakeLog.end());
+  /* A row past the text's line breaks: the row that their count names. */
+  textEditSetContent(ed, "abcdefghijklmnop");
+  textEditGoto(ed, 0, 1);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
 }
 
 TEST_F(TextEdit, IndentTheLinesOfTheSelection) {
@@ -166,6 +210,10 @@ TEST_F(TextEdit, IndentTheLinesOfTheSelection) {
       {"aa\n  bb\n  cc", {0, 1, 4, 1}, 2, "aa\n    bb\n  cc"},
       {"aa\nbb", {0, 0, 2, 0}, 2, "aa\nbb"}, /* no line starts inside */
       {"aa\nbb", {0, 1, 2, 1}, 0, "aa\nbb"},
+      {"aa\nbb", {0, 1, 1, 1}, 1, "aa\n bb"},
+      /* Blanks inside a line and the lines after the selection stay; at
+         most n blanks go. */
+      {"aa\n   b  b\n  cc", {0, 1, 1, 1}, -2, "aa\n b  b\n  cc"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.result);
@@ -183,6 +231,24 @@ TEST_F(TextEdit, IndentTheLinesOfTheSelection) {
   textEditIndent(ed, 2);
   EXPECT_EQ(text(), "aa\nbb\ncc\ndd");
   EXPECT_EQ(ed->modified, 0);
+  ed->selStartCol = 0;
+  ed->selStartRow = 1;
+  ed->selEndCol = 1;
+  ed->selEndRow = 2;
+  textEditIndent(ed, 0);
+  EXPECT_EQ(ed->modified, 0);
+  /* Unindented past the end column, the caret stops at the line's start;
+     the lines are drawn again. */
+  textEditSetContent(ed, "aa\n  bb");
+  ed->selStartCol = 0;
+  ed->selStartRow = 1;
+  ed->selEndCol = 1;
+  ed->selEndRow = 1;
+  fakeLog.clear();
+  textEditIndent(ed, -4);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 1}));
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), "string " + std::to_string(id) + ": 16 47 bb"), fakeLog.end());
+  textEditSetContent(ed, "aa\nbb\ncc\ndd");
   /* The end column and the caret follow the shift. */
   ed->selStartCol = 0;
   ed->selStartRow = 1;
@@ -202,6 +268,19 @@ TEST_F(TextEdit, IndentTheLinesOfTheSelection) {
   textEditIndent(ed, 2);
   EXPECT_EQ(ed->textSize, 2049);
   EXPECT_EQ(text(), std::string(1016, 'x') + "\n  a\n  b\n  c");
+  /* Growth equal to the free room too (1018 bytes, room 6); one less fits. */
+  for (int n : {3, 2}) {
+    SCOPED_TRACE(n);
+    textEditSetContent(ed, (std::string(1014, 'x') + "\na\nb").c_str());
+    ed->selStartCol = 0;
+    ed->selStartRow = 0;
+    ed->selEndCol = 1;
+    ed->selEndRow = ed->nbRows - 1;
+    textEditIndent(ed, n);
+    EXPECT_EQ(ed->textSize, n == 3 ? 2049 : 1025);
+    EXPECT_EQ(text(),
+              std::string(1014, 'x') + "\n" + std::string((size_t)n, ' ') + "a\n" + std::string((size_t)n, ' ') + "b");
+  }
 }
 
 TEST_F(TextEdit, LoadDropsCarriageReturnsAndExpandsTabs) {
