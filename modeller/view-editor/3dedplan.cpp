@@ -22,16 +22,17 @@ void ed3ddrawPlanResetDrag(void) {
 
 /* --- plane through three vertices --- */
 
-/* 1 when the vertex may join the picks: not among the first three entries,
-   and not in line with the two latest. A repeated or an in-line vertex
-   spans no plane, and the cut or the move through it would divide by a
-   normal of length 0. */
+/* 1 when the vertex may join the picks. The new pick and the two latest
+   become the plane's three vertices, so it must be neither of those two
+   nor in line with them: a repeated or an in-line vertex spans no plane,
+   and the cut or the move through it would divide by a normal of length 0.
+   The oldest pick, which the new one pushes out, may come back. */
 static int pickAllowed(const obj3dDef *mesh, int k) {
   int picked[2], count = 0, position = 0;
-  for (listDef *n = edit3d.selection; n && position < 3; n = n->next, position++) {
+  for (listDef *n = edit3d.selection; n && position < 2; n = n->next, position++) {
     int v = ((selected3dDef *)n->element)->index;
     if (v == k) return 0;
-    if (count < 2 && v >= 0 && v < mesh->nbPoints) picked[count++] = v;
+    if (v >= 0 && v < mesh->nbPoints) picked[count++] = v;
   }
   if (count < 2) return 1;
   plane3dDef plane;

@@ -1,8 +1,9 @@
 // The tools that pick vertices and move guides in view 1: the new-face
 // tool's picks (the nearer vertex, the bound of the handle box, taking a
-// pick back), the three vertices of a plane (latest first, repeats and
-// points in line refused, bounds excluded) and the ghost's move, rotate and
-// scale handles.
+// pick back), the three vertices of a plane (latest first, repeats of the
+// two latest and points in line with them refused, bounds excluded, the
+// popup only with an entry) and the ghost's move, rotate and scale
+// handles.
 #include "objprim.h"
 #include "tooltest.h"
 
@@ -85,6 +86,13 @@ TEST_F(VertexPicks, APlaneKeepsTheThreeLatestPicksAndRefusesRepeatsAndLines) {
   EXPECT_EQ(pickedVertices(), (std::vector<int>{3, 1, 0}));
   click(180, 180);  // vertex 2: vertex 0 leaves
   EXPECT_EQ(pickedVertices(), (std::vector<int>{2, 3, 1}));
+  send(grEvDrag, 180, 220);  // over vertex 0: only a press picks
+  send(grEvButtonUp, 180, 220);
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{2, 3, 1}));
+  click(220, 220);  // vertex 1, the oldest pick, pushed out by itself
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{1, 2, 3}));
+  click(180, 220);  // vertex 0
+  EXPECT_EQ(pickedVertices(), (std::vector<int>{0, 1, 2}));
   // a vertex in line with the two latest gives no plane
   obj3dDef *line = meshOf({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {0, 10, 0}}, {{0, 1, 2, 3}});
   editObj3dDef *flat = addObject(line, "Line");
@@ -100,6 +108,18 @@ TEST_F(VertexPicks, APlaneKeepsTheThreeLatestPicksAndRefusesRepeatsAndLines) {
 
 // The rectangle ghost: handles at (0, 0, 0), (5, 0, 0) and (5, 5, 0) once
 // placed, pixels (200, 200), (205, 200) and (205, 195).
+using VertexPickPopups = PopupTest<VertexPicks>;
+
+TEST_F(VertexPickPopups, APlanesPopupOpensOnlyWithAnEntry) {
+  cubeWithVertex0(actionPlanePick3Vtx);
+  send(grEvButton2Up, 50, 50);
+  EXPECT_NE(window_.popup, nullptr);
+  window_.popup = nullptr;
+  edit3dEmptySelection(&edit3d);
+  send(grEvButton2Up, 50, 50);
+  EXPECT_EQ(window_.popup, nullptr);
+}
+
 TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
   edit3d.guideObj = rectangleDrawObj3d();
   drawObj3dDef *ghost = edit3d.guideObj;
@@ -133,8 +153,8 @@ TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
   EXPECT_NEAR(corner.x, 10, 1e-4);
   EXPECT_NEAR(corner.y, 10, 1e-4);
   EXPECT_NEAR(ghost->matrix.m[2][2], placed.m[2][2], 1e-6);
-  // the move
-  press(200, 200);
+  // the move, grabbed at the corner of the centre handle's box
+  press(200 + boxWidth, 200 - boxWidth);
   dragTo(230, 190);
   release(230, 190);
   EXPECT_FLOAT_EQ(ghost->matrix.m[0][3], 30);
