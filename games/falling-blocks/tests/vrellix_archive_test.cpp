@@ -140,6 +140,32 @@ class ArchiveFolder : public ::testing::Test {
     return v;
   }
   static void put(std::string& data, size_t at, int32 value) { memcpy(&data[at], &value, 4); }
+  static std::string le(int32 value) { return std::string((const char*)&value, 4); }
+  // A font entry of `glyphs` widths and `unpacked` bytes of glyphs, packed
+  // as runs of colour A (64 bytes a code).
+  static std::string font(int32 glyphs, int32 unpacked) {
+    const std::string packed =
+        std::string(2, '\0') + std::string((size_t)(unpacked + 63) / 64, '\xff');
+    return le(glyphs) + std::string((size_t)glyphs, '\x08') + le(unpacked) +
+           le((int32)packed.size()) + packed;
+  }
+  // A block entry: the dot table, then `unpacked` bytes packed as above.
+  static std::string blocks(int32 unpacked) {
+    const std::string packed =
+        std::string(2, '\0') + std::string((size_t)(unpacked + 63) / 64, '\xff');
+    return std::string(kDotTableBytes, '\0') + le((int32)packed.size()) + le(unpacked) + packed;
+  }
+  // A face entry of `unpacked` bytes packed as above.
+  static std::string faces(int32 unpacked) {
+    const std::string packed =
+        std::string(2, '\0') + std::string((size_t)(unpacked + 63) / 64, '\xff');
+    return le(unpacked) + le((int32)packed.size()) + packed;
+  }
+  // Moves the entry to the archive's end, holding only `bytes`.
+  static void atEnd(std::string& data, int entry, const std::string& bytes) {
+    put(data, 4 + 4 * (size_t)entry, (int32)data.size());
+    data += bytes;
+  }
 
   TempDir dir;
   std::string archive;
@@ -155,6 +181,20 @@ TEST_F(ArchiveFolder, EveryEntryOfTheBuiltArchiveReads) {
   static uint8 palette[kPaletteBytes], picture[kPictureBytes];
   ASSERT_EQ(0, vrlx_load_picture(1, palette, picture));
   for (uint8 v : palette) EXPECT_LT(v, 64) << "palette values are 6-bit";
+  // A packed length of the whole work buffer still reads (the bytes past the
+  // picture's go unused).
+  std::string longest = archive;
+  put(longest, (size_t)offset(0) + kPaletteBytes, kVrlxWorkBuffer);
+  ASSERT_TRUE(writeFile(kArchiveName, longest));
+  EXPECT_EQ(0, vrlx_load_picture(0, palette, picture));
+  // So do the largest font, block table and faces.
+  std::string largest = archive;
+  atEnd(largest, 5, font(kFontMaxGlyphs, kFontMaxGlyphs * kGlyphBytes));
+  atEnd(largest, 3, blocks(kBlockBytes));
+  atEnd(largest, 6, faces(kFaceBytes));
+  ASSERT_TRUE(writeFile(kArchiveName, largest));
+  ASSERT_EQ(0, vrlx_init(kArchiveName));
+  EXPECT_EQ(0, vrlx_check_all());
   // The sample table maps sample 2 to entry 23, a RIFF file.
   FILE* sample = vrlx_open_fp(sample_entry(2));
   ASSERT_NE(nullptr, sample);
@@ -227,21 +267,120 @@ TEST_F(ArchiveFolder, HostileArchivesAreRefused) {
       {"a negative packed length", [this](std::string& a) { put(a, (size_t)offset(8), -4); }},
       {"block graphics longer than their buffer",
        [this](std::string& a) { put(a, (size_t)offset(3) + kDotTableBytes + 4, kBlockBytes + 1); }},
+      {"a negative block length",
+       [this](std::string& a) { put(a, (size_t)offset(3) + kDotTableBytes + 4, -1); }},
       {"67 glyphs", [this](std::string& a) { put(a, (size_t)offset(5), 67); }},
       {"faces longer than their buffer",
        [this](std::string& a) { put(a, (size_t)offset(6), kFaceBytes + 1); }},
       {"packed data that end early (an RLE overrun)",
        [this](std::string& a) { put(a, (size_t)offset(8), 3); }},
       {"fewer entries than the game reads", [](std::string& a) { put(a, 0, 20); }},
+      {"67 glyphs, each with its width", [](std::string& a) { atEnd(a, 5, font(67, 64)); }},
+      {"no glyphs", [](std::string& a) { atEnd(a, 5, font(0, 64)); }},
+      {"glyph bytes beyond what 66 glyphs hold",
+       [](std::string& a) { atEnd(a, 5, font(66, 66 * kGlyphBytes + 1)); }},
+      {"block bytes beyond their buffer",
+       [](std::string& a) { atEnd(a, 3, blocks(kBlockBytes + 1)); }},
+      {"face bytes beyond their buffer",
+       [](std::string& a) { atEnd(a, 6, faces(kFaceBytes + 1)); }},
+      {"a negative face length", [](std::string& a) { atEnd(a, 6, faces(-1)); }},
+      {"a negative glyph length",
+       [this](std::string& a) {
+         int32 glyphs;
+         memcpy(&glyphs, &a[(size_t)offset(5)], 4);
+         put(a, (size_t)offset(5) + 4 + (size_t)glyphs, -1);
+       }},
+      {"the font's packed data of its two colours alone",
+       [this](std::string& a) {
+         int32 glyphs;
+         memcpy(&glyphs, &a[(size_t)offset(5)], 4);
+         put(a, (size_t)offset(5) + 4 + (size_t)glyphs + 4, 2);
+       }},
+      // An entry moved to the file's end, where its bytes stop short.
+      {"a picture's palette cut short", [](std::string& a) { atEnd(a, 0, std::string(100, 'p')); }},
+      {"the font cut short after its widths",
+       [](std::string& a) { atEnd(a, 5, std::string("\1\0\0\0\7\0", 6)); }},
+      {"the faces' lengths cut short", [](std::string& a) { atEnd(a, 6, "ab"); }},
+      {"the shapes' length cut short", [](std::string& a) { atEnd(a, 7, "ab"); }},
+      {"the game-over picture's length cut short", [](std::string& a) { atEnd(a, 8, "ab"); }},
+      {"the game-over picture's packed data cut short",
+       [](std::string& a) { atEnd(a, 8, std::string("\x64\0\0\0", 4) + "0123456789"); }},
   };
   for (const Hostile& c : cases) {
     std::string spoilt = archive;
     c.spoil(spoilt);
     ASSERT_TRUE(writeFile(kArchiveName, spoilt));
-    EXPECT_TRUE(vrlx_init(kArchiveName) < 0 || vrlx_check_all() < 0) << c.what;
+    const int init = vrlx_init(kArchiveName);
+    EXPECT_TRUE(init < 0 || vrlx_check_all() < 0) << c.what;
+    if (init < 0) {
+      EXPECT_EQ(-1, vrlx_open(0)) << c.what << ": the table refused has no entry";
+    }
   }
   unlink(kArchiveName);
   EXPECT_EQ(-1, vrlx_init(kArchiveName)) << "no archive";
+}
+
+// A table of 1 to 32 entries, each offset from the table's end to the
+// file's end; here a file of the table alone, every entry empty at its end
+// but the last, which lies at `last`.
+TEST_F(ArchiveFolder, TheTableHoldsUpTo32OffsetsBetweenItsEndAndTheFilesEnd) {
+  const struct {
+    const char* what;
+    int32 count, last, result;
+  } tables[] = {
+      {"32 entries at the table's end", 32, 132, 0},
+      {"an offset a byte inside the table", 32, 131, -1},
+      {"an offset a byte past the end", 32, 133, -1},
+      {"one entry", 1, 8, 0},
+      {"no entries", 0, 0, -1},
+  };
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.what);
+    std::string table(4 + 4 * (size_t)t.count, '\0');
+    put(table, 0, t.count);
+    for (int32 i = 0; i < t.count; i++)
+      put(table, 4 + 4 * (size_t)i, i == t.count - 1 ? t.last : (int32)table.size());
+    ASSERT_TRUE(writeFile("table.dat", table));
+    EXPECT_EQ(t.result, vrlx_init("table.dat"));
+    EXPECT_EQ(t.result == 0 ? t.count : 0, v_entries);
+    EXPECT_EQ(t.result == 0, vrlx_open(t.count - 1) >= 0);
+  }
+}
+
+// Entry numbers run from 0 to the count less one.
+TEST_F(ArchiveFolder, EntriesOutsideTheTableOrOfAVanishedArchiveOpenNothing) {
+  ASSERT_TRUE(writeFile(kArchiveName, archive));
+  ASSERT_EQ(0, vrlx_init(kArchiveName));
+  const struct {
+    int32 entry;
+    bool opens;
+  } cases[] = {{-1, false}, {0, true}, {26, true}, {27, false}, {kVrlxMaxEntries, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    // Whatever was open is closed first, one entry open at a time.
+    ASSERT_NE(nullptr, vrlx_open_fp(1));
+    EXPECT_EQ(c.opens, vrlx_open(c.entry) >= 0);
+    EXPECT_EQ(nullptr, v_file_fp);
+    ASSERT_GE(vrlx_open(1), 0);
+    EXPECT_EQ(c.opens, vrlx_open_fp(c.entry) != nullptr);
+    EXPECT_EQ(-1, v_file);
+    if (c.opens) {
+      EXPECT_EQ(offset(c.entry), vfile_seek_base);
+    }
+  }
+  // Reads need an open entry and a count of 0 or more.
+  char byte;
+  EXPECT_EQ(-1, vrlx_read(&byte, 1)) << "a stream is open, no descriptor";
+  ASSERT_GE(vrlx_open(3), 0);
+  EXPECT_EQ(-1, vrlx_read(&byte, -1));
+  EXPECT_EQ(0, vrlx_read(&byte, 0));
+  EXPECT_EQ(0, vrlx_read(&byte, 1));
+  EXPECT_EQ(archive[(size_t)offset(3)], byte);
+  ASSERT_EQ(0, unlink(kArchiveName));
+  EXPECT_EQ(-1, vrlx_open(0));
+  EXPECT_EQ(-1, v_file);
+  EXPECT_EQ(nullptr, vrlx_open_fp(0));
+  EXPECT_EQ(nullptr, v_file_fp);
 }
 
 TEST_F(ArchiveFolder, TheCriticalErrorShowsTheAlert) {

@@ -126,17 +126,20 @@ TEST_F(SetupFolder, ForeignFilesGiveDefaultsAndShortOnesKeepTheRest) {
     const char* what;
     std::string file;
     int result;
+    int32 device;
   };
   const std::string full = fileWith([] {
     sound_device = 1;
     music_volume = 33;
   });
   const Case cases[] = {
-      {"another magic", "VrLy" + full.substr(4), 1},
-      {"a four-byte file", "VrLx", 1},
-      {"an empty file", "", 1},
-      {"the device only", full.substr(0, 9), 0},
-      {"cut inside the music volume", full.substr(0, 28), 0},
+      {"another magic", "VrLy" + full.substr(4), 1, 2},
+      {"the magic's fifth byte not zero", "VrLx\1" + full.substr(5), 1, 2},
+      {"a four-byte file", "VrLx", 1, 2},
+      {"an empty file", "", 1, 2},
+      {"the magic alone", full.substr(0, 5), 0, 0},
+      {"the device only", full.substr(0, 9), 0, 1},
+      {"cut inside the music volume", full.substr(0, 28), 0, 1},
   };
   for (const Case& c : cases) {
     set_default_config();
@@ -144,11 +147,10 @@ TEST_F(SetupFolder, ForeignFilesGiveDefaultsAndShortOnesKeepTheRest) {
     music_volume = 77;
     ASSERT_TRUE(writeFile(setup, c.file));
     EXPECT_EQ(c.result, load_config_file()) << c.what;
+    EXPECT_EQ(c.device, sound_device) << c.what;
     if (c.result == 1) {
-      EXPECT_EQ(2, sound_device) << c.what;
       EXPECT_EQ(kSetupFileSize, (int)readFile(setup).size()) << c.what << ": rewritten";
     } else {
-      EXPECT_EQ(1, sound_device) << c.what;
       EXPECT_EQ(77, music_volume) << c.what << ": a field past the end keeps its value";
     }
   }
