@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -38,6 +39,8 @@ TEST(StringAddon, RatingsAndGeneratorsFollowTheTable) {
     EXPECT_FLOAT_EQ(row.quick, f.addon.QuickQuality(item)) << row.data;
     EXPECT_FLOAT_EQ(row.precise, f.addon.PreciseQuality(item)) << row.data;
   }
+  EXPECT_FLOAT_EQ(-1.0f, f.addon.QuickQuality(nullptr)) << "no item";
+  EXPECT_FLOAT_EQ(-1.0f, f.addon.PreciseQuality(nullptr)) << "no item";
   struct Generator {
     int32 n;
     status_t result;
@@ -94,6 +97,10 @@ TEST(StringAddon, GenerateResourceMakesTheItemsAndLocksOnlyWithAType) {
     }
     id++;
   }
+  BResourceHandle none;
+  EXPECT_EQ(B_BAD_VALUE, f.addon.GenerateResource(&none, nullptr, id, "new", true,
+                                                  BResourceCollection::B_RENUMBER_ITEM))
+      << "no request";
   // The lock was given back each time: a later step is its own.
   EXPECT_EQ((std::vector<std::string>{"", ""}), f.collection.UndoNames());
   f.collection.RefuseLocks(false, true);
@@ -101,6 +108,15 @@ TEST(StringAddon, GenerateResourceMakesTheItemsAndLocksOnlyWithAType) {
   request.AddInt32(B_GENERATE_TYPE, (int32)'CSTR');
   EXPECT_EQ(-1, f.addon.GenerateResource(nullptr, &request, 1, "", false,
                                          BResourceCollection::B_ASK_USER));
+}
+
+TEST(StringAddon, TheEntryMakesOneAddOnThatDeclinesDrops) {
+  BResourceCollection collection;
+  BResourceAddonArgs args(&collection);
+  std::unique_ptr<BResourceAddon> first(make_nth_resourcer(0, nullptr, args));
+  ASSERT_NE(nullptr, dynamic_cast<StringAddon*>(first.get()));
+  EXPECT_EQ(nullptr, make_nth_resourcer(1, nullptr, args));
+  EXPECT_EQ(-1, static_cast<StringAddon*>(first.get())->HandleDrop((BMessage*)nullptr));
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ typedef std::vector<std::string> Names;
 
 // resource-host's window on one 'CSTR' item, its full editor showing.
 struct EditorFixture {
-  explicit EditorFixture(const std::string& data = std::string("abc\0", 4)) {
-    item = collection.Load('CSTR', 1, "greeting", data.data(), data.size());
+  explicit EditorFixture(const std::string& data = std::string("abc\0", 4),
+                         type_code type = 'CSTR') {
+    item = collection.Load(type, 1, "greeting", data.data(), data.size());
     loader.Adopt(new StringAddon(BResourceAddonArgs(&collection)));
     window = new ResourceHostWindow(&collection, &loader, "strings");
     window->Show();
@@ -102,6 +103,71 @@ TEST(StringFullEditor, TypingOverASelectionStoresAtOnce) {
   test_kit::TypeText(f.window, "Z");
   EXPECT_EQ(Names{"Edit Text"}, f.Steps());
   EXPECT_EQ(std::string("Z\0", 2), f.Data());
+}
+
+// Cut, paste and clear store at once; another message stores only typing
+// over a selection.
+TEST(StringFullEditor, CutPasteAndClearStoreAtOnce) {
+  EditorFixture f;
+  BTextView* text = f.editor->TextView();
+  const struct {
+    const char* what;
+    uint32 message;
+    int32 from, to;
+    std::string stored;
+  } steps[] = {
+      {"cut", B_CUT, 0, 1, std::string("bc\0", 3)},
+      {"paste", B_PASTE, 2, 2, std::string("bca\0", 4)},
+      {"clear", 'CLER', 0, 1, std::string("ca\0", 3)},
+  };
+  size_t stored = 0;
+  for (const auto& step : steps) {
+    ASSERT_TRUE(f.window->Lock());
+    text->Select(step.from, step.to);
+    f.window->Unlock();
+    f.window->PostMessage(step.message, text);
+    EXPECT_EQ(++stored, f.Steps().size()) << step.what;
+    EXPECT_EQ(step.stored, f.Data()) << step.what;
+  }
+  test_kit::TypeText(f.window, "x");
+  f.window->PostMessage(B_SELECT_ALL, text);
+  EXPECT_EQ(stored, f.Steps().size()) << "typing alone waits for a key or the focus";
+}
+
+// A string item keeps its terminating NUL; bytes that had none get none.
+TEST(StringFullEditor, AStoreKeepsWhetherTheBytesEndedInANul) {
+  const struct {
+    type_code type;
+    std::string data, stored;
+  } cases[] = {
+      {'TEXT', "abc", "xabc"},
+      {'TEXT', std::string("abc\0", 4), std::string("xabc\0", 5)},
+      {'TEXT', "", "x"},
+      {'CSTR', "abc", std::string("xabc\0", 5)},
+      {'MIMS', "abc", std::string("xabc\0", 5)},
+  };
+  for (const auto& c : cases) {
+    EditorFixture f(c.data, c.type);
+    test_kit::TypeText(f.window, "x");
+    test_kit::TypeKey(f.window, kRawLeft);
+    EXPECT_EQ(c.stored, f.Data()) << c.data;
+  }
+}
+
+// The text keeps 3 pixels from the text view's edges as the window is
+// resized.
+TEST(StringFullEditor, TheTextKeepsAThreePixelMarginAsTheWindowResizes) {
+  EditorFixture f;
+  for (float grow : {0.0f, 40.0f}) {
+    ASSERT_TRUE(f.window->Lock());
+    f.window->ResizeBy(grow, grow);
+    f.window->Unlock();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(f.window->Lock());
+    BTextView* text = f.editor->TextView();
+    EXPECT_EQ(text->Bounds().InsetByCopy(3, 3), text->TextRect()) << grow;
+    f.window->Unlock();
+  }
 }
 
 TEST(StringFullEditor, ARefusedLockKeepsTheEditsForTheNextStore) {

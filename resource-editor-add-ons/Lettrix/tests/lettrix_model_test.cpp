@@ -85,6 +85,12 @@ TEST(RawText, EdgeCasesOfBothDirections) {
       {"\r\b\\", false, "\\r\\b\\\\"},
       {"\xC3\xA9", false, "\xC3\xA9"},
       {"\xC3", false, "\\xC3"},
+      {"\xC3"
+       "A",
+       false, "\\xC3A"},
+      {"\xE2\x82"
+       "A",
+       false, "\\xE2\\x82A"},
       {"\xE2\x82\xAC!", false, "\xE2\x82\xAC!"},
       {"\xE2\x82", false, "\\xE2\\x82"},
       {"\xF0\x9F\x98\x80", false, "\\xF0\\x9F\\x98\\x80"},
@@ -92,6 +98,14 @@ TEST(RawText, EdgeCasesOfBothDirections) {
       {"", false, ""},
   };
   for (const Case& c : expansions) EXPECT_EQ(c.text, expand(c.bytes, c.breaks)) << c.text;
+  // A sequence counts only within the data, whatever follows it in memory.
+  char two[2] = {'\xC3', '\xA9'};
+  char text[8] = {};
+  ASSERT_EQ(4, ExpandRawText(text, two, 1, false));
+  EXPECT_STREQ("\\xC3", text);
+  char three[3] = {'\xE2', '\x82', '\xAC'};
+  ASSERT_EQ(8, ExpandRawText(text, three, 2, false));
+  EXPECT_EQ("\\xE2\\x82", std::string(text, 8));
   struct Back {
     std::string text;
     std::string bytes;  // without the terminating NUL
@@ -102,6 +116,9 @@ TEST(RawText, EdgeCasesOfBothDirections) {
       {"\\x4g", "\x40"},
       {"\\x41\\X", "AX"},
       {"\\xff\\xFF", "\xFF\xFF"},
+      {"\\xa0", "\xA0"},
+      {"\\x1 ", "\x10"},
+      {"\\x1:", "\x10"},
       {"\\@\\b\\t\\n\\r", std::string("\0\b\t\n\r", 5)},
       {"\\q", "q"},
       {"ab\\", std::string("ab\0", 3)},
@@ -111,6 +128,13 @@ TEST(RawText, EdgeCasesOfBothDirections) {
   };
   for (const Back& c : contractions) EXPECT_EQ(c.bytes + '\0', contract(c.text)) << c.text;
   EXPECT_EQ(1, ContractRawText(nullptr, nullptr));
+  // Nothing past the text's NUL is read.
+  const char endsAfterX[] = {'\\', 'x', '\0', '4', '1', '\0'};
+  EXPECT_EQ(2, ContractRawText(nullptr, endsAfterX));
+  const char endsAfterDigit[] = {'\\', 'x', '4', '\0', '1', '\0'};
+  uint8 byte[4] = {};
+  EXPECT_EQ(2, ContractRawText(byte, endsAfterDigit));
+  EXPECT_EQ(4, byte[0]);
 }
 
 TEST(RawText, DataEndingInANulRoundTripsExactly) {
