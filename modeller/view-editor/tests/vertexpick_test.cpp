@@ -5,6 +5,7 @@
 // popup only with an entry) and the ghost's move, rotate and scale
 // handles.
 #include "objprim.h"
+#include "toolfixtures.h"
 #include "tooltest.h"
 
 class VertexPicks : public ToolTest {
@@ -135,16 +136,39 @@ TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
   dragTo(150, 150);
   release(150, 150);
   EXPECT_EQ(memcmp(&ghost->matrix, &placed, sizeof placed), 0);
-  // a quarter turn, then back to the start direction
+  // the cursor over each handle, centre, rotate, scale, and beside them
+  static int cursor;
+  edit3dHooks.setCursor = [](int c) { cursor = c; };
+  const struct {
+    int x, y, cursor;
+  } hovers[] = {
+      {200, 200, CURSOR_MOVE}, {205, 200, CURSOR_ROTATE}, {205, 195, CURSOR_SCALE}, {190, 190, CURSOR_DEFAULT}};
+  for (const auto &h : hovers) {
+    send(grEvMove, h.x, h.y);
+    EXPECT_EQ(cursor, h.cursor) << h.x << ", " << h.y;
+  }
+  // an eighth and a quarter turn, then back to the start direction; the
+  // turn shows no text
+  recordStatusTexts(draw_);
   press(205, 200);
-  dragTo(200, 195);
+  dragTo(205, 195);
   vector3d turned = point({0.5f, 0, 0});
+  EXPECT_NEAR(turned.x, 5 / sqrtf(2), 1e-4);
+  EXPECT_NEAR(turned.y, 5 / sqrtf(2), 1e-4);
+  dragTo(200, 195);
+  turned = point({0.5f, 0, 0});
   EXPECT_NEAR(turned.x, 0, 1e-5);
   EXPECT_NEAR(turned.y, 5, 1e-5);
   dragTo(210, 200);
   release(210, 200);
+  EXPECT_TRUE(statusTexts().empty());
   for (int r = 0; r < 3; r++)
     for (int c = 0; c < 4; c++) EXPECT_NEAR(ghost->matrix.m[r][c], placed.m[r][c], 1e-5) << r << c;
+  // a press and release on a handle leaves the placement as it was
+  placed = ghost->matrix;
+  click(205, 195);
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 4; c++) EXPECT_NEAR(ghost->matrix.m[r][c], placed.m[r][c], 1e-6) << r << c;
   // the scale handle dragged twice as far: factors 2, 2 and 1 on the flat axis
   press(205, 195);
   dragTo(210, 190);
@@ -155,11 +179,12 @@ TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
   EXPECT_NEAR(ghost->matrix.m[2][2], placed.m[2][2], 1e-6);
   // the move, grabbed at the corner of the centre handle's box
   press(200 + boxWidth, 200 - boxWidth);
+  EXPECT_EQ(statusTexts(), std::vector<std::string>{"Rect center :\nx=0\ny=0\nz=0"});
   dragTo(230, 190);
   release(230, 190);
   EXPECT_FLOAT_EQ(ghost->matrix.m[0][3], 30);
   EXPECT_FLOAT_EQ(ghost->matrix.m[1][3], 10);
-  std::vector<std::string> expected = {"tmpObject: rotate", "tmpObject: scale", "tmpObject: move"};
+  std::vector<std::string> expected = {"tmpObject: rotate", "tmpObject: scale", "tmpObject: scale", "tmpObject: move"};
   EXPECT_EQ(logLines(), expected);
   EXPECT_EQ(ed3dPlanDrag.mode, -1);
   freeDrawObj3d(edit3d.guideObj);
