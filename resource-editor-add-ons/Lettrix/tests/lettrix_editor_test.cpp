@@ -92,6 +92,11 @@ TEST(StringFullEditor, StoresOneStepOnAnArrowEnterOrFocusChange) {
     }
     EXPECT_EQ(Names{"Edit Text"}, f.Steps()) << what;
     EXPECT_EQ(trigger.stored, f.Data()) << what;
+    // Nothing is left to store when the editor closes.
+    ASSERT_TRUE(f.window->Lock());
+    f.window->ShowItem(BResourceHandle());
+    f.window->Unlock();
+    EXPECT_EQ(Names{"Edit Text"}, f.Steps()) << what;
   }
 }
 
@@ -166,6 +171,14 @@ TEST(StringFullEditor, TheTextKeepsAThreePixelMarginAsTheWindowResizes) {
     ASSERT_TRUE(f.window->Lock());
     BTextView* text = f.editor->TextView();
     EXPECT_EQ(text->Bounds().InsetByCopy(3, 3), text->TextRect()) << grow;
+    // The editor and its text take their parents' colour.
+    const rgb_color host = f.editor->Parent()->ViewColor();
+    for (BView* view : {(BView*)f.editor, (BView*)text}) {
+      const rgb_color colour = view->ViewColor();
+      EXPECT_EQ(host.red, colour.red) << view->Name();
+      EXPECT_EQ(host.green, colour.green) << view->Name();
+      EXPECT_EQ(host.blue, colour.blue) << view->Name();
+    }
     f.window->Unlock();
   }
 }
@@ -189,12 +202,42 @@ TEST(StringFullEditor, AChangeFromElsewhereNeverDropsUnstoredEdits) {
   StringMiniEditor other(BResourceAddonArgs(&f.collection), f.item);
   EXPECT_EQ(B_OK, other.WriteData("new"));
   EXPECT_EQ(std::string("new\0", 4), f.Shown());
-  // With edits, they are stored before the reload.
+  // With edits, they are stored before the reload; the selection's offsets
+  // stay.
   test_kit::TypeText(f.window, "q");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  f.editor->TextView()->Select(1, 3);
+  f.window->Unlock();
   EXPECT_EQ(B_OK, other.WriteData("other"));
   EXPECT_EQ((Names{"Edit Text", "Edit Text", "Edit Text"}), f.Steps());
   EXPECT_EQ(std::string("qnew\0", 5), f.Data());
   EXPECT_EQ(std::string("qnew\0", 5), f.Shown());
+  ASSERT_TRUE(f.window->Lock());
+  int32 from = -1, to = -1;
+  f.editor->TextView()->GetSelection(&from, &to);
+  f.window->Unlock();
+  EXPECT_EQ(1, from);
+  EXPECT_EQ(3, to);
+  // A notice that cannot have the read lock changes nothing.
+  f.collection.RefuseLocks(true, false);
+  EXPECT_EQ(B_OK, other.WriteData("late"));
+  EXPECT_EQ(std::string("qnew\0", 5), f.Shown());
+  f.collection.RefuseLocks(false, false);
+}
+
+// Retargeting stores the pending edits in the old item and shows the new.
+TEST(StringFullEditor, RetargetingStoresTheEditsAndShowsTheNewItem) {
+  EditorFixture f;
+  BResourceHandle other = f.collection.Load('CSTR', 2, "other", "zz", 3);
+  test_kit::TypeText(f.window, "q");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  f.editor->Retarget(other);
+  f.window->Unlock();
+  EXPECT_EQ(std::string("qabc\0", 5), f.Data());
+  EXPECT_EQ(std::string("zz\0", 3), f.Shown());
+  EXPECT_EQ(Names{"Edit Text"}, f.Steps());
 }
 
 TEST(StringFullEditor, ClosingStoresUnstoredEdits) {
