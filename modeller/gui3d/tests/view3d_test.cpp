@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <string>
+#include <vector>
 
 #include "3drender.h"
 #include "color.h"
@@ -105,6 +106,91 @@ TEST_F(Preview, DraggingTurnsOneDegreePerPixelAboutTheMeshesAndStartsAgainAfterA
   ev(grEvDrag, 145, 100);  // a new drag adds 5 degrees, no jump from 90 to 150
   EXPECT_NEAR(dot(view->viewMatrix.m[0], start.m[0]), cosf(15 * (float)M_PI / 180), 1e-4);
   ev(grEvButtonUp, 145, 100);
+}
+
+// A drag turns about the view's x axis by the rows moved up and about its
+// y axis by the columns moved left, a move the other way a turn of 360
+// less; the vertical turn comes first.
+TEST_F(Preview, ADragTurnsByThePixelsMovedEachWay) {
+  open(200, 200);
+  showCube(10, 30);
+  point3d center;
+  view3dComputeBarycenter(view, &center);
+  struct Turn {
+    int axis, degrees;
+  };
+  const struct {
+    int x, y;  // where the pointer goes from (100, 100)
+    std::vector<Turn> turns;
+  } cases[] = {
+      {90, 100, {{1, 10}}},   {110, 100, {{1, 350}}}, {100, 90, {{0, 10}}},
+      {100, 110, {{0, 350}}}, {100, 100, {}},         {95, 104, {{0, 356}, {1, 5}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "to " << c.x << ", " << c.y);
+    ev(grEvKey, 50, 50, 'c');
+    view3dDef expected = *view;
+    for (const Turn &t : c.turns) view3dTurn(&expected, t.axis, t.degrees, &center);
+    ev(grEvButtonDown, 100, 100);
+    ev(grEvDrag, c.x, c.y);
+    ev(grEvButtonUp, c.x, c.y);
+    for (int r = 0; r < 3; r++)
+      for (int k = 0; k < 4; k++)
+        EXPECT_NEAR(view->viewMatrix.m[r][k], expected.viewMatrix.m[r][k], 1e-4) << "row " << r << " column " << k;
+  }
+}
+
+// The barycentre is the mean of the meshes' first sphere centres.
+TEST_F(Preview, TheBarycentreIsTheMeanOfTheMeshesCentres) {
+  open(50, 50);
+  obj3dDef *cubes[3];
+  const float xs[3] = {30, -10, 40};
+  float sum = 0;
+  for (int i = 0; i < 3; i++) {
+    cubes[i] = makeCube(5);
+    for (int p = 0; p < cubes[i]->nbPoints; p++) cubes[i]->points[p].local.x += xs[i];
+    initObj3d(cubes[i]);
+    addElem(&view->objects, cubes[i]);
+    sum += cubes[i]->sphereCentres[0].local.x;
+    point3d center;
+    view3dComputeBarycenter(view, &center);
+    EXPECT_NEAR(center.x, sum / (float)(i + 1), 1e-4) << i + 1 << " meshes";
+  }
+  freeList(&view->objects);
+  for (obj3dDef *c : cubes) freeObj3d(c);
+}
+
+// The secondary button's release asks the draw type: the button pressed
+// gives it, the window closed otherwise keeps it.
+TEST_F(Preview, TheSecondaryButtonChoosesTheDrawType) {
+  open(100, 100);
+  static int press;
+  for (int button : {3, 1, 2, 0}) {
+    SCOPED_TRACE(button);
+    press = button;
+    int before = view->drawType;
+    fakePostTimer(
+        [](void *) {
+          grWindowDef *dialog = grWindowList ? (grWindowDef *)grWindowList->element : nullptr;
+          ASSERT_NE(dialog, nullptr);
+          std::vector<grObjDef *> buttons;
+          for (listDef *n = dialog->objects; n; n = n->next)
+            if (((grObjDef *)n->element)->type == grButton) buttons.insert(buttons.begin(), (grObjDef *)n->element);
+          ASSERT_EQ(buttons.size(), 3u);
+          if (press == 0) {
+            rmWindow(dialog->id);
+            return;
+          }
+          const grObjDef *b = buttons[press - 1];
+          fakePostEvent(dialog->id, grEvButtonDown, b->x + b->width / 2, b->y + 10, 0);
+          fakePostEvent(dialog->id, grEvButtonUp, b->x + b->width / 2, b->y + 10, 0);
+        },
+        nullptr);
+    fakeLog.clear();
+    ev(grEvButton2Up, 50, 50);
+    EXPECT_EQ(view->drawType, button ? button - 1 : before);
+    EXPECT_TRUE(logged(at("image", {0, 0, 100, 100}))) << "drawn again";
+  }
 }
 
 TEST_F(Preview, PlusAndMinusMoveTheEyeAndCBringsBackTheStart) {
