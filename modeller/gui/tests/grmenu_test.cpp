@@ -131,6 +131,18 @@ TEST_F(Menus, TitleWidthsAndListGeometry) {
   EXPECT_EQ(lw, 10 * 7 + 22);
   EXPECT_EQ(lh, 5 * 17 + 6);
 
+  /* The longest item may be the first; separators count nothing. */
+  menuDef longFirst = {};
+  longFirst.items[0] = {"Longest one", MENU_ITEM_NORMAL, chooseOpen, NULL, NULL};
+  longFirst.items[1] = {"X", MENU_ITEM_NORMAL, chooseOpen, NULL, NULL};
+  longFirst.nbItems = 2;
+  menuListPos(&longFirst, &lx, &ly, &lw, &lh);
+  EXPECT_EQ(lw, 11 * 7 + 22);
+  longFirst.items[0].text = NULL;
+  longFirst.items[1].text = NULL;
+  menuListPos(&longFirst, &lx, &ly, &lw, &lh);
+  EXPECT_EQ(lw, 22);
+
   /* Counts beyond the capacity are read as 64 items. */
   file.nbItems = 1000;
   menuListPos(&file, &lx, &ly, &lw, &lh);
@@ -149,6 +161,7 @@ TEST_F(Menus, PressAndDragToAnItemChoosesItOnRelease) {
      saved and the list drawn, the title pressed. */
   int saved = logIndex(at("getimage", {8, 22, 100, 113}));
   ASSERT_GE(saved, 0);
+  EXPECT_GE(logIndex("openCallback"), 0);
   EXPECT_LT(logIndex("openCallback"), saved);
   EXPECT_TRUE(logged(at("string", {24, 42}) + " Open"));
   EXPECT_TRUE(logged(at("clip", {8, 22, 100, 113})));
@@ -204,14 +217,166 @@ TEST_F(Menus, ReleasingOnADisabledItemClosesWithoutACall) {
   EXPECT_EQ(fakeImageCount(), 0);
 }
 
+static void emptying(menuDef *menu) {
+  fakeLog.push_back("openCallback");
+  menu->nbItems = 0;
+}
+
 TEST_F(Menus, AMenuWithoutItemsDoesNotOpen) {
+  empty.openCallback = openingFile;
   fakeLog.clear();
-  ev(grEvButtonDown, 110, 10);
+  EXPECT_EQ(ev(grEvButtonDown, 110, 10), 1);
   EXPECT_EQ(empty.open, 0);
   EXPECT_EQ(bar.openMenu, nullptr);
   EXPECT_FALSE(
       std::any_of(fakeLog.begin(), fakeLog.end(), [](const std::string &l) { return l.rfind("getimage", 0) == 0; }));
-  ev(grEvButtonUp, 110, 10);
+  EXPECT_FALSE(logged("openCallback")) << "not asked to update items it does not show";
+  EXPECT_EQ(ev(grEvButtonUp, 110, 10), 1);
+  EXPECT_EQ(grLeftCapture, nullptr);
+
+  /* Released outside the bar, the press on it lets go of the mouse too. */
+  ev(grEvButtonDown, 110, 10);
+  EXPECT_EQ(ev(grEvButtonUp, 200, 200), 1);
+  EXPECT_EQ(grLeftCapture, nullptr);
+
+  /* A menu whose items the program takes away as it opens stays closed. */
+  file.openCallback = emptying;
+  fakeLog.clear();
+  EXPECT_EQ(ev(grEvButtonDown, 20, 10), 1);
+  EXPECT_TRUE(logged("openCallback"));
+  EXPECT_EQ(file.open, 0);
+  EXPECT_EQ(bar.openMenu, nullptr);
+  EXPECT_EQ(fakeImageCount(), 0);
+  ev(grEvButtonUp, 20, 10);
+
+  /* One item is enough to open. */
+  file.openCallback = NULL;
+  file.nbItems = 1;
+  click(20, 10);
+  EXPECT_EQ(file.open, 1);
+  menuClose(&file);
+}
+
+/* A menu is asked for its events by its bar, by a holder that passes its
+   pressed child everything, or as a window's own object. Closed, a
+   release chooses nothing; open, a drag above or below the list
+   highlights the first or last item, and the highlight skips texts that
+   are empty but not those of one character. */
+TEST_F(Menus, AMenuTracksEveryPointerItIsGiven) {
+  EXPECT_EQ(menuEvent(grEvButtonUp, 30, 45, 0, &file), 1);
+  EXPECT_TRUE(chosen.empty());
+
+  click(20, 10);
+  ev(grEvMove, 30, 80);
+  fakeLog.clear();
+  menuEvent(grEvDrag, 30, 5, 0, &file);
+  EXPECT_EQ(file.current, 0);
+  EXPECT_TRUE(logged(at("line", {95, 25, 12, 25}))) << "the first row framed";
+  menuEvent(grEvDrag, 30, 200, 0, &file);
+  EXPECT_EQ(file.current, 4);
+  menuEvent(grEvDrag, 30, 22 + 5 * 17, 0, &file);
+  EXPECT_EQ(file.current, 4);
+  file.items[2].text = "";
+  menuEvent(grEvDrag, 30, 60, 0, &file);
+  EXPECT_EQ(file.current, 4);
+  file.items[2].text = "X";
+  menuEvent(grEvDrag, 30, 60, 0, &file);
+  EXPECT_EQ(file.current, 2);
+  click(300, 200);
+
+  /* Opened again, the highlight starts at the first item. */
+  click(20, 10);
+  EXPECT_EQ(file.current, 0);
+  menuClose(&file);
+}
+
+/* The "Shape" item of "Edit" (list x 53 .. 110, its row 1 from y 39 to
+   55) opens its submenu in the lower part of the row, 51 < y, and left of
+   the list's right margin, x < 104. */
+TEST_F(Menus, ASubmenuOpensOnlyInsideTheLowerPartOfItsRow) {
+  click(60, 10);
+  struct Case {
+    int x, y;
+    bool opens;
+  } cases[] = {{70, 51, false}, {70, 52, true},  {70, 55, true},  {53, 53, false},
+               {54, 53, true},  {103, 53, true}, {104, 53, false}};
+  for (auto c : cases) {
+    menuEvent(grEvMove, c.x, c.y, 0, &edit);
+    EXPECT_EQ(shapes.shown, c.opens ? 1 : 0) << c.x << ", " << c.y;
+    menuEvent(grEvMove, 70, 30, 0, &edit); /* row 0 hides it */
+    ASSERT_EQ(shapes.shown, 0);
+  }
+  /* Shown, it stays while the pointer moves along its row, and off the
+     list away from it. */
+  menuEvent(grEvMove, 70, 53, 0, &edit);
+  menuEvent(grEvMove, 70, 45, 0, &edit);
+  EXPECT_EQ(shapes.shown, 1);
+  menuEvent(grEvMove, 300, 30, 0, &edit);
+  EXPECT_EQ(shapes.shown, 1);
+  /* A release on the list while it is shown chooses nothing and answers 1. */
+  EXPECT_EQ(ev(grEvButtonUp, 70, 45), 1);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(edit.open, 0);
+  EXPECT_EQ(shapes.shown, 0);
+}
+
+/* Without an open menu the bar redraws its titles when the pointer
+   leaves a hover look behind: leaving the bar, over no title, or moving
+   from one title to the next; a move over a title never opens it. */
+TEST_F(Menus, TheBarWipesHoverLooksBehindThePointer) {
+  std::string fileTitle = at("string", {11, 20}) + " File";
+  ev(grEvMove, 20, 10);
+  EXPECT_EQ(file.open, 0);
+  fakeLog.clear();
+  ev(grEvMove, 60, 10);
+  EXPECT_TRUE(logged(fileTitle)) << "from one title to the next";
+  fakeLog.clear();
+  EXPECT_EQ(ev(grEvMove, 300, 10), 1);
+  EXPECT_TRUE(logged(fileTitle)) << "over no title";
+  fakeLog.clear();
+  EXPECT_EQ(menuBarEvent(grEvLeave, 20, 10, 0, &bar), 1);
+  EXPECT_TRUE(logged(fileTitle)) << "leaving over a title";
+  fakeLog.clear();
+  EXPECT_EQ(menuBarEvent(grEvLeave, 200, 200, 0, &bar), 1);
+  EXPECT_TRUE(logged(fileTitle)) << "leaving the bar";
+  EXPECT_EQ(file.open + edit.open, 0);
+}
+
+/* With a menu open, the bar's empty part and a title without items close
+   nothing and open nothing; a menu opened by passing over its title is
+   kept open by a press on that title only. */
+TEST_F(Menus, OnlyTitlesSwitchTheOpenMenu) {
+  click(20, 10);
+  EXPECT_EQ(ev(grEvMove, 300, 10), 1);
+  EXPECT_EQ(file.open, 1);
+  EXPECT_EQ(ev(grEvMove, 110, 10), 1); /* "Empty" */
+  EXPECT_EQ(file.open, 0);
+  EXPECT_EQ(empty.open, 0);
+  EXPECT_EQ(bar.openMenu, nullptr);
+  click(300, 200);
+
+  struct Case {
+    const char *how;
+    int type, x, y;
+  } cases[] = {{"a move over its title", grEvMove, 60, 10}, {"a press on the bar", grEvButtonDown, 300, 10}};
+  for (auto c : cases) {
+    click(20, 10);
+    ev(grEvMove, 60, 10); /* "Edit" opens on the way */
+    ASSERT_EQ(edit.open, 1);
+    ev(c.type, c.x, c.y);
+    if (c.type == grEvButtonDown) ev(grEvButtonUp, c.x, c.y);
+    click(300, 200);
+    EXPECT_EQ(edit.open, 0) << c.how;
+    EXPECT_EQ(bar.openMenu, nullptr) << c.how;
+  }
+
+  /* A menu opened with a click closes on the next click on its title. */
+  click(20, 10);
+  ev(grEvMove, 60, 10);
+  click(300, 200); /* closed */
+  click(20, 10);
+  click(20, 10);
+  EXPECT_EQ(file.open, 0);
   EXPECT_EQ(grLeftCapture, nullptr);
 }
 
