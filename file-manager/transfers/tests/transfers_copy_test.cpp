@@ -620,6 +620,14 @@ TEST_F(CopyTest, AFullVolumeGetsTheSpaceAlertForEachFileAndNothingIsWritten) {
   for (const auto& alert : alerts)
     EXPECT_EQ(alert.text, "Cannot Copy file.\nInsufficient space on destination.");
   EXPECT_EQ(Listing(to + "/t"), "");
+  // Asked not to check, the engine copies all the same.
+  entry_ref source;
+  ASSERT_EQ(get_ref_for_path((from + "/t/large").c_str(), &source), B_OK);
+  HalvrenEntry entry(&source);
+  CopyOutcome outcome;
+  EXPECT_EQ(CopyFile(&entry, (to + "/unchecked").c_str(), nullptr, nullptr, false, &outcome), B_OK);
+  EXPECT_EQ(testsupport::readFile(to + "/unchecked"), std::string(100000, 'l'));
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
   platform::remove_fake_volume(device);
 
   // A volume with room that keeps no attributes gets the data only.
@@ -698,8 +706,14 @@ TEST_F(CopyTest, PreflightEstimatesBlocksForDataAndAttributes) {
   REQUIRE_TOOL("setfattr", "attr");
   Write(from + "/plain", std::string(10000, 'p'));
   Write(from + "/tagged", std::string(10000, 't'));
-  Shell("setfattr -n user.ten-chars -v 0x" + std::string(1808, '4') + " " +
-        shellQuote(from + "/tagged"));  // 4 type bytes + 900 of data
+  Write(from + "/pair", std::string(10000, 't'));
+  // Each attribute: 4 type bytes + 900 of data, a name of 9: 922 bytes
+  // of the small-data area.
+  for (const char* tagged : {"tagged", "pair"})
+    Shell("setfattr -n user.ten-chars -v 0x" + std::string(1808, '4') + " " +
+          shellQuote(from + "/" + tagged));
+  Shell("setfattr -n user.ten-charz -v 0x" + std::string(1808, '4') + " " +
+        shellQuote(from + "/pair"));
   struct Case {
     const char* file;
     off_t blockSize;
@@ -711,6 +725,17 @@ TEST_F(CopyTest, PreflightEstimatesBlocksForDataAndAttributes) {
       {"plain", 2048, B_FS_HAS_ATTR, "ext4", 8},
       {"tagged", 1024, B_FS_HAS_ATTR, "bfs", 17},
       {"tagged", 4096, B_FS_HAS_ATTR, "bfs", 6},
+      // The small-data area ends 232 bytes before the block's end: 922
+      // bytes fit in blocks of 1155, not of 1154; one attribute of two
+      // fits in blocks of 2048.
+      {"tagged", 1154, B_FS_HAS_ATTR, "bfs", 16},
+      {"tagged", 1155, B_FS_HAS_ATTR, "bfs", 12},
+      {"pair", 2048, B_FS_HAS_ATTR, "bfs", 12},
+      // Attributes without an index add no index bytes, however small
+      // the blocks.
+      {"tagged", 512, B_FS_HAS_ATTR, "bfs", 28},
+      // A volume that gives no block size is counted in bytes.
+      {"plain", 0, B_FS_HAS_ATTR, "ext4", 10003},
   };
   fs_info source;
   ASSERT_EQ(fs_stat_dev(dev_for_path(from.c_str()), &source), B_OK);
