@@ -251,6 +251,61 @@ TEST(StringFullEditor, ClosingStoresUnstoredEdits) {
   EXPECT_EQ(std::string("qabc\0", 5), f.Data());
 }
 
+// Taken out of its window with edits, the editor stores them.
+TEST(StringFullEditor, DetachingStoresUnstoredEdits) {
+  EditorFixture f;
+  test_kit::TypeText(f.window, "q");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  BView* area = f.editor->Parent();
+  f.editor->RemoveSelf();
+  area->AddChild(f.editor);
+  f.window->Unlock();
+  EXPECT_EQ(Names{"Edit Text"}, f.Steps());
+  EXPECT_EQ(std::string("qabc\0", 5), f.Data());
+}
+
+// The focus goes to the text; the editor drops it itself. The preferred
+// size holds ten "WW" across and five lines, each with 16 pixels more.
+TEST(StringFullEditor, FocusGoesToTheTextAndTheSizeFitsFiveLinesOfTwentyW) {
+  EditorFixture f;
+  ASSERT_TRUE(f.window->Lock());
+  f.editor->MakeFocus(true);
+  EXPECT_EQ(f.editor->TextView(), f.window->CurrentFocus());
+  f.editor->MakeFocus(false);
+  EXPECT_EQ(f.editor->TextView(), f.window->CurrentFocus()) << "the editor did not have it";
+  f.editor->BView::MakeFocus(true);
+  f.editor->MakeFocus(false);
+  EXPECT_EQ(nullptr, f.window->CurrentFocus());
+  BFont font;
+  f.editor->GetFont(&font);
+  font.SetSize(font.Size() * 2);  // a font of the editor's own, not the plain one
+  f.editor->SetFont(&font);
+  font_height metrics;
+  font.GetHeight(&metrics);
+  float width = 0, height = 0;
+  f.editor->GetPreferredSize(&width, &height);
+  EXPECT_FLOAT_EQ(10 * font.StringWidth("WW") + 16, width);
+  EXPECT_FLOAT_EQ(5 * (metrics.ascent + metrics.descent + metrics.leading) + 16, height);
+  f.editor->GetPreferredSize(nullptr, nullptr);
+  f.window->Unlock();
+}
+
+TEST(StringMiniEditor, ReadingNeedsTheLockAnItemAndAPlaceForTheText) {
+  EditorFixture f;
+  StringMiniEditor gone(BResourceAddonArgs(&f.collection), BResourceHandle());
+  StringMiniEditor mini(BResourceAddonArgs(&f.collection), f.item);
+  BString text;
+  EXPECT_EQ(-1, gone.ReadData(&text));
+  EXPECT_EQ(-1, mini.ReadData(nullptr));
+  f.collection.RefuseLocks(true, false);
+  EXPECT_EQ(-1, mini.ReadData(&text));
+  f.collection.RefuseLocks(false, false);
+  EXPECT_EQ(B_OK, mini.MakeText(&text));
+  EXPECT_EQ(std::string("abc\0", 4), std::string(text.String(), (size_t)text.Length()));
+  EXPECT_EQ(B_BAD_VALUE, gone.WriteData("x"));
+}
+
 TEST(StringMiniEditor, EachCommitIsOneStepAndLineFeedsAreEscaped) {
   EditorFixture f(std::string("a\nb\0", 4));
   EXPECT_EQ(std::string("a\nb\0", 4), f.Shown());  // raw in the full editor
