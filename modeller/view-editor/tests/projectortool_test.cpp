@@ -148,6 +148,19 @@ TEST_F(ProjectorTool, WithoutATextureOrAProjectorOnlyThePlacementChanges) {
   EXPECT_VEC(projector_->position.local, 1, 2, 3);
 }
 
+TEST_F(ProjectorTool, TheCursorShowsTheHandleUnderThePointer) {
+  static int cursor;
+  edit3dHooks.setCursor = [](int c) { cursor = c; };
+  const struct {
+    int x, y, cursor;
+  } hovers[] = {
+      {200, 200, CURSOR_MOVE}, {205, 200, CURSOR_ROTATE}, {205, 195, CURSOR_SCALE}, {190, 190, CURSOR_DEFAULT}};
+  for (const auto &h : hovers) {
+    send(grEvMove, h.x, h.y);
+    EXPECT_EQ(cursor, h.cursor) << h.x << ", " << h.y;
+  }
+}
+
 TEST_F(ProjectorTool, DraggingTheCentreMovesTheProjector) {
   press(202, 201);
   EXPECT_EQ(ed3dPtxtDrag.mode, 0);
@@ -216,7 +229,16 @@ TEST_F(ProjectorTool, DraggingTheScaleHandleSizesThePlaneButNeverToNothing) {
   press(205, 195);
   dragTo(205, 185);
   EXPECT_EQ(statusTexts().back(), "txtProj scale :\nx=0.1\ny=0.3\nz=0.1");
+  EXPECT_VEC(projector_->size.local, 10, 30, 10);
   release(205, 185);
+  // the pointer snapped to a grid of 5: 12 pixels right count as 10
+  guide_->position2.local = {1, 1, 1};
+  updateTextureProjection(&edit3d, guide_);
+  edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 5;
+  press(205, 195);
+  dragTo(212, 195);
+  EXPECT_EQ(statusTexts().back(), "txtProj scale :\nx=0.2\ny=0.1\nz=0.1");
+  release(212, 195);
 }
 
 TEST_F(ProjectorTool, TheSecondButtonOpensTheViewPopupAndTheGuideIsDrawnOnlyWhenThereIsOne) {
