@@ -34,16 +34,19 @@ static void place(grObjDef *object, int type, int x, int y, int width, int heigh
   object->resize = resize;
 }
 
-/* Asks a number; 1 with it in value when the answer is a usable number
-   other than 0 (positive too when positive is set). */
-static int askNumber(const char *prompt, float *value, int positive) {
-  char preset[32];
-  snprintf(preset, sizeof preset, "%g", (double)*value);
-  float answer = (float)atof(askString("Curve", prompt, preset));
+int curveEditReadNumber(const char *text, float *value, int positive) {
+  float answer = text ? (float)atof(text) : 0;
   if (!isfinite(answer) || answer == 0 || fabsf(answer) > largestTyped) return 0;
   if (positive && answer < 0) return 0;
   *value = answer;
   return 1;
+}
+
+/* Asks a number, kept in value when it is usable (curveEditReadNumber). */
+static int askNumber(const char *prompt, float *value, int positive) {
+  char preset[32];
+  snprintf(preset, sizeof preset, "%g", (double)*value);
+  return curveEditReadNumber(askString("Curve", prompt, preset), value, positive);
 }
 
 /* After a tool: the first tool shown selected again, group and plot redrawn. */

@@ -16,4 +16,9 @@ polygon2dDef *curveEditWinOpen(polygon2dDef *polyline);
    anew. */
 void curveEditWinFree(void);
 
+/* A typed zoom or grid step: 1 with it in value when the text is a
+   finite number other than 0 of at most a million either way (and not
+   below 0 when positive is set); else 0 with value left. */
+int curveEditReadNumber(const char *text, float *value, int positive);
+
 #endif

@@ -1,5 +1,5 @@
 // The modelling dialogs' logic without a display: the planar polygon editor's points and mesh, the plant a new window
-// starts from, and the voxel ray caster.
+// starts from, the voxel ray caster, and the numbers typed into the curve edit window.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -12,6 +12,7 @@
 #include "2dcurve.h"
 #include "canvas.h"
 #include "color.h"
+#include "curvewin.h"
 #include "fixed.h"
 #include "highfild.h"
 #include "mainapp.h"
@@ -326,3 +327,23 @@ TEST_F(Voxel, ATextureOfAnotherSizeIsResampledAndAFieldWithoutSamplesRefused) {
 }
 
 }  // namespace
+
+// ---- The curve edit window's typed numbers ----
+
+TEST(CurveEditNumbers, AZeroAWordOrAHugeNumberKeepsTheOldValue) {
+  const struct {
+    const char *text;
+    int positive, taken;
+    float value;  // after the answer, starting from 4
+  } cases[] = {
+      {"2.5", 1, 1, 2.5f},       {"0", 1, 0, 4},          {"abc", 1, 0, 4},     {"", 1, 0, 4},
+      {nullptr, 1, 0, 4},        {"-2", 1, 0, 4},         {"-2", 0, 1, -2},     {"nan", 0, 0, 4},
+      {"inf", 0, 0, 4},          {"1000000", 1, 1, 1e6f}, {"1000001", 1, 0, 4}, {"-1000001", 0, 0, 4},
+      {"-1000000", 0, 1, -1e6f}, {"0.001", 1, 1, 0.001f},
+  };
+  for (const auto &c : cases) {
+    float value = 4;
+    EXPECT_EQ(curveEditReadNumber(c.text, &value, c.positive), c.taken) << (c.text ? c.text : "null");
+    EXPECT_FLOAT_EQ(value, c.value) << (c.text ? c.text : "null");
+  }
+}
