@@ -83,6 +83,29 @@ TEST(TreeLayout, LeavesStartAtTheGapAndParentsCentreOverTheirChildren) {
   freeTreeDraw(graph, 1, 1);
 }
 
+// A parent that starts after a sibling centres over its own children; the
+// height is the lowest leaf's, whichever comes last; a second layout starts
+// its extent afresh, and an empty graph has none.
+TEST(TreeLayout, DeeperParentsAndTheExtentOfTheLayout) {
+  // 0 -> 1 (leaf), 0 -> 2; 2 -> 3, 2 -> 4; 0 -> 5 (leaf). Unlabelled
+  // leaves are 5 wide (no grid).
+  treeDrawDef *graph =
+      makeGraph({"r", nullptr, "p", nullptr, nullptr, nullptr}, {{0, 1}, {0, 2}, {2, 3}, {2, 4}, {0, 5}});
+  EXPECT_EQ(treeDrawCompute(graph, 7, 77), 7 + 4 * (4 + 7));
+  EXPECT_EQ(graph->nodes[3].x, 18 + 2);
+  EXPECT_EQ(graph->nodes[4].x, 29 + 2);
+  EXPECT_EQ(graph->nodes[2].x, (40 + 18 - 7) / 2);
+  EXPECT_EQ(graph->height, 2 * 77 + 2 * lineHeight + 2);  // leaves 3 and 4, not 5
+  graph->nodes[0].nbChildren = 1;                         // only leaf 1 now
+  EXPECT_EQ(treeDrawCompute(graph, 7, 77), 7 + 4 + 7);
+  EXPECT_EQ(graph->height, 77 + 2 * lineHeight + 2);
+  graph->nodes[0].nbChildren = 3;
+  freeTreeDraw(graph, 1, 1);
+  graph = newTreeDraw(0, 0);
+  EXPECT_EQ(treeDrawCompute(graph, 7, 77), 0);
+  freeTreeDraw(graph, 1, 1);
+}
+
 TEST(TreeLayout, ACycleEndsTheLayout) {
   treeDrawDef *graph = makeGraph({"a", "b"}, {{0, 1}, {1, 0}});
   treeDrawCompute(graph, 7, 77);
@@ -104,6 +127,11 @@ TEST(TreeLayout, NodeRectanglesFollowTheLabelTheGridAndTheShape) {
       {nullptr, 3, treeShapeBox, 98, 98, 102, 102},                // 5 when the step is below 5
       {"ab", 0, treeShapeEllipse, 88, 90, 112, 110},               // 2w / 3 either side
       {"ab", 0, treeShapeDiamond, 85, 83, 115, 117},               // 5 / 6 of w and h either side
+      {nullptr, 5, treeShapeBox, 98, 98, 102, 102},                // the step 5 and 6 as the least
+      {nullptr, 6, treeShapeBox, 97, 97, 103, 103},
+      {"ab", 14, treeShapeBox, 91, 90, 109, 110},  // text as wide as the step: text
+      {"ab", 17, treeShapeBox, 92, 90, 108, 110},  // one line as high as the step: text
+      {"a", 0, treeShapeBox, 95, 90, 105, 110},    // 11 wide
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.label ? c.label : "(null)");
@@ -188,6 +216,23 @@ TEST_F(TreeView, ScrollingASmallLayoutShiftsItTheOtherWay) {
   // A click low in the vertical scrollbar pages it by a tenth.
   click(188, 120);
   EXPECT_EQ(graph->vScroll, 100);
+  // Vertically too: at 1000 the origin is 4 - (height - 123).
+  graph->hScroll = 0;
+  graph->vScroll = 1000;
+  fakeLog.clear();
+  treeDrawDraw(&view);
+  int top = 4 - (graph->height - 123) + graph->nodes[0].y - 10;
+  EXPECT_TRUE(logged(at("line", {16 - 9 + 4, top, 16 + 9 + 4, top})));
+}
+
+// A layout 999 pixels wider than the area, scrolled to its end, is drawn
+// 999 pixels to the left.
+TEST_F(TreeView, ScrollingAWideLayoutShowsItsEnd) {
+  show(makeGraph({"ab"}, {}));
+  graph->width = 173 + 999;
+  graph->hScroll = 1000;
+  treeDrawDraw(&view);
+  EXPECT_TRUE(logged(at("line", {4 - 999 + 7, 28, 4 - 999 + 25, 28})));
 }
 
 TEST_F(TreeView, SecondaryDragMovesTheNodeToTheNearestGridCrossing) {
@@ -232,6 +277,14 @@ TEST_F(TreeView, ASecondaryPressOnEmptySpacePicksNothingAndDrawsNothing) {
   int xors = 0;
   for (auto &l : fakeLog) xors += l.compare(0, 7, "xorline") == 0;
   EXPECT_EQ(xors, 8);  // only the first pick's outline, drawn and erased
+  // A second secondary press on empty space, or a primary release, drops
+  // a pick.
+  ev(grEvButton2Down, 20, 38);
+  ev(grEvButton2Down, 150, 100);
+  EXPECT_EQ(graph->dragNode, nullptr);
+  ev(grEvButton2Down, 20, 38);
+  ev(grEvButtonUp, 20, 38);
+  EXPECT_EQ(graph->dragNode, nullptr);
 }
 
 std::vector<std::pair<treeNodeDef *, int>> clicked;
@@ -251,6 +304,11 @@ TEST_F(TreeView, AReleaseOnAButtonNodeCallsTheNodeFunction) {
   ASSERT_EQ(clicked.size(), 1u);
   EXPECT_EQ(clicked[0].first, &graph->nodes[1]);
   EXPECT_EQ(clicked[0].second, 1);
+  // A graph without a node function ignores its buttons.
+  graph->nodeFunc = nullptr;
+  treeNodeRect(graph, &graph->nodes[1], r);
+  click(r[0] + 6, r[1] + 6);
+  EXPECT_EQ(clicked.size(), 1u);
 }
 
 TEST(TreeWindow, OpensTheGraphAndCloses) {
