@@ -226,6 +226,24 @@ TEST(StringFullEditor, AChangeFromElsewhereNeverDropsUnstoredEdits) {
   f.collection.RefuseLocks(false, false);
 }
 
+// A notice for the item without the data bit, or for another item, leaves
+// the edits pending.
+TEST(StringFullEditor, ANoticeWithoutTheDataBitLeavesTheEditsPending) {
+  EditorFixture f;
+  BResourceHandle other = f.collection.Load('CSTR', 2, "other", "zz", 3);
+  test_kit::TypeText(f.window, "q");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  const BResourceCollection* collection = f.collection.ReadLock();
+  ASSERT_NE(nullptr, collection);
+  f.editor->ExecDataChanged(collection, f.item, B_RES_NAME_CHANGED);
+  f.editor->ExecDataChanged(collection, other, B_RES_DATA_CHANGED);
+  f.collection.ReadUnlock(collection);
+  f.window->Unlock();
+  EXPECT_EQ(Names{}, f.Steps());
+  EXPECT_EQ(std::string("qabc\0", 5), f.Shown());
+}
+
 // Retargeting stores the pending edits in the old item and shows the new.
 TEST(StringFullEditor, RetargetingStoresTheEditsAndShowsTheNewItem) {
   EditorFixture f;
