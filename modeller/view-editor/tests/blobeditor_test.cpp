@@ -696,6 +696,22 @@ TEST_F(BlobTest, PathsDrawTheirLineRingsAcrossItAndTheSelectedPointWithItsHandle
   for (auto [x, y] : {std::pair<int, int>{177, 243}, {167, 227}, {203, 263}, {190, 250}})
     EXPECT_EQ(shot.At(x, y) & 0xFFFFFF, part) << x << ", " << y;
   EXPECT_EQ(shot.At(113, 227) & 0xFFFFFF, back) << "h1 unboxed";
+  // an open path with handles, anchors at pixels (140, 220), (200, 220)
+  // and (240, 260): a middle anchor's ring stands across its two array
+  // neighbours, the last anchor's across the point before it
+  blob = newBlob(1.0f);
+  blobAddComponent(
+      blob,
+      spline(CURVE_CORNER,
+             {{-60, -20, 0}, {-40, -20, 0}, {-20, -20, 0}, {0, -20, 0}, {20, -20, 0}, {40, -40, 0}, {40, -60, 0}}));
+  edit(blob);
+  ed3dBlobDrag.selectedPoint = -1;
+  shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
+  const struct {
+    int x, y;
+    bool drawn;
+  } across[] = {{200, 211, true}, {203, 211, false}, {247, 260, true}, {247, 253, false}};
+  for (const auto &a : across) EXPECT_EQ((shot.At(a.x, a.y) & 0xFFFFFF) == plain, a.drawn) << a.x << ", " << a.y;
 }
 
 TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCentres) {
@@ -767,6 +783,8 @@ TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCen
   for (auto [x, y] : {std::pair<int, int>{257, 202}, {197, 262}})
     EXPECT_EQ(visible.At(x, y) & 0xFFFFFF, centreBox) << x << ", " << y;
   EXPECT_EQ(visible.At(137, 202) & 0xFFFFFF, boundsBox);
+  select({});
+  EXPECT_EQ(put().At(137, 202) & 0xFFFFFF, centreBox) << "the first component's centre box";
   ed3ddrawOf(&view_)->drawType = ED3D_WIRE_ALL;
   blobViewCallback();
 }
