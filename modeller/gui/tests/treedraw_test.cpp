@@ -247,11 +247,17 @@ TEST_F(TreeView, SecondaryDragMovesTheNodeToTheNearestGridCrossing) {
   ev(grEvDrag, 57, 71);
   EXPECT_EQ(count(at("xorline", {19, 28, 37, 28})), 2);  // erased
   EXPECT_EQ(count(at("xorline", {49, 68, 67, 68})), 1);  // at (54, 74)
-  ev(grEvButton2Up, 57, 71);
+  ev(grEvDrag, 67, 71);                                  // across only: (64, 74)
   EXPECT_EQ(count(at("xorline", {49, 68, 67, 68})), 2);
+  EXPECT_EQ(count(at("xorline", {59, 68, 77, 68})), 1);
+  ev(grEvDrag, 67, 81);  // down only: (64, 84)
+  EXPECT_EQ(count(at("xorline", {59, 68, 77, 68})), 2);
+  EXPECT_EQ(count(at("xorline", {59, 78, 77, 78})), 1);
+  ev(grEvButton2Up, 67, 81);
+  EXPECT_EQ(count(at("xorline", {59, 78, 77, 78})), 2);
   EXPECT_EQ(graph->dragNode, nullptr);
-  EXPECT_EQ(graph->nodes[0].x, 50);
-  EXPECT_EQ(graph->nodes[0].y, 70);
+  EXPECT_EQ(graph->nodes[0].x, 60);
+  EXPECT_EQ(graph->nodes[0].y, 80);
 }
 
 TEST_F(TreeView, ADragReleasedOutsideTheAreaEndsOnItsEdge) {
