@@ -160,9 +160,15 @@ TEST(StringFullEditor, AStoreKeepsWhetherTheBytesEndedInANul) {
 }
 
 // The text keeps 3 pixels from the text view's edges as the window is
-// resized.
+// resized, and a line longer than the view wraps.
 TEST(StringFullEditor, TheTextKeepsAThreePixelMarginAsTheWindowResizes) {
-  EditorFixture f;
+  std::string words;
+  for (int i = 0; i < 200; i++) words += "word ";
+  EditorFixture f(words + '\0');
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  EXPECT_GT(f.editor->TextView()->CountLines(), 1);
+  f.window->Unlock();
   for (float grow : {0.0f, 40.0f}) {
     ASSERT_TRUE(f.window->Lock());
     f.window->ResizeBy(grow, grow);
