@@ -267,22 +267,45 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
 
 // ---- The plant ----
 
+// The text of the field at (x, y) of an open dialog of the toolkit.
+std::string fieldText(int x, int y) {
+  for (listDef *w = grWindowList; w; w = w->next)
+    for (listDef *o = ((grWindowDef *)w->element)->objects; o; o = o->next) {
+      const grObjDef *g = (const grObjDef *)o->element;
+      if (g->type == grInput && g->x == x && g->y == y) return ((const inputDef *)g)->text;
+    }
+  return "(no field)";
+}
+
+// Replaces the text of the field at (x, y), width wide.
+void retype(BWindow *w, int x, int y, int width, const char *text) {
+  press(w, BPoint(x + width - 4, y + 10));
+  for (int i = 0; i < 8; i++) test_kit::TypeKey(w, server::kRawBackspace);
+  test_kit::TypeText(w, text);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
 TEST(ModellingDialogsLive, ThePlantGrowsThreeGenerationsAndOkWithoutAPreviewGivesNothing) {
-  lsystemDef *grown = nullptr, *notGrown = nullptr;
+  lsystemDef *grown = nullptr, *edited = nullptr, *notGrown = nullptr;
   test_kit::Capture plant, branches;
+  std::string generations, reopened[3], regrown;
   porttest::runPort(
       [&] {
         lib3dInit(nullptr);
         grown = plantWinOpen(nullptr, nullptr);
+        edited = plantWinOpen(nullptr, grown);
         notGrown = plantWinOpen(nullptr, nullptr);
         lib3dClean();
       },
       [&] {
         BWindow *w = dialog("Make plant");
         ASSERT_NE(w, nullptr);
+        retype(w, 360, 25, 100, "45");       // "Delta angle :"
+        retype(w, 360, 80, 100, "25");       // "Ang. Rand. (%):"
         press(w, middle(470, 275, 70, 20));  // "Init": generation 1
         press(w, middle(550, 275, 70, 20));  // "Next"
         press(w, middle(550, 275, 70, 20));  // "Next": generation 3
+        generations = fieldText(470, 235);
         plant = shown(w);
         savePicture(w, "plant_3_generations.png");
         press(w, middle(360, 215, 100, 20));  // "Branches"
@@ -293,11 +316,29 @@ TEST(ModellingDialogsLive, ThePlantGrowsThreeGenerationsAndOkWithoutAPreviewGive
         press(b, middle(10, 210, 70, 20));
         w = dialog("Make plant");
         press(w, middle(10, 389, 70, 20));  // "Ok"
+        // the plant edited again shows what it holds; one more generation,
+        // then "Cancel"
+        w = dialog("Make plant");
+        reopened[0] = fieldText(360, 25);
+        reopened[1] = fieldText(360, 80);
+        reopened[2] = fieldText(470, 235);
+        press(w, middle(550, 275, 70, 20));  // "Next": generation 4
+        regrown = fieldText(470, 235);
+        press(w, middle(90, 389, 70, 20));  // "Cancel"
         w = dialog("Make plant");
         press(w, middle(10, 389, 70, 20));  // "Ok" at once
       });
+  EXPECT_EQ(generations, "3");
   ASSERT_NE(grown, nullptr);
-  EXPECT_EQ(grown->generations, 3);
+  EXPECT_EQ(reopened[0], "45");
+  EXPECT_EQ(reopened[1], "25");
+  EXPECT_EQ(reopened[2], "3");
+  EXPECT_EQ(regrown, "4");
+  // Cancel gives nothing and leaves the caller's plant as the window left it
+  EXPECT_EQ(edited, nullptr);
+  EXPECT_EQ(grown->generations, 4);
+  EXPECT_EQ(grown->angleRandom, 25);
+  EXPECT_EQ(grown->angle, 45);
   EXPECT_EQ(notGrown, nullptr);
   // the preview at (470, 10), 320 x 200 shows the plant on black
   int drawn = 320 * 200 - countIn(plant, 470, 10, 789, 209, 0);
