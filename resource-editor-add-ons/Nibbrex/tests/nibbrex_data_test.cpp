@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -68,6 +69,10 @@ TEST(HexDumpAddon, RatesEverythingLowAndMakesOnlyAFullEditor) {
   EXPECT_EQ(-1, addon.HandleDrop((BMessage*)nullptr));
   BMessage info;
   EXPECT_NE(B_OK, addon.GetNthGenerateInfo(0, &info));
+  // The entry makes this one add-on and no other.
+  std::unique_ptr<BResourceAddon> first(make_nth_resourcer(0, nullptr, args));
+  EXPECT_NE(nullptr, dynamic_cast<HexDumpAddon*>(first.get()));
+  EXPECT_EQ(nullptr, make_nth_resourcer(1, nullptr, args));
 }
 
 TEST(HexDumpView, HugeAndEmptyItemsOpenAndDrawOnlyWhatShows) {
