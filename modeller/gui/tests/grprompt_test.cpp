@@ -360,6 +360,8 @@ TEST_F(Prompts, WarningButtonsAreSpreadEvenlyAndReturnTheirNumber) {
        {25, 120, 215},
        {70, 70, 70},
        3},
+      /* A label of 63 pixels: 73 wide; of 56: still 70. */
+      {"Sure?", "Overwrite", "Keep one", nullptr, 310, 67, 37, {55, 183}, {73, 70}, 1},
       /* Wide labels widen the buttons and then the window. */
       {"x",
        "A rather long label here",
@@ -419,6 +421,15 @@ TEST_F(Prompts, WarningKeepsItsLayoutWhenResizedAndClosingAnswersNoButton) {
   EXPECT_EQ(buttons[1].x, 86 + 70 + 86);
   EXPECT_EQ(buttons[0].y, 90);
   EXPECT_EQ((std::vector<int>{text.x, text.y, text.width, text.height}), (std::vector<int>{10, 10, 380, 70}));
+
+  /* The dialog cannot be opened from within itself: 0 at once. */
+  int inner = -1;
+  whenOpen([&] {
+    inner = displayWarningMsg("Again", "Inner", "Ok", nullptr, nullptr);
+    fakePostClose(dialogId());
+  });
+  displayWarningMsg("W", "Message", "Ok", nullptr, nullptr);
+  EXPECT_EQ(inner, 0);
 
   /* Without a first label nothing opens. */
   fakeLog.clear();
