@@ -62,19 +62,29 @@ TEST_F(PlaneEditor, OnlyAMiddleOnCurvePointIsRemovedWithItsHandles) {
   struct Case {
     int index;
     bool removed;
-  } cases[] = {{0, false}, {6, false}, {1, false}, {2, false}, {4, false}, {3, true}};
+    int dx, dy;  // the press's distance from the point, in pixels
+  } cases[] = {{0, false, 2, -2}, {6, false, 2, -2}, {1, false, 2, -2}, {2, false, 2, -2}, {4, false, 2, -2},
+               {3, true, 2, -2},  {3, true, -2, 2},  {3, false, 3, 0},  {3, false, 0, -3}};
   for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "point " << c.index << " from " << c.dx << ", " << c.dy);
     ASSERT_TRUE(planeObj3dEditSetPoints(e, leaf.data(), (int)leaf.size()));
-    editPlaneObj3dDel(widget, sx(leaf[c.index].x) + 2, sy(leaf[c.index].y) - 2);
+    editPlaneObj3dDel(widget, sx(leaf[c.index].x) + c.dx, sy(leaf[c.index].y) + c.dy);
     if (c.removed) {
       EXPECT_EQ(e->nbSegments, 1);
       EXPECT_TRUE(same(points(), {leaf[0], leaf[1], leaf[5], leaf[6]}));
     } else {
-      EXPECT_TRUE(same(points(), leaf)) << "point " << c.index;
+      EXPECT_TRUE(same(points(), leaf));
     }
   }
   editPlaneObj3dDel(widget, 3, 3);  // nothing under the mouse
-  EXPECT_EQ(e->nbSegments, 1);
+  EXPECT_TRUE(same(points(), leaf));
+  // Of three segments, the second middle point (index 6) goes too.
+  const std::vector<point2dDef> three = {{0, 5},  {-4, 4}, {-4, 0}, {-2, -3}, {0, -6},
+                                         {2, -6}, {3, -3}, {4, 0},  {4, 4},   {0, 5}};
+  ASSERT_TRUE(planeObj3dEditSetPoints(e, three.data(), (int)three.size()));
+  editPlaneObj3dDel(widget, sx(three[6].x), sy(three[6].y));
+  EXPECT_EQ(e->nbSegments, 2);
+  EXPECT_TRUE(same(points(), {three[0], three[1], three[2], three[3], three[4], three[8], three[9]}));
 }
 
 TEST_F(PlaneEditor, AddingSplitsTheNearestSegmentAtItsNearestPoint) {
