@@ -612,16 +612,18 @@ TEST_F(Popups, ShowingKeepsThePopupInsideTheWindow) {
   struct Case {
     int x, y, nbItems, wantX, wantY;
   } cases[] = {
-      {50, 50, 4, 50, 50},
-      {395, 50, 4, 399 - 57 - 1, 50}, /* ends one pixel inside the right edge */
-      {50, 290, 4, 50, 299 - 74 - 1},
-      {50, 290, 20, 50, 0}, /* taller than the window: at the top */
+      {50, 50, 4, 50, 50},   {395, 50, 4, 399 - 57 - 1, 50}, /* ends one pixel inside the right edge */
+      {342, 50, 4, 341, 50},                                 /* reaching the edge exactly: moved */
+      {341, 50, 4, 341, 50}, {50, 290, 4, 50, 299 - 74 - 1}, {50, 225, 4, 50, 224},
+      {50, 224, 4, 50, 224}, {50, 290, 20, 50, 0}, /* taller than the window: at the top */
   };
   for (auto c : cases) {
     context.nbItems = c.nbItems;
     for (int i = 4; i < c.nbItems; i++) context.items[i] = {"Item", 1, chooseCut, NULL, NULL};
     fakeLog.clear();
+    context.openSub = 3; /* left from before: shown afresh without it */
     EXPECT_EQ(popupMenuShow(c.x, c.y, &context), &context);
+    EXPECT_EQ(context.openSub, -1);
     EXPECT_EQ(context.x, c.wantX);
     EXPECT_EQ(context.y, c.wantY);
     EXPECT_EQ(context.width, 57);
@@ -630,6 +632,136 @@ TEST_F(Popups, ShowingKeepsThePopupInsideTheWindow) {
     popupMenuHide(&context);
     EXPECT_EQ(fakeImageCount(), 0);
   }
+}
+
+TEST_F(Popups, NoPopupOrNoWindowShowsNothing) {
+  EXPECT_EQ(popupMenuShow(50, 50, NULL), nullptr);
+  popupMenuDef loose = context;
+  loose.owner = NULL;
+  fakeLog.clear();
+  EXPECT_EQ(popupMenuShow(50, 50, &loose), nullptr);
+  EXPECT_EQ(loose.shown, 0);
+  EXPECT_TRUE(fakeLog.empty());
+  int index = 7;
+  popupMenuDef *out = &context;
+  popupMenuHideEx(NULL, 50, 50, &index, &out);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(out, nullptr);
+
+  /* Hidden, it holds no choice even where it stood. */
+  popupMenuShow(50, 50, &context);
+  popupMenuHide(&context);
+  popupMenuHideEx(&context, 60, 55, &index, &out);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(out, nullptr);
+
+  /* Shown without items, it follows no pointer. */
+  popupMenuDef none = {};
+  none.type = grMenu;
+  none.owner = &win;
+  popupMenuShow(50, 50, &none);
+  EXPECT_EQ(popupMenuEvent(grEvMove, 60, 53, 0, &none), 1);
+  EXPECT_EQ(none.current, 0);
+  popupMenuHide(&none);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+/* The popup at (50, 50), 57 x 74: the highlight follows the row under the
+   pointer, clamped to the items and never onto a separator, and is drawn
+   at once; the "More" submenu opens in the lower part of row 3
+   (104 < y < 118) left of the margin (50 < x < 101), and stays while the
+   pointer is on its row or away from the popup. */
+TEST_F(Popups, TheHighlightAndTheSubmenuFollowThePointer) {
+  context.items[1].text = "";
+  rightClick(50, 50);
+  ASSERT_EQ(context.shown, 1);
+  struct Row {
+    int y, current;
+  } rows[] = {{20, 0}, {60, 0}, {90, 2}, {75, 2}, {118, 3}};
+  for (auto r : rows) {
+    fakeLog.clear();
+    ev(grEvMove, 60, r.y);
+    EXPECT_EQ(context.current, r.current) << r.y;
+  }
+  ev(grEvMove, 60, 55);
+  fakeLog.clear();
+  ev(grEvMove, 60, 102);
+  EXPECT_TRUE(logged(at("line", {102, 104, 54, 104}))) << "the highlight drawn on row 3";
+  ev(grEvMove, 60, 55);
+
+  struct Case {
+    int x, y;
+    bool opens;
+  } cases[] = {{60, 104, false}, {60, 105, true},  {60, 117, true},  {50, 110, false},
+               {51, 110, true},  {100, 110, true}, {101, 110, false}};
+  for (auto c : cases) {
+    ev(grEvMove, c.x, c.y);
+    EXPECT_EQ(shapes.shown, c.opens ? 1 : 0) << c.x << ", " << c.y;
+    ev(grEvMove, 60, 55); /* row 0 hides it */
+    ASSERT_EQ(shapes.shown, 0);
+    EXPECT_EQ(context.openSub, -1);
+  }
+  ev(grEvMove, 60, 110);
+  ev(grEvMove, 60, 102); /* its row, upper part */
+  EXPECT_EQ(shapes.shown, 1);
+  ev(grEvMove, 300, 60); /* off the popup, level with row 0 */
+  EXPECT_EQ(shapes.shown, 1);
+
+  /* A release away from both chooses nothing, answers 1 and hides both;
+     the next popup then closes on its first release. */
+  EXPECT_EQ(ev(grEvButtonUp, 300, 250), 1);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(context.shown, 0);
+  EXPECT_EQ(shapes.shown, 0);
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+/* A disabled item of a submenu, and an item that opens a submenu but has
+   no callback, are not chosen; a choice in a submenu leaves the next
+   popup shown after its opening release. */
+TEST_F(Popups, OnlyItemsWithACallbackAreChosen) {
+  rightClick(50, 50);
+  ev(grEvMove, 60, 110);
+  ev(grEvMove, 120, 101 + 40); /* "Torus", disabled */
+  EXPECT_EQ(shapes.current, 2);
+  ev(grEvButtonUp, 120, 141);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(shapes.shown, 0);
+
+  rightClick(50, 50);
+  ASSERT_EQ(context.shown, 1);
+  ev(grEvMove, 60, 102); /* "More", upper part: no submenu */
+  ASSERT_EQ(shapes.shown, 0);
+  ev(grEvButtonUp, 60, 102);
+  EXPECT_TRUE(chosen.empty());
+
+  resetFirstRelease();
+  rightClick(50, 50);
+  ev(grEvMove, 60, 110);
+  ev(grEvMove, 120, 121);
+  ev(grEvButtonUp, 120, 121);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Sphere"});
+  rightClick(50, 50);
+  EXPECT_EQ(context.shown, 1);
+  popupMenuHide(&context);
+}
+
+/* In a chain of three the deepest popup shown decides the choice. */
+TEST_F(Popups, TheDeepestShownPopupChooses) {
+  moreShapes.type = grMenu;
+  moreShapes.items[0] = {"Cone", 1, chooseTorus, NULL, NULL};
+  moreShapes.nbItems = 1;
+  shapes.items[1].subMenu = &moreShapes;
+  rightClick(50, 50);
+  ev(grEvMove, 60, 110);       /* "More" opens "shapes" at (108, 101) */
+  ev(grEvMove, 120, 101 + 22); /* the lower part of its row 1 */
+  ASSERT_EQ(moreShapes.shown, 1);
+  ev(grEvMove, moreShapes.x + 10, moreShapes.y + 5);
+  EXPECT_EQ(ev(grEvButtonUp, moreShapes.x + 10, moreShapes.y + 5), 1);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Torus"});
+  EXPECT_EQ(chosenHolder, &moreShapes);
+  EXPECT_EQ(context.shown + shapes.shown + moreShapes.shown, 0);
+  EXPECT_EQ(fakeImageCount(), 0);
 }
 
 TEST_F(Popups, CountsBeyondTheCapacityAreReadAs64Items) {
