@@ -98,6 +98,9 @@ TEST_F(TreeList, ABoxClickOpensAGroupAndClosingForgetsTheGroupsInsideIt) {
   click(column(0), rowY(2));  // metal's box
   EXPECT_EQ(opened(), (std::vector<std::string>{"metallic", "metal"}));
   EXPECT_EQ(rows(), (Rows{"0:default", "1:flat", "0:metal", "1:gold", "1:deep", "0:metallic", "1:red"}));
+  // Each row links up to its own group's box.
+  EXPECT_TRUE(logged(at("line", {column(0), rowY(2) + 4, column(0), rowY(3)})));
+  EXPECT_TRUE(logged(at("line", {column(0), rowY(5) + 4, column(0), rowY(6)})));
   // A group inside another has a stub to the left of its box, too.
   EXPECT_TRUE(logged(at("line", {column(1) - 4, rowY(4), column(1) - 9, rowY(4)})));
   click(column(1), rowY(4));  // deep's box
@@ -158,6 +161,34 @@ TEST_F(TreeList, ClicksOnANameSelectIt) {
   click(190, rowY(1));  // beyond the rows' right edge
   EXPECT_EQ(list.selected, 2);
   EXPECT_EQ(calls, 2);
+}
+
+// Hits are strict: a box within 4 pixels of its centre both ways, a leaf's
+// text right of its column plus 9 and left of the rows' end within 4 of
+// its centre, a one-part name's within half a row.
+TEST_F(TreeList, ClicksHitWithinTheEdgesOfTheBoxAndTheText) {
+  // Rows: default, flat, smooth, single, metal (closed).
+  show({"default.flat", "default.smooth", "single", "metal.gold"}, 0);
+  const int box = column(0), leaf = column(1) + 9, single = column(0) + 9;
+  const struct {
+    int x, y;
+    int selected;  // after the click
+    bool opened;   // metal
+  } cases[] = {
+      {box + 3, rowY(4) + 3, 0, true}, {box - 3, rowY(4) - 3, 0, true}, {box + 4, rowY(4), 0, false},
+      {box, rowY(4) - 4, 0, false},    {leaf, rowY(2), 0, false},       {leaf + 1, rowY(2), 1, false},
+      {188, rowY(2) + 3, 1, false},    {189, rowY(2), 0, false},        {100, rowY(2) - 3, 1, false},
+      {100, rowY(2) - 4, 0, false},    {single, rowY(3), 0, false},     {single + 1, rowY(3), 2, false},
+      {100, rowY(3) - 8, 0, false},    {100, rowY(3) - 7, 2, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    list.selected = 0;
+    strTreeListCloseAll(&list);
+    click(c.x, c.y);
+    EXPECT_EQ(list.selected, c.selected);
+    EXPECT_EQ(list.nbOpen == 1, c.opened);
+  }
 }
 
 TEST_F(TreeList, ArrowKeysStepThroughEveryNameAndStopAtTheEnds) {
