@@ -17,6 +17,7 @@
 #include "3dprim.h"
 #include "cmdwinlive.h"
 #include "csg3d.h"
+#include "grbutton.h"
 #include "livetest.h"
 #include "peer.h"
 #include "porttest.h"
@@ -221,6 +222,53 @@ TEST(RayTraceLive, SidesAbove8192AreRefusedAndBelowTenFallBackTo320By200) {
   EXPECT_EQ(job->raster->height, 200);
   EXPECT_EQ(job->raster->pixels[0], 0);
   freeRayTrace(job);
+}
+
+// The progress window of an image: at least 170 wide, else 20 more than
+// the image; the image's height plus 85 high; "Stop" and "Hide" on a row
+// 55 below the image, a third of the room the two leave before, between
+// and after them.
+TEST(RayTraceLive, TheProgressWindowIsLaidOutForTheImage) {
+  LiveScene scene;
+  const struct {
+    int width, height;              // of the image
+    int windowWidth, windowHeight;  // of the progress window
+    int stopX, hideX, buttonY;
+  } cases[] = {{100, 40, 170, 125, 10, 90, 95},
+               {150, 40, 170, 125, 10, 90, 95},
+               {160, 50, 180, 135, 13, 96, 105},
+               {640, 480, 660, 565, 173, 416, 535}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    rayTraceDef *job = newRayTrace();
+    job->raster = newRaster(c.width, c.height, 0);
+    int size[2] = {0, 0}, stop[2] = {-1, -1}, hide[2] = {-1, -1};
+    porttest::runPort([&] {
+      rayProcessWinOpen(job);
+      for (listDef *w = grWindowList; w; w = w->next) {
+        const grWindowDef *window = (const grWindowDef *)w->element;
+        for (listDef *o = window->objects; o; o = o->next) {
+          const grObjDef *g = (const grObjDef *)o->element;
+          if (g->type != grButton) continue;
+          const char *text = ((const buttonDef *)g)->text;
+          int *place = strcmp(text, "Stop") == 0 ? stop : strcmp(text, "Hide") == 0 ? hide : nullptr;
+          if (!place) continue;
+          place[0] = g->x;
+          place[1] = g->y;
+          size[0] = window->initWidth;
+          size[1] = window->initHeight;
+        }
+      }
+      rayProcessWinClose();
+    });
+    EXPECT_EQ(size[0], c.windowWidth);
+    EXPECT_EQ(size[1], c.windowHeight);
+    EXPECT_EQ(stop[0], c.stopX);
+    EXPECT_EQ(stop[1], c.buttonY);
+    EXPECT_EQ(hide[0], c.hideX);
+    EXPECT_EQ(hide[1], c.buttonY);
+    freeRayTrace(job);
+  }
 }
 
 TEST(RayTraceLive, ProgressWindowFollowsTheImageSizeAndStops) {

@@ -14,6 +14,7 @@
 
 #include "3dprim.h"
 #include "cmdwinlive.h"
+#include "grbutton.h"
 #include "csg3d.h"
 #include "livetest.h"
 #include "peer.h"
@@ -142,6 +143,36 @@ TEST(RasterLive, SavesTheImageAsTgaAndMakesTheSceneIcon) {
                                              " -format '%[hex:p{10,50}] %[hex:p{150,20}]' info:");
   EXPECT_EQ(pixel, "FF0000 3060C0");
   freeRaster(raster);
+}
+
+// The raster window is 20 higher than its image, at least 70, with "Ok"
+// 30 above its bottom.
+TEST(RasterLive, TheWindowFollowsTheImagesHeight) {
+  LiveScene scene;
+  const struct { int height, windowHeight, okY; } cases[] = {{40, 70, 40}, {50, 70, 40}, {51, 71, 41}, {300, 320, 290}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.height);
+    rasterDef *raster = newRaster(60, c.height, 0x3060C0);
+    int windowHeight = 0, okY = -1;
+    porttest::runPort([&] { rstWinOpen(raster); },
+                      [&] {
+                        BWindow *w = dialog("Raster");
+                        ASSERT_NE(w, nullptr);
+                        for (listDef *l = grWindowList; l; l = l->next) {
+                          const grWindowDef *window = (const grWindowDef *)l->element;
+                          for (listDef *o = window->objects; o; o = o->next) {
+                            const grObjDef *g = (const grObjDef *)o->element;
+                            if (g->type != grButton || strcmp(((const buttonDef *)g)->text, "Ok") != 0) continue;
+                            okY = g->y;
+                            windowHeight = window->initHeight;
+                          }
+                        }
+                        clickAt(w, BPoint(65, okY + 10));  // "Ok"
+                      });
+    EXPECT_EQ(windowHeight, c.windowHeight);
+    EXPECT_EQ(okY, c.okY);
+    freeRaster(raster);
+  }
 }
 
 TEST(RasterLive, IconSizesKeepTheAspect) {
