@@ -177,6 +177,16 @@ TEST(StringFullEditor, TheTextKeepsAThreePixelMarginAsTheWindowResizes) {
     ASSERT_TRUE(f.window->Lock());
     BTextView* text = f.editor->TextView();
     EXPECT_EQ(text->Bounds().InsetByCopy(3, 3), text->TextRect()) << grow;
+    // The text view keeps 2 pixels from the editor's top left and 16 from
+    // its bottom right, where the scroll bars go.
+    BRect inEditor = text->ConvertToScreen(text->Bounds());
+    inEditor = f.editor->ConvertFromScreen(inEditor);
+    BRect expected = f.editor->Bounds();
+    expected.left += 2;
+    expected.top += 2;
+    expected.right -= 16;
+    expected.bottom -= 16;
+    EXPECT_EQ(expected, inEditor) << grow;
     // The editor and its text take their parents' colour.
     const rgb_color host = f.editor->Parent()->ViewColor();
     for (BView* view : {(BView*)f.editor, (BView*)text}) {
