@@ -145,15 +145,15 @@ TEST(RasterLive, SavesTheImageAsTgaAndMakesTheSceneIcon) {
   freeRaster(raster);
 }
 
-// The raster window is 20 higher than its image, at least 70, with "Ok"
-// 30 above its bottom.
+// The raster window is 20 higher than its image, at least 70, and 140
+// wider, with "Ok" (120 wide, at x 5) 30 above its bottom.
 TEST(RasterLive, TheWindowFollowsTheImagesHeight) {
   LiveScene scene;
   const struct { int height, windowHeight, okY; } cases[] = {{40, 70, 40}, {50, 70, 40}, {51, 71, 41}, {300, 320, 290}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.height);
     rasterDef *raster = newRaster(60, c.height, 0x3060C0);
-    int windowHeight = 0, okY = -1;
+    int windowHeight = 0, windowWidth = 0, okY = -1, okX = -1, okWidth = 0;
     porttest::runPort([&] { rstWinOpen(raster); },
                       [&] {
                         BWindow *w = dialog("Raster");
@@ -163,14 +163,20 @@ TEST(RasterLive, TheWindowFollowsTheImagesHeight) {
                           for (listDef *o = window->objects; o; o = o->next) {
                             const grObjDef *g = (const grObjDef *)o->element;
                             if (g->type != grButton || strcmp(((const buttonDef *)g)->text, "Ok") != 0) continue;
+                            okX = g->x;
                             okY = g->y;
+                            okWidth = g->width;
+                            windowWidth = window->initWidth;
                             windowHeight = window->initHeight;
                           }
                         }
                         clickAt(w, BPoint(65, okY + 10));  // "Ok"
                       });
     EXPECT_EQ(windowHeight, c.windowHeight);
+    EXPECT_EQ(windowWidth, 130 + 60 + 10);
     EXPECT_EQ(okY, c.okY);
+    EXPECT_EQ(okX, 5);
+    EXPECT_EQ(okWidth, 120);
     freeRaster(raster);
   }
 }
