@@ -114,10 +114,13 @@ static int resolutionEntered(grObjDef *) {
   return 1;
 }
 
-/* A scale of 0 or below (or not a number) keeps the previous one. */
+float ttfWinTypedScale(const char *text, float old) {
+  float typed = text ? (float)atof(text) : 0;
+  return isfinite(typed) && typed > 0 ? typed : old;
+}
+
 static int scaleEntered(grObjDef *) {
-  float typed = (float)atof(scaleInput.text);
-  if (isfinite(typed) && typed > 0) scale = typed;
+  scale = ttfWinTypedScale(scaleInput.text, scale);
   snprintf(scaleInput.text, GR_INPUT_SIZE, "%g", (double)scale);
   preview->scale = scale;
   objDraw(&scaleInput);

@@ -32,4 +32,8 @@ int ttfTextWinLoadFont(const char *path);
 void drawPolyDraw(grObjDef *widget);
 int drawPolyEvent(int type, int x, int y, int key, grObjDef *widget);
 
+/* The scale a typed text gives: its number when finite and above 0, else
+   the old scale. */
+float ttfWinTypedScale(const char *text, float old);
+
 #endif

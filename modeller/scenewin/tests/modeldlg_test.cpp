@@ -1,5 +1,5 @@
 // The modelling dialogs' logic without a display: the planar polygon editor's points and mesh, the plant a new window
-// starts from, the voxel ray caster, and the numbers typed into the curve edit window.
+// starts from, the voxel ray caster, and the numbers typed into the curve edit and TrueType text windows.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -18,6 +18,7 @@
 #include "mainapp.h"
 #include "plantwin.h"
 #include "polyedwin.h"
+#include "ttfwin.h"
 #include "voxelwin.h"
 #include "zkmem.h"
 
@@ -356,4 +357,15 @@ TEST(CurveEditNumbers, AZeroAWordOrAHugeNumberKeepsTheOldValue) {
     EXPECT_EQ(curveEditReadNumber(c.text, &value, c.positive), c.taken) << (c.text ? c.text : "null");
     EXPECT_FLOAT_EQ(value, c.value) << (c.text ? c.text : "null");
   }
+}
+
+// ---- The TrueType text window's typed scale ----
+
+TEST(TrueTypeScale, OnlyAFiniteNumberAbove0IsTaken) {
+  const struct {
+    const char *text;
+    float scale;  // from 0.05
+  } cases[] = {{"0.1", 0.1f},  {"2", 2},    {"0.0001", 0.0001f}, {"0", 0.05f},   {"-0.1", 0.05f},
+               {"abc", 0.05f}, {"", 0.05f}, {"nan", 0.05f},      {"inf", 0.05f}, {nullptr, 0.05f}};
+  for (const auto &c : cases) EXPECT_FLOAT_EQ(ttfWinTypedScale(c.text, 0.05f), c.scale) << (c.text ? c.text : "null");
 }
