@@ -485,6 +485,15 @@ TEST(HexDumpView, ThePreferredHeightShowsSixteenToThirtyTwoLinesAndTheEditorAdds
     EXPECT_FLOAT_EQ(c.lines * f.view->LineHeight() + 6, height) << c.bytes << " bytes";
     EXPECT_FLOAT_EQ(width + 19, editorWidth) << c.bytes << " bytes";
     EXPECT_FLOAT_EQ(height + 19, editorHeight) << c.bytes << " bytes";
+    // The dump keeps 2 pixels from the editor's top left and 16 from its
+    // bottom right, where the scroll bars go.
+    BRect inEditor = f.editor->ConvertFromScreen(f.view->ConvertToScreen(f.view->Bounds()));
+    BRect expected = f.editor->Bounds();
+    expected.left += 2;
+    expected.top += 2;
+    expected.right -= 16;
+    expected.bottom -= 16;
+    EXPECT_EQ(expected, inEditor);
     f.window->Unlock();
   }
 }
