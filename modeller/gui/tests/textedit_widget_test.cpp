@@ -156,6 +156,34 @@ TEST_F(TextEdit, CaretKeysMoveWithinTheText) {
   }
 }
 
+/* Caret keys scroll the view, and draw it all again, only when the caret
+   leaves it: Up and Down by two thirds of it, Page up by a view less one,
+   Page down by a full view. */
+TEST_F(TextEdit, CaretKeysScrollOnlyWhenTheCaretLeavesTheView) {
+  struct Case {
+    int row, top, key, toRow, toTop;
+    bool redrawn;
+  } cases[] = {
+      {3, 3, grKeyUp, 2, 1, true},        {5, 3, grKeyUp, 4, 3, false},    {5, 3, grKeyDown, 6, 5, true},
+      {4, 3, grKeyDown, 5, 3, false},     {5, 3, grKeyPageUp, 3, 1, true}, {4, 3, grKeyPageDown, 6, 6, true},
+      {8, 7, grKeyPageDown, 9, 7, false}, {9, 7, grKeyDown, 9, 7, false},  {0, 0, grKeyUp, 0, 0, false},
+  };
+  open("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << " top " << c.top << " key " << c.key);
+    ed->cursorCol = 0;
+    ed->cursorRow = c.row;
+    ed->topRow = c.top;
+    fakeLog.clear();
+    key(c.key);
+    EXPECT_EQ(caret(), (std::vector<int>{0, c.toRow}));
+    EXPECT_EQ(ed->topRow, c.toTop);
+    EXPECT_EQ(
+        std::count_if(fakeLog.begin(), fakeLog.end(), [](const std::string &l) { return l.rfind("string", 0) == 0; }),
+        c.redrawn ? 3 : 0);
+  }
+}
+
 /* Backspace removes the character before the caret and leaves the caret
    where it stood, across a line break or a wrapped row's end, and redraws
    from there. */
