@@ -9,6 +9,7 @@
 // pictures of the windows are left beside the test program.
 #include "GroupsListView.h"
 #include "Icons.h"
+#include "HelpButton.h"
 #include "InstallWindow.h"
 #include "VantreelApp.h"
 #include "threads.h"
@@ -346,9 +347,10 @@ TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
     std::string state;
     if (window->Lock()) {
       BView* box = window->FindView("descbox");
+      HelpButton* help = dynamic_cast<HelpButton*>(box->FindView("helpbutton"));
       state =
           std::string(static_cast<BTextView*>(box->ChildAt(0))->Text()) + "|" +
-          (box->FindView("helpbutton")->IsHidden() ? "hidden" : "help") + "|" +
+          (help->IsHidden() ? "hidden" : std::string("help: ") + help->HelpText()) + "|" +
           (static_cast<BButton*>(window->FindView("installbutton"))->IsEnabled() ? "begin" : "-");
       window->Unlock();
     }
@@ -361,7 +363,11 @@ TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
   } choices[] = {
       {BPoint(20, 8), B_COMMAND_KEY, "|hidden|-|"},
       {BPoint(20, 24), 0, "The manual.|hidden|begin|1 files    1 K selected"},
-      {BPoint(20, 8), 0, "The program files.|help|begin|2 files    6 K selected"},
+      {BPoint(20, 8), 0,
+       "The program files.|help: Base help: always needed.|begin|2 files    6 K selected"},
+      {BPoint(20, 24), 0, "The manual.|hidden|begin|1 files    1 K selected"},
+      {BPoint(20, 8), 0,
+       "The program files.|help: Base help: always needed.|begin|2 files    6 K selected"},
   };
   for (const Choice& c : choices) {
     test_kit::Click(window, pointIn(window, "grouplisting", c.at), B_PRIMARY_MOUSE_BUTTON,
@@ -373,7 +379,13 @@ TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
   test_kit::ChooseMenuItem("Other...");
   test_kit::Click(window, pointIn(window, "Folder", BPoint(60, 10)));
   ASSERT_TRUE(waitFor([] { return !test_kit::ShownFilePanels().empty(); }));
-  picture(test_kit::FindWindow("Open"), "installer-folder-panel.png");
+  BWindow* panel = test_kit::FindWindow("Open");
+  ASSERT_NE(nullptr, panel);
+  picture(panel, "installer-folder-panel.png");
+  // The install window stays usable beside the panel.
+  ASSERT_TRUE(panel->Lock());
+  EXPECT_EQ(B_TITLED_WINDOW, panel->Type());
+  panel->Unlock();
   ASSERT_TRUE(test_kit::AnswerFilePanel({vol + "/Target"}));
   ASSERT_TRUE(waitFor([&] {
     bool chosen = false;
@@ -384,6 +396,8 @@ TEST_F(InstallerLive, InstallsCancelsAndRollsBackThroughTheWindows) {
     }
     return chosen;
   }));
+  EXPECT_TRUE(waitFor([] { return test_kit::ShownFilePanels().empty(); }))
+      << "the panel hides once answered";
 
   // Begin: a.txt exists, so the replace dialog asks while the status window
   // shows; Cancel there, then Continue Install: the install rolls back. The

@@ -49,6 +49,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 
 namespace {
@@ -338,7 +339,9 @@ TEST(InstallMenuBar, KeepsToItsMaximumWidthUntilTheMaximumIsRaised) {
 
 namespace {
 
-// Six rows "r0".."r5"; row 4 is disabled. Counts notices and invocations.
+// Six rows "r0".."r5"; row 4 is disabled, or the rows a test names. Counts
+// notices and invocations; asking whether a row outside the list is
+// disabled is a fault (a list of real items would read past its end).
 class TestList : public SimpleListView {
  public:
   TestList() : SimpleListView(BRect(0, 0, 199, 159), "list", B_FOLLOW_ALL, B_WILL_DRAW) {
@@ -350,7 +353,11 @@ class TestList : public SimpleListView {
   }
   void SelectionSet() override { notices++; }
   void Invoke(int32 index) override { invoked.push_back(index); }
-  bool IsItemDisabled(int32 index) override { return index == 4; }
+  bool IsItemDisabled(int32 index) override {
+    if (index < 0 || index >= CountItems())
+      ADD_FAILURE() << "asked whether row " << index << " is disabled";
+    return disabled.count(index) != 0;
+  }
   void DrawItem(BRect, int32 index, BRect* frame) override {
     const BRect r = frame != nullptr ? *frame : ItemFrame(index);
     FillRect(r, B_SOLID_LOW);
@@ -368,6 +375,7 @@ class TestList : public SimpleListView {
   }
   int notices = 0;
   std::vector<int32> invoked;
+  std::set<int32> disabled = {4};
 
  private:
   std::vector<ListItem*> fRows;
@@ -410,9 +418,14 @@ TEST_F(ListFixture, ClicksSelectRangesAndToggleAndNotifyOncePerGesture) {
       {3, B_SHIFT_KEY, "011100"},
       {0, B_SHIFT_KEY, "111100"},    // far side of the anchor
       {5, B_SHIFT_KEY, "111101"},    // far side again: from the anchor, row 3
-      {2, B_COMMAND_KEY, "110101"},  // toggled off
+      {2, B_SHIFT_KEY, "111000"},    // the anchor's side: back to the row
+      {0, B_SHIFT_KEY, "100000"},    // the anchor itself
+      {2, B_COMMAND_KEY, "101000"},  // toggled on
+      {2, B_COMMAND_KEY, "100000"},  // toggled off
       {5, 0, "000001"},
-      {4, 0, "000001"},  // disabled: nothing
+      {4, 0, "000001"},            // disabled: nothing
+      {7, 0, "000001"},            // below the last row: nothing
+      {3, B_SHIFT_KEY, "000101"},  // two rows: Enter below invokes none
   };
   int notices = 0;
   for (const Step& s : steps) {
@@ -420,9 +433,13 @@ TEST_F(ListFixture, ClicksSelectRangesAndToggleAndNotifyOncePerGesture) {
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     EXPECT_EQ(s.selected, read([&] { return list->Selected(); })) << s.row;
     const int now = read([&] { return list->notices; });
-    EXPECT_EQ(s.row == 4 ? notices : notices + 1, now) << s.row;
+    const bool ignored = s.row == 4 || s.row >= 6;
+    EXPECT_EQ(ignored ? notices : notices + 1, now) << s.row;
     notices = now;
   }
+  test_kit::TypeKey(window, kRawEnter, 0, "\n");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(read([&] { return list->invoked.empty(); })) << "two rows selected by Shift";
   // Without drag reordering a press selects and notifies before the button
   // is released (the window is not held by a drag).
   window->Lock();
@@ -438,13 +455,31 @@ TEST_F(ListFixture, ClicksSelectRangesAndToggleAndNotifyOncePerGesture) {
   })) << held;
   test_kit::MouseUp(window, row(2));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
+  // Shift+Down from no row starts a range at the first row, which a Shift
+  // press then extends.
+  window->Lock();
+  list->SetDragReorder(true);
+  list->SelectNoItems();
+  window->Unlock();
+  test_kit::TypeKey(window, kRawDown, B_SHIFT_KEY, "\x1f");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::Click(window, row(3), B_PRIMARY_MOUSE_BUTTON, B_SHIFT_KEY);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("111100", read([&] { return list->Selected(); }));
 }
 
 TEST_F(ListFixture, KeysMoveSkipDisabledRowsAndEnterInvokesOneRow) {
+  test_kit::TypeKey(window, kRawEnter, 0, "\n");
   test_kit::TypeKey(window, kRawUp, 0, "\x1e");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ("100000", read([&] { return list->Selected(); })) << "Up with no current row";
   EXPECT_EQ(1, read([&] { return list->notices; }));
+  EXPECT_TRUE(read([&] { return list->invoked.empty(); })) << "Enter with no row selected";
+  test_kit::TypeKey(window, kRawEnter, 0, "\n");  // the first row
+  test_kit::TypeKey(window, kRawDown, B_SHIFT_KEY, "\x1f");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("110000", read([&] { return list->Selected(); })) << "Shift+Down from the first row";
+  test_kit::TypeKey(window, kRawUp, 0, "\x1e");
   for (int i = 0; i < 3; i++) test_kit::TypeKey(window, kRawDown, 0, "\x1f");
   test_kit::TypeKey(window, kRawDown, 0, "\x1f");  // skips row 4
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -454,11 +489,57 @@ TEST_F(ListFixture, KeysMoveSkipDisabledRowsAndEnterInvokesOneRow) {
   EXPECT_EQ("000101", read([&] { return list->Selected(); }));
   test_kit::TypeKey(window, kRawEnter, 0, "\n");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_TRUE(read([&] { return list->invoked.empty(); })) << "two rows selected";
+  EXPECT_EQ(std::vector<int32>{0}, read([&] { return list->invoked; })) << "two rows selected";
   test_kit::TypeKey(window, kRawDown, 0, "\x1f");
   test_kit::TypeKey(window, kRawEnter, 0, "\n");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_EQ(std::vector<int32>{5}, read([&] { return list->invoked; }));
+  EXPECT_EQ((std::vector<int32>{0, 5}), read([&] { return list->invoked; }));
+}
+
+// The arrows do nothing in an empty list and never land on a disabled
+// row, even at either end; one enabled row is reached from no row.
+TEST_F(ListFixture, ArrowsStopAtDisabledEndsAndInEmptyLists) {
+  struct Case {
+    std::set<int32> disabled;
+    const char* keys;  // u: Up, d: Down
+    const char* selected;
+    int notices;
+  } cases[] = {
+      {{0}, "u", "000000", 0},         // the first row disabled: Up from no row does nothing
+      {{0}, "d", "010000", 1},         // Down goes to the first enabled row
+      {{0, 4}, "du", "010000", 1},     // nothing enabled above row 1
+      {{4, 5}, "dddd", "000100", 4},   // rows 0 to 3
+      {{4, 5}, "ddddd", "000100", 4},  // nothing enabled below row 3
+  };
+  for (const Case& c : cases) {
+    window->Lock();
+    list->SelectNoItems();
+    list->disabled = c.disabled;
+    list->notices = 0;
+    window->Unlock();
+    for (const char* k = c.keys; *k; k++)
+      test_kit::TypeKey(window, *k == 'u' ? kRawUp : kRawDown, 0, *k == 'u' ? "\x1e" : "\x1f");
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(c.selected, read([&] { return list->Selected(); })) << c.keys;
+    EXPECT_EQ(c.notices, read([&] { return list->notices; })) << c.keys;
+  }
+  // A list of one row: Up from no row selects it. An empty list: no row
+  // to select, none notified.
+  StringItem only("only");
+  std::vector<ListItem*> one = {&only};
+  for (std::vector<ListItem*>* rows : {&one, (std::vector<ListItem*>*)nullptr}) {
+    window->Lock();
+    list->SelectNoItems();
+    list->SetItems(rows);
+    list->disabled.clear();
+    list->notices = 0;
+    window->Unlock();
+    test_kit::TypeKey(window, kRawUp, 0, "\x1e");
+    test_kit::TypeKey(window, kRawDown, 0, "\x1f");
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(rows != nullptr ? "1" : "", read([&] { return list->Selected(); }));
+    EXPECT_EQ(rows != nullptr ? 1 : 0, read([&] { return list->notices; }));
+  }
 }
 
 // Rows 40 high in a view 160 high: the arrows move and extend the
@@ -494,7 +575,13 @@ TEST_F(ListFixture, ArrowsAndPageKeysScrollToKeepTheRowsInView) {
       {kUp, 0, "100000", 0, 1},
       {kUp, 0, "100000", 0, 0},         // the first row: nothing
       {kPageDown, 0, "100000", 81, 0},  // 119 asked, 81 the end of the range
-      {kPageUp, 0, "100000", 0, 0},
+      {kDown, 0, "010000", 81, 1},      // row 1 moves down: no scroll up
+      {kPageUp, 0, "010000", 0, 0},
+      {kDown, 0, "001000", 0, 1},
+      {kDown, 0, "000100", 40, 1},
+      {kDown, 0, "000001", 80, 1},
+      {kPageUp, 0, "000001", 0, 0},
+      {kUp, 0, "000100", 0, 1},  // row 3 moves up: no scroll down
   };
   int notices = read([&] { return list->notices; });
   for (const Key& k : keys) {
@@ -503,10 +590,35 @@ TEST_F(ListFixture, ArrowsAndPageKeysScrollToKeepTheRowsInView) {
     const std::string at = std::to_string((int)k.bytes[0]) + " " + std::to_string(k.modifiers);
     EXPECT_EQ(k.selected, read([&] { return list->Selected(); })) << at;
     EXPECT_FLOAT_EQ(k.top, read([&] { return list->Bounds().top; })) << at;
+    EXPECT_FLOAT_EQ(0, read([&] { return list->Bounds().left; })) << at << ": scrolled sideways";
     const int now = read([&] { return list->notices; });
     EXPECT_EQ(k.notices, now - notices) << at;
     notices = now;
   }
+  // Rows 100 high: a page is the view less a row, 59, either way.
+  window->Lock();
+  list->SetItemHeight(100);
+  list->FixupScrollBar();
+  list->ScrollTo(BPoint(0, 0));
+  window->Unlock();
+  for (const auto& [bytes, top] :
+       {std::pair{kPageDown, 59.f}, {kPageDown, 118.f}, {kPageUp, 59.f}}) {
+    test_kit::TypeKey(window, 0, 0, bytes);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_FLOAT_EQ(top, read([&] { return list->Bounds().top; })) << (int)bytes[0];
+  }
+  // Rows 53 high: the row after row 2 starts on the view's last line, 159,
+  // which is not below it: Down to row 2 does not scroll.
+  window->Lock();
+  list->SetItemHeight(53);
+  list->FixupScrollBar();
+  list->ScrollTo(BPoint(0, 0));
+  list->SelectNoItems();
+  window->Unlock();
+  for (int i = 0; i < 3; i++) test_kit::TypeKey(window, 0, 0, kDown);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ("001000", read([&] { return list->Selected(); }));
+  EXPECT_FLOAT_EQ(0, read([&] { return list->Bounds().top; }));
 }
 
 TEST_F(ListFixture, SelectingAllMakesTheLastRowCurrent) {
@@ -649,6 +761,13 @@ TEST_F(ListFixture, PressesTakeTheFocusAndADoublePressInvokes) {
   test_kit::Click(window, BPoint(40, 0), B_PRIMARY_MOUSE_BUTTON, 0, 2);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ((std::vector<int32>{1, 0}), read([&] { return list->invoked; }));
+  // Released just above the view, it is not.
+  test_kit::MouseDown(window, BPoint(40, 0), B_PRIMARY_MOUSE_BUTTON, 0, 2);
+  test_kit::MouseMove(window, BPoint(40, -5));
+  test_kit::MouseUp(window, BPoint(40, -5));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ((std::vector<int32>{1, 0}), read([&] { return list->invoked; }))
+      << "released above the view";
   // Without multiple selection Shift and Command select one row alone.
   window->Lock();
   list->SetMultipleSelect(false);
