@@ -260,6 +260,21 @@ TEST(StringFullEditor, ANoticeWithoutTheDataBitLeavesTheEditsPending) {
   EXPECT_EQ(std::string("qabc\0", 5), f.Shown());
 }
 
+// Without the read lock, or without an item, the editor opens empty.
+TEST(StringFullEditor, ARefusedReadLockOrNoItemOpensAnEmptyText) {
+  BResourceCollection collection;
+  BResourceHandle item = collection.Load('CSTR', 1, "", "abc", 4);
+  BResourceHandle none;
+  collection.RefuseLocks(true, false);
+  StringFullEditor refused(BResourceAddonArgs(&collection), item);
+  collection.RefuseLocks(false, false);
+  StringFullEditor missing(BResourceAddonArgs(&collection), none);
+  StringFullEditor granted(BResourceAddonArgs(&collection), item);
+  EXPECT_EQ(0, refused.TextView()->TextLength());
+  EXPECT_EQ(0, missing.TextView()->TextLength());
+  EXPECT_EQ(4, granted.TextView()->TextLength());
+}
+
 // Retargeting stores the pending edits in the old item and shows the new.
 TEST(StringFullEditor, RetargetingStoresTheEditsAndShowsTheNewItem) {
   EditorFixture f;

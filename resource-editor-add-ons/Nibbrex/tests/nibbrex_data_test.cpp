@@ -58,6 +58,21 @@ TEST(HexDumpFullEditor, PicksUpChangesOfItsItemOnly) {
   EXPECT_EQ("yyzz", f.Copy());
 }
 
+// Without the read lock, or without an item, the editor opens empty.
+TEST(HexDumpFullEditor, ARefusedReadLockOrNoItemOpensAnEmptyCopy) {
+  BResourceCollection collection;
+  BResourceHandle item = collection.Load('BITS', 1, "", "abc", 3);
+  BResourceHandle none;
+  collection.RefuseLocks(true, false);
+  HexDumpFullEditor refused(BResourceAddonArgs(&collection), item);
+  collection.RefuseLocks(false, false);
+  HexDumpFullEditor missing(BResourceAddonArgs(&collection), none);
+  HexDumpFullEditor granted(BResourceAddonArgs(&collection), item);
+  EXPECT_EQ(0u, refused.Size());
+  EXPECT_EQ(0u, missing.Size());
+  EXPECT_EQ(3u, granted.Size());
+}
+
 TEST(HexDumpAddon, RatesEverythingLowAndMakesOnlyAFullEditor) {
   BResourceCollection collection;
   BResourceAddonArgs args(&collection);
