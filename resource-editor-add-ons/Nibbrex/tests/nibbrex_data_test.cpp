@@ -56,6 +56,13 @@ TEST(HexDumpFullEditor, PicksUpChangesOfItsItemOnly) {
   collection->WriteItem(other, nullptr)->InsertData(0, "yy", 2);
   f.collection.WriteUnlock(collection);
   EXPECT_EQ("yyzz", f.Copy());
+  // A notice that cannot have the read lock changes nothing.
+  f.collection.RefuseLocks(true, false);
+  collection = f.collection.WriteLock("late");
+  collection->WriteItem(other, nullptr)->InsertData(0, "x", 1);
+  f.collection.WriteUnlock(collection);
+  EXPECT_EQ("yyzz", f.Copy());
+  f.collection.RefuseLocks(false, false);
 }
 
 // Without the read lock, or without an item, the editor opens empty.
