@@ -247,11 +247,14 @@ TEST_F(TextEdit, TypingRedrawsItsRowsAndKeepsTheCaretInView) {
     int topAfter;
     const char *drawn; /* a row's text drawn from its start */
   } cases[] = {
-      {"ab\ncd", 1, 0, 0, 'x', 0, "xb"},                    /* the line from the caret */
-      {"ab\ncd", 1, 0, 0, 13, 0, "b"},                      /* the rows from the caret down */
-      {"0\n1\n2\n3\n4\n5", 1, 2, 0, 13, 2, ""},             /* Return on the last row in view */
-      {"0\n1\n2\n3456789012", 10, 3, 1, 'x', 2, "x"},       /* after a full row: below the view */
-      {"0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 1, 9, 0, 13, 8, ""}, /* the view scrolled away above */
+      {"ab\ncd", 1, 0, 0, 'x', 0, "xb"},              /* the line from the caret */
+      {"ab\ncd", 1, 0, 0, 13, 0, "b"},                /* the rows from the caret down */
+      {"0\n1\n2\n3\n4\n5", 1, 2, 0, 13, 2, ""},       /* Return on the last row in view */
+      {"0\n1\n2\n3456789012", 10, 3, 1, 'x', 2, "x"}, /* after a full row: below the view */
+      {"0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 1, 9, 0, 13, 8, ""},
+      {"0\n1\n2\n3\n4\n5\n6\n7", 0, 1, 0, 'x', 0, "x1"}, /* in the view: no scroll */
+      {"0\n1\n2\n3\n4\n5\n6\n7", 1, 5, 0, 'x', 3, "5x"},
+      /* two rows below: the caret last in view */ /* the view scrolled away above */
   };
   open("");
   for (const Case &c : cases) {
