@@ -65,7 +65,8 @@ TEST(HexDumpFullEditor, PicksUpChangesOfItsItemOnly) {
   f.collection.RefuseLocks(false, false);
 }
 
-// Without the read lock, or without an item, the editor opens empty.
+// Without the read lock, or without an item, the editor opens empty; out of
+// a window it still follows a new item.
 TEST(HexDumpFullEditor, ARefusedReadLockOrNoItemOpensAnEmptyCopy) {
   BResourceCollection collection;
   BResourceHandle item = collection.Load('BITS', 1, "", "abc", 3);
@@ -78,6 +79,10 @@ TEST(HexDumpFullEditor, ARefusedReadLockOrNoItemOpensAnEmptyCopy) {
   EXPECT_EQ(0u, refused.Size());
   EXPECT_EQ(0u, missing.Size());
   EXPECT_EQ(3u, granted.Size());
+  // Before it is in a window there is no looper to lock: it retargets all
+  // the same.
+  granted.Retarget(collection.Load('BITS', 2, "", "de", 2));
+  EXPECT_EQ(2u, granted.Size());
 }
 
 TEST(HexDumpAddon, RatesEverythingLowAndMakesOnlyAFullEditor) {
