@@ -296,6 +296,16 @@ TEST_F(Voxel, KeysMoveTheCameraAndTurningKeepsWithinTheTables) {
   for (int i = 0; i < 200; i++) voxelKey(v, grKeyLeft);
   EXPECT_GE(v->angle, 0);
   EXPECT_LT(v->angle, VOXEL_ANGLES);
+  // turning right goes below 0 and back into the table: 480 - 200 x 26
+  // is 1040 a turn on; a turn from 26 ends at 0 itself
+  v->angle = 480;
+  for (int i = 0; i < 200; i++) voxelKey(v, grKeyRight);
+  EXPECT_EQ(v->angle, 1040);
+  v->angle = 26;
+  voxelKey(v, grKeyRight);
+  EXPECT_EQ(v->angle, 0);
+  voxelKey(v, grKeyRight);
+  EXPECT_EQ(v->angle, VOXEL_ANGLES - 26);
   v->camHeight = 0;
   voxelRender(v);
   EXPECT_EQ(painted(v, 100), VOXEL_HEIGHT);
