@@ -83,6 +83,12 @@ TEST(HexDumpFullEditor, ARefusedReadLockOrNoItemOpensAnEmptyCopy) {
   // the same.
   granted.Retarget(collection.Load('BITS', 2, "", "de", 2));
   EXPECT_EQ(2u, granted.Size());
+  collection.RefuseLocks(true, false);
+  granted.Retarget(item);
+  EXPECT_EQ(2u, granted.Size()) << "no read lock, no reload";
+  collection.RefuseLocks(false, false);
+  granted.Retarget(none);
+  EXPECT_EQ(0u, granted.Size()) << "an item gone leaves nothing to show";
 }
 
 TEST(HexDumpAddon, RatesEverythingLowAndMakesOnlyAFullEditor) {
