@@ -426,6 +426,37 @@ TEST_F(BlobTest, DraggingAHandleTurnsTheOppositeOneAsTheAnchorsContinuityAsks) {
     EXPECT_FLOAT_EQ(p[c.opposite].z, c.oz) << c.continuity << " " << c.dragged;
     EXPECT_FLOAT_EQ(p[anchor].x, anchor ? -20 : -100) << "the anchor stays";
   }
+  // a closed path of nine points, h8 between A6's h7 and A0: the handles
+  // beside its first anchor and after its last one have opposites too
+  const struct {
+    int anchorX, fromX, fromY, dragged, opposite;
+    float x, y;
+  } closed[] = {{100, 110, 230, 1, 8, -115, -55}, {220, 230, 230, 7, 5, 5, -55}};
+  for (const auto &c : closed) {
+    blobDef *blob = newBlob(1.0f);
+    blobAddComponent(blob, spline(CURVE_SMOOTH, {{-100, -40, 0},
+                                                 {-90, -30, 0},
+                                                 {-30, -30, 0},
+                                                 {-20, -40, 0},
+                                                 {0, -60, 0},
+                                                 {10, -50, 0},
+                                                 {20, -40, 0},
+                                                 {30, -30, 0},
+                                                 {-110, -50, 0}}));
+    curve3dDef *path = ((blobSplineDef *)blob->components[0])->path;
+    path->closed = 1;
+    for (int k = 0; k < 9; k += 3) path->points[k].continuity = CURVE_SMOOTH;
+    curve3dUpdate(path);
+    edit(blob);
+    select({0});
+    click(c.anchorX, 240);
+    ASSERT_EQ(ed3dblobGetSelectedPoint(), c.dragged == 1 ? 0 : 6);
+    press(c.fromX, c.fromY);
+    dragTo(c.fromX + 5, c.fromY - 5);
+    release(c.fromX + 5, c.fromY - 5);
+    EXPECT_FLOAT_EQ(path->points[c.opposite].x, c.x) << c.dragged;
+    EXPECT_FLOAT_EQ(path->points[c.opposite].y, c.y) << c.dragged;
+  }
 }
 
 // --- move, scale, rotate, duplicate ---
@@ -674,6 +705,7 @@ TEST_F(BlobTest, PathsDrawTheirLineRingsAcrossItAndTheSelectedPointWithItsHandle
   shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
   EXPECT_GT(viewpixels::near(shot, 163, 140, 1, plain), 0);
   EXPECT_EQ(viewpixels::near(shot, 160, 140, 1, plain), 0);
+  EXPECT_EQ(shot.At(170, 130) & 0xFFFFFF, plain) << "the ring's top, 10 above";
   // a path running away from the viewer: its rings face the viewer as
   // circles round pixel (200, 260)
   blob = newBlob(1.0f);
@@ -741,6 +773,7 @@ TEST_F(BlobTest, SpheresAndEllipsoidsDrawThreeOutlinesAndThePreviewItsMeshAndCen
       {160, 200, selected, "the sphere's circle on x"},
       {281, 189, plain, "the ellipsoid's xy outline at 45 degrees"},
       {260, 185, plain, "the ellipsoid's top, 15 up"},
+      {260, 188, plain, "the ellipsoid's yz outline, seen edge on"},
       {221, 253, plain, "the turned ellipsoid's xz outline at 45 degrees, 10 deep"},
       {257, 202, centreBox, "the ellipsoid's centre box"},
       {197, 262, centreBox, "the turned ellipsoid's centre box"},
