@@ -272,9 +272,10 @@ TEST_F(Menus, AMenuTracksEveryPointerItIsGiven) {
   menuEvent(grEvDrag, 30, 5, 0, &file);
   EXPECT_EQ(file.current, 0);
   EXPECT_TRUE(logged(at("line", {95, 25, 12, 25}))) << "the first row framed";
-  menuEvent(grEvDrag, 30, 200, 0, &file);
+  menuEvent(grEvDrag, 30, 22 + 5 * 17, 0, &file); /* the row after the last */
   EXPECT_EQ(file.current, 4);
-  menuEvent(grEvDrag, 30, 22 + 5 * 17, 0, &file);
+  menuEvent(grEvDrag, 30, 5, 0, &file);
+  menuEvent(grEvDrag, 30, 200, 0, &file);
   EXPECT_EQ(file.current, 4);
   file.items[2].text = "";
   menuEvent(grEvDrag, 30, 60, 0, &file);
@@ -313,11 +314,71 @@ TEST_F(Menus, ASubmenuOpensOnlyInsideTheLowerPartOfItsRow) {
   EXPECT_EQ(shapes.shown, 1);
   menuEvent(grEvMove, 300, 30, 0, &edit);
   EXPECT_EQ(shapes.shown, 1);
+  /* The submenu's first item can be chosen. */
+  menuEvent(grEvMove, 70, 53, 0, &edit);
+  ev(grEvMove, 120, 44); /* its row 0 */
+  EXPECT_EQ(shapes.current, 0);
+  ev(grEvButtonUp, 120, 44);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Cube"});
+  chosen.clear();
+  click(60, 10);
+  menuEvent(grEvMove, 70, 53, 0, &edit);
+
   /* A release on the list while it is shown chooses nothing and answers 1. */
   EXPECT_EQ(ev(grEvButtonUp, 70, 45), 1);
   EXPECT_TRUE(chosen.empty());
   EXPECT_EQ(edit.open, 0);
   EXPECT_EQ(shapes.shown, 0);
+}
+
+/* A menu near the window's right edge: its submenu is pushed back over
+   the list, and the pointer there belongs to the submenu. */
+TEST_F(Menus, ASubmenuPushedBackOverItsMenuTakesThePointerThere) {
+  menuDef right = {};
+  right.type = grMenu;
+  right.owner = &win;
+  right.x = 330;
+  right.y = 100;
+  right.width = 30;
+  right.height = 20;
+  right.items[0] = {"Alpha", MENU_ITEM_NORMAL, chooseOpen, NULL, NULL};
+  right.items[1] = {"Shapes", MENU_ITEM_NORMAL, emptyCallback, NULL, &shapes};
+  right.items[2] = {"Gamma", MENU_ITEM_NORMAL, chooseOpen, NULL, NULL};
+  right.items[3] = {"Delta", MENU_ITEM_NORMAL, chooseOpen, NULL, NULL};
+  right.nbItems = 4; /* list x 330 .. 394 from y 119 */
+  menuEvent(grEvButtonDown, 340, 110, 0, &right);
+  ASSERT_EQ(right.open, 1);
+  menuEvent(grEvMove, 340, 150, 0, &right); /* lower part of row 1 */
+  ASSERT_EQ(shapes.shown, 1);
+  EXPECT_EQ(shapes.x, 399 - 64 - 1);
+  menuEvent(grEvMove, 340, 160, 0, &right); /* row 2 of the list, row 1 of the submenu */
+  EXPECT_EQ(shapes.shown, 1);
+  EXPECT_EQ(shapes.current, 1);
+  menuEvent(grEvButtonUp, 340, 160, 0, &right);
+  EXPECT_EQ(chosen, std::vector<std::string>{"Sphere"});
+  EXPECT_EQ(fakeImageCount(), 0);
+}
+
+/* A redraw the program asks for with the bar's flag comes after an event
+   on an open menu, and after a switch onto a title without items. */
+TEST_F(Menus, TheBarRedrawsWhenAsked) {
+  std::string editTitle = at("string", {56, 20}) + " Edit";
+  bar.redraw = 1;
+  click(20, 10);
+  fakeLog.clear();
+  ev(grEvMove, 30, 45);
+  EXPECT_TRUE(logged(editTitle));
+  fakeLog.clear();
+  ev(grEvMove, 110, 10);
+  EXPECT_TRUE(logged(editTitle));
+  EXPECT_EQ(bar.openMenu, nullptr);
+  bar.redraw = 0;
+
+  /* Dragged over the bar from a title without items: nothing, and 1. */
+  ev(grEvButtonDown, 110, 10);
+  EXPECT_EQ(ev(grEvDrag, 20, 10), 1);
+  EXPECT_EQ(file.open, 0);
+  ev(grEvButtonUp, 20, 10);
 }
 
 /* Without an open menu the bar redraws its titles when the pointer
@@ -364,7 +425,10 @@ TEST_F(Menus, OnlyTitlesSwitchTheOpenMenu) {
     ev(grEvMove, 60, 10); /* "Edit" opens on the way */
     ASSERT_EQ(edit.open, 1);
     ev(c.type, c.x, c.y);
-    if (c.type == grEvButtonDown) ev(grEvButtonUp, c.x, c.y);
+    if (c.type == grEvButtonDown) {
+      ev(grEvButtonUp, c.x, c.y);
+      EXPECT_EQ(edit.open, 0) << "closed by the release of " << c.how;
+    }
     click(300, 200);
     EXPECT_EQ(edit.open, 0) << c.how;
     EXPECT_EQ(bar.openMenu, nullptr) << c.how;
@@ -677,7 +741,7 @@ TEST_F(Popups, TheHighlightAndTheSubmenuFollowThePointer) {
   ASSERT_EQ(context.shown, 1);
   struct Row {
     int y, current;
-  } rows[] = {{20, 0}, {60, 0}, {90, 2}, {75, 2}, {118, 3}};
+  } rows[] = {{90, 2}, {20, 0}, {90, 2}, {75, 2}, {60, 0}, {118, 3}};
   for (auto r : rows) {
     fakeLog.clear();
     ev(grEvMove, 60, r.y);
