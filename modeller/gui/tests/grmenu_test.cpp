@@ -299,8 +299,9 @@ TEST_F(Menus, ASubmenuOpensOnlyInsideTheLowerPartOfItsRow) {
   struct Case {
     int x, y;
     bool opens;
-  } cases[] = {{70, 51, false}, {70, 52, true},  {70, 55, true},  {53, 53, false},
-               {54, 53, true},  {103, 53, true}, {104, 53, false}};
+  } cases[] = {{70, 51, false}, {70, 52, true},   {70, 55, true}, {53, 53, false}, {54, 53, true},
+               {103, 53, true}, {104, 53, false}, {70, 67, true}, {70, 68, false}}; /* below the last row, as far as its
+                                                                                       area reaches */
   for (auto c : cases) {
     menuEvent(grEvMove, c.x, c.y, 0, &edit);
     EXPECT_EQ(shapes.shown, c.opens ? 1 : 0) << c.x << ", " << c.y;
@@ -756,8 +757,8 @@ TEST_F(Popups, TheHighlightAndTheSubmenuFollowThePointer) {
   struct Case {
     int x, y;
     bool opens;
-  } cases[] = {{60, 104, false}, {60, 105, true},  {60, 117, true},  {50, 110, false},
-               {51, 110, true},  {100, 110, true}, {101, 110, false}};
+  } cases[] = {{60, 104, false}, {60, 105, true},   {60, 117, true}, {50, 110, false}, {51, 110, true},
+               {100, 110, true}, {101, 110, false}, {60, 120, true}, {60, 121, false}};
   for (auto c : cases) {
     ev(grEvMove, c.x, c.y);
     EXPECT_EQ(shapes.shown, c.opens ? 1 : 0) << c.x << ", " << c.y;
