@@ -103,14 +103,16 @@ static void refreshPaletteStrip(void) {
 
 /* ---- The display ---- */
 
-/* The largest s with s x side below the display's side on both axes, at
-   least 1. */
-static int displayMagnification(const heightfieldDef *field) {
+int heightfieldDisplayScale(int width, int height, int displayWidth, int displayHeight) {
   int s = 1;
-  while ((field->width == 0 || (s + 1) * field->width < display.width) &&
-         (field->height == 0 || (s + 1) * field->height < display.height) && (field->width > 0 || field->height > 0))
+  while ((width == 0 || (s + 1) * width < displayWidth) && (height == 0 || (s + 1) * height < displayHeight) &&
+         (width > 0 || height > 0))
     s++;
   return s;
+}
+
+static int displayMagnification(const heightfieldDef *field) {
+  return heightfieldDisplayScale(field->width, field->height, display.width, display.height);
 }
 
 static void displayDraw(grObjDef *object) {

@@ -21,4 +21,9 @@ heightfieldDef *heightfieldWinOpen(edit3dDef *edit, const heightfieldDef *source
 /* Frees the brush profile kept between openings (at shutdown). */
 void heightfieldWinFree(void);
 
+/* The magnification of a field of width x height samples in the display:
+   the largest s with s x side below the display's side on both axes (a
+   side of 0 counts on neither), at least 1. */
+int heightfieldDisplayScale(int width, int height, int displayWidth, int displayHeight);
+
 #endif

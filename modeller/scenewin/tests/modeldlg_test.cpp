@@ -1,5 +1,6 @@
 // The modelling dialogs' logic without a display: the planar polygon editor's points and mesh, the plant a new window
-// starts from, the voxel ray caster, and the numbers typed into the curve edit and TrueType text windows.
+// starts from, the voxel ray caster, the height field display's magnification, and the numbers typed into the curve
+// edit and TrueType text windows.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -14,6 +15,7 @@
 #include "color.h"
 #include "curvewin.h"
 #include "fixed.h"
+#include "hfieldwin.h"
 #include "highfild.h"
 #include "mainapp.h"
 #include "plantwin.h"
@@ -378,4 +380,16 @@ TEST(TrueTypeScale, OnlyAFiniteNumberAbove0IsTaken) {
   } cases[] = {{"0.1", 0.1f},  {"2", 2},    {"0.0001", 0.0001f}, {"0", 0.05f},   {"-0.1", 0.05f},
                {"abc", 0.05f}, {"", 0.05f}, {"nan", 0.05f},      {"inf", 0.05f}, {nullptr, 0.05f}};
   for (const auto &c : cases) EXPECT_FLOAT_EQ(ttfWinTypedScale(c.text, 0.05f), c.scale) << (c.text ? c.text : "null");
+}
+
+// ---- The height field window's display ----
+
+TEST(HeightFieldDisplay, AFieldIsMagnifiedAsFarAsTheDisplayHoldsIt) {
+  const struct {
+    int width, height, scale;  // in a display of 300 x 300
+  } cases[] = {{100, 100, 2}, {99, 99, 3},   {101, 101, 2}, {64, 64, 4},  {149, 149, 2},
+               {150, 150, 1}, {151, 151, 1}, {100, 50, 2},  {50, 100, 2}, {0, 100, 2},
+               {100, 0, 2},   {299, 1, 1},   {1, 1, 299},   {0, 0, 1},    {400, 10, 1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(heightfieldDisplayScale(c.width, c.height, 300, 300), c.scale) << c.width << " x " << c.height;
 }
