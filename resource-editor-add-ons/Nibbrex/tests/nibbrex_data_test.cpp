@@ -27,6 +27,21 @@ TEST(HexDumpFullEditor, EditsOutsideTheDataTakeNoLock) {
   EXPECT_EQ(Names{"typing"}, f.collection.UndoNames());
 }
 
+// An edit whose item the host no longer gives beeps, changes nothing and
+// leaves no undo step open behind it.
+TEST(HexDumpFullEditor, AnEditOfAnItemGoneBeepsAndLeavesNoStepOpen) {
+  DumpFixture f(std::string("abcd"));
+  ASSERT_TRUE(f.window->Lock());
+  f.editor->SetPrimaryItem(BResourceHandle());
+  EXPECT_FALSE(f.editor->ModifyCharAt(0, 'x', "gone", true));
+  f.editor->SetPrimaryItem(f.item);
+  EXPECT_TRUE(f.editor->ModifyCharAt(0, 'y', "typing", true));
+  f.window->Unlock();
+  EXPECT_EQ("ybcd", f.Item());
+  EXPECT_EQ(Names{"typing"}, f.collection.UndoNames());
+  EXPECT_TRUE(f.Beeped());
+}
+
 TEST(HexDumpFullEditor, PicksUpChangesOfItsItemOnly) {
   DumpFixture f(std::string("abcd"));
   BResourceHandle other = f.collection.Load('BITS', 2, "other", "zz", 2);
