@@ -323,6 +323,10 @@ TEST_F(BlobTest, AClickOnASelectedCentreDeselectsWithoutUndoAndADragMovesWithOne
   edit3dUndo(1);
   edit3dUndo(1);
   EXPECT_AT(centre(1), 40, 0, 0);
+  // a click on nothing refreshes nothing
+  calls().clear();
+  click(350, 350);
+  EXPECT_TRUE(calls().empty());
 }
 
 // The spline's path: A0 (-100, -40), h1, h2 (-30, -30), A3 (-20, -40), h4
@@ -392,23 +396,24 @@ TEST_F(BlobTest, DraggingAHandleTurnsTheOppositeOneAsTheAnchorsContinuityAsks) {
     int continuity;
     int fromX, fromY, toX, toY;
     int dragged, opposite;
-    float x, y;    // the opposite handle after the drag
-    float dz, oz;  // the dragged handle's depth, and the opposite's after
+    float x, y;        // the opposite handle after the drag
+    float pz, dz, oz;  // the path's depth, the dragged handle's, the opposite's after
   } cases[] = {
-      {CURVE_CORNER, 200, 260, 190, 270, 4, 2, -30, -30, 0, 0},
-      {CURVE_CONTINUOUS, 200, 260, 190, 270, 4, 2, -20 + arm2 * ux, -40 + arm2 * uy, 0, 0},
-      {CURVE_SMOOTH, 200, 260, 190, 270, 4, 2, -30, -10, 0, 0},
-      {CURVE_CORNER, 170, 230, 165, 220, 2, 4, 0, -60, 5, 0},
-      {CURVE_CONTINUOUS, 170, 230, 165, 220, 2, 4, -20 + arm4 * 0.6f, -40 - arm4 * 0.8f, 0, 0},
-      {CURVE_SMOOTH, 170, 230, 165, 220, 2, 4, -5, -60, 5, -5},
+      {CURVE_CORNER, 200, 260, 190, 270, 4, 2, -30, -30, 0, 0, 0},
+      {CURVE_CONTINUOUS, 200, 260, 190, 270, 4, 2, -20 + arm2 * ux, -40 + arm2 * uy, 0, 0, 0},
+      {CURVE_SMOOTH, 200, 260, 190, 270, 4, 2, -30, -10, 0, 0, 0},
+      {CURVE_CORNER, 170, 230, 165, 220, 2, 4, 0, -60, 0, 5, 0},
+      {CURVE_CONTINUOUS, 170, 230, 165, 220, 2, 4, -20 + arm4 * 0.6f, -40 - arm4 * 0.8f, 0, 0, 0},
+      {CURVE_SMOOTH, 170, 230, 165, 220, 2, 4, -5, -60, 5, 8, 2},
       // h1 beside the smooth A0 of the open path has no opposite: A6 stays
-      {CURVE_SMOOTH, 110, 230, 115, 225, 1, 6, 20, -40, 0, 0},
+      {CURVE_SMOOTH, 110, 230, 115, 225, 1, 6, 20, -40, 0, 0, 0},
   };
   for (const auto &c : cases) {
     blobDef *blob = newBlob(1.0f);
     blobAddComponent(blob, testSpline(c.continuity));
     curve3dDef *path = ((blobSplineDef *)blob->components[0])->path;
     path->points[0].continuity = (unsigned char)c.continuity;
+    for (int k = 0; k < path->nbPoints; k++) path->points[k].z = c.pz;
     path->points[c.dragged].z = c.dz;
     edit(blob);
     select({0});

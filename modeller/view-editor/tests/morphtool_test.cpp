@@ -42,19 +42,24 @@ class MorphTool : public PopupTest<VertexEdgeTest> {
 };
 
 TEST_F(MorphTool, PickingKeepsTheSelectionInsideTheTarget) {
+  // the pick refreshes the views, and the selection kept inside the
+  // target refreshes them again when it changed
   const struct {
     int x, y, shift;
     std::vector<int> selection;
+    int updates;
   } steps[] = {
-      {180, 220, 0, {1}},     // vertex 0 is not in the target: its first vertex instead
-      {220, 180, 1, {3, 1}},  // vertex 3 joins
-      {180, 180, 1, {3, 1}},  // vertex 2 refused
-      {220, 220, 0, {1}},     // vertex 1 alone
+      {180, 220, 0, {1}, 2},     // vertex 0 is not in the target: its first vertex instead
+      {220, 180, 1, {3, 1}, 1},  // vertex 3 joins
+      {180, 180, 1, {3, 1}, 2},  // vertex 2 refused
+      {220, 220, 0, {1}, 1},     // vertex 1 alone
   };
   for (const auto &s : steps) {
     test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
+    calls().clear();
     click(s.x, s.y);
     EXPECT_EQ(selectedIndexes(), s.selection) << s.x << "," << s.y;
+    EXPECT_EQ(updates(), s.updates) << s.x << "," << s.y;
   }
   calls().clear();
   test_kit::SetModifiers(0);
