@@ -22,9 +22,11 @@ TEST(HexDumpFullEditor, EditsOutsideTheDataTakeNoLock) {
   EXPECT_FALSE(f.editor->Insert(5, "x", 1, "typing", true));
   EXPECT_EQ(before, f.collection.WriteLocksTaken());
   EXPECT_TRUE(f.editor->ModifyCharAt(3, 'x', "typing", true));
+  EXPECT_TRUE(f.editor->DeleteRange(1, 4, "delete", true)) << "up to the end";
+  EXPECT_TRUE(f.editor->Insert(1, "yz", 2, "typing", true)) << "at the end";
   f.window->Unlock();
-  EXPECT_EQ("abcx", f.Item());
-  EXPECT_EQ(Names{"typing"}, f.collection.UndoNames());
+  EXPECT_EQ("ayz", f.Item());
+  EXPECT_EQ((Names{"typing", "delete", "typing"}), f.collection.UndoNames());
 }
 
 // An edit whose item the host no longer gives beeps, changes nothing and
@@ -34,6 +36,8 @@ TEST(HexDumpFullEditor, AnEditOfAnItemGoneBeepsAndLeavesNoStepOpen) {
   ASSERT_TRUE(f.window->Lock());
   f.editor->SetPrimaryItem(BResourceHandle());
   EXPECT_FALSE(f.editor->ModifyCharAt(0, 'x', "gone", true));
+  EXPECT_FALSE(f.editor->DeleteRange(0, 1, "gone", true));
+  EXPECT_FALSE(f.editor->Insert(0, "x", 1, "gone", true));
   f.editor->SetPrimaryItem(f.item);
   EXPECT_TRUE(f.editor->ModifyCharAt(0, 'y', "typing", true));
   f.window->Unlock();
