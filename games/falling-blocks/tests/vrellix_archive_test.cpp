@@ -276,7 +276,7 @@ TEST_F(ArchiveFolder, HostileArchivesAreRefused) {
        [this](std::string& a) { put(a, (size_t)offset(8), 3); }},
       {"fewer entries than the game reads", [](std::string& a) { put(a, 0, 20); }},
       {"67 glyphs, each with its width", [](std::string& a) { atEnd(a, 5, font(67, 64)); }},
-      {"no glyphs", [](std::string& a) { atEnd(a, 5, font(0, 64)); }},
+      {"no glyphs", [](std::string& a) { atEnd(a, 5, font(0, 0)); }},
       {"glyph bytes beyond what 66 glyphs hold",
        [](std::string& a) { atEnd(a, 5, font(66, 66 * kGlyphBytes + 1)); }},
       {"block bytes beyond their buffer",
