@@ -67,6 +67,16 @@ TEST_F(MorphTool, PickingKeepsTheSelectionInsideTheTarget) {
   EXPECT_GE(updates(), 1);  // the entry replaced: refreshed
 }
 
+TEST_F(MorphTool, AnEmptySelectionTakesTheTargetsFirstVertexWithARefresh) {
+  // a target of the one vertex 0
+  edit3d.morphTarget = addTarget({0});
+  edit3dEmptySelection(&edit3d);
+  calls().clear();
+  send(grEvMove, 300, 300);
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  EXPECT_EQ(updates(), 1);
+}
+
 TEST_F(MorphTool, ARectangleSelectsJustTheTargetsVertices) {
   edit3d.morphAction = actionVertexRectSelect;
   // around the bottom front edge (vertices 0 and 1, 4 and 5 behind)
