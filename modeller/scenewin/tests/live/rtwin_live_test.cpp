@@ -225,9 +225,9 @@ TEST(RayTraceLive, SidesAbove8192AreRefusedAndBelowTenFallBackTo320By200) {
 }
 
 // The progress window of an image: at least 170 wide, else 20 more than
-// the image; the image's height plus 85 high; "Stop" and "Hide" on a row
-// 55 below the image, a third of the room the two leave before, between
-// and after them.
+// the image; the image's height plus 85 high; the slide 20 below the image
+// and 20 narrower than the window; "Stop" and "Hide" on a row 55 below the
+// image, a third of the room the two leave before, between and after them.
 TEST(RayTraceLive, TheProgressWindowIsLaidOutForTheImage) {
   LiveScene scene;
   const struct {
@@ -235,6 +235,7 @@ TEST(RayTraceLive, TheProgressWindowIsLaidOutForTheImage) {
     int windowWidth, windowHeight;  // of the progress window
     int stopX, hideX, buttonY;
   } cases[] = {{100, 40, 170, 125, 10, 90, 95},
+               {149, 40, 170, 125, 10, 90, 95},
                {150, 40, 170, 125, 10, 90, 95},
                {160, 50, 180, 135, 13, 96, 105},
                {640, 480, 660, 565, 173, 416, 535}};
@@ -242,13 +243,17 @@ TEST(RayTraceLive, TheProgressWindowIsLaidOutForTheImage) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     rayTraceDef *job = newRayTrace();
     job->raster = newRaster(c.width, c.height, 0);
-    int size[2] = {0, 0}, stop[2] = {-1, -1}, hide[2] = {-1, -1};
+    int size[2] = {0, 0}, stop[2] = {-1, -1}, hide[2] = {-1, -1}, slide[2] = {-1, -1};
     porttest::runPort([&] {
       rayProcessWinOpen(job);
       for (listDef *w = grWindowList; w; w = w->next) {
         const grWindowDef *window = (const grWindowDef *)w->element;
         for (listDef *o = window->objects; o; o = o->next) {
           const grObjDef *g = (const grObjDef *)o->element;
+          if (g->type == grUser && g->height == 25) {  // the progress slide
+            slide[0] = g->y;
+            slide[1] = g->width;
+          }
           if (g->type != grButton) continue;
           const char *text = ((const buttonDef *)g)->text;
           int *place = strcmp(text, "Stop") == 0 ? stop : strcmp(text, "Hide") == 0 ? hide : nullptr;
@@ -267,6 +272,8 @@ TEST(RayTraceLive, TheProgressWindowIsLaidOutForTheImage) {
     EXPECT_EQ(stop[1], c.buttonY);
     EXPECT_EQ(hide[0], c.hideX);
     EXPECT_EQ(hide[1], c.buttonY);
+    EXPECT_EQ(slide[0], c.height + 20);
+    EXPECT_EQ(slide[1], c.windowWidth - 20);
     freeRayTrace(job);
   }
 }
