@@ -97,13 +97,13 @@ TEST_F(MultiSelect, SecondButtonAndClosingGiveNothing) {
 
   dialog++;
   clickRow(1);
-  click(100, 101);  // Cancel
+  fakePostClose(dialog);
   run("Add", "Cancel");
   EXPECT_EQ(positions(), std::vector<int>{});
 
   dialog++;
   clickRow(1);
-  fakePostClose(dialog);
+  click(100, 101);  // Cancel
   run("Add", "Cancel");
   EXPECT_EQ(positions(), std::vector<int>{});
 }

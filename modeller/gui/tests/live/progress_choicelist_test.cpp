@@ -96,7 +96,7 @@ TEST(ChoiceList, WaysOfChoosing) {
   std::vector<int> results;
   porttest::runPort(
       [&] {
-        for (int i = 0; i < 5; i++) results.push_back(choose("Undo", "Ok", "Cancel", three));
+        for (int i = 0; i < 7; i++) results.push_back(choose("Undo", "Ok", "Cancel", three));
         results.push_back(choose("Nothing", "Ok", "Cancel", {}));
       },
       [&] {
@@ -125,10 +125,16 @@ TEST(ChoiceList, WaysOfChoosing) {
         w = dialog("Undo");  // the first button at once: the first name
         if (!w) return;
         test_kit::Click(w, button(first, w));
+        for (int i = 0; i < 2; i++) {  // Enter at once only remembers; twice, each time
+          w = dialog("Undo");
+          if (!w) return;
+          enter(w);
+          enter(w);
+        }
         w = dialog("Nothing");  // an empty list chooses nothing
         if (!w) return;
         test_kit::Click(w, button(first, w));
         EXPECT_TRUE(test_kit::WaitUntilIdle());
       });
-  EXPECT_EQ(results, (std::vector<int>{2, 1, 2, -1, 0, -1}));
+  EXPECT_EQ(results, (std::vector<int>{2, 1, 2, -1, 0, 0, 0, -1}));
 }

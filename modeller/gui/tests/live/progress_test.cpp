@@ -52,6 +52,7 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
   uint32 done = 1, rest = 1;
   bool keptOpen = false, gone = false;
   int textLeft = -1, textWanted = 0;
+  std::pair<int, int> windowSize;
 
   porttest::runPort(
       [&] {
@@ -96,8 +97,10 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
         done = rgbOf(5);
         rest = rgbOf(180);
         ASSERT_TRUE(test_kit::WaitUntilIdle());
-        // The text centred: "Counting" starts at (200 - its width) / 2.
+        // 200 x 100 (the platform window is 2 larger); the text centred:
+        // "Counting" starts at (200 - its width) / 2.
         test_kit::Capture shot = shown(progress);
+        windowSize = {shot.width - 2, shot.height - 2};
         for (int x = 0; x < 200 && textLeft < 0; x++)
           for (int y = 10; y < 24; y++)
             if (at(shot, x, y) != at(shot, 1, 17)) {
@@ -133,6 +136,7 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
         resumeWork();
       });
   EXPECT_EQ(depthWhileCounting, 1);
+  EXPECT_EQ(windowSize, std::make_pair(200, 100));
   EXPECT_GE(textLeft, textWanted);
   EXPECT_LE(textLeft, textWanted + 2);
   EXPECT_EQ(halfDone, done);
