@@ -195,6 +195,12 @@ TEST_F(ArchiveFolder, EveryEntryOfTheBuiltArchiveReads) {
   ASSERT_TRUE(writeFile(kArchiveName, largest));
   ASSERT_EQ(0, vrlx_init(kArchiveName));
   EXPECT_EQ(0, vrlx_check_all());
+  // And the smallest font, of one glyph.
+  std::string smallest = archive;
+  atEnd(smallest, 5, font(1, kGlyphBytes));
+  ASSERT_TRUE(writeFile(kArchiveName, smallest));
+  ASSERT_EQ(0, vrlx_init(kArchiveName));
+  EXPECT_EQ(0, vrlx_check_all());
   // The sample table maps sample 2 to entry 23, a RIFF file.
   FILE* sample = vrlx_open_fp(sample_entry(2));
   ASSERT_NE(nullptr, sample);
@@ -298,6 +304,8 @@ TEST_F(ArchiveFolder, HostileArchivesAreRefused) {
        }},
       // An entry moved to the file's end, where its bytes stop short.
       {"a picture's palette cut short", [](std::string& a) { atEnd(a, 0, std::string(100, 'p')); }},
+      {"the dot table cut short", [](std::string& a) { atEnd(a, 3, std::string(100, 'd')); }},
+      {"the font's count cut short", [](std::string& a) { atEnd(a, 5, "ab"); }},
       {"the font cut short after its widths",
        [](std::string& a) { atEnd(a, 5, std::string("\1\0\0\0\7\0", 6)); }},
       {"the faces' lengths cut short", [](std::string& a) { atEnd(a, 6, "ab"); }},
@@ -376,6 +384,11 @@ TEST_F(ArchiveFolder, EntriesOutsideTheTableOrOfAVanishedArchiveOpenNothing) {
   EXPECT_EQ(0, vrlx_read(&byte, 0));
   EXPECT_EQ(0, vrlx_read(&byte, 1));
   EXPECT_EQ(archive[(size_t)offset(3)], byte);
+  // A number cut by the archive's end is no number.
+  ASSERT_GE(vrlx_open(26), 0);
+  ASSERT_EQ(0, vrlx_seek((int32)archive.size() - offset(26) - 2));
+  int32 number = 0;
+  EXPECT_EQ(-1, vrlx_read_int(&number));
   ASSERT_EQ(0, unlink(kArchiveName));
   EXPECT_EQ(-1, vrlx_open(0));
   EXPECT_EQ(-1, v_file);
