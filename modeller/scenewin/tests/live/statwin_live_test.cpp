@@ -149,7 +149,9 @@ TEST(RasterLive, SavesTheImageAsTgaAndMakesTheSceneIcon) {
 // wider, with "Ok" (120 wide, at x 5) 30 above its bottom.
 TEST(RasterLive, TheWindowFollowsTheImagesHeight) {
   LiveScene scene;
-  const struct { int height, windowHeight, okY; } cases[] = {{40, 70, 40}, {50, 70, 40}, {51, 71, 41}, {300, 320, 290}};
+  const struct {
+    int height, windowHeight, okY;
+  } cases[] = {{40, 70, 40}, {49, 70, 40}, {50, 70, 40}, {51, 71, 41}, {300, 320, 290}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.height);
     rasterDef *raster = newRaster(60, c.height, 0x3060C0);
