@@ -99,7 +99,9 @@ TEST_F(CurveEdit, ZoomKeys) {
                {0.125f, '-', 0.0625f},
                {0.5f, '-', 0.25f},
                {1.0f, '+', 1.25f},
+               {1.0f, '-', 0.75f},
                {CURVE_EDIT_MIN_ZOOM, '-', CURVE_EDIT_MIN_ZOOM},
+               {2.5f * CURVE_EDIT_MIN_ZOOM, '-', 1.25f * CURVE_EDIT_MIN_ZOOM},
                {2.0f, 'x', 2.0f}};
   click(100, 100);  // the focus
   for (const auto &c : cases) {
@@ -112,6 +114,9 @@ TEST_F(CurveEdit, ZoomKeys) {
   ev(grEvKey, 0, 0, 'W');
   EXPECT_EQ(d->hScroll, 500);
   EXPECT_EQ(d->vScroll, 500);
+  d->hScroll = 20;
+  ev(grEvKey, 0, 0, 'w');
+  EXPECT_EQ(d->hScroll, 500);
 }
 
 TEST_F(CurveEdit, GridLinesAreAtLeastTenPixelsApart) {
@@ -133,7 +138,23 @@ TEST_F(CurveEdit, GridLinesAreAtLeastTenPixelsApart) {
   }
   EXPECT_EQ(across[0], 1);
   EXPECT_EQ(across[1], 1);
+  // The smallest multiple of the step whose pixels truncate above 9: 10
+  // pixels at zoom 100, 18 at 90 (9 is too close), 14 at 47 (9.4 is).
+  const struct {
+    float zoom;
+    int spacing, notAt;
+  } spacings[] = {{100, 10, 5}, {90, 18, 9}, {47, 14, 9}};
+  for (const auto &c : spacings) {
+    SCOPED_TRACE(c.zoom);
+    d->zoom = c.zoom;
+    fakeLog.clear();
+    curveEditDraw(widget);
+    for (int x : {100 + c.spacing, 100 - c.spacing}) EXPECT_TRUE(logged(at("line", {x, 0, x, 200}))) << x;
+    for (int y : {100 + c.spacing, 100 - c.spacing}) EXPECT_TRUE(logged(at("line", {0, y, 200, y}))) << y;
+    EXPECT_FALSE(logged(at("line", {100 + c.notAt, 0, 100 + c.notAt, 200})));
+  }
   // No step, no grid: only the two axes cross the plot.
+  d->zoom = 40;
   d->gridStep = 0;
   fakeLog.clear();
   curveEditDraw(widget);
@@ -174,6 +195,15 @@ TEST_F(CurveEdit, DraggedPointsStayInTheRangeAndKeepTheirLocks) {
   d->lockLastY = 1;
   drag(150, 50, 160, 10);
   EXPECT_EQ(points()[2], (Pt{6, 5}));
+  // Each lock holds its own point and coordinate only.
+  drag(200, 100, 190, 90);  // the middle point, with both locks set
+  EXPECT_EQ(points()[1], (Pt{9, 1}));
+  d->lockFirstX = d->lockLastY = 0;
+  d->lockLastX = d->lockFirstY = 1;
+  drag(50, 140, 40, 130);  // the first point: x moves, y stays
+  EXPECT_EQ(points()[0], (Pt{-6, -4}));
+  drag(160, 50, 170, 40);  // the last point: y moves, x stays
+  EXPECT_EQ(points()[2], (Pt{6, 6}));
   // A press away from every point picks nothing: a drag changes nothing.
   int before = calls;
   drag(30, 30, 60, 60);
