@@ -2,6 +2,7 @@
 // faces around it, the slide of the moving-vertex array, the refusals, and
 // bevelled cubes that admesh finds closed with the volume the cut leaves.
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <set>
@@ -30,6 +31,12 @@ void expectSamePoints(const std::vector<vector3d> &got, const std::vector<vector
   }
 }
 
+void expectPointsInOrder(const std::vector<vector3d> &got, const std::vector<vector3d> &expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); i++)
+    EXPECT_TRUE(near3(got[i], expected[i])) << i << ": (" << got[i].x << ", " << got[i].y << ", " << got[i].z << ")";
+}
+
 std::vector<int> cornerCounts(const obj3dDef *o) {
   std::vector<int> counts;
   for (int f = 0; f < o->nbFaces; f++) counts.push_back(o->faces[f].nbPoints);
@@ -47,38 +54,89 @@ void expectSoundSolid(const obj3dDef *o) {
 }
 
 TEST_F(Bevel, ACubeCornerBecomesATriangleThroughTheMiddlesOfItsEdges) {
-  obj3dDef *o = withEdges(unitCube());
-  linearVertexMoveArrayDef *moves = obj3dBevelVertex(o, 7);
-  ASSERT_NE(moves, nullptr);
-  EXPECT_EQ(o->nbPoints, 10);
-  EXPECT_EQ(o->nbFaces, 7);
-  EXPECT_EQ(cornerCounts(o), (std::vector<int>{3, 4, 4, 4, 5, 5, 5}));
-  ASSERT_EQ(moves->nbMoves, 3);
-  for (int i = 0; i < 3; i++) EXPECT_EQ(moves->moves[i].vertex, 7 + i) << "indexes lowered past the removed corner";
-  expectSamePoints(movedTo(o, moves), {{0.5f, 1, 1}, {1, 0.5f, 1}, {1, 1, 0.5f}});
-  linearVertexMoveArrayProceed(moves, 1);
-  expectSamePoints(movedTo(o, moves), {{0, 1, 1}, {1, 0, 1}, {1, 1, 0}});
-  linearVertexMoveArrayProceed(moves, 0.5f);
-  expectSoundSolid(o);
-  freeLinearVertexMoveArray(moves);
-  freeObj3d(o);
+  // the ring runs round the faces' winding from the first candidate it can
+  // start from; the cap follows face 5, the last replaced, and copies it as
+  // the highest face using the corner; the new vertices copy its record
+  struct Case {
+    int corner;
+    std::vector<vector3d> middles, ends;
+  } cases[] = {
+      {7, {{1, 1, 0.5f}, {1, 0.5f, 1}, {0.5f, 1, 1}}, {{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}},
+      {1, {{1, 0, 0.5f}, {1, 0.5f, 0}, {0.5f, 0, 0}}, {{1, 0, 1}, {1, 1, 0}, {0, 0, 0}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.corner);
+    obj3dDef *o = withEdges(unitCube());
+    o->points[c.corner].weight = 7;
+    o->faces[5].red = 9;
+    linearVertexMoveArrayDef *moves = obj3dBevelVertex(o, c.corner);
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(o->nbPoints, 10);
+    EXPECT_EQ(o->nbFaces, 7);
+    EXPECT_EQ(cornerCounts(o), (std::vector<int>{3, 4, 4, 4, 5, 5, 5}));
+    EXPECT_EQ(o->faces[6].nbPoints, 3);
+    EXPECT_EQ(o->faces[6].red, 9);
+    ASSERT_EQ(moves->nbMoves, 3);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_EQ(moves->moves[i].vertex, 7 + i) << "indexes lowered past the removed corner";
+      EXPECT_EQ(o->points[7 + i].weight, 7) << i;
+    }
+    expectPointsInOrder(movedTo(o, moves), c.middles);
+    linearVertexMoveArrayProceed(moves, 1);
+    expectPointsInOrder(movedTo(o, moves), c.ends);
+    linearVertexMoveArrayProceed(moves, 0.5f);
+    expectSoundSolid(o);
+    freeLinearVertexMoveArray(moves);
+    freeObj3d(o);
+  }
 }
 
 TEST_F(Bevel, ACubeEdgeBecomesAQuadrangleAndTurnsTwoSidesIntoPentagons) {
+  // The top front edge, from (0, 0, 1) to (1, 0, 1) times the height, of
+  // the unit cube and of a box twice as tall: there the edges down the front
+  // reach only as deep as the top's at factor 1, half their length. The
+  // ring runs from corner 1 round the faces' winding; the cap follows face
+  // 1, the lowest replaced, and copies face 5, the first gathered.
+  struct Case {
+    float height;
+    std::vector<vector3d> half, whole;
+  } cases[] = {
+      {1, {{1, 0, 0.5f}, {0, 0, 0.5f}, {0, 0.5f, 1}, {1, 0.5f, 1}}, {{1, 0, 0}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}}},
+      {2, {{1, 0, 1.5f}, {0, 0, 1.5f}, {0, 0.5f, 2}, {1, 0.5f, 2}}, {{1, 0, 1}, {0, 0, 1}, {0, 1, 2}, {1, 1, 2}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.height);
+    obj3dDef *o = unitCube();
+    for (int v = 0; v < o->nbPoints; v++) o->points[v].local.z *= c.height;
+    initObj3d(o);
+    withEdges(o);
+    o->points[4].weight = 4;
+    o->points[5].weight = 5;
+    o->faces[5].red = 9;
+    linearVertexMoveArrayDef *moves = obj3dBevelEdge(o, 4, 5);
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(o->nbPoints, 10);
+    EXPECT_EQ(o->nbFaces, 7);
+    EXPECT_EQ(cornerCounts(o), (std::vector<int>{4, 4, 4, 4, 4, 5, 5}));
+    for (int k = 0; k < o->faces[2].nbPoints; k++) EXPECT_GE(o->faces[2].points[k], 6) << "a cap corner";
+    EXPECT_EQ(o->faces[2].red, 9);
+    ASSERT_EQ(moves->nbMoves, 4);
+    const int owners[4] = {5, 4, 4, 5};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(o->points[moves->moves[i].vertex].weight, owners[i]) << i;
+    expectPointsInOrder(movedTo(o, moves), c.half);
+    linearVertexMoveArrayProceed(moves, 1);
+    expectPointsInOrder(movedTo(o, moves), c.whole);
+    linearVertexMoveArrayProceed(moves, 0.5f);
+    expectSoundSolid(o);
+    freeLinearVertexMoveArray(moves);
+    freeObj3d(o);
+  }
+  // the edge found in either direction, the first of the list too (3-7)
   obj3dDef *o = withEdges(unitCube());
-  // the top front edge, from (0, 0, 1) to (1, 0, 1)
-  linearVertexMoveArrayDef *moves = obj3dBevelEdge(o, 4, 5);
-  ASSERT_NE(moves, nullptr);
-  EXPECT_EQ(o->nbPoints, 10);
-  EXPECT_EQ(o->nbFaces, 7);
-  EXPECT_EQ(cornerCounts(o), (std::vector<int>{4, 4, 4, 4, 4, 5, 5}));
-  ASSERT_EQ(moves->nbMoves, 4);
-  expectSamePoints(movedTo(o, moves), {{0, 0.5f, 1}, {1, 0.5f, 1}, {0, 0, 0.5f}, {1, 0, 0.5f}});
-  linearVertexMoveArrayProceed(moves, 1);
-  expectSamePoints(movedTo(o, moves), {{0, 1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}});
-  linearVertexMoveArrayProceed(moves, 0.5f);
-  expectSoundSolid(o);
-  freeLinearVertexMoveArray(moves);
+  ASSERT_EQ(o->segments[0].p1 + o->segments[0].p2, 10);
+  linearVertexMoveArrayDef *moves = obj3dBevelEdge(o, 7, 3);
+  EXPECT_NE(moves, nullptr);
+  if (moves) freeLinearVertexMoveArray(moves);
   freeObj3d(o);
 }
 
@@ -120,7 +178,7 @@ TEST_F(Bevel, ABorderVertexOfAGridOpensItsFanFromWhereItBegins) {
   EXPECT_EQ(moves->nbMoves, 3);
   EXPECT_EQ(o->nbFaces, 5);
   EXPECT_EQ(o->faces[2].nbPoints, 3) << "the cap follows the last face";
-  expectSamePoints(movedTo(o, moves), {{0.5f, 0, 0}, {1.5f, 0, 0}, {1, 0.5f, 0}});
+  expectPointsInOrder(movedTo(o, moves), {{0.5f, 0, 0}, {1, 0.5f, 0}, {1.5f, 0, 0}});
   EXPECT_EQ(edgeProblems(o), "");
   EXPECT_TRUE(consistentlyOriented(o));
   freeLinearVertexMoveArray(moves);
@@ -147,6 +205,20 @@ TEST_F(Bevel, OnAFlatSurfaceAnEdgeBevelSlidesAlongWholeEdges) {
   freeObj3d(o);
 }
 
+obj3dDef *lonePiece() { return withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}})); }
+
+obj3dDef *gridHolding4Twice() {
+  obj3dDef *o = grid2x2();
+  face3dDef *face = &o->faces[0];  // 0 1 4 3, then 4 again
+  int *corners = (int *)gMalloc(5 * (int)sizeof(int));
+  memcpy(corners, face->points, 4 * sizeof(int));
+  corners[4] = 4;
+  gFree(face->points);
+  face->points = corners;
+  face->nbPoints = 5;
+  return o;
+}
+
 TEST_F(Bevel, BevelsThatCannotBeMadeLeaveTheMeshAlone) {
   struct Case {
     const char *why;
@@ -159,6 +231,16 @@ TEST_F(Bevel, BevelsThatCannotBeMadeLeaveTheMeshAlone) {
       {"vertices without an edge", grid2x2, [](obj3dDef *o) { return obj3dBevelEdge(o, 0, 4); }},
       {"no edge list", [] { return unitCube(); }, [](obj3dDef *o) { return obj3dBevelEdge(o, 4, 5); }},
       {"one vertex twice", [] { return withEdges(unitCube()); }, [](obj3dDef *o) { return obj3dBevelEdge(o, 4, 4); }},
+      {"a vertex no face uses",
+       [] {
+         return withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}}, {{0, 1, 2}}));
+       },
+       [](obj3dDef *o) { return obj3dBevelVertex(o, 3); }},
+      {"a vertex of a lone face", lonePiece, [](obj3dDef *o) { return obj3dBevelVertex(o, 0); }},
+      {"an edge of a lone face", lonePiece, [](obj3dDef *o) { return obj3dBevelEdge(o, 0, 1); }},
+      // the face would keep the vertex at its other corner
+      {"a vertex a face holds twice", gridHolding4Twice, [](obj3dDef *o) { return obj3dBevelVertex(o, 4); }},
+      {"an end a face holds twice", gridHolding4Twice, [](obj3dDef *o) { return obj3dBevelEdge(o, 4, 5); }},
   };
   for (const Case &c : cases) {
     obj3dDef *o = c.mesh();
