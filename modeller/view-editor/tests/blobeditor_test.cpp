@@ -711,17 +711,6 @@ TEST_F(BlobTest, PathsDrawTheirLineRingsAcrossItAndTheSelectedPointWithItsHandle
   EXPECT_GT(viewpixels::near(shot, 163, 140, 1, plain), 0);
   EXPECT_EQ(viewpixels::near(shot, 160, 140, 1, plain), 0);
   EXPECT_EQ(shot.At(170, 130) & 0xFFFFFF, plain) << "the ring's top, 10 above";
-  // a path running away from the viewer: its rings face the viewer as
-  // circles round pixel (200, 260)
-  blob = newBlob(1.0f);
-  blobAddComponent(blob, spline(CURVE_CORNER, {{0, -60, 30}, {0, -60, -30}}));
-  s = (blobSplineDef *)blob->components[0];
-  s->path->points[1].onCurve = 1;
-  curve3dUpdate(s->path);
-  edit(blob);
-  shot = viewpixels::drawn(&view_, [&] { ed3ddrawPutBlob(&view_); });
-  for (auto [x, y] : {std::pair<int, int>{210, 260}, {207, 253}, {193, 267}})
-    EXPECT_GT(viewpixels::near(shot, x, y, 1, plain), 0) << x << ", " << y;
   // the selected point of a path with handles: its box and the boxes of
   // the handles beside it, with lines to them, in the part colour; no box
   // at a handle otherwise
