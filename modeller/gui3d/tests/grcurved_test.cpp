@@ -228,6 +228,29 @@ TEST_F(CurveEdit, SecondaryPressesRemoveMiddlePointsAndAddOnTheNearestSegment) {
     EXPECT_EQ(points(), c.after);
     EXPECT_EQ(calls, before + 1);
   }
+  // Away from the diagonal: the last point is never removed either, the
+  // nearer perpendicular foot wins, and on a tie the first segment.
+  const struct {
+    std::vector<Pt> before;
+    int x, y;
+    std::vector<Pt> after;
+  } more[] = {
+      {{{2, 1}, {6, 3}, {8, -3}}, 180, 130, {{2, 1}, {6, 3}, {8, -3}, {8, -3}}},
+      {{{2, 1}, {6, 3}, {8, -3}}, 140, 80, {{2, 1}, {4, 2}, {6, 3}, {8, -3}}},
+      {{{2, 1}, {6, 3}, {8, -3}}, 150, 100, {{2, 1}, {6, 3}, {6.8f, 0.6f}, {8, -3}}},
+      {{{0, 0}, {4, 0}, {4, 4}}, 120, 80, {{0, 0}, {2, 0}, {4, 0}, {4, 4}}},
+  };
+  for (const auto &c : more) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    points(c.before);
+    press2(c.x, c.y);
+    std::vector<Pt> got = points();
+    ASSERT_EQ(got.size(), c.after.size());
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_NEAR(got[i].x, c.after[i].x, 1e-4) << i;
+      EXPECT_NEAR(got[i].y, c.after[i].y, 1e-4) << i;
+    }
+  }
   // Coinciding ends give their first point; one point gets nothing.
   points({{2, 2}, {2, 2}});
   press2(150, 150);
