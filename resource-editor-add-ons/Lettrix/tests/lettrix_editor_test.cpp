@@ -7,6 +7,7 @@
 
 #include <HostWindow.h>
 #include <OS.h>
+#include <ScrollView.h>
 #include <String.h>
 #include <TextControl.h>
 
@@ -187,6 +188,10 @@ TEST(StringFullEditor, TheTextKeepsAThreePixelMarginAsTheWindowResizes) {
     expected.right -= 16;
     expected.bottom -= 16;
     EXPECT_EQ(expected, inEditor) << grow;
+    BScrollView* scroll = dynamic_cast<BScrollView*>(f.editor->FindView("StringScroll"));
+    ASSERT_NE(nullptr, scroll);
+    EXPECT_NE(nullptr, scroll->ScrollBar(B_HORIZONTAL));
+    EXPECT_NE(nullptr, scroll->ScrollBar(B_VERTICAL));
     // The editor and its text take their parents' colour.
     const rgb_color host = f.editor->Parent()->ViewColor();
     for (BView* view : {(BView*)f.editor, (BView*)text}) {

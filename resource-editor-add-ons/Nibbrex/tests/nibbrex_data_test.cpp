@@ -20,6 +20,7 @@ TEST(HexDumpFullEditor, EditsOutsideTheDataTakeNoLock) {
   EXPECT_FALSE(f.editor->DeleteRange(3, 5, "delete", true));
   EXPECT_FALSE(f.editor->Insert(1, "x", 0, "typing", true));
   EXPECT_FALSE(f.editor->Insert(5, "x", 1, "typing", true));
+  EXPECT_FALSE(f.editor->Insert(1, nullptr, 1, "typing", true));
   EXPECT_EQ(before, f.collection.WriteLocksTaken());
   EXPECT_TRUE(f.editor->ModifyCharAt(3, 'x', "typing", true));
   EXPECT_TRUE(f.editor->DeleteRange(1, 4, "delete", true)) << "up to the end";

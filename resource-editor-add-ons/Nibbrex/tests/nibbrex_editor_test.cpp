@@ -10,6 +10,7 @@
 #include <peer.h>
 #include <tempdir.h>
 
+#include <ScrollView.h>
 #include <gtest/gtest.h>
 
 #include <ctype.h>
@@ -494,6 +495,19 @@ TEST(HexDumpView, ThePreferredHeightShowsSixteenToThirtyTwoLinesAndTheEditorAdds
     expected.right -= 16;
     expected.bottom -= 16;
     EXPECT_EQ(expected, inEditor);
+    BScrollView* scroll = dynamic_cast<BScrollView*>(f.editor->FindView("StringScroll"));
+    ASSERT_NE(nullptr, scroll);
+    EXPECT_NE(nullptr, scroll->ScrollBar(B_HORIZONTAL));
+    EXPECT_NE(nullptr, scroll->ScrollBar(B_VERTICAL));
+    f.editor->GetPreferredSize(nullptr, nullptr);
+    // The focus goes to the dump; the editor drops only its own.
+    f.editor->MakeFocus(true);
+    EXPECT_EQ(f.view, f.window->CurrentFocus());
+    f.editor->MakeFocus(false);
+    EXPECT_EQ(f.view, f.window->CurrentFocus());
+    f.editor->BView::MakeFocus(true);
+    f.editor->MakeFocus(false);
+    EXPECT_EQ(nullptr, f.window->CurrentFocus());
     f.window->Unlock();
   }
 }
