@@ -66,11 +66,17 @@ TEST(HexDumpFullEditor, PicksUpChangesOfItsItemOnly) {
     f.window->Unlock();
     EXPECT_EQ(c.reloads ? "abcd" : "old", f.Copy()) << c.own << " " << c.mask;
   }
-  // Retarget always reloads, to the new item.
+  // Retarget always reloads, to the new item, and the dump's selection
+  // stays within the shorter data.
+  f.Select(3, 4);
   ASSERT_TRUE(f.window->Lock());
   f.editor->Retarget(other);
+  uint32 start = 0, end = 0;
+  f.view->GetSelection(&start, &end);
   f.window->Unlock();
   EXPECT_EQ("zz", f.Copy());
+  EXPECT_EQ(2u, start);
+  EXPECT_EQ(2u, end);
   // A change made elsewhere arrives as a notice and is taken over.
   BResourceCollection* collection = f.collection.WriteLock("elsewhere");
   collection->WriteItem(other, nullptr)->InsertData(0, "yy", 2);
