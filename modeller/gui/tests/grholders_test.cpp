@@ -150,6 +150,10 @@ TEST_F(Containers, StackChildrenAndScrollByTheContentBeyondTheHeight) {
   fakeLog.clear();
   mainRedraw(id, 0);
   EXPECT_EQ(drawnChildren(), (std::vector<std::string>{"c5 15 23", "c6 15 47", "c7 15 71", "c8 15 95", "c9 15 119"}));
+  c.scroll = 999; /* offset 119, truncated */
+  fakeLog.clear();
+  mainRedraw(id, 0);
+  EXPECT_EQ(drawnChildren().front(), "c5 15 24");
   c.scroll = 500; /* offset 60: c1 ends above the area, c2 shows in part */
   fakeLog.clear();
   mainRedraw(id, 0);
@@ -186,6 +190,10 @@ TEST_F(Containers, ATitleLowersTheContentByHalfItsHeight) {
   ASSERT_GT(text, 0);
   EXPECT_EQ(fakeLog[text - 1], "color 5");
   EXPECT_TRUE(logged(at("pclip", {11, 28, 144, 145})));
+  EXPECT_EQ(drawnChildren().front(), "c0 15 30");
+  c.title = "T"; /* one letter is a title too */
+  fakeLog.clear();
+  mainRedraw(id, 0);
   EXPECT_EQ(drawnChildren().front(), "c0 15 30");
 }
 
@@ -242,6 +250,21 @@ TEST_F(Containers, ReleasingTheScrollbarDropsTheKeyboardFocus) {
   EXPECT_EQ(c.focus, nullptr);
   EXPECT_EQ(children[1].hasFocus, 0);
   EXPECT_GT(c.scroll, 0);
+
+  /* The same when the container is handed the events itself; the bar
+     starts right of x 145, and only a press grabs it. */
+  click(30, 50);
+  ASSERT_EQ(c.focus, &children[1]);
+  containerEvent(grEvMove, 150, 130, 0, &c);
+  EXPECT_EQ(c.scrollGrab, 0);
+  containerEvent(grEvButtonDown, 145, 130, 0, &c);
+  EXPECT_EQ(c.scrollGrab, 0);
+  containerEvent(grEvButtonUp, 145, 130, 0, &c);
+  containerEvent(grEvButtonDown, 146, 130, 0, &c);
+  EXPECT_EQ(c.scrollGrab, 1);
+  containerEvent(grEvButtonUp, 30, 50, 0, &c);
+  EXPECT_EQ(c.focus, nullptr);
+  EXPECT_EQ(children[1].hasFocus, 0);
 }
 
 /* The parameter area's case: a titled container of drop-down panels that
@@ -322,8 +345,108 @@ TEST_F(DropDowns, SizeRules) {
   EXPECT_EQ(dropDownButtonNbGrObj(&d), 1);
   dropDownButtonRemoveAll(&d);
   EXPECT_EQ(d.panelHeight, 26);
+  EXPECT_EQ(d.height, 46); /* open: the head follows at once */
   dropDownButtonComputeSize(&d);
   EXPECT_EQ(d.panelHeight, 26);
+
+  /* A child added above the lowest one lowers nothing; the size takes the
+     lowest child, whichever was added last; an open head follows. */
+  dropDownButtonAdd(&d, child("low", 5, 50, 50, 30));
+  EXPECT_EQ(d.height, 83 + 20);
+  dropDownButtonAdd(&d, child("high", 5, 0, 50, 10));
+  EXPECT_EQ(d.panelHeight, 83);
+  dropDownButtonComputeSize(&d);
+  EXPECT_EQ(d.panelHeight, 20 + 80);
+  EXPECT_EQ(d.height, 120);
+}
+
+/* The title bar is 13 < x < 127 by 30 < y < 50; child "a" is 15 < x < 65
+   by 60 < y < 80 in the open panel. Events handed to the widget act only
+   strictly inside them. */
+TEST_F(DropDowns, TheTitleBarAndChildrenTakeEventsStrictlyInside) {
+  dropDownButtonComputeSize(&d);
+  open();
+  struct Bar {
+    int x, y;
+    bool toggles;
+  } bars[] = {{13, 40, false}, {14, 40, true}, {126, 40, true}, {127, 40, false},
+              {50, 30, false}, {50, 31, true}, {50, 49, true},  {50, 50, false}};
+  for (auto b : bars) {
+    d.open = 0;
+    EXPECT_EQ(dropDownButtonEvent(grEvButtonDown, b.x, b.y, 0, &d), 1);
+    EXPECT_EQ(dropDownButtonEvent(grEvButtonUp, b.x, b.y, 0, &d), 1);
+    EXPECT_EQ(d.open, b.toggles ? 1 : 0) << b.x << ", " << b.y;
+  }
+  struct Hit {
+    int x, y;
+    bool hits;
+  } hits[] = {{15, 70, false}, {16, 70, true}, {64, 70, true}, {65, 70, false},
+              {30, 60, false}, {30, 61, true}, {30, 79, true}, {30, 80, false}};
+  d.open = 1;
+  for (auto h : hits) {
+    events.clear();
+    EXPECT_EQ(dropDownButtonEvent(grEvMove, h.x, h.y, 0, &d), 1);
+    EXPECT_EQ(events.size(), h.hits ? 1u : 0u) << h.x << ", " << h.y;
+  }
+}
+
+/* A child's request for a redraw is honoured; a label never takes the
+   focus; the second button presses and releases a child as the first
+   does; keys reach the focus child only while the widget holds the
+   window's focus. */
+static int askingRedraw(int type, int x, int y, int key, grObjDef *o) {
+  ((dropDownButtonDef *)o->parent)->redraw = 1;
+  return childEvent(type, x, y, key, o);
+}
+
+TEST_F(DropDowns, PanelEventsHonourRedrawsFocusAndBothButtons) {
+  dropDownButtonComputeSize(&d);
+  d.open = 1;
+  d.hasFocus = 1; /* as when it holds the window's keyboard focus */
+  open();
+  mainRedraw(id, 0);
+  fakeLog.clear();
+  ev(grEvMove, 30, 70);
+  EXPECT_FALSE(drawnChildren().empty()) << "redrawn when the focus moved";
+  ev(grEvMove, 30, 110); /* over the label */
+  EXPECT_EQ(d.focus, &children[0]);
+  EXPECT_EQ(ev(grEvMove, 100, 110), 1); /* over no child */
+
+  children[0].eventFn = askingRedraw;
+  fakeLog.clear();
+  ev(grEvMove, 31, 70);
+  EXPECT_FALSE(drawnChildren().empty()) << "redrawn when asked";
+  children[0].eventFn = childEvent;
+
+  events.clear();
+  ev(grEvButton2Down, 30, 70);
+  EXPECT_EQ(d.pressed, &children[0]);
+  ev(grEvDrag, 200, 200);
+  ev(grEvDrag, 210, 200);
+  ev(grEvButton2Up, 200, 200);
+  EXPECT_EQ(d.pressed, nullptr);
+  EXPECT_EQ(events.size(), 4u);
+
+  d.hasFocus = 0;
+  events.clear();
+  dropDownButtonEvent(grEvKey, 0, 0, 'k', &d);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(d.focus, nullptr);
+  EXPECT_EQ(dropDownButtonEvent(grEvKey, 0, 0, 'k', &d), 1); /* no focus child */
+
+  /* Removing the focus child, or all, forgets it and the pressed one. */
+  d.hasFocus = 1;
+  ev(grEvMove, 30, 70);
+  ev(grEvButtonDown, 30, 70);
+  ASSERT_EQ(d.focus, &children[0]);
+  dropDownButtonRemove(&d, 0);
+  EXPECT_EQ(d.focus, nullptr);
+  EXPECT_EQ(d.pressed, nullptr);
+  ev(grEvMove, 30, 110);
+  d.focus = d.pressed = &children[1];
+  dropDownButtonRemoveAll(&d);
+  EXPECT_EQ(d.focus, nullptr);
+  EXPECT_EQ(d.pressed, nullptr);
 }
 
 TEST_F(DropDowns, ReleaseOnTheTitleBarTogglesAndDrawsThePanel) {
@@ -414,6 +537,30 @@ TEST_F(Grids, ColumnsAndRowsFitTheirLargestCellsPlusTheGaps) {
   open();
   mainRedraw(id, 0);
   EXPECT_EQ(drawnChildren(), (std::vector<std::string>{"a 20 10", "b 75 10", "c 20 37"}));
+}
+
+/* The largest cell sets its column and row whichever comes first, and a
+   slightly larger one is enough. */
+TEST_F(Grids, TheLargestCellWinsInAnyOrder) {
+  cells[0]->width = 50;
+  cells[0]->height = 15;
+  cells[2]->width = 30;
+  cells[2]->height = 20;
+  cells[1]->height = 17;
+  gridContainerComputeSize(&g);
+  EXPECT_EQ(cells[1]->x, 20 + 55);
+  EXPECT_EQ(cells[2]->y, 10 + 19);
+  cells[0]->width = 30;
+  cells[2]->width = 33;
+  gridContainerComputeSize(&g);
+  EXPECT_EQ(cells[1]->x, 20 + 38);
+  EXPECT_EQ(g.width, 38 + 45);
+
+  /* An empty first column takes no room. */
+  cells[0] = cells[2] = NULL;
+  gridContainerComputeSize(&g);
+  EXPECT_EQ(cells[1]->x, 20);
+  EXPECT_EQ(g.width, 45);
 }
 
 TEST_F(Grids, CellsTakeEventsAndTheFocusAtTheirPlaces) {
@@ -614,7 +761,36 @@ TEST_F(Holders, ResizersFollowTheDragWithinTheirBounds) {
 
   ry.disabled = 1;
   moves.clear();
-  ev(grEvButtonDown, 250, 100);
+  EXPECT_EQ(ev(grEvButtonDown, 250, 100), 1);
   ev(grEvDrag, 250, 80);
   EXPECT_TRUE(moves.empty());
+
+  /* Handed its events itself: the position stays strictly between its
+     bounds, a press at x 0 anchors a drag too, after the release a drag
+     moves nothing, and a handle without callbacks moves all the same. */
+  struct Drag {
+    int px, position;
+  } drags[] = {{150, 120}, {149, 149}, {50, 149}, {51, 51}};
+  rx.position = 120;
+  resizerEvent(grEvButtonDown, 120, 50, 0, &rx);
+  for (auto d : drags) {
+    resizerEvent(grEvDrag, d.px, 50, 0, &rx);
+    EXPECT_EQ(rx.position, d.position) << d.px;
+  }
+  resizerEvent(grEvButtonUp, 51, 50, 0, &rx);
+  rx.position = 100;
+  resizerEvent(grEvButtonDown, 0, 50, 0, &rx);
+  resizerEvent(grEvDrag, 20, 50, 0, &rx);
+  EXPECT_EQ(rx.position, 120);
+  resizerEvent(grEvButtonUp, 20, 50, 0, &rx);
+  moves.clear();
+  resizerEvent(grEvDrag, 40, 50, 0, &rx);
+  EXPECT_EQ(rx.position, 120);
+  EXPECT_TRUE(moves.empty());
+  rx.callback = NULL;
+  rx.endCallback = NULL;
+  resizerEvent(grEvButtonDown, 120, 50, 0, &rx);
+  resizerEvent(grEvDrag, 130, 50, 0, &rx);
+  resizerEvent(grEvButtonUp, 130, 50, 0, &rx);
+  EXPECT_EQ(rx.position, 130);
 }
