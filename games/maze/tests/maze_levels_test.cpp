@@ -213,8 +213,8 @@ TEST(MazeLevels, LinearPlayStartsAtTheFirstLevelWhenTheStartNamesNone) {
     int16 level;
     int16 beginFile, beginLevel;
   } cases[] = {
-      {"two", 2, 1, 2}, {"two", 3, 0, 0},      {"two", -1, 0, 0},   {"missing", 1, 0, 0},
-      {"one", 1, 0, 1}, {"wide", 255, 2, 255}, {"wide", 256, 0, 0},
+      {"two", 2, 1, 2}, {"two", 3, 0, 0}, {"two", -1, 0, 0},     {"missing", 1, 0, 0},
+      {"one", 1, 0, 1}, {"two", 0, 1, 0}, {"wide", 255, 2, 255}, {"wide", 256, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.level));
