@@ -159,6 +159,52 @@ TEST_F(MultiSelect, WideLabelsGetSeventyPixelButtons) {
   fakePostClose(dialog);
   run("Add everything", nullptr);
   EXPECT_EQ(width, 70);
+  // A 49-pixel label: 69.
+  dialog++;
+  fakePostTimer(
+      [](void *out) {
+        grWindowDef *w = (grWindowDef *)grWindowList->element;
+        for (listDef *n = w->objects; n; n = n->next)
+          if (((grObjDef *)n->element)->type == grButton) *(int *)out = ((grObjDef *)n->element)->width;
+      },
+      &width);
+  fakePostClose(dialog);
+  run("Replace", nullptr);
+  EXPECT_EQ(width, 69);
+}
+
+// Without labels a line per name and 40; a second label alone stands at
+// x 20 and needs only its own room; a long name widens the window, and the
+// buttons show their labels.
+TEST_F(MultiSelect, SizesWithoutTheFirstLabelAndForALongName) {
+  names({"a", "b", "c", "d", "e"});
+  fakePostClose(dialog);
+  run(nullptr, nullptr);
+  EXPECT_EQ(fakeWindow(dialog)->height, 5 * lineHeight + 40);
+  static int x;
+  static const char *text;
+  dialog++;
+  fakePostTimer(
+      [](void *) {
+        grWindowDef *w = (grWindowDef *)grWindowList->element;
+        for (listDef *n = w->objects; n; n = n->next)
+          if (((grObjDef *)n->element)->type == grButton) {
+            x = ((grObjDef *)n->element)->x;
+            text = ((buttonDef *)n->element)->text;
+          }
+      },
+      nullptr);
+  fakePostClose(dialog);
+  run(nullptr, "Cancel");
+  EXPECT_EQ(x, 20);
+  EXPECT_STREQ(text, "Cancel");
+  EXPECT_EQ(fakeWindow(dialog)->width, 102);  // 20 + 62 + 20
+  freeList(&strings);
+  names({"a rather long object name"});
+  dialog++;
+  fakePostClose(dialog);
+  run("Add", nullptr);
+  EXPECT_EQ(fakeWindow(dialog)->width, 25 * 7 + 60);
 }
 
 TEST_F(MultiSelect, AnEmptyListReturnsNothingEvenAfterTheFirstButton) {
