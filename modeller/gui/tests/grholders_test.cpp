@@ -671,11 +671,72 @@ TEST_F(Tabs, PagesAreBroughtIntoRangeAndCapacityIsKept) {
   t.nbPages = 40;
   for (int p = 3; p < TAB_MAX_PAGES; p++) t.pages[p].title = "p";
   EXPECT_EQ(tabObjAdd(&t, 35, child("x", 0, 0, 1, 1)), -1);
+  EXPECT_EQ(tabObjAdd(&t, TAB_MAX_PAGES, child("x", 0, 0, 1, 1)), -1);
   t.page = 39;
   fakeLog.clear();
   mainRedraw(id, 0);
   EXPECT_EQ(t.page, 31);
   t.nbPages = 3;
+
+  /* A page at the count or below 0 is brought in; no pages count as one,
+     whose tab is measured. */
+  struct Range {
+    int nbPages, page, shown;
+  } ranges[] = {{3, 3, 2}, {3, -1, 0}, {0, 5, 0}, {-1, 5, 0}};
+  for (auto r : ranges) {
+    t.nbPages = r.nbPages;
+    t.page = r.page;
+    t.pages[0].tabWidth = 0;
+    mainRedraw(id, 0);
+    EXPECT_EQ(t.page, r.shown) << r.nbPages << " " << r.page;
+    EXPECT_EQ(t.pages[0].tabWidth, 27) << r.nbPages;
+  }
+  t.nbPages = 3;
+}
+
+/* The tabs take releases strictly inside them, from y 14 down: "One" is
+   12 < x < 39, "Second" 41 < x < 89. Children of the page take events
+   strictly inside: "p1" is 20 < x < 70 by 74 < y < 94. */
+TEST_F(Tabs, TabsAndChildrenTakeEventsStrictlyInside) {
+  open();
+  struct Tab {
+    int x, y, page;
+  } tabs[] = {{12, 20, 2}, {13, 20, 0}, {38, 20, 0}, {39, 20, 2}, {41, 20, 2},
+              {42, 20, 1}, {20, 13, 2}, {20, 14, 0}, {20, 11, 2}};
+  for (auto c : tabs) {
+    t.page = 2;
+    tabObjEvent(grEvButtonUp, c.x, c.y, 0, &t);
+    EXPECT_EQ(t.page, c.page) << c.x << ", " << c.y;
+  }
+  struct Hit {
+    int x, y;
+    bool hits;
+  } hits[] = {{20, 80, false}, {21, 80, true}, {69, 80, true}, {70, 80, false},
+              {30, 74, false}, {30, 75, true}, {30, 93, true}, {30, 94, false}};
+  t.page = 1;
+  for (auto h : hits) {
+    events.clear();
+    tabObjEvent(grEvMove, h.x, h.y, 0, &t);
+    EXPECT_EQ(events.size(), h.hits ? 1u : 0u) << h.x << ", " << h.y;
+  }
+
+  /* Removing the focus child, one or all, forgets it; bad pages do
+     nothing. */
+  t.hasFocus = 1;
+  tabObjEvent(grEvButtonDown, 30, 80, 0, &t);
+  tabObjEvent(grEvButtonUp, 30, 80, 0, &t);
+  ASSERT_EQ(t.focus, &children[2]);
+  EXPECT_EQ(tabObjRemove(&t, -1, 0), nullptr);
+  tabObjRemoveAll(&t, -1);
+  EXPECT_EQ(tabObjRemove(&t, 1, 1), (grObjDef *)&children[2]);
+  EXPECT_EQ(t.focus, nullptr);
+  tabObjAdd(&t, 1, &children[2]);
+  tabObjEvent(grEvButtonDown, 30, 80, 0, &t);
+  tabObjEvent(grEvButtonUp, 30, 80, 0, &t);
+  ASSERT_EQ(t.focus, &children[2]);
+  tabObjRemoveAll(&t, 1);
+  EXPECT_EQ(t.focus, nullptr);
+  EXPECT_EQ(tabObjRemove(&t, 1, 0), nullptr);
 }
 
 TEST_F(Tabs, TheStripActsOnReleaseAndLabelsGetNothing) {

@@ -329,6 +329,9 @@ TEST_F(StateBars, ExtendedBarShowsTheMessageOrThePercentage) {
                {200, 500, "100%", 98},
                {3, 1, "33%", 32},
                {200, -5, "0%", 0},
+               {200, 199, "99%", 97},
+               {200, 202, "100%", 98},
+               {1, 1, "100%", 98}, /* one unit of work is an operation */
                {2000000000, 1500000000, "75%", 73}};
   for (auto c : cases) {
     SCOPED_TRACE(c.text);
@@ -337,11 +340,16 @@ TEST_F(StateBars, ExtendedBarShowsTheMessageOrThePercentage) {
     fakeLog.clear();
     exStateBarUpdate(&bar);
     EXPECT_EQ(strings(), (std::vector<std::string>{"Loading", c.text}));
-    EXPECT_TRUE(wasLogged(at("string", {bx - 49 - 6, 189}) + " Loading"));
+    EXPECT_EQ(colorOf(at("string", {bx - 49 - 6, 189}) + " Loading"), "0");
     int tw = 7 * (int)strlen(c.text);
     EXPECT_TRUE(wasLogged(at("string", {(100 - tw) / 2 + bx, 189}) + " " + c.text));
     EXPECT_EQ(colorOf(at("rect", {bx + 1, 174, bx + 1 + c.barEnd, 190})), "180");
   }
+  /* Without a name only the percentage. */
+  bar.progressText = NULL;
+  fakeLog.clear();
+  exStateBarUpdate(&bar);
+  EXPECT_EQ(strings(), std::vector<std::string>{"75%"});
   progressEmpty(1, 2);
 }
 
