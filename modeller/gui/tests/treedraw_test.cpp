@@ -233,6 +233,13 @@ TEST_F(TreeView, ScrollingAWideLayoutShowsItsEnd) {
   graph->hScroll = 1000;
   treeDrawDraw(&view);
   EXPECT_TRUE(logged(at("line", {4 - 999 + 7, 28, 4 - 999 + 25, 28})));
+  // And 999 pixels taller, scrolled to its bottom, 999 pixels up.
+  graph->hScroll = 0;
+  graph->height = 123 + 999;
+  graph->vScroll = 1000;
+  fakeLog.clear();
+  treeDrawDraw(&view);
+  EXPECT_TRUE(logged(at("line", {11, 28 - 999, 29, 28 - 999})));
 }
 
 TEST_F(TreeView, SecondaryDragMovesTheNodeToTheNearestGridCrossing) {
