@@ -207,15 +207,15 @@ TEST_F(Bevel, OnAFlatSurfaceAnEdgeBevelSlidesAlongWholeEdges) {
 
 obj3dDef *lonePiece() { return withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}})); }
 
-obj3dDef *gridHolding4Twice() {
-  obj3dDef *o = grid2x2();
-  face3dDef *face = &o->faces[0];  // 0 1 4 3, then 4 again
-  int *corners = (int *)gMalloc(5 * (int)sizeof(int));
-  memcpy(corners, face->points, 4 * sizeof(int));
-  corners[4] = 4;
+// Face f holds vertex 4 once more at its end.
+obj3dDef *holding4Twice(obj3dDef *o, int f) {
+  face3dDef *face = &o->faces[f];
+  int *corners = (int *)gMalloc((face->nbPoints + 1) * (int)sizeof(int));
+  memcpy(corners, face->points, (size_t)face->nbPoints * sizeof(int));
+  corners[face->nbPoints] = 4;
   gFree(face->points);
   face->points = corners;
-  face->nbPoints = 5;
+  face->nbPoints++;
   return o;
 }
 
@@ -239,8 +239,10 @@ TEST_F(Bevel, BevelsThatCannotBeMadeLeaveTheMeshAlone) {
       {"a vertex of a lone face", lonePiece, [](obj3dDef *o) { return obj3dBevelVertex(o, 0); }},
       {"an edge of a lone face", lonePiece, [](obj3dDef *o) { return obj3dBevelEdge(o, 0, 1); }},
       // the face would keep the vertex at its other corner
-      {"a vertex a face holds twice", gridHolding4Twice, [](obj3dDef *o) { return obj3dBevelVertex(o, 4); }},
-      {"an end a face holds twice", gridHolding4Twice, [](obj3dDef *o) { return obj3dBevelEdge(o, 4, 5); }},
+      {"a vertex a face holds twice", [] { return holding4Twice(grid2x2(), 0); },
+       [](obj3dDef *o) { return obj3dBevelVertex(o, 4); }},
+      {"an end a face holds twice", [] { return withEdges(holding4Twice(unitCube(), 4)); },
+       [](obj3dDef *o) { return obj3dBevelEdge(o, 4, 5); }},
   };
   for (const Case &c : cases) {
     obj3dDef *o = c.mesh();
