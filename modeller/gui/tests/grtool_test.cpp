@@ -71,10 +71,20 @@ TEST_F(Tools, RowsWrapWhenTheNextToolWouldPassTheRightEdge) {
   toolGrpLayout(&group, bx, by);
   EXPECT_EQ(bx[5], 2);
   EXPECT_EQ(by[5], 59);
-  /* A taller tool makes its whole row taller. */
+  /* A taller tool makes its whole row taller, and only its row. */
   group.tools[1].height = 30;
+  group.tools[5].width = 20;
+  group.nbTools = 9;
   toolGrpLayout(&group, bx, by);
   EXPECT_EQ(by[4], 13 + 30 + 3);
+  EXPECT_EQ(by[8], 13 + 30 + 3 + 20 + 3);
+
+  /* The fifth tool would end at 112: a group 112 wide holds it, 110 not. */
+  for (int width : {110, 112}) {
+    group.width = width;
+    toolGrpLayout(&group, bx, by);
+    EXPECT_EQ(bx[4], width == 112 ? 90 : 2) << width;
+  }
 }
 
 TEST_F(Tools, CountsBeyondSixtyFourAreReadAsSixtyFour) {
@@ -134,6 +144,23 @@ TEST_F(Tools, PressSelectsAnotherToolAndCallsItsCallback) {
     EXPECT_EQ(group.selected, 1);
     EXPECT_EQ(calls, callsBefore + 1);
   }
+  /* Tool 1 (24 .. 44 by 13 .. 33) takes presses strictly inside it; so
+     does the first tool. */
+  struct Press {
+    int x, y;
+    bool selects;
+  } presses[] = {{24, 23, false}, {25, 23, true}, {43, 23, true}, {44, 23, false},
+                 {30, 13, false}, {30, 14, true}, {30, 32, true}, {30, 33, false}};
+  for (auto p : presses) {
+    group.selected = -1;
+    EXPECT_EQ(event(grEvButtonDown, p.x, p.y), 1);
+    event(grEvButtonUp, p.x, p.y);
+    EXPECT_EQ(group.selected, p.selects ? 1 : -1) << p.x << ", " << p.y;
+  }
+  event(grEvButtonDown, mid(0), 23);
+  event(grEvButtonUp, mid(0), 23);
+  EXPECT_EQ(group.selected, 0);
+
   /* A callback's 0 is the press's result. */
   result = 0;
   EXPECT_EQ(event(grEvButtonDown, mid(0), 46), 0);
@@ -204,6 +231,10 @@ TEST_F(Tips, KeptInsideTheWindowNearItsEdges) {
       {250, 30, 270, 40, "A tip far too long to fit on either side of the pointer", 1, 40},
       {20, 170, 30, 190, "Move", 30, 199 - 14 - 1}, /* ends one pixel above the bottom */
       {20, 170, 30, 184, "Move", 30, 184},          /* 184 + 14 = 198: fits */
+      {20, 170, 30, 185, "Move", 30, 185},          /* 185 + 14 = 199: fits */
+      {250, 30, 261, 40, "Move", 261, 40},          /* 261 + 38 = 299: fits */
+      {250, 30, 262, 40, "Move", 262 - 38, 40},
+      {150, 30, 157, 40, "Extrude the selection", 0, 40}, /* to the left edge exactly */
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.tip);
@@ -215,6 +246,7 @@ TEST_F(Tips, KeptInsideTheWindowNearItsEdges) {
     EXPECT_EQ(group.tipY, c.tipY);
     int tw = 7 * (int)strlen(c.tip);
     EXPECT_TRUE(drawn("getimage", {c.tipX, c.tipY, c.tipX + tw + 10, c.tipY + 14}));
+    EXPECT_TRUE(drawn("line", {c.tipX + tw + 10, c.tipY, c.tipX + tw + 10, c.tipY + 14})); /* its right edge */
     event(grEvButton2Up, c.px, c.py);
   }
   EXPECT_EQ(fakeImageCount(), 0);
@@ -266,6 +298,11 @@ TEST_F(Tools, HoverRaisesFlatToolsUnderThePointer) {
   EXPECT_TRUE(drawn("line", {68, 13, 88, 13}));
   EXPECT_TRUE(drawn("line", {2, 36, 22, 36}));
   EXPECT_FALSE(drawn("line", {24, 36, 44, 36})); /* tool 5 is selected */
+  EXPECT_EQ(hovered, 3);
+
+  /* A separator under the pointer is passed over. */
+  group.tools[2].label = NULL;
+  event(grEvMove, mid(2), 23);
   EXPECT_EQ(hovered, 3);
 }
 
