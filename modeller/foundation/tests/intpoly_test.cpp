@@ -118,6 +118,17 @@ TEST_F(IntPoly, LengthAndVerticalCrossing) {
   polygonDef *longLine = polygonOf({{0, 0}, {3000, 4000}, {3000, 0}});
   EXPECT_EQ(polygonLen(longLine), 9000);
   freePolygon(longLine);
+  // Around the longest segment whose shifted square fits in 31 bits
+  // (dx^2 + dy^2 = 2^19).
+  struct {
+    intPointDef end;
+    int length;
+  } bounds[] = {{{511, 512}, 723}, {{512, 512}, 724}, {{512, 513}, 724}};
+  for (auto &b : bounds) {
+    polygonDef *segment = polygonOf({{0, 0}, b.end});
+    EXPECT_EQ(polygonLen(segment), b.length) << b.end.x << "," << b.end.y;
+    freePolygon(segment);
+  }
 
   struct {
     int x, index;
