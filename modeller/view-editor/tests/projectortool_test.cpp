@@ -171,11 +171,14 @@ TEST_F(ProjectorTool, DraggingTheCentreMovesTheProjector) {
   release(212, 191);
   EXPECT_EQ(ed3dPtxtDrag.mode, -1);
   EXPECT_EQ(logLines(), (std::vector<std::string>{"tmpObject: move"}));
+  // the next press shows where the centre now is
+  click(212, 191);
+  EXPECT_EQ(statusTexts().back(), "txtProj center :\nx=12\ny=9\nz=0");
   // a press beside every handle starts nothing
   press(300, 300);
   dragTo(320, 320);
   EXPECT_VEC(projector_->position.local, 12, 9, 0);
-  EXPECT_EQ(logLines().size(), 1u);
+  EXPECT_EQ(logLines().size(), 2u);
 }
 
 TEST_F(ProjectorTool, DraggingTheRotateHandleTurnsTheProjectorAboutTheViewAxis) {
@@ -183,6 +186,7 @@ TEST_F(ProjectorTool, DraggingTheRotateHandleTurnsTheProjectorAboutTheViewAxis) 
   // counter-clockwise on screen puts it at (200, 195)
   press(205, 200);
   EXPECT_EQ(ed3dPtxtDrag.mode, 1);
+  EXPECT_TRUE(statusTexts().empty()) << "no centre text for a turn";
   dragTo(200, 180);
   EXPECT_EQ(statusTexts().back(), "txtProj rotation :\nangle=90");
   EXPECT_VEC(placed(guide_, {5, 0, 0}), 0, 5, 0);

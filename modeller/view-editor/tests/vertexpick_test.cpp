@@ -164,11 +164,6 @@ TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
   EXPECT_TRUE(statusTexts().empty());
   for (int r = 0; r < 3; r++)
     for (int c = 0; c < 4; c++) EXPECT_NEAR(ghost->matrix.m[r][c], placed.m[r][c], 1e-5) << r << c;
-  // a press and release on a handle leaves the placement as it was
-  placed = ghost->matrix;
-  click(205, 195);
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 4; c++) EXPECT_NEAR(ghost->matrix.m[r][c], placed.m[r][c], 1e-6) << r << c;
   // the scale handle dragged twice as far: factors 2, 2 and 1 on the flat axis
   press(205, 195);
   dragTo(210, 190);
@@ -177,6 +172,11 @@ TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
   EXPECT_NEAR(corner.x, 10, 1e-4);
   EXPECT_NEAR(corner.y, 10, 1e-4);
   EXPECT_NEAR(ghost->matrix.m[2][2], placed.m[2][2], 1e-6);
+  // a press and release on a handle leaves the placement as it was
+  placed = ghost->matrix;
+  click(210, 190);
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 4; c++) EXPECT_NEAR(ghost->matrix.m[r][c], placed.m[r][c], 1e-6) << r << c;
   // the move, grabbed at the corner of the centre handle's box
   press(200 + boxWidth, 200 - boxWidth);
   EXPECT_EQ(statusTexts(), std::vector<std::string>{"Rect center :\nx=0\ny=0\nz=0"});
