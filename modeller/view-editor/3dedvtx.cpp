@@ -589,6 +589,8 @@ static int moveHandler(int tool, int type, int x, int y, int key, grObjDef *view
     case grEvButtonUp: {
       if (d->tool != tool || !dragAlive()) break;
       editObj3dDef *obj = d->obj;
+      /* a press and release in place moves nothing: a click on a vertex
+         must not pull it onto the grid point under the pointer */
       if (!moveMotion(x, y)) {
         freeDragList();
         break;

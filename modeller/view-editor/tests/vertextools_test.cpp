@@ -48,12 +48,22 @@ TEST_F(VertexTools, NextWrapsToTheFirstVertexAndEmptyMeshesIgnoreTheKeys) {
   setAction(actionVertexSelect, selKindVertex);
   key('n');
   EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
+  key('n');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{1}) << "from vertex 0 to vertex 1";
+  key('N');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{1}) << "'n' in lower case only";
+  // a mesh of one vertex steps onto it again
+  editObj3dDef *one = addObject(meshOf({{0, 0, 0}}, {}), "One");
+  select(one, selKindVertex, {0});
+  key('n');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
   editObj3dDef *empty = addObject(meshOf({}, {}), "Empty");
   select(empty, selKindVertex, {0});
   key('n');
   key('\r');
   EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
-  EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: select vertex nu 0"});
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"vertex: select vertex nu 0", "vertex: select vertex nu 1",
+                                                  "vertex: select vertex nu 0"}));
 }
 
 TEST_F(VertexTools, DraggingASelectedVertexMovesItWithOneUndoStepAndFreshPlanes) {
