@@ -309,7 +309,11 @@ TEST_F(TextEdit, LoadDropsCarriageReturnsAndExpandsTabs) {
   for (const Growth &g : growths) {
     SCOPED_TRACE(g.xs);
     ASSERT_TRUE(writeFile(dir.file("tabs.txt"), std::string((size_t)g.xs, 'x') + std::string((size_t)g.tabs, '\t')));
+    ed->topRow = 5;
+    ed->modified = 1;
     EXPECT_EQ(textEditLoad(ed, dir.file("tabs.txt").c_str()), 1);
+    EXPECT_EQ(ed->topRow, 0);
+    EXPECT_EQ(ed->modified, 0);
     EXPECT_EQ(text(), std::string((size_t)g.xs, 'x') + std::string(4 * (size_t)g.tabs, ' '));
     EXPECT_EQ(ed->textSize, g.size);
   }

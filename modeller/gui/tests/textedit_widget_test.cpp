@@ -343,7 +343,9 @@ TEST_F(TextEdit, CutTakesTheSelectionOnly) {
   click(1, 0);
   shiftKey(grKeyDown);
   ed->modified = 0;
+  fakeLog.clear();
   key(grKeyCut);
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {16, 30}) + " al"), fakeLog.end());
   EXPECT_EQ(fakeClipboard, "bcdefghijk");
   EXPECT_EQ(text(), "al\nmn");
   EXPECT_EQ(rows(), wrapRows("al\nmn", W));
