@@ -149,6 +149,19 @@ TEST(IntSpline, QuadraticHalvesUntilFlat) {
   EXPECT_EQ((std::vector<int>{lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2}), (std::vector<int>{0, 0, 4, 0}));
   EXPECT_EQ((std::vector<int>{lines[1].x1, lines[1].y1, lines[1].x2, lines[1].y2}), (std::vector<int>{4, 0, 10, 0}));
 
+  // Each half is drawn straight while its control point lies less than 6
+  // (in x plus y) from its chord's middle: 5, 6 and 7 here.
+  struct {
+    int controlY;
+    size_t lines;
+  } bounds[] = {{20, 2}, {22, 4}, {26, 4}};
+  for (auto &b : bounds) {
+    lines.clear();
+    quadSplineDef bend = {0, 0, 10, b.controlY, 20, 0};
+    quadSplineLines(&bend, collect, &lines);
+    EXPECT_EQ(lines.size(), b.lines) << b.controlY;
+  }
+
   lines.clear();
   quadSplineDef arch = {0, 0, 100, 100, 200, 0};
   quadSplineLines(&arch, collect, &lines);
