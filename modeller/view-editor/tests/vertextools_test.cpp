@@ -77,13 +77,26 @@ TEST_F(VertexTools, DraggingASelectedVertexMovesItWithOneUndoStepAndFreshPlanes)
   EXPECT_TRUE(undoLabels().empty());
   EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
   // a drag follows the pointer in the screen plane
+  static int cursor;
+  edit3dHooks.setCursor = [](int c) { cursor = c; };
   press(181, 219);
   dragTo(185, 225);
   dragTo(191, 229);
+  calls().clear();
   release(191, 229);
   EXPECT_VEC(at(obj, 0), -9, -29, -20);
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move vertex"});
   expectSound(&obj->mesh, true);
+  // the release refreshes once, with the default cursor and the bounds of
+  // the moved mesh, and ends the drag
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  EXPECT_EQ(cursor, CURSOR_DEFAULT);
+  obj3dDef *fresh = dupObj3d(&obj->mesh);
+  initObj3dBoundingSphere(fresh);
+  EXPECT_FLOAT_EQ(obj->mesh.sphereRadii[0], fresh->sphereRadii[0]);
+  freeObj3d(fresh);
+  dragTo(200, 240);
+  EXPECT_VEC(at(obj, 0), -9, -29, -20);
   edit3dUndo(1);
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
 }
@@ -126,6 +139,9 @@ TEST_F(VertexTools, ARectangleSelectsTheVerticesInsideInIndexOrderByDrawType) {
   }
   // a rectangle around nothing keeps the selection
   drag(10, 10, 20, 20);
+  EXPECT_EQ(selectedIndexes(), (std::vector<int>{0, 1, 2, 3}));
+  // so does a rectangle of no size in perspective, which bounds nothing
+  click(200, 200);
   EXPECT_EQ(selectedIndexes(), (std::vector<int>{0, 1, 2, 3}));
 }
 
