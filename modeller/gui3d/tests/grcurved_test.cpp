@@ -115,6 +115,8 @@ TEST_F(CurveEdit, ZoomKeys) {
   EXPECT_EQ(d->hScroll, 500);
   EXPECT_EQ(d->vScroll, 500);
   d->hScroll = 20;
+  ev(grEvKey, 0, 0, 'x');
+  EXPECT_EQ(d->hScroll, 20);
   ev(grEvKey, 0, 0, 'w');
   EXPECT_EQ(d->hScroll, 500);
 }
@@ -153,6 +155,17 @@ TEST_F(CurveEdit, GridLinesAreAtLeastTenPixelsApart) {
     for (int y : {100 + c.spacing, 100 - c.spacing}) EXPECT_TRUE(logged(at("line", {0, y, 200, y}))) << y;
     EXPECT_FALSE(logged(at("line", {100 + c.notAt, 0, 100 + c.notAt, 200})));
   }
+  // At 10 pixels the lines reach both far sides of the plot, but not its
+  // right and bottom edges.
+  d->zoom = 100;
+  fakeLog.clear();
+  curveEditDraw(widget);
+  for (int v : {10, 190}) {
+    EXPECT_TRUE(logged(at("line", {v, 0, v, 200}))) << v;
+    EXPECT_TRUE(logged(at("line", {0, v, 200, v}))) << v;
+  }
+  EXPECT_FALSE(logged(at("line", {200, 0, 200, 200})));
+  EXPECT_FALSE(logged(at("line", {0, 200, 200, 200})));
   // No step, no grid: only the two axes cross the plot.
   d->zoom = 40;
   d->gridStep = 0;
@@ -204,10 +217,19 @@ TEST_F(CurveEdit, DraggedPointsStayInTheRangeAndKeepTheirLocks) {
   EXPECT_EQ(points()[0], (Pt{-6, -4}));
   drag(160, 50, 170, 40);  // the last point: y moves, x stays
   EXPECT_EQ(points()[2], (Pt{6, 6}));
-  // A press away from every point picks nothing: a drag changes nothing.
+  // Past yMax too.
+  drag(190, 90, 190, -200);
+  EXPECT_EQ(points()[1], (Pt{9, 10}));
+  // A press away from every point picks nothing: a drag changes nothing;
+  // the pick is strictly within 3 pixels.
+  drag(190, 1, 190, 50);
+  EXPECT_EQ(points()[1], (Pt{9, 5}));
   int before = calls;
   drag(30, 30, 60, 60);
+  drag(193, 50, 150, 80);
   EXPECT_EQ(calls, before);
+  drag(192, 50, 190, 60);
+  EXPECT_EQ(points()[1], (Pt{9, 4}));
 }
 
 TEST_F(CurveEdit, SecondaryPressesRemoveMiddlePointsAndAddOnTheNearestSegment) {
@@ -239,6 +261,7 @@ TEST_F(CurveEdit, SecondaryPressesRemoveMiddlePointsAndAddOnTheNearestSegment) {
       {{{2, 1}, {6, 3}, {8, -3}}, 140, 80, {{2, 1}, {4, 2}, {6, 3}, {8, -3}}},
       {{{2, 1}, {6, 3}, {8, -3}}, 150, 100, {{2, 1}, {6, 3}, {6.8f, 0.6f}, {8, -3}}},
       {{{0, 0}, {4, 0}, {4, 4}}, 120, 80, {{0, 0}, {2, 0}, {4, 0}, {4, 4}}},
+      {{{2, 1}, {6, 3}, {8, -3}}, 200, 190, {{2, 1}, {6, 3}, {8, -3}, {8, -3}}},  // beyond the last: it
   };
   for (const auto &c : more) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
