@@ -424,12 +424,19 @@ TEST_F(Prompts, WarningKeepsItsLayoutWhenResizedAndClosingAnswersNoButton) {
 
   /* The dialog cannot be opened from within itself: 0 at once. */
   int inner = -1;
+  bool innerOpened = true;
+  std::string shown;
   whenOpen([&] {
+    fakeLog.clear();
     inner = displayWarningMsg("Again", "Inner", "Ok", nullptr, nullptr);
+    innerOpened = !logged("open").empty();
+    shown = ((textDef *)objectsOf(grText)[0])->text;
     fakePostClose(dialogId());
   });
   displayWarningMsg("W", "Message", "Ok", nullptr, nullptr);
   EXPECT_EQ(inner, 0);
+  EXPECT_FALSE(innerOpened);
+  EXPECT_EQ(shown, "Message"); /* the open dialog keeps its own */
 
   /* Without a first label nothing opens. */
   fakeLog.clear();

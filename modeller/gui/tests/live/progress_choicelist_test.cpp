@@ -129,6 +129,8 @@ TEST(ChoiceList, WaysOfChoosing) {
           w = dialog("Undo");
           if (!w) return;
           enter(w);
+          EXPECT_TRUE(test_kit::WaitUntilIdle());
+          EXPECT_EQ(test_kit::FindWindow("Undo"), w) << "the first Enter chose";
           enter(w);
         }
         w = dialog("Nothing");  // an empty list chooses nothing
