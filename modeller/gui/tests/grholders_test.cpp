@@ -543,13 +543,12 @@ TEST_F(Grids, ColumnsAndRowsFitTheirLargestCellsPlusTheGaps) {
    slightly larger one is enough. */
 TEST_F(Grids, TheLargestCellWinsInAnyOrder) {
   cells[0]->width = 50;
-  cells[0]->height = 15;
+  cells[0]->height = 20;
   cells[2]->width = 30;
-  cells[2]->height = 20;
   cells[1]->height = 17;
   gridContainerComputeSize(&g);
   EXPECT_EQ(cells[1]->x, 20 + 55);
-  EXPECT_EQ(cells[2]->y, 10 + 19);
+  EXPECT_EQ(cells[2]->y, 10 + 22);
   cells[0]->width = 30;
   cells[2]->width = 33;
   gridContainerComputeSize(&g);
@@ -841,7 +840,7 @@ TEST_F(Holders, ResizersFollowTheDragWithinTheirBounds) {
   resizerEvent(grEvButtonUp, 51, 50, 0, &rx);
   rx.position = 100;
   resizerEvent(grEvButtonDown, 0, 50, 0, &rx);
-  resizerEvent(grEvDrag, 20, 50, 0, &rx);
+  EXPECT_EQ(resizerEvent(grEvDrag, 20, 50, 0, &rx), 1);
   EXPECT_EQ(rx.position, 120);
   resizerEvent(grEvButtonUp, 20, 50, 0, &rx);
   moves.clear();
