@@ -176,10 +176,11 @@ TEST_F(TreeList, ClicksHitWithinTheEdgesOfTheBoxAndTheText) {
     bool opened;   // metal
   } cases[] = {
       {box + 3, rowY(4) + 3, 0, true}, {box - 3, rowY(4) - 3, 0, true}, {box + 4, rowY(4), 0, false},
-      {box, rowY(4) - 4, 0, false},    {leaf, rowY(2), 0, false},       {leaf + 1, rowY(2), 1, false},
-      {188, rowY(2) + 3, 1, false},    {189, rowY(2), 0, false},        {100, rowY(2) - 3, 1, false},
-      {100, rowY(2) - 4, 0, false},    {single, rowY(3), 0, false},     {single + 1, rowY(3), 2, false},
-      {100, rowY(3) - 8, 0, false},    {100, rowY(3) - 7, 2, false},
+      {box - 4, rowY(4), 0, false},    {box, rowY(4) + 4, 0, false},    {box, rowY(4) - 4, 0, false},
+      {leaf, rowY(2), 0, false},       {leaf + 1, rowY(2), 1, false},   {188, rowY(2) + 3, 1, false},
+      {189, rowY(2), 0, false},        {100, rowY(2) - 3, 1, false},    {100, rowY(2) - 4, 0, false},
+      {single, rowY(3), 0, false},     {single + 1, rowY(3), 2, false}, {100, rowY(3) - 8, 0, false},
+      {100, rowY(3) - 7, 2, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
