@@ -93,21 +93,29 @@ TEST_F(Bevel, ACubeCornerBecomesATriangleThroughTheMiddlesOfItsEdges) {
 
 TEST_F(Bevel, ACubeEdgeBecomesAQuadrangleAndTurnsTwoSidesIntoPentagons) {
   // The top front edge, from (0, 0, 1) to (1, 0, 1) times the height, of
-  // the unit cube and of a box twice as tall: there the edges down the front
-  // reach only as deep as the top's at factor 1, half their length. The
+  // the unit cube, of a box twice as tall, where the edges down the front
+  // reach only as deep as the top's at factor 1, half their length, and of
+  // a cube with its bottom right corners raised by half, where the first
+  // edge of the ring is the shortest and the others reach only as deep. The
   // ring runs from corner 1 round the faces' winding; the cap follows face
   // 1, the lowest replaced, and copies face 5, the first gathered.
   struct Case {
-    float height;
+    float height, raised;
     std::vector<vector3d> half, whole;
   } cases[] = {
-      {1, {{1, 0, 0.5f}, {0, 0, 0.5f}, {0, 0.5f, 1}, {1, 0.5f, 1}}, {{1, 0, 0}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}}},
-      {2, {{1, 0, 1.5f}, {0, 0, 1.5f}, {0, 0.5f, 2}, {1, 0.5f, 2}}, {{1, 0, 1}, {0, 0, 1}, {0, 1, 2}, {1, 1, 2}}},
+      {1, 0, {{1, 0, 0.5f}, {0, 0, 0.5f}, {0, 0.5f, 1}, {1, 0.5f, 1}}, {{1, 0, 0}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}}},
+      {2, 0, {{1, 0, 1.5f}, {0, 0, 1.5f}, {0, 0.5f, 2}, {1, 0.5f, 2}}, {{1, 0, 1}, {0, 0, 1}, {0, 1, 2}, {1, 1, 2}}},
+      {1,
+       0.5f,
+       {{1, 0, 0.75f}, {0, 0, 0.75f}, {0, 0.25f, 1}, {1, 0.25f, 1}},
+       {{1, 0, 0.5f}, {0, 0, 0.5f}, {0, 0.5f, 1}, {1, 0.5f, 1}}},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.height);
+    SCOPED_TRACE(c.height + c.raised);
     obj3dDef *o = unitCube();
     for (int v = 0; v < o->nbPoints; v++) o->points[v].local.z *= c.height;
+    o->points[1].local.z += c.raised;
+    o->points[3].local.z += c.raised;
     initObj3d(o);
     withEdges(o);
     o->points[4].weight = 4;
