@@ -278,6 +278,18 @@ TEST(StringFullEditor, ARefusedReadLockOrNoItemOpensAnEmptyText) {
   EXPECT_EQ(0, refused.TextView()->TextLength());
   EXPECT_EQ(0, missing.TextView()->TextLength());
   EXPECT_EQ(4, granted.TextView()->TextLength());
+  // Out of a window it retargets all the same; without the read lock it
+  // keeps its text; with its item gone an edit is kept, not stored.
+  granted.Retarget(collection.Load('CSTR', 2, "", "de", 3));
+  EXPECT_EQ(3, granted.TextView()->TextLength());
+  collection.RefuseLocks(true, false);
+  granted.Retarget(item);
+  EXPECT_EQ(3, granted.TextView()->TextLength());
+  collection.RefuseLocks(false, false);
+  granted.TextView()->Insert("x");
+  granted.SetPrimaryItem(none);
+  granted.UpdateText();
+  EXPECT_TRUE(granted.TextView()->IsDirty());
 }
 
 // Retargeting stores the pending edits in the old item and shows the new.

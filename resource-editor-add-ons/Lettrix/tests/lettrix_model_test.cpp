@@ -93,6 +93,7 @@ TEST(RawText, EdgeCasesOfBothDirections) {
        false, "\\xE2\\x82A"},
       {"\xE2\x82\xAC!", false, "\xE2\x82\xAC!"},
       {"\xE2\x82", false, "\\xE2\\x82"},
+      {"\xE2\x82\xAC", false, "\xE2\x82\xAC"},
       {"\xF0\x9F\x98\x80", false, "\\xF0\\x9F\\x98\\x80"},
       {"\xFF\x7F", false, "\\xFF\\x7F"},
       {"", false, ""},
@@ -106,6 +107,12 @@ TEST(RawText, EdgeCasesOfBothDirections) {
   char three[3] = {'\xE2', '\x82', '\xAC'};
   ASSERT_EQ(8, ExpandRawText(text, three, 2, false));
   EXPECT_EQ("\\xE2\\x82", std::string(text, 8));
+  char afterA[4] = {'A', '\xC3', '\xA9', '\xAC'};
+  ASSERT_EQ(5, ExpandRawText(text, afterA, 2, false));
+  EXPECT_EQ("A\\xC3", std::string(text, 5));
+  char afterB[4] = {'B', '\xE2', '\x82', '\xAC'};
+  ASSERT_EQ(9, ExpandRawText(text, afterB, 3, false));
+  EXPECT_EQ("B\\xE2\\x82", std::string(text, 9));
   struct Back {
     std::string text;
     std::string bytes;  // without the terminating NUL
