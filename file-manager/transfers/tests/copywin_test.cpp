@@ -472,6 +472,8 @@ TEST_F(CopyWinTest, AMoveOntoATakenNameAsksAndSkipKeepsBoth) {
 TEST_F(CopyWinTest, AMoveOfThreeShowsItsTotalAndCancelEndsIt) {
   for (const char* name : {"first", "second", "third"})
     testsupport::writeFile(from + "/" + name, name);
+  // 524799 bytes in all: 512 K whole, 513 of 1023 bytes, 511 of 1025.
+  testsupport::writeFile(from + "/third", std::string(524788, '3'));
   testsupport::writeFile(to + "/first", "taken");
   Start("Copy", to,
         Refs(B_SIMPLE_DATA, {from + "/first", from + "/second", from + "/third"}, "Move"));
@@ -481,6 +483,8 @@ TEST_F(CopyWinTest, AMoveOfThreeShowsItsTotalAndCancelEndsIt) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->Lock());
   EXPECT_STREQ(window->totalBar->Text(), "Moving 3 files or directories");
+  EXPECT_EQ(window->totalBar->MaxValue(), 524799);
+  EXPECT_STREQ(window->totalBar->TrailingText(), "512 K");
   EXPECT_EQ(window->Frame().Width(), 330) << "Pause and Stop in view";
   EXPECT_EQ(window->Frame().Height(), 96) << "the total bar stays for several entries";
   window->Unlock();
@@ -661,6 +665,12 @@ TEST_F(CopyWinFtpTest, TheOverwritePromptOfADownloadNamesTheServerFileInItsFolde
   }
   EXPECT_EQ(lines[0], "Overwrite: " + to + "/dl/sub/x");
   EXPECT_EQ(lines[1], "With file: /dl/sub/x");
+  CopyWin* window = dynamic_cast<CopyWin*>(test_kit::FindWindow("Download"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->Frame().Width(), 300) << "no Pause and Stop on the window's own thread";
+  EXPECT_EQ(window->Frame().Height(), 64) << "a download shows no total bar";
+  window->Unlock();
   prompt->PostMessage(OW_SKIP);
   WaitForOperations();
   EXPECT_EQ(Read(to + "/dl/sub/x"), "old");

@@ -414,6 +414,23 @@ TEST_F(CopyTest, CopiesOntoThemselvesOrBelowThemselvesAreRefused) {
 
 // Every answer of the prompt, the "All" ones remembered, Older by the
 // modification times (newer, older, equal), Cancel ending the operation.
+// A message other than the six answers, a code either side of them,
+// leaves the prompt waiting without an answer.
+TEST_F(CopyTest, OnlyTheSixAnswersEndThePrompt) {
+  MakePrompt();
+  prompt->DoDisplay();
+  for (uint32 what : {(uint32)OW_OVERWRITE - 1, (uint32)OW_CANCEL + 1}) {
+    prompt->PostMessage(what);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_TRUE(prompt->IsShown()) << what;
+    EXPECT_EQ(prompt->answer.load(), 0) << what;
+  }
+  prompt->PostMessage(OW_SKIP);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_FALSE(prompt->IsShown());
+  EXPECT_EQ(prompt->answer.load(), (int32)OW_SKIP);
+}
+
 TEST_F(CopyTest, ThePromptsAnswersDecideEachExistingFile) {
   struct Case {
     const char* name;
