@@ -350,6 +350,12 @@ TEST_F(VertexTools, ConnectedVerticesAreTheNeighboursAndFacesAreTakenOnce) {
   std::sort(neighbours.begin(), neighbours.end());
   EXPECT_EQ(neighbours, (std::vector<int>{1, 2, 4}));
   EXPECT_EQ(edit3d.action, actionVertexSelect);
+  // vertex 7 ends the edges it shares
+  select(obj, selKindVertex, {7});
+  selectConnected3dVertexCallback();
+  neighbours = selectedIndexes();
+  std::sort(neighbours.begin(), neighbours.end());
+  EXPECT_EQ(neighbours, (std::vector<int>{3, 5, 6}));
   select(obj, selKindVertex, {0, 1});
   selectFaces3dVertexCallback();
   std::vector<int> faces = selectedFaces();
@@ -432,7 +438,10 @@ TEST_F(VertexPopups, TheVertexPopupSwitchesToolsAndGreysScalingForOneVertex) {
   choose(popup, 7);
   EXPECT_EQ(edit3d.action, actionVertexGrab);
   EXPECT_FLOAT_EQ(edit3d.grabRadius, 10);
-  EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: grab radius=10"});
+  edit3d.grabRadius = 0.5f;  // any radius above 0 is kept
+  choose(popup, 7);
+  EXPECT_FLOAT_EQ(edit3d.grabRadius, 0.5f);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"vertex: grab radius=10", "vertex: grab radius=0.5"}));
   // two vertices: scaling pushes its step and starts from their centre
   select(obj, selKindVertex, {0, 1});
   send(grEvButton2Down, 50, 50);
