@@ -218,8 +218,34 @@ TEST_F(ParamsTest, TheToolAndTheSelectionChooseThePanelsInOrder) {
       addElem(&edit3d.selection, entry);
     }
   };
+  auto bones = [&](int n, int joint) {
+    editObj3dDef *b = box("arm");
+    b->bones = newBone3d(&b->mesh);
+    b->bones->joint = joint;
+    edit3d.animObj = b;
+    edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = selKindBone;
+    for (int i = 0; i < n; i++) {
+      selected3dDef *entry = newSelected3d(b);
+      entry->bone = b->bones;
+      addElem(&edit3d.selection, entry);
+    }
+  };
   const std::vector<std::string> objectTail = {"Material", "3de File"};
   const StackCase cases[] = {
+      {"one bone of a rotation joint with the bone tool",
+       actionBoneSelect,
+       [&] { bones(1, JOINT_ROTATION); },
+       {"Bone", "Skeleton", "Bone", "Rot. Joint"}},
+      {"one bone of a translation joint",
+       actionBoneSelect,
+       [&] { bones(1, JOINT_TRANSLATION); },
+       {"Bone", "Skeleton", "Bone", "Trans. Joint"}},
+      {"two bones: the skeleton alone after the tool's panel",
+       actionBoneSelect,
+       [&] { bones(2, JOINT_ROTATION); },
+       {"Bone", "Skeleton"}},
+      {"no bone", actionBoneSelect, [&] { bones(0, JOINT_ROTATION); }, {"Bone", "Skeleton"}},
       {"two objects with the move tool",
        actionObjMove,
        [&] {
