@@ -214,6 +214,7 @@ TEST_F(TextEdit, IndentTheLinesOfTheSelection) {
       /* Blanks inside a line and the lines after the selection stay; at
          most n blanks go. */
       {"aa\n   b  b\n  cc", {0, 1, 1, 1}, -2, "aa\n b  b\n  cc"},
+      {"aa\n   b  b\n  cc", {0, 1, 4, 1}, -2, "aa\n b  b\n  cc"}, /* blanks after a letter in the range stay */
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.result);
