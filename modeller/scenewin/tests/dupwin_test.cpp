@@ -188,6 +188,11 @@ TEST_F(DuplicateLayout, MoreThanTheCapOfCopiesMakesNoneAndHugeCountsEndAtOnce) {
   vector3d from = {0, 0, 0}, to = {1, 0, 0};
   EXPECT_EQ(modelerWinDup(sources, DUP_LAYOUT_LINE, &from, &to, 60000, 0, 0, &count, 0, copyPoint, movePoint), nullptr);
   EXPECT_EQ(count, 60000);
+  // and on 50,000 they make the cap's 100,000 copies
+  listDef *copies = modelerWinDup(sources, DUP_LAYOUT_LINE, &from, &to, 50000, 0, 0, &count, 0, copyPoint, movePoint);
+  EXPECT_EQ(count, 50000);
+  EXPECT_EQ(nbElem(copies), DUP_MAX_POSITIONS);
+  freeListAndElems(&copies, simpleFree);
   freeList(&sources);
 }
 
