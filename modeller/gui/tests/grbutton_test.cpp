@@ -2,6 +2,7 @@
    the port in memory; the drawing is read from the port's log. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,19 @@ TEST_F(Widgets, ButtonCallsBackOnlyWhenReleasedInside) {
   event(grEvButtonDown, 50, 20);
   EXPECT_EQ(event(grEvButtonUp, 119, 39), 0); /* the callback's result */
   EXPECT_EQ(calls, 1);
-  /* The border is outside. */
-  event(grEvButtonDown, 50, 20);
-  event(grEvButtonUp, 120, 39);
-  EXPECT_EQ(calls, 1);
+  /* The border is outside, on every side. */
+  struct Release {
+    int x, y;
+    bool inside;
+  } releases[] = {{120, 39, false}, {20, 20, false}, {21, 20, true}, {50, 10, false},
+                  {50, 11, true},   {50, 40, false}, {50, 39, true}};
+  for (auto r : releases) {
+    calls = 0;
+    event(grEvButtonDown, 50, 20);
+    event(grEvButtonUp, r.x, r.y);
+    EXPECT_EQ(calls, r.inside ? 1 : 0) << r.x << ", " << r.y;
+  }
+  calls = 1;
   /* A release with no press does nothing; with no callback a release
      inside answers 1. */
   EXPECT_EQ(event(grEvButtonUp, 50, 20), 1);
@@ -287,6 +297,44 @@ TEST_F(Widgets, DrawingInsideHoldersIsClippedToEachOfThem) {
   EXPECT_EQ(logged("pclip"), (std::vector<std::string>{"pclip 2: 5 6 105 86", "pclip 2: 0 0 200 150",
                                                        "pclip 2: 0 0 0 0", "pclip 2: 0 0 0 0"}));
   EXPECT_EQ(fakeLog.back(), "pclip 2: 0 0 0 0");
+}
+
+/* Each kind turns its holder's clipping off again after drawing, and
+   draws in its own window whichever was drawn in last. */
+TEST_F(Widgets, StaticWidgetsDrawInTheirWindowAndLeaveNoClipping) {
+  grUserDef holder = makeWidget<grUserDef>(grUser, &window, 0, 0, 200, 150);
+  rasterDef icon = {2, 2, NULL};
+  promptDef p = makeWidget<promptDef>(grPrompt, &window, 10, 20, 0, 0);
+  p.text = "x";
+  groupDef g = makeWidget<groupDef>(grGroup, &window, 10, 30, 100, 50);
+  g.title = "G";
+  imageDef im = makeWidget<imageDef>(grImage, &window, 30, 40, 2, 2);
+  im.raster = &icon;
+  graphicDef gr = makeWidget<graphicDef>(grGraphic, &window, 10, 20, 40, 30);
+  gr.shape = grShapeRectangle;
+  struct Kind {
+    const char *name;
+    grObjDef *widget;
+    void (*draw)(grObjDef *);
+  } kinds[] = {
+      {"prompt", &p, promptRedraw}, {"group", &g, groupDraw}, {"image", &im, imageDraw}, {"graphic", &gr, graphicDraw}};
+  open();
+  grWindowDef other{};
+  addWindow(&other, 4, 4, "other", 100, 100);
+  for (auto k : kinds) {
+    k.widget->parent = &holder;
+    setDrawWindow(other.id);
+    fakeLog.clear();
+    k.draw(k.widget);
+    auto clips = logged("pclip");
+    long off = std::count(clips.begin(), clips.end(), "pclip 2: 0 0 0 0");
+    EXPECT_EQ(off * 2, (long)clips.size()) << k.name;
+    EXPECT_EQ(logged("pclip 3").size() + logged("line 3").size() + logged("rect 3").size(), 0u) << k.name;
+  }
+  /* No raster: nothing drawn. */
+  fakeLog.clear();
+  grPutRaster(NULL, 1, 1);
+  EXPECT_TRUE(fakeLog.empty());
 }
 
 TEST_F(Widgets, AWidgetWithoutAnOwnerDrawsNothing) {
