@@ -50,10 +50,10 @@ TEST_F(TextEdit, SetContentStartsAfresh) {
   open("0\n1\n2\n3\n4");
   key(grKeyDown);
   shiftKey(grKeyDown);
-  key('x');
+  ed->modified = 1;
   ed->topRow = 2;
   fakeLog.clear();
-  textEditSetContent(ed, "ab\ncd");
+  textEditSetContent(ed, "ab\ncd\n2\n3\n4\n5");
   EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
   EXPECT_EQ(ed->topRow, 0);
   EXPECT_EQ(sel(), (std::vector<int>{-1}));
@@ -160,10 +160,10 @@ TEST_F(TextEdit, ReplaceGrowsInPlaceWhileTheRoomLasts) {
   textEditReplace(ed, textEditFind(ed, "abc", 2), "abcd", 1);
   EXPECT_EQ(ed->textSize, 2049);
   EXPECT_EQ(text(), std::string(1020, 'x') + "abcd");
-  textEditSetContent(ed, (std::string(1030, 'x') + "abc").c_str());
+  textEditSetContent(ed, (std::string(1022, 'x') + "abc").c_str());
   textEditReplace(ed, textEditFind(ed, "abc", 2), "", 1);
   EXPECT_EQ(ed->textSize, 2049);
-  EXPECT_EQ(text(), std::string(1030, 'x'));
+  EXPECT_EQ(text(), std::string(1022, 'x'));
 }
 
 TEST_F(TextEdit, GotoPutsTheRowSecondInTheView) {
