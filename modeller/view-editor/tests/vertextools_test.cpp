@@ -152,20 +152,25 @@ TEST_F(VertexTools, MoveAndGrabDragsCarryTheirVerticesByTheirWeights) {
   initObj3d(grid);
   editObj3dDef *obj = addObject(grid, "Grid");
   edit3d.grabRadius = 20;
+  // a plane picked for the plane-bound tools binds neither of these
+  edit3d.pickedPlaneNormal.local = {1, 0, 0};
   const struct {
     int tool;
+    std::vector<int> selected;
+    int x;                      // the grabbed vertex's pixel column, on row 200
     std::vector<float> shares;  // of the displacement, per vertex 0..8
-  } cases[] = {{actionVertexMove, {1, 0, 0, 0, 1, 0, 0, 0, 0}},
+  } cases[] = {{actionVertexMove, {4, 0}, 200, {1, 0, 0, 0, 1, 0, 0, 0, 0}},
                // 1 - d^2 / R^2: half the radius 0.75, at the radius nothing
-               {actionVertexGrab, {1, 0.75f, 0, 0.75f, 0.5f, 0, 0, 0, 0}}};
+               {actionVertexGrab, {4, 0}, 200, {1, 0.75f, 0, 0.75f, 0.5f, 0, 0, 0, 0}},
+               {actionVertexGrab, {1}, 210, {0.75f, 1, 0.75f, 0.5f, 0.75f, 0.5f, 0, 0, 0}}};
   for (const auto &c : cases) {
     MeshSnapshot before = snapshotOf(&obj->mesh);
-    select(obj, selKindVertex, {4, 0});
+    select(obj, selKindVertex, c.selected);
     setAction(c.tool, selKindVertex);
-    // vertex 0 is at pixel (200, 200); move it by (8, 4)
-    press(200, 200);
-    dragTo(208, 196);
-    release(208, 196);
+    // vertex 0 is at pixel (200, 200), vertex 1 at (210, 200); move by (8, 4)
+    press(c.x, 200);
+    dragTo(c.x + 8, 196);
+    release(c.x + 8, 196);
     for (int v = 0; v < 9; v++) {
       float x = before.points[v][0], y = before.points[v][1];
       EXPECT_VEC(at(obj, v), x + 8 * c.shares[v], y + 4 * c.shares[v], 0) << c.tool << " vertex " << v;
@@ -439,9 +444,19 @@ TEST_F(VertexPopups, TheVertexPopupSwitchesToolsAndGreysScalingForOneVertex) {
   EXPECT_EQ(edit3d.action, actionVertexGrab);
   EXPECT_FLOAT_EQ(edit3d.grabRadius, 10);
   edit3d.grabRadius = 0.5f;  // any radius above 0 is kept
+  calls().clear();
   choose(popup, 7);
+  EXPECT_EQ(calls(), std::vector<std::string>{"changeAction"});
   EXPECT_FLOAT_EQ(edit3d.grabRadius, 0.5f);
   EXPECT_EQ(logLines(), (std::vector<std::string>{"vertex: grab radius=10", "vertex: grab radius=0.5"}));
+  // one vertex: scaling, reached otherwise than through its greyed item,
+  // falls back on selecting
+  edit3d.action = actionVertexMove;
+  calls().clear();
+  choose(popup, 10);
+  EXPECT_EQ(edit3d.action, actionVertexSelect);
+  EXPECT_EQ(calls(), std::vector<std::string>{"changeAction"});
+  EXPECT_TRUE(undoLabels().empty());
   // two vertices: scaling pushes its step and starts from their centre
   select(obj, selKindVertex, {0, 1});
   send(grEvButton2Down, 50, 50);
