@@ -230,6 +230,14 @@ TEST_F(CurveEdit, DraggedPointsStayInTheRangeAndKeepTheirLocks) {
   EXPECT_EQ(calls, before);
   drag(192, 50, 190, 60);
   EXPECT_EQ(points()[1], (Pt{9, 4}));
+  // At zoom 8 the pick distance, 3 / 8, is exact: 3 pixels away misses.
+  d->zoom = 8;
+  points({{-5, -5}, {0, 0}, {5, 5}});
+  drag(103, 100, 103, 92);
+  drag(100, 103, 103, 92);
+  EXPECT_EQ(points()[1], (Pt{0, 0}));
+  drag(102, 100, 102, 92);
+  EXPECT_EQ(points()[1], (Pt{0.25f, 1}));
 }
 
 TEST_F(CurveEdit, SecondaryPressesRemoveMiddlePointsAndAddOnTheNearestSegment) {
