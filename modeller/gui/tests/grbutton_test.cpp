@@ -231,6 +231,29 @@ TEST_F(Widgets, WrappedTextCountsTheLinesItDraws) {
     }
     freeGraphobj();
   }
+
+  /* A line fills while its width so far is within the widget's: at 49
+     pixels the eighth character still starts on the first line; below
+     one character of room each character takes a line. */
+  struct Narrow {
+    int width;
+    const char *text;
+    std::vector<std::string> lines;
+  } narrow[] = {
+      {49, "abcdefghijkl", {"abcdefgh", "ijkl"}}, {48, "abcdefghijkl", {"abcdefg", "hijkl"}}, {-1, "ab", {"a", "b"}}};
+  open();
+  for (auto &c : narrow) {
+    textDef t = makeWidget<textDef>(grText, &window, 10, 20, c.width, 0);
+    t.text = c.text;
+    fakeLog.clear();
+    textDraw(&t);
+    std::vector<std::string> drawn = logged("string");
+    drawn.resize(c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); i++)
+      EXPECT_EQ(drawn[i],
+                "string " + std::to_string(id) + ": 10 " + std::to_string(20 + 17 * (i + 1)) + " " + c.lines[i])
+          << c.width;
+  }
 }
 
 TEST_F(Widgets, GroupTitleSitsOnTheTopEdge) {
