@@ -284,6 +284,15 @@ TEST_F(Widgets, ImagesDrawTheirRasterAndCallBackOnPress) {
   EXPECT_EQ(fakeImageCount(), 0);
   EXPECT_EQ(event(grEvButtonDown, 50, 60), 7);
   EXPECT_EQ(calls, 1);
+
+  /* The callback may draw: the image's window is selected for it. */
+  grWindowDef other{};
+  addWindow(&other, 4, 4, "other", 100, 100);
+  setDrawWindow(other.id);
+  im.callback = [](grObjDef *) { return putRectangle(1, 1, 2, 2), 1; };
+  fakeLog.clear();
+  event(grEvButtonDown, 50, 60);
+  EXPECT_TRUE(wasLogged("rect 2: 1 1 2 2"));
 }
 
 TEST_F(Widgets, GraphicsFillTheirRectangle) {
