@@ -149,6 +149,8 @@ TEST(StringFullEditor, AStoreKeepsWhetherTheBytesEndedInANul) {
       {'TEXT', "abc", "xabc"},
       {'TEXT', std::string("abc\0", 4), std::string("xabc\0", 5)},
       {'TEXT', "", "x"},
+      {'TEXT', std::string(1, '\0'), std::string("x\0", 2)},
+      {'TEXT', "ab\x01", "xab\x01"},
       {'CSTR', "abc", std::string("xabc\0", 5)},
       {'MIMS', "abc", std::string("xabc\0", 5)},
   };
