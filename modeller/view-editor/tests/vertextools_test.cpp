@@ -151,19 +151,22 @@ TEST_F(VertexTools, MoveAndGrabDragsCarryTheirVerticesByTheirWeights) {
   for (int v = 0; v < grid->nbPoints; v++) vectorScale(&grid->points[v].local, 10);
   initObj3d(grid);
   editObj3dDef *obj = addObject(grid, "Grid");
-  edit3d.grabRadius = 20;
   // a plane picked for the plane-bound tools binds neither of these
   edit3d.pickedPlaneNormal.local = {1, 0, 0};
   const struct {
     int tool;
+    float radius;
     std::vector<int> selected;
     int x;                      // the grabbed vertex's pixel column, on row 200
     std::vector<float> shares;  // of the displacement, per vertex 0..8
-  } cases[] = {{actionVertexMove, {4, 0}, 200, {1, 0, 0, 0, 1, 0, 0, 0, 0}},
+  } cases[] = {{actionVertexMove, 20, {4, 0}, 200, {1, 0, 0, 0, 1, 0, 0, 0, 0}},
                // 1 - d^2 / R^2: half the radius 0.75, at the radius nothing
-               {actionVertexGrab, {4, 0}, 200, {1, 0.75f, 0, 0.75f, 0.5f, 0, 0, 0, 0}},
-               {actionVertexGrab, {1}, 210, {0.75f, 1, 0.75f, 0.5f, 0.75f, 0.5f, 0, 0, 0}}};
+               {actionVertexGrab, 20, {4, 0}, 200, {1, 0.75f, 0, 0.75f, 0.5f, 0, 0, 0, 0}},
+               {actionVertexGrab, 20, {1}, 210, {0.75f, 1, 0.75f, 0.5f, 0.75f, 0.5f, 0, 0, 0}},
+               // a radius below the grid's side: the grabbed vertex alone
+               {actionVertexGrab, 0.5f, {4, 0}, 200, {1, 0, 0, 0, 0, 0, 0, 0, 0}}};
   for (const auto &c : cases) {
+    edit3d.grabRadius = c.radius;
     MeshSnapshot before = snapshotOf(&obj->mesh);
     select(obj, selKindVertex, c.selected);
     setAction(c.tool, selKindVertex);
@@ -180,6 +183,14 @@ TEST_F(VertexTools, MoveAndGrabDragsCarryTheirVerticesByTheirWeights) {
     obj = sceneObjects()[0];
     EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
   }
+  // a radius of 0 makes a grab press do nothing
+  edit3d.grabRadius = 0;
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  setAction(actionVertexGrab, selKindVertex);
+  press(200, 200);
+  dragTo(208, 196);
+  release(208, 196);
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
 }
 
 TEST_F(VertexTools, APlaneThroughThreeVerticesBindsTheParallelAndNormalMoves) {
@@ -249,6 +260,15 @@ TEST_F(VertexTools, ScalingPushesFromTheStartPositionsAndNeverJumpsThroughTheCen
   EXPECT_NEAR(ed3ddrawVertexScaleGetFactor(), -27, 1e-4);
   EXPECT_EQ(edit3d.undoCount, steps);
   EXPECT_EQ(steps, 4);
+  // vertices half a unit from the centre move by the distance; the one on
+  // the centre has no direction and stays
+  editObj3dDef *three = addObject(meshOf({{-0.5f, 0, 0}, {0.5f, 0, 0}, {0, 0, 0}}, {}), "Three");
+  select(three, selKindVertex, {0, 1, 2});
+  ed3ddrawVertexScaleInit();
+  ed3ddrawVertexScaleProceed(1);
+  EXPECT_VEC(at(three, 0), -1.5f, 0, 0);
+  EXPECT_VEC(at(three, 1), 1.5f, 0, 0);
+  EXPECT_VEC(at(three, 2), 0, 0, 0);
 }
 
 TEST_F(VertexTools, ARotationDragTurnsAboutTheCentreInTheScreenPlane) {
@@ -308,6 +328,12 @@ TEST_F(VertexTools, ABevelledCornerStaysClosedAndItsDragFollowsThePointer) {
   edit3dUndo(1);
   EXPECT_EQ(ed3dVtxDrag.nbBevels, 0) << "the undo ran the bevel's clean-up";
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+  // the percentage is held in 0..100
+  const struct { float given, kept; } bounds[] = {{-1, 0}, {0.5f, 0.5f}, {99.5f, 99.5f}, {100.5f, 100}};
+  for (const auto &b : bounds) {
+    ed3ddrawVertexBevelProceed(b.given);
+    EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), b.kept) << b.given;
+  }
 }
 
 TEST_F(VertexTools, APressOnAnEdgeInsertsAVertexThereWithOneUndoStep) {
