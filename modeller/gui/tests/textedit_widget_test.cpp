@@ -605,6 +605,7 @@ TEST_F(TextEdit, DragsEitherSideOfTheAnchorAndAtTheAreasEdges) {
   EXPECT_EQ(sel(), (std::vector<int>{3, 1, 1, 2}));
   fakeLog.clear();
   event(grEvDrag, cellX(1), cellY(1)); /* row 2 leaves the selection */
+  EXPECT_EQ(sel(), (std::vector<int>{1, 1, 3, 1}));
   EXPECT_EQ(colorBefore(at("rect", id, {13, 48, 90, 64})), "215");
   struct Case {
     int y, topRow;
