@@ -467,6 +467,8 @@ TEST_F(TextEdit, PastesAreSelectedToTheirEnd) {
   shiftKey(grKeyRight);
   textEditAdd(ed, "xy", 0);
   EXPECT_EQ(text(), "abxyc");
+  textEditAdd(ed, nullptr, 1); /* no text: nothing */
+  EXPECT_EQ(text(), "abxyc");
   EXPECT_EQ(sel(), (std::vector<int>{-1}));
   EXPECT_EQ(caret(), (std::vector<int>{2, 0}));
 }
