@@ -19,6 +19,15 @@ std::string minuteHand(int minute) {
   return line;
 }
 
+/* The hour hand of the same clock, for the hour and minute given. */
+std::string hourHand(int hour, int minute) {
+  int a = 90 - minute / 2 - (hour % 12) * 30;
+  while (a < 0) a += 360;
+  char line[64];
+  snprintf(line, sizeof line, "line 2: 61 61 %d %d", 61 + ((fixedCos(a) * 30) >> 12), 61 - ((fixedSin(a) * 30) >> 12));
+  return line;
+}
+
 class AltObj : public ::testing::Test {
  protected:
   ScopedKinds kinds;
@@ -71,6 +80,44 @@ TEST_F(AltObj, SlideShowsThePerMilleAsABarAndAPercentage) {
   }
   freeSlide(s);
   freeSlide(nullptr);
+
+  /* 1000 inner pixels: the clamp at 0 and at 1000 shows to the pixel. */
+  grObjDef wide = at(0, 10, 1002, 20);
+  s = makeSlide(&wide, 0, 215, 180);
+  const struct {
+    int value;
+    const char *done;
+  } clamps[] = {{1000, "rect 2: 1 11 1000 28"}, {1500, "rect 2: 1 11 1000 28"}, {-5, "rect 2: 1 11 0 28"}};
+  for (auto c : clamps) {
+    ((slideDef *)s->data)->value = c.value;
+    fakeLog.clear();
+    objDraw(s);
+    EXPECT_EQ(lastColorOf(c.done), "180") << c.value;
+  }
+  freeSlide(s);
+}
+
+/* Drawn inside a holder, each turns the holder's clipping off again. */
+TEST_F(AltObj, DrawingInsideAHolderLeavesNoClipping) {
+  grObjDef holder = at(0, 0, 300, 200);
+  grObjDef t = at(10, 10, 102, 102);
+  t.parent = &holder;
+  short values[2] = {0, 1};
+  plotDef p = {1, 3, 10, -10, 5, -5, 2, 5, values};
+  grUserDef *objects[] = {makeSlide(&t, 500, 215, 180), makeDitherRgb(&t, 0x0000FF, 0, 2), makePlotObj(&t, &p),
+                          makeClock(&t)};
+  for (grUserDef *o : objects) {
+    o->parent = &holder;
+    fakeLog.clear();
+    objDraw(o);
+    auto clips = logged("pclip");
+    EXPECT_FALSE(clips.empty());
+    EXPECT_EQ(clips.back(), "pclip 2: 0 0 0 0");
+  }
+  freeSlide(objects[0]);
+  freeDitherRgb(objects[1]);
+  freePlotObj(objects[2]);
+  freeClock(objects[3]);
 }
 
 TEST_F(AltObj, SwatchDrawsOneImageOfItsSizeAndNothingWithoutArea) {
@@ -79,6 +126,15 @@ TEST_F(AltObj, SwatchDrawsOneImageOfItsSizeAndNothingWithoutArea) {
   objDraw(s);
   EXPECT_EQ(fakeLog, (std::vector<std::string>{"image 2: 10 10 70 20"}));
   EXPECT_EQ(fakeImageCount(), 0);
+  /* One pixel of either side is enough. */
+  for (int side : {0, 1}) {
+    s->width = side ? 70 : 1;
+    s->height = side ? 1 : 20;
+    fakeLog.clear();
+    objDraw(s);
+    EXPECT_EQ(logged("image").size(), 1u) << side;
+  }
+  s->width = 70;
   s->height = 0;
   fakeLog.clear();
   objDraw(s);
@@ -105,16 +161,32 @@ TEST_F(AltObj, PlotDrawsTheChosenAxesAndJoinsTheSamples) {
     EXPECT_EQ(wasLogged(horizontal), a.h);
   }
   EXPECT_EQ(lastColorOf(vertical), "180");
+  EXPECT_EQ(lastColorOf("rect 2: 10 10 110 60"), "0");
   EXPECT_EQ(lastColorOf("line 2: 60 35 85 10"), "5");
   EXPECT_EQ(lastColorOf("line 2: 85 10 110 60"), "5");
   EXPECT_EQ(fakeLog.front(), "clip 2: 10 10 110 60");
   EXPECT_EQ(fakeLog.back(), "clip 2: 0 0 0 0");
 
-  /* One sample: no curve. Equal bounds or another kind: the background. */
+  /* One sample: no curve; two: one line. Equal bounds or another kind:
+     the background; a range of 1 is a range. */
   p.count = 1;
   fakeLog.clear();
   objDraw(o);
   EXPECT_EQ(logged("line").size(), 2u);
+  p.count = 2;
+  fakeLog.clear();
+  objDraw(o);
+  EXPECT_EQ(logged("line").size(), 3u);
+  p.xMin = 0;
+  p.xMax = 1;
+  fakeLog.clear();
+  objDraw(o);
+  EXPECT_FALSE(logged("line").empty());
+  p.xMin = p.xMax = 10; /* no x range */
+  fakeLog.clear();
+  objDraw(o);
+  EXPECT_TRUE(logged("line").empty());
+  p.xMin = -10;
   for (int k = 0; k < 2; k++) {
     p.count = 3;
     p.kind = (unsigned char)(k ? 2 : 1);
@@ -164,13 +236,42 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
     EXPECT_TRUE(fakeLog.empty());
   }
 
-  /* Another minute: the old hands are erased in the background colour
-     first. */
-  int old = (k->minute + 30) % 60;
-  k->minute = old;
+  /* Drawn by its window within the same minute: the whole face again. */
   fakeLog.clear();
-  clockUpdate(c);
-  EXPECT_EQ(lastColorOf(minuteHand(old)), "172");
+  clockDraw(c);
+  EXPECT_TRUE(wasLogged("line 2: 110 10 11 10")) << "the raised frame";
+  EXPECT_TRUE(wasLogged("ellipse 2: 61 61 50 50"));
+  int c30 = fixedCos(30), s30 = fixedSin(30);
+  char hourTick[64];
+  snprintf(hourTick, sizeof hourTick, "line 2: %d %d %d %d", 61 + ((c30 * 50) >> 12), 61 + ((s30 * 50) >> 12),
+           61 + ((c30 * 42) >> 12), 61 + ((s30 * 42) >> 12));
+  EXPECT_EQ(lastColorOf(hourTick), "5");
+
+  /* Another minute: the old hands are erased in the background colour
+     first, the hour hand turning half a degree a minute from noon. */
+  int old = (k->minute + 30) % 60;
+  for (int hour : {0, 3, 11, 13, 23}) {
+    k->hour = hour;
+    k->minute = old;
+    fakeLog.clear();
+    clockUpdate(c);
+    EXPECT_EQ(lastColorOf(minuteHand(old)), "172");
+    EXPECT_EQ(lastColorOf(hourHand(hour, old)), "172") << hour;
+  }
+
+  /* Without numbers the face has no text. */
+  k->numbers = 0;
+  fakeLog.clear();
+  clockDraw(c);
+  EXPECT_TRUE(logged("string").empty());
+  k->numbers = 1;
+
+  /* An odd size: centre and radii from the size less the frame, halved. */
+  c->width = c->height = 103;
+  fakeLog.clear();
+  clockDraw(c);
+  EXPECT_TRUE(wasLogged("ellipse 2: 61 61 50 50"));
+  c->width = c->height = 102;
 
   /* A closed window is not drawn into. */
   window.isOpen = 0;
