@@ -136,7 +136,7 @@ static int readGlyph(const unsigned char *g, size_t span, ttfGlyphDef *glyph) {
   at += 2 * (size_t)nbContours;
   at += 2 + u16(g + at); /* the instructions are skipped */
   int nbPoints = last + 1;
-  if (!within(span, at, (uint64_t)nbPoints)) return 0; /* at least one flag byte per point */
+  /* No bound on the flags here: a repeated flag covers many points with two bytes. */
   unsigned char *flags = (unsigned char *)gMalloc(nbPoints);
   int *xs = (int *)gMalloc((int)sizeof(int) * 2 * nbPoints), *ys = xs + nbPoints;
   int ok = 1;
@@ -333,7 +333,7 @@ static ttfFontDef *parseFont(const unsigned char *data, size_t size) {
   if (!findTables(data, size, t)) return NULL;
   for (int i = 0; i < KERN; i++)
     if (!t[i].data) return NULL;
-  if (t[HEAD].length < 54 || u32(t[HEAD].data + 12) != 0x5F0F3CF5) return NULL;
+  if (t[HEAD].length < 52 || u32(t[HEAD].data + 12) != 0x5F0F3CF5) return NULL; /* read up to indexToLocFormat */
   int longOffsets = s16(t[HEAD].data + 50) != 0;
   if (t[MAXP].length < 6 || t[NAME].length < 6) return NULL;
   if (!within(t[NAME].length, 6, 12 * (uint64_t)u16(t[NAME].data + 2))) return NULL;

@@ -24,14 +24,20 @@ struct TestGlyph {
   std::vector<TestContour> contours;
   bool composite = false;  // a composite of glyph 1
   int bearingOffset = 0;   // the left side bearing is xMin plus this
+  std::string raw{};       // when not empty, the glyph's bytes as they stand
 };
 
 struct TestFont {
   std::vector<TestGlyph> glyphs;
   std::map<int, int> charMap;  // byte code -> glyph
   std::vector<std::tuple<int, int, int>> kerning;
+  // The coverage of each kerning subtable, in order; subtable k holds the
+  // pairs with their values plus 1000 k.
+  std::vector<unsigned> kernCoverages = {0x0001};
   int cmapFormat = 0;  // 0 or 6 as the (1,0) map, 4 as the (3,1) map
   bool longOffsets = false;
+  int hMetrics = 0;  // glyphs with an advance of their own (0: all); the others only a bearing
+  std::map<std::string, std::string> extraTables;  // further tables by tag, or in place of the built ones
 
   std::string build() const;
 };
@@ -63,6 +69,7 @@ inline std::vector<int> boxOf(const TestGlyph &g) {
 }
 
 inline std::string glyphData(const TestGlyph &g) {
+  if (!g.raw.empty()) return g.raw;
   std::string s;
   if (g.contours.empty() && !g.composite) return s;
   u16(s, g.composite ? 0xFFFF : (unsigned)g.contours.size());
@@ -223,13 +230,14 @@ inline std::string TestFont::build() const {
   std::string hhea;
   u32(hhea, 0x00010000);
   for (int i = 0; i < 15; i++) u16(hhea, 0);
-  u16(hhea, (unsigned)glyphs.size());
+  size_t advances = hMetrics > 0 ? (size_t)hMetrics : glyphs.size();
+  u16(hhea, (unsigned)advances);
   tables["hhea"] = hhea;
 
   std::string hmtx;
-  for (auto &g : glyphs) {
-    u16(hmtx, (unsigned)g.advance);
-    u16(hmtx, unsigned(boxOf(g)[0] + g.bearingOffset) & 0xFFFF);
+  for (size_t i = 0; i < glyphs.size(); i++) {
+    if (i < advances) u16(hmtx, (unsigned)glyphs[i].advance);
+    u16(hmtx, unsigned(boxOf(glyphs[i])[0] + glyphs[i].bearingOffset) & 0xFFFF);
   }
   tables["hmtx"] = hmtx;
   tables["cmap"] = charMapTable(*this);
@@ -237,22 +245,25 @@ inline std::string TestFont::build() const {
   if (!kerning.empty()) {
     std::string kern;
     u16(kern, 0);
-    u16(kern, 1);
-    u16(kern, 0);
-    u16(kern, unsigned(14 + 6 * kerning.size()));
-    u16(kern, 0x0001);
-    u16(kern, (unsigned)kerning.size());
-    u16(kern, 0);
-    u16(kern, 0);
-    u16(kern, 0);
-    for (auto [l, r, v] : kerning) {
-      u16(kern, l);
-      u16(kern, r);
-      u16(kern, (unsigned)v & 0xFFFF);
+    u16(kern, (unsigned)kernCoverages.size());
+    for (size_t k = 0; k < kernCoverages.size(); k++) {
+      u16(kern, 0);
+      u16(kern, unsigned(14 + 6 * kerning.size()));
+      u16(kern, kernCoverages[k]);
+      u16(kern, (unsigned)kerning.size());
+      u16(kern, 0);
+      u16(kern, 0);
+      u16(kern, 0);
+      for (auto [l, r, v] : kerning) {
+        u16(kern, l);
+        u16(kern, r);
+        u16(kern, unsigned(v + 1000 * (int)k) & 0xFFFF);
+      }
     }
     tables["kern"] = kern;
   }
 
+  for (auto &[tag, data] : extraTables) tables[tag] = data;
   std::string font;
   u32(font, 0x00010000);
   u16(font, (unsigned)tables.size());

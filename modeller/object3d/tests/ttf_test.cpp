@@ -28,7 +28,7 @@ const char *kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Glyphs: 0 empty, 1 a square, 2 an arc (on, off, on), 3 a square ring
 // ("o"), 4 a composite of 1, 5 two contours with control points in a row,
 // 6 and 7 triangles kerned by -80 ("A" and "V"), 6 with a left side bearing
-// 7 units beyond its xMin.
+// 7 units beyond its xMin, 7 reaching below the baseline.
 TestFont testFont(int cmapFormat = 0, bool longOffsets = false) {
   TestFont f;
   f.cmapFormat = cmapFormat;
@@ -45,12 +45,12 @@ TestFont testFont(int cmapFormat = 0, bool longOffsets = false) {
                           {{-3, 0, false}, {0, 0, false}, {-20, 40, true}}};
   f.glyphs[6].contours = {{{0, 0, true}, {300, 700, true}, {600, 0, true}}};
   f.glyphs[6].bearingOffset = 7;
-  f.glyphs[7].contours = {{{0, 700, true}, {600, 700, true}, {300, 0, true}}};
+  f.glyphs[7].contours = {{{0, 700, true}, {600, 700, true}, {300, -10, true}}};
   std::map<int, int> codes = {{'A', 6}, {'V', 7}, {'o', 3}, {' ', 0}, {0xC1, 1},
                               {'s', 1}, {'c', 2}, {'m', 5}, {'k', 4}};
   for (auto [code, glyph] : codes)
     f.charMap[cmapFormat == 4 && code >= 128 ? ttfMacRomanUnicode[code - 128] : code] = glyph;
-  f.kerning = {{7, 6, 25}, {6, 7, -80}};
+  f.kerning = {{7, 6, 25}, {6, 7, -80}, {0, 7, 55}};  // no pair after glyph 0 applies
   return f;
 }
 
@@ -103,6 +103,8 @@ TEST_F(Ttf, ReadsOutlinesMetricsMapsAndKerning) {
                 (std::vector<std::tuple<int, int, int>>{{0, 0, 1}, {0, 700, 1}, {600, 700, 1}, {600, 0, 1}}));
       EXPECT_EQ(font->glyphs[1].xMax, 600);
       EXPECT_EQ(font->glyphs[1].yMax, 700);
+      const ttfGlyphDef &v = font->glyphs[7];
+      EXPECT_EQ((std::vector<int>{v.xMin, v.yMin, v.xMax, v.yMax}), (std::vector<int>{0, -10, 600, 700}));
       EXPECT_EQ(font->glyphs[4].nbContours, 0);  // composite: no outline of its own
       // The left side bearing places the outline: glyph 6 is drawn 7 units
       // right of its stored coordinates.
@@ -119,14 +121,49 @@ TEST_F(Ttf, ReadsOutlinesMetricsMapsAndKerning) {
         int code, glyph;
       } codes[] = {{'A', 6}, {'V', 7}, {0xC1, 1}, {0x1C1, 1}, {'z', 0}, {-1, 0}};
       for (auto &c : codes) EXPECT_EQ(ttfGetNumGlyph(font, c.code), c.glyph) << c.code;
+      int mapped = 0;  // the codes of a glyph other than 0: the eight of the font's map
+      for (int code = 0; code < 256; code++) mapped += ttfGetNumGlyph(font, code) != 0;
+      EXPECT_EQ(mapped, 8);
+      EXPECT_EQ((std::vector<int>{font->charMap->nbSegments, font->charMap->firstCode, font->charMap->lastCode}),
+                (std::vector<int>{1, 0, 255}));
       EXPECT_EQ(ttfGetKerning(font, 6, 7), -80);
       EXPECT_EQ(ttfGetKerning(font, 7, 6), 25);
       EXPECT_EQ(ttfGetKerning(font, 6, 6), 0);
+      EXPECT_EQ(ttfGetKerning(font, 0, 7), 0);
       freeTtfFont(font);
     }
   }
   EXPECT_EQ(ttfGetNumGlyph(nullptr, 'A'), 0);
+  EXPECT_EQ(ttfGetKerning(nullptr, 6, 7), 0);
   freeTtfFont(nullptr);
+}
+
+TEST_F(Ttf, GlyphsPastTheMetricsKeepTheLastAdvanceAndTheirOwnBearing) {
+  TestFont f = testFont();
+  f.hMetrics = 3;
+  f.glyphs[7].bearingOffset = 5;  // the table's last two bytes
+  f.glyphs[4].bearingOffset = 9;  // a composite: nothing to move
+  ttfFontDef *font = load(f.build());
+  ASSERT_NE(font, nullptr);
+  std::vector<float> advances;
+  for (int g = 0; g < 8; g++) advances.push_back(ttfGetGlyphAdvance(font, g));
+  EXPECT_EQ(advances, (std::vector<float>{500, 650, 300, 300, 300, 300, 300, 300}));
+  const ttfGlyphDef &a = font->glyphs[6], &v = font->glyphs[7], &k = font->glyphs[4];
+  EXPECT_EQ((std::vector<int>{a.lsb, a.xMin, a.contours[0].points[1].x}), (std::vector<int>{7, 7, 307}));
+  EXPECT_EQ((std::vector<int>{v.lsb, v.xMin, v.xMax, v.contours[0].points[1].x}), (std::vector<int>{5, 5, 605, 605}));
+  EXPECT_EQ((std::vector<int>{k.lsb, k.xMin, k.xMax}), (std::vector<int>{9, 0, 0}));
+  EXPECT_EQ(font->glyphs[3].lsb, 0);  // the first bearing after the pairs
+  freeTtfFont(font);
+
+  // A bearing cut in half by the table's end is not read: the outline stays
+  // where its coordinates put it.
+  std::string cut = f.build();
+  cut[cut.find("hmtx") + 15] -= 1;
+  font = load(cut);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ((std::vector<int>{font->glyphs[7].lsb, font->glyphs[7].xMin}), (std::vector<int>{0, 0}));
+  EXPECT_EQ(font->glyphs[6].lsb, 7);
+  freeTtfFont(font);
 }
 
 TEST_F(Ttf, PolygonsFlattenEachArcInTwoHalves) {
@@ -149,6 +186,14 @@ TEST_F(Ttf, PolygonsFlattenEachArcInTwoHalves) {
   }
   EXPECT_EQ(arc->polygons[0].points[8].x, 100.0f);
   freePolygon2dArray(arc);
+  // A contour that starts with a control point: the arc through it begins
+  // at the contour's last point. Each arc in one step per half.
+  polygon2dArrayDef *pairs = ttfGetGlyphPolygons(font, 5, 1);
+  ASSERT_EQ(pairs->polygons[0].nbPoints, 4);
+  std::vector<std::pair<float, float>> points;
+  for (int i = 0; i < 4; i++) points.push_back({pairs->polygons[0].points[i].x, pairs->polygons[0].points[i].y});
+  EXPECT_EQ(points, (std::vector<std::pair<float, float>>{{15.5f, 10}, {12, 0}, {18, 10}, {30, 40}}));
+  freePolygon2dArray(pairs);
   for (int glyph : {0, 4, 8, -3}) EXPECT_EQ(ttfGetGlyphPolygons(font, glyph, 4), nullptr) << glyph;
   EXPECT_EQ(ttfGetGlyphPolygons(nullptr, 1, 4), nullptr);
   freeTtfFont(font);
@@ -253,6 +298,13 @@ TEST_F(Ttf, ShapeSetsFollowThePen) {
     EXPECT_EQ(lefts, c.lefts) << c.text;
     freeShape2dSet(set);
   }
+  // The pen itself gives only the outlined characters, at their places.
+  ttfPenDef pen;
+  ttfPenStart(&pen, font, " A V");
+  std::vector<std::pair<int, float>> walked;
+  float x;
+  for (int glyph; (glyph = ttfPenNext(&pen, &x)) >= 0;) walked.push_back({glyph, x});
+  EXPECT_EQ(walked, (std::vector<std::pair<int, float>>{{6, 0}, {7, 1200}}));
   EXPECT_EQ(ttfGetGlyphShapeSet(font, "", 1), nullptr);
   EXPECT_EQ(ttfGetGlyphShapeSet(font, nullptr, 1), nullptr);
   EXPECT_EQ(ttfGetGlyphShapeSet(nullptr, "A", 1), nullptr);
@@ -277,6 +329,137 @@ void put16(std::string &s, size_t at, unsigned v) {
 
 }  // namespace
 
+TEST_F(Ttf, KerningComesFromTheFirstHorizontalFormat0Subtable) {
+  // Subtable k adds 1000 k to every pair; A and V are kerned by -80.
+  struct {
+    std::vector<unsigned> coverages;
+    int av;  // the kerning of A and V, 0 without kerning
+  } cases[] = {
+      {{0x0001}, -80},
+      {{0x0001, 0x0001}, -80},           // later subtables are not looked at
+      {{0x00FD}, -80},                   // the low byte's other bits do not matter
+      {{0x0000, 0x0001}, 920},           // vertical: skipped by its length
+      {{0x0003, 0x0001}, 920},           // minimum values
+      {{0x0201, 0x0101, 0x0001}, 1920},  // formats 2 and 1
+      {{0x0000, 0x0002}, 0},             // none usable: no kerning
+  };
+  for (auto &c : cases) {
+    TestFont f = testFont();
+    f.kernCoverages = c.coverages;
+    ttfFontDef *font = load(f.build());
+    ASSERT_NE(font, nullptr) << c.coverages.size();
+    EXPECT_EQ(ttfGetKerning(font, 6, 7), c.av) << c.coverages[0] << " of " << c.coverages.size();
+    EXPECT_EQ(font->kerning != nullptr, c.av != 0) << c.coverages[0] << " of " << c.coverages.size();
+    freeTtfFont(font);
+  }
+  TestFont plain = testFont();
+  plain.kerning.clear();  // no kerning table at all
+  ttfFontDef *font = load(plain.build());
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->kerning, nullptr);
+  EXPECT_EQ(ttfGetKerning(font, 6, 7), 0);
+  freeTtfFont(font);
+  // A table of another version (as the 32-bit version 1.0 of another
+  // layout begins) gives no kerning; one too short for its header, or a
+  // header alone, as for the subtables.
+  auto withKern = [](const std::string &kern) {
+    TestFont f = testFont();
+    f.kerning.clear();
+    f.extraTables["kern"] = kern;
+    return f.build();
+  };
+  std::string other = testFont().build();
+  put16(other, tablesOf(other)["kern"].first, 1);
+  // One subtable: its header (version, length, coverage), then for a
+  // horizontal one nPairs and three words of search data.
+  const std::string vertical("\0\0\0\1\0\0\0\6\0\0", 10), horizontal("\0\0\0\1\0\0\0\x0e\0\1", 10);
+  const std::string noPairs(8, '\0'),
+      onePair = std::string("\0\1", 2) + std::string(6, '\0') + std::string("\0\6\0\7\xff\xb0", 6);
+  struct {
+    const char *what;
+    std::string bytes;
+    bool read;
+    int pairs;  // -1: no kerning
+  } tables[] = {
+      {"version 1", other, true, -1},
+      {"a header alone", withKern(std::string(4, '\0')), true, -1},
+      {"a header cut short", withKern(std::string(3, '\0')), false, -1},
+      {"a subtable header", withKern(vertical), true, -1},
+      {"a subtable header cut short", withKern(vertical.substr(0, 9)), false, -1},
+      {"a subtable shorter than its header", withKern(vertical.substr(0, 7) + "\5" + vertical.substr(8)), false, -1},
+      {"a subtable without pairs", withKern(horizontal + noPairs), true, 0},
+      {"a subtable's search data cut short", withKern(horizontal + noPairs.substr(0, 7)), false, -1},
+      {"a pair", withKern(horizontal + onePair), true, 1},
+      {"a pair cut short", withKern(horizontal + onePair.substr(0, 13)), false, -1}};
+  for (auto &c : tables) {
+    font = load(c.bytes);
+    EXPECT_EQ(font != nullptr, c.read) << c.what;
+    if (font) {
+      EXPECT_EQ(font->kerning ? font->kerning->nbPairs : -1, c.pairs) << c.what;
+      EXPECT_EQ(ttfGetKerning(font, 6, 7), c.pairs == 1 ? -80 : 0) << c.what;
+    }
+    freeTtfFont(font);
+  }
+}
+
+TEST_F(Ttf, TheFirstMacintoshRomanRecordGivesTheMap) {
+  // A table of the given encoding records (platform, encoding, subtable);
+  // subtables follow the records in order. Format 0 maps 'A' to the glyph
+  // given; format 2 is one the reader does not take.
+  using Record = std::tuple<int, int, std::string>;
+  auto format0 = [](int glyphOfA) {
+    std::string s;
+    ttfbuild::u16(s, 0);
+    ttfbuild::u16(s, 262);
+    ttfbuild::u16(s, 0);
+    for (int c = 0; c < 256; c++) s += char(c == 'A' ? glyphOfA : 0);
+    return s;
+  };
+  std::string format2("\0\2\0\6\0\0", 6);
+  auto withMapBytes = [](const std::string &cmap) {
+    TestFont f = testFont();
+    f.extraTables["cmap"] = cmap;
+    return f.build();
+  };
+  auto encode = [](const std::vector<Record> &records) {
+    std::string head, body;
+    ttfbuild::u16(head, 0);
+    ttfbuild::u16(head, (unsigned)records.size());
+    for (auto &[platform, encoding, sub] : records) {
+      ttfbuild::u16(head, platform);
+      ttfbuild::u16(head, encoding);
+      ttfbuild::u32(head, uint32_t(4 + 8 * records.size() + body.size()));
+      body += sub;
+    }
+    return head + body;
+  };
+  auto withMap = [&](const std::vector<Record> &records) { return withMapBytes(encode(records)); };
+  struct {
+    const char *what;
+    std::string bytes;
+    int glyphOfA;  // -1: the font is refused
+    bool mapped;
+  } cases[] = {
+      {"one (1,0) record", withMap({{1, 0, format0(6)}}), 6, true},
+      {"(1,0) after others", withMap({{0, 3, format0(1)}, {1, 1, format0(2)}, {3, 0, format0(3)}, {1, 0, format0(6)}}),
+       6, true},
+      {"the first of two (1,0)", withMap({{1, 0, format0(6)}, {1, 0, format0(7)}}), 6, true},
+      {"a first (1,0) of another format", withMap({{1, 0, format2}, {1, 0, format0(7)}}), 0, false},
+      {"no records", withMap({}), 0, false},
+      {"a record of another platform alone", withMap({{0, 3, ""}}), 0, false},
+      {"a header cut short", withMapBytes(std::string(3, '\0')), -1, false},
+      {"a record cut short", withMapBytes(encode({{0, 3, ""}}).substr(0, 11)), -1, false},
+  };
+  for (auto &c : cases) {
+    ttfFontDef *font = load(c.bytes);
+    ASSERT_EQ(font != nullptr, c.glyphOfA >= 0) << c.what;
+    if (!font) continue;
+    EXPECT_EQ(ttfGetNumGlyph(font, 'A'), c.glyphOfA) << c.what;
+    EXPECT_EQ(font->charMap != nullptr, c.mapped) << c.what;
+    freeTtfFont(font);
+  }
+}
+
 TEST_F(Ttf, DamagedFontsAreRefusedWhole) {
   const std::string good = testFont().build();
   auto t = tablesOf(good);
@@ -291,14 +474,18 @@ TEST_F(Ttf, DamagedFontsAreRefusedWhole) {
     cases.push_back({what, bad});
   };
   mutate("wrong magic number", [&](std::string &s) { s[t["head"].first + 12] ^= 1; });
+  mutate("a head ending inside its glyph-offset format", [&](std::string &s) { put16(s, s.find("head") + 14, 51); });
   mutate("no hmtx table", [&](std::string &s) { s[s.find("hmtx")] = 'x'; });
   mutate("a table beyond the file", [&](std::string &s) { put16(s, s.find("glyf") + 12, 0x7FFF); });
+  mutate("a glyph count cut short", [&](std::string &s) { put16(s, s.find("maxp") + 14, 5); });
   mutate("no glyphs", [&](std::string &s) { put16(s, t["maxp"].first + 4, 0); });
   mutate("name records beyond the table", [&](std::string &s) { put16(s, t["name"].first + 2, 9); });
   mutate("glyph offsets going back", [&](std::string &s) { put16(s, loca + 6, 0); });
+  mutate("glyph 1 starting before glyph 0", [&](std::string &s) { put16(s, loca, 1); });
+  mutate("a glyph offset table one entry short", [&](std::string &s) { put16(s, s.find("loca") + 14, 2 * 8); });
   mutate("last glyph beyond its table", [&](std::string &s) { put16(s, loca + 16, 0x7FFF); });
-  mutate("contour ends going back", [&](std::string &s) {
-    s[arc + 1] = 2;  // two contours, the second ending before the first
+  mutate("a second contour ending where the first does", [&](std::string &s) {
+    s[arc + 1] = 2;  // two contours, the second end read from the instruction length, 2
   });
   mutate("instructions beyond the glyph", [&](std::string &s) { put16(s, arc + 12, 200); });
   mutate("a flag repeat past the last point", [&](std::string &s) {
@@ -308,19 +495,85 @@ TEST_F(Ttf, DamagedFontsAreRefusedWhole) {
   mutate("coordinates beyond the glyph", [&](std::string &s) {
     for (int i = 0; i < 3; i++) s[arc + 16 + i] = 0;  // word deltas for every point
   });
+  // The glyph's 24 bytes end where its last delta would begin or end.
+  mutate("one-byte coordinates beyond the glyph", [&](std::string &s) {
+    for (int i = 0; i < 3; i++) s[arc + 16 + i] = char(i == 1 ? 0x06 : 0x07);
+  });
+  mutate("a word coordinate half beyond the glyph", [&](std::string &s) {
+    for (int i = 0; i < 3; i++) s[arc + 16 + i] = char(i == 1 ? 0x10 : 0x11);  // x repeated, y in words
+  });
+  mutate("a horizontal header ending inside its metrics count",
+         [&](std::string &s) { put16(s, s.find("hhea") + 14, 35); });
   mutate("no horizontal metrics", [&](std::string &s) { put16(s, t["hhea"].first + 34, 0); });
   mutate("more metrics than the table holds", [&](std::string &s) { put16(s, t["hhea"].first + 34, 9); });
   mutate("a map beyond its table", [&](std::string &s) { put16(s, t["cmap"].first + 10, 0x7000); });
   mutate("a short format-0 map", [&](std::string &s) { put16(s, s.find("cmap") + 14, 100); });
-  mutate("more kerning pairs than the table holds", [&](std::string &s) { put16(s, t["kern"].first + 10, 3); });
+  mutate("more kerning pairs than the table holds", [&](std::string &s) { put16(s, t["kern"].first + 10, 4); });
   mutate("an unused kerning subtable of length 0", [&](std::string &s) {
     put16(s, t["kern"].first + 6, 0);
     put16(s, t["kern"].first + 8, 0);
   });
+  // Glyph 0 given as bytes (offsets long, so that its size may be odd):
+  // its header is nbContours, then the box.
+  auto glyph0 = [](const std::string &bytes, const std::string &glyph1 = "") {
+    TestFont f = testFont(0, true);
+    f.glyphs[0].raw = bytes;
+    if (!glyph1.empty()) f.glyphs[1].raw = glyph1;
+    return f.build();
+  };
+  const std::string bareHeader(10, '\0');  // no contours, an empty box
+  cases.push_back({"a glyph shorter than its header", glyph0(bareHeader.substr(0, 9))});
+  std::string longLoca = glyph0("");
+  put16(longLoca, longLoca.find("loca") + 14, 4 * 8);
+  cases.push_back({"a glyph offset table one long entry short", longLoca});
+  cases.push_back({"a glyph ending in its contour ends", glyph0(std::string("\0\1", 2) + std::string(8 + 2, '\0'))});
+  // Contours ending at the given points, no instructions, then the flags
+  // and coordinates.
+  auto contours = [&](std::vector<int> ends, const std::string &points) {
+    std::string g;
+    ttfbuild::u16(g, (unsigned)ends.size());
+    g += std::string(8, '\0');
+    for (int end : ends) ttfbuild::u16(g, end);
+    ttfbuild::u16(g, 0);
+    return glyph0(g + points);
+  };
+  // Flags 0x31: on the curve, both coordinates as the previous point's;
+  // 0x39 the same followed by a repeat count.
+  cases.push_back({"contour ends going back", contours({1, 0}, "\x31\x31")});
+  cases.push_back({"two contours ending at one point", contours({0, 0}, "\x31\x31")});
+  cases.push_back({"a repeated flag without its count", contours({2}, std::string("\x39\0\x39\0\x39", 5))});
+  // Glyph 1 a composite whose first byte, 0xF1, would read as a flag of a
+  // point repeating the one before.
+  std::string composite = std::string("\xf1\xf1", 2) + std::string(8, '\0');
+  cases.push_back(
+      {"flags running past the glyph",
+       glyph0(std::string("\0\1", 2) + std::string(8, '\0') + std::string("\0\2\0\0\x39\0\x39\0", 8), composite)});
   size_t end = 0;  // of the last table (the file may end in padding)
   for (auto &[tag, where] : t) end = std::max(end, where.first + where.second);
   for (size_t size = 0; size < end; size += 7)
     cases.push_back({"cut at " + std::to_string(size), good.substr(0, size)});
+  cases.push_back({"cut inside the table count", good.substr(0, 5)});
+  // A name table of one record (six words after the header's three).
+  auto withName = [](size_t size) {
+    TestFont f = testFont();
+    f.extraTables["name"] = std::string("\0\0\0\1\0\x12", 6) + std::string(12, '\0');
+    f.extraTables["name"].resize(size);
+    return f.build();
+  };
+  cases.push_back({"a name record cut short", withName(17)});
+  TestFont blank = testFont();
+  for (auto &g : blank.glyphs) g = TestGlyph{};
+  std::string noGlyf = blank.build();
+  noGlyf[noGlyf.find("glyf")] = 'x';
+  cases.push_back({"every glyph empty and no glyph table", noGlyf});
+  // A kerning table beyond the file, its directory entry moved last.
+  std::string kernLast = good;
+  size_t kernEntry = kernLast.find("kern"), nameEntry = kernLast.find("name");
+  std::string entry = kernLast.substr(kernEntry, 16);
+  kernLast.replace(kernEntry, 16, kernLast.substr(nameEntry, 16));
+  kernLast.replace(nameEntry, 16, entry);
+  put16(kernLast, nameEntry + 12, 0x7FFF);
+  cases.push_back({"a kerning table beyond the file, listed last", kernLast});
   for (auto &c : cases) {
     ttfFontDef *font = load(c.second);
     EXPECT_EQ(font, nullptr) << c.first;
@@ -328,6 +581,53 @@ TEST_F(Ttf, DamagedFontsAreRefusedWhole) {
   }
   ttfFontDef *font = load(good);
   EXPECT_NE(font, nullptr);
+  freeTtfFont(font);
+  // The head is read up to its glyph-offset format: a head that ends there
+  // still gives the font, with its long offsets.
+  std::string shortHead = testFont(0, true).build();
+  put16(shortHead, shortHead.find("head") + 14, 52);
+  font = load(shortHead);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->glyphs[1].contours[0].nbPoints, 4);
+  freeTtfFont(font);
+  // Only a table's first entry of its exact tag counts: here one of a tag
+  // one letter apart comes before the head, another head after it.
+  TestFont doubled = testFont();
+  doubled.extraTables["heaD"] = doubled.extraTables["zzzz"] = std::string(54, '\0');
+  std::string twoHeads = doubled.build();
+  twoHeads.replace(twoHeads.find("zzzz"), 4, "head");
+  font = load(twoHeads);
+  EXPECT_NE(font, nullptr);
+  freeTtfFont(font);
+  font = load(withName(18));
+  EXPECT_NE(font, nullptr);
+  freeTtfFont(font);
+  // A glyph of its header alone, without contours, is empty.
+  font = load(glyph0(bareHeader));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->glyphs[0].nbContours, 0);
+  freeTtfFont(font);
+  // Glyph 0 starts at its own offset, here past two bytes that would read
+  // as one contour.
+  std::string offsetGlyph = glyph0(std::string("\0\1", 2) + bareHeader);
+  put16(offsetGlyph, tablesOf(offsetGlyph)["loca"].first + 2, 2);
+  font = load(offsetGlyph);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->glyphs[0].nbContours, 0);
+  EXPECT_EQ(font->glyphs[1].contours[0].nbPoints, 4);
+  freeTtfFont(font);
+  font = load(contours({0, 1}, "\x31\x31"));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->glyphs[0].nbContours, 2);
+  freeTtfFont(font);
+  // One flag repeated for the three points of three contours: fewer flag
+  // bytes than points, the repeat count the glyph's last byte.
+  font = load(contours({0, 1, 2}, "\x39\x02"));
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(font->glyphs[0].nbContours, 3);
+  for (int c = 0; c < 3; c++)
+    EXPECT_EQ(pointsOf(font->glyphs[0].contours[c]), (std::vector<std::tuple<int, int, int>>{{0, 0, 1}})) << c;
+  EXPECT_EQ(font->glyphs[1].contours[0].nbPoints, 4);
   freeTtfFont(font);
   EXPECT_EQ(readTtfFile(dir.file("missing.ttf").c_str()), nullptr);
   EXPECT_EQ(readTtfFile(dir.path().c_str()), nullptr);
