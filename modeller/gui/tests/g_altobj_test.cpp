@@ -259,6 +259,34 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
     EXPECT_EQ(lastColorOf(hourHand(hour, old)), "172") << hour;
   }
 
+  /* At 3:02 or 3:03 the hour hand stands at 359 degrees, not 0. */
+  for (int minute : {2, 3}) {
+    if (minute == local.tm_min) continue;
+    k->hour = 3;
+    k->minute = minute;
+    fakeLog.clear();
+    clockUpdate(c);
+    EXPECT_EQ(lastColorOf(hourHand(3, minute)), "172") << minute;
+    break;
+  }
+
+  /* Another hour at the same minute is a change too. */
+  clockUpdate(c);
+  k->hour = (k->hour + 1) % 24;
+  fakeLog.clear();
+  clockUpdate(c);
+  if (local.tm_min == k->minute) {
+    EXPECT_FALSE(fakeLog.empty());
+  }
+
+  /* Drawn after another window: in its own. */
+  grWindowDef other{};
+  addWindow(&other, 4, 4, "other", 100, 100);
+  setDrawWindow(other.id);
+  fakeLog.clear();
+  clockDraw(c);
+  EXPECT_TRUE(wasLogged("ellipse 2: 61 61 50 50"));
+
   /* Without numbers the face has no text. */
   k->numbers = 0;
   fakeLog.clear();
