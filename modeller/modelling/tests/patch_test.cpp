@@ -68,8 +68,18 @@ TEST_F(Patch, ThePatchCubeIsAClosedCubeOfSixPatchesJoinedByTwelveLinks) {
   for (int l = 0; l < 12; l++) EXPECT_NE(p->links[l].patch1, p->links[l].patch2) << l;
   obj3dDef *net = patch3dWrapToObj3d(p);
   EXPECT_EQ(net->nbPoints, 56);
-  EXPECT_EQ(net->nbFaces, 54);
+  ASSERT_EQ(net->nbFaces, 54);
+  // nine quadrangles a patch, (G[r][c], G[r + 1][c], G[r + 1][c + 1],
+  // G[r][c + 1]) row by row, with their edges
+  for (int f = 0; f < 54; f++) {
+    const int *g = p->patches[f / 9].pointIndexes, r = f % 9 / 3, c = f % 3;
+    EXPECT_EQ(cornersOf(net, f), (std::vector<int>{g[4 * r + c], g[4 * r + 4 + c], g[4 * r + 5 + c], g[4 * r + c + 1]}))
+        << "face " << f;
+  }
+  EXPECT_EQ(edgeProblems(net), "");
+  EXPECT_GT(net->nbSegments, 0);
   freeObj3d(net);
+  EXPECT_EQ(patch3dWrapToObj3d(nullptr), nullptr);
   obj3dDef *o = patch3dToObj3d(p, 6);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->nbPoints, 6 * 49);
@@ -121,8 +131,24 @@ TEST_F(Patch, OnTheSinglePatchMovesAndContinuityTouchOnlyThePointMoved) {
   patch3dMoveCtrlPt(p, 5, &moved);
   before[5].z = 9;
   EXPECT_TRUE(samePoints(allPoints(p), before));
+  moved.local = {-6, 6, 5};
+  patch3dMoveCtrlPt(p, 0, &moved);
+  before[0] = moved.local;
+  EXPECT_TRUE(samePoints(allPoints(p), before)) << "the first point moves too";
   patch3dMoveCtrlPt(p, 16, &moved);
   patch3dMoveCtrlPt(p, -1, &moved);
+  patch3dMoveCtrlPt(p, 5, nullptr);
+  patch3dMoveCtrlPt(nullptr, 5, &moved);
+  patch3dChangeContinuity(nullptr, 5, 1);
+  EXPECT_TRUE(samePoints(allPoints(p), before));
+  freePatch3dObj(p);
+  // across the cube's links, all C0, a side point moves alone as well
+  p = patch3dCube(4, &origin);
+  before = allPoints(p);
+  moved = p->points[5];
+  moved.local.z = 9;
+  patch3dMoveCtrlPt(p, 5, &moved);
+  before[5].z = 9;
   EXPECT_TRUE(samePoints(allPoints(p), before));
   freePatch3dObj(p);
 }
@@ -142,11 +168,39 @@ TEST_F(Patch, C2OnACubeLinkMirrorsItsSideRowsAndMovesKeepThemMirrored) {
       EXPECT_TRUE(near3(pointOf(p, i), before[i], 0)) << "point " << i << " is not link 0's";
     }
   }
-  point3dDef moved = p->points[5];
-  moved.local = {-1.5f, 0.5f, 3};
-  patch3dMoveCtrlPt(p, 5, &moved);
-  EXPECT_TRUE(near3(pointOf(p, 17), mirror(moved.local, pointOf(p, 4))));
+  // a side point moved, at each place along the link and from either
+  // side, takes its partner to its mirror image and no other point
+  struct Move {
+    int point, partner, edge;
+  } moves[] = {{5, 17, 4}, {1, 16, 0}, {13, 19, 12}, {18, 9, 8}};
+  for (const Move &m : moves) {
+    before = allPoints(p);
+    point3dDef moved = p->points[m.point];
+    moved.local.x += 0.5f;
+    moved.local.z -= 0.25f;
+    patch3dMoveCtrlPt(p, m.point, &moved);
+    EXPECT_TRUE(near3(pointOf(p, m.partner), mirror(moved.local, pointOf(p, m.edge)))) << m.point;
+    before[m.point] = moved.local;
+    before[m.partner] = pointOf(p, m.partner);
+    EXPECT_TRUE(samePoints(allPoints(p), before)) << m.point;
+  }
   freePatch3dObj(p);
+}
+
+// The link changed is the first whose edge holds the point: link 0 for its
+// last edge point 12, link 1 (the top's border with y = -h) for 15; a
+// continuity outside 0 to 2 changes none.
+TEST_F(Patch, ContinuityChangesTheFirstLinkThroughThePoint) {
+  struct Case {
+    int point, continuity, link;
+  } cases[] = {{12, 2, 0}, {15, 2, 1}, {15, -1, -1}, {15, 3, -1}};
+  for (const Case &c : cases) {
+    patch3dDef *p = patch3dCube(4, &origin);
+    patch3dChangeContinuity(p, c.point, c.continuity);
+    for (int l = 0; l < 12; l++)
+      EXPECT_EQ(p->links[l].continuity, l == c.link ? c.continuity : 0) << c.point << " " << l;
+    freePatch3dObj(p);
+  }
 }
 
 TEST_F(Patch, C1LinesTheSideRowsUpKeepingTheirDistancesAndLoweringMovesNothing) {
@@ -224,7 +278,12 @@ TEST_F(Patch, ATriangleBecomesAThreeSidedPatchAroundItsCentroidWithATriangleNet)
   obj3dDef *net = patch3dWrapToObj3d(p);
   ASSERT_NE(net, nullptr);
   ASSERT_EQ(net->nbFaces, 9);
-  for (int f = 0; f < 9; f++) EXPECT_EQ(net->faces[f].nbPoints, 3) << "face " << f;
+  const int *t = p->patches[0].pointIndexes;
+  const int triangles[9][3] = {{0, 1, 2}, {1, 3, 4}, {1, 4, 2}, {2, 4, 5}, {3, 6, 7},
+                               {3, 7, 4}, {4, 7, 8}, {4, 8, 5}, {5, 8, 9}};
+  for (int f = 0; f < 9; f++)
+    EXPECT_EQ(cornersOf(net, f), (std::vector<int>{t[triangles[f][0]], t[triangles[f][1]], t[triangles[f][2]]}))
+        << "face " << f;
   EXPECT_NEAR(meshArea(net), 4.5, 1e-4);
   freeObj3d(net);
   const int n = 5;
