@@ -387,9 +387,9 @@ TEST(TrueTypeScale, OnlyAFiniteNumberAbove0IsTaken) {
 TEST(HeightFieldDisplay, AFieldIsMagnifiedAsFarAsTheDisplayHoldsIt) {
   const struct {
     int width, height, scale;  // in a display of 300 x 300
-  } cases[] = {{100, 100, 2}, {99, 99, 3},   {101, 101, 2}, {64, 64, 4},  {149, 149, 2},
-               {150, 150, 1}, {151, 151, 1}, {100, 50, 2},  {50, 100, 2}, {0, 100, 2},
-               {100, 0, 2},   {299, 1, 1},   {1, 1, 299},   {0, 0, 1},    {400, 10, 1}};
+  } cases[] = {{100, 100, 2}, {99, 99, 3},  {101, 101, 2}, {64, 64, 4}, {149, 149, 2}, {150, 150, 1},
+               {151, 151, 1}, {100, 50, 2}, {50, 100, 2},  {0, 100, 2}, {100, 0, 2},   {299, 1, 1},
+               {1, 1, 299},   {0, 0, 1},    {1, 0, 299},   {0, 1, 299}, {400, 10, 1}};
   for (const auto &c : cases)
     EXPECT_EQ(heightfieldDisplayScale(c.width, c.height, 300, 300), c.scale) << c.width << " x " << c.height;
 }
