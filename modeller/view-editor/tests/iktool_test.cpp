@@ -73,7 +73,8 @@ TEST_F(Ik, AnglesBeyondATurnAreBroughtIntoPlusMinus360WithoutLooping) {
   upper_->maxXRot = upper_->maxYRot = 1e30f;
   const struct {
     float before, after;
-  } cases[] = {{370, 10}, {720, 360}, {-370, -10}, {-720, -360}, {1e20f, 0}, {90, 90}};
+  } cases[] = {{370, 10},      {720, 360},       {-370, -10}, {-720, -360},
+               {360.5f, 0.5f}, {-360.5f, -0.5f}, {1e20f, 0},  {90, 90}};
   listDef *chain = nullptr;
   addElem(&chain, jointOf(upper_));
   vector3d end;
@@ -132,7 +133,9 @@ TEST_F(Ik, ABoneOnTheRootTurnsAloneAndTheRootsEndTurnsNothing) {
   arm();
   pose();
   edit3d.action = actionPoseIk;
-  press(200, 170);  // upper's end: its father is the root
+  press(201 + boxWidth, 170);  // a pixel beyond the box of upper's end
+  ASSERT_EQ(ed3dIkDrag.chain, nullptr);
+  press(200 + boxWidth, 170 - boxWidth);  // upper's end, at its box's corner: its father is the root
   ASSERT_EQ(nbElem(ed3dIkDrag.chain), 1);
   dragTo(230, 170);
   release(230, 170);
