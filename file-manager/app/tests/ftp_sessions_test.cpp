@@ -299,6 +299,7 @@ TEST_F(FtpSessions, TheSessionsWindowListsSessionFilesOnlyAndConnectsTheChosenOn
   Put("notes.ftp.bak", "Host=n\n");
   Put("Zubrant.pref", "x=1\n");
   Put("upper.FTP", "Host=u\n");
+  Put("nodot", "Host=d\n");
   new ConWin(catcher->Frame(), catcher);
   BWindow* sessions = test_kit::FindWindow("Ftp Sessions", 30000000);
   ASSERT_NE(sessions, nullptr);

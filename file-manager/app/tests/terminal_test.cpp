@@ -125,6 +125,7 @@ TEST_F(TerminalTest, ProfileHoldsTheSnippetOnceAfterTwoStarts) {
   const std::string snippet = kProfileSnippet;
   std::string unblanked = snippet;
   for (size_t at; (at = unblanked.find(" \n")) != std::string::npos;) unblanked.erase(at, 1);
+  const size_t firstLine = snippet.find('\n') + 1;
   const struct {
     const char* name;
     bool exists;
@@ -139,6 +140,16 @@ TEST_F(TerminalTest, ProfileHoldsTheSnippetOnceAfterTwoStarts) {
       {"the unguarded lines", true, std::string("a\n") + kUnguardedProfileSnippet + "b\n",
        "a\n" + snippet + "b\n"},
       {"a write cut short", true, "a\n" + snippet.substr(0, 60), "a\n" + snippet},
+      // A piece is known from the snippet's whole first line on.
+      {"a write cut after the first line", true, "a\n" + snippet.substr(0, firstLine),
+       "a\n" + snippet},
+      {"a write cut inside the first line", true, "a\n" + snippet.substr(0, firstLine - 1),
+       "a\n" + snippet.substr(0, firstLine - 1) + "\n" + snippet},
+      {"an unguarded write one byte short", true,
+       std::string("a\n") + std::string(kUnguardedProfileSnippet).substr(0, 111), "a\n" + snippet},
+      {"only a write cut short", true, snippet.substr(0, 60), snippet},
+      {"a cut write's lines inside another line", true, "x" + snippet.substr(0, 60),
+       "x" + snippet.substr(0, 60) + "\n" + snippet},
       {"an unguarded write cut short", true,
        std::string("a\n") + std::string(kUnguardedProfileSnippet).substr(0, 50), "a\n" + snippet},
   };
