@@ -83,6 +83,7 @@ TEST_F(VertexTools, DraggingASelectedVertexMovesItWithOneUndoStepAndFreshPlanes)
   dragTo(185, 225);
   dragTo(191, 229);
   calls().clear();
+  cursor = -1;
   release(191, 229);
   EXPECT_VEC(at(obj, 0), -9, -29, -20);
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move vertex"});
