@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "3drender.h"
 #include "curvewin.h"
@@ -214,6 +215,36 @@ void chooseFile(BWindow *w, const char *name) {
   press(s, BPoint(320, 35));  // "Ok"
 }
 
+// The text of the field at (x, y) of an open dialog of the toolkit.
+std::string fieldText(int x, int y) {
+  for (listDef *w = grWindowList; w; w = w->next)
+    for (listDef *o = ((grWindowDef *)w->element)->objects; o; o = o->next) {
+      const grObjDef *g = (const grObjDef *)o->element;
+      if (g->type == grInput && g->x == x && g->y == y) return ((const inputDef *)g)->text;
+    }
+  return "(no field)";
+}
+
+// The opening size of the open dialog holding a field at (x, y).
+std::pair<int, int> sizeOfDialogWith(int x, int y) {
+  for (listDef *w = grWindowList; w; w = w->next) {
+    const grWindowDef *window = (const grWindowDef *)w->element;
+    for (listDef *o = window->objects; o; o = o->next) {
+      const grObjDef *g = (const grObjDef *)o->element;
+      if (g->type == grInput && g->x == x && g->y == y) return {window->initWidth, window->initHeight};
+    }
+  }
+  return {0, 0};
+}
+
+// Replaces the text of the field at (x, y), width wide.
+void retype(BWindow *w, int x, int y, int width, const char *text) {
+  press(w, BPoint(x + width - 4, y + 10));
+  for (int i = 0; i < 8; i++) test_kit::TypeKey(w, server::kRawBackspace);
+  test_kit::TypeText(w, text);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+}
+
 TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
   ASSERT_EQ(access(kDejaVuSans, R_OK), 0) << kDejaVuSans << " is missing: install fonts-dejavu-core";
   KeepCwd keep;
@@ -224,6 +255,8 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
   shape2dSetDef *withoutFont = nullptr, *shapes = nullptr;
   obj3dDef *cancelled = nullptr;
   test_kit::Capture text;
+  std::string typed;
+  std::pair<int, int> size;
   porttest::runPort(
       [&] {
         withoutFont = ttfShapeWinOpen("ttf", 4, 0.05f);
@@ -233,6 +266,10 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
       [&] {
         BWindow *w = dialog("True Type Font");
         ASSERT_NE(w, nullptr);
+        size = sizeOfDialogWith(10, 140);
+        test_kit::TypeText(w, "x");  // the text field holds the keys at once
+        EXPECT_TRUE(test_kit::WaitUntilIdle());
+        typed = fieldText(10, 140);
         press(w, BPoint(200, 60));  // on the preview: the dialog stays
         w = dialog("True Type Font");
         ASSERT_NE(w, nullptr);
@@ -254,6 +291,8 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
         w = dialog("True Type Font");
         press(w, middle(100, 360, 70, 20));  // "Cancel"
       });
+  EXPECT_EQ(size, std::make_pair(420, 390));
+  EXPECT_EQ(typed, "ttfx");
   EXPECT_EQ(withoutFont, nullptr);
   ASSERT_NE(shapes, nullptr);
   EXPECT_EQ(shapes->nbShapes, 3);  // "t", "t", "f"
@@ -266,24 +305,6 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
 }
 
 // ---- The plant ----
-
-// The text of the field at (x, y) of an open dialog of the toolkit.
-std::string fieldText(int x, int y) {
-  for (listDef *w = grWindowList; w; w = w->next)
-    for (listDef *o = ((grWindowDef *)w->element)->objects; o; o = o->next) {
-      const grObjDef *g = (const grObjDef *)o->element;
-      if (g->type == grInput && g->x == x && g->y == y) return ((const inputDef *)g)->text;
-    }
-  return "(no field)";
-}
-
-// Replaces the text of the field at (x, y), width wide.
-void retype(BWindow *w, int x, int y, int width, const char *text) {
-  press(w, BPoint(x + width - 4, y + 10));
-  for (int i = 0; i < 8; i++) test_kit::TypeKey(w, server::kRawBackspace);
-  test_kit::TypeText(w, text);
-  EXPECT_TRUE(test_kit::WaitUntilIdle());
-}
 
 TEST(ModellingDialogsLive, ThePlantGrowsThreeGenerationsAndOkWithoutAPreviewGivesNothing) {
   lsystemDef *grown = nullptr, *edited = nullptr, *notGrown = nullptr;
