@@ -46,6 +46,9 @@ TEST_F(IntPoly, AddJoinsASharedEndOnce) {
       {{{0, 0}, {5, 5}}, {{6, 6}, {9, 0}}, {{0, 0}, {5, 5}, {6, 6}, {9, 0}}},
       {{}, {{1, 2}, {3, 4}}, {{1, 2}, {3, 4}}},
       {{{1, 2}}, {}, {{1, 2}}},
+      {{{0, 0}, {5, 5}}, {{9, 0}}, {{0, 0}, {5, 5}, {9, 0}}},
+      {{{0, 0}, {5, 5}}, {{5, 5}}, {{0, 0}, {5, 5}}},
+      {{{5, 5}}, {{5, 5}, {9, 0}}, {{5, 5}, {9, 0}}},
       {{}, {}, {}},
   };
   for (auto &c : cases) {
@@ -94,21 +97,23 @@ TEST_F(IntPoly, ScaleMoveSwapAndExtent) {
 
 TEST_F(IntPoly, InsideFollowsTheEvenOddRule) {
   polygonDef *square = polygonOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  // Its vertex (10, 5) on the tested row, the edge into it coming up.
+  polygonDef *triangle = polygonOf({{0, 10}, {10, 5}, {0, 0}});
   polygonDef *ring =
       polygonOf({{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}, {10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 10}});
   struct {
     const polygonDef *polygon;
     int x, y, inside;
   } cases[] = {
-      {square, 0, 0, 1},  {square, 5, 5, 1}, {square, 10, 5, 0}, {square, 5, 10, 0},
-      {square, -1, 5, 0}, {ring, 5, 5, 1},   {ring, 15, 15, 0},  {ring, 25, 15, 1},
+      {square, 0, 0, 1}, {square, 5, 5, 1}, {square, 10, 5, 0}, {square, 5, 10, 0},  {square, -1, 5, 0},
+      {ring, 5, 5, 1},   {ring, 15, 15, 0}, {ring, 25, 15, 1},  {triangle, 5, 5, 1},
   };
   for (auto &c : cases) EXPECT_EQ(insidePolygon(c.polygon, c.x, c.y), c.inside) << c.x << "," << c.y;
   // Coordinates whose products leave 32 bits.
   polygonDef *big = polygonOf({{0, 0}, {200000, 0}, {200000, 200000}, {0, 200000}});
   EXPECT_EQ(insidePolygon(big, 150000, 150000), 1);
   EXPECT_EQ(insidePolygon(big, 250000, 150000), 0);
-  for (polygonDef *p : {square, ring, big}) freePolygon(p);
+  for (polygonDef *p : {square, ring, big, triangle}) freePolygon(p);
 }
 
 TEST_F(IntPoly, LengthAndVerticalCrossing) {
@@ -146,6 +151,15 @@ TEST_F(IntPoly, LengthAndVerticalCrossing) {
     EXPECT_EQ(point, c.point) << c.x;
   }
   freePolygon(p);
+  // A segment running left spans the x of both its ends.
+  polygonDef *back = polygonOf({{10, 0}, {0, 5}, {4, 9}});
+  std::remove_reference_t<decltype(cases[0])> leftward[] = {{10, 1, {10, 0}}, {0, 1, {0, 5}}, {5, 1, {5, 3}}};
+  for (auto &c : leftward) {
+    intPointDef point = {-9, -9};
+    EXPECT_EQ(firstXOnPolygon(back, c.x, &point), c.index) << c.x;
+    EXPECT_EQ(point, c.point) << c.x;
+  }
+  freePolygon(back);
 }
 
 TEST_F(IntPoly, PointAndSegmentGeometry) {
@@ -163,6 +177,15 @@ TEST_F(IntPoly, PointAndSegmentGeometry) {
     point2Seg(&a, &b, &c.p, &r);
     EXPECT_EQ(r, c.nearest) << c.p.x << "," << c.p.y;
   }
+  // Slanted and upright segments, the foot beyond one end.
+  struct {
+    intPointDef a, b, p, nearest;
+  } ends[] = {
+      {{0, 0}, {10, 20}, {20, 30}, {10, 20}}, {{0, 0}, {0, 10}, {3, 15}, {0, 10}}, {{0, 0}, {0, 10}, {3, -5}, {0, 0}}};
+  for (auto &c : ends) {
+    point2Seg(&c.a, &c.b, &c.p, &r);
+    EXPECT_EQ(r, c.nearest) << c.p.x << "," << c.p.y;
+  }
   // Screen-sized coordinates overflow the 32-bit products.
   intPointDef far1 = {0, 0}, far2 = {4000, 3000}, off = {4000, 0};
   point2Line(&far1, &far2, &off, &r);
@@ -177,6 +200,12 @@ TEST_F(IntPoly, PointAndSegmentGeometry) {
       {{0, 0}, {2, 2}, {3, 0}, {5, -2}, 0, {1, 1}},   // the lines meet outside the segments
       {{0, 0}, {2, 2}, {1, 0}, {3, 2}, 0, {-7, -7}},  // parallel: result unchanged
       {{0, 0}, {4000, 3000}, {0, 3000}, {4000, 0}, 1, {2000, 1500}},
+      {{10, 1}, {12, 5}, {9, 4}, {13, 2}, 1, {11, 3}},  // lines away from the origin
+      // Segments meeting at an end of each, every end in turn.
+      {{0, 0}, {2, 2}, {2, 2}, {4, 0}, 1, {2, 2}},
+      {{2, 2}, {0, 0}, {4, 0}, {2, 2}, 1, {2, 2}},
+      {{0, 0}, {2, 2}, {0, 0}, {2, -2}, 1, {0, 0}},
+      {{2, 2}, {0, 0}, {2, -2}, {0, 0}, 1, {0, 0}},
   };
   for (auto &c : crossings) {
     intPointDef at = {-7, -7};
