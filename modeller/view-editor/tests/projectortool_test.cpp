@@ -179,6 +179,16 @@ TEST_F(ProjectorTool, DraggingTheCentreMovesTheProjector) {
   dragTo(320, 320);
   EXPECT_VEC(projector_->position.local, 12, 9, 0);
   EXPECT_EQ(logLines().size(), 2u);
+  release(320, 320);
+  // on a grid of 5 the centre lands on the grid point nearest the
+  // pointer, and every step of the drag refreshes the views
+  edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 5;
+  press(212, 191);
+  calls().clear();
+  dragTo(223, 186);
+  EXPECT_VEC(projector_->position.local, 25, 15, 0);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  release(223, 186);
 }
 
 TEST_F(ProjectorTool, DraggingTheRotateHandleTurnsTheProjectorAboutTheViewAxis) {
