@@ -159,8 +159,13 @@ TEST_F(Patch, C2OnACubeLinkMirrorsItsSideRowsAndMovesKeepThemMirrored) {
   patch3dChangeContinuity(p, 4, 2);
   EXPECT_EQ(p->links[0].continuity, 2);
   const int edge[4] = {0, 4, 8, 12}, side1[4] = {1, 5, 9, 13}, side2[4] = {16, 17, 18, 19};
-  for (int j = 0; j < 4; j++)
+  for (int j = 0; j < 4; j++) {
     EXPECT_TRUE(near3(pointOf(p, side2[j]), mirror(pointOf(p, side1[j]), pointOf(p, edge[j])))) << j;
+    // half way between the two sides' offsets from the edge point
+    const vector3d &e = before[edge[j]], &s1 = before[side1[j]], &s2 = before[side2[j]];
+    const vector3d m = {(s1.x - s2.x) / 2, (s1.y - s2.y) / 2, (s1.z - s2.z) / 2};
+    EXPECT_TRUE(near3(pointOf(p, side1[j]), {e.x + m.x, e.y + m.y, e.z + m.z})) << j;
+  }
   for (int i = 0; i < 56; i++) {
     bool onLink = false;
     for (int j = 0; j < 4; j++) onLink = onLink || i == side1[j] || i == side2[j];
