@@ -140,6 +140,55 @@ TEST_F(Array, CursorKeysWalkTheCells) {
   }
 }
 
+/* Typing, Delete and Backspace at the text's edges and by whole
+   characters; a caret left outside the text is brought in first; codes
+   from 32 to 255 are typed, others leave the cell and its drawing alone. */
+TEST_F(Array, EditingKeysAtTheTextsEdges) {
+  make(3, 3, 30);
+  clickCell(1, 1);
+  const struct {
+    const char *text;
+    int pos, key;
+    const char *after;
+    int toPos;
+    bool redrawn;
+  } cases[] = {
+      {"abc", 0, grKeyDelete, "bc", 0, true},
+      {"abc", 2, grKeyDelete, "ab", 2, true},
+      {"abc", 3, grKeyDelete, "abc", 3, true},
+      {"\xC3\xA9"
+       "a",
+       0, grKeyDelete, "a", 0, true},
+      {"abc", 1, 8, "bc", 0, true},
+      {"abc", 0, 8, "abc", 0, true},
+      {"abc", 3, 8, "ab", 2, true},
+      {"a\xC3\xA9", 3, 8, "a", 1, true},
+      {"", 0, 'x', "x", 1, true},
+      {"abc", 0, 'x', "xabc", 1, true},
+      {"abc", 1, 'x', "axbc", 2, true},
+      {"abc", 3, 'x', "abcx", 4, true},
+      {"abc", 9, 'x', "abcx", 4, true},
+      {"abc", -2, 'x', "xabc", 1, true},
+      {"abc", 1, ' ', "a bc", 2, true},
+      {"abc", 1, 255,
+       "a\xFF"
+       "bc",
+       2, true},
+      {"abc", 1, 31, "abc", 1, false},
+      {"abc", 1, 256, "abc", 1, false},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.pos << " key " << c.key);
+    arraySetText(a, 1, 1, c.text);
+    a->curPos = c.pos;
+    fakeLog.clear();
+    type(c.key);
+    EXPECT_EQ(text(1, 1), c.after);
+    EXPECT_EQ(a->curPos, c.toPos);
+    EXPECT_EQ(!logged("rect").empty(), c.redrawn);
+  }
+}
+
 TEST_F(Array, ReadOnlyCellsIgnoreEditsButTheCursorMoves) {
   make(3, 3, 30);
   arraySetText(a, 0, 0, "ro");
