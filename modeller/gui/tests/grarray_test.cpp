@@ -222,6 +222,17 @@ TEST_F(Array, ClicksPastTheLastCellNameNoCell) {
   EXPECT_EQ(a->curColumn, 1);
   EXPECT_EQ(a->curRow, 1);
   EXPECT_EQ(edits, 0);
+
+  /* The view starts at (13, 13), its edge included. */
+  const struct {
+    int x, y;
+    bool moves;
+  } edges[] = {{12, 28, false}, {13, 28, true}, {28, 12, false}, {28, 13, true}};
+  for (auto e : edges) {
+    a->curColumn = a->curRow = 1;
+    arrayEvent(grEvButtonUp, e.x, e.y, 0, obj);
+    EXPECT_EQ(a->curColumn == 0 && a->curRow == 0, e.moves) << e.x << ", " << e.y;
+  }
 }
 
 TEST_F(Array, VerticalBarScrollsTheRows) {
