@@ -152,6 +152,14 @@ TEST(MazeSheets, HostileSheetsEndInAFatalErrorOrNoBitmap) {
        "BitmapGrabber $ Cannot read file header."},
       {"not from the origin", bigEndianFloats(4, 0, 7, 0) + "xxxx",
        "BitmapGrabber $ Cannot read file header."},
+      {"a fractional side", bigEndianFloats(0, 0, 3.5f, 3) + "xxxx",
+       "BitmapGrabber $ Cannot read file header."},
+      {"the widest side, header only", bigEndianFloats(0, 0, 8191, 0), nullptr},
+      {"a side past the widest", bigEndianFloats(0, 0, 8192, 0) + "xxxx",
+       "BitmapGrabber $ Cannot read file header."},
+      {"a byte more than the largest sheet",
+       bigEndianFloats(0, 0, 8191, 8191) + std::string(8192 * 8192 + 1, '\0'),
+       "BitmapGrabber $ Cannot allocate buffer for file input."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
