@@ -165,6 +165,9 @@ TEST(MazeSheets, HostileSheetsEndInAFatalErrorOrNoBitmap) {
     SCOPED_TRACE(c.what);
     FatalRecorder fatal;
     std::unique_ptr<BitmapGrabber> grabber(grab(c.bytes));
+    if (c.fatal) {
+      EXPECT_FALSE(grabber->HasData()) << "nothing kept of a refused sheet";
+    }
     EXPECT_EQ(grabber->CreateBitmap(true), nullptr);
     EXPECT_EQ(fatal.Last(), c.fatal ? c.fatal : "");
   }
@@ -196,6 +199,8 @@ TEST(MazeSheets, SheetFilesAreReadWholeOrReportedByWhatFailed) {
       {"a whole sheet", dir.file("whole"), sheet, 0, "", true},
       {"header only", dir.file("header"), sheet.substr(0, 16), 0, "", false},
       {"shorter than the header", dir.file("short"), sheet.substr(0, 15), 0,
+       "BitmapGrabber $ Cannot read file header.", false},
+      {"one byte", dir.file("one"), sheet.substr(0, 1), 0,
        "BitmapGrabber $ Cannot read file header.", false},
       {"empty", dir.file("empty"), "", -1, "BitmapGrabber $ Cannot inspect target file length.",
        false},
