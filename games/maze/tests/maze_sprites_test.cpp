@@ -348,6 +348,8 @@ TEST(MazeXSheets, HostileScriptsAreRefused) {
       {"unknown kind", xsheet("frog", none, 1000, 0, 10, 1, {{0, 0}}), false},
       {"pairs cut short", xsheet("pelk", none, 3000, 0, 10, 3, {{0, 0}, {1, 1}}), false},
       {"header cut short", xsheet("pelk", none, 3000, 0, 10, 0, {}).substr(0, 27), false},
+      {"the last pair a byte short",
+       xsheet("ghsb", none, 1300, 0, 10, 2, {{0, 5}, {17, -1}}).substr(0, 35), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,6 +357,16 @@ TEST(MazeXSheets, HostileScriptsAreRefused) {
     EXPECT_EQ(sheet != nullptr, c.accepted);
     FreeXSheet(sheet);
   }
+  // What an accepted script holds.
+  const std::string good = xsheet("ghsb", none, 1300, 0, 10, 2, {{0, 5}, {17, -1}});
+  XSheet* sheet = ParseXSheet((const uint8*)good.data(), good.size());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->fps, 10);
+  EXPECT_EQ(sheet->count, 2);
+  EXPECT_EQ(sheet->mainId, 1300);
+  EXPECT_EQ(sheet->pairs[1].main, 17);
+  EXPECT_EQ(sheet->pairs[1].overlay, -1);
+  FreeXSheet(sheet);
 }
 
 TEST(MazeXSheets, AMissingOrBadScriptStopsTheLoadingWithItsPath) {
