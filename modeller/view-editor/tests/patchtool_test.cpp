@@ -58,19 +58,21 @@ TEST_F(Patches, APlainPressSelectsOnePointAndShiftTogglesIt) {
   const struct {
     bool shift;
     int point;  // -1: a press on no point
+    int off;    // pixels right and up of the point
     std::vector<int> before, after;
   } cases[] = {
-      {false, 5, {1, 2}, {5}},
-      {true, 6, {5}, {6, 5}},
-      {true, 5, {6, 5}, {6}},
-      {false, -1, {6}, {6}},
+      {false, 5, 0, {1, 2}, {5}}, {true, 6, 0, {5}, {6, 5}},      {true, 5, 0, {6, 5}, {6}},
+      {false, -1, 0, {6}, {6}},   {false, 0, boxWidth, {6}, {0}},  // point 0, at its box's corner
+      {false, 5, 0, {5, 6}, {5}},                                  // a selected point alone without Shift
   };
   for (const auto &c : cases) {
     selectPoints(c.before);
     auto [x, y] = c.point >= 0 ? pixelOfPoint(c.point) : std::make_pair(390, 390);
     test_kit::SetModifiers(c.shift ? B_LEFT_SHIFT_KEY : 0);
-    click(x, y);
+    calls().clear();
+    click(x + c.off, y - c.off);
     EXPECT_EQ(selected(), c.after) << c.point << " shift " << c.shift;
+    EXPECT_EQ(calls().size(), c.point >= 0 ? 1u : 0u) << "the refresh of a hit";
   }
   test_kit::SetModifiers(0);
   EXPECT_EQ(status().back().rfind("x=", 0), 0u);
@@ -187,6 +189,27 @@ TEST_F(Patches, EveryDisplayDrawsTheSurfaceTheNetAndTheSelectedPointsItShows) {
         for (uint32 edges : surfaceAndNet)
           EXPECT_EQ(viewpixels::near(shot, 240, 183, 3, edges), 0) << "beside the patch";
       }
+  // point 0 boxed when selected; the centre's box exactly at the mean of
+  // the control points, moved off the origin
+  setView1();
+  edit3d.patchViewMode = 1;
+  selectPoints({0});
+  for (int i = 0; i < edit3d.patch->nbPoints; i++) {
+    edit3d.patch->points[i].local.x += 10;
+    edit3d.patch->points[i].local.y += 10;
+  }
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+  auto [x0, y0] = pixelOfPoint(0);
+  EXPECT_GT(viewpixels::near(shot, x0, y0, boxWidth, selected), 0) << "point 0";
+  vector3d mean = {0, 0, 0};
+  for (int i = 0; i < edit3d.patch->nbPoints; i++) vectorAdd(&mean, &mean, &edit3d.patch->points[i].local);
+  vectorScale(&mean, 1.0f / (float)edit3d.patch->nbPoints);
+  auto [cx, cy] = pixelOf(mean);
+  // its corners, where the net's lines through the centre do not pass
+  EXPECT_EQ(shot.At(cx - boxWidth, cy - boxWidth) & 0xFFFFFF, centre);
+  EXPECT_EQ(shot.At(cx + boxWidth, cy + boxWidth) & 0xFFFFFF, centre);
+  EXPECT_NE(shot.At(cx - boxWidth - 1, cy - boxWidth) & 0xFFFFFF, centre);
+  EXPECT_NE(shot.At(cx + boxWidth, cy + boxWidth + 1) & 0xFFFFFF, centre);
 }
 
 }  // namespace
