@@ -82,16 +82,17 @@ TEST_F(Patches, DraggedPointsKeepTheirPlacementFollowThePointerAndRetessellate) 
   patch3dDef *patch = single();
   edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 7;  // never snapped
   edit3d.action = actionPatchMove;
-  selectPoints({5, 6, 9});
-  std::vector<vector3d> start = {patch->points[5].local, patch->points[6].local, patch->points[9].local};
+  selectPoints({0, 5, 6, 9});
+  std::vector<vector3d> start = {patch->points[0].local, patch->points[5].local, patch->points[6].local,
+                                 patch->points[9].local};
   float depth = start[0].z;
   auto [x, y] = pixelOfPoint(6);
   press(x, y);
   const int moves[][2] = {{3, -4}, {11, 9}, {-6, 2}};
   for (const auto &m : moves) {
     dragTo(x + m[0], y + m[1]);
-    const int points[] = {5, 6, 9};
-    for (int k = 0; k < 3; k++) {
+    const int points[] = {0, 5, 6, 9};
+    for (int k = 0; k < 4; k++) {
       const vector3d &p = patch->points[points[k]].local;
       EXPECT_FLOAT_EQ(p.x, start[k].x + m[0]) << points[k];
       EXPECT_FLOAT_EQ(p.y, start[k].y - m[1]) << points[k];
