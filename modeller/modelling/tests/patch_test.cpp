@@ -297,6 +297,15 @@ TEST_F(Patch, ATriangleBecomesAThreeSidedPatchAroundItsCentroidWithATriangleNet)
   for (int i = 0; i < o->nbPoints; i++) atCorner += near3(o->points[i].local, {0, 0, 0});
   EXPECT_EQ(atCorner, n + 1) << "the first row shrinks into the corner";
   EXPECT_NEAR(meshArea(o), 4.5, 1e-4);
+  // control points evenly spaced along each raised row and across them:
+  // vertex (j, k) lies k/n of the way from the corner to the point j/n
+  // along the far side
+  for (int j = 0; j <= n; j++)
+    for (int k = 0; k <= n; k++) {
+      float along = float(j) / n, out = float(k) / n;
+      EXPECT_TRUE(near3(o->points[(n + 1) * j + k].local, {3 * out * (1 - along), 3 * out * along, 0}))
+          << j << ", " << k;
+    }
   freeObj3d(o);
   freePatch3dObj(p);
   freeObj3d(triangle);
