@@ -345,6 +345,8 @@ void patch3dChangeContinuity(patch3dDef *object, int index, int continuity) {
   patchLinkDef *link = NULL;
   for (int l = 0; l < object->nbLinks && !link; l++) {
     patchLinkDef *candidate = &object->links[l];
+    /* a free side (a link of a patch to itself) has one row for both sides:
+       lining it up with itself would fold that row onto the edge */
     if (!linkUsable(object, candidate)) continue;
     for (int j = 0; j < 4; j++)
       if (candidate->edgePoints[j] == index) link = candidate;
