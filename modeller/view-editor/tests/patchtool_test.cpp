@@ -111,13 +111,15 @@ TEST_F(Patches, DraggedPointsKeepTheirPlacementFollowThePointerAndRetessellate) 
   vector3d before = patch->points[6].local;
   dragTo(x + 30, y + 30);  // a drag without a press
   EXPECT_FLOAT_EQ(patch->points[6].local.x, before.x);
-  // point 0 moves as well, its position shown at each step
-  selectPoints({0});
-  vector3d first = patch->points[0].local;
+  // point 0 grabbed at its box's corner carries the others, its position
+  // shown at each step
+  selectPoints({0, 6});
+  vector3d first = patch->points[0].local, sixth = patch->points[6].local;
   auto [x0, y0] = pixelOfPoint(0);
-  press(x0, y0);
+  press(x0 + boxWidth, y0 - boxWidth);
   dragTo(x0 + 5, y0);
   EXPECT_FLOAT_EQ(patch->points[0].local.x, first.x + 5);
+  EXPECT_FLOAT_EQ(patch->points[6].local.x, sixth.x + 5);
   char text[96];
   snprintf(text, sizeof text, "x=%g\ny=%g\nz=%g", (double)patch->points[0].local.x, (double)patch->points[0].local.y,
            (double)patch->points[0].local.z);
