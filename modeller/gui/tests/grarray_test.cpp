@@ -128,15 +128,22 @@ TEST_F(Array, CursorKeysWalkTheCells) {
       {2, 0, 0, grKeyUp, 2, 0, 0},    /* Up in row 0 does nothing */
       {2, 1, 0, grKeyDown, 2, 2, 3},  /* Down */
       {2, 2, 1, grKeyDown, 2, 2, 1},  /* Down in the last row does nothing */
+      {1, 0, 0, 9, 2, 0, 0},          /* Tab to the last column */
+      {2, 1, 0, 9, 0, 2, 0},          /* Tab from the middle row's end to the last row */
+      {1, 0, 0, grKeyLeft, 0, 0, 3},  /* Left at 0 to the previous column's end */
+      {0, 0, 1, grKeyLeft, 0, 0, 0},  /* Left from 1 stays in the cell */
   };
   clickCell(1, 1); /* the focus */
   for (auto c : cases) {
     SCOPED_TRACE(testing::Message() << c.column << "," << c.row << " key " << c.key);
     a->curColumn = c.column, a->curRow = c.row, a->curPos = c.pos;
+    fakeLog.clear();
     type(c.key);
     EXPECT_EQ(a->curColumn, c.toColumn);
     EXPECT_EQ(a->curRow, c.toRow);
     EXPECT_EQ(a->curPos, c.toPos);
+    bool stays = (c.key == grKeyUp && c.row == 0) || (c.key == grKeyDown && c.row == 2);
+    EXPECT_EQ(logged("rect").empty(), stays) << "redrawn after a move";
   }
 }
 
@@ -163,6 +170,7 @@ TEST_F(Array, EditingKeysAtTheTextsEdges) {
       {"abc", 0, 8, "abc", 0, true},
       {"abc", 3, 8, "ab", 2, true},
       {"a\xC3\xA9", 3, 8, "a", 1, true},
+      {"\xC3\xA9\xC3\xA9", 2, grKeyRight, "\xC3\xA9\xC3\xA9", 4, true},
       {"", 0, 'x', "x", 1, true},
       {"abc", 0, 'x', "xabc", 1, true},
       {"abc", 1, 'x', "axbc", 2, true},
@@ -230,8 +238,10 @@ TEST_F(Array, ClicksPastTheLastCellNameNoCell) {
   } edges[] = {{12, 28, false}, {13, 28, true}, {28, 12, false}, {28, 13, true}};
   for (auto e : edges) {
     a->curColumn = a->curRow = 1;
+    fakeLog.clear();
     arrayEvent(grEvButtonUp, e.x, e.y, 0, obj);
     EXPECT_EQ(a->curColumn == 0 && a->curRow == 0, e.moves) << e.x << ", " << e.y;
+    EXPECT_EQ(logged("rect").empty(), !e.moves) << "redrawn when the cursor moved";
   }
 }
 
