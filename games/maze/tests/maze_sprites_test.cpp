@@ -348,6 +348,10 @@ TEST(MazeXSheets, HostileScriptsAreRefused) {
       {"unknown kind", xsheet("frog", none, 1000, 0, 10, 1, {{0, 0}}), false},
       {"pairs cut short", xsheet("pelk", none, 3000, 0, 10, 3, {{0, 0}, {1, 1}}), false},
       {"header cut short", xsheet("pelk", none, 3000, 0, 10, 0, {}).substr(0, 27), false},
+      {"unknown kind, no frames", xsheet("frog", none, 1000, 0, 10, 0, {}), false},
+      {"unknown overlay, no frames", xsheet("ghsb", "frog", 1000, 2000, 10, 0, {}), false},
+      {"no overlay frame in a pair", xsheet("ghsb", "eyeb", 1000, 2000, 10, 1, {{0, -1}}), true},
+      {"overlay below -1", xsheet("ghsb", "eyeb", 1000, 2000, 10, 1, {{0, -2}}), false},
       {"the last pair a byte short",
        xsheet("ghsb", none, 1300, 0, 10, 2, {{0, 5}, {17, -1}}).substr(0, 35), false},
   };
@@ -366,6 +370,13 @@ TEST(MazeXSheets, HostileScriptsAreRefused) {
   EXPECT_EQ(sheet->mainId, 1300);
   EXPECT_EQ(sheet->pairs[1].main, 17);
   EXPECT_EQ(sheet->pairs[1].overlay, -1);
+  FreeXSheet(sheet);
+  const std::string eyes = xsheet("ghsb", "eyeb", 1000, 2000, 10, 1, {{-1, 57}});
+  sheet = ParseXSheet((const uint8*)eyes.data(), eyes.size());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->overlayKind, (uint32)'eyeb');
+  EXPECT_EQ(sheet->overlayId, 2000);
+  EXPECT_EQ(sheet->pairs[0].overlay, 57);
   FreeXSheet(sheet);
 }
 
