@@ -122,6 +122,7 @@ TEST(MazeSheets, TheCursorWrapsAtTheSheetsRightEdge) {
   FatalRecorder fatal;
   std::unique_ptr<BitmapGrabber> grabber(grab(sheetBytes(8, 4, 1, 8 * 4)));
   ASSERT_NE(grabber->CreateBitmap(true), nullptr);
+  EXPECT_FALSE(grabber->HasData()) << "the pixels went to the bitmap";
   int x = 0, y = 0;
   std::unique_ptr<FrameSequence> seq(GrabSequence(*grabber, 1, 3, 4, 2, x, y, false));
   ASSERT_NE(seq, nullptr);
@@ -289,6 +290,9 @@ TEST(MazeSheets, AMissingFileIsReportedWithItsPath) {
   BitmapGrabber grabber("Pelk Graphics", true);
   EXPECT_FALSE(grabber.HasData());
   EXPECT_EQ(fatal.Last(), "BitmapGrabber $ Cannot open target file '/nonexistent/Pelk Graphics'.");
+  // A folder too long to hold is refused, never used cut short.
+  EXPECT_FALSE(SetAppFolder(std::string(5000, 'a').c_str()));
+  EXPECT_STREQ(AppFolder(), "");
 }
 
 // An animation script as bytes.
