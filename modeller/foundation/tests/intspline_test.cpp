@@ -69,8 +69,19 @@ TEST(IntSpline, PolygonsStartAtTheirControlPoints) {
   for (auto &c : sizes) {
     catmulSplineToPolygon(c.count, three, 6, &p, c.closed);
     EXPECT_EQ(p.count, c.points) << c.count << " " << c.closed;
+    EXPECT_EQ(p.points == nullptr, c.points == 0) << c.count << " " << c.closed;
     if (p.points) gFree(p.points);
   }
+  catmulSplineToPolygon(1, &three[1], 6, &p, 0);  // an open curve of one point is that point
+  EXPECT_EQ(text(p), "(50,80)");
+  gFree(p.points);
+  // Steps below 1 count as 1.
+  bSplineToPolygon(straight, 0, &p);
+  EXPECT_EQ(text(p), "(0,0)(30,0)");
+  gFree(p.points);
+  catmulSplineToPolygon(3, three, 0, &p, 0);
+  EXPECT_EQ(text(p), "(0,0)(50,80)(120,10)");
+  gFree(p.points);
 }
 
 TEST(IntSpline, ForwardDifferencesFollowTheExactCurves) {
@@ -98,6 +109,17 @@ TEST(IntSpline, ForwardDifferencesFollowTheExactCurves) {
         const intPointDef &q0 = c[(s + 3) % 4], &q1 = c[s], &q2 = c[(s + 1) % 4], &q3 = c[(s + 2) % 4];
         EXPECT_NEAR(p.points[s * steps + i].x, catmul(q0.x, q1.x, q2.x, q3.x, t), 2.0);
         EXPECT_NEAR(p.points[s * steps + i].y, catmul(q0.y, q1.y, q2.y, q3.y, t), 2.0);
+      }
+    gFree(p.points);
+
+    // Open: the first and last points stand for the missing neighbours.
+    catmulSplineToPolygon(4, c, steps, &p, 0);
+    for (int s = 0; s < 3; s++)
+      for (int i = 0; i < steps; i++) {
+        double t = double(i) / steps;
+        const intPointDef &q0 = c[s > 0 ? s - 1 : 0], &q1 = c[s], &q2 = c[s + 1], &q3 = c[s < 2 ? s + 2 : 3];
+        EXPECT_NEAR(p.points[s * steps + i].x, catmul(q0.x, q1.x, q2.x, q3.x, t), 2.0) << round << " " << s;
+        EXPECT_NEAR(p.points[s * steps + i].y, catmul(q0.y, q1.y, q2.y, q3.y, t), 2.0) << round << " " << s;
       }
     gFree(p.points);
   }
@@ -133,6 +155,17 @@ TEST(IntSpline, DrawnCurvesAreContinuous) {
   EXPECT_EQ(two.size(), 8u);
   EXPECT_EQ(two[4].x1, run[1].x);
   EXPECT_EQ(catmulSplineLines(1, run, 4, 0, collect, &two), 0);
+
+  std::vector<Line> one;
+  EXPECT_EQ(catmulSplineLines(5, run, 0, 0, collect, &one), 4);  // steps below 1 count as 1
+  EXPECT_EQ(one.size(), 4u);
+  // The cubic's lines join end to end.
+  std::vector<Line> joined;
+  EXPECT_EQ(bSplineLines(run, 6, collect, &joined), 6);
+  for (size_t i = 1; i < joined.size(); i++) {
+    EXPECT_EQ(joined[i].x1, joined[i - 1].x2) << i;
+    EXPECT_EQ(joined[i].y1, joined[i - 1].y2) << i;
+  }
 
   std::vector<Line> cubic;
   EXPECT_EQ(bSplineLines(run, 0, collect, &cubic), 1);  // steps below 1 count as 1
