@@ -349,6 +349,9 @@ TEST_F(QueryWindowTest, FindTextEqualsGrepAcrossChunksZeroBytesAndALongText) {
   REQUIRE_TOOL("grep", "grep");
   std::string patternFile = temp.file("pattern");
   ASSERT_TRUE(writeFile(patternFile, big));
+  // A text of a whole chunk: the scan must still move on.
+  std::string chunkPatternFile = temp.file("chunk-pattern");
+  ASSERT_TRUE(writeFile(chunkPatternFile, big.substr(0, 10240)));
   // An empty text is in every file, the empty one too (grep finds no line
   // there): every file is the judge then.
   struct Case {
@@ -357,6 +360,7 @@ TEST_F(QueryWindowTest, FindTextEqualsGrepAcrossChunksZeroBytesAndALongText) {
   } cases[] = {
       {"needle", "-exec grep -lFa -e needle {} +"},
       {big, "-exec grep -lFa -f " + shellQuote(patternFile) + " {} +"},
+      {big.substr(0, 10240), "-exec grep -lFa -f " + shellQuote(chunkPatternFile) + " {} +"},
       {"", "-print"},
   };
   for (const Case& c : cases) {
