@@ -160,6 +160,31 @@ TEST_F(DxfFile, EachLayerOfTheTableIsAnObjectWithItsColourAlsoWithCrlf) {
   }
 }
 
+// Records split by (2, "LAYER") as well; a record without a colour is white
+// after a coloured one; a face without a colour of its own takes its layer's,
+// the first record's too.
+TEST_F(DxfFile, LayerRecordsSplitAtANameLayerAndFacesTakeTheirLayersColour) {
+  const std::string square = "10\n2\n20\n3\n30\n4\n11\n5\n21\n6\n31\n7\n12\n8\n22\n9\n32\n1\n13\n8\n23\n9\n33\n1\n";
+  ReadResult r;
+  readText(
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n2\nred\n62\n1\n2\nLAYER\n2\nplain\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nred\n" +
+          square + "0\n3DFACE\n8\nplain\n" + square + "0\nENDSEC\n0\nEOF\n",
+      r);
+  ASSERT_EQ(r.names, (std::vector<std::string>{"red", "plain"}));
+  EXPECT_EQ(r.meshes[0]->faces[0].red, 255);
+  EXPECT_EQ(r.meshes[0]->faces[0].green, 0);
+  EXPECT_EQ(r.meshes[1]->faces[0].green, 255) << "a record without a colour is white";
+  // The third corner repeated as the fourth: a triangle, each corner where
+  // its codes put it.
+  MeshShape shape = shapeOf(r.meshes[0]);
+  ASSERT_EQ(shape.faces.size(), 1u);
+  ASSERT_EQ(shape.faces[0].size(), 3u);
+  EXPECT_EQ(shape.points[shape.faces[0][0]], (std::vector<float>{2, 3, 4}));
+  EXPECT_EQ(shape.points[shape.faces[0][1]], (std::vector<float>{5, 6, 7}));
+  EXPECT_EQ(shape.points[shape.faces[0][2]], (std::vector<float>{8, 9, 1}));
+}
+
 TEST_F(DxfFile, TwoLayersOfOneColourShareTheMaterialOfTheFirstLayerMet) {
   ReadResult r;
   readText(
@@ -256,6 +281,21 @@ TEST_F(DxfFile, TruncatedFilesKeepWhatWasReadAndHostileValuesAreHarmless) {
     readText(c.text, r);
     EXPECT_EQ(r.meshes.size(), c.meshes) << c.text;
   }
+  // Codes that name no corner (1 to 3, 9, 14 to 19, 34) are dropped, not
+  // written beside the corners; missing coordinates are 0.
+  ReadResult r;
+  readText(
+      "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n1\n21\n1\n12\n1\n22\n1\n1\n7\n2\n7\n3\n7\n9\n7\n"
+      "14\n7\n19\n7\n24\n7\n34\n7\n0\n3DFACE\n13\n1\n23\n1\n33\n1\n0\nENDSEC\n",
+      r);
+  ASSERT_EQ(r.meshes.size(), 1u);
+  MeshShape shape = shapeOf(r.meshes[0]);
+  ASSERT_EQ(shape.faces.size(), 2u);
+  std::vector<std::vector<float>> corners;
+  for (const std::vector<int> &f : shape.faces)
+    for (int k : f) corners.push_back(shape.points[k]);
+  EXPECT_EQ(corners, (std::vector<std::vector<float>>{
+                         {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}));
 }
 
 TEST_F(DxfFile, MissingFilesAndFailedWritesReturnZero) {

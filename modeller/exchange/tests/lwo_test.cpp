@@ -128,6 +128,44 @@ TEST_F(LwoFile, SurfaceLevelsBecomeMaterialBytesLimitedToTheirRange) {
   }
 }
 
+// A second SURF chunk after the cube's own (COLR 200 100 50): one naming a
+// surface SRFS did not list is skipped whole; one cut short or without a
+// terminated name refuses the file; colours need three bytes and tags all
+// four characters.
+TEST_F(LwoFile, SurfaceChunksOfOtherSurfacesCutShortOrWithNearTags) {
+  const std::string colour = sub("COLR", std::string("\xC8\x64\x32\x00", 4));
+  struct Case {
+    std::string surf;
+    int result, faceRed, diffuse;
+  } cases[] = {
+      {chunk("SURF", name("Other") + sub("COLR", std::string("\x01\x02\x03\x00", 4))), 1, 200, 0},
+      {chunk("SURF", name("Default") + "DIFF" + be16(4) + be16(128)), 0, 0, 0},  // 2 of 4 bytes
+      {chunk("SURF", name("Default") + "DIFF"), 0, 0, 0},                        // no length
+      {chunk("SURF", name("Default") + sub("FLAG", "")), 1, 200, 0},             // 6 bytes, empty
+      {chunk("SURF", "Default"), 0, 0, 0},                                       // no terminator
+      {chunk("SURF", name("Default") + sub("COLR", "\x01\x02\x03") + std::string(1, '\0')), 1, 1, 0},
+      {chunk("SURF", name("Default") + sub("COLR", "\x01\x02")), 1, 200, 0},
+      {chunk("SURF", name("Default") + sub("COLX", std::string("\x01\x02\x03\x00", 4))), 1, 200, 0},
+      {chunk("SURF", name("Default") + sub("DIFX", be16(128))), 1, 200, 0},
+      {chunk("SURF", name("Default") + level("DIFF", 128)), 1, 200, 50},  // half the green
+  };
+  for (const Case &c : cases) {
+    std::string bytes = cube(colour) + c.surf;
+    bytes.replace(4, 4, be32((uint32_t)(bytes.size() - 8)));  // the form's length
+    int result = -1;
+    obj3dDef *mesh = readBytes(bytes, &result);
+    EXPECT_EQ(result, c.result) << testing::PrintToString(c.surf);
+    if (result == 1 && mesh->nbFaces > 0) {
+      EXPECT_EQ(mesh->faces[0].red, c.faceRed) << testing::PrintToString(c.surf);
+      EXPECT_EQ(mesh->faces[0].material->diffuseColor[1], c.diffuse) << testing::PrintToString(c.surf);
+    }
+    if (result == 1)
+      xchgFreeMesh(mesh);
+    else
+      freeObj3d(mesh);
+  }
+}
+
 TEST_F(LwoFile, NamesArePaddedLargeIndicesStayPositiveAndDetailPolygonsAreDropped) {
   std::vector<std::vector<float>> p(40000, std::vector<float>{0, 0, 0});
   p[39999] = {1, 2, 3};

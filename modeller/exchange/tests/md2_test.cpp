@@ -90,6 +90,12 @@ TEST_F(Md2, AssimpReadsTheModelTheTestsMake) {
   EXPECT_EQ(mesh->nbFaces, 2);
 }
 
+uint32_t le32value(const std::string &bytes, size_t at) {
+  uint32_t v = 0;
+  for (int k = 3; k >= 0; k--) v = v << 8 | (unsigned char)bytes[at + k];
+  return v;
+}
+
 TEST_F(Md2, BadHeadersOffsetsAndIndexesAreRefused) {
   std::string good = md2Model("");
   ASSERT_NE(readMd2Data((const unsigned char *)good.data(), good.size(), nullptr), nullptr);
@@ -106,6 +112,53 @@ TEST_F(Md2, BadHeadersOffsetsAndIndexesAreRefused) {
   EXPECT_TRUE(refused(badIndex));
   // The GL commands at the end are not read: every shorter cut is refused.
   forEveryPrefix(good.substr(0, good.size() - 5), [&](const std::string &b) { EXPECT_TRUE(refused(b)) << b.size(); });
+  // No vertex, triangle or frame is refused; one of each is a model.
+  struct Count {
+    int field;
+    int32_t value;
+    int faces;  // -1: refused
+  } counts[] = {{6, 0, -1}, {8, 0, -1}, {10, 0, -1}, {8, 1, 1}, {6, 1, 1}};
+  for (const Count &c : counts) {
+    std::string b = good;
+    b.replace(4 * c.field, 4, le32(uint32_t(c.value)));
+    if (c.field == 6) {
+      b.replace(4 * 8, 4, le32(1));                        // one triangle,
+      b.replace(68 + 16, 6, le16(0) + le16(0) + le16(0));  // on vertex 0 alone
+    }
+    obj3dDef *m = readMd2Data((const unsigned char *)b.data(), b.size(), nullptr);
+    EXPECT_EQ(m ? m->nbFaces : -1, c.faces) << c.field << " = " << c.value;
+    xchgFreeMesh(m);
+  }
+  // Each corner's vertex number, and texture number while there are texture
+  // coordinates, names one: the count itself is refused, the last one read.
+  const size_t tris = 68 + 16;
+  struct Corner {
+    size_t at;  // of the 16-bit number in the file
+    unsigned value;
+    int nbSt;
+    bool read;
+  } corners[] = {
+      {tris, 4, 4, false},          {tris + 4, 4, 4, false},      {tris + 12 + 4, 4, 4, false},
+      {tris + 12, 3, 4, true},      {tris + 6, 4, 4, false},      {tris + 12 + 10, 4, 4, false},
+      {tris + 12 + 10, 3, 4, true}, {tris + 12 + 10, 9, 0, true},
+  };
+  for (const Corner &c : corners) {
+    std::string b = good;
+    b.replace(c.at, 2, le16(c.value));
+    b.replace(4 * 7, 4, le32(uint32_t(c.nbSt)));
+    EXPECT_EQ(!refused(b), c.read) << c.at << " = " << c.value;
+  }
+  // The texture coordinates, the triangles or the frames last in the file,
+  // without the GL commands: ending exactly at its end they are read, a byte
+  // short they are refused.
+  for (int field : {12, 13, 14}) {
+    const uint32_t at = le32value(good, 4 * field), size = field == 12 ? 16 : field == 13 ? 24 : 56;
+    std::string b = good.substr(0, good.size() - 4);
+    b.replace(4 * field, 4, le32(uint32_t(b.size())));
+    b += good.substr(at, size);
+    EXPECT_FALSE(refused(b)) << field;
+    EXPECT_TRUE(refused(b.substr(0, b.size() - 1))) << field;
+  }
   // Every header number raised, lowered and set to extremes: no crash, and
   // counts or offsets past the data refused.
   for (int field = 5; field < 17; field++)

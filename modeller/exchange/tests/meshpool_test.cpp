@@ -56,13 +56,16 @@ std::string lwoSquare() {
   return "FORM" + be32((uint32_t)(chunks.size() + 4)) + "LWOB" + chunks;
 }
 
+// With a layer table whose records are renamed and split, and one left empty.
 const char *const kDxfSquare =
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nfirst\n2\nsquare\n62\n1\n0\nLAYER\n2\nother\n"
+    "2\nempty\n0\nENDTAB\n0\nENDSEC\n"
     "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nsquare\n"
     "10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n"
     "0\nENDSEC\n0\nEOF\n";
 const char *const kRawSquare = "square\n0 0 0 1 0 0 1 1 0\n0 0 0 1 1 0 0 1 0\n";
 const char *const kVrmlSquare =
-    "#VRML V1.0 ascii\nSeparator {\nCoordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+    "#VRML V1.0 ascii\nSeparator {\nDEF first DEF square Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
     "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1 ] }\n}\n";
 
 // A read mesh's first face grows a corner and loses one again.

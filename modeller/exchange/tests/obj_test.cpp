@@ -90,6 +90,7 @@ TEST_F(ObjFile, CornerFormsGiveFlatSmoothAndTexturedFaces) {
   EXPECT_EQ(plain->shininess, 255);
   EXPECT_EQ(mesh->faces[6].red, 127);
   EXPECT_EQ(mesh->faces[6].green, 63);
+  EXPECT_EQ(mesh->faces[6].blue, 255);
   EXPECT_EQ(mesh->faces[6].ambient, 70);
   EXPECT_EQ(mesh->faces[6].diffuse, 160);
   xchgFreeMesh(mesh);
@@ -141,6 +142,38 @@ TEST_F(ObjFile, IndicesBeyondTheEndZeroAndNegativeAndShortFaces) {
     } else {
       ASSERT_EQ(mesh->nbFaces, 1) << c.face;
       EXPECT_EQ(inFileOrder(s.faces[0]), c.corners) << c.face;
+    }
+    xchgFreeMesh(mesh);
+  }
+}
+
+// Normal numbers without a "vn" line give a flat face; past the list they
+// name its nearest end. Texture corners without a "vt" line are (0, 0); with
+// one, every corner is that one.
+TEST_F(ObjFile, NormalsAndTextureCornersWithoutOrBeyondTheirLists) {
+  writeTexture();
+  const std::string v = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  struct Case {
+    std::string lines;
+    bool normals;
+    int u, v;  // every texture corner; -1: no texture
+  } cases[] = {
+      {"f 1//9 2//-1 3//1\n", false, -1, -1},
+      {"vn 0 0 1\nf 1//5 2//1 3//-3\n", true, -1, -1},
+      {"usemtl skin\nf 1/1 2/2 3/3\n", false, 0, 0},
+      {"vt 1 0\nusemtl skin\nf 1/1 2/5 3/-4\n", false, 4, 2},
+  };
+  for (const Case &c : cases) {
+    obj3dDef *mesh = load(v + c.lines, kTexturedMtl);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->nbFaces, 1) << c.lines;
+    const face3dDef &face = mesh->faces[0];
+    EXPECT_EQ(face.normals != nullptr, c.normals) << c.lines;
+    for (int k = 0; face.normals && k < 3; k++) EXPECT_EQ(face.normals[k], 0) << c.lines << k;
+    EXPECT_EQ(face.texturePos != nullptr, c.u >= 0) << c.lines;
+    for (int k = 0; face.texturePos && k < 3; k++) {
+      EXPECT_EQ(face.texturePos[k].u, c.u) << c.lines << k;
+      EXPECT_EQ(face.texturePos[k].v, c.v) << c.lines << k;
     }
     xchgFreeMesh(mesh);
   }

@@ -259,6 +259,45 @@ TEST_F(VrmlFile, DxfToVrmlOfOurDxfReadsBackWithTheSameFaces) {
   xchgFreeNames(&names);
 }
 
+// Nodes cut short or misspelt: what is read and what is passed over. A
+// node that stops early leaves its closing brace to end the Separator.
+TEST_F(VrmlFile, NodesWithoutBracesListsOrFieldsReadWhatTheyCan) {
+  const std::string face = "IndexedFaceSet { coordIndex [0 1 2 -1] }";
+  struct Case {
+    std::string body;
+    size_t meshes, points, faces;
+  } cases[] = {
+      {kSquare + "IndexedFaceSet { field { } coordIndex [0 1 2 -1] }", 1, 4, 1},
+      {kSquare + "Unknown { a } , " + face, 1, 4, 1},
+      {"Coordinate3 { point [ 0 0 0, 1 x 0, 1 1 0 ] } " + face, 1, 3, 1},  // x reads as 0
+      {"Coordinate3 { point [ 0 0 0, 1 0 ] } IndexedFaceSet { coordIndex [0 0 0 -1] }", 1, 1, 1},
+      {"Coordinate3 point [ 0 0 0, 1 0 0, 1 1 0 ] " + face, 1, 0, 0},
+      {"Separator " + kSquare + face, 1, 0, 0},
+      {"Coordinate3 { points [ 0 0 0, 1 0 0, 1 1 0 ] } " + face, 0, 0, 0},
+      {"Coordinate3 { point 0 0 0 } " + face, 0, 0, 0},
+      {kSquare + "IndexedFaceSet coordIndex [0 1 2 -1]", 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    Read r = readText("#VRML V1.0 ascii\nSeparator {\n" + c.body + "\n}\n");
+    ASSERT_EQ(r.result, 1) << c.body;
+    ASSERT_EQ(r.meshes.size(), c.meshes) << c.body;
+    if (c.meshes == 0) continue;
+    EXPECT_EQ(r.meshes[0].points.size(), c.points) << c.body;
+    EXPECT_EQ(r.meshes[0].faces.size(), c.faces) << c.body;
+    if (c.points > 1) {
+      EXPECT_EQ(r.meshes[0].points[1], (std::vector<float>{1, 0, 0})) << c.body;
+    }
+  }
+  // Separators are read 257 deep; a deeper one is passed over whole.
+  for (int depth : {257, 258}) {
+    std::string text = "#VRML V1.0 ascii\n";
+    for (int i = 0; i < depth; i++) text += "Separator { ";
+    text += kSquare + face + std::string(2 * depth, ' ');
+    for (int i = 0; i < depth; i++) text[text.size() - 2 * depth + 2 * i] = '}';
+    EXPECT_EQ(readText(text).meshes.size(), depth == 257 ? 1u : 0u) << depth;
+  }
+}
+
 TEST_F(VrmlFile, HostileTextIsReadWithoutHarm) {
   const std::string text =
       "#VRML V1.0 ascii\nSeparator { DEF a Separator { Coordinate3 { point [ 0 0 0, 1 0 0 1 1 0 "
