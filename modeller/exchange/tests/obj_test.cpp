@@ -177,6 +177,13 @@ TEST_F(ObjFile, NormalsAndTextureCornersWithoutOrBeyondTheirLists) {
     }
     xchgFreeMesh(mesh);
   }
+  // Each channel of the material's diffuse colour, none at its default.
+  obj3dDef *mesh = load(v + "usemtl teal\nf 1 2 3\n", "newmtl teal\nKd 0 0.5 0.25\n");
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->faces[0].red, 0);
+  EXPECT_EQ(mesh->faces[0].green, 127);
+  EXPECT_EQ(mesh->faces[0].blue, 63);
+  xchgFreeMesh(mesh);
 }
 
 // Each line "v a b c" against strtof reading its three numbers one after
