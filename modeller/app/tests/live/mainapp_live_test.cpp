@@ -44,6 +44,17 @@ std::vector<std::string> names(listDef *list, size_t nameOffset) {
   return out;
 }
 
+// Drags the handle left of the right-hand column by `by` pixels, in four
+// moves.
+void dragHandle(BWindow *w, int by) {
+  int x = win3d.resizer1.x + 2, y = win3d.resizer1.y + 40;
+  test_kit::MouseMove(w, pt(x, y));
+  test_kit::MouseDown(w, pt(x, y));
+  for (int step = 1; step <= 4; step++) test_kit::MouseMove(w, pt(x + by * step / 4, y));
+  test_kit::MouseUp(w, pt(x + by, y));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}
+
 }  // namespace
 
 TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
@@ -207,18 +218,10 @@ TEST(MainApp, NarrowingTheRightColumnLeavesBackgroundWhereItStood) {
   ASSERT_NE(w, nullptr);
   programtest::QuitOnFailure guard{w};
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  auto dragHandle = [&](int by) {
-    int x = win3d.resizer1.x + 2, y = win3d.resizer1.y + 40;
-    test_kit::MouseMove(w, pt(x, y));
-    test_kit::MouseDown(w, pt(x, y));
-    for (int step = 1; step <= 4; step++) test_kit::MouseMove(w, pt(x + by * step / 4, y));
-    test_kit::MouseUp(w, pt(x + by, y));
-    ASSERT_TRUE(test_kit::WaitUntilIdle());
-  };
   int top = win3d.resizer1.y, bottom = win3d.resizer1.y + win3d.resizer1.height - 1;
   uint32 background = livetest::at(livetest::shown(w), win3d.resizer1.x - 3, top + 20);
-  dragHandle(-120);
-  dragHandle(100);
+  dragHandle(w, -120);
+  dragHandle(w, 100);
   ASSERT_EQ(win3d.resizer1.position, -20);
   int gap = win3d.resizer1.x - 4;  // past the views' edge, to the handle's right edge
   EXPECT_EQ(livetest::countIn(livetest::shown(w), gap, top, gap + 8, bottom, background), 9 * (bottom - top + 1));
@@ -239,15 +242,7 @@ TEST(MainApp, ALayoutChosenTheHandleDraggedOrTheConfigurationClosedKeepWhatAResi
   programtest::QuitOnFailure guard{w};
   // The handle drags within its range only, which ends short of where it
   // starts: it is moved off its start first so that it can come back.
-  auto dragHandle = [&](int by) {
-    int x = win3d.resizer1.x + 2, y = win3d.resizer1.y + 40;
-    test_kit::MouseMove(w, pt(x, y));
-    test_kit::MouseDown(w, pt(x, y));
-    for (int step = 1; step <= 4; step++) test_kit::MouseMove(w, pt(x + by * step / 4, y));
-    test_kit::MouseUp(w, pt(x + by, y));
-    ASSERT_TRUE(test_kit::WaitUntilIdle());
-  };
-  dragHandle(-40);
+  dragHandle(w, -40);
   test_kit::Resize(w, 839, 619);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   const grObjDef *objects[] = {&win3d.views[0],  &win3d.views[3], &win3d.stateBar, &win3d.resizer1,
@@ -264,8 +259,8 @@ TEST(MainApp, ALayoutChosenTheHandleDraggedOrTheConfigurationClosedKeepWhatAResi
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(places(), resized) << "after Views > 4 views";
 
-  dragHandle(-32);
-  dragHandle(32);
+  dragHandle(w, -32);
+  dragHandle(w, 32);
   ASSERT_EQ(win3d.resizer1.position, -40);
   EXPECT_EQ(places(), resized) << "after the handle went away and back";
 
