@@ -138,9 +138,12 @@ TEST_F(Md2, BadHeadersOffsetsAndIndexesAreRefused) {
     int nbSt;
     bool read;
   } corners[] = {
-      {tris, 4, 4, false},          {tris + 4, 4, 4, false},      {tris + 12 + 4, 4, 4, false},
-      {tris + 12, 3, 4, true},      {tris + 6, 4, 4, false},      {tris + 12 + 10, 4, 4, false},
+      {tris, 4, 4, false},          {tris + 4, 4, 4, false},
+      {tris + 12 + 4, 4, 4, false}, {tris + 12, 3, 4, true},
+      {tris + 6, 4, 4, false},      {tris + 12 + 10, 4, 4, false},
       {tris + 12 + 10, 3, 4, true}, {tris + 12 + 10, 9, 0, true},
+      {tris + 6, 5, 8, true},   // more texture coordinates than vertices
+      {tris + 6, 0, 1, false},  // one texture coordinate: the others name none
   };
   for (const Corner &c : corners) {
     std::string b = good;
