@@ -276,6 +276,16 @@ TEST_F(VrmlFile, NodesWithoutBracesListsOrFieldsReadWhatTheyCan) {
       {"Coordinate3 { points [ 0 0 0, 1 0 0, 1 1 0 ] } " + face, 0, 0, 0},
       {"Coordinate3 { point 0 0 0 } " + face, 0, 0, 0},
       {kSquare + "IndexedFaceSet coordIndex [0 1 2 -1]", 0, 0, 0},
+      // a word ends at a comma or a closing bracket
+      {"Coordinate3 { point [ 0 0 0, 1 x,0 3 ] } " + face, 1, 2, 0},
+      {"Coordinate3 { point [ 0 0 0, 1 0 x] } " + face, 1, 2, 0},
+      // an unknown field takes one word, or its bracketed or braced body
+      {kSquare + "Unknown " + face, 0, 0, 0},
+      {kSquare + "Unknown [ 1 2 ] " + face, 1, 4, 1},
+      {kSquare + "IndexedFaceSet { materialIndex 0 coordIndex [0 1 2 -1] }", 1, 4, 1},
+      // a node's brace is its first word
+      {"Coordinate3 x point [ 0 0 0, 1 0 0, 1 1 0 ] " + face, 1, 0, 0},
+      {kSquare + "IndexedFaceSet x coordIndex [0 1 2 -1] }", 0, 0, 0},
   };
   for (const Case &c : cases) {
     Read r = readText("#VRML V1.0 ascii\nSeparator {\n" + c.body + "\n}\n");
