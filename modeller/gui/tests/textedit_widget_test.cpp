@@ -484,6 +484,7 @@ TEST_F(TextEdit, APasteGrowsTheBufferBy1024Bytes) {
     key(grKeyPaste);
     EXPECT_EQ(text().size(), (size_t)length + 3);
     EXPECT_EQ(ed->textSize, length + 3 == 1023 ? 2049 : 1025);
+    delObject(&window, ed);  // the next editor takes its place in the window
     freeTextEdit(ed);
     ed = nullptr;
   }

@@ -101,7 +101,7 @@ TEST(RawText, EdgeCasesOfBothDirections) {
   for (const Case& c : expansions) EXPECT_EQ(c.text, expand(c.bytes, c.breaks)) << c.text;
   // A sequence counts only within the data, whatever follows it in memory.
   char two[2] = {'\xC3', '\xA9'};
-  char text[8] = {};
+  char text[16] = {};
   ASSERT_EQ(4, ExpandRawText(text, two, 1, false));
   EXPECT_STREQ("\\xC3", text);
   char three[3] = {'\xE2', '\x82', '\xAC'};
