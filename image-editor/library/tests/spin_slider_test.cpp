@@ -159,6 +159,22 @@ TEST(SpinSlider, DraggingPinsAtTheEndsAndKeepsTheSpinControlInStep) {
   EXPECT_EQ(window->slider->Value(), 100);
   EXPECT_EQ(spin->Value(), 100);
   window->Unlock();
+
+  // A release inside the bar takes the value where it is; one outside, on
+  // either side, takes nothing; after the release a move changes nothing.
+  const BPoint quarter(bar.left + (bar.right - bar.left) / 4, y);
+  test_kit::MouseDown(window, middle);
+  test_kit::MouseUp(window, quarter);
+  EXPECT_EQ(window->Take(), (std::vector<int32>{50, 25}));
+  test_kit::MouseDown(window, BPoint(bar.right, y));
+  test_kit::MouseUp(window, BPoint(bar.left - 5, y));
+  EXPECT_EQ(window->Take(), std::vector<int32>{100});
+  test_kit::MouseDown(window, BPoint(bar.left, y));
+  test_kit::MouseUp(window, BPoint(bar.right + 3, y));
+  EXPECT_EQ(window->Take(), std::vector<int32>{0});
+  test_kit::MouseMove(window, middle);
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(window->Take(), std::vector<int32>{});
   quit(window);
 }
 
