@@ -54,6 +54,13 @@ class MultiSelect : public ::testing::Test {
   }
 };
 
+// A timer's look at the open dialog: the width of its last button.
+void buttonWidth(void *out) {
+  grWindowDef *w = (grWindowDef *)grWindowList->element;
+  for (listDef *n = w->objects; n; n = n->next)
+    if (((grObjDef *)n->element)->type == grButton) *(int *)out = ((grObjDef *)n->element)->width;
+}
+
 TEST_F(MultiSelect, LayoutFollowsTheStringsAndTheButtons) {
   names({"cube", "sphere", "torus"});
   std::vector<int> geometry;
@@ -149,25 +156,13 @@ TEST_F(MultiSelect, SizesAreBounded) {
 TEST_F(MultiSelect, WideLabelsGetSeventyPixelButtons) {
   names({"cube"});
   int width = 0;
-  fakePostTimer(
-      [](void *out) {
-        grWindowDef *w = (grWindowDef *)grWindowList->element;
-        for (listDef *n = w->objects; n; n = n->next)
-          if (((grObjDef *)n->element)->type == grButton) *(int *)out = ((grObjDef *)n->element)->width;
-      },
-      &width);
+  fakePostTimer(buttonWidth, &width);
   fakePostClose(dialog);
   run("Add everything", nullptr);
   EXPECT_EQ(width, 70);
   // A 49-pixel label: 69.
   dialog++;
-  fakePostTimer(
-      [](void *out) {
-        grWindowDef *w = (grWindowDef *)grWindowList->element;
-        for (listDef *n = w->objects; n; n = n->next)
-          if (((grObjDef *)n->element)->type == grButton) *(int *)out = ((grObjDef *)n->element)->width;
-      },
-      &width);
+  fakePostTimer(buttonWidth, &width);
   fakePostClose(dialog);
   run("Replace", nullptr);
   EXPECT_EQ(width, 69);
