@@ -238,9 +238,11 @@ namespace {
 
 // A record whose function holds the logic thread until the test lets go.
 sem_id holding = -1, letGo = -1;
+std::atomic<bool> heldDone{false};
 int onHeldEvent(int, int, int, int, int) {
   release_sem(holding);
   acquire_sem(letGo);
+  heldDone = true;
   return 1;
 }
 
@@ -249,13 +251,16 @@ int onHeldEvent(int, int, int, int, int) {
 TEST_F(Ring, ForeverWaitSleepsUntilAPost) {
   bool idleWhileWaiting = false, idleWhileHeld = true;
   int handledWhileWaiting = -1;
+  heldDone = false;
   holding = create_sem(0, "holding");
   letGo = create_sem(0, "let go");
   porttest::runPort(
       [&] {
         waitEvent(ZKBE_WAIT_FOREVER);  // sleeps: the ring is empty
-        waitEvent(ZKBE_WAIT_FOREVER);
-        waitEvent(ZKBE_WAIT_FOREVER);
+        // A post made while the thread was busy leaves a resume behind, so
+        // a later wait may come back with nothing: wait until the held
+        // record has run, or the program would end under the next post.
+        while (!heldDone) waitEvent(ZKBE_WAIT_FOREVER);
       },
       [&] {
         // The logic thread asleep on an empty ring counts as idle.
