@@ -134,6 +134,8 @@ rasterDef *nextExplode(explodeDef *state) {
     if (moving) updateParticle(state->particles[i]);
     drawParticle(raster, state->particles[i], &state->generator);
   }
+  /* Held at 255 instead of wrapping to 0: a wrapped count would set the
+     stopped particles moving again, their density run below zero. */
   if (state->curFrame < 255) state->curFrame++;
   return finishFrame(raster, state->nbBlur);
 }

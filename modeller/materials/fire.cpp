@@ -79,8 +79,6 @@ static void lightFire(fireDef *fire) {
 rasterDef *initFire(fireDef *fire) {
   freeFire(fire);
   if (fireCheck(fire->width, fire->height, fire->decay, fire->smooth, fire->moreFire)) return NULL;
-  if (fire->fireIncrement < -255) fire->fireIncrement = -255;
-  if (fire->fireIncrement > 255) fire->fireIncrement = 255;
   fire->size = fire->width * fire->height;
   fire->heat = (unsigned char *)gMalloc(fire->size + fire->width);
   if (!fire->heat) return NULL;
@@ -116,8 +114,10 @@ rasterDef *nextFire(fireDef *fire) {
   for (int i = 0; i < w; i++) {
     int v = line[i];
     if (v >= 50) {
-      v += fireSRand(fire, 20) + fire->fireIncrement;
-      v = v < 0 ? 0 : v > 255 ? 255 : v;
+      /* Summed wide, so that any increment typed saturates instead of
+         overflowing. */
+      long long hot = (long long)v + fireSRand(fire, 20) + fire->fireIncrement;
+      v = hot < 0 ? 0 : hot > 255 ? 255 : (int)hot;
     } else if (v > 10) {
       v = (v + fireRand(fire, fire->moreFire)) & 255;
     }

@@ -213,6 +213,8 @@ static int loadCallback(grObjDef *) {
   strCopyBounded(path, selectFilePreview("*.pcx", 0, previewRasterFunc), sizeof path);
   if (!path[0]) return 1;
   rasterDef *raster = loadRaster(path);
+  /* A file that cannot be read changes nothing, but says so: silence
+     would look like a load of the same image. */
   if (!raster) {
     warn("The image cannot be read.");
     return 1;
@@ -233,6 +235,8 @@ static int saveAsCallback(grObjDef *);
 
 static int saveCallback(grObjDef *object) {
   if (!imgedit.path[0]) return saveAsCallback(object);
+  /* A failed write is told: unreported, the user would leave the editor
+     believing the image kept. */
   if (!saveRaster(current(), imgedit.path)) {
     char message[IMGEDIT_PATH_SIZE + 64];
     strFormatBounded(message, sizeof message, "The image could not be saved as %s.", imgedit.path);

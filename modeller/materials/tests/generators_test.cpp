@@ -438,11 +438,19 @@ TEST(Fire, RewindReplaysTheSameFramesAndEachNewFreesTheOldMap) {
   EXPECT_EQ(rewindFire(&f), nullptr);
 }
 
+// An increment of -275 or below puts out every hot source cell, a hot
+// spot of 255 too (255 + 20 - 275), so from the second frame on the
+// source row stays black.
 TEST(Fire, NarrowFiresAndExtremeIncrementsStayInside) {
   FixedSeed seed(15);
   const struct {
     int width, smooth, increment;
-  } cases[] = {{6, 0, 3}, {7, 5, 2000000000}, {9, 100, -2000000000}, {64, 0, 255}};
+    bool putOut;
+  } cases[] = {{6, 0, 3, false},
+               {7, 5, 2000000000, false},
+               {9, 100, -2000000000, true},
+               {64, 0, 255, false},
+               {9, 100, -275, true}};
   for (const auto &c : cases) {
     fireDef f = fire100();
     f.width = c.width;
@@ -451,7 +459,14 @@ TEST(Fire, NarrowFiresAndExtremeIncrementsStayInside) {
     rasterDef *frame = initFire(&f);
     ASSERT_NE(frame, nullptr) << c.width;
     freeRaster(frame);
-    for (int i = 0; i < 200; i++) freeRaster(nextFire(&f));
+    int lit = 0;
+    for (int i = 0; i < 2000; i++) {
+      RasterPtr next(nextFire(&f));
+      for (int x = 0; x < c.width; x++) lit += next.at(x, 99) != 0;
+    }
+    if (c.putOut) {
+      EXPECT_EQ(lit, 0) << c.increment;
+    }
     freeFire(&f);
   }
 }
