@@ -56,7 +56,10 @@ LicenseWindow::LicenseWindow(const char* text, bool* declined, int32 length, con
   PositionWindow(this, 0.5, 0.5);
   SetSizeLimits(300, 8192, 200, 8192);
   AddChild(new LicenseView(Bounds(), text, length, formatting, styleLength));
-  // Showing runs the window's thread, which takes the constructor's lock over.
+  // Showing runs the window's thread and gives up the constructor's lock;
+  // the second level keeps the window with this thread until the caller
+  // waits, so an answer given at once cannot end the window under it.
+  Lock();
   Show();
 }
 

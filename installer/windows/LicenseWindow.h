@@ -28,8 +28,9 @@ class LicenseWindow : public ModalDialog {
  public:
   // Copies the text (`length` bytes) and the formatting (`styleLength`
   // bytes, null for none); clears *declined, positions and shows the
-  // window. The caller locks it and waits (WaitForWindow), then reads
-  // *declined.
+  // window, which stays locked by the constructing thread: nothing the
+  // user does reaches it until the caller waits (WaitForWindow), then
+  // reads *declined.
   LicenseWindow(const char* text, bool* declined, int32 length, const char* formatting,
                 int32 styleLength);
 

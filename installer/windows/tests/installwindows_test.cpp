@@ -974,7 +974,8 @@ TEST(LicenseView, ShowsStyledRunsAtMostAtSize72) {
 // The licence window as the install window waits for it: "Agree" and
 // "Disagree" where they stand, the plain text in the fixed font at 11, the
 // size held at 300 x 200 at least and the text rewrapped to a new width;
-// "Disagree" declines, "Agree" and Return do not.
+// "Disagree" declines, "Agree" and Return do not, even given before the
+// asking thread has begun to wait.
 TEST(LicenseWindow, AgreeOrDisagreeEndsItAndOnlyDisagreeDeclines) {
   const char* text = "You may use this program. You may not sell it.";
   struct Answer {
@@ -985,6 +986,9 @@ TEST(LicenseWindow, AgreeOrDisagreeEndsItAndOnlyDisagreeDeclines) {
     bool declined = !a.declined;
     testsupport::BoundedThread waiting("the licence's wait", [&] {
       LicenseWindow* licence = new LicenseWindow(text, &declined, (int32)strlen(text), nullptr, 0);
+      // Shown but still the asker's: an answer given before the asker
+      // waits would otherwise end the window under it.
+      EXPECT_EQ(find_thread(nullptr), licence->LockingThread()) << a.how;
       licence->Lock();
       WaitForWindow(licence);
     });
