@@ -6,15 +6,19 @@
 #include <Looper.h>
 #include <Message.h>
 #include <TestKit.h>
+#include <deadline.h>
 
 #include "QVBenaphore.h"
 #include "QVDisplay.h"
 #include "QVEvents.h"
 #include "QVKeys.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,10 +144,48 @@ TEST(Benaphore, AQuitLockRefusesEveryLaterAcquire) {
   EXPECT_EQ(1, lock.Count());
   lock.Quit();
   EXPECT_FALSE(lock.Acquire());
+  EXPECT_FALSE(lock.Acquire()) << "a refusal leaves the lock taken: the next is refused at once";
+  EXPECT_EQ(0, lock.Count());
   Benaphore counting("test count", 2);
   EXPECT_TRUE(counting.Acquire());
   EXPECT_TRUE(counting.Acquire());
   EXPECT_EQ(0, counting.Count());
+}
+
+// A second taker of a held lock waits for the holder: a release lets it
+// in, a quit sends it away refused.
+TEST(Benaphore, ASecondTakerWaitsForTheHolder) {
+  struct Case {
+    const char* what;
+    bool quit;
+    int answer;  // 1 taken, 0 refused
+  };
+  const Case cases[] = {{"released", false, 1}, {"quit", true, 0}};
+  for (const Case& c : cases) {
+    QV_Benaphore lock("test ben");
+    ASSERT_TRUE(lock.Acquire());
+    std::atomic<int> answer{-1};
+    std::thread taker([&] {
+      const bool taken = lock.Acquire();
+      answer = taken ? 1 : 0;
+      if (taken) lock.Release();
+    });
+    EXPECT_TRUE(testsupport::waitUntil(30, [&] { return lock.Count() < 0 || answer >= 0; }))
+        << c.what << ": the taker never queued";
+    // Only a short look: the taker must still be waiting.
+    testsupport::waitUntil(
+        0.05, [&] { return answer >= 0; }, std::chrono::milliseconds(1));
+    EXPECT_EQ(-1, answer.load()) << c.what << ": the taker got past a held lock";
+    if (c.quit)
+      lock.Quit();
+    else
+      lock.Release();
+    EXPECT_TRUE(testsupport::waitUntil(30, [&] { return answer >= 0; }))
+        << c.what << ": the taker was never woken";
+    taker.join();
+    EXPECT_EQ(c.answer, answer.load()) << c.what;
+    if (c.quit) lock.Release();
+  }
 }
 
 TEST(Events, TheQueueKeepsOrderAndFoldsMovesWithTheSameButtons) {
