@@ -199,6 +199,8 @@ TEST(MazeSheets, SheetFilesAreReadWholeOrReportedByWhatFailed) {
   } cases[] = {
       {"a whole sheet", dir.file("whole"), sheet, 0, "", true},
       {"header only", dir.file("header"), sheet.substr(0, 16), 0, "", false},
+      // One pixel, read as one byte, is no bitmap: a bitmap row holds four.
+      {"one pixel", dir.file("pixel"), sheetBytes(1, 1, 7, 1), 0, "", false},
       {"shorter than the header", dir.file("short"), sheet.substr(0, 15), 0,
        "BitmapGrabber $ Cannot read file header.", false},
       {"one byte", dir.file("one"), sheet.substr(0, 1), 0,
