@@ -7,9 +7,11 @@
 #include <Message.h>
 #include <TestKit.h>
 #include <deadline.h>
+#include <kernelthreads.h>
 
 #include "QVBenaphore.h"
 #include "QVDisplay.h"
+#include "QVDraw.h"
 #include "QVEvents.h"
 #include "QVKeys.h"
 
@@ -65,7 +67,7 @@ TEST_F(Keys, PlatformKeysReachTheGameAsScanCodes) {
       {"Up", 0x57, 200},      {"Left", 0x61, 203},       {"Down", 0x62, 208},
       {"Right", 0x63, 205},   {"A", 0x3c, 30},           {"Enter", 0x47, 28},
       {"Space", 0x5e, 57},    {"Delete", 0x34, 211},     {"keypad 0", 0x64, 82},
-      {"keypad .", 0x65, 83}, {"keypad Enter", 0x5b, 0},
+      {"keypad .", 0x65, 83}, {"keypad Enter", 0x5b, 0}, {"F6, a byte's last bit", 0x07, 64},
   };
   for (const Case& c : cases) {
     press(c.platform);
@@ -87,6 +89,8 @@ TEST_F(Keys, CommandHidesEscapeAndFunctionKeysOnly) {
   press(0x0d);
   EXPECT_EQ(0, keys[1]);
   EXPECT_EQ(0, keys[88]);
+  press(0x0e);  // Print Screen, the first code after the function keys
+  EXPECT_EQ(1, keys[170]);
   press(0x3c);  // A still reaches the game
   EXPECT_EQ(1, keys[30]);
 }
@@ -95,21 +99,46 @@ TEST_F(Keys, LeftOptionReleasesAreShortcuts) {
   Recorder* looper = new Recorder;
   looper->Run();
   qv_looper = looper;
-  const int32 capture = qv_capture;
+  qv_capture = 0;
+  qv_debug = 0;
+  useMMX = 0;
+  const int32 mmx = hasMMX;
+  hasMMX = 1;  // as if the processor had it: Option+M switches it on and off
+  testing::internal::CaptureStdout();
   press(0x66);  // left Option
-  const int32 shortcuts[] = {0x47, 0x12, 0x13, 0x3f, 0x4e};
+  // Enter, 1, 2, F, C, Backspace, M, M
+  const int32 shortcuts[] = {0x47, 0x12, 0x13, 0x3f, 0x4e, 0x1e, 0x52, 0x52};
   for (int32 code : shortcuts) {
     press(code);
     release(code);
   }
   release(0x66);
-  EXPECT_EQ(!capture, qv_capture) << "Option+C flips capture mode";
+  const std::string printed = testing::internal::GetCapturedStdout();
+  hasMMX = mmx;
+  EXPECT_EQ(1, qv_capture) << "Option+C flips capture mode";
+  EXPECT_EQ(1, qv_debug) << "Option+Backspace flips debug mode";
+  EXPECT_EQ(0, useMMX);
+  EXPECT_EQ("Capture mode on\nDebug mode on\nSet MMX to true\nSet MMX to false\n", printed);
+  qv_capture = 0;
+  qv_debug = 0;
   for (int k = 0; k < 256; k++) ASSERT_EQ(0, keys[k]) << "no key reached the game";
   for (uint8 v : std::vector<uint8>(last_keys, last_keys + 32)) EXPECT_EQ(0, v);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   {
     std::lock_guard<std::mutex> guard(looper->lock);
     EXPECT_EQ((std::vector<uint32>{'TOGL', 'BASE', 'DOUB', 'FAST'}), looper->whats);
+  }
+  // A key pressed with Option and released after it is no shortcut: the
+  // game sees its release.
+  press(0x66);
+  press(0x47);
+  release(0x66);
+  release(0x47);
+  EXPECT_EQ(28, last_key());
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  {
+    std::lock_guard<std::mutex> guard(looper->lock);
+    EXPECT_EQ(4u, looper->whats.size()) << "no shortcut on a press";
   }
   looper->Lock();
   looper->Quit();
@@ -137,6 +166,45 @@ TEST_F(Keys, FlushingTheKeyboardKeepsHeldKeysAndTheReleaseHistory) {
   EXPECT_EQ(200, last_key());
 }
 
+TEST_F(Keys, TheTableTakesCodesModulo256AndWithoutATableNothing) {
+  struct Case {
+    int32 code, entry;
+  };
+  const Case cases[] = {{255, 255}, {256, 0}, {257, 1}, {256 + 30, 30}};
+  for (const Case& c : cases) {
+    QV_KeyDown(c.code);
+    EXPECT_EQ(1, keys[c.entry]) << c.code;
+    QV_KeyUp(c.code);
+    EXPECT_EQ(0, keys[c.entry]) << c.code;
+    EXPECT_EQ(c.entry, last_key()) << c.code;
+  }
+  EXPECT_EQ(255, last_keys[28]) << "the history keeps the older releases in order";
+  remove_kb_isr();
+  QV_KeyDown(30);
+  QV_KeyUp(30);
+  clear_last_keys();
+  EXPECT_EQ(0, last_key());
+}
+
+// A key thread started after another left Enter held reports no release
+// of it: each starts from every key up.
+TEST_F(Keys, TheKeyThreadStartsWithEveryKeyUp) {
+  press(0x47);
+  remove_kb_isr();
+  install_kb_isr();
+  qv_inWin = 1;
+  qv_runKey = 1;
+  const thread_id thread = spawn_thread(QV_KeyTask, "KeyTask", 10, nullptr);
+  const uint32 start = qv_keyPasses;
+  resume_thread(thread);
+  EXPECT_TRUE(testsupport::waitUntil(30, [start] { return qv_keyPasses - start >= 2; }))
+      << "the key thread made no two passes in 30 s";
+  QV_StopKeyTask();
+  EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 30));
+  EXPECT_EQ(0, last_key());
+  states[0x47 / 8] = 0;
+}
+
 TEST(Benaphore, AQuitLockRefusesEveryLaterAcquire) {
   QV_Benaphore lock("test ben");
   ASSERT_TRUE(lock.Acquire());
@@ -145,6 +213,9 @@ TEST(Benaphore, AQuitLockRefusesEveryLaterAcquire) {
   lock.Quit();
   EXPECT_FALSE(lock.Acquire());
   EXPECT_FALSE(lock.Acquire()) << "a refusal leaves the lock taken: the next is refused at once";
+  EXPECT_EQ(0, lock.Count());
+  lock.Reopen();  // free and running again, as a second game finds it
+  EXPECT_TRUE(lock.Acquire());
   EXPECT_EQ(0, lock.Count());
   Benaphore counting("test count", 2);
   EXPECT_TRUE(counting.Acquire());
@@ -163,6 +234,8 @@ TEST(Benaphore, ASecondTakerWaitsForTheHolder) {
   const Case cases[] = {{"released", false, 1}, {"quit", true, 0}};
   for (const Case& c : cases) {
     QV_Benaphore lock("test ben");
+    ASSERT_TRUE(lock.Acquire());  // a use without a taker leaves nothing behind
+    lock.Release();
     ASSERT_TRUE(lock.Acquire());
     std::atomic<int> answer{-1};
     std::thread taker([&] {
@@ -185,6 +258,7 @@ TEST(Benaphore, ASecondTakerWaitsForTheHolder) {
     taker.join();
     EXPECT_EQ(c.answer, answer.load()) << c.what;
     if (c.quit) lock.Release();
+    EXPECT_EQ(1, lock.Count()) << c.what << ": free again";
   }
 }
 
