@@ -3,6 +3,7 @@
 // event queue.
 #include <gtest/gtest.h>
 
+#include <InterfaceDefs.h>
 #include <Looper.h>
 #include <Message.h>
 #include <TestKit.h>
@@ -187,8 +188,9 @@ TEST_F(Keys, TheTableTakesCodesModulo256AndWithoutATableNothing) {
 }
 
 // A key thread started after another left Enter held reports no release
-// of it: each starts from every key up.
-TEST_F(Keys, TheKeyThreadStartsWithEveryKeyUp) {
+// of it: each starts from every key up. A forced release lets go of a held
+// key once; the next pass finds it held again.
+TEST_F(Keys, TheKeyThreadStartsWithEveryKeyUpAndReadsKeysAgainAfterAForcedRelease) {
   press(0x47);
   remove_kb_isr();
   install_kb_isr();
@@ -199,9 +201,19 @@ TEST_F(Keys, TheKeyThreadStartsWithEveryKeyUp) {
   resume_thread(thread);
   EXPECT_TRUE(testsupport::waitUntil(30, [start] { return qv_keyPasses - start >= 2; }))
       << "the key thread made no two passes in 30 s";
+  EXPECT_EQ(0, last_key());
+
+  interface_kit::SetKeyDown(0x3c, true);  // A
+  EXPECT_TRUE(testsupport::waitUntil(30, [] { return keys[30] == 1; })) << "A never read";
+  QV_ReleaseAllDown();
+  EXPECT_TRUE(testsupport::waitUntil(30, [] { return last_key() == 30; }))
+      << "the forced release never let go of A";
+  EXPECT_TRUE(testsupport::waitUntil(30, [] { return keys[30] == 1; }))
+      << "A, still held, never read again";
+  interface_kit::SetKeyDown(0x3c, false);
+
   QV_StopKeyTask();
   EXPECT_TRUE(testsupport::kernelThreadEnds(thread, 30));
-  EXPECT_EQ(0, last_key());
   states[0x47 / 8] = 0;
 }
 
