@@ -245,6 +245,19 @@ TEST(DrawingWidget, SpansAndTheGridAreAsDragged) {
     for (int x = 0; x < 9; x++)
       EXPECT_EQ(r->pixels[y * 9 + x], x % 4 == 0 || y % 4 == 0 ? 0 : 0xFFFFFF) << x << ", " << y;
   freeRaster(r);
+  // An enlarged cut is a whole number of cells wide: the grid stays inside
+  // its pixels (the word after them untouched), and a step below 1 draws
+  // none.
+  int pixels[8 * 6 + 1];
+  for (int &p : pixels) p = 0xFFFFFF;
+  rasterDef cells = {8, 6, pixels};
+  addGrid(&cells, 4);
+  EXPECT_EQ(pixels[8 * 6], 0xFFFFFF);
+  EXPECT_EQ(pixels[8 * 5 + 7], 0xFFFFFF);
+  for (int &p : pixels) p = 0xFFFFFF;
+  addGrid(&cells, 0);
+  EXPECT_EQ(pixels[0], 0xFFFFFF);
+  addGrid(nullptr, 4);
 }
 
 // A widget in no window: its records and geometry without drawing.
@@ -281,6 +294,52 @@ TEST(DrawingWidget, ZoomSixOfAHundredPixelsScrollsVerticallyOnly) {
   freeDrawRaster(w);
 }
 
+// The scrollbars come when the zoomed image is at least as large as the
+// widget (680 x 450) along their axis; the first visible pixel follows the
+// position (truncated, clamped to 0 .. 1000) only along an axis with a
+// scrollbar; choosing the zoom again keeps the view, a new zoom scrolls
+// back to the top-left corner.
+TEST(DrawingWidget, ScrollbarsAndTheFirstVisiblePixelFollowTheZoomedSize) {
+  const struct {
+    int width, height, zoom, hPos, vPos;
+    bool hasH, hasV;
+    int cw, ch, ox, oy;
+  } cases[] = {{680, 100, 1, 1000, 1000, true, false, 680, 429, 0, 0},
+               {679, 100, 1, 1000, 1000, false, false, 680, 450, 0, 0},
+               {100, 450, 1, 1000, 1000, false, true, 659, 450, 0, 0},
+               {100, 449, 1, 1000, 1000, false, false, 680, 450, 0, 0},
+               {120, 100, 6, 1000, 999, true, true, 109, 71, 11, 28},
+               {120, 100, 6, 999, 1000, true, true, 109, 71, 10, 29},
+               {670, 500, 1, 1000, 1000, false, true, 659, 450, 0, 50},
+               {700, 440, 1, 1000, 1000, true, false, 680, 429, 20, 0},
+               {2000, 2000, 1, 1001, -1, true, true, 659, 429, 1341, 0},
+               {2000, 2000, 1, -1, 1001, true, true, 659, 429, 0, 1571}};
+  for (const auto &c : cases) {
+    grUserDef *w = offscreenWidget(newRaster(c.width, c.height, 0));
+    drawRasterSetZoom(w, c.zoom);
+    drawRasterSetScroll(w, c.hPos, c.vPos);
+    drawRasterSetZoom(w, c.zoom);
+    drawRasterViewDef v;
+    drawRasterView(w, &v);
+    EXPECT_EQ(v.hasHScroll, c.hasH) << c.width << " x " << c.height << " at " << c.zoom;
+    EXPECT_EQ(v.hasVScroll, c.hasV) << c.width << " x " << c.height << " at " << c.zoom;
+    EXPECT_EQ(v.cw, c.cw) << c.width << " x " << c.height << " at " << c.zoom;
+    EXPECT_EQ(v.ch, c.ch) << c.width << " x " << c.height << " at " << c.zoom;
+    EXPECT_EQ(v.ox, c.ox) << c.width << " x " << c.height << " at " << c.zoom;
+    EXPECT_EQ(v.oy, c.oy) << c.width << " x " << c.height << " at " << c.zoom;
+    drawRasterSetScroll(w, 1000, 1000);
+    drawRasterSetZoom(w, c.zoom + 1);
+    drawRasterView(w, &v);
+    EXPECT_EQ(v.ox + v.oy, 0) << c.width << " x " << c.height << " at " << c.zoom + 1;
+    freeDrawRaster(w);
+  }
+  grUserDef *w = offscreenWidget(nullptr);
+  drawRasterSetZoom(w, 4);
+  drawRasterSetZoom(w, 0);
+  EXPECT_EQ(drawRasterGetZoom(w), 1);
+  freeDrawRaster(w);
+}
+
 TEST(DrawingWidget, ChangesKeepThePreviousRasterAndSwapsNeedPixels) {
   rasterDef *first = newRaster(10, 10, 1), *second = newRaster(20, 5, 2);
   grUserDef *w = offscreenWidget(first);
@@ -292,6 +351,15 @@ TEST(DrawingWidget, ChangesKeepThePreviousRasterAndSwapsNeedPixels) {
   EXPECT_EQ(drawRasterGetOldRaster(w), first);
   drawRasterChange(w, newRaster(3, 3, 3));  // frees first
   EXPECT_EQ(drawRasterGetOldRaster(w), second);
+  drawRasterChange(w, nullptr);
+  EXPECT_EQ(drawRasterGetRaster(w)->width, 3);
+  // The previous raster made current again is kept, not freed.
+  rasterDef *third = drawRasterGetRaster(w);
+  drawRasterChange(w, second);
+  EXPECT_EQ(drawRasterGetRaster(w), second);
+  EXPECT_EQ(drawRasterGetOldRaster(w), third);
+  EXPECT_EQ(second->pixels[99], 2);
+  drawRasterChange(w, third);
   drawRasterSwap(w);  // no clipboard: nothing
   EXPECT_EQ(drawRasterGetRaster(w)->width, 3);
   freeDrawRaster(w);

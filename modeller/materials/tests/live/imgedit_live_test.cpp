@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "3drender.h"
@@ -182,7 +183,7 @@ TEST(ImageEditorLive, EveryToolDrawsThePixelsItIsDraggedOver) {
 
 TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
   rasterDef *result = nullptr;
-  test_kit::Capture six, four;
+  test_kit::Capture six, scrolled, four;
   porttest::runPort([&] { result = imgeditWinOpen(newRaster(100, 100, 0xFFFFFF)); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
@@ -195,6 +196,10 @@ TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
                       drag(w, cell(10, 10, 6), cell(13, 12, 6));
                       six = shown(w);
                       savePicture(w, "imgedit_zoom6.png");
+                      // A click on the scrollbar below its thumb: 100 further,
+                      // two rows down, and the editor runs on.
+                      press(w, BPoint(kViewX + 680 - 10, kViewY + 400));
+                      scrolled = shown(w);
                       choose(w, M_ZOOM, 1);  // "4 times"
                       EXPECT_TRUE(test_kit::WaitUntilIdle());
                       press(w, tool(T_PLOT));
@@ -212,10 +217,12 @@ TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
   // a vertical scrollbar at the right.
   EXPECT_EQ(at(six, kViewX + 650, kViewY + 100), cube(172));
   EXPECT_NE(at(six, kViewX + 680 - 10, kViewY + 100), cube(172));
-  EXPECT_EQ(countIn(six, kViewX + 13, kViewY + 19, kViewX + 17, kViewY + 23, kBlack), 25);  // cell (2, 3)
-  EXPECT_EQ(countIn(six, kViewX + 7, kViewY + 7, kViewX + 11, kViewY + 11, 0xFFFFFF), 25);  // cell (1, 1)
-  EXPECT_EQ(at(six, kViewX + 6, kViewY + 9), kBlack);                                       // the grid
-  EXPECT_EQ(countIn(six, kViewX + 67, kViewY + 67, kViewX + 71, kViewY + 71, kBlack), 25);  // filled (11, 11)
+  EXPECT_EQ(countIn(six, kViewX + 13, kViewY + 19, kViewX + 17, kViewY + 23, kBlack), 25);      // cell (2, 3)
+  EXPECT_EQ(countIn(six, kViewX + 7, kViewY + 7, kViewX + 11, kViewY + 11, 0xFFFFFF), 25);      // cell (1, 1)
+  EXPECT_EQ(at(six, kViewX + 6, kViewY + 9), kBlack);                                           // the grid
+  EXPECT_EQ(countIn(six, kViewX + 67, kViewY + 67, kViewX + 71, kViewY + 71, kBlack), 25);      // filled (11, 11)
+  EXPECT_EQ(countIn(scrolled, kViewX + 13, kViewY + 7, kViewX + 17, kViewY + 11, kBlack), 25);  // (2, 3) one cell up
+  EXPECT_EQ(at(scrolled, kViewX + 15, kViewY + 21), 0xFFFFFFu);
   // Zoom 4: every fourth row and column black, a plotted pixel 3 x 3.
   for (int k = 0; k < 20; k++) {
     EXPECT_EQ(at(four, kViewX + 4 * k, kViewY + 2), kBlack) << k;
@@ -451,6 +458,267 @@ TEST(DrawingWidgetLive, PlottedCellsSurviveARedrawFromTheCachedImage) {
   // The cell of pixel (5, 6) at zoom 4: its 3 x 3 inside black, its grid too.
   EXPECT_EQ(countIn(redrawn, 10 + 21, 10 + 25, 10 + 23, 10 + 27, kBlack), 9);
   EXPECT_EQ(at(redrawn, 10 + 25, 10 + 26), 0xFFFFFFu);
+}
+
+// A drawing widget alone in a window at (kCellsX, kCellsY), 200 x 150,
+// driven through its event function in raster pixels, with the pixels it
+// reports. Made and used on the logic thread.
+const int kCellsX = 10, kCellsY = 10;
+
+std::vector<std::pair<int, int>> &reported() {
+  static std::vector<std::pair<int, int>> pixels;
+  return pixels;
+}
+void report(int column, int row) { reported().push_back({column, row}); }
+
+struct Cells {
+  grWindowDef window = grWindowDef();
+  grUserDef *widget = nullptr;
+  BWindow *shown = nullptr;
+
+  explicit Cells(rasterDef *raster) {
+    reported().clear();
+    grObjDef head = grObjDef();
+    placeObject(&head, &window, grUser, kCellsX, kCellsY, 200, 150);
+    widget = drawRasterMake(&head, raster, report);
+    addObject(&window, widget);
+    EXPECT_NE(addWindow(&window, CENTERED, CENTERED, "Cells", 220, 170), 0);
+    drawRasterDraw(widget);
+    shown = test_kit::FindWindow("Cells", 10000000);
+    EXPECT_NE(shown, nullptr);
+  }
+  ~Cells() {
+    rmWindow(window.id);
+    cleanWindow(&window);
+    freeDrawRaster(widget);
+  }
+  rasterDef *raster() const { return drawRasterGetRaster(widget); }
+  // An event at the middle of the cell of pixel (c, r) as the view now
+  // lies (at zoom 1 the pixel itself).
+  void at(int type, int c, int r) {
+    int z = drawRasterGetZoom(widget);
+    drawRasterEvent(type, kCellsX + c * z + z / 2, kCellsY + r * z + z / 2, 0, widget);
+  }
+  void gesture(int tool, std::vector<std::pair<int, int>> points) {
+    drawRasterSetAction(widget, tool);
+    for (size_t i = 0; i < points.size(); i++)
+      at(i == 0 ? grEvButtonDown : i + 1 == points.size() ? grEvButtonUp : grEvDrag, points[i].first, points[i].second);
+  }
+  test_kit::Capture shot() const {
+    test_kit::Capture capture;
+    EXPECT_TRUE(test_kit::ReadPixels(shown, &capture));
+    return capture;
+  }
+  // The view drawn again from its cached image, without a rebuild.
+  test_kit::Capture fromCache() {
+    setColor(172);
+    putRectangle(kCellsX, kCellsY, kCellsX + 199, kCellsY + 149);
+    drawRasterDraw(widget);
+    return shot();
+  }
+};
+
+// At zoom 1 the screen is the raster pixel for pixel, and the window grey
+// lies right of and below the image.
+int pixelsNotShown(const test_kit::Capture &shot, const rasterDef *r) {
+  int wrong = 0;
+  for (int y = 0; y < r->height; y++)
+    for (int x = 0; x < r->width; x++)
+      wrong += at(shot, kCellsX + x, kCellsY + y) != (uint32)(r->pixels[y * r->width + x] & 0xFFFFFF);
+  int right = kCellsX + r->width, below = kCellsY + r->height;
+  int grey = countIn(shot, right, kCellsY, right + 9, below + 9, cube(172)) +
+             countIn(shot, kCellsX, below, right - 1, below + 9, cube(172));
+  return wrong + (10 * (r->height + 10) + 10 * r->width - grey);
+}
+
+// Every committed gesture at zoom 1 shows on the screen at once what it
+// wrote into the raster, the same after a redraw from the cached image,
+// and nothing beyond the image; presses, drags and releases report their
+// pixel, events beside the image none.
+TEST(DrawingWidgetLive, EveryCommitAtZoomOneShowsWhatItWrote) {
+  const int red = colorToRgb(180), green = colorToRgb(30), grey = 0x404040;
+  porttest::runPort([&] {
+    rasterDef *start = newRaster(40, 30, 0);
+    for (int y = 0; y < 30; y++) start->pixels[y * 40 + 30] = 0xFFFFFF;  // splits the fill's areas
+    for (int y = 0; y < 3; y++)
+      for (int x = 0; x < 4; x++) start->pixels[(20 + y) * 40 + 2 + x] = grey;
+    Cells cells(start);
+    drawRasterSetColor(cells.widget, red);
+    const struct {
+      const char *what;
+      int tool, color;
+      std::vector<std::pair<int, int>> points;
+    } gestures[] = {
+        {"fill pressed right of the line, released left of it", DRAW_RST_FILL, green, {{35, 3}, {34, 3}, {25, 3}}},
+        {"plot pressed at the corner, dragged and released", DRAW_RST_PLOT, red, {{0, 0}, {1, 0}, {2, 1}}},
+        {"plot at the last column and row", DRAW_RST_PLOT, red, {{39, 29}, {39, 29}}},
+        {"filled rectangle down and right", DRAW_RST_RECT_FILL, red, {{10, 10}, {11, 11}, {13, 12}}},
+        {"filled rectangle up and left", DRAW_RST_RECT_FILL, green, {{13, 16}, {10, 14}}},
+        {"filled rectangle of no column", DRAW_RST_RECT_FILL, red, {{5, 20}, {5, 25}}},
+        {"filled rectangle of no row", DRAW_RST_RECT_FILL, red, {{15, 5}, {20, 5}}},
+        {"filled rectangle of one pixel", DRAW_RST_RECT_FILL, green, {{20, 20}, {21, 21}}},
+        {"rectangle to the last column and row", DRAW_RST_RECT, red, {{32, 20}, {35, 25}, {39, 29}}},
+        {"select of one column", DRAW_RST_SELECT, red, {{2, 20}, {3, 23}}},
+        {"paste dragged, committed where released", DRAW_RST_PASTE, red, {{5, 2}, {7, 4}, {9, 6}}},
+        {"select of one row", DRAW_RST_SELECT, red, {{2, 20}, {6, 21}}},
+        {"paste of one row", DRAW_RST_PASTE, red, {{12, 2}, {12, 2}}},
+        {"select of the grey block", DRAW_RST_SELECT, red, {{2, 20}, {6, 23}}},
+        {"paste twice onto itself adds twice", DRAW_RST_PASTE, red, {{22, 6}, {22, 6}}},
+        {"", DRAW_RST_PASTE, red, {{22, 6}, {22, 6}}},
+    };
+    for (const auto &g : gestures) {
+      drawRasterSetColor(cells.widget, g.color);
+      reported().clear();
+      cells.gesture(g.tool, g.points);
+      EXPECT_EQ(reported(), g.points) << g.what;
+      EXPECT_EQ(pixelsNotShown(cells.shot(), cells.raster()), 0) << g.what;
+      EXPECT_EQ(pixelsNotShown(cells.fromCache(), cells.raster()), 0) << g.what << ", from the cache";
+    }
+    const rasterDef *r = cells.raster();
+    const struct {
+      int c, r, color;
+      const char *what;
+    } pixels[] = {{0, 0, red, "plot pressed"},
+                  {1, 0, red, "plot dragged"},
+                  {2, 1, red, "plot released"},
+                  {39, 29, red, "plot at the last pixel"},
+                  {12, 11, red, "filled"},
+                  {13, 11, 0, "the filled rectangle's last column"},
+                  {12, 12, 0, "the filled rectangle's last row"},
+                  {10, 14, green, "filled up and left"},
+                  {13, 15, 0, "filled up and left, last column"},
+                  {5, 24, 0, "no column filled"},
+                  {17, 5, 0, "no row filled"},
+                  {20, 20, green, "one pixel filled"},
+                  {21, 20, 0, "one pixel filled only"},
+                  {39, 25, red, "rectangle's right edge"},
+                  {35, 29, red, "rectangle's bottom edge"},
+                  {35, 3, green, "fill where pressed"},
+                  {25, 3, 0, "fill not where released"},
+                  {9, 6, grey, "paste of one column, where released"},
+                  {9, 8, grey, "paste of one column, its last row"},
+                  {9, 9, 0, "paste of one column, below it"},
+                  {10, 6, 0, "paste of one column, right of it"},
+                  {5, 2, 0, "paste not where pressed"},
+                  {7, 4, 0, "paste not where dragged"},
+                  {12, 2, grey, "paste of one row"},
+                  {12, 3, 0, "paste of one row, below it"},
+                  {22, 6, 2 * grey, "pasted twice"},
+                  {25, 8, 2 * grey, "pasted twice, its last pixel"},
+                  {26, 8, 0, "pasted twice, right of it"}};
+    for (const auto &p : pixels) EXPECT_EQ(pixel(r, p.c, p.r), p.color) << p.what;
+  });
+}
+
+// Events away from the image reach no tool and report no pixel; a gesture
+// begun beside the image or ended there commits nothing, one that only
+// passes outside commits at its release; a key or hover over the image
+// draws nothing; paste without a clipboard does nothing.
+TEST(DrawingWidgetLive, OnlyGesturesBegunAndEndedOverTheImageCommit) {
+  porttest::runPort([&] {
+    Cells cells(newRaster(40, 30, 0));
+    drawRasterSetColor(cells.widget, 0xFFFFFF);
+    auto raw = [&](int type, int x, int y) { drawRasterEvent(type, x, y, 0, cells.widget); };
+    drawRasterSetAction(cells.widget, DRAW_RST_PLOT);
+    // One past the last column and row, and the first ones.
+    raw(grEvButtonDown, kCellsX + 40, kCellsY + 5);
+    raw(grEvButtonUp, kCellsX + 40, kCellsY + 5);
+    raw(grEvButtonDown, kCellsX + 5, kCellsY + 30);
+    raw(grEvButtonUp, kCellsX + 5, kCellsY + 30);
+    EXPECT_TRUE(reported().empty());
+    raw(grEvEnter, kCellsX + 4, kCellsY + 4);
+    raw(grEvKey, kCellsX + 4, kCellsY + 4);
+    raw(grEvButton2Down, kCellsX + 4, kCellsY + 4);
+    EXPECT_TRUE(reported().empty());
+    EXPECT_EQ(pixel(cells.raster(), 4, 4), 0);
+    // A line released beside the image; then one pressed beside it and
+    // dragged in; then one that strays out and comes back.
+    drawRasterSetAction(cells.widget, DRAW_RST_LINE);
+    cells.at(grEvButtonDown, 5, 25);
+    cells.at(grEvDrag, 6, 25);
+    raw(grEvButtonUp, kCellsX + 60, kCellsY + 25);
+    raw(grEvButtonDown, kCellsX + 60, kCellsY + 26);
+    cells.at(grEvDrag, 8, 26);
+    cells.at(grEvButtonUp, 9, 26);
+    cells.at(grEvButtonDown, 2, 10);
+    raw(grEvDrag, kCellsX + 60, kCellsY + 10);
+    cells.at(grEvDrag, 8, 10);
+    cells.at(grEvButtonUp, 8, 10);
+    cells.gesture(DRAW_RST_PASTE, {{20, 20}, {21, 21}});
+    const rasterDef *r = cells.raster();
+    int lit = 0;
+    for (int i = 0; i < 40 * 30; i++) lit += r->pixels[i] != 0;
+    EXPECT_EQ(lit, 7);  // the last line's 7 pixels
+    for (int x = 2; x <= 8; x++) EXPECT_EQ(pixel(r, x, 10), 0xFFFFFF) << x;
+    EXPECT_EQ(pixelsNotShown(cells.shot(), r), 0);
+    EXPECT_EQ(drawRasterGetClipboardRaster(cells.widget), nullptr);
+  });
+}
+
+// At zoom 4 a plotted cell fills its 3 x 3 inside at once and after a
+// redraw from the cache, leaving the grid black, and the paste's moving
+// rectangle has the clipboard's size in cells; at zoom 6, scrolled to the
+// end, the view is drawn anew and its first cell is the pixel (11, 9);
+// clipboards of one column or one row swap in and out.
+TEST(DrawingWidgetLive, CellsAtZoomAndScrolledViewsPlotTheirPixel) {
+  const uint32 red = (uint32)colorToRgb(180);
+  porttest::runPort([&] {
+    Cells cells(newRaster(40, 30, 0));
+    drawRasterSetColor(cells.widget, (int)red);
+    drawRasterSetZoom(cells.widget, 4);
+    cells.gesture(DRAW_RST_PLOT, {{5, 6}, {5, 6}});
+    int sx = kCellsX + 20, sy = kCellsY + 24;
+    for (const test_kit::Capture &shot : {cells.shot(), cells.fromCache()}) {
+      EXPECT_EQ(countIn(shot, sx - 1, sy - 1, sx + 5, sy + 5, red), 9);
+      EXPECT_EQ(countIn(shot, sx + 1, sy + 1, sx + 3, sy + 3, red), 9);
+    }
+    EXPECT_EQ(pixel(cells.raster(), 5, 6), (int)red);
+    // The paste's moving rectangle, the clipboard's 2 x 1 pixels as 8 x 4
+    // screen pixels, outlined at the pressed cell and following the drag.
+    cells.gesture(DRAW_RST_SELECT, {{5, 6}, {7, 7}});
+    test_kit::Capture before = cells.shot();
+    drawRasterSetAction(cells.widget, DRAW_RST_PASTE);
+    cells.at(grEvButtonDown, 1, 1);
+    test_kit::Capture pressed = cells.shot();
+    EXPECT_EQ(changedIn(before, pressed, kCellsX, kCellsY, kCellsX + 159, kCellsY + 119), 20);
+    EXPECT_EQ(changedIn(before, pressed, kCellsX + 4, kCellsY + 4, kCellsX + 11, kCellsY + 7), 20);
+    cells.at(grEvDrag, 3, 2);
+    test_kit::Capture dragged = cells.shot();
+    EXPECT_EQ(changedIn(before, dragged, kCellsX, kCellsY, kCellsX + 159, kCellsY + 119), 20);
+    EXPECT_EQ(changedIn(before, dragged, kCellsX + 12, kCellsY + 8, kCellsX + 19, kCellsY + 11), 20);
+    cells.at(grEvButtonUp, 3, 2);
+    EXPECT_EQ(pixel(cells.raster(), 3, 2), (int)red);
+    drawRasterSetZoom(cells.widget, 6);
+    drawRasterSetScroll(cells.widget, 1000, 1000);
+    test_kit::Capture scrolledShot = cells.shot();
+    drawRasterChange(cells.widget, cells.raster());  // rebuilt and drawn again
+    EXPECT_EQ(changedIn(scrolledShot, cells.shot(), 0, 0, 219, 169), 0);
+    reported().clear();
+    cells.gesture(DRAW_RST_PLOT, {{0, 0}, {0, 0}});
+    EXPECT_EQ(pixel(cells.raster(), 11, 9), (int)red);
+    ASSERT_FALSE(reported().empty());
+    EXPECT_EQ(reported()[0], std::make_pair(11, 9));
+    // A clipboard of one column, then of one row, swapped in and back: the
+    // image comes back seen from its top-left corner.
+    const struct {
+      std::pair<int, int> to;
+      int width, height;
+    } clips[] = {{{1, 3}, 1, 3}, {{3, 1}, 3, 1}};
+    for (const auto &c : clips) {
+      drawRasterSetScroll(cells.widget, 1000, 1000);
+      cells.gesture(DRAW_RST_SELECT, {{0, 0}, c.to});
+      drawRasterSwap(cells.widget);
+      EXPECT_EQ(cells.raster()->width, c.width);
+      EXPECT_EQ(cells.raster()->height, c.height);
+      EXPECT_EQ(pixel(cells.raster(), 0, 0), (int)red);
+      drawRasterSwap(cells.widget);
+      drawRasterViewDef v;
+      drawRasterView(cells.widget, &v);
+      EXPECT_EQ(cells.raster()->width, 40);
+      EXPECT_EQ(v.ox, 0);
+      EXPECT_EQ(v.oy, 0);
+    }
+  });
 }
 
 // "Edit" of "Texture List" opens "Draw Images" on a copy of the selected
