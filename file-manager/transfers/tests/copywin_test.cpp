@@ -625,6 +625,41 @@ class CopyWinFtpTest : public CopyWinTest {
   std::unique_ptr<ftptest::PyFtpServer> server;
 };
 
+// The total bar stays for one folder, as for several entries, and for an
+// upload of one folder; an upload of several entries goes without it, as a
+// single file does. The size is read on the work thread as it opens the
+// inner folder.
+TEST_F(CopyWinFtpTest, TheTotalBarStaysForAFolderAndGoesForAnUploadOfSeveral) {
+  Shell("mkdir -p " + shellQuote(from + "/d/in") + " && printf x > " +
+        shellQuote(from + "/d/in/x") + " && printf y > " + shellQuote(from + "/y"));
+  struct Case {
+    const char* title;
+    std::vector<std::string> paths;
+    bool session;
+    BPoint size;  // width, height
+  } cases[] = {{"Copy", {from + "/d"}, false, BPoint(330, 96)},
+               {"Upload", {from + "/d"}, true, BPoint(300, 96)},
+               {"Upload", {from + "/d", from + "/y"}, true, BPoint(300, 64)}};
+  for (const Case& c : cases) {
+    BPoint size(-1, -1);
+    platform::ScopedFolderWalkHook watch([&](int, const char* name) {
+      BWindow* window = test_kit::FindWindow(c.title, 0);
+      if (strcmp(name, "in") != 0 || size.x >= 0 || window == nullptr || !window->Lock()) return;
+      size = BPoint(window->Frame().Width(), window->Frame().Height());
+      window->Unlock();
+    });
+    BMessage message = Refs(B_SIMPLE_DATA, c.paths);
+    if (c.session) {
+      message.AddString("Session", "test session");
+      AddSession(&message, ftptest::PyFtpServer::kPassword);
+    }
+    Start(c.title, c.session ? "/" : to, message);
+    WaitForOperations();
+    EXPECT_EQ(size, c.size) << c.title << " of " << c.paths.size();
+    if (c.session) Shell("rm -rf " + shellQuote(served + "/d") + " " + shellQuote(served + "/y"));
+  }
+}
+
 TEST_F(CopyWinFtpTest, UploadAndDownloadFilesAndFoldersWhole) {
   Shell("mkdir -p " + shellQuote(from + "/up/inner") + " && head -c 300000 /dev/urandom > " +
         shellQuote(from + "/one") + " && printf 'x' > " + shellQuote(from + "/up/inner/x") +
