@@ -371,7 +371,7 @@ status_t get_module(const char* name, module_info** info) {
   module_info* found = NULL;
   if (strcmp(name, B_PCI_MODULE_NAME) == 0) found = &simkernel::gPciModule.binfo;
   if (strcmp(name, B_GENPOOL_MODULE_NAME) == 0) found = &gPoolModule.gpm_ModuleInfo;
-  if (found == NULL) return B_NAME_NOT_FOUND;
+  if (found == NULL || machine().options.missingModule == name) return B_NAME_NOT_FOUND;
   machine().modulesHeld++;
   *info = found;
   return B_OK;
@@ -398,11 +398,13 @@ struct Settings {
 void* load_driver_settings(const char* driverName) {
   Machine& m = machine();
   if (driverName == NULL || !m.options.haveSettings) return NULL;
+  m.settingsHeld++;
   return new Settings{m.options.settings, std::string()};
 }
 
 status_t unload_driver_settings(void* handle) {
   if (handle == NULL) return B_BAD_VALUE;
+  machine().settingsHeld--;
   delete static_cast<Settings*>(handle);
   return B_OK;
 }

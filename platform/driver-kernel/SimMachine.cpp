@@ -60,6 +60,11 @@ void add_device(Machine& m, uint16 vendor, uint16 device, uint8 number, bool gra
   d.config[2] = device & 0xFF;
   d.config[3] = device >> 8;
   if (graphics) {
+    // SERR# on and a status word, so that a write of the command word must
+    // keep what it does not switch.
+    d.config[5] = 0x01;
+    d.config[6] = 0x90;
+    d.config[7] = 0x02;
     int g = static_cast<int>(m.regfiles.size());
     d.graphics = g;
     d.info.class_base = 3;
@@ -80,6 +85,8 @@ void add_device(Machine& m, uint16 vendor, uint16 device, uint8 number, bool gra
     d.info.class_base = 6;
     d.config[0x50] = m.options.bridgeConfig50;
     d.config[0x70] = m.options.bridgeConfig70;
+    d.config[0x80] = 0x01;
+    d.config[0x81] = 0x5A;
   }
   m.pci.push_back(d);
 }
@@ -103,6 +110,7 @@ void free_machine(Machine& m) {
   m.owners.clear();
   m.output.clear();
   m.modulesHeld = 0;
+  m.settingsHeld = 0;
 }
 
 }  // namespace
@@ -131,6 +139,12 @@ void sim_reset(const SimOptions& options) {
       break;
     case kSimNoBridge:
       add_device(m, 0x8086, 0x7125, 1, true);
+      break;
+    case kSimBridgeLast:
+      add_device(m, 0x8086, 0x7125, 1, true);
+      add_device(m, 0x10DE, 0x7124, 2, false);
+      m.pci.back().config[0x50] = m.pci.back().config[0x70] = 0;  // not a bridge of ours
+      add_device(m, 0x8086, 0x7124, 3, false);
       break;
   }
 }
@@ -210,12 +224,20 @@ static const SimPciDevice* graphics_device(int dev) {
   }
   return NULL;
 }
-uint32 sim_config(int dev, uint8 offset) {
-  const SimPciDevice* d = graphics_device(dev);
+static uint32 config_word(const SimPciDevice* d, uint8 offset) {
   uint32 v = 0;
   for (int i = 0; d != NULL && i < 4 && offset + i < 256; i++)
     v |= uint32(d->config[offset + i]) << (8 * i);
   return v;
+}
+
+uint32 sim_config(int dev, uint8 offset) { return config_word(graphics_device(dev), offset); }
+
+uint32 sim_bridge_config(uint8 offset) {
+  for (const SimPciDevice& d : machine().pci) {
+    if (d.info.vendor_id == 0x8086 && d.info.device_id == 0x7124) return config_word(&d, offset);
+  }
+  return 0;
 }
 
 int32 sim_raise_interrupt(int line) {
@@ -291,6 +313,8 @@ team_id sim_sem_owner(sem_id sem) {
 }
 
 int sim_modules_held() { return machine().modulesHeld; }
+
+int sim_settings_held() { return machine().settingsHeld; }
 
 status_t sim_load_driver(const char* path, DriverImage* image, std::string* error) {
   memset(image, 0, sizeof *image);

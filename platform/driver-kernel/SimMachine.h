@@ -22,7 +22,8 @@ enum SimFixture {
   kSimStandard,         // host bridge 8086:7124, graphics 8086:7125 at 00:01.0
   kSimFiveControllers,  // the bridge and five graphics controllers 00:01.0 to 00:05.0
   kSimOtherDevice,      // the bridge, an 8086:7121 at 00:01.0 and a 7125 at 00:02.0
-  kSimNoBridge          // the graphics controller alone
+  kSimNoBridge,         // the graphics controller alone
+  kSimBridgeLast        // a 7125 at 00:01.0, a foreign 10DE:7124 at 00:02.0, the bridge at 00:03.0
 };
 
 struct SimOptions {
@@ -37,6 +38,7 @@ struct SimOptions {
   std::string settings;       // its text ("gfxmemsize 4M")
   bool echo = false;          // copy debug output to standard error
   team_id team = 100;         // the team of every calling thread
+  std::string missingModule;  // a module get_module reports as not found
 };
 
 // One logged write to a register file (VGA port writes included). The
@@ -67,6 +69,7 @@ void sim_set_logging(int dev, bool on);
 // The last value written to a register offset by the driver, or -1.
 int64 sim_last_write(int dev, uint32 offset);
 uint32 sim_config(int dev, uint8 offset);  // 32-bit configuration word of a graphics device
+uint32 sim_bridge_config(uint8 offset);    // the same of the i810 host bridge
 
 // Raises an interrupt line: handlers run in order until one handles it.
 // B_HANDLED_INTERRUPT or B_UNHANDLED_INTERRUPT.
@@ -87,6 +90,7 @@ int sim_area_count();
 bool sim_area_exists(const std::string& name);
 team_id sim_sem_owner(sem_id sem);
 int sim_modules_held();
+int sim_settings_held();  // driver settings loaded and not yet unloaded
 
 // The exports of a driver image.
 struct DriverImage {

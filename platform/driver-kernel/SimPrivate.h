@@ -81,6 +81,7 @@ struct Machine {
   std::map<sem_id, team_id> owners;
   std::string output;
   int modulesHeld = 0;
+  int settingsHeld = 0;
 };
 
 Machine& machine();

@@ -53,17 +53,52 @@ TEST(Publishing, FixturesPublishOnlySupportedControllersUpToFour) {
     std::vector<std::string> got;
     for (int i = 0; names[i] != nullptr; i++) got.push_back(names[i]);
     EXPECT_EQ(got, c.names);
-    for (const std::string& name : got)
-      EXPECT_EQ(find_device(name.c_str()), &graphics_device_hooks);
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_EQ(find_device(got[i].c_str()), &graphics_device_hooks);
+      const devinfo& di = gdd->dd_DI[i];
+      EXPECT_EQ(di.di_BaseAddr0ID, -1);
+      EXPECT_EQ(di.di_BaseAddr1ID, -1);
+      EXPECT_EQ(di.di_gfxcardinfo_AreaID, -1);
+      EXPECT_EQ(di.di_NInterrupts + di.di_NVBlanks + (int32)di.di_LastIrqMask, 0);
+    }
     EXPECT_EQ(find_device("graphics/8086_7121_000100"), nullptr);
-    // I/O space, memory space and bus mastering are switched on.
-    EXPECT_EQ(sim_config(c.fixture == kSimOtherDevice ? 1 : 0, 4) & 7, 7u);
-    EXPECT_NE(sim_take_output().find("+++ probe_devices: " + std::to_string(got.size()) +
-                                     " supported devices\n"),
-              std::string::npos);
+    // I/O space, memory space and bus mastering are switched on, the rest
+    // of the command word (SERR#) and the status word kept.
+    EXPECT_EQ(sim_config(c.fixture == kSimOtherDevice ? 1 : 0, 4), 0x02900107u);
+    const std::string output = sim_take_output();
+    for (const std::string& name : got)
+      EXPECT_NE(output.find("+++ making /dev/" + name + "\n"), std::string::npos) << name;
+    EXPECT_NE(
+        output.find("+++ probe_devices: " + std::to_string(got.size()) + " supported devices\n"),
+        std::string::npos);
+    const sem_id driverLock = gdd->dd_DriverLock.sem;
     uninit_driver();
+    EXPECT_EQ(sim_take_output(), "+++ uninit_driver\n");
     EXPECT_EQ(sim_modules_held(), 0);
     EXPECT_FALSE(sim_debugger_has("i810dump"));
+    int32 count;
+    EXPECT_NE(get_sem_count(driverLock, &count), B_OK) << "the driver lock is gone";
+    uninit_driver();  // a second unload puts back nothing twice
+    EXPECT_EQ(sim_modules_held(), 0);
+  }
+}
+
+// A module missing fails the load (and the hardware check, for the bus
+// module) with its error; nothing is held, and an unload after it puts
+// back nothing.
+TEST(Publishing, AMissingModuleFailsTheLoadAndHoldsNothing) {
+  for (const char* module : {B_PCI_MODULE_NAME, B_GENPOOL_MODULE_NAME}) {
+    SimOptions options;
+    options.missingModule = module;
+    sim_reset(options);
+    EXPECT_EQ(init_hardware(), strcmp(module, B_PCI_MODULE_NAME) == 0 ? B_NAME_NOT_FOUND : B_OK)
+        << module;
+    EXPECT_EQ(init_driver(), B_NAME_NOT_FOUND) << module;
+    EXPECT_EQ(sim_modules_held(), 0) << module;
+    EXPECT_EQ(gdd, nullptr) << module;
+    uninit_driver();
+    EXPECT_EQ(sim_modules_held(), 0) << module;
+    sim_take_output();
   }
 }
 
@@ -86,6 +121,11 @@ TEST_F(Memory, StolenAndExtraMemoryFollowBridgeAndSettings) {
       {kSimStandard, 0xC0, 0x00, true, "gfxmemsize", 0x100000, 0, 100},
       {kSimStandard, 0xC0, 0x00, false, "", 0x100000, 0, 100},
       {kSimNoBridge, 0xC0, 0x00, true, "gfxmemsize 8M", 0, 8 << 20, 0},
+      {kSimStandard, 0xC0, 0x00, true, "gfxmemsize 8192K", 0x100000, 7 << 20, 100},
+      {kSimStandard, 0x80, 0x00, true, "gfxmemsize 3m", 0x80000, 0x280000, 100},
+      // The bridge is the first device of the graphics vendor and id - 1,
+      // wherever it stands on the bus.
+      {kSimBridgeLast, 0xC0, 0x10, true, "gfxmemsize 8M", 0x100000, 7 << 20, 133},
       // Beyond what the translation table maps: capped, never wrapped.
       {kSimStandard, 0xC0, 0x00, true, "gfxmemsize 99999999999999999999", 0x100000,
        (64 << 20) - 0x100000, 100},
@@ -107,6 +147,11 @@ TEST_F(Memory, StolenAndExtraMemoryFollowBridgeAndSettings) {
     EXPECT_EQ(info()->ci_MemSize, c.taken + c.extra);
     EXPECT_EQ(info()->ci_ExtraFB != nullptr, c.extra != 0);
     EXPECT_EQ(info()->ci_TakenDMABase, c.taken ? options.maxPages * 4096 : 0);
+    EXPECT_EQ(sim_settings_held(), 0) << "the settings are unloaded once read";
+    // The bridge's byte 0x80 gets 0xC6 ORed in; the byte after it is kept.
+    if (c.fixture != kSimNoBridge) {
+      EXPECT_EQ(sim_bridge_config(0x80) & 0xFFFF, 0x5AC7u);
+    }
     TearDown();
   }
 }
