@@ -7,7 +7,9 @@
 #include <tempdir.h>
 
 #include <stdlib.h>
+#include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,10 +84,52 @@ TEST(Scale, HalvingAMitchellRowReadsTheMirroredEdge) {
   std::vector<int32> sources;
   for (int32 k = 0; k < first.count; k++) sources.push_back(first.contributors[k].pixel);
   EXPECT_EQ(sources, (std::vector<int32>{4, 3, 2, 1, 0, 1, 2, 3, 4}));
+  sources.clear();  // and the last one, j = 14 ... 22, the pixels past 19 mirrored back
+  for (int32 k = 0; k < weights.lists[9].count; k++)
+    sources.push_back(weights.lists[9].contributors[k].pixel);
+  EXPECT_EQ(sources, (std::vector<int32>{14, 15, 16, 17, 18, 19, 19, 18, 17}));
   int32 sum = 0;
   for (int32 k = 0; k < first.count; k++) sum += first.contributors[k].fixed;
   EXPECT_LE(sum, 65530);
   EXPECT_GE(sum, 65520);
+}
+
+TEST(Scale, ASupportGivenReplacesTheKernelsOwnReach) {
+  // Hanning reaches one pixel by default: pixel 1 of a row dark but for
+  // pixel 3 stays dark, unless a support of 2 lets it weigh pixel 3 too.
+  const uint32 row[7] = {0, 0, 0, 0xffffffff, 0, 0, 0};
+  struct Case {
+    float support;
+    bool lit;
+  } const cases[] = {{0, false}, {1, false}, {2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.support);
+    uint32 out[7] = {};
+    ASSERT_EQ(damn::Scale(row, 7, 1, 7, out, 7, 1, 7, damn::filter_hanning, c.support), B_OK);
+    EXPECT_EQ(out[1] != 0, c.lit);
+    EXPECT_NE(out[3], 0u);
+  }
+}
+
+TEST(Scale, OvershootAtASharpEdgeIsHeldTo0And255) {
+  // Kernels with negative lobes ring on both sides of a step; every byte is
+  // held to 0 .. 255 alone, so a grey pixel stays grey. The row pass's 255
+  // loses its one step in the column pass.
+  uint32 step[8];
+  for (int x = 0; x < 8; x++) step[x] = x < 4 ? 0 : 0xffffffff;
+  for (damn::bitmapscale_filtertype filter : {damn::filter_lanczos3, damn::filter_catrom}) {
+    SCOPED_TRACE(int(filter));
+    uint32 out[32];
+    ASSERT_EQ(damn::Scale(step, 8, 1, 8, out, 32, 1, 32, filter), B_OK);
+    uint32 darkest = 0xff, brightest = 0;
+    for (uint32 pixel : out) {
+      const uint32 low = pixel & 0xff;
+      ASSERT_EQ(pixel, low | low << 8 | low << 16 | low << 24);
+      darkest = std::min(darkest, low), brightest = std::max(brightest, low);
+    }
+    EXPECT_EQ(darkest, 0u);
+    EXPECT_EQ(brightest, 254u);
+  }
 }
 
 TEST(Scale, StaysInsideASourceSmallerThanTheKernel) {
@@ -121,7 +165,22 @@ TEST(Scale, RefusesMissingAndNot32BitBitmapsAndWritesNothing) {
   EXPECT_EQ(damn::Scale(good.get(), cmap.get(), damn::filter_mitchell), B_BAD_VALUE);
   uint32 pixel = 0;
   EXPECT_EQ(damn::Scale(nullptr, 1, 1, 1, &pixel, 1, 1, 1, damn::filter_box), B_BAD_VALUE);
-  EXPECT_EQ(damn::Scale(&pixel, 0, 1, 1, &pixel, 1, 1, 1, damn::filter_box), B_BAD_VALUE);
+  struct Sizes {
+    int sw, sh, ss, dw, dh, ds;
+    status_t result;
+  } const sizes[] = {
+      {0, 1, 1, 1, 1, 1, B_BAD_VALUE}, {1, 0, 1, 1, 1, 1, B_BAD_VALUE},
+      {1, 1, 0, 1, 1, 1, B_BAD_VALUE}, {1, 1, 1, 0, 1, 1, B_BAD_VALUE},
+      {1, 1, 1, 1, 0, 1, B_BAD_VALUE}, {1, 1, 1, 1, 1, 0, B_BAD_VALUE},
+      {1, 1, 1, 1, 1, 1, B_OK},
+  };
+  for (const Sizes& s : sizes) {
+    SCOPED_TRACE(testing::Message() << s.sw << " " << s.sh << " " << s.ss << " " << s.dw << " "
+                                    << s.dh << " " << s.ds);
+    uint32 source = 0xff, target = 0;
+    EXPECT_EQ(damn::Scale(&source, s.sw, s.sh, s.ss, &target, s.dw, s.dh, s.ds, damn::filter_box),
+              s.result);
+  }
   EXPECT_EQ(At(*dst, 0, 0), 0x11223344u);
 }
 
@@ -195,6 +254,37 @@ TEST(Quorlap, MapsBrightnessToTheRampWithDiffusedError) {
   }
   auto cmap = Flat(8, 3, 0, B_CMAP8);
   EXPECT_TRUE(damn::Quorlap(cmap.get()).empty());
+}
+
+TEST(Quorlap, DiffusesTheErrorOverEveryRowOfAMixedImage) {
+  // Pixel (0, 0) weighs 63994 / 1000: 63, one below ":" and a step of one
+  // weight or of the divisor away from it. The rows were worked out by hand
+  // from the diffusion rules, outside this code.
+  auto bitmap = Flat(10, 4, 0);
+  for (int y = 0; y < 4; y++) {
+    uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(bitmap->Bits()) +
+                                            size_t(y) * bitmap->BytesPerRow());
+    for (int x = 0; x < 10; x++) {
+      uint32 r = (x * 53 + y * 101 + 17) % 256, g = (x * 29 + y * 71 + 91) % 256,
+             b = (x * 83 + y * 37 + 5) % 256;
+      if (x == 0 && y == 0) r = 11, g = 57, b = 239;
+      row[x] = 0xff000000 | r << 16 | g << 8 | b;
+    }
+  }
+  const damn::colchar_image image = damn::Quorlap(bitmap.get());
+  std::vector<std::string> rows;
+  for (const auto& row : image) rows.emplace_back(std::string(row.size(), ' '));
+  for (size_t y = 0; y < image.size(); y++)
+    for (size_t x = 0; x < image[y].size(); x++) rows[y][x] = image[y][x].c;
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{".++==+:::+", "+==+:::+++", "=.::+=++==", ":+++++==::"}));
+
+  // Bounds away from the origin: the size is right - left + 1 by bottom - top + 1.
+  BBitmap moved(BRect(2, 3, 9, 5), B_RGB32);
+  memset(moved.Bits(), 0, size_t(moved.BitsLength()));
+  const damn::colchar_image small = damn::Quorlap(&moved);
+  ASSERT_EQ(small.size(), 3u);
+  EXPECT_EQ(small[0].size(), 8u);
 }
 
 TEST(Quorlap, ReducesColoursToFourBitsAndKeepsNeighboursInOneRun) {

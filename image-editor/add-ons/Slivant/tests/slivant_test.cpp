@@ -9,6 +9,7 @@
 #include <tempdir.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -184,10 +185,22 @@ TEST(Slivant, CutsTheStartingGuidesIntoFourPiecesAndTheirPage) {
   SplitterRun run(TestImage(dir));
   EXPECT_EQ(run.Columns(), std::vector<int32>{50});
   EXPECT_EQ(run.Rows(), std::vector<int32>{50});
+  // Links planted under a piece's and the page's names are replaced, and
+  // the files they name outside the folder are left alone.
+  TempDir outside;
+  ASSERT_TRUE(testsupport::writeFile(outside.file("keep"), "keep"));
+  for (const char* name : {"web0-0", "web.html"})
+    ASSERT_EQ(symlink(outside.file("keep").c_str(), dir.file(name).c_str()), 0);
   BMessage request = run.SaveRequest(dir.path(), "web");
   run.window->PostMessage(&request);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
 
+  EXPECT_EQ(testsupport::readFile(outside.file("keep")), "keep");
+  for (const char* name : {"web0-0", "web.html"}) {
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+  }
   EXPECT_EQ(testsupport::readFile(dir.file("web.html")), kPage100x80);
   ExpectPiece(dir, "web0-0", 0, 0, 51, 51);
   ExpectPiece(dir, "web0-1", 0, 51, 51, 29);
