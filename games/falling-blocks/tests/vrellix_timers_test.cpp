@@ -38,6 +38,10 @@ TEST(Timers, ALateSecondTimerCatchesUpAtMostAboutTenTicks) {
     int ticks = 0;
     while (QV_Timer2Due(&due, now, period) && ticks < 100) ticks++;
     EXPECT_EQ(c.ticks, ticks) << c.what;
+    // Caught up, the schedule goes on a period at a time.
+    ticks = 0;
+    while (QV_Timer2Due(&due, now + period, period) && ticks < 100) ticks++;
+    EXPECT_EQ(1, ticks) << c.what << ", a period later";
   }
 }
 
@@ -195,17 +199,23 @@ TEST(Clock, TimesAndSleepsFollowTheKitsClockAndFastModeSkipsTheSleeps) {
   qv_fast = 0;
 }
 
+platform::VirtualClock* gClock = nullptr;
+
 TEST(Timers, TheFirstTimerSleepsOutEachPeriodBetweenTicks) {
   platform::ScopedVirtualClock clock;
   const int32 saved = qv_timerNS;
   const bigtime_t period = 1000;
   QV_SetTimerSpeed(period);
   gTicks = 0;
-  qv_tickHandler = [] { gTicks++; };
+  gClock = &clock;
+  // The second tick takes 300 us of its period.
+  qv_tickHandler = [] {
+    if (++gTicks == 2) gClock->Advance(300);
+  };
   const bigtime_t start = QV_Time();
   ASSERT_EQ(1, QV_StartTimerTask());
-  // The clock stands still while a tick runs, so each sleep is a whole
-  // period; a thread that ticked on without sleeping would never wait.
+  // Each sleep is what the tick left of its period, so ticks stay a period
+  // apart; a thread that ticked on without sleeping would never wait.
   for (int tick = 1; tick <= 3; tick++) {
     const bigtime_t next = start + tick * period;
     ASSERT_TRUE(until([&] { return platform::next_deadline() == next; }))
