@@ -118,6 +118,13 @@ TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
     press("Next");
     EXPECT_EQ(title(), expected);
   }
+  // Back from the second page and from the ninth, without wrapping.
+  press("Next");
+  press("Previous");
+  EXPECT_EQ(title(), "Credits");
+  press("Previous");
+  press("Previous");
+  EXPECT_EQ(title(), "Music Menu");
   test_kit::CloseBox(window);
   const int32 closed = test_kit::AddIdlePredicate([owner] { return owner->closed.load() == 1; });
   EXPECT_TRUE(test_kit::WaitUntilIdle());

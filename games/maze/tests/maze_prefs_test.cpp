@@ -61,13 +61,26 @@ TEST(MazePrefs, DefaultsWrittenReadBackByStructAsTheTableSays) {
       "e=[struct.unpack_from('<32sihhi',d,1080+44*i) for i in range(10)]\n"
       "print(e[0][0].split(b'\\0')[0].decode(), e[0][1], e[9][1], "
       "e[3][0].split(b'\\0')[0].decode(), e[3][1], e[0][2], e[0][3])\n"
+      "print(e[0][0].count(0), e[9][0].count(0))\n"
       "print(d[1588], sum(d[1520:1588]), sum(d[1589:]))\n");
   EXPECT_EQ(out,
             "1632\n"
             "28 29 31 30 32 97 99 98 87 94 1.0 33333 2 1 1 1 0 0 1 0\n"
             "Pelk Levels|UralVolga|'dlaczego?'|4aces\n"
             "Tervolin\u2026 10000 1000 Ada 123456 1 1\n"
+            "21 21\n"
             "0 0 0\n");
+  // A new file is the player's to read and write, readable by others.
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+  // And the game reads back what it wrote.
+  GamePrefs back;
+  ASSERT_TRUE(ReadPrefs(path.c_str(), &back));
+  EXPECT_EQ(back.framePeriod, kFrameRate);
+  EXPECT_EQ(back.scores[3].score, 123456);
 }
 
 TEST(MazePrefs, AFileWrittenByStructIsReadFieldByField) {

@@ -193,7 +193,7 @@ TEST(MazeSheets, SheetFilesAreReadWholeOrReportedByWhatFailed) {
     const char* what;
     std::string path;
     std::string bytes;  // written to path first unless empty
-    off_t sparse;       // or a file of this many zero bytes that take no room
+    off_t sparse;       // then made this long with zero bytes that take no room
     std::string fatal;  // empty: no report
     bool bitmap;
   } cases[] = {
@@ -207,6 +207,9 @@ TEST(MazeSheets, SheetFilesAreReadWholeOrReportedByWhatFailed) {
        "BitmapGrabber $ Cannot read file header.", false},
       {"empty", dir.file("empty"), "", -1, "BitmapGrabber $ Cannot inspect target file length.",
        false},
+      // The whole file is read: a sheet followed by zeros up to the largest
+      // size is taken, one byte more is not read at all.
+      {"the largest size", dir.file("largest"), sheet, 16 + 8192 * 8192, "", true},
       {"larger than the largest sheet", dir.file("huge"), "", 16 + 8192 * 8192 + 1,
        "BitmapGrabber $ Cannot allocate buffer for file input.", false},
       {"a folder", dir.file("folder"), "", 0,
@@ -219,7 +222,9 @@ TEST(MazeSheets, SheetFilesAreReadWholeOrReportedByWhatFailed) {
       ASSERT_TRUE(testsupport::writeFile(c.path, c.bytes));
     }
     if (c.sparse > 0) {
-      ASSERT_TRUE(testsupport::writeFile(c.path, ""));
+      if (c.bytes.empty()) {
+        ASSERT_TRUE(testsupport::writeFile(c.path, ""));
+      }
       ASSERT_EQ(truncate(c.path.c_str(), c.sparse), 0);
     }
     FatalRecorder fatal;

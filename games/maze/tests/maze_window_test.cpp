@@ -67,6 +67,25 @@ class SkippingClock {
 };
 std::atomic<bigtime_t> SkippingClock::sSkipped{0};
 
+// The game's clock for its life: the real clock, counting its reads.
+class CountingClock {
+ public:
+  CountingClock() {
+    Reset();
+    SetGameClock([] {
+      sReads++;
+      return system_time();
+    });
+  }
+  ~CountingClock() { SetGameClock(nullptr); }
+  void Reset() { sReads = 0; }
+  int Reads() const { return sReads.load(); }
+
+ private:
+  static std::atomic<int> sReads;
+};
+std::atomic<int> CountingClock::sReads{0};
+
 TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   FatalRecorder fatal;
   RecordedSounds sounds;
@@ -182,6 +201,89 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   ASSERT_TRUE(ReadPrefs((settings + "/Mazlo Data").c_str(), &written));
   EXPECT_EQ(written.scores[5].score, score);
   EXPECT_EQ(written.scores[4].score, 6000);
+  EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
+  test_kit::WaitUntilIdle();
+  std::system(("rm -rf " + settings).c_str());
+}
+
+// The game thread waits one frame period before each step: with a long
+// period the player, sent left by the first key, has not yet moved.
+TEST(MazeWindow, TheFirstStepWaitsAWholeFramePeriod) {
+  FatalRecorder fatal;
+  char pattern[] = "/tmp/maze-window-XXXXXX";
+  std::string settings = mkdtemp(pattern);
+  MazeSession session;
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  session.prefs.framePeriod = 2000000;
+
+  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
+  PelkWindow* window = new PelkWindow(&session.prefs);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  ASSERT_TRUE(window->NewGame(0, 0));
+  const bigtime_t started = system_time();
+  SetMazeCell(6, 8, 0);  // the way left of the player's start is open
+  const int16 x = blits[0]->x;
+  window->Unlock();
+  test_kit::TypeKey(window, kRawLeft, 0, "\x1c");
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_FALSE(window->View()->Waiting()) << "the key ended the wait";
+  if (system_time() - started < session.prefs.framePeriod) {
+    EXPECT_EQ(blits[0]->x, x);
+    EXPECT_EQ(reqDir, kLeft) << "the request waits for the first step";
+  }
+  window->StopGame();
+  window->Quit();
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
+  delete app;
+  EndSession(&session);
+  EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
+  test_kit::WaitUntilIdle();
+  std::system(("rm -rf " + settings).c_str());
+}
+
+// Behind "Get Ready" the game thread animates the objects where they
+// stand: however many frames it shows, the level has not begun.
+TEST(MazeWindow, WhileTheGameWaitsForAKeyTheObjectsStayInPlace) {
+  CountingClock clock;
+  FatalRecorder fatal;
+  char pattern[] = "/tmp/maze-window-XXXXXX";
+  std::string settings = mkdtemp(pattern);
+  MazeSession session;
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  session.prefs.framePeriod = 2000;
+
+  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
+  PelkWindow* window = new PelkWindow(&session.prefs);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  ASSERT_TRUE(window->NewGame(0, 0));
+  int16 x[5];
+  for (int i = 0; i < 5; i++) x[i] = blits[i]->x;
+  clock.Reset();
+  window->Unlock();
+  // Each waiting frame reads the clock once for each of the five objects.
+  const int32 animated = test_kit::AddIdlePredicate([&clock] { return clock.Reads() >= 5 * 20; });
+  EXPECT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::RemoveIdlePredicate(animated);
+  window->Lock();
+  EXPECT_TRUE(window->View()->Waiting());
+  EXPECT_EQ(gCycle, 0) << "no step of the level has run";
+  for (int i = 0; i < 5; i++) EXPECT_EQ(blits[i]->x, x[i]) << "object " << i;
+  window->StopGame();
+  window->Quit();
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
+  delete app;
+  EndSession(&session);
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
   test_kit::WaitUntilIdle();
   std::system(("rm -rf " + settings).c_str());

@@ -45,7 +45,7 @@ PAGES = [
      "Music On/Off, Cycle Music and the list of musics.\n\n"
      "The musics are the files in the folder \"Pelk Musics\" beside the game.\n"
      "It takes tracker modules (four-channel MOD and the formats the player knows);\n"
-     "files it cannot read are moved to \"Unrecognized Musics\"."),
+     "files it cannot read are skipped and named in \"Unrecognized Musics\"."),
     ("Tips'n'Tricks",
      "Eat the ghosts in a row within one pill:\nthey give 200, 400, 800 and 1600 points.\n\n"
      "The frame rate goes from 1 to 100 frames per second;\n"
