@@ -20,6 +20,7 @@
 namespace {
 
 using listtest::ListTest;
+using listtest::RecordingWindow;
 using listtest::ScopedOperationRecorder;
 using listtest::WriteFile;
 
@@ -84,6 +85,9 @@ class FakeLink : public FtpLink {
   int MakeDir(const char*) override { return 0; }
   int RemoveDir(const char* name) override {
     const std::string target = gRemote->Join(name);
+    // As a server does: a file is no folder to remove.
+    auto found = gRemote->entries.find(target);
+    if (found != gRemote->entries.end() && !found->second) return 550;
     if (gRemote->HasChildren(target)) return 550;
     gRemote->log.push_back("RMD " + target);
     return gRemote->entries.erase(target) ? 0 : 550;
@@ -134,6 +138,89 @@ class FtpMode : public ListTest {
   Remote remote;
 };
 
+// A list alone in a plain view that keeps every header the list announces.
+class HeaderPane : public BView {
+ public:
+  HeaderPane(BRect frame, const char* folder) : BView(frame, "pane1", B_FOLLOW_ALL, 0) {
+    list = new DirView(BRect(0, 0, frame.Width() - 15, frame.Height() - 15), &container, folder,
+                       "1", this);
+    AddChild(container);
+  }
+  void MessageReceived(BMessage* message) override {
+    if (message->what == MSG_LIST_CHANGED) headers.push_back(list->path);
+  }
+  DirView* list;
+  CLVContainerView* container = nullptr;
+  std::vector<std::string> headers;
+};
+
+// Each answer to the login: a session that connects shows "ftp: Connected!"
+// and then its folder; one that does not says why in an alert and in the
+// header, and the list shows its local folder again.
+TEST_F(FtpMode, TheLoginsAnswerDecidesTheAlertTheHeaderAndTheModeAfterIt) {
+  WriteFile(data + "/local", 1);
+  window = new RecordingWindow(BRect(40, 40, 679, 519), "Panes");
+  HeaderPane* headerPane = new HeaderPane(BRect(0, 0, 639, 479), data.c_str());
+  window->AddChild(headerPane);
+  list = headerPane->list;
+  windows.push_back(window);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const char* const timedOut = "Timed out trying to connect.";
+  const char* const refused =
+      "The username or password supplied is incorrect.\nCheck your settings and try to reconnect.";
+  const char* const failed =
+      "Failed to connect to ftp server.\nPlease check your internet connection";
+  const struct {
+    int result;
+    const char* alert;  // null: connected
+    const char* status;
+  } cases[] = {
+      {0, nullptr, "ftp: Connected!"},
+      {1, failed, "ftp: Failed to connect."},
+      {2, timedOut, "ftp: Failed to connect.  Please check you internet connection."},
+      {3, failed, "ftp: Failed to connect."},
+      {421, failed, "ftp: Failed to connect."},
+      {529, failed, "ftp: Failed to connect."},
+      {530, refused, "ftp: Bad username or password."},
+      {531, failed, "ftp: Failed to connect."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    remote.connectResult = c.result;
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(0);
+    Locked([&] { headerPane->headers.clear(); });
+    Ftp([&] { EXPECT_TRUE(list->DoFtp("Fake.ftp")); });
+    std::vector<std::string> alerts;
+    for (const auto& alert : test_kit::TakeAlertLog()) {
+      EXPECT_EQ(alert.title, "Connect Failed");
+      EXPECT_EQ(alert.labels, std::vector<std::string>(1, "OK"));
+      alerts.push_back(alert.text);
+    }
+    EXPECT_EQ(alerts, c.alert != nullptr ? std::vector<std::string>(1, c.alert)
+                                         : std::vector<std::string>());
+    const std::string after = c.alert != nullptr ? data : "ftp: /";
+    Locked([&] {
+      // From the first header of the attempt (the list's Clear shows the
+      // local folder once before it).
+      const std::vector<std::string>& all = headerPane->headers;
+      const std::vector<std::string> headers(
+          std::find(all.begin(), all.end(), "Setting up Host information"), all.end());
+      ASSERT_GE(headers.size(), 4u);
+      EXPECT_EQ(std::vector<std::string>(headers.begin(), headers.begin() + 3),
+                (std::vector<std::string>{"Setting up Host information", "ftp: Connecting...",
+                                          c.status}));
+      for (size_t i = 3; i < headers.size(); i++) EXPECT_EQ(headers[i], after) << i;
+      EXPECT_EQ(list->mode, c.alert != nullptr ? MODE_LOCAL : MODE_FTP);
+    });
+    const std::vector<std::string> local = {"..", "local"};
+    EXPECT_EQ(Names(), c.alert != nullptr ? local : std::vector<std::string>());
+    EXPECT_TRUE(window->Take(MSG_END_FTP).empty());
+    if (c.alert == nullptr) Locked([&] { list->Disconnect(); });
+  }
+}
+
 TEST_F(FtpMode, DeletingATreeLeavesFoldersItMayNotEnterAndComesBackUp) {
   Add({"/top", "/top/sub", "/top/locked", "/other"},
       {"/top/f1", "/top/sub/f2", "/top/locked/keep", "/other/x"});
@@ -153,20 +240,28 @@ TEST_F(FtpMode, DeletingATreeLeavesFoldersItMayNotEnterAndComesBackUp) {
   EXPECT_TRUE(test_kit::TakeAlertLog().empty());
 }
 
+// A chain of folders with a file at the bottom: sixty-four levels go
+// whole; one more and nothing of the chain goes, and the delete still
+// comes back up.
 TEST_F(FtpMode, DeletingATreeDeeperThanSixtyFourLevelsStopsThereAndComesBackUp) {
-  std::string path;
-  for (int level = 1; level <= 70; level++) {
-    path += "/d" + std::to_string(level);
-    remote.entries[path] = true;
-  }
-  remote.entries[path + "/bottom"] = false;
   Open(data);
   test_kit::ScopedRecording recording;
   Ftp([&] { ASSERT_TRUE(list->DoFtp("Fake.ftp")); });
-  Ftp([&] { list->DeleteFtpDir("d1"); });
-  EXPECT_EQ(remote.cwd, "/");
-  EXPECT_EQ(remote.entries.count(path + "/bottom"), 1u);
-  EXPECT_EQ(remote.entries.count("/d1"), 1u);
+  for (int levels : {63, 64, 65, 70}) {
+    SCOPED_TRACE(std::to_string(levels) + " levels");
+    remote.entries.clear();
+    std::string path;
+    for (int level = 1; level <= levels; level++) {
+      path += "/d" + std::to_string(level);
+      remote.entries[path] = true;
+    }
+    remote.entries[path + "/bottom"] = false;
+    Ftp([&] { list->DeleteFtpDir("d1"); });
+    EXPECT_EQ(remote.cwd, "/");
+    const bool followed = levels <= 64;
+    EXPECT_EQ(remote.entries.count(path + "/bottom"), followed ? 0u : 1u);
+    EXPECT_EQ(remote.entries.count("/d1"), followed ? 0u : 1u);
+  }
 }
 
 TEST_F(FtpMode, AFailedFirstListingEndsTheSessionThroughTheWindow) {
