@@ -426,7 +426,8 @@ void HalvrenWindow::GetSettings() {
     for (int i = 0; i < count; i++) {
       std::string key = "Pane" + Number(i);
       std::string path;
-      if (!Read(key, &path)) {
+      // A file cut short after the key holds no folder: as if it were missing.
+      if (!Read(key, &path) || path.empty()) {
         AddFilePane(HomePath().c_str(), 0, 1, 0);
         continue;
       }

@@ -252,6 +252,16 @@ TEST_F(Zubrant, StartsFromTheSettingsFile) {
        {0},
        10,
        40},
+      {"hostile numbers",
+       "Left=4294967295\nTop=-7\nWidth=4294967295\nHeight=99999999999999\nNumPanes=1\n"
+       "Pane0={home}\nPane0_Sort=4294967295\nPane0_Mode=-1\nPane0_Type=4294967295\n"
+       "Column1=4294967295\nColumn2=99999999999999\nColumn3=0\n",
+       {""},
+       {1},
+       {0},
+       -1,
+       0},
+      {"cut short", "NumPanes=2\nPane0=", {"", ""}, {1, 1}, {0, 0}, 10, 40},
       {"duplicates: the first line counts",
        "NumPanes=1\nNumPanes=3\nPane0={home}/alpha\nPane0={home}/beta\nPane0_Sort=4\n"
        "Pane0_Sort=2\n",
@@ -266,7 +276,12 @@ TEST_F(Zubrant, StartsFromTheSettingsFile) {
     SCOPED_TRACE(c.name);
     unlink(pref.c_str());
     if (c.file) Prefs(c.file);
+    // The program starts without a word to the user; alerts (one per
+    // listing of a pane at most) would be answered at once and show here.
+    test_kit::ScopedRecording recording;
+    for (int i = 0; i < 4; i++) test_kit::AnswerAlert(0);
     Start();
+    EXPECT_TRUE(test_kit::TakeAlertLog().empty());
     std::vector<std::string> expected;
     for (const std::string& p : c.paths) expected.push_back(home + p);
     EXPECT_EQ(PanePaths(), expected);
