@@ -37,14 +37,43 @@ class FreeParamsAtEnd : public ::testing::Environment {
 // The fields of the test panels by slot: f float, i integer, t text,
 // p prompt, r check box, c choice, b button. Rows not listed have none.
 const std::map<paramsPanelId, const char *> fieldKinds = {
-    {pnObjSel, "fffttt"},       {pnPivot, "fff"},        {pnMesh, "ttt"},         {pnSdsMesh, "ttt"},
-    {pnCube, "fffiii"},         {pn2Curves, "ii"},       {pn1Curve, "i"},         {pnSds, "i"},
-    {pnFace, "tpttt"},          {pnVertex, "tptpfffb"},  {pnEdge, "tptpffft"},    {pnWeightVertex, "f"},
-    {pnWeightEdge, "f"},        {pnLight, "tffffb"},     {pnLightFade, "rff"},    {pnLightDir, "iifffc"},
-    {pnLightPointTo, "ctfffc"}, {pnCamera, "tfffffffc"}, {pnCameraAim, "ctfffc"}, {pnShape, "ttt"},
-    {pnShapeSel, "fftt"},       {pnPolyShape, "if"},     {pnMiror, "f"},          {pnExtrudeFace, "f"},
-    {pnRotateFace, "iii"},      {pnCylinder, "ffiirr"},  {pnGrid, "ffiir"},       {pnAnimTranslation, "ff"},
+    {pnObjSel, "fffttt"},
+    {pnPivot, "fff"},
+    {pnMesh, "ttt"},
+    {pnSdsMesh, "ttt"},
+    {pnCube, "fffiii"},
+    {pn2Curves, "ii"},
+    {pn1Curve, "i"},
+    {pnSds, "i"},
+    {pnFace, "tpttt"},
+    {pnVertex, "tptpfffb"},
+    {pnEdge, "tptpffft"},
+    {pnWeightVertex, "f"},
+    {pnWeightEdge, "f"},
+    {pnLight, "tffffb"},
+    {pnLightFade, "rff"},
+    {pnLightDir, "iifffc"},
+    {pnLightPointTo, "ctfffc"},
+    {pnCamera, "tfffffffc"},
+    {pnCameraAim, "ctfffc"},
+    {pnShape, "ttt"},
+    {pnShapeSel, "fftt"},
+    {pnPolyShape, "if"},
+    {pnMiror, "f"},
+    {pnExtrudeFace, "f"},
+    {pnRotateFace, "iii"},
+    {pnCylinder, "ffiirr"},
+    {pnGrid, "ffiir"},
+    {pnAnimTranslation, "ff"},
     {pnAnimRotation, "ffffff"},
+    {pnSphere, "fii"},
+    {pnCone, "ffir"},
+    {pnTorus, "ffii"},
+    {pnThickCube, "ttttttiii"},
+    {pnThickCylinder, "ttttttrr"},
+    {pnThickSphere, "tttt"},
+    {pnThickCone, "tttttr"},
+    {pnThickTorus, "ttttt"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -473,6 +502,110 @@ TEST_F(ParamsTest, FloatFieldsStepByTheGridStepOfTheirAxis) {
   EXPECT_STREQ(text(pnMesh, pfMeshEdges)->text, "12");
 }
 
+// Each construction kind shows its record in its own panel: float i is
+// 1.5 + i, ints 2, 3, 0x101 and 0x100 (a check box shows an int's low byte);
+// a float field steps by the X or the Y grid step.
+TEST_F(ParamsTest, EachConstructionKindShowsItsRecordInItsPanel) {
+  struct Field {
+    int slot;
+    const char *shown;
+    float step = 0;  // float fields only
+  };
+  const float X = 0.25f, Y = 0.5f;
+  const struct {
+    int kind;
+    paramsPanelId panel;
+    std::vector<Field> fields;
+  } cases[] = {
+      {CSG_BOX,
+       pnCube,
+       {{pfCubeX, "1.5", X},
+        {pfCubeY, "2.5", Y},
+        {pfCubeZ, "3.5", X},
+        {pfCubeDivX, "2"},
+        {pfCubeDivY, "3"},
+        {pfCubeDivZ, "257"}}},
+      {CSG_CYLINDER,
+       pnCylinder,
+       {{pfCylR, "1.5", X}, {pfCylH, "2.5", Y}, {pfCylN, "2"}, {pfCylS, "3"}, {pfCylTop, "1"}, {pfCylBottom, "0"}}},
+      {CSG_SPHERE, pnSphere, {{pfSphereR, "1.5", X}, {pfSphereV, "2"}, {pfSphereZ, "3"}}},
+      {CSG_EXTRUDE, pn2Curves, {{pfCurvesDiv1, "2"}, {pfCurvesDiv2, "3"}}},
+      {CSG_SKIN, pn2Curves, {{pfCurvesDiv1, "2"}, {pfCurvesDiv2, "3"}}},
+      {CSG_PYRAMID, pn1Curve, {{pfCurvesDiv1, "2"}}},
+      {CSG_PLANE_POLYGON, pn1Curve, {{pfCurvesDiv1, "2"}}},
+      {CSG_GRID,
+       pnGrid,
+       {{pfGridX, "1.5", X}, {pfGridY, "2.5", X}, {pfGridDivX, "1"}, {pfGridDivY, "2"}, {pfGrid2Sided, "1"}}},
+      {CSG_CONE, pnCone, {{pfConeR, "1.5", X}, {pfConeH, "2.5", Y}, {pfConeS, "2"}, {pfConeCap, "3"}}},
+      {CSG_TORUS, pnTorus, {{pfTorusB, "1.5", X}, {pfTorusS, "2.5", Y}, {pfTorusDivB, "2"}, {pfTorusDivS, "3"}}},
+      {CSG_SDS, pnSds, {{pfSdsLevel, "2"}}},
+      {CSG_THICK_CUBE,
+       pnThickCube,
+       {{pfTCubeX, "1.5"},
+        {pfTCubeY, "2.5"},
+        {pfTCubeZ, "3.5"},
+        {pfTCubeTX, "4.5"},
+        {pfTCubeTY, "5.5"},
+        {pfTCubeTZ, "6.5"},
+        {pfTCubeDivX, "2"},
+        {pfTCubeDivY, "3"},
+        {pfTCubeDivZ, "257"}}},
+      {CSG_THICK_CYLINDER,
+       pnThickCylinder,
+       {{pfTCylR, "1.5"},
+        {pfTCylH, "2.5"},
+        {pfTCylRT, "3.5"},
+        {pfTCylHT, "4.5"},
+        {pfTCylN, "2"},
+        {pfTCylS, "3"},
+        {pfTCylTop, "1"},
+        {pfTCylBottom, "0"}}},
+      {CSG_THICK_SPHERE,
+       pnThickSphere,
+       {{pfTSphereR1, "1.5"}, {pfTSphereR2, "2.5"}, {pfTSphereV, "2"}, {pfTSphereZ, "3"}}},
+      {CSG_THICK_CONE,
+       pnThickCone,
+       {{pfTConeR, "1.5"},
+        {pfTConeH, "2.5"},
+        {pfTConeRT, "3.5"},
+        {pfTConeHT, "4.5"},
+        {pfTConeS, "2"},
+        {pfTConeCap, "3"}}},
+      {CSG_THICK_TORUS,
+       pnThickTorus,
+       {{pfTTorusB, "1.5"}, {pfTTorusS, "2.5"}, {pfTTorusThick, "3.5"}, {pfTTorusDivB, "2"}, {pfTTorusDivS, "3"}}},
+  };
+  edit3d.action = actionObjSelect;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    freeEditState(&edit3d);
+    edit3d.gridStepX = X;
+    edit3d.gridStepY = Y;
+    edit3d.gridStepZ = 4;
+    editObj3dDef *o = box("k", c.kind);
+    for (int i = 0; i < 6; i++) o->csg3d.floatParams[i] = 1.5f + (float)i;
+    const int ints[] = {2, 3, 0x101, 0x100};
+    memcpy(o->csg3d.intParams, ints, sizeof ints);
+    win3dSetParams();
+    for (const Field &field : c.fields) {
+      SCOPED_TRACE(field.slot);
+      grObjDef *g = f(c.panel, field.slot);
+      char number[32] = "";
+      if (g->type == grFfvalInput) snprintf(number, sizeof number, "%g", ((ffvalInputDef *)g)->value);
+      if (g->type == grIntInput) snprintf(number, sizeof number, "%d", ((intInputDef *)g)->value);
+      if (g->type == grRadio) snprintf(number, sizeof number, "%d", ((radioDef *)g)->checked);
+      EXPECT_EQ(g->type == grInput ? std::string(((inputDef *)g)->text) : std::string(number), field.shown);
+      if (g->type == grFfvalInput) {
+        EXPECT_FLOAT_EQ(((ffvalInputDef *)g)->step, field.step);
+        EXPECT_EQ(((ffvalInputDef *)g)->reformat, 1);
+      }
+      if (g->type == grIntInput) {
+        EXPECT_EQ(((intInputDef *)g)->reformat, 1);
+      }
+    }
+  }
+}
+
 // A cylinder's record holds its top cap in int 2 and its bottom cap in
 // int 3; a plane's record holds points per side, its panel cells.
 TEST_F(ParamsTest, CapsAndPlaneCellsShowWhatTheRecordHolds) {
@@ -538,15 +671,34 @@ TEST_F(ParamsTest, EditingTheMaterialAssignsTheChosenSceneMaterialToTheSelection
   EXPECT_EQ(calls(), std::vector<std::string>{"update"});
 }
 
+// A zero subdivision becomes the spline resolution (8) in the object too;
+// the others stay.
 TEST_F(ParamsTest, ZeroCurveSubdivisionsBecomeTheSplineResolutionInTheObject) {
-  editObj3dDef *lathe = box("a", CSG_LATHE);
-  lathe->csg3d.intParams[1] = 5;
+  const struct {
+    int kind, first, second;
+    paramsPanelId panel;
+    int shownFirst, shownSecond;
+  } cases[] = {
+      {CSG_LATHE, 0, 5, pn2Curves, 8, 5},        {CSG_LATHE, 5, 0, pn2Curves, 5, 8},
+      {CSG_CLOSED_LATHE, 0, 0, pn2Curves, 8, 8}, {CSG_PYRAMID, 0, 0, pn1Curve, 8, 0},
+      {CSG_PLANE_POLYGON, 1, 0, pn1Curve, 1, 0},
+  };
   edit3d.action = actionObjSelect;
-  win3dSetParams();
-  EXPECT_EQ(lathe->csg3d.intParams[0], 8);
-  EXPECT_EQ(lathe->csg3d.intParams[1], 5);
-  EXPECT_EQ(intField(pn2Curves, pfCurvesDiv1)->value, 8);
-  EXPECT_EQ(intField(pn2Curves, pfCurvesDiv2)->value, 5);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    freeEditState(&edit3d);
+    edit3d.splineRes = 8;
+    editObj3dDef *o = box("a", c.kind);
+    o->csg3d.intParams[0] = c.first;
+    o->csg3d.intParams[1] = c.second;
+    win3dSetParams();
+    EXPECT_EQ(o->csg3d.intParams[0], c.shownFirst);
+    EXPECT_EQ(o->csg3d.intParams[1], c.shownSecond);
+    EXPECT_EQ(intField(c.panel, pfCurvesDiv1)->value, c.shownFirst);
+    if (c.panel == pn2Curves) {
+      EXPECT_EQ(intField(c.panel, pfCurvesDiv2)->value, c.shownSecond);
+    }
+  }
 }
 
 TEST_F(ParamsTest, TheMaterialPanelShowsColoursNumbersAndTheTexturePlaceholder) {
@@ -586,32 +738,44 @@ TEST_F(ParamsTest, FacesShowTheirCountOrTheirOwnProperties) {
   editObj3dDef *b = box("a");
   obj3dDef *mesh = &b->mesh;
   textureFace(mesh, 2, 0);
-  edit3dEmptySelection(&edit3d);
-  edit3d.selectKind = selKindFace;
-  for (int face : {2, 3}) {
-    selected3dDef *entry = newSelected3d(b);
-    entry->face = &mesh->faces[face];
-    addElem(&edit3d.selection, entry);
-  }
+  rawMaterialDef *brass = rawMaterialDup(&defaultMat);
+  gFree(brass->name);
+  brass->name = gStrdup("brass");
+  addElem(&edit3d.materials, brass);
+  mesh->faces[1].material = brass;
   edit3d.action = actionFaceSelect;
-  win3dSetParams();
-  EXPECT_STREQ(((promptDef *)f(pnFace, pfSelRowPrompt))->text, "# faces :");
-  EXPECT_STREQ(text(pnFace, pfSelRowText)->text, "2");
-  EXPECT_EQ(text(pnFace, pfSelRowText)->editable, 0);
-  EXPECT_STREQ(text(pnFace, pfSelPoints)->text, "8");
-  EXPECT_STREQ(text(pnFace, pfSelProperties)->text, "");
-
-  edit3dEmptySelection(&edit3d);
-  selected3dDef *entry = newSelected3d(b);
-  entry->face = &mesh->faces[2];
-  addElem(&edit3d.selection, entry);
-  win3dSetParams();
-  EXPECT_STREQ(((promptDef *)f(pnFace, pfSelRowPrompt))->text, "Face nu. :");
-  EXPECT_STREQ(text(pnFace, pfSelRowText)->text, "2");
-  EXPECT_EQ(text(pnFace, pfSelRowText)->editable, 1);
-  EXPECT_STREQ(text(pnFace, pfSelPoints)->text, "4");
-  EXPECT_STREQ(text(pnFace, pfSelProperties)->text, "convex, textured");
-  EXPECT_STREQ(text(pnFace, pfSelName)->text, "a");
+  // In this order, so that each row shows what the one before left.
+  const struct {
+    std::vector<int> faces;
+    const char *prompt, *row;
+    int editable;
+    const char *points, *properties, *material;
+  } cases[] = {
+      {{1, 2, 3}, "# faces :", "3", 0, "12", "", "brass"},
+      {{2}, "Face nu. :", "2", 1, "4", "convex, textured", "default.flat"},
+      {{3, 2}, "# faces :", "2", 0, "8", "", "default.flat"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.faces.size());
+    edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = selKindFace;
+    for (int face : c.faces) {
+      selected3dDef *entry = newSelected3d(b);
+      entry->face = &mesh->faces[face];
+      addElemAtEnd(&edit3d.selection, entry);
+    }
+    win3dSetParams();
+    EXPECT_STREQ(((promptDef *)f(pnFace, pfSelRowPrompt))->text, c.prompt);
+    EXPECT_STREQ(text(pnFace, pfSelRowText)->text, c.row);
+    EXPECT_EQ(text(pnFace, pfSelRowText)->editable, c.editable);
+    EXPECT_STREQ(text(pnFace, pfSelPoints)->text, c.points);
+    EXPECT_STREQ(text(pnFace, pfSelProperties)->text, c.properties);
+    EXPECT_STREQ(text(pnFace, pfSelName)->text, "a");
+    EXPECT_STREQ(text(pnMesh, pfMeshFaces)->text, "6");  // the object's own counts
+    EXPECT_STREQ(text(pnMesh, pfMeshVertices)->text, "8");
+    // the first entry's face material
+    EXPECT_STREQ(((inputDef *)paramsPanels[pnMaterial].panel->fields[pfMatName])->text, c.material);
+  }
 
   // the extrusion distance of the view editor, stepping by the X grid step
   edit3d.gridStepX = 0.25f;
@@ -622,30 +786,73 @@ TEST_F(ParamsTest, FacesShowTheirCountOrTheirOwnProperties) {
 }
 
 TEST_F(ParamsTest, AVertexOutsideTheMeshEmptiesAndDisablesThePosition) {
-  editObj3dDef *b = box("a", CSG_SDS);
+  editObj3dDef *b = box("a", CSG_SDS);  // corner i at (i & 1, i >> 1 & 1, i >> 2 & 1)
   b->mesh.points[3].weight = 51;
+  edit3d.gridStepX = 0.1f;
+  edit3d.gridStepY = 0.2f;
+  edit3d.gridStepZ = 0.3f;
   edit3d.selectKind = selKindVertex;
   edit3d.action = actionVertexSelect;
   const struct {
-    int index;
+    std::vector<int> indices;
     int enabled;
-  } cases[] = {{3, 1}, {8, 0}, {-1, 0}};
+    std::vector<float> shown;  // x, y, z; none when emptied
+    const char *rowPrompt, *row, *positionPrompt;
+  } cases[] = {
+      {{3}, 1, {1, 1, 0}, "vertex nu. :", "3", "Position :"},
+      {{0}, 1, {0, 0, 0}, "vertex nu. :", "0", "Position :"},
+      {{7}, 1, {1, 1, 1}, "vertex nu. :", "7", "Position :"},
+      {{8}, 0, {}, "vertex nu. :", "8", "Position :"},
+      {{-1}, 0, {}, "vertex nu. :", "-1", "Position :"},
+      // several: the mean of those in the mesh, over them all
+      {{3, 6}, 0, {0.5f, 1, 0.5f}, "# vertices :", "2", "Barycenter :"},
+      {{7, -1, 9}, 0, {1 / 3.0f, 1 / 3.0f, 1 / 3.0f}, "# vertices :", "3", "Barycenter :"},
+  };
+  const float steps[3] = {0.1f, 0.2f, 0.3f};
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.index);
+    SCOPED_TRACE(c.indices[0]);
     edit3dEmptySelection(&edit3d);
-    selected3dDef *entry = newSelected3d(b);
-    entry->index = c.index;
-    addElem(&edit3d.selection, entry);
-    ffval(pnVertex, pfSelX)->text[0] = 'z';
-    win3dSetParams();
-    EXPECT_EQ(ffval(pnVertex, pfSelX)->editable, c.enabled);
-    EXPECT_EQ(ffval(pnVertex, pfSelX)->reformat, c.enabled);
-    if (!c.enabled) {
-      EXPECT_STREQ(ffval(pnVertex, pfSelX)->text, "");
+    for (int index : c.indices) {
+      selected3dDef *entry = newSelected3d(b);
+      entry->index = index;
+      addElemAtEnd(&edit3d.selection, entry);
     }
-    EXPECT_STREQ(text(pnVertex, pfSelRowText)->text, std::to_string(c.index).c_str());
+    for (int axis = 0; axis < 3; axis++) {
+      ffval(pnVertex, pfSelX + axis)->text[0] = 'z';
+      ffval(pnVertex, pfSelX + axis)->step = 0.5f;
+    }
+    win3dSetParams();
+    EXPECT_STREQ(((promptDef *)f(pnVertex, pfSelRowPrompt))->text, c.rowPrompt);
+    EXPECT_STREQ(((promptDef *)f(pnVertex, pfSelPosPrompt))->text, c.positionPrompt);
+    EXPECT_STREQ(text(pnVertex, pfSelRowText)->text, c.row);
+    EXPECT_EQ(text(pnVertex, pfSelRowText)->editable, c.indices.size() == 1 ? 1 : 0);
+    for (int axis = 0; axis < 3; axis++) {
+      SCOPED_TRACE(axis);
+      const ffvalInputDef *field = ffval(pnVertex, pfSelX + axis);
+      EXPECT_EQ(field->editable, c.enabled);
+      if (c.shown.empty()) {
+        EXPECT_STREQ(field->text, "");
+        EXPECT_EQ(field->reformat, 0);
+      } else {
+        EXPECT_FLOAT_EQ(field->value, c.shown[(size_t)axis]);
+        EXPECT_FLOAT_EQ(field->step, steps[axis]);
+        EXPECT_EQ(field->reformat, 1);
+      }
+    }
   }
+  // The weight of an SdS object's vertex, stepping as built; a plain
+  // object's vertex leaves the field alone.
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *entry = newSelected3d(b);
+  entry->index = 3;
+  addElem(&edit3d.selection, entry);
+  win3dSetParams();
   EXPECT_FLOAT_EQ(ffval(pnWeightVertex, pfWeight)->value, 0.2f);
+  EXPECT_FLOAT_EQ(ffval(pnWeightVertex, pfWeight)->step, 0.5f);
+  b->csg3d.id = CSG_BOX;
+  ffval(pnWeightVertex, pfWeight)->value = 9;
+  win3dSetParams();
+  EXPECT_FLOAT_EQ(ffval(pnWeightVertex, pfWeight)->value, 9);
   // the colour button gets a white image two borders smaller
   ASSERT_NE(button(pnVertex, pfSelColor)->image, nullptr);
   EXPECT_EQ(button(pnVertex, pfSelColor)->image->width, button(pnVertex, pfSelColor)->width - 6);
