@@ -210,13 +210,16 @@ const std::vector<point2dDef> square = {{100, 100}, {140, 100}, {140, 140}, {100
 TEST_F(MaterialTest, OutlinesThatWouldLeaveTheTextureShrinkAboutTheirCentre) {
   struct Case {
     const char *what;
-    int kind;  // 0 move by (a, 0), 1 rotate by a, 2 scale by a
+    int kind;  // 0 move by (a, 0), 1 rotate by a, 2 scale by a, 3 move by (0, a)
     float a;
     float minX, maxX, minY, maxY;
   } cases[] = {
       {"a move that fits keeps the size", 0, 100, 200, 240, 100, 140},
       {"a move over the border shrinks to it", 0, 120, 225, 255, 105, 135},
       {"a centre past the border collapses", 0, 200, 255, 255, 120, 120},
+      {"a move over the left border shrinks to it", 0, -110, 0, 20, 110, 130},
+      {"a move over the top shrinks to it", 3, -110, 110, 130, 0, 20},
+      {"a move over the bottom shrinks to it", 3, 120, 105, 135, 225, 255},
       {"a quarter turn keeps a square", 1, 90, 100, 140, 100, 140},
       {"a double scale fits", 2, 2, 80, 160, 80, 160},
       {"a tenfold scale stops at the border", 2, 10, 0, 240, 0, 240},
@@ -226,6 +229,7 @@ TEST_F(MaterialTest, OutlinesThatWouldLeaveTheTextureShrinkAboutTheirCentre) {
     if (c.kind == 0) texturePlaceMove(&place.p, c.a, 0, place.p.points);
     if (c.kind == 1) texturePlaceRotate(&place.p, (int)c.a, place.p.points);
     if (c.kind == 2) texturePlaceScale(&place.p, c.a, place.p.points);
+    if (c.kind == 3) texturePlaceMove(&place.p, 0, c.a, place.p.points);
     EXPECT_NEAR(place.minX(), c.minX, 0.01) << c.what;
     EXPECT_NEAR(place.maxX(), c.maxX, 0.01) << c.what;
     EXPECT_NEAR(place.minY(), c.minY, 0.01) << c.what;
@@ -237,6 +241,14 @@ TEST_F(MaterialTest, OutlinesThatWouldLeaveTheTextureShrinkAboutTheirCentre) {
   EXPECT_LE(whole.maxX(), 255.01);
   float side = hypotf(whole.p.points[1].x - whole.p.points[0].x, whole.p.points[1].y - whole.p.points[0].y);
   EXPECT_NEAR(side, 255 / sqrtf(2), 1);  // shrunk so that its corners touch the border
+}
+
+TEST_F(MaterialTest, TheFrameIsTheMiddleAndTheGreatestCornerOfTheOutline) {
+  Place place({{50, 30}, {10, 10}, {30, 40}});
+  EXPECT_FLOAT_EQ(place.p.center.x, 30);
+  EXPECT_FLOAT_EQ(place.p.center.y, 25);
+  EXPECT_FLOAT_EQ(place.p.handle.x, 50);
+  EXPECT_FLOAT_EQ(place.p.handle.y, 40);
 }
 
 TEST_F(MaterialTest, SymmetryMirrorsAboutTheCentre) {
@@ -278,22 +290,35 @@ class PlacementTest : public MaterialTest {
 TEST_F(PlacementTest, AFreeDragStopsAtTheTextureBorderAndOkWritesWholePixels) {
   materialTextureFreeCallback(nullptr);
   ASSERT_EQ(p()->mode, TEXTURE_PLACE_FREE);
-  event(grEvButtonDown, sx(20) + 2, sy(30));  // 2 pixels off: no pick
-  event(grEvDrag, 900, 900);
-  EXPECT_FLOAT_EQ(p()->points[0].x, 20);
-  event(grEvButtonUp, 900, 900);
-  event(grEvButtonDown, sx(20) + 1, sy(30) - 1);
-  event(grEvDrag, 900, 900);
-  event(grEvButtonUp, 900, 900);
-  EXPECT_FLOAT_EQ(p()->points[0].x, 255);
-  EXPECT_FLOAT_EQ(p()->points[0].y, 127);
-  EXPECT_EQ(face->texturePos[0].u, 255);  // applied while dragging
-  p()->points[1] = {10.9f, 5};
-  p()->points[2] = {300, 130};  // beyond a texture 256 x 128
+  // A press 2 pixels off on either axis picks nothing; 1 pixel off picks.
+  for (const auto &off : std::vector<std::pair<int, int>>{{2, 0}, {0, 2}, {-2, 1}}) {
+    event(grEvButtonDown, sx(20) + off.first, sy(30) + off.second);
+    event(grEvDrag, 900, 900);
+    event(grEvButtonUp, 900, 900);
+    EXPECT_FLOAT_EQ(p()->points[0].x, 20) << off.first << " " << off.second;
+  }
+  const struct {
+    int x, y;
+    float pointX, pointY;
+  } drags[] = {{900, 900, 255, 127}, {-900, -900, 0, 0}};
+  for (const auto &d : drags) {
+    event(grEvButtonDown, sx(p()->points[0].x) + 1, sy(p()->points[0].y) - 1);
+    event(grEvDrag, d.x, d.y);
+    EXPECT_EQ(face->texturePos[0].u, (int)d.pointX);  // applied while dragging
+    event(grEvButtonUp, d.x, d.y);
+    event(grEvDrag, sx(30), sy(30));  // nothing is dragged once the button is up
+    EXPECT_FLOAT_EQ(p()->points[0].x, d.pointX);
+    EXPECT_FLOAT_EQ(p()->points[0].y, d.pointY);
+  }
+  // Ok: truncated, then held to 0 .. 255 and 0 .. 127 (a texture 256 x 128).
+  const point2dDef points[4] = {{-3.5f, 126}, {10.9f, 127}, {256, 128}, {254, 300}};
+  const texturePosDef written[4] = {{0, 126}, {10, 127}, {255, 127}, {254, 127}};
+  for (int i = 0; i < 4; i++) p()->points[i] = points[i];
   materialTextureFinish(1);
-  EXPECT_EQ(face->texturePos[1].u, 10);
-  EXPECT_EQ(face->texturePos[2].u, 255);
-  EXPECT_EQ(face->texturePos[2].v, 127);
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(face->texturePos[i].u, written[i].u) << i;
+    EXPECT_EQ(face->texturePos[i].v, written[i].v) << i;
+  }
 }
 
 TEST_F(PlacementTest, CancelPutsThePositionsAndTheTextureBackExactly) {
@@ -322,6 +347,7 @@ TEST_F(PlacementTest, AProportionalMoveReframesTheCentreAndTheHandle) {
   EXPECT_NEAR(p()->center.x, 40 + 30 / p()->zoom, 1);
   EXPECT_NEAR(p()->center.y, 40 + 10 / p()->zoom, 1);
   EXPECT_NEAR(p()->handle.x - p()->center.x, width, 0.01);
+  EXPECT_NEAR(p()->handle.y - p()->center.y, 10, 0.01);  // the outline is 20 high
   float maxX = fmaxf(fmaxf(p()->points[0].x, p()->points[1].x), fmaxf(p()->points[2].x, p()->points[3].x));
   EXPECT_FLOAT_EQ(p()->handle.x, maxX);
 }
@@ -333,6 +359,38 @@ TEST_F(PlacementTest, RotateOrScaleStayOffWhileFreeIsChosen) {
   materialTextureProportionalCallback(nullptr);
   materialTextureScaleCallback(nullptr);
   EXPECT_EQ(p()->mode, TEXTURE_PLACE_SCALE);
+}
+
+TEST_F(PlacementTest, AFaceIndexOutsideOneToTheCountEditsTheFirstFace) {
+  materialTextureFinish(0);
+  textureFace(&obj->mesh, 1, 0);  // its second corner at (1, 2), the first face's at (60, 30)
+  const struct {
+    int index;
+    float secondX;
+  } cases[] = {{-1, 60}, {0, 60}, {1, 1}, {2, 60}, {3, 60}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.index);
+    ASSERT_EQ(materialTextureWinPrepare(&obj->mesh, c.index), 1);
+    EXPECT_FLOAT_EQ(p()->points[1].x, c.secondX);
+    materialTextureFinish(0);
+  }
+  // A face without a texture of the table or without positions is refused.
+  const struct {
+    const char *what;
+    int texture;
+    bool positions;
+  } refused[] = {{"no texture", -1, true}, {"past the table", 1, true}, {"no positions", 0, false}};
+  texturePosDef *positions = obj->mesh.faces[1].texturePos;
+  for (const auto &r : refused) {
+    SCOPED_TRACE(r.what);
+    obj->mesh.faces[1].texture = r.texture;
+    obj->mesh.faces[1].texturePos = r.positions ? positions : nullptr;
+    EXPECT_EQ(materialTextureWinPrepare(&obj->mesh, 1), 0);
+    EXPECT_EQ(materialTexturePlace(), nullptr);
+  }
+  obj->mesh.faces[1].texture = 0;
+  obj->mesh.faces[1].texturePos = positions;
+  ASSERT_EQ(materialTextureWinPrepare(&obj->mesh, 0), 1);  // as the fixture leaves it
 }
 
 TEST_F(PlacementTest, ThePreviewIsLeftAsAPicture) {
