@@ -98,6 +98,15 @@ TEST(ImageEditorFilters, DefaultCellsCopyAndAllZeroCellsDivideByOne) {
     EXPECT_EQ(copy->pixels[i], r->pixels[i] & 0xFFFFFF) << i;
     EXPECT_EQ(black->pixels[i], 0) << i;
   }
+  // Weights that sum to 0 divide by 1: the difference from the left
+  // neighbour, 20 per channel inside the edges.
+  rasterDef *steps = newRaster(6, 3, 0);
+  for (int i = 0; i < 18; i++) steps->pixels[i] = (i % 6) * 20 * 0x010101;
+  const int leftDifference[9] = {0, 0, 0, -1, 1, 0, 0, 0, 0};
+  rasterDef *edges = imgeditUserFilter(steps, 3, leftDifference);
+  EXPECT_EQ(edges->pixels[6 + 3], 20 * 0x010101);
+  freeRaster(edges);
+  freeRaster(steps);
   // Weights far beyond a cell's four characters are limited, not overflowed.
   int huge[9] = {INT_MAX, INT_MIN, INT_MAX, 0, INT_MAX, 0, INT_MIN, INT_MAX, INT_MIN};
   rasterDef *limited = imgeditUserFilter(r, 3, huge);
@@ -161,11 +170,8 @@ TEST(ImageEditorTransforms, EnlargePlacesTheImageAndNeverShrinks) {
   const struct {
     int width, height, position;
     int wantWidth, wantHeight, x, y;
-  } cases[] = {{50, 200, 4, 100, 200, 0, 60},
-               {50, 200, 0, 100, 200, 0, 0},
-               {150, 81, 8, 150, 81, 50, 1},
-               {151, 90, 5, 151, 90, 51, 5},
-               {10, 10, 4, 100, 80, 0, 0}};
+  } cases[] = {{50, 200, 4, 100, 200, 0, 60}, {50, 200, 0, 100, 200, 0, 0}, {150, 81, 8, 150, 81, 50, 1},
+               {151, 90, 5, 151, 90, 51, 5},  {150, 90, 3, 150, 90, 0, 5},  {10, 10, 4, 100, 80, 0, 0}};
   for (auto &c : cases) {
     rasterDef *out = imgeditEnlargeRaster(r, c.width, c.height, c.position);
     ASSERT_NE(out, nullptr);
@@ -181,7 +187,9 @@ TEST(ImageEditorTransforms, EnlargePlacesTheImageAndNeverShrinks) {
     freeRaster(out);
   }
   EXPECT_EQ(imgeditEnlargeRaster(r, 10, 10, 9), nullptr);
+  EXPECT_EQ(imgeditEnlargeRaster(r, 10, 10, -1), nullptr);
   EXPECT_EQ(imgeditEnlargeRaster(r, 100000, 100000, 4), nullptr);  // beyond 64 Mpixels
+  EXPECT_EQ(imgeditEnlargeRaster(r, 8193, 8192, 4), nullptr);      // one column beyond
   freeRaster(r);
 }
 

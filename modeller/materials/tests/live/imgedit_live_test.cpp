@@ -25,6 +25,7 @@
 #include "imgeditlive.h"
 #include "livetest.h"
 #include "porttest.h"
+#include "rasterrotate.h"
 #include "tempdir.h"
 #include "texelem.h"
 #include "txtlstw.h"
@@ -271,7 +272,7 @@ TEST(ImageEditorLive, EveryBuiltCommandRunsWithItsDialogAnswered) {
                       choose(w, M_TRANS, 4);
                       choose(w, M_TRANS, 10);  // "Ellipse Clip"
                       choose(w, M_FILE, 0);
-                      answerLines("Size", 2, {"100000", "100000"});
+                      answerLines("Size", 2, {"8193", "8192"});
                       acknowledge();  // beyond 64 Mpixels: refused, nothing changed
                       savePicture(w, "imgedit_commands.png");
                       choose(w, M_FILE, 4);
@@ -284,22 +285,165 @@ TEST(ImageEditorLive, EveryBuiltCommandRunsWithItsDialogAnswered) {
   freeRaster(result);
 }
 
-// "Brigther ..." adds its percent of every channel, "Darker ..." takes it.
-TEST(ImageEditorLive, BrighterThenDarkerScaleEveryChannelByTheirPercent) {
-  rasterDef *result = nullptr;
-  porttest::runPort([&] { result = imgeditWinOpen(newRaster(8, 6, 0x406080)); },
+// "Brigther ..." adds its percent of every channel, "Darker ..." takes it,
+// both limited to 0 to 100, and the view shows the result at once.
+TEST(ImageEditorLive, BrighterAndDarkerScaleEveryChannelByTheirPercentFrom0To100) {
+  const struct {
+    int start;
+    std::vector<std::pair<int, const char *>> commands;
+    int want;
+  } cases[] = {{0x406080, {{15, "50"}, {16, "50"}}, 0x304860},  // 0x406080 * 1.5 * 0.5
+               {0x646464, {{15, "250"}}, 0xC8C8C8},
+               {0x646464, {{15, "100"}}, 0xC8C8C8},
+               {0x646464, {{15, "-5"}}, 0x646464},
+               {0x646464, {{16, "0"}}, 0x646464}};
+  std::vector<rasterDef *> results;
+  uint32 shownColor[5] = {0, 0, 0, 0, 0};
+  porttest::runPort(
+      [&] {
+        for (const auto &c : cases) results.push_back(imgeditWinOpen(newRaster(8, 6, c.start)));
+      },
+      [&] {
+        for (int i = 0; i < 5; i++) {
+          BWindow *w = dialog("Draw Images");
+          ASSERT_NE(w, nullptr);
+          for (const auto &command : cases[i].commands) {
+            choose(w, M_FILTER, command.first);
+            answer(command.first == 15 ? "Brighter" : "Darker", command.second);
+          }
+          shownColor[i] = at(shown(w), kViewX + 3, kViewY + 3);
+          choose(w, M_FILE, 4);
+        }
+      });
+  ASSERT_EQ(results.size(), 5u);
+  for (int i = 0; i < 5; i++) {
+    ASSERT_NE(results[i], nullptr);
+    EXPECT_EQ(pixel(results[i], 7, 5), cases[i].want) << i;
+    EXPECT_EQ(shownColor[i], (uint32)cases[i].want) << i;
+    freeRaster(results[i]);
+  }
+}
+
+// The user kernels with their default cells (the centre 1) and noise of
+// nothing change no pixel; noise of one channel leaves the others.
+TEST(ImageEditorLive, DefaultKernelsAndNoiseOfNothingChangeNoPixel) {
+  rasterDef *start = newRaster(40, 30, 0);
+  for (int y = 0; y < 30; y++)
+    for (int x = 0; x < 40; x++) start->pixels[y * 40 + x] = (x * 6) << 16 | (y * 8) << 8 | ((x + y) * 3);
+  rasterDef *copy = dupRaster(start), *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(start); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
                       ASSERT_NE(w, nullptr);
-                      choose(w, M_FILTER, 15);
-                      answer("Brighter", "50");
-                      choose(w, M_FILTER, 16);
-                      answer("Darker", "50");
+                      choose(w, M_FILTER, 12);
+                      acceptKernel(3);
+                      choose(w, M_FILTER, 13);
+                      acceptKernel(5);
+                      choose(w, M_FILTER, 17);
+                      answerLines("Noise parameters", 3, {"300", "0", "-5"});
                       choose(w, M_FILE, 4);
                     });
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(pixel(result, 7, 5), 0x304860);  // 0x406080 * 1.5 * 0.5
+  int redChanged = 0;
+  for (int i = 0; i < 40 * 30; i++) {
+    ASSERT_EQ(result->pixels[i] & 0xFFFF, copy->pixels[i] & 0xFFFF) << i;
+    redChanged += (result->pixels[i] >> 16) != (copy->pixels[i] >> 16);
+  }
+  EXPECT_GT(redChanged, 0);
+  freeRaster(copy);
   freeRaster(result);
+}
+
+// "Quick Resize" and "Resize" show the current size, take a value below 1
+// as the current one, and show the new size.
+TEST(ImageEditorLive, ResizesKeepASizeBelowOneAndShowTheNewSize) {
+  const struct {
+    int width, height, entry;
+    const char *newWidth, *newHeight;
+    int wantWidth, wantHeight;
+  } cases[] = {{100, 80, 0, "50", "0", 50, 80}, {30, 20, 0, "1", "1", 1, 1}, {100, 80, 1, "7", "-1", 7, 80}};
+  std::vector<rasterDef *> results;
+  test_kit::Capture asked[3];
+  int sizeChanged[3] = {0, 0, 0};
+  porttest::runPort(
+      [&] {
+        for (const auto &c : cases) results.push_back(imgeditWinOpen(newRaster(c.width, c.height, 0x336699)));
+      },
+      [&] {
+        for (int i = 0; i < 3; i++) {
+          BWindow *w = dialog("Draw Images");
+          ASSERT_NE(w, nullptr);
+          test_kit::Capture before = shown(w);
+          choose(w, M_TRANS, cases[i].entry);
+          BWindow *d = dialog("New Size");
+          ASSERT_NE(d, nullptr);
+          asked[i] = shown(d);
+          answerLines("New Size", 2, {cases[i].newWidth, cases[i].newHeight});
+          int sizeTop = 240 + lineHeight + 2;
+          sizeChanged[i] = changedIn(before, shown(w), 6, sizeTop + 1, 84, sizeTop + 19);
+          choose(w, M_FILE, 4);
+        }
+      });
+  ASSERT_EQ(results.size(), 3u);
+  for (int i = 0; i < 3; i++) {
+    ASSERT_NE(results[i], nullptr);
+    EXPECT_EQ(results[i]->width, cases[i].wantWidth) << i;
+    EXPECT_EQ(results[i]->height, cases[i].wantHeight) << i;
+    EXPECT_GT(sizeChanged[i], 0) << i;
+    freeRaster(results[i]);
+  }
+  // 100 x 80 and 30 x 20 asked with different texts.
+  EXPECT_GT(changedIn(asked[0], asked[1], 0, 0, asked[0].width - 1, asked[0].height - 1), 0);
+}
+
+// "Rotate" turns by the angle modulo 360 (360 is no turn, 361 one degree)
+// and shows the new size; "Vertical Swap" turns the image upside down.
+TEST(ImageEditorLive, RotateTakesItsAngleModulo360AndVerticalSwapTurnsUpsideDown) {
+  initFixed();
+  rasterDef *start = newRaster(40, 30, 0);
+  for (int y = 0; y < 30; y++)
+    for (int x = 0; x < 40; x++) start->pixels[y * 40 + x] = (x * 6) << 16 | (y * 8) << 8 | 7;
+  rasterDef *oneDegree = rotateRaster(start, 1, -1);
+  const struct {
+    int entry;
+    const char *angle;
+    int wantWidth, wantHeight;
+    bool sizeShown;
+  } cases[] = {{2, "360", 40, 30, false},
+               {2, "361", oneDegree->width, oneDegree->height, true},
+               {2, "90", 30, 40, true},
+               {3, nullptr, 40, 30, false}};
+  std::vector<rasterDef *> results;
+  int sizeChanged[4] = {0, 0, 0, 0};
+  porttest::runPort(
+      [&] {
+        for (size_t i = 0; i < 4; i++) results.push_back(imgeditWinOpen(dupRaster(start)));
+      },
+      [&] {
+        for (int i = 0; i < 4; i++) {
+          BWindow *w = dialog("Draw Images");
+          ASSERT_NE(w, nullptr);
+          test_kit::Capture before = shown(w);
+          choose(w, M_TRANS, cases[i].entry);
+          if (cases[i].angle) answer("Rotate", cases[i].angle);
+          int sizeTop = 240 + lineHeight + 2;
+          sizeChanged[i] = changedIn(before, shown(w), 6, sizeTop + 1, 84, sizeTop + 19);
+          choose(w, M_FILE, 4);
+        }
+      });
+  ASSERT_EQ(results.size(), 4u);
+  for (int i = 0; i < 4; i++) {
+    ASSERT_NE(results[i], nullptr);
+    EXPECT_EQ(results[i]->width, cases[i].wantWidth) << i;
+    EXPECT_EQ(results[i]->height, cases[i].wantHeight) << i;
+    EXPECT_EQ(sizeChanged[i] > 0, cases[i].sizeShown) << i;
+  }
+  EXPECT_EQ(pixel(results[0], 39, 29), pixel(start, 39, 29));
+  EXPECT_EQ(pixel(results[3], 5, 0), pixel(start, 5, 29));
+  EXPECT_EQ(pixel(results[3], 5, 29), pixel(start, 5, 0));
+  for (rasterDef *r : results) freeRaster(r);
+  freeRaster(oneDegree);
+  freeRaster(start);
 }
 
 TEST(ImageEditorLive, TheHeightFieldTakesItsWidthAndHeightFromTheirOwnLines) {
@@ -351,6 +495,105 @@ TEST(ImageEditorLive, ClosingAtOnceGivesTheRasterBackAndNewTakesDefaultsForSizes
   freeRaster(fresh);
 }
 
+// The menu as it opens on its title; the release away from it leaves it
+// open, as a first click does, and a click there closes it.
+test_kit::Capture opened(BWindow *w, int m) {
+  BPoint title(titleX(m) + 8, 3 + (lineHeight + 3) / 2), away(600, 450);
+  test_kit::MouseMove(w, title);
+  test_kit::MouseDown(w, title);
+  test_kit::Capture shot = shown(w);
+  test_kit::MouseMove(w, away);
+  test_kit::MouseUp(w, away);
+  press(w, away);
+  return shot;
+}
+
+// The middle of an entry's row in a menu held open, and the black pixels
+// of its text (none when it is greyed) and of the mark left of it.
+int entryTop(int entry) { return lineHeight + 9 + entry * lineHeight; }
+int textInk(const test_kit::Capture &shot, int m, int entry) {
+  return countIn(shot, titleX(m) + 16, entryTop(entry), titleX(m) + 80, entryTop(entry) + lineHeight - 4, kBlack);
+}
+int markInk(const test_kit::Capture &shot, int m, int entry) {
+  return countIn(shot, titleX(m) + 4, entryTop(entry), titleX(m) + 12, entryTop(entry) + lineHeight - 4, kBlack);
+}
+
+// "Undo" is normal from the opening on (the opening replaced the widget's
+// first raster), "Clipboard /Image" greyed until a selection; "Zoom" ticks
+// the zoom in use, which the zoom field shows.
+TEST(ImageEditorLive, MenusShowTheZoomInUseAndAnEmptyClipboardGreyed) {
+  test_kit::Capture opening, edit, selected, zooms[3], zoomFields[3];
+  porttest::runPort([&] { freeRaster(imgeditWinOpen(nullptr)); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      opening = shown(w);
+                      edit = opened(w, M_EDIT);
+                      for (int entry : {1, 2, 0}) {
+                        choose(w, M_ZOOM, entry);
+                        zoomFields[entry] = shown(w);
+                        zooms[entry] = opened(w, M_ZOOM);
+                      }
+                      press(w, tool(T_SELECT));
+                      drag(w, px(10, 10), px(14, 13));
+                      selected = opened(w, M_EDIT);
+                      choose(w, M_FILE, 4);
+                    });
+  EXPECT_GT(textInk(edit, M_EDIT, 0), 0);
+  EXPECT_EQ(textInk(edit, M_EDIT, 9), 0);
+  EXPECT_GT(textInk(selected, M_EDIT, 9), 0);
+  int ih = lineHeight + 2, fieldTop = 215 + ih + 10 + 45 + 15;
+  EXPECT_EQ(changedIn(opening, zoomFields[0], 6, fieldTop + 1, 84, fieldTop + ih - 1), 0);  // "1" again
+  for (int entry = 0; entry < 3; entry++) {
+    for (int other = 0; other < 3; other++) {
+      if (other == entry) {
+        EXPECT_GT(markInk(zooms[entry], M_ZOOM, other), 0) << entry;
+      } else {
+        EXPECT_EQ(markInk(zooms[entry], M_ZOOM, other), 0) << entry << " " << other;
+        EXPECT_GT(changedIn(zoomFields[entry], zoomFields[other], 6, fieldTop + 1, 84, fieldTop + ih - 1), 0)
+            << entry << " " << other;
+      }
+    }
+  }
+}
+
+// "New" takes the width from its first line and the height from its
+// second, each 100 when below 1, and makes the image black.
+TEST(ImageEditorLive, NewMakesABlackImageOfTheSizesTyped) {
+  const struct {
+    const char *width, *height;
+    int wantWidth, wantHeight;
+  } cases[] = {{"30", "20", 30, 20}, {"1", "1", 1, 1}, {"-5", "0", 100, 100}, {"0", "-5", 100, 100}};
+  std::vector<rasterDef *> results;
+  int sizeChanged[4] = {0, 0, 0, 0};
+  porttest::runPort(
+      [&] {
+        for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
+          results.push_back(imgeditWinOpen(newRaster(8, 6, 0x123456)));
+      },
+      [&] {
+        for (int i = 0; i < 4; i++) {
+          BWindow *w = dialog("Draw Images");
+          ASSERT_NE(w, nullptr);
+          test_kit::Capture before = shown(w);
+          choose(w, M_FILE, 0);
+          answerLines("Size", 2, {cases[i].width, cases[i].height});
+          int sizeTop = 240 + lineHeight + 2;  // the line height is known once the program runs
+          sizeChanged[i] = changedIn(before, shown(w), 6, sizeTop + 1, 84, sizeTop + 19);
+          choose(w, M_FILE, 4);
+        }
+      });
+  ASSERT_EQ(results.size(), sizeof cases / sizeof cases[0]);
+  for (size_t i = 0; i < results.size(); i++) {
+    ASSERT_NE(results[i], nullptr);
+    EXPECT_EQ(results[i]->width, cases[i].wantWidth) << cases[i].width << " x " << cases[i].height;
+    EXPECT_EQ(results[i]->height, cases[i].wantHeight) << cases[i].width << " x " << cases[i].height;
+    EXPECT_EQ(pixel(results[i], 0, 0), 0) << cases[i].width << " x " << cases[i].height;
+    EXPECT_GT(sizeChanged[i], 0) << "the size field after " << cases[i].width << " x " << cases[i].height;
+    freeRaster(results[i]);
+  }
+}
+
 // The process's folder, given back at the end (the file selector moves it).
 struct KeepCwd {
   std::string start;
@@ -392,17 +635,19 @@ void pickFile(const char *title, int width, const char *name) {
   press(w, width == 500 ? BPoint(width - 30, 15) : BPoint(width - 30, 35));
 }
 
-TEST(ImageEditorLive, UnreadableImagesAndFailedSavesWarnAndChangeNothing) {
+TEST(ImageEditorLive, UnreadableImagesAndFailedSavesWarnAndChangeNothingAndNewForgetsTheFile) {
   KeepCwd keep;
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::writeFile(dir.file("cut.tga"), tga(50, 25, 0xFF0000, 200)));
   ASSERT_TRUE(testsupport::writeFile(dir.file("red.tga"), tga(8, 6, 0xFF0000)));
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   rasterDef *result = nullptr;
+  test_kit::Capture opening, afterNew;
   porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
                       ASSERT_NE(w, nullptr);
+                      opening = shown(w);
                       choose(w, M_FILE, 1);  // "Load..."
                       pickFile("Load...", 500, "cut.tga");
                       acknowledge();
@@ -413,17 +658,29 @@ TEST(ImageEditorLive, UnreadableImagesAndFailedSavesWarnAndChangeNothing) {
                       acknowledge();  // no writer for the suffix
                       choose(w, M_FILE, 3);
                       pickFile("Save...", 350, "out.bmp");
+                      // "New" leaves no file: its "Save" asks for a path.
+                      choose(w, M_FILE, 0);
+                      answerLines("Size", 2, {"30", "20"});
+                      afterNew = shown(w);
+                      choose(w, M_FILE, 2);
+                      pickFile("Save...", 350, "new.bmp");
                       choose(w, M_FILE, 4);
                     });
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->width, 8);
-  EXPECT_EQ(result->height, 6);
-  EXPECT_EQ(pixel(result, 7, 5), 0xFF0000);
+  EXPECT_EQ(result->width, 30);
+  EXPECT_EQ(result->height, 20);
   rasterDef *saved = loadRaster(dir.file("out.bmp").c_str());
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->width, 8);
   EXPECT_EQ(pixel(saved, 0, 0), 0xFF0000);
   freeRaster(saved);
+  saved = loadRaster(dir.file("new.bmp").c_str());
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->width, 30);
+  freeRaster(saved);
+  // The file name field is empty again, as at the opening.
+  int ih = lineHeight + 2, fileTop = 310 + 2 * ih;
+  EXPECT_EQ(changedIn(opening, afterNew, 6, fileTop + 1, 84, fileTop + ih - 1), 0);
   freeRaster(result);
 }
 
