@@ -182,6 +182,42 @@ TEST(ImageEditorLive, EveryToolDrawsThePixelsItIsDraggedOver) {
   freeRaster(result);
 }
 
+// The colour area's cells are 12 x 6 pixels, six to a column; the picker
+// takes the colour of the pixel pressed, which the colour button shows.
+TEST(ImageEditorLive, ColourCellsAndThePickerSetTheDrawingColour) {
+  const struct {
+    int dx, dy, index;
+  } cells[] = {{1, 1, 0}, {11, 5, 0}, {12, 5, 6}, {11, 6, 1}, {12, 6, 7}, {431, 35, 215}};
+  const int n = sizeof cells / sizeof cells[0];
+  rasterDef *result = nullptr;
+  test_kit::Capture picked, moved;
+  porttest::runPort([&] { result = imgeditWinOpen(newRaster(60, 40, 0x123456)); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      for (int i = 0; i < n; i++) {
+                        press(w, BPoint(45 + cells[i].dx, 505 + cells[i].dy));
+                        press(w, px(i + 1, 10));  // plot
+                      }
+                      press(w, tool(T_PICK));
+                      press(w, px(30, 30));  // the image's own colour
+                      picked = shown(w);
+                      press(w, px(5, 10));  // cube colour 7
+                      moved = shown(w);
+                      press(w, tool(T_PLOT));
+                      press(w, px(50, 30));
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  for (int i = 0; i < n; i++) EXPECT_EQ(pixel(result, i + 1, 10), colorToRgb(cells[i].index)) << i;
+  EXPECT_EQ(pixel(result, 50, 30), colorToRgb(7));
+  EXPECT_EQ(countIn(picked, 10, 505, 29, 540, 0x123456), 20 * 36);  // the colour button
+  EXPECT_EQ(countIn(moved, 10, 505, 29, 540, cube(7)), 20 * 36);
+  // The position field shows the pixel pressed.
+  EXPECT_GT(changedIn(picked, moved, 6, 216, 84, 214 + lineHeight), 0);
+  freeRaster(result);
+}
+
 TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
   rasterDef *result = nullptr;
   test_kit::Capture six, scrolled, four;
