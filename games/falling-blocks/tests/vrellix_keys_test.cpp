@@ -188,9 +188,9 @@ TEST_F(Keys, TheTableTakesCodesModulo256AndWithoutATableNothing) {
 }
 
 // A key thread started after another left Enter held reports no release
-// of it: each starts from every key up. A forced release lets go of a held
-// key once; the next pass finds it held again.
-TEST_F(Keys, TheKeyThreadStartsWithEveryKeyUpAndReadsKeysAgainAfterAForcedRelease) {
+// of it: each starts from every key up. Leaving the window lets go of a
+// held key once and reads none; back in the window the key is read held.
+TEST_F(Keys, TheKeyThreadStartsWithEveryKeyUpAndReadsNoKeysOutsideTheWindow) {
   press(0x47);
   remove_kb_isr();
   install_kb_isr();
@@ -205,9 +205,16 @@ TEST_F(Keys, TheKeyThreadStartsWithEveryKeyUpAndReadsKeysAgainAfterAForcedReleas
 
   interface_kit::SetKeyDown(0x3c, true);  // A
   EXPECT_TRUE(testsupport::waitUntil(30, [] { return keys[30] == 1; })) << "A never read";
+  // The window left: every held key let go at once, and no key read while
+  // away.
+  qv_inWin = 0;
   QV_ReleaseAllDown();
   EXPECT_TRUE(testsupport::waitUntil(30, [] { return last_key() == 30; }))
       << "the forced release never let go of A";
+  const uint32 away = qv_keyPasses;
+  EXPECT_TRUE(testsupport::waitUntil(30, [away] { return qv_keyPasses - away >= 2; }));
+  EXPECT_EQ(0, keys[30]) << "A read while the window was not active";
+  qv_inWin = 1;
   EXPECT_TRUE(testsupport::waitUntil(30, [] { return keys[30] == 1; }))
       << "A, still held, never read again";
   interface_kit::SetKeyDown(0x3c, false);
