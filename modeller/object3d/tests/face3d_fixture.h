@@ -124,6 +124,38 @@ class Face3dTest : public ::testing::Test {
     return rows;
   }
   int rasterAt(int x, int y) const { return raster->pixels[y * raster->width + x]; }
+
+  // Row 4 after a face at depth 14 (the no-shading rasteriser in the colour
+  // 0x010203, columns 1 to 12) and then, over it, a face sloping from depth
+  // 10 at column 2 to 18 at column 10, one unit a column, set up by prepare
+  // and drawn by draw: 'o' where the level face shows, '#' where the
+  // sloping one does with its depth in the depth buffer ('?' without), '.'
+  // where neither drew. The sloping face is nearer up to column 5, level
+  // with the other at column 6 and behind it from there.
+  template <typename Prepare>
+  std::string slopeOverLevelFace(draw3dFaceFunc draw, Prepare prepare) {
+    static rawMaterialDef level = defaultMat;
+    level.diffuseColor[0] = 1;
+    level.diffuseColor[1] = 2;
+    level.diffuseColor[2] = 3;
+    useRaster();
+    fillRaster(raster, kRasterBack);
+    face3dDef *face = makeFace({{1, 1, 14}, {12, 1, 14}, {12, 8, 14}, {1, 8, 14}});
+    face->material = &level;
+    draw3dFaceNoShadingRgb(face, object);
+    face = makeFace({{2, 2, 10}, {10, 2, 18}, {10, 6, 18}, {2, 6, 10}});
+    prepare(face);
+    draw(face, object);
+    std::string row;
+    for (int x = 0; x < raster->width; x++) {
+      int pixel = rasterAt(x, 4);
+      row += pixel == kRasterBack ? '.' : pixel == 0x010203 ? 'o' : depthAt(x, 4) == (8 + x) * 4096 ? '#' : '?';
+    }
+    return row;
+  }
+  std::string slopeOverLevelFace(draw3dFaceFunc draw) {
+    return slopeOverLevelFace(draw, [](face3dDef *) {});
+  }
   int depthAt(int x, int y) const { return lib3d.zBuffer[y * raster->width + x]; }
 };
 

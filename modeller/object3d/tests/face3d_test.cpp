@@ -25,6 +25,7 @@ TEST_F(Face3dTest, SpanRulesOnASmallTriangle) {
       {"no shading", draw3dFaceNoShading, false, &kRuleA},
       {"phong", draw3dFacePhong, false, &kRuleB},
       {"flat rgb", draw3dFaceFlatRgb, true, &kRuleA},
+      {"border rgb", draw3dFaceBorderRgb, true, &kRuleA},
       {"no shading rgb", draw3dFaceNoShadingRgb, true, &kRuleB},
       {"cartoon rgb", draw3dFaceCartoonRgb, true, &kRuleB},
       {"phong rgb", draw3dFacePhongRgb, true, &kRuleC},
@@ -62,31 +63,139 @@ TEST_F(Face3dTest, FaceSeenFromBehindDrawsOnlyItsOnePixelRows) {
 }
 
 TEST_F(Face3dTest, FaceClippedAwayLeavesTargetsUnchanged) {
-  // Behind the near plane: nothing survives the clipper.
-  useCanvas();
-  face3dDef *face = makeFace({{2, 2, 0.5f}, {6, 2, 0.5f}, {2, 6, 0.5f}});
-  draw3dFaceFlat(face, object);
-  EXPECT_EQ(canvasMask(), maskOf(16, {}));
-  useRaster();
-  draw3dFaceFlatRgb(face, object);
-  EXPECT_EQ(rasterMask(), maskOf(16, {}));
+  // Behind the near plane nothing survives the clipper; a face of two
+  // corners keeps both, still too few to fill.
+  const std::vector<Corner> faces[] = {{{2, 2, 0.5f}, {6, 2, 0.5f}, {2, 6, 0.5f}}, {{2, 2, 10}, {6, 9, 10}}};
+  const draw3dFaceFunc onCanvas[] = {draw3dFaceFlat, draw3dFaceNoShading, draw3dFacePhong, draw3dFaceBorder,
+                                     draw3dFaceEdge};
+  const draw3dFaceFunc onRaster[] = {draw3dFaceFlatRgb, draw3dFaceNoShadingRgb, draw3dFacePhongRgb, draw3dFaceBorderRgb,
+                                     draw3dFaceCartoonRgb};
+  for (const std::vector<Corner> &corners : faces) {
+    SCOPED_TRACE(corners.size());
+    for (draw3dFaceFunc draw : onCanvas) {
+      useCanvas();
+      face3dDef *face = makeFace(corners);
+      face->ambient = 255;
+      draw(face, object);
+      EXPECT_EQ(canvasMask(), maskOf(16, {})) << draw3dFaceFuncMode(draw);
+    }
+    for (draw3dFaceFunc draw : onRaster) {
+      useRaster();
+      face3dDef *face = makeFace(corners);
+      draw(face, object);
+      EXPECT_EQ(rasterMask(), maskOf(16, {})) << draw3dFaceFuncMode(draw);
+    }
+  }
 }
 
 TEST_F(Face3dTest, FlatFadeFollowsTheLightLevel) {
-  // Without a light the level is the ambient level times the fog.
+  // Without a light the level is the ambient level times the fog; the fade
+  // is 50 - 50 level / 255, truncated. Adjacent fades often share their
+  // pattern, so every cube colour is drawn: some colour tells each fade
+  // from its neighbours (none tells 0 from 1).
   struct {
     int ambient, fade;
-  } cases[] = {{255, 0}, {128, 25}, {0, 50}, {1000, 0}};
+  } cases[] = {{255, 0}, {254, 1}, {128, 25}, {127, 26}, {102, 30}, {101, 31}, {0, 50}, {1000, 0}};
   useCanvas();
   for (auto c : cases) {
     SCOPED_TRACE(c.ambient);
-    memset(canvas->pixels, kCanvasBack, canvas->size);
     face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
     face->light = nullptr;
     face->ambient = c.ambient;
+    for (int colour = 0; colour < COLOR_CUBE_SIZE; colour++) {
+      face->color = colour;
+      draw3dFaceFlat(face, object);
+      ASSERT_EQ(face->level, c.ambient > 255 ? 255 : c.ambient);
+      const unsigned char *pattern = getDitherFade(colour, c.fade);
+      for (int r = 1; r <= 14; r++)
+        for (int x = 1; x <= 14; x++)
+          ASSERT_EQ(canvas->lines[r][x], pattern[(r & 1) * 2 + (x & 1)]) << colour << " at " << x << "," << r;
+    }
+  }
+}
+
+// The first ambient level whose fade pattern of colour 100 differs between
+// the two columns of both rows, so that a fill in the wrong phase shows.
+int ditheredAmbient() {
+  for (int ambient = 0; ambient < 256; ambient++) {
+    const unsigned char *p = getDitherFade(100, 50 - (ambient * 50) / 255);
+    if (p[0] != p[1] && p[2] != p[3]) return ambient;
+  }
+  return -1;
+}
+
+TEST_F(Face3dTest, FlatCanvasSpansKeepTheDitherPhaseToTheirEnds) {
+  // Rectangles (clockwise) and the inclusive columns and rows they fill;
+  // faces reaching past the target are cut at its first and last pixels.
+  struct Case {
+    const char *name;
+    float x0, y0, x1, y1;
+    int left, top, right, bottom;  // left > right: nothing drawn
+  } cases[] = {
+      {"even start, odd end", 2, 2, 5, 4, 2, 2, 5, 4},
+      {"odd start, even end", 1, 3, 4, 5, 1, 3, 4, 5},
+      {"odd start and end", 1, 2, 5, 4, 1, 2, 5, 4},
+      {"even start and end", 2, 2, 6, 4, 2, 2, 6, 4},
+      {"one pixel wide", 3, 2, 3.5f, 6, 3, 2, 3, 6},
+      {"one pixel wide at an odd column", 7, 2, 7.5f, 6, 7, 2, 7, 6},
+      {"two pixels wide", 3, 2, 4, 6, 3, 2, 4, 6},
+      {"past the right and bottom edges", 10, 10, 20, 20, 10, 10, 15, 15},
+      {"past the left and top edges", -4, -4, 5, 5, 0, 0, 5, 5},
+      {"wholly outside", 20, 2, 25, 6, 1, 0, 0, 0},
+      {"one pixel high: every edge on one row", 2, 5, 9, 5.5f, 1, 0, 0, 0},
+  };
+  const int ambient = ditheredAmbient();
+  ASSERT_GE(ambient, 0);
+  const unsigned char *pattern = getDitherFade(100, 50 - (ambient * 50) / 255);
+  useCanvas();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    memset(canvas->pixels, kCanvasBack, canvas->size);
+    face3dDef *face = makeFace({{c.x0, c.y0, 10}, {c.x1, c.y0, 10}, {c.x1, c.y1, 10}, {c.x0, c.y1, 10}});
+    face->light = nullptr;
+    face->ambient = ambient;
     face->color = 100;
     draw3dFaceFlat(face, object);
-    EXPECT_EQ(face->level, c.ambient > 255 ? 255 : c.ambient);
+    for (int r = 0; r < kSize; r++)
+      for (int x = 0; x < kSize; x++) {
+        bool inside = x >= c.left && x <= c.right && r >= c.top && r <= c.bottom;
+        ASSERT_EQ(canvas->lines[r][x], inside ? pattern[(r & 1) * 2 + (x & 1)] : kCanvasBack) << x << "," << r;
+      }
+  }
+}
+
+TEST_F(Face3dTest, PhongCanvasFadeFollowsTheVertexLevel) {
+  // Every corner lit alike: L = (diffuse x normal z, truncated) + ambient x
+  // fog, capped at 255; the fade is the pattern offset 200 - 200 L / 255 in
+  // whole patterns.
+  struct {
+    int ambient, diffuse;
+    float fog, z;
+    int fade;
+  } cases[] = {
+      {100, 200, 0.5f, 0.5f, 20},  // 100 + 50 = 150
+      {100, 100, 1, 0.25f, 25},    // 25 + 100 = 125
+      {0, 0, 1, 1, 50},            // no light
+      {200, 100, 1, 1, 0},         // 300, capped
+      {255, 0, 1, 1, 0},           // full light
+      {0, 100, 1, -1, 50},         // -100: below 0 the last fade, no pattern past it
+  };
+  useCanvas();
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ambient << " " << c.diffuse << " " << c.fog << " " << c.z);
+    memset(canvas->pixels, kCanvasBack, canvas->size);
+    face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
+    object->nbNormals = 1;
+    object->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef));
+    memset(object->normals, 0, sizeof(point3dDef));
+    object->normals[0].view = {0, 0, c.z};
+    face->normals = (int *)gMalloc(4 * (int)sizeof(int));
+    memset(face->normals, 0, 4 * sizeof(int));
+    face->ambient = c.ambient;
+    face->diffuse = c.diffuse;
+    face->fog = c.fog;
+    face->color = 100;
+    draw3dFacePhong(face, object);
     const unsigned char *pattern = getDitherFade(100, c.fade);
     for (int r = 1; r <= 14; r++)
       for (int x = 1; x <= 14; x++) ASSERT_EQ(canvas->lines[r][x], pattern[(r & 1) * 2 + (x & 1)]) << x << "," << r;
@@ -175,6 +284,20 @@ TEST_F(Face3dTest, DepthTiesKeepTheEarlierFacePixel) {
   EXPECT_EQ(depthAt(3, 3), 9 * 4096);
 }
 
+TEST_F(Face3dTest, DepthStepsAlongTheSpanAndTiesKeepTheEarlierFace) {
+  const std::string nearerToColumn5 = ".o####ooooooo...";
+  const struct {
+    const char *name;
+    draw3dFaceFunc draw;
+  } cases[] = {
+      {"flat", draw3dFaceFlatRgb},
+      {"no shading", draw3dFaceNoShadingRgb},
+      {"phong", draw3dFacePhongRgb},
+      {"cartoon", draw3dFaceCartoonRgb},
+  };
+  for (const auto &c : cases) EXPECT_EQ(slopeOverLevelFace(c.draw), nearerToColumn5) << c.name;
+}
+
 TEST_F(Face3dTest, SilhouetteEdgePassesOnEqualDepth) {
   useRaster(10 * 4096);
   makeFace({{2, 2, 10}, {9, 5, 10}});
@@ -197,14 +320,53 @@ TEST_F(Face3dTest, SilhouetteEdgePassesOnEqualDepth) {
   makeFace({{4.2f, 4.2f, 10}, {4.7f, 4.9f, 10}});
   draw3dEdgeRgb(&edge, object, 0xFF00FF);
   EXPECT_EQ(rasterMask(), maskOf(16, {}));
+
+  // Depth 10 to 17, one unit a pixel, over a depth buffer at 13: the first
+  // four pixels from the nearer end are drawn, the fourth level with the
+  // buffer. The line steps along its longer axis from its smaller end,
+  // whichever way the segment runs.
+  const struct {
+    const char *name;
+    Corner p1, p2;
+    std::vector<std::array<int, 3>> drawn;  // row, first and last column
+  } cases[] = {
+      {"along the columns", {2, 3, 10}, {9, 5, 17}, {{3, 2, 5}}},
+      {"along the columns, drawn leftwards", {9, 5, 17}, {2, 3, 10}, {{3, 2, 5}}},
+      {"along the rows", {3, 2, 10}, {5, 9, 17}, {{2, 3, 3}, {3, 3, 3}, {4, 3, 3}, {5, 3, 3}}},
+      {"along the rows, drawn upwards", {5, 9, 17}, {3, 2, 10}, {{2, 3, 3}, {3, 3, 3}, {4, 3, 3}, {5, 3, 3}}},
+      // The target's first and last rows and columns are drawn.
+      {"along the first row", {3, 0, 10}, {9, 0, 10}, {{0, 3, 9}}},
+      {"along the last row", {3, 15, 10}, {9, 15, 10}, {{15, 3, 9}}},
+      {"along the first column", {0, 3, 10}, {0, 5, 10}, {{3, 0, 0}, {4, 0, 0}, {5, 0, 0}}},
+      {"along the last column", {15, 3, 10}, {15, 5, 10}, {{3, 15, 15}, {4, 15, 15}, {5, 15, 15}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    useRaster(13 * 4096);
+    fillRaster(raster, kRasterBack);
+    makeFace({c.p1, c.p2});
+    draw3dEdgeRgb(&edge, object, 0xFF00FF);
+    EXPECT_EQ(rasterMask(), maskOf(16, c.drawn));
+  }
 }
 
 TEST_F(Face3dTest, PointRasteriserSkipsLastRowAndColumnAndNearPoints) {
   useCanvas();
-  face3dDef *face = makeFace({{3, 3, 10}, {15, 5, 10}, {5, 15, 10}, {14, 14, 10}, {7, 7, 1}, {8, 8, 1.5f}});
+  // The first column and row are drawn; a point half a pixel before either
+  // is not.
+  face3dDef *face = makeFace({{3, 3, 10},
+                              {15, 5, 10},
+                              {5, 15, 10},
+                              {14, 14, 10},
+                              {7, 7, 1},
+                              {8, 8, 1.5f},
+                              {0, 6, 10},
+                              {6, 0, 10},
+                              {-0.5f, 9, 10},
+                              {9, -0.5f, 10}});
   face->color = 42;
   draw3dFacePoint(face, object);
-  EXPECT_EQ(canvasMask(), maskOf(16, {{3, 3, 3}, {14, 14, 14}, {8, 8, 8}}));
+  EXPECT_EQ(canvasMask(), maskOf(16, {{3, 3, 3}, {14, 14, 14}, {8, 8, 8}, {6, 0, 0}, {0, 6, 6}}));
   EXPECT_EQ(canvas->lines[3][3], 42);
 }
 
@@ -238,21 +400,50 @@ TEST_F(Face3dTest, BorderRgbFillsWithoutDepthTestAndOutlines) {
   EXPECT_EQ(rasterAt(2, 6), 0x0000FF);
   EXPECT_EQ(rasterAt(12, 12), 0x0000FF);
   EXPECT_EQ(depthAt(6, 6), 0);
+
+  // A shallow edge: its outline leaves some right ends of the rows to the
+  // fill, which takes each row to its right end inclusive.
+  fillRaster(raster, kRasterBack);
+  face = makeFace({{2, 2, 10}, {12, 2, 10}, {2, 9, 10}});
+  draw3dFaceBorderRgb(face, object);
+  const int rightEnds[8] = {12, 10, 9, 7, 6, 4, 3, 2};
+  for (int r = 2; r <= 9; r++)
+    for (int x = 2; x <= rightEnds[r - 2]; x++) EXPECT_NE(rasterAt(x, r), kRasterBack) << x << "," << r;
 }
 
 TEST_F(Face3dTest, CartoonBandsTheCoefficients) {
-  // Light ahead, normal ahead: both levels 255, the specular band wins.
-  useRaster();
-  face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
-  draw3dFaceCartoonRgb(face, object);
-  int specular = ComputeIlluminationCoefCartoonLoop(&defaultMat, 0xCCCCCC, 255, 255);
-  EXPECT_EQ(rasterAt(5, 5), specular);
-
-  // Facing away from the light: the ambient band.
-  useRaster();
-  face->normal.view = {0, 0, 1};
-  draw3dFaceCartoonRgb(face, object);
-  EXPECT_EQ(rasterAt(5, 5), ComputeIlluminationCoefCartoonLoop(&defaultMat, 0xCCCCCC, 0, 0));
+  // The light straight ahead and a face normal of length k towards it: the
+  // diffuse level is k x 255 truncated and, with shininess 1, the specular
+  // level (2 k^2 - 1) x 255. Diffuse above 172 and specular above 128 take
+  // their bands.
+  rawMaterialDef material = defaultMat;
+  material.shininess = 1;
+  struct {
+    const char *name;
+    float k;
+    int diffuse, specular;  // bands
+  } cases[] = {
+      {"both levels 255", 1, 255, 255},
+      {"facing away: no light", -1, 0, 0},
+      {"diffuse 172", 172.5f / 255, 0, 0},
+      {"diffuse 173", 173.5f / 255, 255, 0},
+      {"specular 128", sqrtf((1 + 128.5f / 255) / 2), 255, 0},
+      {"specular 129", sqrtf((1 + 129.5f / 255) / 2), 255, 255},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    useRaster();
+    face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
+    face->material = &material;
+    face->normal.view = {0, 0, -c.k};
+    draw3dFaceCartoonRgb(face, object);
+    EXPECT_EQ(rasterAt(5, 5), ComputeIlluminationCoefCartoonLoop(&material, 0xCCCCCC, c.diffuse, c.specular));
+  }
+  // The three bands seen differ.
+  EXPECT_NE(ComputeIlluminationCoefCartoonLoop(&material, 0xCCCCCC, 0, 0),
+            ComputeIlluminationCoefCartoonLoop(&material, 0xCCCCCC, 255, 0));
+  EXPECT_NE(ComputeIlluminationCoefCartoonLoop(&material, 0xCCCCCC, 255, 0),
+            ComputeIlluminationCoefCartoonLoop(&material, 0xCCCCCC, 255, 255));
 }
 
 TEST_F(Face3dTest, TargetTallerThanTheOldTablesIsFilledToTheBottom) {

@@ -104,6 +104,15 @@ TEST_F(Texture3dTest, MipLevelFollowsTheAreaRatio) {
   }
 }
 
+TEST_F(Texture3dTest, DepthStepsAlongTheSpanAndTiesKeepTheEarlierFace) {
+  makeMap(16, MIDMAP_RASTER);
+  for (draw3dFaceFunc draw :
+       {draw3dFaceTextureRgb, draw3dFaceTextureFlatRgb, draw3dFaceTexturePhongRgb, draw3dFaceTransparentTextureRgb}) {
+    std::string row = slopeOverLevelFace(draw, [this](face3dDef *face) { setTexture(face, map, squarePos(0, 0, 8)); });
+    EXPECT_EQ(row, ".o####ooooooo...") << draw3dFaceFuncMode(draw);
+  }
+}
+
 TEST_F(Texture3dTest, PositionsBeyondTheImageRepeatIt) {
   // Whole multiples of the size, far beyond one repeat and negative, give
   // the same pixels as the positions inside the image.
