@@ -182,8 +182,9 @@ TEST(ImageEditorLive, EveryToolDrawsThePixelsItIsDraggedOver) {
   freeRaster(result);
 }
 
-// The colour area's cells are 12 x 6 pixels, six to a column; the picker
-// takes the colour of the pixel pressed, which the colour button shows.
+// The colour area's cells are 12 x 6 pixels, six to a column, chosen by a
+// press; the picker takes the colour of the pixel pressed, which the
+// colour button shows and offers when pressed.
 TEST(ImageEditorLive, ColourCellsAndThePickerSetTheDrawingColour) {
   const struct {
     int dx, dy, index;
@@ -206,16 +207,65 @@ TEST(ImageEditorLive, ColourCellsAndThePickerSetTheDrawingColour) {
                       moved = shown(w);
                       press(w, tool(T_PLOT));
                       press(w, px(50, 30));
+                      // The colour button asks for a colour from the current
+                      // one; cancelled, it keeps it.
+                      press(w, BPoint(20, 523));
+                      BWindow *select = dialog("Select a Color");
+                      ASSERT_NE(select, nullptr);
+                      press(select, BPoint(145, 200));
+                      w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      press(w, px(51, 30));
+                      // Only the press chooses: dragged on to black and let go.
+                      test_kit::MouseMove(w, BPoint(45 + 12 + 1, 505 + 6 + 1));
+                      test_kit::MouseDown(w, BPoint(45 + 12 + 1, 505 + 6 + 1));
+                      test_kit::MouseMove(w, BPoint(46, 506));
+                      test_kit::MouseUp(w, BPoint(46, 506));
+                      EXPECT_TRUE(test_kit::WaitUntilIdle());
+                      press(w, px(52, 30));
                       choose(w, M_FILE, 4);
                     });
   ASSERT_NE(result, nullptr);
   for (int i = 0; i < n; i++) EXPECT_EQ(pixel(result, i + 1, 10), colorToRgb(cells[i].index)) << i;
   EXPECT_EQ(pixel(result, 50, 30), colorToRgb(7));
+  EXPECT_EQ(pixel(result, 51, 30), colorToRgb(7));
+  EXPECT_EQ(pixel(result, 52, 30), colorToRgb(7));
+  // The area shows every cube colour in its cell, corner to corner.
+  for (int i = 0; i < 216; i++) {
+    int x = 45 + (i / 6) * 12, y = 505 + (i % 6) * 6;
+    EXPECT_EQ(at(picked, x, y), cube(i)) << i;
+    EXPECT_EQ(at(picked, x + 11, y + 5), cube(i)) << i;
+  }
   EXPECT_EQ(countIn(picked, 10, 505, 29, 540, 0x123456), 20 * 36);  // the colour button
   EXPECT_EQ(countIn(moved, 10, 505, 29, 540, cube(7)), 20 * 36);
   // The position field shows the pixel pressed.
   EXPECT_GT(changedIn(picked, moved, 6, 216, 84, 214 + lineHeight), 0);
   freeRaster(result);
+}
+
+// A larger window gives the view and the colour area the room; a smaller
+// one keeps the layout of 780 x 560.
+TEST(ImageEditorLive, TheLayoutFollowsALargerWindowButNotASmallerOne) {
+  test_kit::Capture larger, smaller;
+  porttest::runPort([&] { freeRaster(imgeditWinOpen(newRaster(100, 100, 0xFFFFFF))); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_ZOOM, 2);  // 600 x 600: a vertical scrollbar
+                      test_kit::Resize(w, 900, 700);
+                      larger = shown(w);
+                      test_kit::Resize(w, 700, 500);
+                      smaller = shown(w);
+                      choose(w, M_FILE, 4);
+                    });
+  // 900 x 700: the view 800 x 590, its scrollbar at its right edge.
+  EXPECT_EQ(at(larger, 45 + 12 + 6, 645 + 3), cube(6));
+  EXPECT_EQ(at(larger, 760, 300), cube(172));
+  EXPECT_NE(at(larger, 880, 300), cube(172));
+  EXPECT_EQ(at(larger, kViewX + 13, kViewY + 585), 0xFFFFFFu);
+  // 700 x 500: still 680 wide, the image where a narrower view's
+  // scrollbar would be.
+  EXPECT_EQ(at(smaller, 681, 300), 0xFFFFFFu);
 }
 
 TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
@@ -254,6 +304,11 @@ TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
   // a vertical scrollbar at the right.
   EXPECT_EQ(at(six, kViewX + 650, kViewY + 100), cube(172));
   EXPECT_NE(at(six, kViewX + 680 - 10, kViewY + 100), cube(172));
+  // The view ends 680 right of its corner and 450 below it.
+  EXPECT_NE(at(six, kViewX + 677, kViewY + 100), at(six, kViewX + 681, kViewY + 100));
+  EXPECT_EQ(at(six, kViewX + 678, kViewY + 100), at(six, kViewX + 681, kViewY + 100));
+  EXPECT_EQ(at(six, kViewX + 15, kViewY + 449), 0xFFFFFFu);
+  EXPECT_NE(at(six, kViewX + 15, kViewY + 450), 0xFFFFFFu);
   EXPECT_EQ(countIn(six, kViewX + 13, kViewY + 19, kViewX + 17, kViewY + 23, kBlack), 25);      // cell (2, 3)
   EXPECT_EQ(countIn(six, kViewX + 7, kViewY + 7, kViewX + 11, kViewY + 11, 0xFFFFFF), 25);      // cell (1, 1)
   EXPECT_EQ(at(six, kViewX + 6, kViewY + 9), kBlack);                                           // the grid
