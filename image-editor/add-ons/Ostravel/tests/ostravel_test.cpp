@@ -414,6 +414,33 @@ TEST(Ostravel, BrowsesAFolderOfTwentyImagesStoringThenReadingTheirThumbnails) {
 
 // Choosing another folder never leaves a selection in the folder left:
 // "OK" opens an image the window shows, or nothing.
+// Cells are 100 wide in whole columns (2 in a view 299 wide); a click right
+// of the last whole column or on no item picks nothing, and a view
+// narrower than a cell takes no click at all.
+TEST(OstravelThumbView, AClickPicksTheItemOfItsCellWithinTheWholeColumns) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  AttrDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (const char* name : {"a.png", "b.png", "c.png"}) makePng(dir.file(name), "red", 20, 20);
+  ThumbView view(BRect(0, 0, 299, 299));
+  view.SetPath(BPath(dir.path().c_str()));
+  ASSERT_EQ(view.CountItems(), 3);
+  const struct {
+    float x, y;
+    int selected;  // the item picked, or the one picked before stays
+  } clicks[] = {{150, 50, 1}, {50, 50, 0},  {199, 50, 1}, {50, 50, 0},
+                {200, 50, 0}, {50, 150, 2}, {150, 150, 2}};
+  for (const auto& c : clicks) {
+    view.MouseDown(BPoint(c.x, c.y));
+    EXPECT_STREQ(view.GetSelected().name, view.ItemAt(c.selected)->ref.name) << c.x << ", " << c.y;
+  }
+  ThumbView narrow(BRect(0, 0, 98, 299));
+  narrow.SetPath(BPath(dir.path().c_str()));
+  narrow.MouseDown(BPoint(150, 50));
+  EXPECT_STREQ(narrow.GetSelected().name,
+               narrow.ItemAt(0)->ref.name);  // the first, from the filling
+}
+
 TEST(Ostravel, AfterAnotherFolderOkOpensOnlyAnImageItShows) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   AttrDir first, second, none;
