@@ -257,6 +257,34 @@ TEST(Background, AScreenshotBecomesAnOpaqueScreenShotDocument) {
   window->Quit();
 }
 
+// A host that gives no layer, or one without a picture: the screenshot
+// ends, handing over no document.
+TEST(Background, AScreenshotWithoutAUsableLayerHandsOverNoDocument) {
+  test_kit::ChangeScreen(64, 48, B_RGB32);
+  class Refusing : public korvane_host::HostCommon {
+   public:
+    explicit Refusing(bool emptyLayer) : fEmptyLayer(emptyLayer) {}
+    KorvaneLayer* CreateLayerOfType(const char*, BMessage*) override {
+      return fEmptyLayer ? new korvane_host::BitmapLayer() : nullptr;
+    }
+
+   private:
+    bool fEmptyLayer;
+  };
+  for (bool emptyLayer : {false, true}) {
+    SCOPED_TRACE(emptyLayer);
+    testsupport::TempDir root;
+    platform::ScopedStorageSandbox sandbox(root.path());
+    Refusing common(emptyLayer);
+    KorvaneConverter* converter = instantiate_converter(nullptr, &common, nullptr, nullptr);
+    converter->Run();
+    KorvaneDocument* document = reinterpret_cast<KorvaneDocument*>(1);
+    EXPECT_TRUE(korvane_host::WaitForConverter(converter, 10000000, &document));
+    EXPECT_EQ(document, nullptr);
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+  }
+}
+
 #ifdef KORVANE_HOST_PROGRAM
 TEST(Background, RunsInTheHostProgramForAScreenshotAndAnExport) {
   const std::string convert = testsupport::imageMagick();
