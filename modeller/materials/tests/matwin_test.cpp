@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "3dmat.h"
 #include "3dmatraw.h"
 #include "3dmattxt.h"
 #include "3dmatw.h"
@@ -169,9 +170,69 @@ TEST_F(MaterialTest, NoTakesTexturesOffTheFacesOrTheObjectsAndCancelChangesNothi
   materialWinOpen(selKindObject, edit3d.selection);
   for (editObj3dDef *o : {a, b}) {
     EXPECT_EQ(o->mesh.nbTextures, 0);
-    EXPECT_EQ(o->mesh.faces[1].texture, -1);
+    EXPECT_EQ(o->mesh.textures, nullptr);
+    for (int f = 0; f < 2; f++) {
+      EXPECT_EQ(o->mesh.faces[f].texture, -1);
+      EXPECT_EQ(o->mesh.faces[f].texturePos, nullptr);
+    }
   }
   EXPECT_EQ(nbElem(edit3d.textures), 1);  // the scene's list keeps it
+}
+
+TEST_F(MaterialTest, YesOnObjectsTexturesOnlyTheFirstFaceOfTheFirstObjectAndOpensNoPlacement) {
+  editObj3dDef *a = rectangles("a"), *b = rectangles("b");
+  textureElemDef *elem = texture("stone", 64, 64);
+  listAnswer = elem->midmap;
+  materialWinOpen(selKindObject, nullptr);  // no selection: nothing is asked
+  EXPECT_TRUE(messages().empty());
+  selectObjects({a, b});
+  materialWinOpen(selKindObject, edit3d.selection);
+  EXPECT_EQ(a->mesh.faces[0].texture, 0);
+  EXPECT_NE(a->mesh.faces[0].texturePos, nullptr);
+  EXPECT_EQ(a->mesh.faces[1].texture, -1);
+  EXPECT_EQ(b->mesh.faces[0].texture, -1);
+  EXPECT_EQ(placementCalls, 0);
+  EXPECT_EQ(a->csg3d.id, CSG_MESH);  // an edited mesh from now on
+  EXPECT_EQ(messages(), std::vector<std::string>{"Material: Do you want to use a texture for the diffuse color ?"});
+
+  // A face with a texture index but no positions is given a texture anew.
+  gFree(a->mesh.faces[0].texturePos);
+  a->mesh.faces[0].texturePos = nullptr;
+  materialWinOpen(selKindObject, edit3d.selection);
+  EXPECT_EQ(listCalls, 2);
+  EXPECT_NE(a->mesh.faces[0].texturePos, nullptr);
+}
+
+// Whatever the answer, the normals of the smoothed faces are made again:
+// for faces of the first entry's mesh, for objects of every one; a texture
+// list closed without a choice ends the question before that.
+TEST_F(MaterialTest, EveryAnswerMakesTheSmoothedNormalsAgain) {
+  editObj3dDef *a = rectangles("a"), *b = rectangles("b");
+  const struct {
+    int kind, answer;
+    bool a, b;
+  } cases[] = {
+      {selKindFace, 3, true, false},  {selKindFace, 2, true, false},  {selKindObject, 3, true, true},
+      {selKindObject, 2, true, true}, {selKindFace, 1, false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.answer));
+    for (editObj3dDef *o : {a, b}) {
+      for (int f = 0; f < o->mesh.nbFaces; f++) o->mesh.faces[f].material = &defaultSmoothMat;
+      flatObj3d(&o->mesh);
+      ASSERT_EQ(o->mesh.faces[0].normals, nullptr);
+    }
+    answer = c.answer;
+    if (c.kind == selKindFace) {
+      selectFace(a, 0);
+      selectFace(b, 0, true);
+    } else {
+      selectObjects({a, b});
+    }
+    materialWinOpen(c.kind, edit3d.selection);
+    EXPECT_EQ(a->mesh.faces[0].normals != nullptr, c.a);
+    EXPECT_EQ(b->mesh.faces[0].normals != nullptr, c.b);
+  }
 }
 
 // ---- The placement window ----
@@ -623,6 +684,50 @@ TEST_F(MaterialTest, ALargeTextureIsShownAtTheLevelThatFitsTheView) {
   textureListWinPrepare(nullptr, 550, 540);
   EXPECT_STREQ(textureListWinText(0), "");
   textureListWinRelease();
+}
+
+// The level shown: the one asked for, held to the chain, then up while it
+// is wider or higher than the room; the last level whatever the room.
+TEST_F(MaterialTest, TheLevelShownIsTheFirstFromTheOneAskedForThatFits) {
+  midmapDef *map = plainMap(64, 32, 0);  // 64 x 32, 32 x 16, 16 x 8, 8 x 4
+  const int last = map->nbLevels - 1;
+  EXPECT_EQ(last, 3);
+  const struct {
+    int wanted, width, height, level;
+  } cases[] = {
+      {0, 64, 32, 0},
+      {0, 63, 32, 1},
+      {0, 64, 31, 1},
+      {0, 32, 16, 1},
+      {-1, 100, 100, 0},
+      {2, 100, 100, 2},
+      {last + 5, 100, 100, last},
+      {last, 0, 0, last},
+      {0, 0, 0, last},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(textureListViewLevel(map, c.wanted, c.width, c.height), c.level)
+        << c.wanted << " in " << c.width << " x " << c.height;
+  EXPECT_EQ(textureListViewLevel(nullptr, 3, 10, 10), 0);
+  freeMidmap(map);
+
+  // The window's room is its view less 6 (309 x 369 at 550 x 540).
+  const struct {
+    int width, height, level;
+    const char *shown, *scale;
+  } textures[] = {
+      {618, 16, 1, "309 x 8", "1 / 2"}, {620, 16, 2, "155 x 4", "1 / 4"},    {16, 738, 1, "8 x 369", "1 / 2"},
+      {16, 740, 2, "4 x 185", "1 / 4"}, {300, 300, 0, "300 x 300", "1 / 1"},
+  };
+  for (const auto &t : textures) {
+    SCOPED_TRACE(std::to_string(t.width) + " x " + std::to_string(t.height));
+    texture("t", t.width, t.height);
+    textureListWinPrepare(nullptr, 550, 540);
+    EXPECT_EQ(textureListWinLevel(), t.level);
+    EXPECT_STREQ(textureListWinText(1), t.shown);
+    EXPECT_STREQ(textureListWinText(2), t.scale);
+    textureListWinRelease();
+  }
 }
 
 TEST_F(MaterialTest, PreselectionFallsBackToTheFirstTexture) {
