@@ -11,12 +11,14 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "3drender.h"
 #include "color.h"
+#include "deforwin.h"
 #include "draw_rst.h"
 #include "edit3d.h"
 #include "fixed.h"
@@ -241,6 +243,29 @@ TEST(ImageEditorLive, ColourCellsAndThePickerSetTheDrawingColour) {
   // The position field shows the pixel pressed.
   EXPECT_GT(changedIn(picked, moved, 6, 216, 84, 214 + lineHeight), 0);
   freeRaster(result);
+}
+
+// The position field counts from 1: pixel (4, 3) of a 5 x 4 image reads
+// "5 x 4", as the size field does.
+TEST(ImageEditorLive, ThePositionFieldCountsColumnsAndRowsFrom1) {
+  test_kit::Capture shot;
+  porttest::runPort([&] { freeRaster(imgeditWinOpen(newRaster(5, 4, 0x123456))); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      press(w, px(4, 3));
+                      shot = shown(w);
+                      choose(w, M_FILE, 4);
+                    });
+  int ih = lineHeight + 2, posTop = 215, sizeTop = 215 + ih + 10 + 15;
+  int ink = 0, differ = 0;
+  for (int y = 2; y < ih - 2; y++)
+    for (int x = 2; x < 78; x++) {
+      ink += at(shot, 5 + x, sizeTop + y) == kBlack;
+      differ += at(shot, 5 + x, posTop + y) != at(shot, 5 + x, sizeTop + y);
+    }
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(differ, 0);
 }
 
 // A larger window gives the view and the colour area the room; a smaller
@@ -534,6 +559,88 @@ TEST(ImageEditorLive, RotateTakesItsAngleModulo360AndVerticalSwapTurnsUpsideDown
   EXPECT_EQ(pixel(results[3], 5, 29), pixel(start, 5, 0));
   for (rasterDef *r : results) freeRaster(r);
   freeRaster(oneDegree);
+  freeRaster(start);
+}
+
+// The middle of a button of the "Enlarge" window's pad, laid out as the pad
+// does.
+BPoint padCell(int i) {
+  toolGrpDef pad = toolGrpDef();
+  pad.x = 180;
+  pad.y = 50;
+  pad.width = pad.height = 62;
+  pad.hSpace = pad.vSpace = 2;
+  pad.nbTools = 9;
+  for (int t = 0; t < 9; t++) pad.tools[t].width = pad.tools[t].height = 18;
+  int bx[TOOLGRP_MAX_TOOLS], by[TOOLGRP_MAX_TOOLS];
+  toolGrpLayout(&pad, bx, by);
+  return BPoint(bx[i] + 9, by[i] + 9);
+}
+
+// "Enlarge" cancelled changes nothing; at the top-left position the image
+// stays in the corner. "Vertical Deform ..." resamples the rows along the
+// profile, "Horizontal deform ..." the columns.
+TEST(ImageEditorLive, EnlargeCancelledChangesNothingAndEachDeformTakesItsOwnAxis) {
+  rasterDef *start = newRaster(40, 30, 0);
+  for (int y = 0; y < 30; y++)
+    for (int x = 0; x < 40; x++) start->pixels[y * 40 + x] = (x * 6) << 16 | (y * 8) << 8 | 7;
+  std::vector<rasterDef *> results;
+  porttest::runPort(
+      [&] {
+        for (int i = 0; i < 4; i++) results.push_back(imgeditWinOpen(dupRaster(start)));
+      },
+      [&] {
+        BWindow *w = dialog("Draw Images");
+        ASSERT_NE(w, nullptr);
+        choose(w, M_TRANS, 5);
+        ASSERT_NE(dialog("Enlarge"), nullptr);
+        press(dialog("Enlarge"), BPoint(135, 160));  // "Cancel"
+        choose(dialog("Draw Images"), M_FILE, 4);
+        w = dialog("Draw Images");
+        choose(w, M_TRANS, 5);
+        BWindow *e = dialog("Enlarge");
+        ASSERT_NE(e, nullptr);
+        press(e, BPoint(85, 42));
+        test_kit::TypeKey(e, server::kRawEnd);
+        for (int k = 0; k < 6; k++) test_kit::TypeKey(e, server::kRawBackspace);
+        test_kit::TypeText(e, "50");
+        press(e, padCell(0));
+        press(e, BPoint(55, 160));  // "Ok"
+        choose(dialog("Draw Images"), M_FILE, 4);
+        for (int entry : {8, 7}) {
+          w = dialog("Draw Images");
+          choose(w, M_TRANS, entry);
+          BWindow *p = dialog("profil Edit");
+          ASSERT_NE(p, nullptr);
+          press(p, BPoint(50, 300));  // the arch
+          press(p, BPoint(55, 360));  // "Ok"
+          choose(dialog("Draw Images"), M_FILE, 4);
+        }
+      });
+  ASSERT_EQ(results.size(), 4u);
+  for (rasterDef *r : results) ASSERT_NE(r, nullptr);
+  EXPECT_EQ(results[0]->width, 40);
+  EXPECT_EQ(pixel(results[0], 39, 29), pixel(start, 39, 29));
+  EXPECT_EQ(results[1]->width, 50);
+  EXPECT_EQ(results[1]->height, 30);
+  EXPECT_EQ(pixel(results[1], 0, 0), pixel(start, 0, 0));
+  EXPECT_EQ(pixel(results[1], 40, 0), 0);
+  polygonDef *arch = profilWinPolygon(), *arch2 = profilWinPolygon();
+  rasterDef *rows = deformHorizontalRaster(start, arch), *columns = deformVerticalRaster(start, arch2);
+  EXPECT_FALSE(rows->width == columns->width && rows->height == columns->height &&
+               std::equal(rows->pixels, rows->pixels + rows->width * rows->height, columns->pixels));
+  const rasterDef *want[2] = {rows, columns};
+  for (int i = 0; i < 2; i++) {
+    const rasterDef *r = results[2 + i];
+    ASSERT_EQ(r->width, want[i]->width) << i;
+    ASSERT_EQ(r->height, want[i]->height) << i;
+    EXPECT_TRUE(std::equal(r->pixels, r->pixels + r->width * r->height, want[i]->pixels)) << i;
+  }
+  freePolygon(arch);
+  freePolygon(arch2);
+  freeRaster(rows);
+  freeRaster(columns);
+  for (rasterDef *r : results) freeRaster(r);
   freeRaster(start);
 }
 
