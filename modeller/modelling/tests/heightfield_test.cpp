@@ -218,13 +218,14 @@ int greyTable(int i) { return i << 16 | i << 8 | i; }
 TEST_F(HeightField, TheTextureIsPaintedFromTheHeightsAtItsScale) {
   std::vector<int> colors(256);
   for (int i = 0; i < 256; i++) colors[i] = i == 0 ? 0 : i == 255 ? 0xFFFFFF : 0x808080;
-  for (int scale : {-3, 0, 1}) {
+  for (int scale : {-3, 0, 1, 2}) {
     Field a(8, 6);
     heightfieldTexture(a.f, 0, 1, colors.data(), scale, 0);
     ASSERT_NE(a.f->texture, nullptr);
-    EXPECT_EQ(a.f->texture->width, 8);
-    EXPECT_EQ(a.f->texture->height, 6);
-    EXPECT_EQ(a.f->textureScale, 1);
+    const int s = scale == 2 ? 2 : 1;  // the least scale taken as given
+    EXPECT_EQ(a.f->texture->width, 8 * s) << scale;
+    EXPECT_EQ(a.f->texture->height, 6 * s) << scale;
+    EXPECT_EQ(a.f->textureScale, s) << scale;
   }
   // min = max: at or below it colour 0, above it colour 255 (noise below 20
   // and softening aside).

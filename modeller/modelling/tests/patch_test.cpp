@@ -2,6 +2,9 @@
 // tessellations and control nets, moves and continuity across links, and
 // meshes converted into patches that tessellate back into the same solid.
 #include <math.h>
+#include <string.h>
+
+#include <array>
 
 #include "3dpatch.h"
 #include "shapetest.h"
@@ -68,6 +71,10 @@ TEST_F(Patch, ThePatchCubeIsAClosedCubeOfSixPatchesJoinedByTwelveLinks) {
   for (int l = 0; l < 12; l++) EXPECT_NE(p->links[l].patch1, p->links[l].patch2) << l;
   obj3dDef *net = patch3dWrapToObj3d(p);
   EXPECT_EQ(net->nbPoints, 56);
+  for (int i = 0; i < 56; i++) {
+    const point3dDef &v = net->points[i];
+    EXPECT_EQ(v.attribute | v.weight | v.attribute2 | v.attribute3, 0) << "vertex " << i << " carries no marks";
+  }
   ASSERT_EQ(net->nbFaces, 54);
   // nine quadrangles a patch, (G[r][c], G[r + 1][c], G[r + 1][c + 1],
   // G[r][c + 1]) row by row, with their edges
@@ -94,6 +101,75 @@ TEST_F(Patch, ThePatchCubeIsAClosedCubeOfSixPatchesJoinedByTwelveLinks) {
   freePatch3dObj(p);
 }
 
+// The row one step inside a four-sided patch from its side holding the
+// given four points in their order, or none when no side holds them.
+std::vector<int> rowInsideAlong(const patchDef &patch, const int edge[4]) {
+  const int *g = patch.pointIndexes;
+  // each side as (first corner, step along it, step inwards)
+  const int sides[4][3] = {{0, 1, 4}, {12, 1, -4}, {0, 4, 1}, {3, 4, -1}};
+  for (const auto &s : sides)
+    for (int reversed = 0; reversed < 2; reversed++) {
+      std::vector<int> inside;
+      for (int j = 0; j < 4; j++) {
+        int at = s[0] + s[1] * (reversed ? 3 - j : j);
+        if (g[at] != edge[j]) break;
+        inside.push_back(g[at + s[2]]);
+      }
+      if (inside.size() == 4) return inside;
+    }
+  return {};
+}
+
+// Every link's edge is a side of both its patches, the side rows of
+// four-sided patches are their rows next to that side, point by point, and
+// each patch lists the links of its sides: on the ready-made objects and on
+// converted meshes, whose links take their patches from their edges' faces.
+TEST_F(Patch, EveryLinkJoinsSidesOfItsPatchesWithTheirRowsInside) {
+  obj3dDef *cube = withEdges(unitCube()), *tetra = withEdges(tetrahedron());
+  struct {
+    const char *name;
+    patch3dDef *p;
+    const obj3dDef *from;
+  } objects[] = {{"single", patch3dSingle(10, &origin), nullptr},
+                 {"cube", patch3dCube(4, &origin), nullptr},
+                 {"converted cube", obj3dToPatch3d(cube), cube},
+                 {"converted tetrahedron", obj3dToPatch3d(tetra), tetra}};
+  for (const auto &o : objects) {
+    SCOPED_TRACE(o.name);
+    patch3dDef *p = o.p;
+    ASSERT_NE(p, nullptr);
+    for (int l = 0; l < p->nbLinks; l++) {
+      const patchLinkDef &link = p->links[l];
+      if (o.from) {
+        EXPECT_EQ(link.patch1 - p->patches, o.from->segments[l].face1 - o.from->faces) << "link " << l;
+        EXPECT_EQ(link.patch2 - p->patches, o.from->segments[l].face2 - o.from->faces) << "link " << l;
+      }
+      if (link.patch1->kind == PATCH_FOUR_SIDED) {
+        EXPECT_EQ(rowInsideAlong(*link.patch1, link.edgePoints),
+                  std::vector<int>(link.side1Points, link.side1Points + 4))
+            << "link " << l;
+      }
+      if (link.patch2->kind == PATCH_FOUR_SIDED) {
+        EXPECT_EQ(rowInsideAlong(*link.patch2, link.edgePoints),
+                  std::vector<int>(link.side2Points, link.side2Points + 4))
+            << "link " << l;
+      }
+      for (const patchDef *patch : {link.patch1, link.patch2}) {
+        int listed = 0;
+        for (const patchLinkDef *e : patch->edgeLinks) listed += e == &link;
+        EXPECT_EQ(listed, 1) << "link " << l << " in patch " << patch - p->patches;
+      }
+    }
+    for (int k = 0; k < p->nbPatches; k++)
+      if (p->patches[k].kind == PATCH_THREE_SIDED) {
+        EXPECT_EQ(p->patches[k].edgeLinks[3], nullptr) << k;
+      }
+    freePatch3dObj(p);
+  }
+  freeObj3d(cube);
+  freeObj3d(tetra);
+}
+
 TEST_F(Patch, ACopyOwnsItsArraysAndPointsIntoThem) {
   patch3dDef *p = patch3dCube(2, &origin);
   patch3dDef *copy = patch3dObjDup(p);
@@ -107,6 +183,18 @@ TEST_F(Patch, ACopyOwnsItsArraysAndPointsIntoThem) {
     EXPECT_EQ(copy->links[l].patch2 - copy->patches, p->links[l].patch2 - p->patches);
   }
   std::vector<vector3d> before = allPoints(p);
+  EXPECT_TRUE(samePoints(allPoints(copy), before));
+  for (int i = 0; i < 6; i++) {
+    EXPECT_EQ(copy->patches[i].kind, p->patches[i].kind);
+    EXPECT_EQ(memcmp(copy->patches[i].pointIndexes, p->patches[i].pointIndexes, sizeof p->patches[i].pointIndexes), 0)
+        << i;
+  }
+  for (int l = 0; l < 12; l++) {
+    const patchLinkDef &a = p->links[l], &b = copy->links[l];
+    EXPECT_EQ(std::vector<int>(b.edgePoints, b.edgePoints + 4), std::vector<int>(a.edgePoints, a.edgePoints + 4));
+    EXPECT_EQ(std::vector<int>(b.side1Points, b.side1Points + 4), std::vector<int>(a.side1Points, a.side1Points + 4));
+    EXPECT_EQ(std::vector<int>(b.side2Points, b.side2Points + 4), std::vector<int>(a.side2Points, a.side2Points + 4));
+  }
   patch3dChangeContinuity(copy, 4, 2);
   EXPECT_TRUE(samePoints(allPoints(p), before)) << "the original is untouched";
   EXPECT_EQ(p->links[0].continuity, 0);
@@ -413,13 +501,71 @@ TEST_F(Patch, ATriangleMeshGivesThreeSidedPatchesWhoseLinksAreLeftAlone) {
   freeObj3d(tetra);
 }
 
+// A patch naming a point outside the object, in any place it uses, makes no
+// mesh; the six places a three-sided patch leaves unused are not read.
 TEST_F(Patch, MeshesOfPatchesNamingMissingPointsAreRefused) {
-  patch3dDef *p = patch3dSingle(1, &origin);
-  p->patches[0].pointIndexes[7] = 16;
-  EXPECT_EQ(patch3dToObj3d(p, 4), nullptr);
-  EXPECT_EQ(patch3dWrapToObj3d(p), nullptr);
+  obj3dDef *triangle = withEdges(meshOf({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}}));
+  struct Case {
+    bool threeSided;
+    int place, index;
+    bool made;
+  } cases[] = {{false, 7, 16, false}, {false, 0, -1, false}, {false, 15, 16, false}, {false, 15, 15, true},
+               {true, 9, 10, false},  {true, 0, -1, false},  {true, 9, 9, true},     {true, 10, 99, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.threeSided ? "three-sided" : "four-sided") << " place " << c.place
+                                      << " index " << c.index);
+    patch3dDef *p = c.threeSided ? obj3dToPatch3d(triangle) : patch3dSingle(1, &origin);
+    ASSERT_NE(p, nullptr);
+    p->patches[0].pointIndexes[c.place] = c.index;
+    for (obj3dDef *o : {patch3dToObj3d(p, 4), patch3dWrapToObj3d(p)}) {
+      EXPECT_EQ(o != nullptr, c.made);
+      if (o) freeObj3d(o);
+    }
+    freePatch3dObj(p);
+  }
   EXPECT_EQ(patch3dToObj3d(nullptr, 4), nullptr);
-  freePatch3dObj(p);
+  freeObj3d(triangle);
+}
+
+// A mesh whose face names a vertex it does not have is not converted.
+TEST_F(Patch, AMeshWhoseFacesNameMissingVerticesIsRefused) {
+  const std::vector<vector3d> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  for (int corner : {-1, 4}) {
+    obj3dDef *o = meshOf(square, {{corner, 1, 2, 3}});
+    EXPECT_EQ(obj3dToPatch3d(o), nullptr) << corner;
+    freeObj3d(o);
+  }
+}
+
+// Each side of a converted patch runs from corner to corner through its
+// edge's points at a third and two thirds of the way, in that order, from
+// whichever end the edge starts.
+TEST_F(Patch, ConvertedSidesRunThroughTheirEdgeThirdsInOrder) {
+  for (obj3dDef *mesh : {withEdges(unitCube()), withEdges(tetrahedron())}) {
+    patch3dDef *p = obj3dToPatch3d(mesh);
+    ASSERT_NE(p, nullptr);
+    for (int k = 0; k < p->nbPatches; k++) {
+      const int *t = p->patches[k].pointIndexes;
+      std::vector<std::array<int, 4>> sides;
+      if (p->patches[k].kind == PATCH_FOUR_SIDED)
+        sides = {{t[0], t[1], t[2], t[3]},
+                 {t[12], t[13], t[14], t[15]},
+                 {t[0], t[4], t[8], t[12]},
+                 {t[3], t[7], t[11], t[15]}};
+      else
+        sides = {{t[0], t[1], t[3], t[6]}, {t[6], t[7], t[8], t[9]}, {t[0], t[2], t[5], t[9]}};
+      for (const auto &side : sides) {
+        const vector3d a = pointOf(p, side[0]), b = pointOf(p, side[3]);
+        for (int j = 1; j <= 2; j++) {
+          const vector3d at = {a.x + (b.x - a.x) * j / 3, a.y + (b.y - a.y) * j / 3, a.z + (b.z - a.z) * j / 3};
+          EXPECT_TRUE(near3(pointOf(p, side[j]), at))
+              << "patch " << k << " from point " << side[0] << " to " << side[3];
+        }
+      }
+    }
+    freePatch3dObj(p);
+    freeObj3d(mesh);
+  }
 }
 
 }  // namespace
