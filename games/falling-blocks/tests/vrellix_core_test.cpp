@@ -220,6 +220,7 @@ TEST_F(Game, ClearingLinesScoresByRowsAndLevelAndRaisesTheLevelEveryTenLines) {
       {"3 rows", 0, 0, 3, 0, 1024, 600},
       {"4 rows at level 0", 0, 0, 4, 0, 1024, 1200},
       {"the 10th line raises the level, scored after", 0, 9, 1, 1, 1536, 200},
+      {"the 9th line does not", 0, 5, 4, 0, 1024, 1200},
       {"4 rows from 8 lines raise it once", 0, 8, 4, 1, 1536, 2400},
       {"starting at level 1", 1, 0, 1, 1, 2048, 200},
       {"4 rows at level 9 with a raise", 8, 6, 4, 9, 9216 + 512, 12000},
@@ -341,6 +342,7 @@ TEST_F(Game, ClearsShowTheirFaces) {
       {"4 after 4", 4, 4, 0, 500, 8},
       {"1 row waking the idle face", 1, 0, 1, 500, 12},
       {"1 row soon after", 1, 0, 0, 100, 1},
+      {"1 row 160 ticks after is not soon", 1, 0, 0, 160, 2},
       {"3 rows soon after", 3, 2, 0, 159, 10},
       {"4 rows soon after", 4, 4, 0, 100, 8},
   };
@@ -408,6 +410,14 @@ TEST_F(Game, TheIdleFaceShowsOnce1800TicksAfterTheLastClear) {
   vrt_counter = start + 1900;
   step();
   EXPECT_EQ(current_face, -1) << "not again for the same clear";
+  // A new game: on the 1800th tick exactly.
+  start_new();
+  clear_board();
+  y_speed = 0;
+  place(6, 0, 4, 5);
+  vrt_counter = vrt_last + 1800;
+  step();
+  EXPECT_EQ(current_face, 11) << "at 1800 ticks";
 }
 
 TEST_F(Game, APieceThatCannotEnterEndsTheGameWithTheSweep) {
@@ -436,6 +446,8 @@ TEST_F(Game, LandingCellsAboveRowZeroAreLostAndTheGameGoesOn) {
   step();
   EXPECT_EQ(board[0], 1);
   EXPECT_EQ(board[10], 1);
+  EXPECT_NE(*wellPixel(3, 3), 0) << "the cell in row 0 drawn";
+  EXPECT_EQ(*wellPixel(3, 3 - kCell), 0) << "the cell above the well not drawn";
   EXPECT_EQ(explode_line_on, -1);
   EXPECT_EQ(current_x_pos, 4);
   EXPECT_EQ(current_y_pos, 0);
