@@ -13,6 +13,7 @@
 #include <TextView.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -33,6 +34,7 @@ struct Remote {
   int connectResult = 0;
   bool listFails = false;
   std::vector<std::string> log;
+  std::atomic<int> quits{0};
 
   static std::string Parent(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -52,7 +54,10 @@ class FakeLink : public FtpLink {
  public:
   void SetHost(const char*, unsigned int) override {}
   int Connect(const char*, const char*) override { return gRemote->connectResult; }
-  int Disconnect() override { return 0; }
+  int Disconnect() override {
+    gRemote->quits++;
+    return 0;
+  }
   int ChangeDir(const char* dir) override {
     if (dir[0] == '\0') return 0;
     if (strcmp(dir, "..") == 0) {
@@ -116,6 +121,8 @@ class FtpMode : public ListTest {
   }
   void TearDown() override {
     if (list != nullptr) Locked([&] { list->Clear(); });
+    // The closing link still says QUIT to the scripted server.
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
     SetFtpLinkMaker(nullptr);
     gRemote = nullptr;
     ListTest::TearDown();
@@ -213,11 +220,34 @@ TEST_F(FtpMode, TheLoginsAnswerDecidesTheAlertTheHeaderAndTheModeAfterIt) {
                                           c.status}));
       for (size_t i = 3; i < headers.size(); i++) EXPECT_EQ(headers[i], after) << i;
       EXPECT_EQ(list->mode, c.alert != nullptr ? MODE_LOCAL : MODE_FTP);
+      // The session's local folder, empty in this session, while connected.
+      const char* localDir = list->GetLocalDir();
+      EXPECT_EQ(localDir != nullptr ? std::string(localDir) : std::string("null"),
+                c.alert != nullptr ? "null" : "");
     });
     const std::vector<std::string> local = {"..", "local"};
     EXPECT_EQ(Names(), c.alert != nullptr ? local : std::vector<std::string>());
     EXPECT_TRUE(window->Take(MSG_END_FTP).empty());
-    if (c.alert == nullptr) Locked([&] { list->Disconnect(); });
+    // Leaving the mode ends the session on the server.
+    remote.quits = 0;
+    if (c.alert == nullptr) Ftp([&] { list->Disconnect(); });
+    EXPECT_EQ(remote.quits, c.alert == nullptr ? 1 : 0);
+  }
+  // A pane around the list keeps its button and status area after a login
+  // and drops them when the login fails.
+  for (int result : {0, 530}) {
+    remote.connectResult = result;
+    Open(data);
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(0);
+    Ftp([&] { EXPECT_TRUE(pane->DoFtp("Fake.ftp")); });
+    Locked([&] {
+      const bool shown = pane->disconnectButton != nullptr &&
+                         pane->disconnectButton->Parent() != nullptr &&
+                         pane->statusScroll != nullptr && pane->statusScroll->Parent() != nullptr;
+      EXPECT_EQ(shown, result == 0) << result;
+    });
+    if (result == 0) Ftp([&] { pane->Disconnect(); });
   }
 }
 
@@ -275,6 +305,8 @@ TEST_F(FtpMode, AFailedFirstListingEndsTheSessionThroughTheWindow) {
   EXPECT_EQ(alerts[0].text, "Could not get a directory listing");
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(window->Take(MSG_END_FTP).size(), 1u);
+  // The header names the folder that could not be listed.
+  Locked([&] { EXPECT_STREQ(pane->header->Text(), "ftp: /"); });
 }
 
 TEST_F(FtpMode, ARefusedStartFolderLeavesTheLoginFolderWithoutAParentRow) {
@@ -298,6 +330,21 @@ TEST_F(FtpMode, ARefusedStartFolderLeavesTheLoginFolderWithoutAParentRow) {
   EXPECT_EQ(list->path, "ftp: /pub");
   EXPECT_EQ(Names(), (std::vector<std::string>{".."}));
   Locked([&] { EXPECT_TRUE(list->RowAt(0)->IsParent()); });
+}
+
+// The remote rows come sorted by the pane's settings (names descending
+// here, folders before files), and the footer counts the files.
+TEST_F(FtpMode, RemoteRowsAreSortedByThePanesSettingsAndCountedInTheFooter) {
+  Add({"/pub", "/zeta"}, {"/alpha", "/readme"});
+  Open(data);
+  test_kit::ScopedRecording recording;
+  Locked([&] { pane->UseSortAndMode(1, 1); });
+  Ftp([&] { ASSERT_TRUE(pane->DoFtp("Fake.ftp")); });
+  EXPECT_EQ(Names(), (std::vector<std::string>{"zeta", "pub", "readme", "alpha"}));
+  Locked([&] {
+    EXPECT_NE(pane->footer->text.find(" in 0 of 2 files selected"), std::string::npos)
+        << pane->footer->text;
+  });
 }
 
 // The FTP layout at each size and with either strip left out: the button
