@@ -3,6 +3,7 @@
 #include "FatalRecorder.h"
 #include "Ghosts.h"
 #include "Levels.h"
+#include "MazeGame.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,14 @@ TEST_F(GhostWorld, QuasiStraightTakesTheFirstTurnInOrder) {
   QuasiStraightDir(ghost.get());
   EXPECT_EQ(ghost->direction, kLeft);
   EXPECT_EQ(ghost->sheet, 66 - 61);
+
+  // Up in a corridor, the player below and to the right: up is the first
+  // turn, before the blocked way across.
+  SetMazeCell(5, 6, 0);
+  place(player.get(), 'pelk', 47, 9, 9, kStopped);
+  place(ghost.get(), 'ghsb', 72 - 61, 5, 7, kUp);
+  QuasiStraightDir(ghost.get());
+  EXPECT_EQ(ghost->direction, kUp);
 }
 
 TEST_F(GhostWorld, AFrightenedGhostLetsTheFallbackOverruleTheFirstTurn) {
@@ -113,16 +122,17 @@ TEST_F(GhostWorld, StraightFacesADeadEndUntilThePlayerChangesRow) {
   maze({"####################", "####################", "####################",
         "####################", "####################", "#.....##############"});
   const struct {
-    int16 playerColumn, playerRow;
+    int16 column, direction, playerColumn, playerRow;
     int16 first, second;
   } cases[] = {
-      {2, 8, kDown, kLeft},    // another row: toward it first, though blocked
-      {2, 5, kRight, kRight},  // same row: keeps facing the dead end
+      {5, kRight, 2, 8, kDown, kLeft},    // another row: toward it first, though blocked
+      {5, kRight, 2, 5, kRight, kRight},  // same row: keeps facing the dead end
+      {1, kLeft, 2, 8, kDown, kRight},    // the left end: toward the row, then back
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.playerRow);
+    SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.playerRow));
     place(player.get(), 'pelk', 47, c.playerColumn, c.playerRow, kStopped);
-    place(ghost.get(), 'ghsb', 68, 5, 5, kRight);
+    place(ghost.get(), 'ghsb', c.direction == kLeft ? 66 : 68, c.column, 5, c.direction);
     StraightDir(ghost.get());
     EXPECT_EQ(ghost->direction, c.first);
     StraightDir(ghost.get());
@@ -156,6 +166,44 @@ TEST_F(GhostWorld, RandomNeverTurnsBackWhileAnotherWayIsFree) {
   place(ghost.get(), 'ghsb', 68 - 13, 5, 5, kRight);
   RandomDir(ghost.get());
   EXPECT_EQ(ghost->direction, kLeft);
+}
+
+// Each state's mover, as the object step runs it: a chasing ghost and eyes
+// move a cell in four steps, a frightened ghost in eight; eyes go up
+// through the door.
+TEST_F(GhostWorld, EachStateMovesAtItsOwnPace) {
+  const struct {
+    const char* what;
+    bool frightened, dead;
+    int16 direction, column, row, toColumn, toRow;
+    int steps;
+  } cases[] = {
+      {"chasing", false, false, kRight, 2, 5, 3, 5, 4},
+      {"frightened", true, false, kRight, 2, 5, 3, 5, 8},
+      {"eyes", false, true, kUp, 5, 5, 5, 4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    maze(kCrossing);
+    SetMazeCell(5, 4, 45);
+    place(player.get(), 'pelk', 47, 15, 9, kStopped);
+    place(ghost.get(), 'ghsb', c.dead ? 13 : 66, c.column, c.row, c.direction);
+    ghost->homeCounter = -2;
+    ghost->frightened = c.frightened;
+    ghost->dead = c.dead;
+    ghost->timestamp = GameNow();
+    ghost->homeColumn = 5;
+    ghost->homeRow = 0;
+    ClearHistory(ghost.get());
+    gCycle = 1;
+    int steps = 0;
+    while (steps < 20 && (ghost->column != c.toColumn || ghost->row != c.toRow)) {
+      gCycle++;
+      DispatchGhost(ghost.get());
+      steps++;
+    }
+    EXPECT_EQ(steps, c.steps);
+  }
 }
 
 TEST_F(GhostWorld, EyesPassTheDoorThatStopsLivingGhosts) {
@@ -194,34 +242,60 @@ TEST_F(GhostWorld, AFrightenedGhostKeepsItsFirstLookForASecondAndItsBlinkingToTh
 
 TEST_F(GhostWorld, EyesBackOnTheSameTrackTakeTheReverseOfTheirChoice) {
   bool free[4] = {true, true, true, true};
-  ClearHistory(ghost.get());
-  ghost->column = 5;
-  ghost->row = 5;
-  ghost->direction = kRight;
-  EXPECT_EQ(GhostAvoidLoop(ghost.get(), kDown, 9, 7, free), kDown);
-  ghost->column = 6;
-  EXPECT_EQ(GhostAvoidLoop(ghost.get(), kDown, 9, 7, free), kDown);
-  ghost->column = 5;
-  EXPECT_EQ(GhostAvoidLoop(ghost.get(), kDown, 9, 7, free), kUp) << "been here: reverse";
-  EXPECT_EQ(ghost->history[0][3], kUp);
+  // Column 5, then 6, then 5 again, the same way each time.
+  const struct {
+    int16 row, direction, choice, choiceAgain, want;
+  } tracks[] = {
+      {5, kRight, kDown, kDown, kUp},   // been here: the reverse of the choice
+      {0, kLeft, kLeft, kLeft, kDown},  // reverse is straight back: toward home row 7
+      {5, kRight, kDown, kUp, kUp},     // another choice is no loop
+  };
+  for (const auto& t : tracks) {
+    SCOPED_TRACE(std::to_string(t.row) + " " + std::to_string(t.choiceAgain));
+    ClearHistory(ghost.get());
+    memset(ghost->background, 0x5a, sizeof ghost->background);
+    ghost->column = 5;
+    ghost->row = t.row;
+    ghost->direction = t.direction;
+    EXPECT_EQ(GhostAvoidLoop(ghost.get(), t.choice, 9, 7, free), t.choice);
+    ghost->column = 6;
+    EXPECT_EQ(GhostAvoidLoop(ghost.get(), t.choice, 9, 7, free), t.choice);
+    ghost->column = 5;
+    EXPECT_EQ(GhostAvoidLoop(ghost.get(), t.choiceAgain, 9, 7, free), t.want);
+    EXPECT_EQ(ghost->history[0][3], t.want);
+    EXPECT_EQ(ghost->background[0], 0x5a) << "the pixels under the eyes are kept";
+    EXPECT_EQ(ghost->background[7], 0x5a);
+  }
 
-  // Going on straight again where the reverse would be straight back: the
-  // side toward the home row wins when free.
+  // Where the reverse of the choice is blocked or straight back, the side
+  // toward home wins when free: toward the home row across a horizontal
+  // way (up from it), toward the home column across a vertical one (right
+  // from it); else the other side, else the choice. Eyes at column 5, row 5.
+  const bool all[4] = {true, true, true, true};
   const struct {
     bool free[4];  // left, right, down, up
-    int16 homeRow;
-    int16 want;
+    int16 homeColumn, homeRow, direction, choice, want;
   } cases[] = {
-      {{true, true, true, true}, 9, kDown},
-      {{true, true, true, true}, 2, kUp},
-      {{true, true, true, false}, 2, kDown},
-      {{true, true, false, false}, 9, kRight},
+      {{true, true, true, true}, 9, 9, kRight, kRight, kDown},
+      {{true, true, true, true}, 9, 2, kRight, kRight, kUp},
+      {{true, true, true, true}, 9, 5, kRight, kRight, kUp},
+      {{true, true, true, false}, 9, 2, kRight, kRight, kDown},
+      {{true, true, false, false}, 9, 9, kRight, kRight, kRight},
+      {{true, true, true, false}, 9, 9, kRight, kDown, kDown},
+      {{true, true, true, true}, 2, 9, kDown, kDown, kLeft},
+      {{true, true, true, true}, 5, 9, kDown, kDown, kRight},
+      {{true, true, true, true}, 9, 9, kUp, kUp, kRight},
+      {{true, false, true, true}, 9, 9, kDown, kDown, kLeft},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.homeRow);
+    SCOPED_TRACE(std::to_string(c.homeColumn) + "," + std::to_string(c.homeRow) + " going " +
+                 std::to_string(c.direction) + ", choosing " + std::to_string(c.choice));
     ClearHistory(ghost.get());
-    GhostAvoidLoop(ghost.get(), kRight, 9, c.homeRow, c.free);
-    EXPECT_EQ(GhostAvoidLoop(ghost.get(), kRight, 9, c.homeRow, c.free), c.want);
+    ghost->column = 5;
+    ghost->row = 5;
+    ghost->direction = c.direction;
+    GhostAvoidLoop(ghost.get(), c.choice, c.homeColumn, c.homeRow, all);
+    EXPECT_EQ(GhostAvoidLoop(ghost.get(), c.choice, c.homeColumn, c.homeRow, c.free), c.want);
   }
 }
 

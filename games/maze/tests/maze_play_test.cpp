@@ -86,6 +86,46 @@ class PlayedLevel : public ::testing::Test {
   Blit records[6];
 };
 
+TEST_F(PlayedLevel, TheSixObjectsStartAsSetUp) {
+  InitObjects(records);
+  const struct {
+    uint32 type;
+    int16 sheet, kind, column, row, direction, dx;
+    int64 homeCounter;  // ghosts wait (kind + 1) x 30 steps
+  } want[6] = {
+      {'pelk', 47, -1, 7, 8, kStopped, 0, 0}, {'ghsb', 65, 0, 9, 6, kRight, 7, 30},
+      {'ghsb', 4, 1, 10, 6, kLeft, -7, 60},   {'ghsb', 29, 2, 9, 7, kRight, 7, 90},
+      {'ghsb', 52, 3, 10, 7, kLeft, -7, 120}, {'fake', -1, -1, 7, 8, kStopped, 0, 0},
+  };
+  for (int i = 0; i < 6; i++) {
+    SCOPED_TRACE(i);
+    const Blit* b = blits[i];
+    ASSERT_EQ(b, &records[i]);
+    EXPECT_EQ(b->type, want[i].type);
+    EXPECT_EQ(b->initialType, want[i].type);
+    EXPECT_EQ(b->sheet, want[i].sheet);
+    if (i >= 1 && i <= 4) {
+      EXPECT_EQ(b->kind, want[i].kind);
+    }
+    EXPECT_EQ(b->x, 40 + 28 * want[i].column);
+    EXPECT_EQ(b->y, 30 + 28 * want[i].row);
+    EXPECT_EQ(b->prevX, b->x);
+    EXPECT_EQ(b->prevY, b->y);
+    EXPECT_EQ(b->homeColumn, want[i].column);
+    EXPECT_EQ(b->homeRow, want[i].row);
+    EXPECT_EQ(b->direction, want[i].direction);
+    EXPECT_EQ(b->prevDirection, want[i].direction);
+    EXPECT_EQ(b->dx, want[i].dx);
+    EXPECT_EQ(b->dy, 0);
+    EXPECT_EQ(b->homeCounter, want[i].homeCounter);
+    if (b->type == 'ghsb') {
+      EXPECT_EQ(b->homeDirection, want[i].direction);
+    }
+    EXPECT_EQ(b->lastFrameChange, sNow);
+  }
+  EXPECT_EQ(reqDir, kStopped);
+}
+
 TEST_F(PlayedLevel, BehindGetReadyTheObjectsAnimateWhereTheyStand) {
   InitObjects(records);
   DrawMaze(image.get());
@@ -137,12 +177,20 @@ TEST_F(PlayedLevel, GhostsChaseAPillFrightensThemAndTheGameEnds) {
 
   // Standing still, the player waits for the ghosts: they leave home (at
   // column 12), come after it, and take the lives one by one.
-  bool left = false, fruitCame = false, fruitWent = false;
-  int lifeLost = 0;
+  bool left = false, fruitCame = false, fruitWent = false, ghostsAnimated = false;
+  int lifeLost = 0, stepsCaught = 0, ghostMovesWhileCaught = 0;
   StepResult result = kStepGoing;
   for (steps = 0; steps < 20000 && result != kStepGameOver; steps++) {
+    const bool caught = blits[0]->dead != 0;
     result = step();
     for (int i = 1; i <= 4; i++) left |= blits[i]->homeCounter == -2;
+    for (int i = 1; i <= 4; i++) ghostsAnimated |= blits[i]->frame > 0;
+    // A caught player stops the ghosts until the level starts again.
+    if (caught && result == kStepGoing) {
+      stepsCaught++;
+      for (int i = 1; i <= 4; i++)
+        ghostMovesWhileCaught += blits[i]->x != blits[i]->prevX || blits[i]->y != blits[i]->prevY;
+    }
     if (blits[5]->type == 'frub') fruitCame = true;
     if (fruitCame && blits[5]->type == 'fake') fruitWent = true;
     if (result == kStepLifeLost) {
@@ -151,6 +199,9 @@ TEST_F(PlayedLevel, GhostsChaseAPillFrightensThemAndTheGameEnds) {
     }
   }
   EXPECT_TRUE(left) << "ghosts leave home";
+  EXPECT_TRUE(ghostsAnimated);
+  EXPECT_GT(stepsCaught, 0);
+  EXPECT_EQ(ghostMovesWhileCaught, 0);
   EXPECT_EQ(result, kStepGameOver) << "after " << steps << " steps";
   EXPECT_EQ(lifeLost, 2) << "two lives lost before the last";
   EXPECT_EQ(gScore.lives, 0);
