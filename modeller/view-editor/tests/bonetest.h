@@ -24,6 +24,9 @@ class BoneTest : public PopupTest<ToolTest> {
     ed3ddrawIkRegister();
     status().clear();
     draw_->editCallback = [](int, const char *text) { status().push_back(text); };
+    edit3dHooks.modeler3dRedraw = [] { calls().push_back("redraw"); };
+    cursor() = -1;
+    edit3dHooks.setCursor = [](int c) { cursor() = c; };
   }
   void TearDown() override {
     ed3ddrawAnimResetDrag();
@@ -31,6 +34,11 @@ class BoneTest : public PopupTest<ToolTest> {
     freeKeyframe(edit3d.keyframe);
     edit3d.keyframe = nullptr;
     PopupTest<ToolTest>::TearDown();
+  }
+  // The cursor last set, -1 for none.
+  static int &cursor() {
+    static int c = -1;
+    return c;
   }
   static std::vector<std::string> &status() {
     static std::vector<std::string> t;
