@@ -6,6 +6,7 @@
 #include <math.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,11 +111,10 @@ TEST_F(MaterialTest, YesGivesTheFaceTheChosenTextureProjectedOverItsWholeSize) {
   EXPECT_EQ(obj->mesh.textures[0], elem->midmap);
   EXPECT_EQ(face->texture, 0);
   ASSERT_NE(face->texturePos, nullptr);
-  int maxU = 0, maxV = 0;
-  for (int i = 0; i < 4; i++)
-    maxU = std::max(maxU, face->texturePos[i].u), maxV = std::max(maxV, face->texturePos[i].v);
-  EXPECT_EQ(maxU, 255);
-  EXPECT_EQ(maxV, 63);
+  std::vector<std::pair<int, int>> corners;  // u 0 .. 1 and v 0 .. 0.5 of the 2 x 1 face
+  for (int i = 0; i < 4; i++) corners.emplace_back(face->texturePos[i].u, face->texturePos[i].v);
+  std::sort(corners.begin(), corners.end());
+  EXPECT_EQ(corners, (std::vector<std::pair<int, int>>{{0, 0}, {0, 63}, {255, 0}, {255, 63}}));
   EXPECT_EQ(placementCalls, 1);  // one face: the placement window follows
 
   // Again on the textured face: straight to the placement window.
@@ -194,6 +194,9 @@ TEST_F(MaterialTest, YesOnObjectsTexturesOnlyTheFirstFaceOfTheFirstObjectAndOpen
   EXPECT_EQ(placementCalls, 0);
   EXPECT_EQ(a->csg3d.id, CSG_MESH);  // an edited mesh from now on
   EXPECT_EQ(messages(), std::vector<std::string>{"Material: Do you want to use a texture for the diffuse color ?"});
+  selectObjects({a});  // one object: still no placement
+  materialWinOpen(selKindObject, edit3d.selection);
+  EXPECT_EQ(placementCalls, 0);
 
   // A face with a texture index but no positions is given a texture anew.
   gFree(a->mesh.faces[0].texturePos);
@@ -201,6 +204,30 @@ TEST_F(MaterialTest, YesOnObjectsTexturesOnlyTheFirstFaceOfTheFirstObjectAndOpen
   materialWinOpen(selKindObject, edit3d.selection);
   EXPECT_EQ(listCalls, 2);
   EXPECT_NE(a->mesh.faces[0].texturePos, nullptr);
+}
+
+TEST_F(MaterialTest, ATextureTheMeshHoldsKeepsItsEntryAndAFaceWithoutCornersIsLeftAlone) {
+  editObj3dDef *obj = rectangles("box");
+  midmapDef *other = texture("other", 8, 8)->midmap, *stone = texture("stone", 16, 16)->midmap;
+  giveTable(&obj->mesh, {other, stone});
+  listAnswer = stone;
+  selectFace(obj, 0);
+  materialWinOpen(selKindFace, edit3d.selection);
+  EXPECT_EQ(obj->mesh.faces[0].texture, 1);
+  EXPECT_EQ(obj->mesh.nbTextures, 2);
+
+  // A face that cannot be projected: the chosen texture goes nowhere.
+  face3dDef *face = &obj->mesh.faces[1];
+  const int corners = face->nbPoints;
+  face->nbPoints = 0;
+  listAnswer = texture("third", 8, 8)->midmap;
+  selectFace(obj, 1);
+  materialWinOpen(selKindFace, edit3d.selection);
+  face->nbPoints = corners;
+  EXPECT_EQ(face->texture, -1);
+  EXPECT_EQ(face->texturePos, nullptr);
+  EXPECT_EQ(obj->mesh.nbTextures, 2);
+  EXPECT_EQ(placementCalls, 1);  // the first face's only
 }
 
 // Whatever the answer, the normals of the smoothed faces are made again:
@@ -267,6 +294,8 @@ struct Place {
 };
 
 const std::vector<point2dDef> square = {{100, 100}, {140, 100}, {140, 140}, {100, 140}};
+// The same box, from a corner that is extreme on neither axis.
+const std::vector<point2dDef> pentagon = {{110, 105}, {140, 100}, {140, 140}, {100, 140}, {100, 110}};
 
 TEST_F(MaterialTest, OutlinesThatWouldLeaveTheTextureShrinkAboutTheirCentre) {
   struct Case {
@@ -285,17 +314,26 @@ TEST_F(MaterialTest, OutlinesThatWouldLeaveTheTextureShrinkAboutTheirCentre) {
       {"a double scale fits", 2, 2, 80, 160, 80, 160},
       {"a tenfold scale stops at the border", 2, 10, 0, 240, 0, 240},
   };
-  for (const Case &c : cases) {
-    Place place(square);
-    if (c.kind == 0) texturePlaceMove(&place.p, c.a, 0, place.p.points);
-    if (c.kind == 1) texturePlaceRotate(&place.p, (int)c.a, place.p.points);
-    if (c.kind == 2) texturePlaceScale(&place.p, c.a, place.p.points);
-    if (c.kind == 3) texturePlaceMove(&place.p, 0, c.a, place.p.points);
-    EXPECT_NEAR(place.minX(), c.minX, 0.01) << c.what;
-    EXPECT_NEAR(place.maxX(), c.maxX, 0.01) << c.what;
-    EXPECT_NEAR(place.minY(), c.minY, 0.01) << c.what;
-    EXPECT_NEAR(place.maxY(), c.maxY, 0.01) << c.what;
-  }
+  for (const Case &c : cases)
+    for (const auto *outline : {&square, &pentagon}) {
+      Place place(*outline);
+      if (c.kind == 0) texturePlaceMove(&place.p, c.a, 0, place.p.points);
+      if (c.kind == 1) texturePlaceRotate(&place.p, (int)c.a, place.p.points);
+      if (c.kind == 2) texturePlaceScale(&place.p, c.a, place.p.points);
+      if (c.kind == 3) texturePlaceMove(&place.p, 0, c.a, place.p.points);
+      EXPECT_NEAR(place.minX(), c.minX, 0.01) << c.what;
+      EXPECT_NEAR(place.maxX(), c.maxX, 0.01) << c.what;
+      EXPECT_NEAR(place.minY(), c.minY, 0.01) << c.what;
+      EXPECT_NEAR(place.maxY(), c.maxY, 0.01) << c.what << " of " << outline->size() << " corners";
+    }
+  // Each corner goes where the turn or the scale about the centre takes it.
+  Place turned(pentagon), scaled(pentagon);
+  texturePlaceRotate(&turned.p, 90, turned.p.points);
+  texturePlaceScale(&scaled.p, 2, scaled.p.points);
+  EXPECT_NEAR(turned.p.points[0].x, 135, 0.01);
+  EXPECT_NEAR(turned.p.points[0].y, 110, 0.01);
+  EXPECT_NEAR(scaled.p.points[0].x, 100, 0.01);
+  EXPECT_NEAR(scaled.p.points[0].y, 90, 0.01);
   Place whole({{0, 0}, {255, 0}, {255, 255}, {0, 255}});
   texturePlaceRotate(&whole.p, 45, whole.p.points);  // corners would leave
   EXPECT_GE(whole.minX(), -0.01);
