@@ -52,7 +52,7 @@ popupMenuDef *ed3ddrawObjSetCurvePtPopup(grObjDef *view, int x, int y);
 
 /* The typed operations of the Enter key (also for the panels). Each pushes
    its undo step, logs and changes the selected shapes or points; rotation
-   and parallel curves do nothing without a selection. */
+   and parallel curves only log without a selection. */
 void ed3ddraw2dCurveMoveBy(float dx, float dy);
 /* Scales about the centre of the selection (mean of the shapes'
    barycentres). */

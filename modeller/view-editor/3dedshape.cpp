@@ -391,9 +391,9 @@ void ed3ddraw2dCurveScaleBy(float sx, float sy) {
 }
 
 void ed3ddraw2dCurveRotateBy(int angle) {
-  if (!edit3d.selection) return;
-  ed3dToolPushUndo(UNDO_SHAPES, "Rotate shapes", actionShapeSelect);
+  if (edit3d.selection) ed3dToolPushUndo(UNDO_SHAPES, "Rotate shapes", actionShapeSelect);
   addIntModelerLogFile("shape: rotate by %d", angle);
+  if (!edit3d.selection) return;
   matrix2dDef turn;
   matrix2dSetRotate(&turn, angle);
   transformSelection(&turn);
@@ -402,10 +402,10 @@ void ed3ddraw2dCurveRotateBy(int angle) {
 static void parallelShape(shape2dDef *shape, void *data) { shape2dParallel(shape, *(const float *)data); }
 
 void ed3ddraw2dCurveParallelBy(float distance) {
-  if (!edit3d.selection) return;
-  ed3dToolPushUndo(UNDO_SHAPES, "Paralell", actionShapeSelect);
+  if (edit3d.selection) ed3dToolPushUndo(UNDO_SHAPES, "Paralell", actionShapeSelect);
   vector3d v = {distance, 0, 0};
   addVectorModelerLogFile("shape: // by ", &v);
+  if (!edit3d.selection) return;
   forSelectedShapes(parallelShape, &distance);
   modelerUpdate();
 }

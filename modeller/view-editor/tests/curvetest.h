@@ -1,7 +1,7 @@
 // What the shape and curve editor tests share: the tool fixture with the
 // curve module registered and its drag states reset, the spline resolution
-// at its default 12, the status texts and warnings recorded, and the undo
-// labels.
+// at its default 12, the status texts, warnings and cursor recorded, and
+// the undo labels.
 #pragma once
 #include <string>
 #include <vector>
@@ -20,6 +20,8 @@ class CurveTest : public PopupTest<ToolTest> {
     statusTexts().clear();
     warnings().clear();
     draw_->editCallback = [](int, const char *text) { statusTexts().push_back(text); };
+    cursor() = -1;
+    edit3dHooks.setCursor = [](int c) { cursor() = c; };
     edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
       warnings().push_back(std::string(title) + ": " + text);
       return 1;
@@ -33,6 +35,11 @@ class CurveTest : public PopupTest<ToolTest> {
   static std::vector<std::string> &statusTexts() {
     static std::vector<std::string> t;
     return t;
+  }
+  // The cursor last set, -1 for none.
+  static int &cursor() {
+    static int c = -1;
+    return c;
   }
   static std::vector<std::string> &warnings() {
     static std::vector<std::string> w;

@@ -4,11 +4,13 @@
 // rotation by dragging and by typed values (GEOS judges the outlines, and
 // its offset curves judge the parallel curves), the point tools with the
 // corner, continuous and smooth handle rules, adding points, views that
-// see the plane edge-on, the popups, and an undo in the middle of a drag.
+// see the plane edge-on, the popups, an undo in the middle of a drag, and
+// the pixels of the shapes drawn in shape and point mode.
 #include <math.h>
 
 #include "curvetest.h"
 #include "geosjudge.h"
+#include "viewpixels.h"
 
 class ShapeEditor : public CurveTest {
  protected:
@@ -85,12 +87,15 @@ TEST_F(ShapeEditor, APressSelectsTheLastHitShapeAndShiftTogglesEachHitShapeInSet
       {45, -5, 0, {2}},     // C alone
       {45, -5, 1, {2}},     // the only selected shape stays
       {100, 100, 0, {2}},   // nothing under the mouse
+      {5, 5, 0, {1}},       // the start points of A and B
   };
   for (const auto &s : steps) {
     test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
+    calls().clear();
     pressAt(s.x, s.y);
     releaseAt(s.x, s.y);
     EXPECT_EQ(selectedShapes(), s.selected) << s.x << "," << s.y << " shift " << s.shift;
+    EXPECT_EQ(calls().empty(), s.x == 100) << "a pick refreshes the views";
   }
   test_kit::SetModifiers(0);
   std::vector<std::string> expected = {"point: select shape 0",
@@ -98,6 +103,8 @@ TEST_F(ShapeEditor, APressSelectsTheLastHitShapeAndShiftTogglesEachHitShapeInSet
                                        "point: add shape 0 to seleted list",
                                        "point: remove shape 0 from selected list",
                                        "point: add shape 0 to seleted list",
+                                       "point: select shape 0",
+                                       "point: select shape 0",
                                        "point: select shape 0"};
   EXPECT_EQ(logLines(), expected);
   EXPECT_EQ(statusTexts().back(), "shape :\n# curves=1\n# pts=4");
@@ -106,6 +113,22 @@ TEST_F(ShapeEditor, APressSelectsTheLastHitShapeAndShiftTogglesEachHitShapeInSet
 
 TEST_F(ShapeEditor, AClickOnTheStartPointDeselectsWhileADragPutsItOnTheGridAsOneUndoStep) {
   shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  shape2dDef *b = addShape(newCurve2dRectangle(10, 10), 30, 0);
+  // the move cursor over a selected shape's start point
+  selectShapes({b});
+  const struct {
+    float x, y;
+    int cursor;
+  } hovers[] = {{35, 5, CURSOR_MOVE}, {5, 5, CURSOR_DEFAULT}, {25, 5, CURSOR_DEFAULT}};
+  for (const auto &h : hovers) {
+    send(grEvMove, px(h.x, h.y).first, px(h.x, h.y).second);
+    EXPECT_EQ(cursor(), h.cursor) << h.x;
+  }
+  selectShapes({b, a});
+  pressAt(5, 5);
+  releaseAt(5, 5);
+  EXPECT_EQ(selectedShapes(), std::vector<int>{1}) << "the clicked one leaves";
+  EXPECT_EQ(cursor(), CURSOR_DEFAULT);
   selectShapes({a});
   pressAt(5, 5);
   releaseAt(5, 5);
@@ -125,6 +148,19 @@ TEST_F(ShapeEditor, AClickOnTheStartPointDeselectsWhileADragPutsItOnTheGridAsOne
   EXPECT_EQ(selectedShapes(), std::vector<int>{0}) << "a drag keeps the shape selected";
   EXPECT_EQ(statusTexts().back(), "pos :\nx=12\ny=16\nz=0");
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Shape"});
+  // a drag back to where it was pressed moved the shape: it stays selected;
+  // then a click deselects
+  pressAt(12, 16);
+  dragAt(20, 20);
+  calls().clear();
+  dragAt(12, 16);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  releaseAt(12, 16);
+  EXPECT_EQ(selectedShapes(), std::vector<int>{0});
+  pressAt(12, 16);
+  releaseAt(12, 16);
+  EXPECT_TRUE(selectedShapes().empty());
+  edit3dUndo(1);
   edit3dUndo(1);
   EXPECT_EQ(edit3d.shapeSet->shapes[0]->curves[0]->points[0].x, 5);
   EXPECT_EQ(edit3d.shapeSet->shapes[0]->curves[0]->points[0].y, 5);
@@ -150,9 +186,44 @@ TEST_F(ShapeEditor, DuplicatesFollowTheMouseWhileTheOriginalsStayAndEmptyPresses
   EXPECT_EQ(copy->minX, 5);
   EXPECT_EQ(copy->maxY, 25);
   EXPECT_EQ(a->curves[0]->points[0].x, 5) << "the original stays";
+  EXPECT_EQ(copy->curves[0]->matrix.tx, 0) << "a copy's drag moves its points only";
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Duplicate shapes"});
   EXPECT_EQ(logLines(), std::vector<std::string>{"shape: dup 1 shapes"});
   EXPECT_EQ(statusTexts().back(), "vertex :\nx=15\ny=25\nz=0");
+
+  // two shapes: the grabbed point of the first one's copy follows the
+  // mouse, and a hidden point is not grabbed
+  shape2dDef *b = addShape(newCurve2dRectangle(10, 10), 40, 0);
+  selectShapes({a, b});
+  a->curves[0]->points[1].visible = 0;
+  pressAt(-5, 5);
+  EXPECT_EQ(edit3d.shapeSet->nbShapes, 3);
+  pressAt(5, 5);
+  dragAt(0, -20);
+  releaseAt(0, -20);
+  ASSERT_EQ(edit3d.shapeSet->nbShapes, 5);
+  EXPECT_EQ(edit3d.shapeSet->shapes[3]->curves[0]->points[0].x, 0);
+  EXPECT_EQ(edit3d.shapeSet->shapes[3]->curves[0]->points[0].y, -20);
+  EXPECT_EQ(edit3d.shapeSet->shapes[4]->curves[0]->points[0].x, 40);
+  EXPECT_EQ(edit3d.shapeSet->shapes[4]->curves[0]->points[0].y, -20);
+  EXPECT_EQ(selectedShapes(), (std::vector<int>{3, 4}));
+}
+
+TEST_F(ShapeEditor, EnterInTheMoveToolAsksTheMoveAndInTheDuplicateToolNothing) {
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  selectShapes({a});
+  const struct {
+    int action, key;
+    size_t steps;
+  } cases[] = {{actionShapeMove, 13, 1}, {actionShapeMove, 12, 0}, {actionShapeDup, 13, 0}};
+  for (const auto &c : cases) {
+    undo3dEmptyRing(&edit3d);
+    edit3d.action = c.action;
+    key(c.key);
+    // headless the dialog answers its presets: a move by (0, 0)
+    EXPECT_EQ(undoLabels().size(), c.steps) << c.action << " key " << c.key;
+  }
+  EXPECT_EQ(logLines().size(), 1u);
 }
 
 TEST_F(ShapeEditor, AShapeOfThreeCurvesMovesExactlyAsFarAsTheMouse) {
@@ -166,15 +237,28 @@ TEST_F(ShapeEditor, AShapeOfThreeCurvesMovesExactlyAsFarAsTheMouse) {
   edit3d.action = actionShapeMove;
   pressAt(100, 100);
   EXPECT_TRUE(undoLabels().empty()) << "nothing grabbed, nothing pushed";
+  edit3d.gridStepX = edit3d.gridStepY = 5;
   pressAt(20, 20);
   dragAt(25, 10);
-  dragAt(40, 10);
-  releaseAt(40, 10);
-  for (int c = 0; c < 3; c++)
+  calls().clear();
+  dragAt(41, 9);  // on the grid: (40, 10)
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  EXPECT_EQ(statusTexts().back(), "vertex :\nx=40\ny=10\nz=0");
+  statusTexts().clear();
+  releaseAt(41, 9);
+  EXPECT_EQ(statusTexts(), std::vector<std::string>{"vertex :\nx=40\ny=10\nz=0"});
+  // the release ends the drag: a later drag holds nothing, and every event
+  // answers 1, which keeps the program's event loop going
+  EXPECT_EQ(send(grEvDrag, px(60, 60).first, px(60, 60).second), 1);
+  EXPECT_EQ(a->curves[0]->points[0].x, 40);
+  for (int c = 0; c < 3; c++) {
     for (int i = 0; i < a->curves[c]->nbPoints; i++) {
       EXPECT_FLOAT_EQ(a->curves[c]->points[i].x, before->curves[c]->points[i].x + 20);
       EXPECT_FLOAT_EQ(a->curves[c]->points[i].y, before->curves[c]->points[i].y - 10);
     }
+    EXPECT_EQ(a->curves[c]->matrix.tx, before->curves[c]->matrix.tx + 20) << "kept in each curve's transform";
+    EXPECT_EQ(a->curves[c]->matrix.ty, before->curves[c]->matrix.ty - 10);
+  }
   EXPECT_EQ(a->minX, 0);
   EXPECT_EQ(a->maxY, 10);
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Shapes"});
@@ -265,10 +349,13 @@ TEST_F(ShapeEditor, TypedScaleRotationAndParallelCurvesMatchGeos) {
   shape2dDef *round = addShape(newCurve2dCircle(10), -40, 0);
   auto square = pointsOf(a->curves[0]);
 
-  // no selection: the rotation and the parallel curves push nothing
+  // no selection: the rotation and the parallel curves push nothing, but log
   ed3ddraw2dCurveRotateBy(30);
   ed3ddraw2dCurveParallelBy(1);
   EXPECT_TRUE(undoLabels().empty());
+  ASSERT_EQ(logLines().size(), 2u);
+  EXPECT_EQ(logLines()[0], "shape: rotate by 30");
+  EXPECT_EQ(logLines()[1].rfind("shape: // by ", 0), 0u);
 
   selectShapes({a});
   ed3ddraw2dCurveRotateBy(-330);  // 30 counter-clockwise about the centre (20, 0)
@@ -477,7 +564,7 @@ TEST_F(ShapeEditor, PopupsGreyWhatTheSelectionCannotServeAndCallTheirEntries) {
   EXPECT_EQ(edit3d.action, actionShapeUnifScale);
 
   selectPoints(a, {0}, actionShapePointSelect);
-  send(grEvButton2Down, 50, 50);
+  EXPECT_EQ(send(grEvButton2Down, 50, 50), 1);
   ASSERT_EQ(window_.popup != nullptr, true);
   std::vector<std::string> points = pointPopupTexts(false);
   EXPECT_EQ(texts((popupMenuDef *)window_.popup), points);
@@ -504,11 +591,78 @@ TEST_F(ShapeEditor, NoShapeSetIgnoresEveryEvent) {
   edit3d.shapeSet = nullptr;
   for (int action : {actionShapeSelect, actionShapeMove, actionShapePointAdd}) {
     edit3d.action = action;
-    pressAt(0, 0);
+    EXPECT_EQ(send(grEvButtonDown, 200, 200), 1);
     dragAt(10, 10);
     releaseAt(10, 10);
     send(grEvButton2Down, 10, 10);
   }
   EXPECT_EQ(window_.popup, nullptr);
   EXPECT_TRUE(undoLabels().empty());
+}
+
+TEST_F(ShapeEditor, EachModeDrawsTheOutlinesAndBoxesInTheirColours) {
+  // A: a closed square of side 40 about (-60, -50): start box (160, 230),
+  // point 2 (120, 270), its closing side on x = 160. B: an open arch, one
+  // cubic stretch from (100, 200) to (300, 200) with its handles at (100,
+  // 40) and (300, 40); flattened in 6 lines, the third passes (133.6, 113),
+  // while 12 or 24 lines pass (129, 113). C: two handles and no on-curve
+  // point, beside (210, 280). D: a shape without curves.
+  shape2dDef *a = addShape(newCurve2dRectangle(40, 40), -60, -50);
+  curve2dDef *arch = newCurve2d(4);
+  const float xy[4][2] = {{-100, 0}, {-100, 160}, {100, 160}, {100, 0}};
+  for (int i = 0; i < 4; i++) arch->points[i] = {xy[i][0], xy[i][1], (unsigned char)(i % 3 == 0), 1, CURVE_CORNER, 0};
+  shape2dDef *b = addShape(curve2dUpdate(arch));
+  curve2dDef *loose = newCurve2d(2);
+  loose->points[0] = {0, -80, 0, 1, CURVE_CORNER, 0};
+  loose->points[1] = {20, -80, 0, 1, CURVE_CORNER, 0};
+  addShape(curve2dUpdate(loose));
+  shape2dSetAdd(edit3d.shapeSet, newShape2d());
+  enum { BACK = -1, U = -2, S = -3, P = -4 };  // unselectedColor, selectedColor, selectedPartColor
+  const struct {
+    const char *what;
+    bool pointMode, aSelected, handlesShown, startShown;
+    int aOutline, aStart, aOther, bOutline, bStart, bEnd, bHandle, bHandle2, handleLine;
+  } cases[] = {
+      {"nothing selected", false, false, true, true, U, S, U, U, S, U, BACK, BACK, BACK},
+      {"A selected", false, true, true, true, S, P, S, U, S, U, BACK, BACK, BACK},
+      {"B's start selected", true, false, true, true, U, U, U, S, P, S, P, S, P},
+      {"B's handles hidden", true, false, false, true, U, U, U, S, P, S, P, BACK, P},
+      {"B's start hidden", true, false, true, false, U, U, U, S, BACK, S, S, S, BACK},
+  };
+  auto rgb = [](int c) {
+    return viewpixels::rgbOf(c == U ? unselectedColor : c == S ? selectedColor : c == P ? selectedPartColor : 0);
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    arch->points[0].visible = c.startShown;
+    arch->points[1].visible = arch->points[2].visible = c.handlesShown;
+    if (c.pointMode) {
+      selectPoints(b, {0}, actionShapePointSelect);
+    } else {
+      edit3d.selectKind = selKindShape;
+      selectShapes(c.aSelected ? std::vector<shape2dDef *>{a} : std::vector<shape2dDef *>{});
+    }
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddraw2dCurveDraw(&view_); });
+    const uint32 back = shot.At(5, 5) & 0xFFFFFF;
+    auto at = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+    auto want = [&](int color) { return color == BACK ? back : rgb(color); };
+    EXPECT_EQ(at(140, 270), want(c.aOutline)) << "A's bottom side";
+    EXPECT_EQ(at(160, 250), want(c.aOutline)) << "A's closing side";
+    EXPECT_EQ(at(157, 228), want(c.aStart)) << "A's start box";
+    EXPECT_EQ(at(117, 268), want(c.aOther)) << "A's box of point 2";
+    EXPECT_GT(viewpixels::near(shot, 134, 113, 1, want(c.bOutline)), 0) << "B's third line";
+    EXPECT_EQ(at(129, 113), back) << "where finer lines would pass";
+    EXPECT_EQ(at(200, 200), back) << "an open curve has no closing line";
+    EXPECT_EQ(at(97, 198), want(c.bStart)) << "B's start box";
+    EXPECT_EQ(at(297, 198), want(c.bEnd)) << "B's end box";
+    EXPECT_EQ(at(97, 38), want(c.bHandle)) << "B's first handle's box";
+    EXPECT_EQ(at(297, 38), want(c.bHandle2)) << "B's second handle's box";
+    EXPECT_EQ(at(100, 120), want(c.handleLine)) << "the line from the start to its handle";
+    EXPECT_EQ(at(210, 280), back) << "no outline without on-curve points";
+  }
+  // without a shape set nothing is drawn
+  freeShape2dSet(edit3d.shapeSet);
+  edit3d.shapeSet = nullptr;
+  test_kit::Capture none = viewpixels::drawn(&view_, [&] { ed3ddraw2dCurveDraw(&view_); });
+  EXPECT_EQ(none.At(140, 270), none.At(5, 5));
 }
