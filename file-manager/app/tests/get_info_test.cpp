@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -54,7 +56,7 @@ class GetInfoTest : public ::testing::Test {
   // A window on `path` with what it shows; the window is closed again.
   struct Shown {
     float height = 0;
-    std::string title, size, kind, path, link, version;
+    std::string title, size, kind, path, link, version, modified;
     Rows attributes;
   };
   Shown Open(const std::string& path, const char* picture = nullptr) {
@@ -68,11 +70,9 @@ class GetInfoTest : public ::testing::Test {
     struct {
       const char* name;
       std::string* text;
-    } texts[] = {{"size", &shown.size},
-                 {"kind", &shown.kind},
-                 {"path", &shown.path},
-                 {"linkto", &shown.link},
-                 {"version", &shown.version}};
+    } texts[] = {{"size", &shown.size},       {"kind", &shown.kind},
+                 {"path", &shown.path},       {"linkto", &shown.link},
+                 {"version", &shown.version}, {"Modified", &shown.modified}};
     for (const auto& each : texts) {
       BStringView* view = dynamic_cast<BStringView*>(window->FindView(each.name));
       *each.text = view != nullptr ? view->Text() : "<none>";
@@ -202,6 +202,41 @@ TEST_F(GetInfoTest, AttributesShowStringsInt32ValuesAndTypeNames) {
                                     {"j-earlier-int32", "7"},
                                     {"k-past-unicode", "B_RAW_TYPE"}}));
   EXPECT_EQ(shown.title, "attributes Info");
+}
+
+// The times in the settings' date format: "%D %R" without one, nothing
+// with an empty one.
+TEST_F(GetInfoTest, TimesFollowTheDateFormatSetting) {
+  std::string file = temp.file("dated");
+  ASSERT_TRUE(writeFile(file, "x"));
+  const time_t when = 1700000000;
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  auto format = [&](const char* text) {
+    char out[64];
+    struct tm local;
+    localtime_r(&when, &local);
+    strftime(out, sizeof out, text, &local);
+    return std::string(out);
+  };
+  const std::string settings = platform::native_folders().settings + "/Zubrant";
+  mkdir(settings.c_str(), 0755);
+  const struct {
+    const char* file;  // the settings file; null: none
+    std::string shown;
+  } cases[] = {
+      {nullptr, format("%D %R")},
+      {"NumPanes=1\n", format("%D %R")},
+      {"DateFormat=\n", ""},
+      {"DateFormat=%Y\n", format("%Y")},
+  };
+  for (const auto& c : cases) {
+    unlink((settings + "/Zubrant.pref").c_str());
+    if (c.file != nullptr) {
+      ASSERT_TRUE(writeFile(settings + "/Zubrant.pref", c.file));
+    }
+    EXPECT_EQ(Open(file).modified, c.shown) << (c.file != nullptr ? c.file : "no file");
+  }
 }
 
 TEST_F(GetInfoTest, AFolderShowsTheSizeOfItsTreeAndItsDirectEntries) {
