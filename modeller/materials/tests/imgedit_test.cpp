@@ -265,6 +265,8 @@ TEST(DrawingWidget, SpansAndTheGridAreAsDragged) {
   for (int &p : pixels) p = 0xFFFFFF;
   addGrid(&cells, 0);
   EXPECT_EQ(pixels[0], 0xFFFFFF);
+  addGrid(&cells, 1);  // every row and column
+  EXPECT_EQ(pixels[8 * 5 + 7], 0);
   addGrid(nullptr, 4);
 }
 

@@ -1066,9 +1066,10 @@ TEST(DrawingWidgetLive, EveryCommitAtZoomOneShowsWhatItWrote) {
 }
 
 // Events away from the image reach no tool and report no pixel; a gesture
-// begun beside the image or ended there commits nothing, one that only
-// passes outside commits at its release; a key or hover over the image
-// draws nothing; paste without a clipboard does nothing.
+// begun beside the image or ended there commits nothing and leaves no
+// band, one that only passes outside commits at its release; a key or
+// hover over the image draws nothing; paste without a clipboard does
+// nothing; shapes reaching past the image stay off the window around it.
 TEST(DrawingWidgetLive, OnlyGesturesBegunAndEndedOverTheImageCommit) {
   porttest::runPort([&] {
     Cells cells(newRaster(40, 30, 0));
@@ -1086,26 +1087,42 @@ TEST(DrawingWidgetLive, OnlyGesturesBegunAndEndedOverTheImageCommit) {
     raw(grEvButton2Down, kCellsX + 4, kCellsY + 4);
     EXPECT_TRUE(reported().empty());
     EXPECT_EQ(pixel(cells.raster(), 4, 4), 0);
-    // A line released beside the image; then one pressed beside it and
-    // dragged in; then one that strays out and comes back.
+    // A line released beside the image, its band gone from the screen and
+    // no clip left for others; then one that strays out and comes back;
+    // then one pressed beside the image and dragged in.
     drawRasterSetAction(cells.widget, DRAW_RST_LINE);
     cells.at(grEvButtonDown, 5, 25);
     cells.at(grEvDrag, 6, 25);
     raw(grEvButtonUp, kCellsX + 60, kCellsY + 25);
-    raw(grEvButtonDown, kCellsX + 60, kCellsY + 26);
-    cells.at(grEvDrag, 8, 26);
-    cells.at(grEvButtonUp, 9, 26);
+    setColor(180);
+    putRectangle(0, 0, 5, 5);
+    EXPECT_EQ(countIn(cells.shot(), 0, 0, 5, 5, cube(180)), 36);
     cells.at(grEvButtonDown, 2, 10);
     raw(grEvDrag, kCellsX + 60, kCellsY + 10);
     cells.at(grEvDrag, 8, 10);
     cells.at(grEvButtonUp, 8, 10);
+    raw(grEvButtonDown, kCellsX + 60, kCellsY + 26);
+    cells.at(grEvDrag, 8, 26);
+    cells.at(grEvButtonUp, 9, 26);
     cells.gesture(DRAW_RST_PASTE, {{20, 20}, {21, 21}});
+    // Ellipses reaching past the image's right and bottom edges, one
+    // committed, one released beside the image: the window grey stays.
+    cells.gesture(DRAW_RST_ELLI, {{36, 5}, {31, 6}});
+    cells.gesture(DRAW_RST_ELLI, {{20, 27}, {20, 22}});
+    drawRasterSetAction(cells.widget, DRAW_RST_ELLI);
+    cells.at(grEvButtonDown, 37, 15);
+    cells.at(grEvDrag, 32, 12);
+    raw(grEvButtonUp, kCellsX + 60, kCellsY + 15);
+    test_kit::Capture ellipses = cells.shot();
+    EXPECT_EQ(countIn(ellipses, kCellsX + 40, kCellsY, kCellsX + 49, kCellsY + 39, cube(172)), 400);
+    EXPECT_EQ(countIn(ellipses, kCellsX, kCellsY + 30, kCellsX + 39, kCellsY + 39, cube(172)), 400);
     const rasterDef *r = cells.raster();
     int lit = 0;
-    for (int i = 0; i < 40 * 30; i++) lit += r->pixels[i] != 0;
-    EXPECT_EQ(lit, 7);  // the last line's 7 pixels
+    for (int i = 0; i < 40 * 30; i++) lit += r->pixels[i] != 0 && i % 40 < 30 && i / 40 < 20;
+    EXPECT_EQ(lit, 7);  // the line's 7 pixels, left of and above the ellipses
     for (int x = 2; x <= 8; x++) EXPECT_EQ(pixel(r, x, 10), 0xFFFFFF) << x;
-    EXPECT_EQ(pixelsNotShown(cells.shot(), r), 0);
+    EXPECT_EQ(pixel(r, 36, 6), 0xFFFFFF);  // the committed ellipse's bottom
+    EXPECT_EQ(pixel(r, 37, 12), 0);        // not the one released beside
     EXPECT_EQ(drawRasterGetClipboardRaster(cells.widget), nullptr);
   });
 }
@@ -1173,6 +1190,17 @@ TEST(DrawingWidgetLive, CellsAtZoomAndScrolledViewsPlotTheirPixel) {
       EXPECT_EQ(v.ox, 0);
       EXPECT_EQ(v.oy, 0);
     }
+  });
+  // More than 1000 pixels past the view: even position 1 would move it.
+  porttest::runPort([&] {
+    Cells cells(newRaster(1300, 30, 0));
+    drawRasterSetScroll(cells.widget, 1000, 1000);
+    cells.gesture(DRAW_RST_SELECT, {{0, 0}, {2, 2}});
+    drawRasterSwap(cells.widget);
+    drawRasterSwap(cells.widget);
+    drawRasterViewDef v;
+    drawRasterView(cells.widget, &v);
+    EXPECT_EQ(v.ox, 0);
   });
 }
 
