@@ -531,8 +531,10 @@ TEST_F(Patch, MeshesOfPatchesNamingMissingPointsAreRefused) {
 TEST_F(Patch, AMeshWhoseFacesNameMissingVerticesIsRefused) {
   const std::vector<vector3d> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   for (int corner : {-1, 4}) {
-    obj3dDef *o = meshOf(square, {{corner, 1, 2, 3}});
+    obj3dDef *o = meshOf(square, {{0, 1, 2, 3}});
+    o->faces[0].points[0] = corner;
     EXPECT_EQ(obj3dToPatch3d(o), nullptr) << corner;
+    o->faces[0].points[0] = 0;
     freeObj3d(o);
   }
 }
