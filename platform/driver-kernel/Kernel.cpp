@@ -91,12 +91,21 @@ phys_addr_t page_physical(const SimArea& a, size_t page) {
 
 }  // namespace
 
+// An area the machine's options refuse, as a kernel out of memory would.
+static bool refused_area(const char* name) {
+  const std::string& ending = machine().options.failArea;
+  const size_t length = strlen(name);
+  return !ending.empty() && length >= ending.size() &&
+         ending.compare(0, std::string::npos, name + length - ending.size()) == 0;
+}
+
 area_id create_area(const char* name, void** address, uint32 spec, size_t size, uint32 lock,
                     uint32 protection) {
   (void)protection;
   (void)spec;
   if (name == NULL || address == NULL || size == 0 || size % B_PAGE_SIZE != 0 || size > 0x40000000)
     return B_BAD_VALUE;
+  if (refused_area(name)) return B_NO_MEMORY;
   uint8* memory = simkernel::guarded_alloc(size);
   if (memory == NULL) return B_NO_MEMORY;
   Machine& m = machine();
@@ -138,6 +147,7 @@ area_id map_physical_memory(const char* name, phys_addr_t physical, size_t size,
   if (name == NULL || virtualAddress == NULL || size == 0) return B_BAD_VALUE;
   Machine& m = machine();
   if ((spec & B_MTR_WC) != 0 && m.options.failWriteCombining) return B_BAD_VALUE;
+  if (refused_area(name)) return B_NO_MEMORY;
   std::lock_guard<std::mutex> guard(m.mutex);
   uint8* target = NULL;
   // Device apertures.
@@ -293,10 +303,15 @@ uint64 parse_expression(const char* text) { return text ? strtoull(text, NULL, 0
 namespace {
 
 genpool_pool_info* pool_alloc_info(void) {
-  return static_cast<genpool_pool_info*>(calloc(1, sizeof(genpool_pool_info)));
+  void* info = calloc(1, sizeof(genpool_pool_info));
+  if (info != NULL) machine().poolInfos++;
+  return static_cast<genpool_pool_info*>(info);
 }
 
-void pool_free_info(genpool_pool_info* info) { free(info); }
+void pool_free_info(genpool_pool_info* info) {
+  if (info != NULL) machine().poolInfos--;
+  free(info);
+}
 
 status_t pool_create(genpool_pool_info* info, uint32 maxAllocs, uint32 flags) {
   (void)flags;

@@ -111,6 +111,7 @@ void free_machine(Machine& m) {
   m.output.clear();
   m.modulesHeld = 0;
   m.settingsHeld = 0;
+  m.poolInfos = 0;
 }
 
 }  // namespace
@@ -314,7 +315,13 @@ team_id sim_sem_owner(sem_id sem) {
 
 int sim_modules_held() { return machine().modulesHeld; }
 
+void sim_set_missing_module(const std::string& name) { machine().options.missingModule = name; }
+
 int sim_settings_held() { return machine().settingsHeld; }
+
+int sim_pool_infos() { return machine().poolInfos; }
+
+int sim_pools() { return static_cast<int>(machine().pools.size()); }
 
 status_t sim_load_driver(const char* path, DriverImage* image, std::string* error) {
   memset(image, 0, sizeof *image);

@@ -39,6 +39,7 @@ struct SimOptions {
   bool echo = false;          // copy debug output to standard error
   team_id team = 100;         // the team of every calling thread
   std::string missingModule;  // a module get_module reports as not found
+  std::string failArea;       // areas made or mapped under a name ending so are refused
 };
 
 // One logged write to a register file (VGA port writes included). The
@@ -90,7 +91,11 @@ int sim_area_count();
 bool sim_area_exists(const std::string& name);
 team_id sim_sem_owner(sem_id sem);
 int sim_modules_held();
+// Makes get_module report `name` as not found from now on ("" for none).
+void sim_set_missing_module(const std::string& name);
 int sim_settings_held();  // driver settings loaded and not yet unloaded
+int sim_pool_infos();     // pool-info records allocated and not yet freed
+int sim_pools();          // frame-buffer pools made and not yet deleted
 
 // The exports of a driver image.
 struct DriverImage {

@@ -82,6 +82,7 @@ struct Machine {
   std::string output;
   int modulesHeld = 0;
   int settingsHeld = 0;
+  int poolInfos = 0;
 };
 
 Machine& machine();

@@ -75,7 +75,8 @@ TEST(Publishing, FixturesPublishOnlySupportedControllersUpToFour) {
     uninit_driver();
     EXPECT_EQ(sim_take_output(), "+++ uninit_driver\n");
     EXPECT_EQ(sim_modules_held(), 0);
-    EXPECT_FALSE(sim_debugger_has("i810dump"));
+    for (const char* command : {"i810dump", "idxinb", "idxoutb"})
+      EXPECT_FALSE(sim_debugger_has(command)) << command;
     int32 count;
     EXPECT_NE(get_sem_count(driverLock, &count), B_OK) << "the driver lock is gone";
     uninit_driver();  // a second unload puts back nothing twice
@@ -203,19 +204,62 @@ TEST_F(Lifecycle, AreasLiveFromFirstOpenToLastFree) {
                              " HW stat", " HW stat (UC)", " framebuffer", " regs", " extra FB"})
     EXPECT_TRUE(sim_area_exists(std::string("8086_7125_000100") + suffix)) << suffix;
   EXPECT_EQ(areas, 10);
+  const std::string opened = sim_take_output();
+  for (const char* line : {"+++ firstopen(0x", "+++ firstopen returning 0x00000000\n",
+                           "+++ open_hook returning 0x00000000\n"})
+    EXPECT_NE(opened.find(line), std::string::npos) << line;
+  EXPECT_STREQ(info()->ci_DevName, "graphics/8086_7125_000100");
   ASSERT_EQ(graphics_device_hooks.open(name, 0, &second), B_OK);
   EXPECT_EQ(second, cookie);
   EXPECT_EQ(graphics_device_hooks.close(cookie), B_OK);
   EXPECT_EQ(graphics_device_hooks.free(second), B_OK);
   EXPECT_EQ(sim_area_count(), areas);
+  sim_take_output();
   EXPECT_EQ(graphics_device_hooks.free(cookie), B_OK);
   cookie = nullptr;
+  const std::string freed = sim_take_output();
+  EXPECT_EQ(freed.find("+++ free_hook() begins...\n+++ lastclose() begins...\n"), 0u) << freed;
+  EXPECT_NE(freed.find("+++ lastclose() completes.\n+++ free_hook() completes.\n"),
+            std::string::npos)
+      << freed;
+  EXPECT_EQ(gdd->dd_DriverLock.count, -1) << "the driver lock is free";
   EXPECT_EQ(sim_area_count(), 0);
   EXPECT_EQ(sim_handler_count(), 0);
   // A closed device opens again with the whole set-up.
   ASSERT_EQ(graphics_device_hooks.open(name, 0, &cookie), B_OK);
   EXPECT_EQ(sim_area_count(), areas);
   EXPECT_EQ(device()->di_NDispModes, 60);
+}
+
+// An area that cannot be made or mapped fails the first open with the
+// kernel's error, and the last close takes down what was set up: no area,
+// handler or pool record is left, and the device is closed.
+TEST_F(Lifecycle, AnAreaRefusedFailsTheOpenAndLeavesNothing) {
+  for (const char* suffix : {" shared (RO)", " shared (R/W)", " cursor", " cursor (UC)", " GTT",
+                             " HW stat", " HW stat (UC)", " framebuffer", " regs", " extra FB"}) {
+    options.failArea = suffix;
+    start();
+    void* handle = nullptr;
+    EXPECT_EQ(graphics_device_hooks.open(publish_devices()[0], 0, &handle), B_NO_MEMORY) << suffix;
+    const devinfo& di = gdd->dd_DI[0];
+    EXPECT_EQ(sim_area_count(), 0) << suffix;
+    EXPECT_EQ(sim_handler_count(), 0) << suffix;
+    EXPECT_EQ(gfbpi, nullptr) << suffix;
+    EXPECT_EQ(di.di_Opened, 0) << suffix;
+    EXPECT_EQ(di.di_gfxcardinfo, nullptr) << suffix;
+    EXPECT_EQ(di.di_gfxcardctl, nullptr) << suffix;
+    EXPECT_EQ(di.di_GTT, nullptr) << suffix;
+    EXPECT_EQ(di.di_CursorBase, nullptr) << suffix;
+    EXPECT_EQ(di.di_HWStatusPage, nullptr) << suffix;
+    EXPECT_EQ(di.di_MemExtra, 0u) << suffix;
+    const std::string output = sim_take_output();
+    EXPECT_NE(output.find("+++ lastclose() completes.\n"), std::string::npos) << suffix;
+    char returning[64];
+    snprintf(returning, sizeof returning, "+++ open_hook returning 0x%08x\n",
+             (unsigned)B_NO_MEMORY);
+    EXPECT_NE(output.find(returning), std::string::npos) << suffix << ": " << output;
+    TearDown();
+  }
 }
 
 TEST_F(Lifecycle, FourControllersOpenTogetherEachOnItsOwnRegisters) {
@@ -232,9 +276,17 @@ TEST_F(Lifecycle, FourControllersOpenTogetherEachOnItsOwnRegisters) {
   EXPECT_EQ(sim_area_count(), 40);
   for (int i = 0; i < 4; i++) EXPECT_EQ(sim_reg32(i, 0x70008) >> 16 & 0xF, i % 2 ? 5u : 2u);
   EXPECT_EQ(sim_reg32(4, 0x70008), 0u);  // the fifth is left alone
-  for (void* handle : handles) EXPECT_EQ(graphics_device_hooks.free(handle), B_OK);
+  // One pool-info record serves every device until the last one closes;
+  // each device has its own pool.
+  EXPECT_EQ(sim_pool_infos(), 1);
+  EXPECT_EQ(sim_pools(), 4);
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(graphics_device_hooks.free(handles[i]), B_OK);
+    EXPECT_EQ(sim_pools(), 3 - i);
+    EXPECT_EQ(sim_pool_infos(), i < 3 ? 1 : 0) << "after closing device " << i;
+    EXPECT_EQ(gfbpi != nullptr, i < 3) << "after closing device " << i;
+  }
   EXPECT_EQ(sim_area_count(), 0);
-  EXPECT_EQ(gfbpi, nullptr);
 }
 
 TEST_F(Lifecycle, LocksBelongToTheOpenersTeamAndTheDriverLockToTheKernel) {
@@ -351,6 +403,7 @@ TEST_F(Control, ConfigurationAccessStaysInsideTheDevicesSpace) {
                {0, 2, B_OK},
                {0xFF, 1, B_OK},
                {0xFC, 4, B_OK},
+               {0xFD, 4, B_BAD_VALUE},
                {0xFE, 4, B_BAD_VALUE},
                {0x100, 1, B_BAD_VALUE},
                {0x1FC, 4, B_BAD_VALUE},
@@ -442,6 +495,7 @@ TEST_F(Control, SettingAModeProgramsTheDeviceAndReportsTheFrameBuffer) {
   i810_frame_buffer_config config;
   ASSERT_EQ(control(I810_GET_FRAME_BUFFER_CONFIG, &config), B_OK);
   EXPECT_EQ(config.frame_buffer, static_cast<uint8*>(info()->ci_BaseAddr0) + a);
+  EXPECT_EQ(config.frame_buffer_dma, static_cast<uint8*>(info()->ci_BaseAddr0_DMA) + a);
   EXPECT_EQ(config.bytes_per_row, 1024u);
 }
 
@@ -474,7 +528,7 @@ TEST_F(Control, IndexedColoursOnlyIn8BitModesWrappingAndClipped) {
   for (size_t i = 0; i < colors.size(); i++) colors[i] = static_cast<uint8>(i * 7);
   display_mode sixteen = listed(7, B_SPACE_RGB16);
   ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &sixteen), B_OK);
-  i810_set_indexed_colors args = {4, 10, colors.data()};
+  i810_set_indexed_colors args = {4, 10, colors.data() + 3};
   EXPECT_EQ(control(I810_SET_INDEXED_COLORS, &args), B_OK);
   uint8 rgb[3];
   sim_palette(0, 10, rgb);
@@ -482,6 +536,8 @@ TEST_F(Control, IndexedColoursOnlyIn8BitModesWrappingAndClipped) {
 
   display_mode eight = listed(7, B_SPACE_CMAP8);
   ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &eight), B_OK);
+  uint8 after[3];
+  sim_palette(0, 1, after);
   args = {3, 0x1FE, colors.data()};  // first is a byte: 0xFE, then 0xFF, 0
   ASSERT_EQ(control(I810_SET_INDEXED_COLORS, &args), B_OK);
   for (int i = 0; i < 3; i++) {
@@ -489,9 +545,17 @@ TEST_F(Control, IndexedColoursOnlyIn8BitModesWrappingAndClipped) {
     EXPECT_EQ(rgb[0], colors[i * 3]);
     EXPECT_EQ(rgb[2], colors[i * 3 + 2]);
   }
-  // A count of 10 000 writes 256 entries from a buffer of exactly that size.
+  sim_palette(0, 1, rgb);
+  EXPECT_EQ(rgb[0], after[0]) << "no fourth entry";
+  int32 clut = 0;
+  ASSERT_EQ(get_sem_count(info()->ci_CLUTLock, &clut), B_OK);
+  EXPECT_EQ(clut, 1) << "the palette lock taken and given back once";
+  // A count of 257 or 10 000 writes 256 entries from a buffer of exactly
+  // that size.
   EdgeBuffer exact(256 * 3);
   memcpy(exact.data(), colors.data(), 256 * 3);
+  args = {257, 0, exact.data()};
+  EXPECT_EQ(control(I810_SET_INDEXED_COLORS, &args), B_OK);
   args = {10000, 0, exact.data()};
   EXPECT_EQ(control(I810_SET_INDEXED_COLORS, &args), B_OK);
   sim_palette(0, 255, rgb);
@@ -500,25 +564,25 @@ TEST_F(Control, IndexedColoursOnlyIn8BitModesWrappingAndClipped) {
 
 TEST_F(Control, DpmsStatesReadAndWriteTheSyncBits) {
   open();
-  display_mode mode = listed(3, B_SPACE_CMAP8);  // positive h and v sync
-  ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &mode), B_OK);
   struct Case {
     uint32 state, bits, read;
     bool screenOff;
-  } cases[] = {{2, 0x20000, 2, true},
-               {4, 0x80000, 4, true},
-               {8, 0xA0000, 8, true},
-               {1, 0, 1, false},
-               {3, 0, 1, false}};
-  for (const Case& c : cases) {
-    sim_set_reg32(0, 0x5000, 0x000F0F0F);
-    uint32 state = c.state;
-    ASSERT_EQ(control(I810_SET_DPMS_MODE, &state), B_OK);
-    EXPECT_EQ(sim_reg32(0, 0x5000), 0x00000F0Fu | 0x50000 | c.bits) << c.state;
-    EXPECT_EQ((sim_seq(0, 1) & 0x20) != 0, c.screenOff) << c.state;
-    uint32 read = 0;
-    ASSERT_EQ(control(I810_DPMS_MODE, &read), B_OK);
-    EXPECT_EQ(read, c.read);
+  } cases[] = {{2, 0x20000, 2, true}, {1, 0, 1, false}, {4, 0x80000, 4, true}, {1, 0, 1, false},
+               {8, 0xA0000, 8, true}, {1, 0, 1, false}, {3, 0, 1, false}};
+  // Timing 3 has positive h and v sync, timing 7 neither.
+  for (auto timing : {std::make_pair(3, 0x50000u), std::make_pair(7, 0u)}) {
+    display_mode mode = listed(timing.first, B_SPACE_CMAP8);
+    ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &mode), B_OK);
+    for (const Case& c : cases) {
+      sim_set_reg32(0, 0x5000, 0x000F0F0F);
+      uint32 state = c.state;
+      ASSERT_EQ(control(I810_SET_DPMS_MODE, &state), B_OK);
+      EXPECT_EQ(sim_reg32(0, 0x5000), 0x00000F0Fu | timing.second | c.bits) << c.state;
+      EXPECT_EQ((sim_seq(0, 1) & 0x20) != 0, c.screenOff) << c.state;
+      uint32 read = 0;
+      ASSERT_EQ(control(I810_DPMS_MODE, &read), B_OK);
+      EXPECT_EQ(read, c.read);
+    }
   }
 }
 
@@ -550,6 +614,34 @@ TEST_F(Control, CursorShapesAreCheckedAndLaidOutInTwoPlanes) {
   }
   EXPECT_EQ(ctl()->cc_MouseHotX, 5);
   EXPECT_EQ(ctl()->cc_MouseHotY, 6);
+  // Every size from 1 x 1 to 32 x 32 reads exactly its bytes, whole rows
+  // of 8 pixels, and lays them out the same way.
+  for (auto size :
+       {std::make_pair(1, 1), std::make_pair(8, 2), std::make_pair(9, 1), std::make_pair(32, 32)}) {
+    const int perRow = (size.first + 7) / 8, bytes = perRow * size.second;
+    EdgeBuffer ands(bytes), xors(bytes);
+    for (int i = 0; i < bytes; i++) {
+      ands.data()[i] = static_cast<uint8>(3 * i + 1);
+      xors.data()[i] = static_cast<uint8>(5 * i + 2);
+    }
+    shape = {static_cast<uint16>(size.first),
+             static_cast<uint16>(size.second),
+             0,
+             0,
+             ands.data(),
+             xors.data()};
+    ASSERT_EQ(control(I810_SET_CURSOR_SHAPE, &shape), B_OK) << size.first;
+    for (int r = 0; r < 32; r++) {
+      for (int c = 0; c < 4; c++) {
+        const int at = 16 * (r / 2) + 4 * (r % 2) + c, i = r * perRow + c;
+        const bool inside = r < size.second && c < perRow;
+        ASSERT_EQ(page[at], inside ? static_cast<uint8>(3 * i + 1) : 0xFF) << size.first;
+        ASSERT_EQ(page[at + 8], inside ? static_cast<uint8>(5 * i + 2) : 0) << size.first;
+      }
+    }
+  }
+  shape = {12, 3, 5, 6, andMask.data(), xorMask.data()};
+  ASSERT_EQ(control(I810_SET_CURSOR_SHAPE, &shape), B_OK);
   EXPECT_EQ(sim_reg32(0, 0x70084), info()->ci_CursorBase_DMA & 0xFFFFFF00);
   EXPECT_EQ(sim_reg32(0, 0x70008) & 0x100, 0u);
   // The cursor's white and black go to the extended palette, not over

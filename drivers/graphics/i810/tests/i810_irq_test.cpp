@@ -46,6 +46,18 @@ TEST_F(Interrupts, VerticalBlankAppliesPendingStartAndCursorOnce) {
   EXPECT_EQ(sim_reg32(0, 0x20A4) & 0xFFFF, 0u);  // acknowledged
   EXPECT_EQ(device()->di_NVBlanks, 1);
   EXPECT_EQ(device()->di_LastIrqMask, 0x80u);
+  // The display start goes out with the attribute controller's index
+  // cleared first (video off while it changes) and 0x20 last (video back
+  // on), the CRTC words in the order 0x0C, 0x0D, 0x42, 0x40.
+  std::vector<std::pair<uint32, uint32>> vga;
+  for (const SimWrite& w : sim_write_log(0))
+    if (w.offset >= 0x3C0 && w.offset <= 0x3DF) vga.push_back({w.offset, w.value});
+  const std::vector<std::pair<uint32, uint32>> start = {
+      {0x3C0, 0x00},   {0x3D4, 0x120C}, {0x3D4, 0x340D}, {0x3D4, 0x0142},
+      {0x3D4, 0x0540}, {0x3C0, 0x13},   {0x3C0, 0x06},   {0x3C0, 0x20}};
+  ASSERT_GE(vga.size(), start.size());
+  vga.resize(start.size());
+  EXPECT_EQ(vga, start);
   // Nothing pending: the next blank writes only the acknowledgement.
   sim_clear_write_log(0);
   EXPECT_EQ(raise(0x80), B_HANDLED_INTERRUPT);
@@ -91,6 +103,10 @@ TEST_F(Interrupts, ForeignAndUnexpectedInterrupts) {
   EXPECT_NE(sim_take_output().find(": IIR = 0x00000001\n"), std::string::npos);
   EXPECT_EQ(sim_reg32(0, 0x20A4) & 0xFFFF, 0u);
   EXPECT_EQ(gdd->dd_NInterrupts, 1);
+  // Another event alone is handled but is no blank.
+  EXPECT_EQ(raise(0x0001), B_HANDLED_INTERRUPT);
+  EXPECT_EQ(device()->di_NVBlanks, 1) << "only the first event was a blank";
+  EXPECT_EQ(device()->di_NInterrupts, 2);
   // Interrupts switched off: not ours.
   info()->ci_IRQEnabled = 0;
   EXPECT_EQ(raise(0x80), B_UNHANDLED_INTERRUPT);
@@ -98,7 +114,10 @@ TEST_F(Interrupts, ForeignAndUnexpectedInterrupts) {
 }
 
 TEST_F(Interrupts, ModeSetLeavesTheBlankEnabledAndOthersMasked) {
-  open();
+  start();
+  sim_set_reg32(0, 0x20A4, 0xFFFF);  // events left over from before the open
+  ASSERT_EQ(graphics_device_hooks.open(publish_devices()[0], 0, &cookie), B_OK);
+  EXPECT_EQ(sim_reg32(0, 0x20A4) & 0xFFFF, 0u) << "all acknowledged at the open";
   EXPECT_EQ(sim_reg32(0, 0x20A0) & 0x80, 0x80u);
   display_mode mode = listed(7, B_SPACE_CMAP8);
   ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &mode), B_OK);
@@ -109,10 +128,14 @@ TEST_F(Interrupts, ModeSetLeavesTheBlankEnabledAndOthersMasked) {
   for (const SimWrite& w : sim_write_log(0))
     if (w.offset == 0x20A0 && (w.value & 0x80) == 0) offSeen = true;
   EXPECT_TRUE(offSeen);
+  const sem_id sems[] = {info()->ci_CRTCLock, info()->ci_CLUTLock, info()->ci_VBlankLock,
+                         ctl()->cc_EngineLock.sem};
   graphics_device_hooks.free(cookie);
   cookie = nullptr;
   EXPECT_EQ(sim_reg32(0, 0x20A0) & 0x80, 0u);
   EXPECT_EQ(sim_handler_count(), 0);
+  int32 count;
+  for (sem_id sem : sems) EXPECT_NE(get_sem_count(sem, &count), B_OK) << "semaphore " << sem;
 }
 
 TEST(Benaphore, UncontendedUseNeverTouchesTheSemaphore) {
@@ -129,6 +152,7 @@ TEST(Benaphore, UncontendedUseNeverTouchesTheSemaphore) {
   EXPECT_EQ(lock.count, -1);
   EXPECT_EQ(BInitBena4(nullptr, "x"), -1);
   EXPECT_EQ(BLockBena4(nullptr), -1);
+  BUnlockBena4(nullptr);
   sem_id sem = lock.sem;
   BDisposeBena4(&lock);
   EXPECT_EQ(lock.sem, -1);
@@ -153,6 +177,40 @@ TEST(Benaphore, ContendedThreadsTakeTurns) {
   EXPECT_EQ(shared, 8000);
   EXPECT_EQ(lock.count, -1);
   BDisposeBena4(&lock);
+}
+
+// A second taker waits while the lock is held and gets it at the unlock;
+// one whose semaphore goes away while it waits is refused and leaves the
+// count as it found it.
+TEST(Benaphore, ASecondTakerWaitsForTheHolderAndARefusalUndoesItsCount) {
+  Bena4 lock = {0, 0};
+  ASSERT_EQ(BInitBena4(&lock, "held"), 0);
+  for (bool deleted : {false, true}) {
+    ASSERT_EQ(BLockBena4(&lock), B_OK);
+    std::atomic<status_t> taken{1};
+    testsupport::BoundedThread taker("a second taker", [&] { taken = BLockBena4(&lock); });
+    ASSERT_TRUE(testsupport::waitUntil(
+        10, [&] { return lock.count == 1; }, std::chrono::milliseconds(1)))
+        << "the second taker did not come to wait within 10 s";
+    int32 count = 0;
+    EXPECT_TRUE(testsupport::waitUntil(
+        10, [&] { return get_sem_count(lock.sem, &count) == B_OK && count == -1; },
+        std::chrono::milliseconds(1)))
+        << "the second taker did not sleep on the semaphore within 10 s";
+    EXPECT_EQ(taken.load(), 1) << "taken while held";
+    if (deleted) {
+      delete_sem(lock.sem);
+      ASSERT_TRUE(taker.joinWithin(10)) << "a taker of a deleted lock still waited after 10 s";
+      EXPECT_NE(taken.load(), B_OK);
+      EXPECT_EQ(lock.count, 0) << "its count taken back";
+    } else {
+      BUnlockBena4(&lock);
+      ASSERT_TRUE(taker.joinWithin(10)) << "the second taker still waited 10 s after the unlock";
+      EXPECT_EQ(taken.load(), B_OK);
+      BUnlockBena4(&lock);
+      EXPECT_EQ(lock.count, -1);
+    }
+  }
 }
 
 class Debugger : public DriverTest {};
@@ -185,27 +243,54 @@ TEST_F(Debugger, IdxinbPrintsSixteenValuesALine) {
       {"idxoutb 0x3d4 5", "usage: idxoutb <ioreg> <index> <value>\n"},
       {"idxoutb 0 1 2", "Bad port number.\n"},
       {"idxoutb 0x3c4 0x1f 0xab", ""},
+      {"idxinb 0xffff 0", "0xffff.00: ff\n"},
+      {"idxinb 0x10000 0", "Bad port number.\n"},
+      {"idxoutb 0x10000 0 0", "Bad port number.\n"},
   };
+  const int held = sim_modules_held();
   for (const Case& c : cases) {
     EXPECT_EQ(sim_debugger(c.command), 1) << c.command;
     EXPECT_EQ(sim_take_output(), c.output) << c.command;
   }
   EXPECT_EQ(sim_seq(0, 0x1F), 0xAB);
+  EXPECT_EQ(sim_modules_held(), held) << "every module taken is put back";
+  // Without the bus module the commands say so and hold nothing.
+  sim_set_missing_module(B_PCI_MODULE_NAME);
+  for (const char* command : {"idxinb 0x3d4 0", "idxoutb 0x3c4 0x1f 0"}) {
+    EXPECT_EQ(sim_debugger(command), 1) << command;
+    EXPECT_EQ(sim_take_output(), "Can't open PCI module (?!?).\n") << command;
+  }
+  sim_set_missing_module("");
+  EXPECT_EQ(sim_modules_held(), held);
+  EXPECT_EQ(sim_seq(0, 0x1F), 0xAB);
 }
 
 TEST_F(Debugger, I810dumpShowsCountersAndOpenDevices) {
   open();
-  sim_set_reg32(0, 0x20A4, 0x80);
+  sim_set_reg32(0, 0x20A4, 0x81);
   sim_raise_interrupt(sim_interrupt_line(0));
+  ctl()->cc_IRQFlags = 2;
   sim_take_output();
+  const int32 calls = dbg_ncalls;
   EXPECT_EQ(sim_debugger("i810dump"), 1);
   std::string out = sim_take_output();
-  for (const char* line :
-       {"I810 kernel driver\nThere are 1 device(s)\n", "Device graphics/8086_7125_000100\n",
-        "\tVBlanks: 1\n", "\tLast IRQ mask: 0x00000080\n", "   \"Taken\" DMA Base: 0x08000000\n",
-        "           IRQFlags: 0x00000000\n"})
-    EXPECT_NE(out.find(line), std::string::npos) << line;
-  EXPECT_EQ(out.back(), '\n');
+  // The whole dump, with this machine's addresses.
+  const auto hex = [](const void* p) { return (unsigned long)(uintptr_t)p; };
+  char want[2048];
+  snprintf(want, sizeof want,
+           "I810 kernel driver\nThere are 1 device(s)\nDriver-wide data: 0x%08lx\n"
+           "Driver-wide benahpore: %d/-1\nTotal calls to IRQ handler: %ld\n"
+           "Total relevant interrupts: 1\nDevice graphics/8086_7125_000100\n"
+           "\tTotal interrupts: 1\n\tVBlanks: 1\n\tLast IRQ mask: 0x00000081\n"
+           "      gfx_card_info: 0x%08lx\n       gfx_card_ctl: 0x%08lx\n"
+           "  Base register 0,1: 0x%08lx, 0x%08lx\n   \"Taken\" DMA Base: 0x08000000\n"
+           "        Cursor Base: 0x%08lx (0x%08lx)\n          HW Status: 0x%08lx (0x%08lx)\n"
+           "           GTT Base: 0x%08lx\n           IRQFlags: 0x00000002\n\n",
+           hex(gdd), (int)gdd->dd_DriverLock.sem, (long)calls, hex(info()), hex(ctl()),
+           hex(info()->ci_BaseAddr0), hex(info()->ci_BaseAddr1), hex(device()->di_CursorBase),
+           (unsigned long)info()->ci_CursorBase_DMA, hex(device()->di_HWStatusPage),
+           (unsigned long)device()->di_HWStatusPage_DMA, hex(device()->di_GTT));
+  EXPECT_EQ(out, want);
   graphics_device_hooks.free(cookie);
   cookie = nullptr;
   sim_debugger("i810dump");
