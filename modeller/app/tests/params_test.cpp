@@ -74,6 +74,7 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnThickSphere, "tttt"},
     {pnThickCone, "tttttr"},
     {pnThickTorus, "ttttt"},
+    {pnVertexGrab, "f"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -858,6 +859,88 @@ TEST_F(ParamsTest, AVertexOutsideTheMeshEmptiesAndDisablesThePosition) {
   EXPECT_EQ(button(pnVertex, pfSelColor)->image->width, button(pnVertex, pfSelColor)->width - 6);
   EXPECT_EQ(button(pnVertex, pfSelColor)->image->height, 16 - 4);
   EXPECT_EQ(button(pnVertex, pfSelColor)->image->pixels[0], 0xFFFFFF);
+}
+
+TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
+  editObj3dDef *b = box("a", CSG_SDS);
+  obj3dDef *mesh = &b->mesh;
+  ASSERT_EQ(mesh->nbSegments, 12);
+  mesh->segments[0].weight = 102;
+  mesh->segments[5].p2 = 99;  // an edge naming no vertex
+  edit3d.gridStepX = 0.1f;
+  edit3d.gridStepY = 0.2f;
+  edit3d.gridStepZ = 0.3f;
+  edit3d.selectKind = selKindEdge;
+  edit3d.action = actionEdgeSelect;
+  auto ends = [&](int k) {
+    const vector3d &a = mesh->points[mesh->segments[k].p1].local, &c = mesh->points[mesh->segments[k].p2].local;
+    return vector3d{a.x + c.x, a.y + c.y, a.z + c.z};
+  };
+  const vector3d e0 = ends(0), e1 = ends(1), e11 = ends(11);
+  const struct {
+    std::vector<int> edges;
+    bool position;  // shown (else emptied)
+    vector3d shown;
+    const char *rowPrompt, *row, *positionPrompt, *length;
+  } cases[] = {
+      {{0}, true, {e0.x / 2, e0.y / 2, e0.z / 2}, "edge nu. :", "0", "Position :", "1"},
+      {{11}, true, {e11.x / 2, e11.y / 2, e11.z / 2}, "edge nu. :", "11", "Position :", "1"},
+      {{12}, false, {}, "edge nu. :", "12", "Position :", "x"},
+      {{-1}, false, {}, "edge nu. :", "-1", "Position :", "x"},
+      {{5}, false, {}, "edge nu. :", "5", "Position :", "x"},
+      // several: both ends of each in the mesh, over twice their number
+      {{0, 1}, true, {(e0.x + e1.x) / 4, (e0.y + e1.y) / 4, (e0.z + e1.z) / 4}, "# edges :", "2", "Barycenter :", ""},
+      {{0, 20, 5}, true, {e0.x / 6, e0.y / 6, e0.z / 6}, "# edges :", "3", "Barycenter :", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.edges[0]);
+    edit3dEmptySelection(&edit3d);
+    for (int index : c.edges) {
+      selected3dDef *entry = newSelected3d(b);
+      entry->index = index;
+      addElemAtEnd(&edit3d.selection, entry);
+    }
+    for (int axis = 0; axis < 3; axis++) {
+      ffval(pnEdge, pfSelX + axis)->text[0] = 'z';
+      ffval(pnEdge, pfSelX + axis)->step = 0.5f;
+    }
+    strcpy(text(pnEdge, pfSelLength)->text, "x");
+    ffval(pnWeightEdge, pfWeight)->value = 9;
+    win3dSetParams();
+    const bool one = c.edges.size() == 1;
+    // an SdS edge's weight, from its byte; none without a position
+    EXPECT_FLOAT_EQ(ffval(pnWeightEdge, pfWeight)->value, !one || !c.position ? 9 : c.edges[0] == 0 ? 0.4f : 0);
+    EXPECT_STREQ(((promptDef *)f(pnEdge, pfSelRowPrompt))->text, c.rowPrompt);
+    EXPECT_STREQ(((promptDef *)f(pnEdge, pfSelPosPrompt))->text, c.positionPrompt);
+    EXPECT_STREQ(text(pnEdge, pfSelRowText)->text, c.row);
+    EXPECT_EQ(text(pnEdge, pfSelRowText)->editable, one ? 1 : 0);
+    EXPECT_STREQ(text(pnEdge, pfSelLength)->text, c.length);
+    const float steps[3] = {0.1f, 0.2f, 0.3f}, shown[3] = {c.shown.x, c.shown.y, c.shown.z};
+    for (int axis = 0; axis < 3; axis++) {
+      SCOPED_TRACE(axis);
+      const ffvalInputDef *field = ffval(pnEdge, pfSelX + axis);
+      EXPECT_EQ(field->editable, one && c.position ? 1 : 0);
+      if (!c.position) {
+        EXPECT_STREQ(field->text, "");
+        continue;
+      }
+      EXPECT_FLOAT_EQ(field->value, shown[axis]);
+      EXPECT_FLOAT_EQ(field->step, one ? steps[axis] : 0.5f);  // the mean keeps the steps
+      EXPECT_EQ(field->reformat, 1);
+    }
+  }
+
+  // The grab tool's radius, in its own panel.
+  edit3d.selectKind = selKindVertex;
+  edit3d.action = actionVertexGrab;
+  edit3d.grabRadius = 7;
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *entry = newSelected3d(b);
+  entry->index = 0;
+  addElem(&edit3d.selection, entry);
+  win3dSetParams();
+  EXPECT_FLOAT_EQ(ffval(pnVertexGrab, pfFactor)->value, 7);
+  edit3dEmptySelection(&edit3d);
 }
 
 TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {

@@ -127,6 +127,12 @@ TEST_F(MaterialTest, YesGivesTheFaceTheChosenTextureProjectedOverItsWholeSize) {
   materialWinOpen(selKindFace, edit3d.selection);
   EXPECT_EQ(obj->mesh.nbTextures, 1);
   EXPECT_EQ(obj->mesh.faces[1].texture, 0);
+  int maxU = 0, maxV = 0;  // a unit square spans the whole texture
+  for (int i = 0; i < 4; i++)
+    maxU = std::max(maxU, obj->mesh.faces[1].texturePos[i].u),
+    maxV = std::max(maxV, obj->mesh.faces[1].texturePos[i].v);
+  EXPECT_EQ(maxU, 255);
+  EXPECT_EQ(maxV, 127);
 }
 
 TEST_F(MaterialTest, YesWithoutAChoiceOrWithTwoFacesLeavesThePlacementAlone) {
@@ -410,8 +416,8 @@ TEST_F(PlacementTest, AFreeDragStopsAtTheTextureBorderAndOkWritesWholePixels) {
     EXPECT_FLOAT_EQ(p()->points[0].y, d.pointY);
   }
   // Ok: truncated, then held to 0 .. 255 and 0 .. 127 (a texture 256 x 128).
-  const point2dDef points[4] = {{-3.5f, 126}, {10.9f, 127}, {256, 128}, {254, 300}};
-  const texturePosDef written[4] = {{0, 126}, {10, 127}, {255, 127}, {254, 127}};
+  const point2dDef points[4] = {{-3.5f, -2}, {10.9f, 126}, {256, 128}, {254, 300}};
+  const texturePosDef written[4] = {{0, 0}, {10, 126}, {255, 127}, {254, 127}};
   for (int i = 0; i < 4; i++) p()->points[i] = points[i];
   materialTextureFinish(1);
   for (int i = 0; i < 4; i++) {
@@ -825,10 +831,8 @@ TEST_F(MaterialTest, NewTextureChecksItsSizes) {
     const char *width, *height;
     bool made;
     bool refused;
-  } cases[] = {{"0", "10", false, false},
-               {"10", "abc", false, false},
-               {"-5", "10", false, false},
-               {"100000", "100000", false, true},
+  } cases[] = {{"0", "10", false, false},         {"10", "abc", false, false}, {"-5", "10", false, false},
+               {"100000", "100000", false, true}, {"10", "0", false, false},   {"1", "1", true, false},
                {"32", "16", true, false}};
   textureListWinPrepare(nullptr, 550, 540);
   for (const Case &c : cases) {
@@ -844,6 +848,7 @@ TEST_F(MaterialTest, NewTextureChecksItsSizes) {
   textureListWinRelease();
   textureElemDef *made = (textureElemDef *)edit3d.textures->element;
   EXPECT_EQ(made->raster->width, 32);
+  EXPECT_EQ(made->raster->height, 16);
   EXPECT_STREQ(made->name, "fresh");
 }
 
