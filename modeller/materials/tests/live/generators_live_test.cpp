@@ -9,9 +9,12 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "deforwin.h"
+#include "explode.h"
 #include "fxrand.h"
 #include "imgedit.h"
 #include "imgeditlive.h"
@@ -112,6 +115,51 @@ TEST(GeneratorWindowsLive, ExplosionAndFireWindowsStepFramesAndKeepTheEditorRunn
   ASSERT_EQ(result->width, 100);
   ASSERT_EQ(result->height, 100);
   for (int x = 0; x < 100; x++) EXPECT_EQ(pixel(result, x, 99), x >= 25 && x <= 74 ? 0x341C28 : 0) << x;
+  freeRaster(result);
+}
+
+// The explosion's fields are kept in a byte each: 300 particles are 44,
+// a size of 356 is 100 (frames of 120 x 120).
+TEST(GeneratorWindowsLive, ExplosionFieldsWrapToAByte) {
+  FixedSeed seed;
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_EFFECT, 0);
+                      BWindow *x = dialog("Create Explosions");
+                      ASSERT_NE(x, nullptr);
+                      // Every field typed: the window keeps what earlier
+                      // openings left in them.
+                      typeInto(x, BPoint(50, 51), "300");
+                      typeInto(x, BPoint(50, 96), "65");
+                      typeInto(x, BPoint(170, 51), "3");
+                      typeInto(x, BPoint(170, 96), "356");
+                      typeInto(x, BPoint(73, 206), "8");
+                      press(x, BPoint(46, 270));                               // "New"
+                      for (int i = 0; i < 3; i++) press(x, BPoint(125, 270));  // "Next": apart
+                      press(x, BPoint(205, 270));                              // "Cancel"
+                      w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_FILE, 4);
+                    });
+  ASSERT_NE(result, nullptr);
+  explodeDef state = explodeDef();
+  state.nbParticles = 44;
+  state.density = 65;
+  state.nbBlur = 3;
+  state.size = 100;
+  state.nbFrames = 8;
+  freeRaster(initExplode(&state));
+  for (int i = 0; i < 2; i++) freeRaster(nextExplode(&state));
+  rasterDef *want = nextExplode(&state);
+  ASSERT_NE(want, nullptr);
+  ASSERT_EQ(result->width, want->width);
+  ASSERT_EQ(result->height, want->height);
+  EXPECT_TRUE(std::equal(result->pixels, result->pixels + want->width * want->height, want->pixels));
+  freeExplode(&state);
+  freeRaster(want);
   freeRaster(result);
 }
 
