@@ -21,6 +21,7 @@
 #include "modicons.h"
 #include "params3d.h"
 #include "scenetest.h"
+#include "blob3d.h"
 #include "bone3d.h"
 #include "texelem.h"
 
@@ -75,6 +76,8 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnThickCone, "tttttr"},
     {pnThickTorus, "ttttt"},
     {pnVertexGrab, "f"},
+    {pnBlob, "fft"},
+    {pnBlobSpline, "ffffcff"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -941,6 +944,67 @@ TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
   win3dSetParams();
   EXPECT_FLOAT_EQ(ffval(pnVertexGrab, pfFactor)->value, 7);
   edit3dEmptySelection(&edit3d);
+}
+
+// A blob spline's path runs A0 h1 h2 A3 h4 h5 A6 (on-curve points 0, 3 and
+// 6, radii 10, 20 and 30): the point picked shows its place and the radius
+// of the on-curve points before it, or nothing outside the path.
+TEST_F(ParamsTest, ABlobSplineShowsThePickedPointAndItsRadius) {
+  static int picked;
+  paramsHooks.blobSelectedPoint = [] { return picked; };
+  blobSplineDef *spline = (blobSplineDef *)newBlobSpline(2.5f);
+  freeCurve3d(spline->path);
+  spline->path = newCurve3d(7);
+  for (int i = 0; i < 7; i++) {
+    curve3dPtDef *pt = &spline->path->points[i];
+    pt->x = (float)i, pt->y = 2.0f * (float)i, pt->z = 3.0f * (float)i;
+    pt->onCurve = i % 3 == 0;
+  }
+  blobSplineFitRadii(spline);
+  ASSERT_GE(spline->radiiCount, 3);
+  for (int k = 0; k < 3; k++) spline->radii[k] = 10.0f * (float)(k + 1);
+  edit3d.blob = newBlob(0.5f);
+  blobAddComponent(edit3d.blob, &spline->head);
+  edit3d.selectKind = selKindBlob;
+  edit3d.action = actionBlobSelect;
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *entry = newSelected3d(nullptr);
+  entry->index = 0;
+  addElem(&edit3d.selection, entry);
+  const int count = spline->radiiCount;
+  const struct {
+    int point, radii;
+    bool shown;
+    float radius;  // 0: emptied
+  } cases[] = {{0, count, true, 10},  {4, count, true, 30}, {6, count, true, 30},
+               {-1, count, false, 0}, {7, count, false, 0}, {6, 2, true, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.point) + " of " + std::to_string(c.radii));
+    picked = c.point;
+    spline->radiiCount = c.radii;
+    for (int slot = pfCompX; slot <= pfCompR; slot++) ffval(pnBlobSpline, slot)->text[0] = 'z';
+    win3dSetParams();
+    for (int axis = 0; axis < 3; axis++) {
+      const ffvalInputDef *field = ffval(pnBlobSpline, pfCompX + axis);
+      EXPECT_EQ(field->editable, c.shown ? 1 : 0) << axis;
+      if (c.shown) {
+        EXPECT_FLOAT_EQ(field->value, (float)(axis + 1) * (float)c.point) << axis;
+      } else {
+        EXPECT_STREQ(field->text, "") << axis;
+      }
+    }
+    const ffvalInputDef *radius = ffval(pnBlobSpline, pfCompR);
+    EXPECT_EQ(radius->editable, c.radius > 0 ? 1 : 0);
+    if (c.radius > 0) {
+      EXPECT_FLOAT_EQ(radius->value, c.radius);
+    } else {
+      EXPECT_STREQ(radius->text, "");
+    }
+    EXPECT_FLOAT_EQ(ffval(pnBlobSpline, pfCompStrength)->value, 2.5f);
+  }
+  spline->radiiCount = count;
+  EXPECT_STREQ(text(pnBlob, pfBlobElems)->text, "1");
+  EXPECT_FLOAT_EQ(ffval(pnBlob, pfBlobThreshold)->value, 0.5f);
 }
 
 TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
