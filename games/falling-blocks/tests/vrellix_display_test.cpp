@@ -87,6 +87,9 @@ TEST(Rectangles, StoreIntersectCompareAndCheck) {
   EXPECT_EQ(a, b);
   QVR_And(&a, 10, -5, 50, 20);
   EXPECT_EQ((QVRect{10, 2, 30, 20}), a) << "the larger left and top, the smaller right and bottom";
+  QVRect c = {0, 0, 9, 9};
+  QVR_And(&c, 2, 3, 20, 20);
+  EXPECT_EQ((QVRect{2, 3, 9, 9}), c) << "a larger top taken";
   QVR_And(&a, 40, 0, 60, 100);
   EXPECT_FALSE(QVR_IsValid(a.left, a.top, a.right, a.bottom)) << "disjoint: left past right";
   EXPECT_TRUE(QVR_IsValid(5, 5, 5, 5)) << "a single pixel";
@@ -94,8 +97,9 @@ TEST(Rectangles, StoreIntersectCompareAndCheck) {
     QVRect inner;
     bool contained;
   } const cases[] = {
-      {{1, 2, 30, 40}, true},  {{5, 5, 6, 6}, true},    {{0, 2, 30, 40}, false},
-      {{1, 2, 31, 40}, false}, {{1, 1, 30, 40}, false}, {{1, 2, 30, 41}, false},
+      {{1, 2, 30, 40}, true},   {{5, 5, 6, 6}, true},    {{0, 2, 30, 40}, false},
+      {{1, 2, 31, 40}, false},  {{1, 1, 30, 40}, false}, {{1, 2, 30, 41}, false},
+      {{30, 40, 30, 40}, true}, {{1, 2, 1, 2}, true},  // the corner pixels
   };
   for (const Case& c : cases) EXPECT_EQ(c.contained, QVR_Contains(b, c.inner)) << c.inner;
 }
@@ -114,13 +118,57 @@ TEST(TrackedMemory, ReallocationKeepsTheBytesAndFreeingDropsTheRecord) {
   EXPECT_EQ(mlist.back().block, grown);
   EXPECT_EQ(mlist.back().size, 4096);
 
+  char* shrunk = static_cast<char*>(QV_ReAlloc(grown, 2));
+  EXPECT_EQ(memcmp(shrunk, "ab", 2), 0) << "the first bytes kept";
+  EXPECT_EQ(mlist.back().size, 2);
+
   int stranger = 0;
+  testing::internal::CaptureStdout();
   EXPECT_EQ(QV_ReAlloc(&stranger, 8), &stranger);
   QV_Free(&stranger);
+  const std::string address = std::to_string((long long)(intptr_t)&stranger);
+  EXPECT_EQ("QV_ReAlloc: Couldn't find " + address + "!\nQV_Free: Couldn't find " + address + "!\n",
+            testing::internal::GetCapturedStdout());
   EXPECT_EQ(mlist.size(), before + 1);
 
-  QV_Free(grown);
+  // Freeing a block between others leaves the others' records.
+  void* first = QV_Malloc(1);
+  void* last = QV_Malloc(1);
+  QV_Free(first);
+  ASSERT_EQ(mlist.size(), before + 2);
+  EXPECT_EQ(mlist[before].block, shrunk);
+  EXPECT_EQ(mlist[before + 1].block, last);
+  QV_Free(last);
+  QV_Free(shrunk);
   EXPECT_EQ(mlist.size(), before);
+
+  // The end frees what the game left and says how many.
+  if (before == 0) {
+    QV_Malloc(3);
+    QV_Malloc(5);
+    testing::internal::CaptureStdout();
+    QV_FreeAll();
+    QV_FreeAll();
+    EXPECT_EQ("QV_FreeAll: 2 unfreed items\n", testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(mlist.empty());
+  }
+}
+
+// The picture is filled only while the display thread runs: not before its
+// start, not after its stop; the fill is taken modulo 256.
+TEST_F(Display, ClearingFillsThePictureOnlyWhileTheDisplayRuns) {
+  struct Case {
+    int32 stopDis;
+    uint8 shown;
+  };
+  const Case cases[] = {{1, 7}, {0, 0xFF}, {-1, 7}};
+  for (const Case& c : cases) {
+    memset(qv_bits, 7, (size_t)kW * kH);
+    qv_stopDis = c.stopDis;
+    QV_ClearDisplay(0x1FF);
+    EXPECT_EQ(c.shown, qv_bits[0]) << c.stopDis;
+    EXPECT_EQ(c.shown, qv_bits[kW * kH - 1]) << c.stopDis;
+  }
 }
 
 TEST_F(Display, DirtyRectanglesMergeWhenContained) {
@@ -167,13 +215,134 @@ TEST_F(Display, AChangedPartIsCopiedFromTheSourceCutToThePicture) {
       bool inside = x >= 300 && y >= 230;
       ASSERT_EQ(inside ? 0x55 : before[y * kW + x], pictureAt(x, y)) << x << "," << y;
     }
+  // A part wholly right of the picture copies nothing.
+  std::vector<uint8> kept(qv_bits, qv_bits + kW * kH);
+  QV_UpdateDisplayPartial(400, 0, 500, 10, source.data());
+  EXPECT_EQ(kept, std::vector<uint8>(qv_bits, qv_bits + kW * kH));
   qv_numur = 0;
   QV_UpdateDisplayPartialCached(1, 2, 3, 4);
   QV_UpdateDisplayPartialCached(1, 2, 3, 4);
   EXPECT_EQ(0, qv_numur);
+  qv_needsupdate = 0;
   QV_SyncCachedPartials();
   EXPECT_EQ((std::vector<QVRect>{{1, 2, 3, 4}, {1, 2, 3, 4}}), dirty());
   EXPECT_EQ(0, qv_numcur);
+  EXPECT_TRUE(qv_needsupdate);
+  // The cached list holds 1,200 and says when it drops one; moved into a
+  // full dirty list, the rest are dropped.
+  testing::internal::CaptureStdout();
+  for (int32 i = 0; i < QV_MAX_RECTS + 1; i++) QV_UpdateDisplayPartialCached(i, 0, i, 0);
+  EXPECT_EQ("MAX_RECTS exceeded...\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ(QV_MAX_RECTS, qv_numcur);
+  QV_SyncCachedPartials();
+  EXPECT_EQ(QV_MAX_RECTS, qv_numur);
+  EXPECT_EQ(0, qv_numcur);
+  EXPECT_EQ((QVRect{QV_MAX_RECTS - 3, 0, QV_MAX_RECTS - 3, 0}), qv_ur[QV_MAX_RECTS - 1]);
+}
+
+// Each palette table holds the colour in its own format: 8 bits a channel,
+// 5 (15-bit), 5-6-5 (16-bit), the channels themselves.
+TEST_F(Display, ThePaletteTablesHoldEachColourInItsFormat) {
+  struct Case {
+    uint8 red, green, blue;
+    uint32 palette;
+    uint16 pal15, pal16;
+  };
+  const Case cases[] = {
+      {255, 255, 255, 0xFFFFFF, 0x7FFF, 0xFFFF},
+      {8, 4, 8, 0x080408, 1 << 10 | 0 << 5 | 1, 1 << 11 | 1 << 5 | 1},
+      {7, 3, 7, 0x070307, 0, 0},
+      {0xF8, 0xFC, 0x08, 0xF8FC08, 31 << 10 | 31 << 5 | 1, 31 << 11 | 63 << 5 | 1},
+  };
+  uint8 rgb[768] = {};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    rgb[3 * i] = cases[i].red;
+    rgb[3 * i + 1] = cases[i].green;
+    rgb[3 * i + 2] = cases[i].blue;
+  }
+  rgb[3 * 4] = rgb[3 * 4 + 1] = rgb[3 * 4 + 2] = 0;  // colour 4 black
+  static int loads = 0;
+  qv_screenPaletteHook = [] { loads++; };  // left by an earlier full screen
+  qv_numur = 0;
+  QV_SetPalette(rgb);
+  EXPECT_EQ(0, loads) << "no screen colours loaded in a window";
+  EXPECT_EQ(63, QV_colLUT[0]) << "white is the screen's colour 63";
+  EXPECT_EQ(0, QV_colLUT[4]) << "black is the screen's colour 0";
+  EXPECT_EQ((std::vector<QVRect>{{0, 0, kW - 1, kH - 1}}), dirty())
+      << "in a window every pixel is converted anew";
+  // An active full screen loads the colours into the screen instead.
+  qv_fullscreen = qv_fsactive = true;
+  qv_numur = 0;
+  QV_SetPalette(rgb);
+  qv_fullscreen = qv_fsactive = false;
+  qv_screenPaletteHook = nullptr;
+  EXPECT_EQ(1, loads);
+  EXPECT_EQ(0, qv_numur) << "nothing drawn again in full screen";
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    const Case& c = cases[i];
+    EXPECT_EQ(c.palette, QV_palette[i]) << i;
+    EXPECT_EQ(c.pal15, QV_pal15[i]) << i;
+    EXPECT_EQ(c.pal16, QV_pal16[i]) << i;
+    EXPECT_EQ(c.red, QV_rgb[i].red) << i;
+    EXPECT_EQ(c.green, QV_rgb[i].green) << i;
+    EXPECT_EQ(c.blue, QV_rgb[i].blue) << i;
+  }
+}
+
+// The whole picture is marked, unless the game draws into an active full
+// screen's frame buffer itself, where only a doubled picture needs a pass.
+TEST_F(Display, AWholeUpdateIsSkippedOnlyForAnActiveFullScreenAtMagnificationOne) {
+  struct Case {
+    bool full, active;
+    int32 mag, listed;
+  };
+  const Case cases[] = {
+      {true, true, 1, 0}, {true, true, 2, 1}, {true, false, 1, 1}, {false, true, 1, 1}};
+  for (const Case& c : cases) {
+    qv_numur = 0;
+    qv_fullscreen = c.full;
+    qv_fsactive = c.active;
+    qv_mag = c.mag;
+    QV_UpdateDisplay(nullptr);
+    EXPECT_EQ(c.listed, qv_numur) << c.full << c.active << c.mag;
+  }
+  qv_fullscreen = qv_fsactive = false;
+  qv_mag = 1;
+}
+
+// A 32-bit picture takes 4-byte pixels from the source, the whole picture
+// or a part cut to it, and reaches a 32-bit target unchanged.
+TEST_F(Display, AThirtyTwoBitPictureIsCopiedWholeOrInPartAndShownUnchanged) {
+  ASSERT_TRUE(QV_SetBaseDimensions(kW, kH, 32));
+  std::vector<uint32> source((size_t)kW * kH);
+  for (size_t i = 0; i < source.size(); i++) source[i] = 0x00100000u + (uint32)i;
+  struct Case {
+    const char* what;
+    QVRect marked, copied;
+  };
+  const Case cases[] = {
+      {"the whole picture", {0, 0, kW - 1, kH - 1}, {0, 0, kW - 1, kH - 1}},
+      {"a part cut to the picture", {300, 230, 400, 260}, {300, 230, kW - 1, kH - 1}},
+  };
+  for (const Case& c : cases) {
+    memset(qv_bits, 0, (size_t)kW * kH * 4);
+    qv_numur = 0;
+    QV_UpdateDisplayPartial(c.marked.left, c.marked.top, c.marked.right, c.marked.bottom,
+                            source.data());
+    std::vector<uint32> pixels;
+    target<uint32>(pixels, kW, kH + QV_MENU_ROWS, 4, 1, 0u);
+    ASSERT_EQ(0, QV_Draw());
+    const uint32* picture = (const uint32*)qv_bits;
+    for (int32 y = 0; y < kH; y++)
+      for (int32 x = 0; x < kW; x++) {
+        const bool inside =
+            x >= c.copied.left && x <= c.copied.right && y >= c.copied.top && y <= c.copied.bottom;
+        const uint32 want = inside ? source[(size_t)y * kW + x] : 0u;
+        ASSERT_EQ(want, picture[(size_t)y * kW + x]) << c.what << ", picture at " << x << "," << y;
+        ASSERT_EQ(want, pixels[(size_t)(y + QV_MENU_ROWS) * kW + x])
+            << c.what << ", shown at " << x << "," << y;
+      }
+  }
 }
 
 TEST_F(Display, TheGameMayHandOverItsOwnPictureBuffer) {
@@ -306,7 +475,6 @@ TEST_F(Display, CapturesAreNumberedPicturesInThePaletteColours) {
   ASSERT_TRUE(QV_WriteCapture());
   ASSERT_TRUE(QV_WriteCapture());
   EXPECT_EQ(0, chdir(old));
-  free(old);
   EXPECT_EQ(2, qv_capnum);
   EXPECT_FALSE(testsupport::readFile(dir.file("Capture001.ppm")).empty());
   // ImageMagick decodes the capture; its pixels are the palette's colours.
@@ -319,6 +487,24 @@ TEST_F(Display, CapturesAreNumberedPicturesInThePaletteColours) {
   ASSERT_EQ(kH, image.height);
   for (int32 y = 0; y < kH; y++)
     for (int32 x = 0; x < kW; x++) ASSERT_EQ(QV_palette[pictureAt(x, y)], image.at(x, y));
+  // In capture mode each palette change writes the next one; out of it,
+  // none.
+  ASSERT_EQ(0, chdir(dir.path().c_str()));
+  uint8 rgb[768];
+  for (int i = 0; i < 768; i++) rgb[i] = (uint8)(i * 5);
+  for (int32 capture : {1, 1, 0}) {
+    qv_capture = capture;
+    qv_numur = 0;  // nothing left for a display thread to draw
+    QV_SetPalette(rgb);
+  }
+  qv_capture = 0;
+  qv_numur = 0;
+  EXPECT_EQ(0, chdir(old));
+  free(old);
+  EXPECT_EQ(4, qv_capnum);
+  EXPECT_EQ(15u + 3u * kW * kH, testsupport::readFile(dir.file("Capture003.ppm")).size())
+      << "the header and three bytes a pixel";
+  EXPECT_TRUE(testsupport::readFile(dir.file("Capture004.ppm")).empty());
 }
 
 // Stopping the thread quits "Write ben" for the rest of the process, as the
