@@ -232,6 +232,16 @@ TEST(ImageEditorLive, ColourCellsAndThePickerSetTheDrawingColour) {
   EXPECT_EQ(pixel(result, 50, 30), colorToRgb(7));
   EXPECT_EQ(pixel(result, 51, 30), colorToRgb(7));
   EXPECT_EQ(pixel(result, 52, 30), colorToRgb(7));
+  // The frame "Current Color" runs round (5, 495) - (487, 546): each side's
+  // line lies on its edge, the window just outside.
+  uint32 window = at(picked, 700, 500);
+  const struct {
+    int x, y, outX, outY;
+  } sides[] = {{5, 520, 4, 520}, {487, 520, 488, 520}, {484, 495, 484, 494}, {200, 546, 200, 547}};
+  for (const auto &side : sides) {
+    EXPECT_NE(at(picked, side.x, side.y), window) << side.x << ", " << side.y;
+    EXPECT_EQ(at(picked, side.outX, side.outY), window) << side.outX << ", " << side.outY;
+  }
   // The area shows every cube colour in its cell, corner to corner.
   for (int i = 0; i < 216; i++) {
     int x = 45 + (i / 6) * 12, y = 505 + (i % 6) * 6;
@@ -333,7 +343,7 @@ TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
   EXPECT_NE(at(six, kViewX + 677, kViewY + 100), at(six, kViewX + 681, kViewY + 100));
   EXPECT_EQ(at(six, kViewX + 678, kViewY + 100), at(six, kViewX + 681, kViewY + 100));
   EXPECT_EQ(at(six, kViewX + 15, kViewY + 449), 0xFFFFFFu);
-  EXPECT_NE(at(six, kViewX + 15, kViewY + 450), 0xFFFFFFu);
+  EXPECT_EQ(at(six, kViewX + 15, kViewY + 450), at(six, 700, 500));                             // the window around
   EXPECT_EQ(countIn(six, kViewX + 13, kViewY + 19, kViewX + 17, kViewY + 23, kBlack), 25);      // cell (2, 3)
   EXPECT_EQ(countIn(six, kViewX + 7, kViewY + 7, kViewX + 11, kViewY + 11, 0xFFFFFF), 25);      // cell (1, 1)
   EXPECT_EQ(at(six, kViewX + 6, kViewY + 9), kBlack);                                           // the grid
@@ -440,8 +450,8 @@ TEST(ImageEditorLive, BrighterAndDarkerScaleEveryChannelByTheirPercentFrom0To100
   }
 }
 
-// The user kernels with their default cells (the centre 1) and noise of
-// nothing change no pixel; noise of one channel leaves the others.
+// The user kernels with their default cells (the centre 1) change no
+// pixel; noise of nothing leaves its channel between two noisy ones.
 TEST(ImageEditorLive, DefaultKernelsAndNoiseOfNothingChangeNoPixel) {
   rasterDef *start = newRaster(40, 30, 0);
   for (int y = 0; y < 30; y++)
@@ -456,16 +466,18 @@ TEST(ImageEditorLive, DefaultKernelsAndNoiseOfNothingChangeNoPixel) {
                       choose(w, M_FILTER, 13);
                       acceptKernel(5);
                       choose(w, M_FILTER, 17);
-                      answerLines("Noise parameters", 3, {"300", "0", "-5"});
+                      answerLines("Noise parameters", 3, {"300", "0", "300"});
                       choose(w, M_FILE, 4);
                     });
   ASSERT_NE(result, nullptr);
-  int redChanged = 0;
+  int redChanged = 0, blueChanged = 0;
   for (int i = 0; i < 40 * 30; i++) {
-    ASSERT_EQ(result->pixels[i] & 0xFFFF, copy->pixels[i] & 0xFFFF) << i;
+    ASSERT_EQ(result->pixels[i] & 0xFF00, copy->pixels[i] & 0xFF00) << i;
     redChanged += (result->pixels[i] >> 16) != (copy->pixels[i] >> 16);
+    blueChanged += (result->pixels[i] & 255) != (copy->pixels[i] & 255);
   }
   EXPECT_GT(redChanged, 0);
+  EXPECT_GT(blueChanged, 0);
   freeRaster(copy);
   freeRaster(result);
 }
@@ -555,6 +567,8 @@ TEST(ImageEditorLive, RotateTakesItsAngleModulo360AndVerticalSwapTurnsUpsideDown
     EXPECT_EQ(sizeChanged[i] > 0, cases[i].sizeShown) << i;
   }
   EXPECT_EQ(pixel(results[0], 39, 29), pixel(start, 39, 29));
+  EXPECT_TRUE(std::equal(results[1]->pixels, results[1]->pixels + oneDegree->width * oneDegree->height,
+                         oneDegree->pixels));  // new corners -1
   EXPECT_EQ(pixel(results[3], 5, 0), pixel(start, 5, 29));
   EXPECT_EQ(pixel(results[3], 5, 29), pixel(start, 5, 0));
   for (rasterDef *r : results) freeRaster(r);
@@ -717,10 +731,12 @@ int markInk(const test_kit::Capture &shot, int m, int entry) {
 }
 
 // "Undo" is normal from the opening on (the opening replaced the widget's
-// first raster), "Clipboard /Image" greyed until a selection; "Zoom" ticks
-// the zoom in use, which the zoom field shows.
+// first raster), "Clipboard /Image" greyed until a selection of at least
+// one pixel, and the swap shows the new size; "Zoom" ticks the zoom in
+// use, which the zoom field shows.
 TEST(ImageEditorLive, MenusShowTheZoomInUseAndAnEmptyClipboardGreyed) {
-  test_kit::Capture opening, edit, selected, zooms[3], zoomFields[3];
+  test_kit::Capture opening, edit, selected[4], zooms[3], zoomFields[3];
+  int sizeChanged = 0;
   porttest::runPort([&] { freeRaster(imgeditWinOpen(nullptr)); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
@@ -733,13 +749,26 @@ TEST(ImageEditorLive, MenusShowTheZoomInUseAndAnEmptyClipboardGreyed) {
                         zooms[entry] = opened(w, M_ZOOM);
                       }
                       press(w, tool(T_SELECT));
-                      drag(w, px(10, 10), px(14, 13));
-                      selected = opened(w, M_EDIT);
+                      const BPoint ends[4] = {px(14, 13), px(11, 13), px(14, 11), px(10, 10)};
+                      for (int i = 0; i < 4; i++) {
+                        drag(w, px(10, 10), ends[i]);
+                        selected[i] = opened(w, M_EDIT);
+                      }
+                      // A clipboard of one column swapped in: the size field
+                      // follows.
+                      drag(w, px(10, 10), px(11, 13));
+                      test_kit::Capture before = shown(w);
+                      choose(w, M_EDIT, 9);
+                      sizeChanged = changedIn(before, shown(w), 6, 241 + lineHeight, 84, 259 + lineHeight);
                       choose(w, M_FILE, 4);
                     });
   EXPECT_GT(textInk(edit, M_EDIT, 0), 0);
   EXPECT_EQ(textInk(edit, M_EDIT, 9), 0);
-  EXPECT_GT(textInk(selected, M_EDIT, 9), 0);
+  EXPECT_GT(textInk(selected[0], M_EDIT, 9), 0);  // 4 x 3
+  EXPECT_GT(textInk(selected[1], M_EDIT, 9), 0);  // 1 x 3
+  EXPECT_GT(textInk(selected[2], M_EDIT, 9), 0);  // 4 x 1
+  EXPECT_EQ(textInk(selected[3], M_EDIT, 9), 0);  // no pixel
+  EXPECT_GT(sizeChanged, 0);
   int ih = lineHeight + 2, fieldTop = 215 + ih + 10 + 45 + 15;
   EXPECT_EQ(changedIn(opening, zoomFields[0], 6, fieldTop + 1, 84, fieldTop + ih - 1), 0);  // "1" again
   for (int entry = 0; entry < 3; entry++) {
