@@ -212,22 +212,178 @@ TEST_F(PlayedLevel, GhostsChaseAPillFrightensThemAndTheGameEnds) {
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
 }
 
-TEST_F(PlayedLevel, LeavingThroughTheLeftEdgeComesBackOnTheRightInOneStep) {
+// A pill frightens every ghost but the eyes going home.
+TEST_F(PlayedLevel, APillLeavesTheEyesUnfrightened) {
   InitObjects(records);
-  // Row 13 of the first maze is open at both ends.
-  memset(CurMaze + 13 * kMazeColumns, 0, kMazeColumns);
-  for (int i = 1; i <= 4; i++) blits[i]->homeCounter = 1000000;
-  Blit* player = blits[0];
-  SetBlit('pelk', player, 47, 0, 13, kStopped);
+  SetMazeCell(6, 8, 48);  // a pill of 250 left of the player's start
+  ToGo++;
   DrawMaze(image.get());
+  blits[2]->dead = 1;
+  SetSheet(blits[2], 14);
+  Eaten = 3;
   reqDir = kLeft;
-  step();  // takes the request
-  ASSERT_EQ(player->direction, kLeft);
-  step();
-  EXPECT_EQ(player->column, 19);
-  EXPECT_EQ(player->row, 13);
-  EXPECT_EQ(player->x, 40 + 19 * 28);
-  EXPECT_TRUE(player->wrapX && player->wrapY);
+  for (int steps = 0; GetMazeCell(6, 8) != 0 && steps < 20; steps++) step();
+  ASSERT_EQ(GetMazeCell(6, 8), 0);
+  EXPECT_EQ(gScore.score, 250);
+  for (int i = 1; i <= 4; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(blits[i]->frightened != 0, i != 2);
+    if (i != 2) {
+      EXPECT_EQ(blits[i]->timestamp, sNow);
+    }
+  }
+  EXPECT_EQ(blits[2]->sheet, 14) << "the eyes keep their look";
+  EXPECT_EQ(Eaten, 0);
+  EXPECT_EQ(PillTime, sNow);
+}
+
+// A fruit on the player's cell is eaten once, by a living player, and shows
+// its points for 2.5 s before the place empties.
+TEST_F(PlayedLevel, AFruitIsEatenOnceAndItsPointsStayTwoAndAHalfSeconds) {
+  const struct {
+    const char* what;
+    bool playerCaught, active;
+    int16 playerColumn, wantSheet;
+    int32 wantScore;
+  } cases[] = {
+      {"eaten", false, true, 7, 17, 500},
+      {"by a caught player", true, true, 7, 25, 0},
+      {"already eaten", false, false, 7, 25, 0},
+      {"away from the player", false, true, 9, 25, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitObjects(records);
+    NewScore(&gScore, 10000, 3);
+    sounds.played.clear();
+    Blit* fruit = blits[5];
+    fruit->type = 'frub';
+    fruit->kind = SetSheet(fruit, 25);  // kind 0 staying
+    fruit->active = c.active;
+    fruit->timestamp = sNow;
+    blits[0]->dead = c.playerCaught;
+    blits[0]->x = (int16)(40 + 28 * c.playerColumn);
+    ASSERT_EQ(Caught(fruit, blits[0]), c.playerColumn == 7);
+    DeltaBlit(fruit);
+    EXPECT_EQ(fruit->sheet, c.wantSheet);
+    EXPECT_EQ(gScore.score, c.wantScore);
+    EXPECT_EQ(contains(sounds.played, 2), c.wantScore > 0);
+    if (c.wantScore == 0) continue;
+    EXPECT_FALSE(fruit->active);
+    DeltaBlit(fruit);
+    EXPECT_EQ(gScore.score, 500) << "eaten once";
+    const bigtime_t eatenAt = sNow;
+    while (sNow + fruit->framePeriod < eatenAt + kFruitLength && fruit->sheet == 17) {
+      sNow += fruit->framePeriod;
+      DeltaBlit(fruit);
+    }
+    EXPECT_EQ(fruit->sheet, 17) << "the points show to the end";
+    sNow = eatenAt + kFruitLength - 1;
+    DeltaBlit(fruit);
+    EXPECT_EQ(fruit->type, 'frub') << "the points still show";
+    sNow += 1;
+    DeltaBlit(fruit);
+    EXPECT_EQ(fruit->type, 'fake');
+    EXPECT_EQ(fruit->sheet, -1);
+    EXPECT_EQ(FruitTime, sNow);
+  }
+}
+
+// A fruit left alone turns to its staying look when its appearing one has
+// run once, and leaves when the staying one has.
+TEST_F(PlayedLevel, AFruitLeftAloneAppearsStaysAndLeaves) {
+  const int16 appearing[4] = {26, 39, 1, 62}, staying[4] = {25, 38, 0, 61};
+  for (int kind = 0; kind < 4; kind++) {
+    SCOPED_TRACE(kind);
+    InitObjects(records);
+    blits[0]->x = 40 + 28 * 12;  // away from the fruit's cell
+    Blit* fruit = blits[5];
+    fruit->type = 'frub';
+    ASSERT_EQ(fruit->kind = SetSheet(fruit, appearing[kind]), kind);
+    fruit->active = 1;
+    fruit->lastFrameChange = fruit->timestamp = sNow;
+    int frames = 0;
+    while (fruit->sheet == appearing[kind] && frames++ < 100) {
+      sNow += fruit->framePeriod;
+      DeltaBlit(fruit);
+    }
+    EXPECT_EQ(fruit->sheet, staying[kind]);
+    EXPECT_EQ(fruit->type, 'frub');
+    while (fruit->type == 'frub' && frames++ < 200) {
+      sNow += fruit->framePeriod;
+      DeltaBlit(fruit);
+    }
+    EXPECT_EQ(fruit->type, 'fake');
+    EXPECT_EQ(fruit->kind, -1);
+    EXPECT_EQ(FruitTime, sNow);
+  }
+}
+
+// A new fruit comes at random, but never within 4 s of the place emptying
+// nor while three or four ghosts are eyes.
+TEST_F(PlayedLevel, AFruitComesOnlyAfterFourSecondsAndWithTwoGhostsDeadAtMost) {
+  const struct {
+    bigtime_t empty;
+    int dead;
+    bool comes;
+  } cases[] = {
+      {kFruitStep - 1, 0, false}, {kFruitStep, 0, true},  {kFruitStep, 2, true},
+      {kFruitStep, 3, false},     {kFruitStep, 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.empty) + " with " + std::to_string(c.dead));
+    InitObjects(records);
+    sounds.played.clear();
+    for (int i = 1; i <= 4; i++) blits[i]->dead = i > 4 - c.dead;
+    FruitTime = sNow - c.empty;
+    Blit* place = blits[5];
+    for (int draw = 0; draw < 2000 && place->type == 'fake'; draw++) DeltaBlit(place);
+    EXPECT_EQ(place->type == 'frub', c.comes);
+    if (!c.comes) continue;
+    EXPECT_TRUE(place->active);
+    EXPECT_GE(place->kind, 0);
+    const int16 appearing[4] = {26, 39, 1, 62};
+    EXPECT_EQ(place->sheet, appearing[place->kind & 3]);
+    EXPECT_EQ(place->timestamp, sNow);
+    EXPECT_TRUE(contains(sounds.played, 10));
+  }
+}
+
+// Row 13 of the first maze, and column 3 here, are opened end to end.
+TEST_F(PlayedLevel, LeavingThroughAnEdgeComesBackAtTheOppositeOneInOneStep) {
+  const struct {
+    const char* edge;
+    int16 column, row, direction, toColumn, toRow, x, y;
+    bool wraps;
+  } cases[] = {
+      {"left", 0, 13, kLeft, 19, 13, 40 + 19 * 28, 30 + 13 * 28, true},
+      {"right", 19, 13, kRight, 0, 13, 40, 30 + 13 * 28, true},
+      {"top", 3, 0, kUp, 3, 14, 40 + 3 * 28, 30 + 14 * 28, true},
+      {"bottom", 3, 14, kDown, 3, 0, 40 + 3 * 28, 30, true},
+      // Into the first column or row is an ordinary step of 7 pixels.
+      {"toward the left", 1, 13, kLeft, 1, 13, 40 + 28 - 7, 30 + 13 * 28, false},
+      {"toward the top", 3, 1, kUp, 3, 1, 40 + 3 * 28, 30 + 28 - 7, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    ASSERT_TRUE(SetCurrentLevel(0, 0));
+    InitObjects(records);
+    memset(CurMaze + 13 * kMazeColumns, 0, kMazeColumns);
+    for (int16 row = 0; row < kMazeRows; row++) SetMazeCell(3, row, 0);
+    for (int i = 1; i <= 4; i++) blits[i]->homeCounter = 1000000;
+    Blit* player = blits[0];
+    SetBlit('pelk', player, 47, c.column, c.row, kStopped);
+    DrawMaze(image.get());
+    reqDir = c.direction;
+    step();  // takes the request
+    ASSERT_EQ(player->direction, c.direction);
+    step();
+    EXPECT_EQ(player->column, c.toColumn);
+    EXPECT_EQ(player->row, c.toRow);
+    EXPECT_EQ(player->x, c.x);
+    EXPECT_EQ(player->y, c.y);
+    EXPECT_EQ(player->wrapX && player->wrapY, c.wraps);
+  }
 }
 
 // A turn shows, at random, one of the two forms that walk the new way.
