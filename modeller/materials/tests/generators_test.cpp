@@ -71,9 +71,20 @@ TEST(CloudedSky, TheFrameHoldsTheSkyLevelAroundTheBase) {
   for (int y = 0; y < 256; y++)
     for (int x = 0; x < 256; x++) ASSERT_EQ(map[y * 256 + x], inCloudFrame(x, y) ? 255 : 127) << x << "," << y;
   gFree(map);
-  // Short rasters have no bottom band.
+  // Short rasters have no bottom band: it is a quarter of the height less
+  // 2 rows (one row at 12); under 4 rows there is no top band either,
+  // only the sides.
   map = cloudFrameLevels(8, 11, 0);
   for (int x = 2; x < 6; x++) EXPECT_EQ(map[10 * 8 + x], 0);
+  gFree(map);
+  map = cloudFrameLevels(8, 12, 0);
+  for (int x = 2; x < 6; x++) {
+    EXPECT_EQ(map[11 * 8 + x], 255);
+    EXPECT_EQ(map[10 * 8 + x], 0);
+  }
+  gFree(map);
+  map = cloudFrameLevels(8, 3, 0);
+  for (int x = 0; x < 8; x++) EXPECT_EQ(map[x], x < 2 || x > 5 ? 255 : 0) << x;
   gFree(map);
 }
 
@@ -139,7 +150,7 @@ TEST(CloudDialog, FreshTextsThenSliderTexts) {
   const struct {
     int intensity, smooth;
     const char *intensityText, *smoothText;
-  } cases[] = {{1000, 1000, "255", "255"}, {0, 500, "0", "63"}, {500, 300, "127", "22"}};
+  } cases[] = {{1000, 1000, "255", "255"}, {0, 500, "0", "63"}, {500, 300, "127", "22"}, {98, 98, "24", "2"}};
   for (const auto &c : cases) {
     cloudSetSliders(c.intensity, c.smooth);
     EXPECT_STREQ(cloudIntensityText(), c.intensityText);

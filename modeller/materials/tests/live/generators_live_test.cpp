@@ -20,6 +20,7 @@
 #include "imgeditlive.h"
 #include "livetest.h"
 #include "porttest.h"
+#include "rasterfilter.h"
 #include "zkbe_main.h"
 
 using namespace livetest;
@@ -46,6 +47,7 @@ struct FixedSeed {
 TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre) {
   FixedSeed seed;
   rasterDef *result = nullptr;
+  int intensityChanged = 0;
   porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
@@ -54,6 +56,11 @@ TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre
                       BWindow *c = dialog("Cloud Parameters");
                       ASSERT_NE(c, nullptr);
                       typeInto(c, BPoint(50, 52), "64");
+                      // A click right of the intensity slider's thumb moves it
+                      // on: its field is written anew, the dialog stays.
+                      test_kit::Capture before = shown(c);
+                      press(c, BPoint(310, 72));
+                      intensityChanged = changedIn(before, shown(c), 251, 33, 318, 55);
                       press(c, BPoint(90, 175));  // "Ok"
                       savePicture(w, "generators_clouds.png");
                       choose(w, M_EFFECT, 4);  // "Plasma ..."
@@ -76,6 +83,7 @@ TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre
   EXPECT_EQ(result->height, 100);
   EXPECT_EQ(pixel(result, 0, 0), 0);
   EXPECT_EQ(pixel(result, 30, 0), 0xFFFFFF);  // the plasma's first pixel, white
+  EXPECT_GT(intensityChanged, 0);
   freeRaster(result);
 }
 
@@ -161,6 +169,50 @@ TEST(GeneratorWindowsLive, ExplosionFieldsWrapToAByte) {
   freeExplode(&state);
   freeRaster(want);
   freeRaster(result);
+}
+
+// "Color Swap" with its default palette (black to white) turns each pixel
+// into the grey of its red, green or blue level, or with "Gray" into its
+// grey of weights 1, 6 and 3.
+TEST(GeneratorWindowsLive, ColorSwapTakesTheLevelOfTheChosenChannel) {
+  rasterDef *start = newRaster(40, 30, 0);
+  for (int y = 0; y < 30; y++)
+    for (int x = 0; x < 40; x++) start->pixels[y * 40 + x] = (x * 6) << 16 | (y * 8) << 8 | ((x + y) * 3);
+  const struct {
+    BPoint option;
+    int shift;
+  } cases[] = {{BPoint(55, 155), 16}, {BPoint(145, 155), 8}, {BPoint(235, 155), 0}, {BPoint(145, 120), -1}};
+  std::vector<rasterDef *> results;
+  porttest::runPort(
+      [&] {
+        for (int i = 0; i < 4; i++) results.push_back(imgeditWinOpen(dupRaster(start)));
+      },
+      [&] {
+        for (const auto &c : cases) {
+          BWindow *w = dialog("Draw Images");
+          ASSERT_NE(w, nullptr);
+          choose(w, M_FILTER, 19);  // "Apply palette ..."
+          BWindow *g = dialog("Color Swap");
+          ASSERT_NE(g, nullptr);
+          if (c.shift >= 0) press(g, c.option);  // "Gray" is on at the opening
+          press(g, BPoint(45, 220));             // "Ok"
+          if (c.shift < 0) answerLines("To monochrome", 3, {});
+          choose(dialog("Draw Images"), M_FILE, 4);
+        }
+      });
+  ASSERT_EQ(results.size(), 4u);
+  rasterDef *grey = dupRaster(start);
+  monochromeRaster(grey, 1, 6, 3);
+  for (int i = 0; i < 4; i++) {
+    ASSERT_NE(results[i], nullptr);
+    for (int p = 0; p < 40 * 30; p += 37) {
+      int level = cases[i].shift < 0 ? grey->pixels[p] & 255 : (start->pixels[p] >> cases[i].shift) & 255;
+      EXPECT_EQ(results[i]->pixels[p], level * 0x010101) << i << " at " << p;
+    }
+    freeRaster(results[i]);
+  }
+  freeRaster(grey);
+  freeRaster(start);
 }
 
 TEST(GeneratorWindowsLive, DeformNightSkyAndColorSwap) {

@@ -607,8 +607,13 @@ TEST(ImageEditorLive, EnlargeCancelledChangesNothingAndEachDeformTakesItsOwnAxis
         BWindow *w = dialog("Draw Images");
         ASSERT_NE(w, nullptr);
         choose(w, M_TRANS, 5);
-        ASSERT_NE(dialog("Enlarge"), nullptr);
-        press(dialog("Enlarge"), BPoint(135, 160));  // "Cancel"
+        BWindow *cancelled = dialog("Enlarge");
+        ASSERT_NE(cancelled, nullptr);
+        press(cancelled, BPoint(85, 42));
+        test_kit::TypeKey(cancelled, server::kRawEnd);
+        for (int k = 0; k < 6; k++) test_kit::TypeKey(cancelled, server::kRawBackspace);
+        test_kit::TypeText(cancelled, "60");
+        press(cancelled, BPoint(135, 160));  // "Cancel", a larger width typed
         choose(dialog("Draw Images"), M_FILE, 4);
         w = dialog("Draw Images");
         choose(w, M_TRANS, 5);
