@@ -18,6 +18,7 @@
 #include "util.h"
 #include "zkbe_main.h"
 #include "zkmem.h"
+#include "zoom.h"
 
 int displayValueWindowWidth, displayValueWindowHeight;
 
@@ -329,7 +330,7 @@ static void previewChanged(valueStructDef *list) {
   if (list->script) updateScriptParamsFromValueStruct(list);
   float density = generator.density.value > 0 ? generator.density.value : 10;
   rasterDef *sample = genTexture3dSample(density, generator.record->generator, list);
-  rasterDef *shown = sample ? scaleRaster(sample, 100, 100) : newRaster(100, 100, 0);
+  rasterDef *shown = sample ? zoomRaster(sample, 100, 100) : newRaster(100, 100, 0);
   freeRaster(sample);
   freeRaster(generator.preview.raster);
   generator.preview.raster = shown;

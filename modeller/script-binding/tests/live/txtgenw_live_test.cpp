@@ -17,6 +17,7 @@
 #include "livetest.h"
 #include "porttest.h"
 #include "texelem.h"
+#include "zoom.h"
 #include "zkbe_main.h"
 
 using namespace livetest;
@@ -54,7 +55,20 @@ TEST(GeneratorWindowLive, TheSampleFollowsTheParametersAndOkGivesTheDensityTyped
                       EXPECT_FALSE(anyIn(before, 20, 30, 119, 129, 0x000000) &&
                                    countIn(before, 20, 30, 119, 129, 0x000000) == 100 * 100)
                           << "the sample is drawn at once";
-                      EXPECT_GT(countIn(before, 20, 30, 119, 129, 0xFFFFFF), 0) << "white stone";
+                      int nearWhite = 0;
+                      for (int y = 30; y <= 129; y++)
+                        for (int x = 20; x <= 119; x++) nearWhite += (at(before, x, y) & 0xF0F0F0) == 0xF0F0F0;
+                      EXPECT_GT(nearWhite, 0) << "white stone";
+                      // the sample at density 10 through the filtered zoom to 100 x 100
+                      rasterDef *sample = genTexture3dSample(10, genTextureMarble, copy->params);
+                      rasterDef *expected = zoomRaster(sample, 100, 100);
+                      int differing = 0;
+                      for (int y = 0; y < 100; y++)
+                        for (int x = 0; x < 100; x++)
+                          differing += at(before, 20 + x, 30 + y) != (uint32)(expected->pixels[y * 100 + x] & 0xFFFFFF);
+                      EXPECT_EQ(differing, 0);
+                      freeRaster(expected);
+                      freeRaster(sample);
                       savePicture(w, "generator_window.png");
                       // density 0 shows 10; typing it alone does not redraw the sample
                       typeInto(w, BPoint(170, 59), "25");
