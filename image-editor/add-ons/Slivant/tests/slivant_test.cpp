@@ -223,6 +223,13 @@ TEST(Slivant, CutsWhatTheGuidesLeaveAndKeepsTheUsersGuidesSorted) {
   };
   const Case cases[] = {
       {"no guides: one piece", {}, {}, "all", {{"all0-0", {0, 0, 100, 80}}}, {}, {}},
+      {"a guide at 0: a first piece one column wide",
+       {0},
+       {},
+       "z",
+       {{"z0-0", {0, 0, 1, 80}}, {"z1-0", {1, 0, 99, 80}}},
+       {0},
+       {}},
       {"an empty name",
        {},
        {70},
@@ -342,11 +349,35 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
   test_kit::SavePng(w, testsupport::besideProgram("slivant_guides.png").c_str());
-
-  // A click far from every guide selects nothing: Delete removes nothing.
-  DragGuide(BPoint(90, 85), BPoint(90, 85));
-  ClickButton("DeleteSelected");
+  // Taken 9 pixels past them, the other edge of their reach, the column
+  // guide and then the row guide are dragged away and back.
+  DragGuide(BPoint(64, 100), BPoint(70, 100));
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{55, 0}));
+  DragGuide(BPoint(79, 100), BPoint(55, 100));
   EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
+  DragGuide(BPoint(105, 74), BPoint(105, 80));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{65, 25}));
+  DragGuide(BPoint(105, 89), BPoint(105, 65));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
+  // The guide stays selected, but a move with the button up moves nothing.
+  test_kit::MouseMove(w, run.InWindow(view, BPoint(105, 95)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
+  // The secondary button takes no guide.
+  test_kit::MouseDown(w, run.InWindow(view, BPoint(55, 100)), B_SECONDARY_MOUSE_BUTTON);
+  test_kit::MouseMove(w, run.InWindow(view, BPoint(80, 100)));
+  test_kit::MouseUp(w, run.InWindow(view, BPoint(80, 100)), B_SECONDARY_MOUSE_BUTTON);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
+
+  // A click 10 pixels from the guides on either side selects nothing:
+  // Delete removes nothing.
+  for (const BPoint at : {BPoint(65, 50), BPoint(45, 55)}) {
+    DragGuide(at, at);
+    ClickButton("DeleteSelected");
+  }
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
   // Select the column guide at 0 and the row guide at 50, and delete both.
   // A selected guide's marker on the ruler is filled down to its tip.
   DragGuide(BPoint(15, 65), BPoint(15, 65));
@@ -379,6 +410,18 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   EXPECT_NE(testsupport::readFile(dir.file("cut.html")).find("width=\"99\" height=\"79\""),
             std::string::npos);
   test_kit::SavePng(w, testsupport::besideProgram("slivant_window.png").c_str());
+
+  // The first column guide and the second row guide selected and deleted;
+  // a second Delete finds nothing selected.
+  ClickButton("NewCol");
+  ClickButton("NewRow");
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{25, 0}));
+  DragGuide(BPoint(55, 15), BPoint(55, 15));
+  ClickButton("DeleteSelected");
+  ClickButton("DeleteSelected");
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{0}));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{25}));
 }
 
 TEST(Slivant, ThePageShowsThePiecesExactlyAsTheWholeImage) {
