@@ -4,6 +4,8 @@
 // and a sheet of every generator saved as a PNG for a person to look at.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -329,6 +331,64 @@ TEST(Explosion, DefaultFramesMeasure120AndTheCoreGrowsByFive) {
   EXPECT_EQ(s.particles[0]->radius, 10);
   EXPECT_EQ(s.curFrame, 1);
   freeExplode(&s);
+}
+
+// Every particle starts at the middle of the frame with a radius of
+// (size - 10) / (2 frames); the core stays there with a density of half
+// the field's up to all of it; the others fly at up to size / 2 / frames
+// pixels a step, grow by up to 0.725 of what the core grows, and have the
+// density within 15 of the field's; each thins by its density over the
+// frames.
+TEST(Explosion, ParticlesStartInTheMiddleAndSpreadAsTheirKindSays) {
+  const struct { int size, frames, density; } cases[] = {{100, 8, 65}, {250, 2, 40}, {249, 2, 16}};
+  for (const auto &c : cases) {
+    for (int seedValue : {1, 2, 3}) {
+      FixedSeed seed(seedValue);
+      explodeDef s = explodeDef();
+      s.nbParticles = 255;
+      s.size = (uint8_t)c.size;
+      s.nbFrames = (uint8_t)c.frames;
+      s.density = (uint8_t)c.density;
+      RasterPtr frame(initExplode(&s));
+      ASSERT_NE(frame.r, nullptr);
+      int middle = (c.size + 20) / 2, radius = (c.size - 10) / (2 * c.frames);
+      int growthBound = (int)((float)(c.size / 2 - radius) * 0.725f / (float)c.frames);
+      double speedBound = (double)(c.size / 2) / c.frames;
+      int largestGrowth = 0, movesX = 0, movesY = 0;
+      double fastest = 0;
+      for (int i = 0; i < 255; i++) {
+        const particleDef *p = s.particles[i];
+        SCOPED_TRACE(testing::Message() << c.size << "/" << c.frames << "/" << c.density << " particle " << i);
+        EXPECT_EQ(p->x, middle);
+        EXPECT_EQ(p->y, middle);
+        EXPECT_EQ(p->radius, radius);
+        EXPECT_EQ(p->densityStep, p->density / c.frames);
+        if (i == 0) {
+          EXPECT_EQ(p->xStep, 0);
+          EXPECT_EQ(p->yStep, 0);
+          EXPECT_EQ(p->radiusStep, (int)((c.size * 0.5 - radius) / c.frames));
+          EXPECT_GE(p->density, c.density / 2);
+          EXPECT_LT(p->density, c.density / 2 * 2);
+          continue;
+        }
+        EXPECT_GE(p->density, c.density - 15);
+        EXPECT_LE(p->density, c.density + 14);
+        EXPECT_GE(p->radiusStep, 0);
+        EXPECT_LE(p->radiusStep, growthBound);
+        double speed = hypot(p->xStep, p->yStep);
+        EXPECT_LE(speed, speedBound + 1e-9);
+        largestGrowth = std::max(largestGrowth, (int)p->radiusStep);
+        fastest = std::max(fastest, speed);
+        movesX += p->xStep != 0;
+        movesY += p->yStep != 0;
+      }
+      EXPECT_EQ(largestGrowth, growthBound);
+      EXPECT_GE(fastest, speedBound - 1.5);
+      EXPECT_GT(movesX, 100);
+      EXPECT_GT(movesY, 100);
+      freeExplode(&s);
+    }
+  }
 }
 
 TEST(Explosion, WithoutBlurDotsArePaletteTopOnBlack) {
