@@ -391,6 +391,26 @@ TEST(Explosion, ParticlesStartInTheMiddleAndSpreadAsTheirKindSays) {
   }
 }
 
+// A particle of radius 1 still scatters dots, within a pixel of its
+// centre; one of radius 0 none.
+TEST(Explosion, TheSmallestParticlesDrawWithinTheirRadius) {
+  for (int radius : {0, 1}) {
+    RasterPtr r(newRaster(9, 9, 0));
+    particleDef p = {4, 4, (uint16_t)radius, 0, 300, 0, 0, 0};
+    fxRandDef g;
+    fxSrand(&g, 5);
+    drawParticle(r.r, &p, &g);
+    int lit = 0;
+    for (int y = 0; y < 9; y++)
+      for (int x = 0; x < 9; x++)
+        if (r.at(x, y)) {
+          lit++;
+          EXPECT_LE(abs(x - 4) + abs(y - 4), 1) << x << ", " << y;
+        }
+    EXPECT_EQ(lit > 0, radius == 1);
+  }
+}
+
 TEST(Explosion, WithoutBlurDotsArePaletteTopOnBlack) {
   FixedSeed seed(8);
   explodeDef s = defaults(0);

@@ -623,6 +623,10 @@ TEST(ImageEditorLive, EnlargeCancelledChangesNothingAndEachDeformTakesItsOwnAxis
         test_kit::TypeKey(e, server::kRawEnd);
         for (int k = 0; k < 6; k++) test_kit::TypeKey(e, server::kRawBackspace);
         test_kit::TypeText(e, "50");
+        press(e, BPoint(85, 102));
+        test_kit::TypeKey(e, server::kRawEnd);
+        for (int k = 0; k < 6; k++) test_kit::TypeKey(e, server::kRawBackspace);
+        test_kit::TypeText(e, "45");
         press(e, padCell(0));
         press(e, BPoint(55, 160));  // "Ok"
         choose(dialog("Draw Images"), M_FILE, 4);
@@ -641,7 +645,7 @@ TEST(ImageEditorLive, EnlargeCancelledChangesNothingAndEachDeformTakesItsOwnAxis
   EXPECT_EQ(results[0]->width, 40);
   EXPECT_EQ(pixel(results[0], 39, 29), pixel(start, 39, 29));
   EXPECT_EQ(results[1]->width, 50);
-  EXPECT_EQ(results[1]->height, 30);
+  EXPECT_EQ(results[1]->height, 45);
   EXPECT_EQ(pixel(results[1], 0, 0), pixel(start, 0, 0));
   EXPECT_EQ(pixel(results[1], 40, 0), 0);
   polygonDef *arch = profilWinPolygon(), *arch2 = profilWinPolygon();
