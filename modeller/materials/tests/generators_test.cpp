@@ -414,13 +414,15 @@ TEST(Explosion, TheSmallestParticlesDrawWithinTheirRadius) {
 TEST(Explosion, WithoutBlurDotsArePaletteTopOnBlack) {
   FixedSeed seed(8);
   explodeDef s = defaults(0);
-  RasterPtr first(initExplode(&s));
-  int dots = 0;
-  for (int i = 0; i < 120 * 120; i++) {
-    ASSERT_TRUE(first->pixels[i] == 0 || first->pixels[i] == 0xFCFCFC);
-    dots += first->pixels[i] != 0;
+  RasterPtr first(initExplode(&s)), next(nextExplode(&s));
+  for (const RasterPtr *frame : {&first, &next}) {
+    int dots = 0;
+    for (int i = 0; i < 120 * 120; i++) {
+      ASSERT_TRUE((*frame)->pixels[i] == 0 || (*frame)->pixels[i] == 0xFCFCFC);
+      dots += (*frame)->pixels[i] != 0;
+    }
+    EXPECT_GT(dots, 0);
   }
-  EXPECT_GT(dots, 0);
   freeExplode(&s);
 }
 
