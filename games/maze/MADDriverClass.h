@@ -41,6 +41,8 @@ class MADDriverClass {
   MADDriverClass& operator=(const MADDriverClass&) = delete;
 
   static MADDriverSettings CreateDefaultDriver();
+  // Always answers true; without a library or a driver the object stays
+  // invalid, so that nothing is asked of a driver that does not exist.
   bool InitLibrary(MADDriverSettings* settings);
 
   // Loads the music of ref (identified again; type is not used), attaches

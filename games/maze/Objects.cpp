@@ -114,7 +114,7 @@ const BBitmap* mainFrame(const Blit* b) {
   int16 index = b->script->pairs[b->frame].main;
   return index < 0 ? nullptr : b->mainSequence->GetBitImage(index);
 }
-
+// Frames hold B_TRANSPARENT_8_BIT where nothing is drawn: only bytes that show can touch.
 bool opaque(uint8 v) { return v != 0 && v != B_TRANSPARENT_8_BIT; }
 
 }  // namespace

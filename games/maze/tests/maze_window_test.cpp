@@ -289,6 +289,57 @@ TEST(MazeWindow, WhileTheGameWaitsForAKeyTheObjectsStayInPlace) {
   std::system(("rm -rf " + settings).c_str());
 }
 
+// Linear play from the last of the standard levels wraps to the first
+// level of the first file; the game ends with "Last Level Reached!" once
+// as many levels were completed as all files hold.
+TEST(MazeWindow, TheGameEndsWhenEveryLevelWasCompleted) {
+  FatalRecorder fatal;
+  char pattern[] = "/tmp/maze-window-XXXXXX";
+  std::string settings = mkdtemp(pattern);
+  MazeSession session;
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  ASSERT_EQ(gLevels.total, 2);
+  session.prefs.framePeriod = 2000;
+
+  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
+  PelkWindow* window = new PelkWindow(&session.prefs);
+  window->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  ASSERT_TRUE(window->NewGame(0, 1));
+  ToGo = 0;
+  EXPECT_EQ(window->View()->DoAnim(), kStepLevelDone);
+  EXPECT_EQ(gScore.levelsCompleted, 1);
+  EXPECT_EQ(CurFile, 0);
+  EXPECT_EQ(CurLevel, 0) << "after the last level comes the first";
+  window->Unlock();
+  test_kit::TypeKey(window, kRawLeft, 0, "\x1c");  // the level starts
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_FALSE(window->View()->Waiting());
+  ToGo = 0;
+  EXPECT_EQ(window->View()->DoAnim(), kStepGameOver);
+  EXPECT_EQ(gScore.levelsCompleted, 2);
+  window->StopGame();
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  // The end title, for a person to look at.
+  EXPECT_EQ(
+      test_kit::SavePng(window, testsupport::besideProgram("maze_window_last_level.png").c_str()),
+      B_OK);
+  window->Lock();
+  window->Quit();
+  be_app->PostMessage(B_QUIT_REQUESTED);
+  ASSERT_TRUE(runner.joinWithin(30))
+      << "the application's Run had not ended 30 s after it was asked to quit";
+  delete app;
+  EndSession(&session);
+  EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
+  test_kit::WaitUntilIdle();
+  std::system(("rm -rf " + settings).c_str());
+}
+
 // A layout of no rows leaves the window without its image: that is
 // reported, and the window stays up but starts no game.
 TEST(MazeWindow, WithoutItsImageTheWindowReportsItAndStartsNoGame) {
