@@ -124,25 +124,39 @@ int ditheredAmbient() {
   return -1;
 }
 
+// A clockwise rectangle over columns x0..x1 and rows y0..y1.
+std::vector<Corner> rectangle(float x0, float y0, float x1, float y1) {
+  return {{x0, y0, 10}, {x1, y0, 10}, {x1, y1, 10}, {x0, y1, 10}};
+}
+
 TEST_F(Face3dTest, FlatCanvasSpansKeepTheDitherPhaseToTheirEnds) {
-  // Rectangles (clockwise) and the inclusive columns and rows they fill;
+  // Faces and the inclusive spans they fill (row, first and last column);
   // faces reaching past the target are cut at its first and last pixels.
   struct Case {
     const char *name;
-    float x0, y0, x1, y1;
-    int left, top, right, bottom;  // left > right: nothing drawn
+    std::vector<Corner> corners;
+    std::vector<std::array<int, 3>> spans;
   } cases[] = {
-      {"even start, odd end", 2, 2, 5, 4, 2, 2, 5, 4},
-      {"odd start, even end", 1, 3, 4, 5, 1, 3, 4, 5},
-      {"odd start and end", 1, 2, 5, 4, 1, 2, 5, 4},
-      {"even start and end", 2, 2, 6, 4, 2, 2, 6, 4},
-      {"one pixel wide", 3, 2, 3.5f, 6, 3, 2, 3, 6},
-      {"one pixel wide at an odd column", 7, 2, 7.5f, 6, 7, 2, 7, 6},
-      {"two pixels wide", 3, 2, 4, 6, 3, 2, 4, 6},
-      {"past the right and bottom edges", 10, 10, 20, 20, 10, 10, 15, 15},
-      {"past the left and top edges", -4, -4, 5, 5, 0, 0, 5, 5},
-      {"wholly outside", 20, 2, 25, 6, 1, 0, 0, 0},
-      {"one pixel high: every edge on one row", 2, 5, 9, 5.5f, 1, 0, 0, 0},
+      {"even start, odd end", rectangle(2, 2, 5, 4), {{2, 2, 5}, {3, 2, 5}, {4, 2, 5}}},
+      {"odd start, even end", rectangle(1, 3, 4, 5), {{3, 1, 4}, {4, 1, 4}, {5, 1, 4}}},
+      {"odd start and end", rectangle(1, 2, 5, 4), {{2, 1, 5}, {3, 1, 5}, {4, 1, 5}}},
+      {"even start and end", rectangle(2, 2, 6, 4), {{2, 2, 6}, {3, 2, 6}, {4, 2, 6}}},
+      {"one pixel wide", rectangle(3, 2, 3.5f, 4), {{2, 3, 3}, {3, 3, 3}, {4, 3, 3}}},
+      {"one pixel wide at an odd column", rectangle(7, 2, 7.5f, 4), {{2, 7, 7}, {3, 7, 7}, {4, 7, 7}}},
+      {"two pixels wide", rectangle(3, 2, 4, 4), {{2, 3, 4}, {3, 3, 4}, {4, 3, 4}}},
+      {"ending one column before the last", rectangle(10, 2, 14, 3), {{2, 10, 14}, {3, 10, 14}}},
+      {"past the right and bottom edges", rectangle(12, 13, 20, 20), {{13, 12, 15}, {14, 12, 15}, {15, 12, 15}}},
+      {"past the left and top edges", rectangle(-4, -4, 2, 2), {{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}},
+      {"wholly outside", rectangle(20, 2, 25, 6), {}},
+      {"one pixel high: every edge on one row", rectangle(2, 5, 9, 5.5f), {}},
+      // Their edges start and end on other rows: the fill runs from the
+      // highest row any edge touches to the lowest.
+      {"a diamond from its bottom corner",
+       {{6, 9, 10}, {2, 5, 10}, {6, 1, 10}, {10, 5, 10}},
+       {{1, 6, 6}, {2, 5, 7}, {3, 4, 8}, {4, 3, 9}, {5, 2, 10}, {6, 3, 9}, {7, 4, 8}, {8, 5, 7}, {9, 6, 6}}},
+      {"a diamond from its top corner",
+       {{6, 1, 10}, {10, 5, 10}, {6, 9, 10}, {2, 5, 10}},
+       {{1, 6, 6}, {2, 5, 7}, {3, 4, 8}, {4, 3, 9}, {5, 2, 10}, {6, 3, 9}, {7, 4, 8}, {8, 5, 7}, {9, 6, 6}}},
   };
   const int ambient = ditheredAmbient();
   ASSERT_GE(ambient, 0);
@@ -151,16 +165,16 @@ TEST_F(Face3dTest, FlatCanvasSpansKeepTheDitherPhaseToTheirEnds) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     memset(canvas->pixels, kCanvasBack, canvas->size);
-    face3dDef *face = makeFace({{c.x0, c.y0, 10}, {c.x1, c.y0, 10}, {c.x1, c.y1, 10}, {c.x0, c.y1, 10}});
+    face3dDef *face = makeFace(c.corners);
     face->light = nullptr;
     face->ambient = ambient;
     face->color = 100;
     draw3dFaceFlat(face, object);
+    const std::vector<std::string> mask = maskOf(kSize, c.spans);
     for (int r = 0; r < kSize; r++)
-      for (int x = 0; x < kSize; x++) {
-        bool inside = x >= c.left && x <= c.right && r >= c.top && r <= c.bottom;
-        ASSERT_EQ(canvas->lines[r][x], inside ? pattern[(r & 1) * 2 + (x & 1)] : kCanvasBack) << x << "," << r;
-      }
+      for (int x = 0; x < kSize; x++)
+        ASSERT_EQ(canvas->lines[r][x], mask[r][x] == '#' ? pattern[(r & 1) * 2 + (x & 1)] : kCanvasBack)
+            << x << "," << r;
   }
 }
 
@@ -203,15 +217,30 @@ TEST_F(Face3dTest, PhongCanvasFadeFollowsTheVertexLevel) {
 }
 
 TEST_F(Face3dTest, FlatLevelUsesTheLightPositionAndDiffuse) {
-  // d = normal . light position (view) x intensity: 0.5 here.
+  // d = normal . light position (view) x intensity; the diffuse part counts
+  // only while d is above 0. Diffuse 100, fog 0.5.
+  struct {
+    float z, intensity;
+    int ambient, level;
+  } cases[] = {
+      {-0.5f, 1, 100, 75},   // d 0.5: (100 + 50) x 0.5
+      {-0.5f, 2, 100, 100},  // d 1
+      {0.5f, 1, 100, 50},    // d -0.5: the light behind the face adds nothing
+      {0.5f, 1, 2, 1},       // the smallest level above 0
+      {0.5f, 1, 1, 0},       // half a level
+  };
   useCanvas();
-  face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
-  light.position.view = {0, 0, -0.5f};
-  face->ambient = 100;
-  face->diffuse = 100;
-  face->fog = 0.5f;
-  draw3dFaceFlat(face, object);
-  EXPECT_EQ(face->level, 75);  // (100 + 50) x 0.5
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.z << " " << c.intensity << " " << c.ambient);
+    face3dDef *face = makeFace({{1, 1, 10}, {14, 1, 10}, {14, 14, 10}, {1, 14, 10}});
+    light.position.view = {0, 0, c.z};
+    light.intensity = c.intensity;
+    face->ambient = c.ambient;
+    face->diffuse = 100;
+    face->fog = 0.5f;
+    draw3dFaceFlat(face, object);
+    EXPECT_EQ(face->level, c.level);
+  }
 }
 
 TEST_F(Face3dTest, NoShadingFillsBlack) {

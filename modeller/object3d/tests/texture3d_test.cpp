@@ -279,14 +279,32 @@ TEST_F(Texture3dTest, PhongTextureLowersNormalIndicesPastTheEnd) {
   memset(object->normals, 0, 2 * sizeof(point3dDef));
   object->normals[0].view = object->normals[1].view = {0, 0, -1};
   face->normals = (int *)gMalloc(4 * (int)sizeof(int));
-  int indices[4] = {0, 1, 7, 1};
+  // Indices at and past the count are lowered to the last normal, and one
+  // below 0 is raised to the first.
+  int indices[4] = {0, 2, 7, -3};
   memcpy(face->normals, indices, sizeof indices);
   useRaster();
   draw3dFaceTexturePhongRgb(face, object);
-  EXPECT_EQ(face->normals[2], 1);
+  EXPECT_EQ(std::vector<int>(face->normals, face->normals + 4), (std::vector<int>{0, 1, 1, 0}));
   int d, s;
   ComputeIlluminationCoefLoopInit(&defaultMat, &object->normals[0], object, &d, &s);
   int texel = map->rasters[0]->pixels[1 * 16 + 2];
+  EXPECT_EQ(rasterAt(6, 5), ComputeIlluminationCoefLoop(&defaultMat, texel, d, s));
+
+  // The object's only normal faces away from the light: corners naming it
+  // are unlit; a face without normal indices is lit by its own normal.
+  object->nbNormals = 1;
+  object->normals[0].view = {0, 0, 1};
+  memset(face->normals, 0, 4 * sizeof(int));
+  int unlit = ComputeIlluminationCoefLoop(&defaultMat, texel, 0, 0);
+  ASSERT_NE(unlit, rasterAt(6, 5));
+  useRaster();
+  draw3dFaceTexturePhongRgb(face, object);
+  EXPECT_EQ(rasterAt(6, 5), unlit);
+  gFree(face->normals);
+  face->normals = nullptr;
+  useRaster();
+  draw3dFaceTexturePhongRgb(face, object);
   EXPECT_EQ(rasterAt(6, 5), ComputeIlluminationCoefLoop(&defaultMat, texel, d, s));
 }
 
