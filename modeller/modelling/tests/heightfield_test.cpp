@@ -58,6 +58,23 @@ TEST_F(HeightField, ANewFieldIsFlatAtZero) {
   EXPECT_EQ(max, 2.5f);
   EXPECT_EQ(newHeightfield(-1, 4), nullptr);
   EXPECT_EQ(newHeightfield(1 << 16, 1 << 16), nullptr);
+  // the least and greatest sample wherever they lie; nothing gives 0 and 0
+  struct Case {
+    int w, h;
+    std::vector<float> samples;
+    float min, max;
+  } cases[] = {{0, 0, {}, 0, 0}, {1, 1, {7}, 7, 7}, {3, 1, {0, 5, -3}, -3, 5}, {3, 1, {-3, 5, 0}, -3, 5}};
+  for (const Case &c : cases) {
+    Field f(c.w, c.h, c.samples);
+    min = max = 1;
+    heightfieldExtent(f.f, &min, &max);
+    EXPECT_EQ(min, c.min) << c.w << "x" << c.h;
+    EXPECT_EQ(max, c.max) << c.w << "x" << c.h;
+  }
+  min = max = 1;
+  heightfieldExtent(nullptr, &min, &max);
+  EXPECT_EQ(min, 0);
+  EXPECT_EQ(max, 0);
 }
 
 // The knot values of heightfieldSet drawn again from the same seed.
@@ -192,6 +209,36 @@ TEST_F(HeightField, TheBrushAddsItsProfileOutToItsExtent) {
   freePolygon2d(profile);
   freePolygon2d(single);
   freePolygon2d(steep);
+  heightfieldDraw(nullptr, steep, 2, 2);
+  heightfieldDraw(b.f, nullptr, 2, 2);
+}
+
+// Profiles whose distances start above 0 (the brush reaches out to their
+// span), listed out of order, or overlapping (the first stretch holding a
+// distance decides), drawn at (2, 2) on a 6 x 6 field so that the brush is
+// cut at every border, and reaches the last row and column exactly.
+TEST_F(HeightField, TheBrushMeasuresItsProfileFromItsLeastDistance) {
+  struct Case {
+    const char *what;
+    std::vector<point2dDef> points;
+    float (*height)(float d);  // what a sample at distance d gets, within 4
+  } cases[] = {
+      {"from 2 to 6", {{2, 1}, {6, 3}}, [](float d) { return 1 + d / 2; }},
+      {"least distance second", {{3, 2}, {2, 1}, {6, 3}}, [](float d) { return 1 + d / 2; }},
+      {"overlapping stretches", {{0, 0}, {4, 4}, {0, 1}, {4, 2}}, [](float d) { return d; }},
+  };
+  for (const Case &c : cases) {
+    polygon2dDef *profile = newPolygon2d((int)c.points.size());
+    for (size_t i = 0; i < c.points.size(); i++) profile->points[i] = c.points[i];
+    Field a(6, 6);
+    heightfieldDraw(a.f, profile, 2, 2);
+    for (int y = 0; y < 6; y++)
+      for (int x = 0; x < 6; x++) {
+        float d = sqrtf((float)((2 - x) * (2 - x) + (2 - y) * (2 - y)));
+        EXPECT_NEAR(a.at(x, y), d <= 4 ? c.height(d) : 0, 1e-5) << c.what << " at " << x << "," << y;
+      }
+    freePolygon2d(profile);
+  }
 }
 
 TEST_F(HeightField, ErosionMovesMaterialDownhill) {
@@ -204,6 +251,11 @@ TEST_F(HeightField, ErosionMovesMaterialDownhill) {
       {"a peak", 3, 3, {0, 0, 0, 0, 1, 0, 0, 0, 0}, {0.02f, 0.02f, 0.02f, 0.02f, 0.98f, 0.02f, 0.02f, 0.02f, 0.02f}},
       {"flat at one", 3, 3, std::vector<float>(9, 1), {1.02f, 0.94f, 0.98f, 0.94f, 0.96f, 0.98f, 0.98f, 0.98f, 0.98f}},
       {"one row", 3, 1, {3, 2, 1}, {2.98f, 1.96f, 1.02f}},
+      {"a pit in the last row",
+       3,
+       3,
+       {1, 1, 1, 1, 1, 1, 1, 0, 1},
+       {1.02f, 0.96f, 0.98f, 0.98f, 0.98f, 0.98f, 0.98f, 0.02f, 0.98f}},
       {"one sample", 1, 1, {5}, {5.02f}},
   };
   for (const Case &c : cases) {
@@ -227,6 +279,21 @@ TEST_F(HeightField, TheTextureIsPaintedFromTheHeightsAtItsScale) {
     EXPECT_EQ(a.f->texture->height, 6 * s) << scale;
     EXPECT_EQ(a.f->textureScale, s) << scale;
   }
+  // The colour index of a height between -1 and 1: a table lighting one
+  // index shows it on a flat field, and neither index beside it does.
+  struct Index {
+    float h;
+    int index;
+  } indexes[] = {{-1, 0}, {-2, 0}, {1, 255}, {2, 255}, {0.8f, 229}, {0.9f, 242}, {0.996f, 254}};
+  for (const Index &c : indexes)
+    for (int lit = c.index - 1; lit <= c.index + 1; lit++) {
+      if (lit < 0 || lit > 255) continue;
+      std::vector<int> one(256, 0);
+      one[lit] = 0xFFFFFF;
+      Field flat(3, 3, std::vector<float>(9, c.h));
+      heightfieldTexture(flat.f, -1, 1, one.data(), 1, 0);
+      EXPECT_EQ(flat.f->texture->pixels[4] == 0xFFFFFF, lit == c.index) << c.h << " lit " << lit;
+    }
   // min = max: at or below it colour 0, above it colour 255 (noise below 20
   // and softening aside).
   Field a(12, 4);
@@ -283,7 +350,44 @@ TEST_F(HeightField, TheSeaCoversWhatLiesAtOrBelowItsLevel) {
     int before = a.f->texture->pixels[3];
     heightfieldSeaTexture(a.f, 100, 0x00FF00);
     EXPECT_EQ(a.f->texture->pixels[3], before);
+    a.f->textureScale = 4;
+    for (int *side : {&a.f->texture->width, &a.f->texture->height}) {
+      (*side)--;
+      std::vector<int> pixels(a.f->texture->pixels, a.f->texture->pixels + 32);
+      heightfieldSeaTexture(a.f, 100, 0x00FF00);
+      EXPECT_EQ(std::vector<int>(a.f->texture->pixels, a.f->texture->pixels + 32), pixels);
+      (*side)++;
+    }
   }
+  {
+    // Scale 1 over two rows: each pixel its own sample.
+    Field a(2, 2, {0, 2, 2, 0});
+    heightfieldTexture(a.f, 0, 2, grey.data(), 1, 0);
+    heightfieldSeaTexture(a.f, 1, 0x0000FF);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(a.f->texture->pixels[i] == 0x0000FF, i == 0 || i == 3) << i;
+  }
+  {
+    // Scale 4 over 2 x 2 samples, falling towards the last: heights blend
+    // down and across each block, the last row and column repeating
+    // themselves; '#' marks the pixels at or below the level.
+    Field a(2, 2, {7, 4, 4, 1});
+    heightfieldTexture(a.f, 0, 7, grey.data(), 4, 0);
+    heightfieldSeaTexture(a.f, 3, 0x0000FF);
+    const char *rows[8] = {"........", "...#####", "..######", ".#######",
+                           ".#######", ".#######", ".#######", ".#######"};
+    for (int y = 0; y < 8; y++) {
+      std::string got;
+      for (int x = 0; x < 8; x++) got += a.f->texture->pixels[y * 8 + x] == 0x0000FF ? '#' : '.';
+      EXPECT_EQ(got, rows[y]) << "row " << y;
+    }
+    // falling towards the last column only: the last block's pixels stay
+    // in their own rows
+    Field b(2, 1, {3, 0});
+    heightfieldTexture(b.f, 0, 3, grey.data(), 4, 0);
+    heightfieldSeaTexture(b.f, 0.5f, 0x0000FF);
+    for (int y = 0; y < 4; y++) EXPECT_NE(b.f->texture->pixels[y * 8], 0x0000FF) << y;
+  }
+  heightfieldSeaTexture(nullptr, 1, 0x0000FF);
 }
 
 // Edges as sets of (smaller vertex, larger vertex) -> the pair of face indexes.
@@ -402,6 +506,35 @@ TEST_F(HeightField, TheChunkStoresTheFieldAtItsOffsets) {
   EXPECT_EQ(back->texture, nullptr);
   EXPECT_EQ(back->palette, nullptr);
   freeHeightfield(back);
+
+  // A field of no samples, and one with a texture at scale 1, read back.
+  Field none(0, 0);
+  none.f->seaLevel = 2;
+  std::string empty = chunkOf(none.f);
+  EXPECT_EQ(getBigInt((const unsigned char *)empty.data() + 8), 20);
+  heightfieldDef *back0 = (heightfieldDef *)gMalloc((int)sizeof(heightfieldDef));
+  memset(back0, 0, sizeof *back0);
+  EXPECT_EQ(readChunk(empty, back0), 1);
+  EXPECT_EQ(back0->seaLevel, 2);
+  freeHeightfield(back0);
+  std::vector<int> grey(256);
+  for (int i = 0; i < 256; i++) grey[i] = greyTable(i);
+  Field plain(3, 2, {1, 2, 3, 4, 5, 6});
+  heightfieldTexture(plain.f, 0, 6, grey.data(), 1, 0);
+  back0 = (heightfieldDef *)gMalloc((int)sizeof(heightfieldDef));
+  memset(back0, 0, sizeof *back0);
+  EXPECT_EQ(readChunk(chunkOf(plain.f), back0), 1);
+  ASSERT_NE(back0->texture, nullptr);
+  EXPECT_EQ(back0->texture->width, 3);
+  EXPECT_EQ(back0->textureScale, 1);
+  freeHeightfield(back0);
+  // A length one byte short of the samples and sea fields is refused.
+  std::string shortOne = bytes;
+  putInt(shortOne, 8, 43);
+  back0 = (heightfieldDef *)gMalloc((int)sizeof(heightfieldDef));
+  memset(back0, 0, sizeof *back0);
+  EXPECT_EQ(readChunk(shortOne, back0), 0);
+  freeHeightfield(back0);
 
   // A child of another tag inside is skipped.
   std::string other = bytes + std::string("mystery ") + std::string("\0\0\0\3abc", 7);
