@@ -75,11 +75,14 @@ TEST_F(ShapeBool, SegmentsMeetAtTheirCrossingSharedEndsOrOverlap) {
   EXPECT_EQ(r.posOnSecond[0], 0.0f);
 
   point2dDef x1 = {4, -2}, x2 = {4, 2};
-  ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &x1, &x2, &r), 1);  // an X crossing
-  EXPECT_EQ(r.points[0].x, 4.0f);
-  EXPECT_EQ(r.points[0].y, 0.0f);
-  EXPECT_FLOAT_EQ(r.posOnFirst[0], 0.4f);
-  EXPECT_FLOAT_EQ(r.posOnSecond[0], 0.5f);
+  for (int again = 0; again < 2; again++) {  // an X crossing; met again into the same answer
+    ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &x1, &x2, &r), 1);
+    EXPECT_EQ(r.nbEntries, 1);
+    EXPECT_EQ(r.points[0].x, 4.0f);
+    EXPECT_EQ(r.points[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(r.posOnFirst[0], 0.4f);
+    EXPECT_FLOAT_EQ(r.posOnSecond[0], 0.5f);
+  }
 
   // equal segments: four coincidences, q1 kept first and p2 last
   ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &p1, &p2, &r), 1);
@@ -100,6 +103,30 @@ TEST_F(ShapeBool, SegmentsMeetAtTheirCrossingSharedEndsOrOverlap) {
   EXPECT_EQ(r.posOnFirst[1], 0.0f);
   EXPECT_FLOAT_EQ(r.posOnSecond[1], 0.6f);
 
+  // overlaps on one line: the entries hold the overlap's ends with their
+  // positions along both segments, also when the ends share an x
+  struct Overlap {
+    point2dDef a1, a2, b1, b2, first, second;
+    float onFirst[2], onSecond[2];
+  } overlaps[] = {
+      {{0, 0}, {10, 0}, {4, 0}, {20, 0}, {4, 0}, {10, 0}, {0.4f, 1}, {0, 0.375f}},    // q1 inside the first
+      {{0, 0}, {10, 0}, {-5, 0}, {6, 0}, {6, 0}, {0, 0}, {0.6f, 0}, {1, 5.0f / 11}},  // q2 inside the first
+      {{0, 0}, {0, 10}, {0, 4}, {0, 6}, {0, 4}, {0, 6}, {0.4f, 0.6f}, {0, 1}},        // upright
+      {{0, 6}, {0, 10}, {0, 0}, {0, 10}, {0, 10}, {0, 6}, {1, 0}, {1, 0.6f}},         // upright, one end shared
+  };
+  for (const Overlap &o : overlaps) {
+    ASSERT_EQ(curve2dSegmentIntersect(&o.a1, &o.a2, &o.b1, &o.b2, &r), 1);
+    ASSERT_EQ(r.nbEntries, 2);
+    EXPECT_EQ(r.points[0].x, o.first.x);
+    EXPECT_EQ(r.points[0].y, o.first.y);
+    EXPECT_EQ(r.points[1].x, o.second.x);
+    EXPECT_EQ(r.points[1].y, o.second.y);
+    for (int e = 0; e < 2; e++) {
+      EXPECT_FLOAT_EQ(r.posOnFirst[e], o.onFirst[e]) << e;
+      EXPECT_FLOAT_EQ(r.posOnSecond[e], o.onSecond[e]) << e;
+    }
+  }
+
   point2dDef c1 = {12, 0}, c2 = {20, 0};  // on one line, apart
   EXPECT_EQ(curve2dSegmentIntersect(&p1, &p2, &c1, &c2, &r), 0);
   EXPECT_EQ(r.nbPoints, 0);
@@ -111,6 +138,37 @@ TEST_F(ShapeBool, SegmentsMeetAtTheirCrossingSharedEndsOrOverlap) {
   ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &n1, &n2, &r), 1);
   EXPECT_EQ(r.posOnSecond[0], 1.0f);
   EXPECT_EQ(r.points[0].y, 0.0f);  // the crossing itself, not the end it is near
+  // ... and 0.0005 past the first segment's end p2, inside the second
+  ASSERT_EQ(curve2dSegmentIntersect(&n1, &n2, &p1, &p2, &r), 1);
+  EXPECT_EQ(r.posOnFirst[0], 1.0f);
+  EXPECT_FLOAT_EQ(r.posOnSecond[0], 0.5f);
+  // near an end of one but outside the other: none
+  point2dDef beyond1 = {12, -3}, beyond2 = {12, -0.0005f}, off1 = {6, 0}, off2 = {10, 0};
+  EXPECT_EQ(curve2dSegmentIntersect(&p1, &p2, &beyond1, &beyond2, &r), 0);
+  EXPECT_EQ(curve2dSegmentIntersect(&n1, &n2, &off1, &off2, &r), 0);
+  // each stopping 0.0005 short of their crossing: it counts as both ends
+  point2dDef shy1 = {0, 0}, shy2 = {4.9995f, 0};
+  ASSERT_EQ(curve2dSegmentIntersect(&n1, &n2, &shy1, &shy2, &r), 1);
+  EXPECT_EQ(r.posOnFirst[0], 1.0f);
+  EXPECT_EQ(r.posOnSecond[0], 1.0f);
+  EXPECT_EQ(r.points[0].x, 5.0f);
+  // exactly 0.001 from an end is not near it (at either end of either)
+  point2dDef h1 = {-4, 0}, h2 = {4, 0}, below = {0, -2}, justBelow = {0, -0.001f}, justAbove = {0, 0.001f},
+             above = {0, 2};
+  EXPECT_EQ(curve2dSegmentIntersect(&h1, &h2, &below, &justBelow, &r), 0);
+  EXPECT_EQ(curve2dSegmentIntersect(&h1, &h2, &justAbove, &above, &r), 0);
+  point2dDef upright1 = {0, -2}, upright2 = {0, 2}, twoShort = {-0.002f, 0}, oneShort = {-0.001f, 0};
+  EXPECT_EQ(curve2dSegmentIntersect(&twoShort, &oneShort, &upright1, &upright2, &r), 0);
+  EXPECT_EQ(curve2dSegmentIntersect(&oneShort, &twoShort, &upright1, &upright2, &r), 0);
+  // A segment shorter than the tolerance ending exactly on the other: its
+  // own end, not the near start, gives the position.
+  point2dDef shortFrom = {5, -0.0005f}, shortTo = {5, 0};
+  ASSERT_EQ(curve2dSegmentIntersect(&shortFrom, &shortTo, &p1, &p2, &r), 1);
+  EXPECT_EQ(r.posOnFirst[0], 1.0f);
+  EXPECT_FLOAT_EQ(r.posOnSecond[0], 0.5f);
+  ASSERT_EQ(curve2dSegmentIntersect(&p1, &p2, &shortFrom, &shortTo, &r), 1);
+  EXPECT_FLOAT_EQ(r.posOnFirst[0], 0.5f);
+  EXPECT_EQ(r.posOnSecond[0], 1.0f);
 
   // Nearly parallel, as two pieces of one line are whose shared end is a
   // crossing computed twice and rounded a little off the line each time:
