@@ -534,6 +534,79 @@ TEST(Fire, RewindReplaysTheSameFramesAndEachNewFreesTheOldMap) {
 // An increment of -275 or below puts out every hot source cell, a hot
 // spot of 255 too (255 + 20 - 275), so from the second frame on the
 // source row stays black.
+// The fire's frames follow from its seed, its parameters and the order of
+// its draws alone: each step moves every level of at least the decay one
+// row up, at most a column aside and cooled by less than the decay, clears
+// the rest, then lights a hot spot now and then, heats and darkens the
+// source line and smooths it in place. A second generator of the same seed,
+// drawn in that order by the steps as written here, gives the same levels.
+void expectedStep(fireDef *m, std::vector<unsigned char> &heat) {
+  int w = m->width, h = m->height, d = m->decay, s = m->smooth;
+  unsigned char *line = &heat[(size_t)h * w];
+  std::copy(line, line + w, &heat[(size_t)(h - 1) * w]);
+  for (int i = 0; i < w; i++)
+    for (int j = 1; j < h; j++) {
+      int v = heat[(size_t)j * w + i];
+      if (v < d || i == 0 || i == w - 1) {
+        heat[(size_t)(j - 1) * w + i] = 0;
+        continue;
+      }
+      int aside = fireSRand(m, 1), cooling = fireRand(m, d);
+      heat[(size_t)(j - 1) * w + i + aside] = (unsigned char)(v - cooling);
+    }
+  if (fireRand(m, 150) == 0) {
+    int at = fireRand(m, w - 5);
+    std::fill(line + at, line + at + 5, 255);
+  }
+  for (int i = 0; i < w; i++) {
+    int v = line[i];
+    if (v >= 50)
+      v = std::min(255, std::max(0, v + fireSRand(m, 20) + m->fireIncrement));
+    else if (v > 10)
+      v = (v + fireRand(m, m->moreFire)) % 256;
+    line[i] = (unsigned char)v;
+  }
+  for (int k = 0; k < w / 8; k++) {
+    int r = fireRand(m, w / 8);
+    line[r] = 0;
+    if (r > 0) line[w - r] = 0;
+  }
+  for (int i = s; i < w - s; i++) {
+    int sum = 0;
+    for (int k = i - s; k <= i + s; k++) sum += line[k];
+    line[i] = (unsigned char)(sum / (2 * s + 1));
+  }
+}
+
+TEST(Fire, EveryStepFollowsTheOrderOfItsDraws) {
+  const struct {
+    int width, height, decay, smooth, more, increment;
+  } cases[] = {{24, 20, 10, 1, 3, 3}, {9, 12, 4, 0, 7, 40}, {30, 16, 60, 3, 2, -8}};
+  for (const auto &c : cases) {
+    FixedSeed seed(21);
+    fireDef f = fireDef();
+    f.width = c.width;
+    f.height = c.height;
+    f.decay = c.decay;
+    f.smooth = c.smooth;
+    f.moreFire = c.more;
+    f.fireIncrement = c.increment;
+    freeRaster(initFire(&f));
+    // The model starts from the lit band and a generator of the same seed.
+    fireDef model = f;
+    fxSrand(&model.generator, f.seed);
+    std::vector<unsigned char> heat((size_t)c.width * (c.height + 1), 0);
+    std::fill(&heat[(size_t)c.height * c.width + c.width / 4],
+              &heat[(size_t)c.height * c.width + c.width / 4 + c.width / 2], 60);
+    for (int step = 0; step < 300; step++) {
+      if (step > 0) freeRaster(nextFire(&f));
+      expectedStep(&model, heat);
+      ASSERT_TRUE(std::equal(heat.begin(), heat.end(), f.heat)) << c.width << " at step " << step;
+    }
+    freeFire(&f);
+  }
+}
+
 TEST(Fire, NarrowFiresAndExtremeIncrementsStayInside) {
   FixedSeed seed(15);
   const struct {
