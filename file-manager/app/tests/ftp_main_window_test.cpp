@@ -325,7 +325,13 @@ TEST_F(FtpMainWindow, WithOnePaneTheSessionStaysInItsPane) {
   ASSERT_TRUE(testsupport::writeFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref",
                                      "NumPanes=1\nPane0=" + home + "\n"));
   Start();
+  // The session's local folder is not shown in the FTP pane itself: no
+  // question whether to disconnect comes up (one would be answered
+  // "Cancel" at once and show here).
+  test_kit::ScopedRecording recording;
+  test_kit::AnswerAlert(0);
   Choose("Home.ftp");
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
   Locked([&] {
     ASSERT_EQ(window()->panes.size(), 1u);
     EXPECT_EQ(pane(0)->list->mode, MODE_FTP);

@@ -274,6 +274,7 @@ TEST_F(Commands, ListAndPaneCommandsActOnTheFocusedPane) {
       {MSG_REMOVE_PANE, {""}, 0},
       {MSG_DEFAULT_PANES, {"", ""}, 1},
       {MSG_FOCUS_PANE + 1, {"", ""}, 1},
+      {MSG_FOCUS_PANE + 2, {"", ""}, 0},  // "Pane 3" of two: nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
