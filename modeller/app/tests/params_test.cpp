@@ -78,6 +78,7 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnVertexGrab, "f"},
     {pnBlob, "fft"},
     {pnBlobSpline, "ffffcff"},
+    {pnRectangleShape, "ff"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -1022,6 +1023,9 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   light->lightDef.red = 255;
   light->lightDef.green = light->lightDef.blue = 0;
   light->target.local = {1, 2, 3};
+  light->lightDef.position.local = {4, 5, 6};
+  gFree(light->name);
+  light->name = gStrdup("lamp");
   edit3dEmptySelection(&edit3d);
   edit3d.selectKind = selKindLight;
   selected3dDef *entry = newSelected3d(nullptr);
@@ -1030,6 +1034,9 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   edit3d.action = actionLightSelect;
   win3dSetParams();
   EXPECT_EQ(((radioDef *)f(pnLightFade, pfFadeUse))->checked, 0);
+  EXPECT_STREQ(text(pnLight, pfLightName)->text, "lamp");
+  EXPECT_FLOAT_EQ(ffval(pnLight, pfLightZ)->value, 6);
+  EXPECT_FLOAT_EQ(ffval(pnLight, pfLightZ)->step, 0.3f);
   for (int slot : {pfFadeBegin, pfFadeEnd}) {
     EXPECT_EQ(ffval(pnLightFade, slot)->editable, 0);
     EXPECT_FLOAT_EQ(ffval(pnLightFade, slot)->value, 0);
@@ -1054,6 +1061,7 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 0);
   EXPECT_EQ(ffval(pnLightDir, pfSpotX)->editable, 0);
   EXPECT_STREQ(text(pnLightPointTo, pfAimVertex)->text, "Obj. Center");
+  EXPECT_EQ(combo(pnLightPointTo, pfAimAnchor)->current, 0);
   EXPECT_EQ(text(pnLightPointTo, pfAimVertex)->editable, 0);
 }
 
@@ -1074,7 +1082,28 @@ TEST_F(ParamsTest, ACameraFollowingAVertexChoosesItsObjectByPosition) {
   entry->camera = camera;
   addElem(&edit3d.selection, entry);
   edit3d.action = actionCameraSelect;
+  // The anchor by vertex: the centre below 0, vertex 0 on; a followed
+  // object outside the scene chooses the first entry.
+  editObj3dDef stranger{};
+  const struct {
+    editObj3dDef *followed;
+    int vertex, anchor, editable, current;
+    const char *text;
+  } aims[] = {{followed, -1, 0, 0, 2, "Obj. Center"}, {followed, 0, 1, 1, 2, "0"}, {&stranger, 3, 1, 1, 0, "3"}};
+  for (const auto &a : aims) {
+    camera->pointedObj = a.followed;
+    camera->pointedVertex = a.vertex;
+    win3dSetParams();
+    EXPECT_EQ(combo(pnCameraAim, pfAimAnchor)->current, a.anchor) << a.vertex;
+    EXPECT_EQ(text(pnCameraAim, pfAimVertex)->editable, a.editable) << a.vertex;
+    EXPECT_STREQ(text(pnCameraAim, pfAimVertex)->text, a.text);
+    EXPECT_EQ(combo(pnCameraAim, pfAimObject)->current, a.current) << a.vertex;
+  }
+  camera->pointedObj = followed;
+  camera->pointedVertex = 7;
   for (int twice = 0; twice < 2; twice++) win3dSetParams();  // the choice list is replaced, not leaked
+  EXPECT_FLOAT_EQ(ffval(pnCameraAim, pfAimDY)->value, 1);
+  EXPECT_FLOAT_EQ(ffval(pnCameraAim, pfAimDY)->step, 1);
   EXPECT_EQ(titles(), (std::vector<std::string>{"Camera", "Camera Aim"}));
   EXPECT_EQ(combo(pnCameraAim, pfAimAnchor)->current, 1);
   EXPECT_STREQ(text(pnCameraAim, pfAimVertex)->text, "7");
@@ -1108,6 +1137,19 @@ TEST_F(ParamsTest, ARegularPolygonShowsItsStoredSideCount) {
   EXPECT_EQ(intField(pnPolyShape, pfShapeA)->value, 5);
   EXPECT_FLOAT_EQ(ffval(pnPolyShape, pfShapeB)->value, 4);
   EXPECT_STREQ(text(pnShape, pfCountText)->text, "1");
+
+  // A rectangle shows its width and height, stepping by X, and leaves the
+  // polygon's fields alone.
+  edit3d.gridStepX = 0.25f;
+  pentagon->kind = CURVE2D_RECTANGLE;
+  pentagon->param1 = 6;
+  pentagon->param2 = 3;
+  intField(pnPolyShape, pfShapeA)->value = 9;
+  win3dSetParams();
+  EXPECT_FLOAT_EQ(ffval(pnRectangleShape, pfShapeA)->value, 6);
+  EXPECT_FLOAT_EQ(ffval(pnRectangleShape, pfShapeB)->value, 3);
+  EXPECT_FLOAT_EQ(ffval(pnRectangleShape, pfShapeB)->step, 0.25f);
+  EXPECT_EQ(intField(pnPolyShape, pfShapeA)->value, 9);
 }
 
 }  // namespace
