@@ -387,14 +387,14 @@ TEST_F(Display, OnlyTheClipListIsWritten) {
   const int32 width = 2 * kW, height = 2 * kH + QV_MENU_ROWS;
   target<uint32>(pixels, width, height, 4, 2, 0);
   qv_numclip = 2;
-  qv_clip[0] = QVRect{0, 0, 99, 49};        // a visible corner
+  qv_clip[0] = QVRect{0, 0, 100, 49};       // a visible corner ending on an even column
   qv_clip[1] = QVRect{301, 200, 640, 230};  // a strip starting on an odd column
   QV_UpdateDisplayPartial(0, 0, kW - 1, kH - 1, nullptr);
   QV_UpdateDisplayPartial(200, 100, 215, 115, nullptr);
   ASSERT_EQ(0, QV_Draw());
   for (int32 y = 0; y < 2 * kH; y++)
     for (int32 x = 0; x < width; x++) {
-      bool visible = (x <= 99 && y <= 49) || (x >= 301 && y >= 200 && y <= 230);
+      bool visible = (x <= 100 && y <= 49) || (x >= 301 && y >= 200 && y <= 230);
       uint32 want = visible ? QV_palette[pictureAt(x / 2, y / 2)] : 0;
       ASSERT_EQ(want, pixels[(y + QV_MENU_ROWS) * width + x]) << x << "," << y;
     }
@@ -422,9 +422,9 @@ TEST_F(Display, EachDepthClassConvertsThroughItsTable) {
         target<uint8>(narrow, kW * mag, kH * mag, c.depthClass, mag, 0);
       // Full screen with the game's palette doubles whole groups of 4.
       qv_fullscreen = c.depthClass == 5;
-      QV_UpdateDisplayPartial(5, 7, 38, 30, nullptr);
+      QV_UpdateDisplayPartial(6, 7, 38, 30, nullptr);
       ASSERT_EQ(0, QV_Draw());
-      const int32 left = (c.depthClass == 5 && mag == 2) ? 4 : 5;
+      const int32 left = (c.depthClass == 5 && mag == 2) ? 4 : 6;
       const int32 right = (c.depthClass == 5 && mag == 2) ? 39 : 38;
       for (int32 y = 0; y < kH * mag; y++)
         for (int32 x = 0; x < kW * mag; x++) {
@@ -435,6 +435,48 @@ TEST_F(Display, EachDepthClassConvertsThroughItsTable) {
         }
     }
   }
+}
+
+// A rectangle marked past the picture is drawn up to the picture's edges
+// and no further: a column and a row beyond the target keep their mark.
+TEST_F(Display, RectanglesPastThePictureStopAtItsEdges) {
+  struct Case {
+    int32 depthClass, mag;
+  };
+  const Case cases[] = {{4, 1}, {4, 2}, {5, 2}};
+  qv_winmode = QV_MODE_BITMAP;
+  // The picture with a row after it that a pass must not read.
+  uint8* picture = (uint8*)malloc((size_t)kW * (kH + 1));
+  memcpy(picture, qv_bits, (size_t)kW * kH);
+  memset(picture + (size_t)kW * kH, 0x11, kW);
+  QV_SetFrameBuffer(picture);
+  for (const Case& c : cases) {
+    const int32 width = kW * c.mag, height = kH * c.mag;
+    qv_fullscreen = c.depthClass == 5;
+    if (c.depthClass == 5) {
+      std::vector<uint8> pixels;
+      target<uint8>(pixels, width + 1, height + 2, 5, c.mag, 0x5A);
+      QV_UpdateDisplayPartial(300, 200, 400, 300, nullptr);
+      ASSERT_EQ(0, QV_Draw());
+      for (int32 y = 0; y < height + 2; y++)
+        for (int32 x = 0; x < width + 1; x++) {
+          if (x < width && y < height) continue;
+          ASSERT_EQ(0x5A, pixels[(size_t)y * (width + 1) + x]) << "class 5 at " << x << "," << y;
+        }
+    } else {
+      std::vector<uint32> pixels;
+      target<uint32>(pixels, width + 1, height + 1, 4, c.mag, 0xABABABABu);
+      QV_UpdateDisplayPartial(300, 200, 400, 300, nullptr);
+      ASSERT_EQ(0, QV_Draw());
+      for (int32 y = 0; y < height + 1; y++)
+        for (int32 x = 0; x < width + 1; x++) {
+          if (x < width && y < height) continue;
+          ASSERT_EQ(0xABABABABu, pixels[(size_t)y * (width + 1) + x])
+              << "mag " << c.mag << " at " << x << "," << y;
+        }
+    }
+  }
+  qv_fullscreen = false;
 }
 
 TEST_F(Display, PassesWaitForATargetAndAFullScreenChange) {
