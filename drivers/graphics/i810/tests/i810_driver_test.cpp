@@ -169,6 +169,16 @@ TEST_F(Memory, NoMemoryAtAllFailsTheOpenAndLeavesNothing) {
   EXPECT_EQ(gdd->dd_DI[0].di_Opened, 0);
 }
 
+// Memory too small for any mode fails the open with B_NO_MEMORY.
+TEST_F(Memory, MemoryForNoModeFailsTheOpen) {
+  options.fixture = kSimNoBridge;
+  options.settings = "gfxmemsize 256K";
+  start();
+  void* handle = nullptr;
+  EXPECT_EQ(graphics_device_hooks.open(publish_devices()[0], 0, &handle), B_NO_MEMORY);
+  EXPECT_EQ(sim_area_count(), 0);
+}
+
 TEST_F(Memory, TranslationTableMapsStolenThenExtraPagesThenFiller) {
   options.bridgeConfig70 = 0x80;  // 512 KiB stolen: 128 pages
   options.settings = "gfxmemsize 1M";
@@ -221,6 +231,8 @@ TEST_F(Lifecycle, AreasLiveFromFirstOpenToLastFree) {
   EXPECT_EQ(freed.find("+++ free_hook() begins...\n+++ lastclose() begins...\n"), 0u) << freed;
   EXPECT_NE(freed.find("+++ lastclose() completes.\n+++ free_hook() completes.\n"),
             std::string::npos)
+      << freed;
+  EXPECT_NE(freed.find("+++ Unmapping device graphics/8086_7125_000100\n"), std::string::npos)
       << freed;
   EXPECT_EQ(gdd->dd_DriverLock.count, -1) << "the driver lock is free";
   EXPECT_EQ(sim_area_count(), 0);
@@ -280,11 +292,14 @@ TEST_F(Lifecycle, FourControllersOpenTogetherEachOnItsOwnRegisters) {
   // each device has its own pool.
   EXPECT_EQ(sim_pool_infos(), 1);
   EXPECT_EQ(sim_pools(), 4);
-  for (int i = 0; i < 4; i++) {
-    EXPECT_EQ(graphics_device_hooks.free(handles[i]), B_OK);
-    EXPECT_EQ(sim_pools(), 3 - i);
-    EXPECT_EQ(sim_pool_infos(), i < 3 ? 1 : 0) << "after closing device " << i;
-    EXPECT_EQ(gfbpi != nullptr, i < 3) << "after closing device " << i;
+  // Closed with the first device last, so that every other one closes
+  // while it is open.
+  const int order[] = {1, 2, 3, 0};
+  for (int k = 0; k < 4; k++) {
+    EXPECT_EQ(graphics_device_hooks.free(handles[order[k]]), B_OK);
+    EXPECT_EQ(sim_pools(), 3 - k);
+    EXPECT_EQ(sim_pool_infos(), k < 3 ? 1 : 0) << "after closing device " << order[k];
+    EXPECT_EQ(gfbpi != nullptr, k < 3) << "after closing device " << order[k];
   }
   EXPECT_EQ(sim_area_count(), 0);
 }
@@ -482,7 +497,15 @@ TEST_F(Control, ProposalsAdjustTheTargetAndReportWhyTheyFail) {
 TEST_F(Control, SettingAModeProgramsTheDeviceAndReportsTheFrameBuffer) {
   open();
   display_mode mode = listed(7, B_SPACE_CMAP8);
+  sim_set_reg32(0, 0x20A4, 0xFFFF);  // events pending while the mode changes
   ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &mode), B_OK);
+  EXPECT_EQ(sim_reg32(0, 0x20A4) & 0xFFFF, 0u) << "acknowledged after the change";
+  for (sem_id lock : {info()->ci_CRTCLock, info()->ci_CLUTLock}) {
+    int32 count = 0;
+    ASSERT_EQ(get_sem_count(lock, &count), B_OK);
+    EXPECT_EQ(count, 1) << "each lock taken and given back once";
+  }
+  EXPECT_EQ(ctl()->cc_ModeRegs.mr_BytesPerRow, 1024) << "the image kept for the blanks";
   EXPECT_EQ(memcmp(&info()->ci_CurDispMode, &mode, sizeof mode), 0);
   EXPECT_EQ(info()->ci_BytesPerRow, 1024);
   EXPECT_EQ(info()->ci_Depth, 8);
@@ -495,7 +518,9 @@ TEST_F(Control, SettingAModeProgramsTheDeviceAndReportsTheFrameBuffer) {
   i810_frame_buffer_config config;
   ASSERT_EQ(control(I810_GET_FRAME_BUFFER_CONFIG, &config), B_OK);
   EXPECT_EQ(config.frame_buffer, static_cast<uint8*>(info()->ci_BaseAddr0) + a);
-  EXPECT_EQ(config.frame_buffer_dma, static_cast<uint8*>(info()->ci_BaseAddr0_DMA) + a);
+  const uintptr_t aperture = device()->di_PCI.u.h0.base_registers_pci[0];
+  EXPECT_EQ(config.frame_buffer_dma, reinterpret_cast<uint8*>(aperture) + a)
+      << "as the bus sees it";
   EXPECT_EQ(config.bytes_per_row, 1024u);
 }
 
@@ -641,7 +666,13 @@ TEST_F(Control, CursorShapesAreCheckedAndLaidOutInTwoPlanes) {
     }
   }
   shape = {12, 3, 5, 6, andMask.data(), xorMask.data()};
+  sim_set_reg32(0, 0x70008, 0x12345601);
   ASSERT_EQ(control(I810_SET_CURSOR_SHAPE, &shape), B_OK);
+  EXPECT_EQ(sim_reg32(0, 0x70008), 0x12345601u) << "the pipe word as it was";
+  for (int at = 256; at < 512; at++) ASSERT_EQ(page[at], 0) << "past the 32 rows at " << at;
+  int32 clut = 0;
+  ASSERT_EQ(get_sem_count(info()->ci_CLUTLock, &clut), B_OK);
+  EXPECT_EQ(clut, 1);
   EXPECT_EQ(sim_reg32(0, 0x70084), info()->ci_CursorBase_DMA & 0xFFFFFF00);
   EXPECT_EQ(sim_reg32(0, 0x70008) & 0x100, 0u);
   // The cursor's white and black go to the extended palette, not over
@@ -658,8 +689,12 @@ TEST_F(Control, CursorShapesAreCheckedAndLaidOutInTwoPlanes) {
 TEST_F(Control, CursorMovesCarrySignBitsAndShowSwitchesBit12) {
   open();
   uint8 mask[128] = {};
+  // A new shape puts the cursor where it stands, seen from its new hot spot.
+  ctl()->cc_MousePosX = 40;
+  ctl()->cc_MousePosY = 30;
   i810_set_cursor_shape shape = {16, 16, 10, 20, mask, mask};
   ASSERT_EQ(control(I810_SET_CURSOR_SHAPE, &shape), B_OK);
+  EXPECT_EQ(sim_reg32(0, 0x70088), 30u | (10u << 16));
   struct Case {
     int16 x, y;
     uint32 reg;
@@ -698,6 +733,23 @@ TEST(ClockSelect, KnownDivisorsForTheReferenceClock) {
     EXPECT_EQ(p, c.p) << c.target;
     EXPECT_EQ(static_cast<int>(actual), c.actual) << c.target;
   }
+  // Outside 6250 to 230000 kHz the search says so and tries anyway; no
+  // clock or no reference finds nothing.
+  sim_reset(SimOptions());
+  for (auto warned : {std::make_pair(6249.0f, true), std::make_pair(6250.0f, false),
+                      std::make_pair(230000.0f, false), std::make_pair(230001.0f, true)}) {
+    float actual = 0;
+    int32 m = 0, n = 0, p = 0;
+    ClockSelect(24000.0f, warned.first, &actual, &m, &n, &p);
+    EXPECT_EQ(sim_take_output().find("out of range; trying anyway...") != std::string::npos,
+              warned.second)
+        << warned.first;
+  }
+  float actual = 0;
+  int32 m = 0, n = 0, p = 0;
+  EXPECT_FALSE(ClockSelect(24000.0f, 0, &actual, &m, &n, &p));
+  EXPECT_FALSE(ClockSelect(0, 36000.0f, &actual, &m, &n, &p));
+  sim_take_output();
 }
 
 }  // namespace

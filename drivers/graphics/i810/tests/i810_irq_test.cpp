@@ -130,8 +130,10 @@ TEST_F(Interrupts, ModeSetLeavesTheBlankEnabledAndOthersMasked) {
   EXPECT_TRUE(offSeen);
   const sem_id sems[] = {info()->ci_CRTCLock, info()->ci_CLUTLock, info()->ci_VBlankLock,
                          ctl()->cc_EngineLock.sem};
+  sim_set_reg32(0, 0x20A4, 0xFFFF);  // events pending at the close
   graphics_device_hooks.free(cookie);
   cookie = nullptr;
+  EXPECT_EQ(sim_reg32(0, 0x20A4) & 0xFFFF, 0u) << "acknowledged at the close";
   EXPECT_EQ(sim_reg32(0, 0x20A0) & 0x80, 0u);
   EXPECT_EQ(sim_handler_count(), 0);
   int32 count;
@@ -246,6 +248,8 @@ TEST_F(Debugger, IdxinbPrintsSixteenValuesALine) {
       {"idxinb 0xffff 0", "0xffff.00: ff\n"},
       {"idxinb 0x10000 0", "Bad port number.\n"},
       {"idxoutb 0x10000 0 0", "Bad port number.\n"},
+      {"idxinb 1 0", "0x0001.00: 00\n"},
+      {"idxoutb 1 0 0", ""},
   };
   const int held = sim_modules_held();
   for (const Case& c : cases) {
@@ -295,6 +299,17 @@ TEST_F(Debugger, I810dumpShowsCountersAndOpenDevices) {
   cookie = nullptr;
   sim_debugger("i810dump");
   EXPECT_EQ(sim_take_output().find("gfx_card_info"), std::string::npos);
+  // Every published device has its part.
+  uninit_driver();
+  options.fixture = kSimFiveControllers;
+  start();
+  sim_take_output();
+  sim_debugger("i810dump");
+  out = sim_take_output();
+  for (int i = 1; i <= 4; i++) {
+    const std::string name = "Device graphics/8086_7125_000" + std::to_string(i) + "00\n";
+    EXPECT_NE(out.find(name), std::string::npos) << name;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@ clock divisors, watermarks and register images. Prints sections that the
 driver's tests compare with the driver's own results.
 
 Usage: i810_oracle.py modes MEMBYTES | clocks KHZ... | regs MEMBYTES MEMCLOCK
+                     | propose MEMBYTES BITS CASE...
+A CASE is 33 comma-separated numbers: target, low and high, each as clock,
+h display, sync start, sync end, total, v display, sync start, sync end,
+total, virtual width, virtual height.
 """
 import math
 import struct
@@ -102,7 +106,8 @@ def propose(m, lo, hi, memory, bits):
     ok = 'OK'
     bpp = (bits + 7) // 8
     wide_eq, high_eq = m['vw'] == m['hd'], m['vh'] == m['vd']
-    rate = m['clk'] * 1000.0 / (m['ht'] * m['vt'])
+    pixels = m['ht'] * m['vt']
+    rate = m['clk'] * 1000.0 / pixels if pixels else 0.0
 
     def inside(f, top=None):
         return lo[f] <= m[f] <= hi[top or f]
@@ -170,6 +175,8 @@ def propose(m, lo, hi, memory, bits):
     m['clk'] = max(min(clock, 230000), least)
     if not inside('clk'):
         ok = 'BAD'
+    if bits == 32:
+        ok = 'ERR'
     return ok
 
 
@@ -258,6 +265,14 @@ def main(argv):
             else:
                 m, n, p, actual = found
                 print('%s %d %d %d %d' % (target, m, n, p, int(actual)))
+    elif what == 'propose':
+        memory, bits = int(argv[2], 0), int(argv[3])
+        keys = ('clk', 'hd', 'hs', 'he', 'ht', 'vd', 'vs', 've', 'vt', 'vw', 'vh')
+        for case in argv[4:]:
+            values = [int(v) for v in case.split(',')]
+            m, lo, hi = (dict(zip(keys, values[k * 11:k * 11 + 11])) for k in range(3))
+            ok = propose(m, lo, hi, memory, bits)
+            print(ok + ' ' + ' '.join(str(m[k]) for k in keys))
     elif what == 'regs':
         memory, memclock = int(argv[2], 0), int(argv[3])
         for i, bits, m in mode_list(memory):

@@ -6,6 +6,7 @@
 #include <peer.h>
 #include <tempdir.h>
 
+#include <array>
 #include <sstream>
 #include <vector>
 
@@ -55,13 +56,16 @@ TEST_F(OracleTest, ClockDivisorsOfEveryBaseTimingEqualTheOracle) {
   REQUIRE_TOOL("python3", "python3");
   std::string arguments = "clocks";
   for (const display_mode& m : mode_list) arguments += " " + std::to_string(m.timing.pixel_clock);
+  const size_t mode_list_size = sizeof mode_list / sizeof mode_list[0];
   // The range's ends, a clock beyond it (tried anyway) and one below it
-  // that no divisors reach.
-  arguments += " 230000 6250 300000 5000";
-  std::vector<std::string> expected = lines(oracle(arguments));
+  // that no divisors reach, then a sweep across and beyond the range.
   std::vector<uint32> targets;
   for (const display_mode& m : mode_list) targets.push_back(m.timing.pixel_clock);
   for (uint32 extra : {230000u, 6250u, 300000u, 5000u}) targets.push_back(extra);
+  for (uint32 khz = 4000; khz <= 320000; khz += 1999) targets.push_back(khz);
+  for (size_t i = mode_list_size; i < targets.size(); i++)
+    arguments += " " + std::to_string(targets[i]);
+  std::vector<std::string> expected = lines(oracle(arguments));
   ASSERT_EQ(expected.size(), targets.size());
   for (size_t i = 0; i < targets.size(); i++) {
     float actual = 0;
@@ -72,6 +76,97 @@ TEST_F(OracleTest, ClockDivisorsOfEveryBaseTimingEqualTheOracle) {
     else
       snprintf(text, sizeof text, "%u none", targets[i]);
     EXPECT_EQ(text, expected[i]);
+  }
+}
+
+// Proposals far from the base timings, at each limit the proposal clamps
+// to, and with each bound in turn one step too tight on either side: the
+// adjusted mode and the answer equal the oracle's.
+TEST_F(OracleTest, ProposalsAtEveryLimitEqualTheOracle) {
+  REQUIRE_TOOL("python3", "python3");
+  open();
+  using Fields = std::array<uint32, 11>;  // clock, h: 4, v: 4, virtual w, h
+  const auto fields = [](const display_mode& m) {
+    const display_timing& t = m.timing;
+    return Fields{t.pixel_clock, t.h_display,     t.h_sync_start,  t.h_sync_end,
+                  t.h_total,     t.v_display,     t.v_sync_start,  t.v_sync_end,
+                  t.v_total,     m.virtual_width, m.virtual_height};
+  };
+  const auto modeOf = [](const Fields& f, uint32 space) {
+    display_mode m = {};
+    m.timing = {f[0],         (uint16)f[1], (uint16)f[2], (uint16)f[3], (uint16)f[4],
+                (uint16)f[5], (uint16)f[6], (uint16)f[7], (uint16)f[8], 0};
+    m.virtual_width = (uint16)f[9];
+    m.virtual_height = (uint16)f[10];
+    m.space = space;
+    return m;
+  };
+  const Fields open0 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Fields open1 = {999999, 65535, 65535, 65535, 65535, 65535,
+                        65535,  65535, 65535, 65535, 65535};
+  struct Case {
+    Fields target, low, high;
+  };
+  std::vector<Case> cases = {
+      {{10000, 100, 0, 0, 0, 50, 0, 0, 0, 100, 50}, open0, open1},  // below every minimum
+      {{400000, 4000, 4000, 4100, 6000, 3000, 3000, 3100, 4000, 4000, 3000}, open0, open1},
+      {{65000, 640, 656, 1000, 1200, 480, 490, 520, 600, 640, 480}, open0, open1},   // long syncs
+      {{65000, 640, 1600, 1700, 1800, 480, 700, 760, 800, 640, 480}, open0, open1},  // long blanks
+      {{65000, 640, 1600, 1610, 1800, 480, 760, 770, 800, 640, 480}, open0, open1},
+      {{65000, 1024, 1040, 1176, 1344, 768, 770, 776, 806, 3000, 768}, open0, open1},   // wide
+      {{65000, 1024, 1040, 1176, 1344, 768, 770, 776, 806, 1001, 900}, open0, open1},   // odd
+      {{65000, 1024, 1040, 1176, 1344, 768, 770, 776, 806, 1024, 9000}, open0, open1},  // tall
+      {{65000, 2048, 2064, 2200, 2400, 1536, 1537, 1540, 1600, 2048, 1536}, open0, open1},
+      {{100, 640, 656, 752, 800, 480, 490, 492, 525, 640, 480}, open0, open1},  // slow clock
+      {{65000, 1024, 1040, 1176, 1344, 768, 770, 776, 806, 1024, 768}, open0, open1},
+      {{65000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, open0, open1},  // nothing at all
+  };
+  // Each bound of a base timing's own fixed point one step too tight.
+  display_mode base = listed(7, B_SPACE_CMAP8);
+  const Fields fixed = fields(base);
+  for (size_t f = 0; f < fixed.size(); f++) {
+    for (int side = 0; side < 2; side++) {
+      Case c = {fixed, fixed, fixed};
+      c.low[0] = c.low[0] - 100;
+      c.high[0] = c.high[0] + 100;
+      if (side == 0)
+        c.low[f] = fixed[f] + 1;
+      else
+        c.high[f] = fixed[f] - 1;
+      cases.push_back(c);
+    }
+  }
+  // The high bound of v sync start is high's h sync start.
+  Case quirk = {fixed, fixed, fixed};
+  quirk.high[6] = 0;
+  cases.push_back(quirk);
+  quirk.high[2] = fixed[6] - 1;
+  quirk.high[6] = 65535;
+  cases.push_back(quirk);
+
+  for (auto space : {std::make_pair(B_SPACE_CMAP8, 8), std::make_pair(B_SPACE_RGB16, 16),
+                     std::make_pair(B_SPACE_RGB24, 24), std::make_pair(B_SPACE_RGB32, 32)}) {
+    std::string arguments = "propose 4194304 " + std::to_string(space.second);
+    for (const Case& c : cases) {
+      std::string text;
+      for (const Fields* part : {&c.target, &c.low, &c.high})
+        for (uint32 v : *part) text += (text.empty() ? "" : ",") + std::to_string(v);
+      arguments += " " + text;
+    }
+    std::vector<std::string> expected = lines(oracle(arguments));
+    ASSERT_EQ(expected.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); i++) {
+      display_mode target = modeOf(cases[i].target, space.first);
+      const display_mode low = modeOf(cases[i].low, space.first);
+      const display_mode high = modeOf(cases[i].high, space.first);
+      const status_t result = propose_video_mode(device(), &target, &low, &high);
+      std::string got = result == B_OK          ? "OK"
+                        : result == B_BAD_VALUE ? "BAD"
+                        : result == B_ERROR     ? "ERR"
+                                                : "?";
+      for (uint32 v : fields(target)) got += " " + std::to_string(v);
+      EXPECT_EQ(got, expected[i]) << "case " << i << " at " << space.second << " bits";
+    }
   }
 }
 
