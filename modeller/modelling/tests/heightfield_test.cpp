@@ -168,15 +168,20 @@ TEST_F(HeightField, PerturbationTakesEachSampleFromNearby) {
   for (int y = 0; y < 30; y++)
     for (int x = 0; x < 40; x++) a.at(x, y) = (float)(100 * y + x);
   heightfieldPertub(a.f, 2);
-  int moved = 0;
+  int across = 0, down = 0;
   for (int y = 0; y < 30; y++)
     for (int x = 0; x < 40; x++) {
       int v = (int)a.at(x, y), sx = v % 100, sy = v / 100;
       EXPECT_LE(abs(sx - x), 2);
       EXPECT_LE(abs(sy - y), 2);
-      moved += sx != x || sy != y;
+      across += sx != x;
+      down += sy != y;
     }
-  EXPECT_GT(moved, 0);
+  // both displacement fields are drawn: samples move along rows and along
+  // columns (all 1200 staying put on either would take every knot of a
+  // random field below 1 in size)
+  EXPECT_GT(across, 0);
+  EXPECT_GT(down, 0);
 }
 
 TEST_F(HeightField, TheBrushAddsItsProfileOutToItsExtent) {

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 
 #include "3dpatch.h"
@@ -539,11 +540,22 @@ TEST_F(Patch, AMeshWhoseFacesNameMissingVerticesIsRefused) {
   }
 }
 
+// The mesh with each face's corners started `by` places later, so that
+// its faces' sides meet their edges from either end.
+obj3dDef *turned(obj3dDef *mesh, int by) {
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    face3dDef &face = mesh->faces[f];
+    std::rotate(face.points, face.points + by % face.nbPoints, face.points + face.nbPoints);
+  }
+  return withEdges(mesh);
+}
+
 // Each side of a converted patch runs from corner to corner through its
 // edge's points at a third and two thirds of the way, in that order, from
 // whichever end the edge starts.
 TEST_F(Patch, ConvertedSidesRunThroughTheirEdgeThirdsInOrder) {
-  for (obj3dDef *mesh : {withEdges(unitCube()), withEdges(tetrahedron())}) {
+  for (obj3dDef *mesh : {turned(unitCube(), 0), turned(unitCube(), 1), turned(unitCube(), 2), turned(unitCube(), 3),
+                         turned(tetrahedron(), 0), turned(tetrahedron(), 1), turned(tetrahedron(), 2)}) {
     patch3dDef *p = obj3dToPatch3d(mesh);
     ASSERT_NE(p, nullptr);
     for (int k = 0; k < p->nbPatches; k++) {
