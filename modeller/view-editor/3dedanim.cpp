@@ -418,13 +418,6 @@ static int pickVertex(const grObjDef *view, const obj3dDef *mesh, const int *lis
   return best;
 }
 
-/* The place of vertex v in the bone's attached vertices, -1 for none. */
-static int attachedPlace(const bone3dDef *bone, int v) {
-  for (int k = 0; k < bone->nbVertices; k++)
-    if (bone->vertexIndexes[k] == v) return k;
-  return -1;
-}
-
 static void countText(grObjDef *view, const bone3dDef *bone) {
   char text[64];
   snprintf(text, sizeof text, "bone :\nnb pts=%d", bone->nbVertices);
@@ -437,13 +430,10 @@ static void attachPress(int x, int y, grObjDef *view, bone3dDef *bone) {
   if (k >= 0) {
     bone->weights[k] = 0;
   } else {
+    /* a vertex under the press that the bone's own search missed is not the bone's */
     int v = pickVertex(view, &obj->mesh, NULL, obj->mesh.nbPoints, x, y);
     if (v < 0) return;
-    k = attachedPlace(bone, v);
-    if (k >= 0)
-      bone->weights[k] = 0;
-    else
-      bone3dAttachVertex(bone, v);
+    bone3dAttachVertex(bone, v);
   }
   bone3dNormalizeWeights(&obj->mesh, obj->bones);
   modelerRedraw();

@@ -314,9 +314,11 @@ TEST_F(Bones, AttachingAndWeightingVerticesKeepTheWeightsNormalised) {
   click(205, 180);
   edit3d.action = actionBoneWeight;
   calls().clear();
-  click(205, 180);
+  status().clear();
+  press(205, 180);
+  EXPECT_EQ(status(), std::vector<std::string>{"bone :\nnb pts=1"});
+  release(205, 180);
   EXPECT_FLOAT_EQ(weightOf(upper_, 5), 0.5f);
-  EXPECT_EQ(status().back(), "bone :\nnb pts=1");
   EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
 }
 
@@ -326,22 +328,26 @@ TEST_F(Bones, APressAttachesTheNearestVertexInItsBoxAndTheFirstFoundOnATie) {
   edit3d.action = actionBoneAttach;
   // vertex 5 at (5, 20, 0), pixel (205, 180); vertex 4 put beside it
   const struct {
-    vector3d four;
+    int moved;  // this vertex put at p
+    vector3d p;
     int x, y;
     int attached;
   } cases[] = {
-      {{5, 20, 10}, 205, 180, 5},   // 4 behind 5: the nearer
-      {{5, 20, -10}, 205, 180, 4},  // 4 in front
-      {{5, 20, 0}, 205, 180, 4},    // a tie: the first found
-      {{-5, 20, 0}, 208, 183, 5},   // the corner of 5's box
-      {{-5, 20, 0}, 209, 180, -1},  // a pixel beyond: none
+      {4, {5, 20, 10}, 205, 180, 5},   // 4 behind 5: the nearer
+      {4, {5, 20, -10}, 205, 180, 4},  // 4 in front
+      {4, {5, 20, 0}, 205, 180, 4},    // a tie: the first found
+      {1, {-5, 0, 0}, 195, 200, 0},    // a tie with the first vertex
+      {4, {-5, 20, 0}, 208, 183, 5},   // the corner of 5's box
+      {4, {-5, 20, 0}, 209, 180, -1},  // a pixel beyond: none
   };
   for (const auto &c : cases) {
-    obj_->mesh.points[4].local = c.four;
+    vector3d saved = obj_->mesh.points[c.moved].local;
+    obj_->mesh.points[c.moved].local = c.p;
     upper_->nbVertices = 0;
     click(c.x, c.y);
     std::vector<int> attached(upper_->vertexIndexes, upper_->vertexIndexes + upper_->nbVertices);
     EXPECT_EQ(attached, c.attached < 0 ? std::vector<int>() : std::vector<int>{c.attached}) << c.x << "," << c.y;
+    obj_->mesh.points[c.moved].local = saved;
   }
 }
 
@@ -365,7 +371,9 @@ TEST_F(Bones, PoseDragsTurnRotationJointsHalfADegreePerPixelWithinTheirRanges) {
     keyframeSetPos(kf, &obj_->mesh, &matrixUnit);
     press(200, 150);  // lower's posed end
     EXPECT_EQ(status().back(), "bone : lower\n nb pts=0");
+    calls().clear();
     dragTo(200 + c.dx, 150 + c.dy);
+    EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
     release(200 + c.dx, 150 + c.dy);
     EXPECT_EQ(jointOf(lower_)->xRot, c.xRot) << c.dx;
     EXPECT_EQ(jointOf(lower_)->yRot, c.yRot) << c.dx;
@@ -418,8 +426,10 @@ TEST_F(Bones, PoseDragsSlideTranslationJointsMoveTheWholePoseAtTheRootAndDropASt
   EXPECT_EQ(jointOf(upper_)->trans, 3);
   EXPECT_EQ(status().back(), "bone : upper\n nb pts=0\ntrans=3");
   // the root's end: the whole pose moves, snapped to the grid
-  edit3d.gridStepX = 4;      // y and z unsnapped
+  edit3d.gridStepX = 4;  // y and z unsnapped
+  calls().clear();
   drag(200, 190, 211, 181);  // (0, 10) to (11, 19): (12, 19)
+  EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
   EXPECT_EQ(kf->matrix.m[0][3], 12);
   EXPECT_EQ(kf->matrix.m[1][3], 9);
   drag(212, 181, 223, 179);  // on from (12, 19) to (23, 21): (24, 21)
@@ -474,9 +484,9 @@ TEST_F(Bones, TheVertexRectangleAddsWithShiftWithoutDuplicatesAndReplacesOnlyWhe
   test_kit::SetModifiers(0);
   EXPECT_EQ(nbElem(edit3d.selection), 6);
   calls().clear();
-  press(300, 300);  // nothing inside: the selection stays
+  EXPECT_EQ(send(grEvButtonDown, 300, 300), 1);  // nothing inside: the selection stays
   EXPECT_EQ(status().back(), "from :\nx=100\ny=-100\nz=0");
-  dragTo(320, 320);
+  EXPECT_EQ(send(grEvDrag, 320, 320), 1);
   EXPECT_EQ(status().back(), "to :\nx=120\ny=-120\nz=0");
   EXPECT_EQ(send(grEvButtonUp, 320, 320), 1);
   EXPECT_EQ(nbElem(edit3d.selection), 6);
@@ -494,7 +504,8 @@ TEST_F(Bones, TheVertexRectangleAddsWithShiftWithoutDuplicatesAndReplacesOnlyWhe
   drag(190, 205, 198, 195);
   test_kit::SetModifiers(0);
   EXPECT_EQ(nbElem(edit3d.selection), 2);
-  drag(190, 205, 190, 185);  // no width: no bounding planes, nothing changes
+  setPerspective();
+  drag(190, 205, 190, 185);  // no width in perspective: no bounding planes, nothing changes
   EXPECT_EQ(nbElem(edit3d.selection), 2);
   edit3d.animObj = nullptr;  // no edited object: nothing to select in
   EXPECT_EQ(send(grEvButtonDown, 190, 205), 1);

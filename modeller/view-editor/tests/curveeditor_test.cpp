@@ -3,10 +3,12 @@
 // handles shown, the corner, continuous and smooth handle rules, a click
 // deselecting without an undo step, the move tool and its typed move, the
 // add tool with and without the closing segment, the owner's add hook
-// called only when a point was inserted, the popup and the start.
+// called only when a point was inserted, the popup and the start, and the
+// pixels of the drawn curve.
 #include <math.h>
 
 #include "curvetest.h"
+#include "viewpixels.h"
 
 namespace {
 // An arch of two cubic stretches: on-curve points 0, 3 and 6.
@@ -133,12 +135,17 @@ TEST_F(CurveEditor, TheMoveToolMovesEverySelectedPointWithItsHandles) {
     EXPECT_EQ(pt(i).x, expected[i][0]) << i;
     EXPECT_EQ(pt(i).y, expected[i][1]) << i;
   }
+  // Enter asks the move (headless the dialog answers its presets, 0)
+  key(12);
+  EXPECT_EQ(undoLabels().size(), 1u);
+  key(13);
+  EXPECT_EQ(undoLabels().size(), 2u);
   vector3d d = {1, 0, 0};
   ed3ddraw3dCurveMovePointsBy(&d);
   EXPECT_EQ(pt(3).x, 36);
   EXPECT_EQ(pt(5).x, 56);
   EXPECT_EQ(pt(0).x, 0);
-  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Move points", "Move points"}));
+  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Move points", "Move points", "Move points"}));
   ASSERT_FALSE(logLines().empty());
   EXPECT_EQ(logLines().back().rfind("shape: move by ", 0), 0u);
 }
@@ -221,4 +228,69 @@ TEST_F(CurveEditor, TheStartGivesAStraightLineAndNoCurveIgnoresEveryEvent) {
   }
   EXPECT_EQ(window_.popup, nullptr);
   EXPECT_TRUE(undoLabels().empty());
+}
+
+TEST_F(CurveEditor, TheCurveIsDrawnInSixLinesAStretchWithItsBoxesAndTheSelectedPointsHandles) {
+  // one cubic stretch from (100, 200) to (300, 200), its handles at (100,
+  // 40) and (300, 40); flattened in 6 lines, the third passes (133.6, 113),
+  // while 12 or 24 lines pass (129, 113)
+  curve3dDef *c = newCurve3d(4);
+  const float xy[4][2] = {{-100, 0}, {-100, 160}, {100, 160}, {100, 0}};
+  for (int i = 0; i < 4; i++) c->points[i] = {xy[i][0], xy[i][1], 0, (unsigned char)(i % 3 == 0), 1, CURVE_CORNER, 0};
+  ed3ddraw3dCurveStart(curve3dUpdate(c), actionBuildExtrudePath);
+  enum { BACK = -1, S = -3, P = -4 };  // selectedColor, selectedPartColor
+  const struct {
+    const char *what;
+    bool selected, handlesShown, startShown, closed;
+    int start, end, handle, handle2, handleLine, closing;
+  } cases[] = {
+      {"nothing selected", false, true, true, false, S, S, S, S, BACK, BACK},
+      {"the start selected", true, true, true, false, P, S, P, S, P, BACK},
+      {"its handles hidden", true, false, true, false, P, S, P, BACK, P, BACK},
+      {"the start hidden", true, true, false, false, BACK, S, S, S, BACK, BACK},
+      {"closed", false, true, true, true, S, S, S, S, BACK, S},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.what);
+    c->points[0].visible = k.startShown;
+    c->points[1].visible = c->points[2].visible = k.handlesShown;
+    c->closed = k.closed;
+    selectIndexes(k.selected ? std::vector<int>{0} : std::vector<int>{});
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddraw3dCurveDraw(&view_); });
+    const uint32 back = shot.At(5, 5) & 0xFFFFFF;
+    auto at = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+    auto want = [&](int color) {
+      return color == BACK ? back : viewpixels::rgbOf(color == S ? selectedColor : selectedPartColor);
+    };
+    EXPECT_GT(viewpixels::near(shot, 134, 113, 1, want(S)), 0) << "the third line";
+    EXPECT_EQ(at(129, 113), back) << "where finer lines would pass";
+    EXPECT_EQ(at(200, 200), want(k.closing)) << "the closing line";
+    EXPECT_EQ(at(97, 198), want(k.start)) << "the start's box";
+    EXPECT_EQ(at(297, 198), want(k.end)) << "the end's box";
+    EXPECT_EQ(at(97, 38), want(k.handle)) << "the first handle's box";
+    EXPECT_EQ(at(297, 38), want(k.handle2)) << "the second handle's box";
+    EXPECT_EQ(at(100, 120), want(k.handleLine)) << "the line from the start to its handle";
+  }
+  freeCurve3d(edit3d.curve3d);
+  edit3d.curve3d = nullptr;
+  test_kit::Capture none = viewpixels::drawn(&view_, [&] { ed3ddraw3dCurveDraw(&view_); });
+  EXPECT_EQ(none.At(297, 198), none.At(5, 5)) << "no curve, nothing drawn";
+}
+
+TEST_F(CurveEditor, BothHandlesUnderThePressTheSelectToolTakesThePreviousAndTheMoveToolTheNext) {
+  const struct { int action, moved, kept; } cases[] = {{actionCurve3dSelect, 2, 4}, {actionCurve3dMove, 4, 2}};
+  for (const auto &c : cases) {
+    ed3ddraw3dCurveStart(arch(), actionBuildExtrudePath);
+    edit3d.action = c.action;
+    pt(2).x = 34;  // both handles of point 3 beside each other, off the point
+    pt(2).y = 14;
+    pt(4).x = 36;
+    pt(4).y = 14;
+    selectIndexes({3});
+    pressAt(35, 16);
+    dragAt(35, 26);
+    releaseAt(35, 26);
+    EXPECT_EQ(pt(c.moved).y, 26) << c.action;  // onto the mouse
+    EXPECT_EQ(pt(c.kept).y, 14) << c.action;
+  }
 }

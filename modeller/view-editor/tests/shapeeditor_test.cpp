@@ -307,6 +307,18 @@ TEST_F(ShapeEditor, ScaleDragsFollowTheGrabbedPointNeverFlipAndTheOutlineScales)
     EXPECT_EQ(undoLabels(), std::vector<std::string>{"Scale shape"});
     EXPECT_EQ(statusTexts().back(), "shape :\n# curves=1\n# pts=4");
   }
+  // a press on nothing, or on a hidden point, holds nothing and pushes nothing
+  undo3dEmptyRing(&edit3d);
+  shape2dDef *a = edit3d.shapeSet->shapes[0];
+  a->curves[0]->points[1].visible = 0;
+  float x1 = a->curves[0]->points[1].x, y1 = a->curves[0]->points[1].y;
+  for (auto [x, y] : {std::pair<float, float>{100, 100}, {x1, y1}}) {
+    pressAt(x, y);
+    dragAt(x - 20, y + 20);
+    releaseAt(x - 20, y + 20);
+  }
+  EXPECT_TRUE(undoLabels().empty());
+  EXPECT_EQ(a->curves[0]->points[1].x, x1);
 }
 
 TEST_F(ShapeEditor, AGrabbedPointOnTheCentreOnBothAxesScalesByOne) {
@@ -440,6 +452,8 @@ TEST_F(ShapeEditor, AClickOnASelectedPointDeselectsItWithoutAStepAndADragMovesIt
   releaseAt(-9, 15);
   EXPECT_EQ(curve->points[1].x, -8);
   EXPECT_EQ(curve->points[1].y, 16);
+  EXPECT_EQ(curve->points[0].x, 5) << "on-curve neighbours stay";
+  EXPECT_EQ(curve->points[2].y, -5);
   EXPECT_EQ(selectedPoints(), std::vector<int>{1});
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Points"});
 }
@@ -665,4 +679,62 @@ TEST_F(ShapeEditor, EachModeDrawsTheOutlinesAndBoxesInTheirColours) {
   edit3d.shapeSet = nullptr;
   test_kit::Capture none = viewpixels::drawn(&view_, [&] { ed3ddraw2dCurveDraw(&view_); });
   EXPECT_EQ(none.At(140, 270), none.At(5, 5));
+}
+
+TEST_F(ShapeEditor, BothHandlesUnderThePressTheSelectToolTakesThePreviousAndTheMoveToolTheNext) {
+  const struct { int action, moved, kept; } cases[] = {{actionShapePointSelect, 11, 1}, {actionShapePointMove, 1, 11}};
+  for (const auto &c : cases) {
+    ed3ddraw2dCurveStart(actionBuildLathe);
+    shape2dDef *s = addShape(newCurve2dCircle(10));
+    curve2dDef *curve = s->curves[0];
+    curve->points[0].continuity = CURVE_CORNER;
+    curve->points[11].x = 14;  // both handles of point 0 (10, 0) beside each other, off the point
+    curve->points[11].y = 4;
+    curve->points[1].x = 16;
+    curve->points[1].y = 4;
+    selectPoints(s, {0}, c.action);
+    pressAt(15, 6);
+    dragAt(15, 16);
+    releaseAt(15, 16);
+    EXPECT_EQ(curve->points[c.moved].y, 16) << c.action;
+    EXPECT_EQ(curve->points[c.kept].y, 4) << c.action;
+  }
+}
+
+TEST_F(ShapeEditor, TypedPointMovesTakeTheHandlesAlongAndEndThePrimitive) {
+  shape2dDef *s = addShape(newCurve2dCircle(10), 0, 0, CURVE2D_CIRCLE);
+  curve2dDef *curve = s->curves[0];
+  curve2dDef *before = curve2dDup(curve);
+  selectPoints(s, {0, 6}, actionShapePointMove);
+  key(13);  // headless the dialog answers its presets: a move by (0, 0)
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Points"});
+  calls().clear();
+  ed3ddraw2dCurveMovePointsBy(1, 0);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  for (int i = 0; i < curve->nbPoints; i++) {
+    bool moves = i == 11 || i <= 1 || (i >= 5 && i <= 7);
+    EXPECT_FLOAT_EQ(curve->points[i].x, before->points[i].x + (moves ? 1 : 0)) << i;
+  }
+  EXPECT_EQ(curve->kind, CURVE2D_FREE);
+  EXPECT_EQ(logLines().back().rfind("shape: move by ", 0), 0u);
+  freeCurve2d(before);
+}
+
+TEST_F(ShapeEditor, TypedTransformsTurnAboutTheMeanOfTheSelectedShapesCentres) {
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10), 10, 0);
+  shape2dDef *b = addShape(newCurve2dRectangle(10, 10), 30, 0);
+  shape2dDef *none = newShape2d();  // a shape of no curves adds no centre
+  shape2dSetAdd(edit3d.shapeSet, none);
+  selectShapes({a, b});
+  selected3dDef *e = newSelected3d(nullptr);
+  e->shape = none;
+  addElemAtEnd(&edit3d.selection, e);
+  calls().clear();
+  ed3ddraw2dCurveScaleBy(2, 2);              // about (20, 0)
+  EXPECT_EQ(a->curves[0]->points[0].x, 10);  // (15 - 20) * 2 + 20
+  EXPECT_EQ(b->curves[0]->points[0].x, 50);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  calls().clear();
+  ed3ddraw2dCurveParallelBy(0);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
 }
