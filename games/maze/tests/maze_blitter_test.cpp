@@ -87,11 +87,12 @@ TEST(MazeBlitter, SpritesSkipTransparentBytesAndBitmapsCopyThemAll) {
   auto world = image();
   fill(*world, 9);
   auto s = sprite();
+  ((uint8*)s->Bits())[s->BytesPerRow()] = 0;  // index 0 is drawn like any other
   BRect size(0, 0, 3, 1);
   world->BlitterSprite(s.get(), size, BRect(10, 20, 13, 21));
   world->BlitterBitmap(s.get(), size, BRect(10, 30, 13, 31));
-  const uint8 wantSprite[2][4] = {{1, 9, 9, 2}, {3, 9, 4, 5}};
-  const uint8 wantBitmap[2][4] = {{1, 255, 255, 2}, {3, 255, 4, 5}};
+  const uint8 wantSprite[2][4] = {{1, 9, 9, 2}, {0, 9, 4, 5}};
+  const uint8 wantBitmap[2][4] = {{1, 255, 255, 2}, {0, 255, 4, 5}};
   for (int y = 0; y < 2; y++)
     for (int x = 0; x < 4; x++) {
       EXPECT_EQ(at(*world, 10 + x, 20 + y), wantSprite[y][x]);
@@ -100,19 +101,37 @@ TEST(MazeBlitter, SpritesSkipTransparentBytesAndBitmapsCopyThemAll) {
   EXPECT_EQ(countValue(*world, 9), 640 * 480 - 5 - 8);
 }
 
+// The 4 x 2 sprite at each edge of a 16 x 8 image and a step either side:
+// what lies inside is drawn from the matching part of the sprite.
 TEST(MazeBlitter, DrawingAtTheEdgesIsClippedToTheImage) {
   auto world = image(16, 8);
   auto s = sprite();
   BRect size(0, 0, 3, 1);
+  struct Pixel {
+    int x, y;
+    uint8 value;
+  };
   const struct {
     float x, y;
-    int written;
-  } cases[] = {{-2, 0, 3}, {14, 7, 1}, {-4, 0, 0}, {16, 0, 0}, {3, -1, 3}};
+    std::vector<Pixel> written;
+  } cases[] = {
+      {-2, 0, {{1, 0, 2}, {0, 1, 4}, {1, 1, 5}}},
+      {-3, 0, {{0, 0, 2}, {0, 1, 5}}},
+      {-4, 0, {}},
+      {14, 7, {{14, 7, 1}}},
+      {15, 0, {{15, 0, 1}, {15, 1, 3}}},
+      {16, 0, {}},
+      {3, -1, {{3, 0, 3}, {5, 0, 4}, {6, 0, 5}}},
+      {3, -2, {}},
+      {3, 7, {{3, 7, 1}, {6, 7, 2}}},
+      {3, 8, {}},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     fill(*world, 9);
     world->BlitterSprite(s.get(), size, BRect(c.x, c.y, c.x + 3, c.y + 1));
-    EXPECT_EQ(16 * 8 - countValue(*world, 9), c.written);
+    EXPECT_EQ(16 * 8 - countValue(*world, 9), (int)c.written.size());
+    for (const Pixel& p : c.written) EXPECT_EQ(at(*world, p.x, p.y), p.value) << p.x << "," << p.y;
   }
 }
 

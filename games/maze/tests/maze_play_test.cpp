@@ -212,6 +212,35 @@ TEST_F(PlayedLevel, GhostsChaseAPillFrightensThemAndTheGameEnds) {
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
 }
 
+// An object shows its next frame once its script's frame period has gone
+// by, and its first again after the last.
+TEST_F(PlayedLevel, FramesAdvanceOncePerPeriodAndWrapAfterTheLast) {
+  Blit b;
+  memset(&b, 0, sizeof b);
+  SetSheet(&b, 63);
+  const int16 last = (int16)(b.frameCount - 1);
+  ASSERT_GE(last, 2);
+  const struct {
+    bigtime_t elapsed;
+    int16 frame, want, wantFrame;
+  } cases[] = {
+      {b.framePeriod - 1, 0, -1, 0},
+      {b.framePeriod, 0, -2, 1},
+      {b.framePeriod, (int16)(last - 1), -2, last},
+      {b.framePeriod, last, -3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.elapsed) + " from frame " + std::to_string(c.frame));
+    b.frame = c.frame;
+    b.lastFrameChange = sNow - c.elapsed;
+    EXPECT_EQ(AdvanceFrame(&b), c.want);
+    EXPECT_EQ(b.frame, c.wantFrame);
+    if (c.want == -1) continue;
+    EXPECT_EQ(b.lastFrameChange, sNow);
+    EXPECT_EQ(AdvanceFrame(&b), -1) << "the next frame waits a whole period";
+  }
+}
+
 // A pill frightens every ghost but the eyes going home.
 TEST_F(PlayedLevel, APillLeavesTheEyesUnfrightened) {
   InitObjects(records);
