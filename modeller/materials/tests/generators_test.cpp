@@ -181,6 +181,30 @@ TEST(Plasma, FirstPixelIsTheTopOfThePaletteAndSeedsRepeat) {
   EXPECT_EQ(makePlasma(0, 5, table.colors), nullptr);
 }
 
+// Every plasma pixel looks up |sum of four cosines| x 64 / 4096 (at most
+// 255); the first two angles step on at every pixel by up to 63 and 8
+// degrees, the other two at every row, all kept within 0 .. 359: a second
+// generator of the same seed, drawn in that order, gives the same image.
+TEST(Plasma, EveryPixelFollowsTheWalkOfItsFourAngles) {
+  FixedSeed seed(17);
+  GreyTable table;
+  RasterPtr plasma(makePlasma(37, 23, table.colors));
+  ASSERT_NE(plasma.r, nullptr);
+  fxRandDef g;
+  fxSrand(&g, 17);
+  int a = 0, b = 0, c = 0, d = 0;
+  for (int y = 0; y < 23; y++) {
+    for (int x = 0; x < 37; x++) {
+      int index = std::min(255, (abs(fixedCos(a) + fixedCos(b) + fixedCos(c) + fixedCos(d)) * 64) >> 12);
+      ASSERT_EQ(plasma.at(x, y), table.colors[index]) << x << ", " << y;
+      a = (a + (fxRand(&g) >> 4) % 64) % 360;
+      b = (b + (fxRand(&g) >> 4) % 9) % 360;
+    }
+    c = (c + (fxRand(&g) >> 4) % 64) % 360;
+    d = (d + (fxRand(&g) >> 4) % 9) % 360;
+  }
+}
+
 TEST(ColorSwap, EachChannelIndexesThePalette) {
   GreyTable table;
   const struct {

@@ -126,6 +126,39 @@ TEST(GeneratorWindowsLive, ExplosionAndFireWindowsStepFramesAndKeepTheEditorRunn
   freeRaster(result);
 }
 
+// "Create Plasma" takes each size typed, 100 for one below 1.
+TEST(GeneratorWindowsLive, PlasmaTakesItsSizesAndDefaultsBelowOne) {
+  const struct {
+    const char *width, *height;
+    int wantWidth, wantHeight;
+  } cases[] = {{"60", "1", 60, 1}, {"1", "0", 1, 100}};
+  std::vector<rasterDef *> results;
+  porttest::runPort(
+      [&] {
+        for (int i = 0; i < 2; i++) results.push_back(imgeditWinOpen(nullptr));
+      },
+      [&] {
+        for (const auto &c : cases) {
+          BWindow *w = dialog("Draw Images");
+          ASSERT_NE(w, nullptr);
+          choose(w, M_EFFECT, 4);
+          BWindow *p = dialog("Create Plasma");
+          ASSERT_NE(p, nullptr);
+          typeInto(p, BPoint(115, 28), c.width);
+          typeInto(p, BPoint(115, 68), c.height);
+          press(p, BPoint(45, 200));  // "Ok"
+          choose(dialog("Draw Images"), M_FILE, 4);
+        }
+      });
+  ASSERT_EQ(results.size(), 2u);
+  for (int i = 0; i < 2; i++) {
+    ASSERT_NE(results[i], nullptr);
+    EXPECT_EQ(results[i]->width, cases[i].wantWidth) << i;
+    EXPECT_EQ(results[i]->height, cases[i].wantHeight) << i;
+    freeRaster(results[i]);
+  }
+}
+
 // The explosion's fields are kept in a byte each: 300 particles are 44,
 // a size of 356 is 100 (frames of 120 x 120).
 TEST(GeneratorWindowsLive, ExplosionFieldsWrapToAByte) {
