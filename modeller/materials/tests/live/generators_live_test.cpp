@@ -131,11 +131,11 @@ TEST(GeneratorWindowsLive, PlasmaTakesItsSizesAndDefaultsBelowOne) {
   const struct {
     const char *width, *height;
     int wantWidth, wantHeight;
-  } cases[] = {{"60", "1", 60, 1}, {"1", "0", 1, 100}};
+  } cases[] = {{"60", "1", 60, 1}, {"1", "0", 1, 100}, {"-2", "3", 100, 3}};
   std::vector<rasterDef *> results;
   porttest::runPort(
       [&] {
-        for (int i = 0; i < 2; i++) results.push_back(imgeditWinOpen(nullptr));
+        for (int i = 0; i < 3; i++) results.push_back(imgeditWinOpen(nullptr));
       },
       [&] {
         for (const auto &c : cases) {
@@ -150,8 +150,8 @@ TEST(GeneratorWindowsLive, PlasmaTakesItsSizesAndDefaultsBelowOne) {
           choose(dialog("Draw Images"), M_FILE, 4);
         }
       });
-  ASSERT_EQ(results.size(), 2u);
-  for (int i = 0; i < 2; i++) {
+  ASSERT_EQ(results.size(), 3u);
+  for (int i = 0; i < 3; i++) {
     ASSERT_NE(results[i], nullptr);
     EXPECT_EQ(results[i]->width, cases[i].wantWidth) << i;
     EXPECT_EQ(results[i]->height, cases[i].wantHeight) << i;
