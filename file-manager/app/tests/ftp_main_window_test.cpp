@@ -338,6 +338,11 @@ TEST_F(FtpMainWindow, WithOnePaneTheSessionStaysInItsPane) {
     EXPECT_STREQ(pane(0)->header->Text(), "ftp: /");
   });
   ExpectFtpLayout(true);
+  // Saved, the FTP pane names the local folder it showed before.
+  Locked([&] { window()->SaveSettings(); });
+  const std::string saved =
+      testsupport::readFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref");
+  EXPECT_NE(saved.find("\nPane0=" + home + "\n"), std::string::npos) << saved;
 }
 
 TEST_F(FtpMainWindow, AFailedConnectionLeavesThePlainLayoutWithoutAButton) {
