@@ -305,6 +305,20 @@ TEST(DirectWindowMode, AResizedOrUncoveredWindowIsDrawnWhole) {
   post('BTMP');
 }
 
+TEST(ScreenModes, ScreensAreClassedByTheirRightEdgeAndDepth) {
+  const struct {
+    int32 right, screenClass;
+  } edges[] = {{639, 1},  {799, 2}, {1023, 3}, {1151, 4}, {1279, 5},
+               {1599, 6}, {640, 0}, {1598, 0}, {1919, 0}, {0, 0}};
+  for (const auto& e : edges)
+    EXPECT_EQ(e.screenClass, QV_ScreenClassOf(BRect(0, 0, (float)e.right, 479))) << e.right;
+  const struct {
+    color_space space;
+    int32 depthClass;
+  } spaces[] = {{B_CMAP8, 1}, {B_RGB15, 2}, {B_RGB16, 3}, {B_RGB32, 4}, {B_RGBA32, 0}};
+  for (const auto& c : spaces) EXPECT_EQ(c.depthClass, QV_DepthClassOf(c.space)) << c.space;
+}
+
 TEST(DisplayMenu, ItemsDoWhatTheySay) {
   startInBitmapMode();
   struct Case {
@@ -370,19 +384,21 @@ TEST(DisplayMenu, AWidePictureHasNoWindowSizeMenuAndKeepsItsSize) {
   EXPECT_NE(nullptr, item("Window Size"));
   // The picture's width is read under "Write ben"; holding it keeps the
   // display thread out while the width is not the picture's.
-  ASSERT_TRUE(QV_AcquireWben());
-  const int32 width = qv_basewidth;
-  qv_basewidth = 400;
-  BMenuBar* bar = QV_MakeMenuBar(BRect(0, 0, 399, QV_MENU_ROWS - 1));
-  EXPECT_EQ(nullptr, bar->FindItem("Window Size"));
-  EXPECT_NE(nullptr, bar->FindItem("DrawBitmap"));
-  delete bar;
-  qv_looper->PostMessage('DOUB');
-  const bool idle = test_kit::WaitUntilIdle();
-  qv_basewidth = width;
-  QV_ReleaseWben();
-  ASSERT_TRUE(idle);
-  EXPECT_EQ(1, qv_screenmag) << "'DOUB' ignored for a picture wider than 320";
+  for (int32 wide : {321, 400}) {
+    ASSERT_TRUE(QV_AcquireWben());
+    const int32 width = qv_basewidth;
+    qv_basewidth = wide;
+    BMenuBar* bar = QV_MakeMenuBar(BRect(0, 0, (float)wide - 1, QV_MENU_ROWS - 1));
+    EXPECT_EQ(nullptr, bar->FindItem("Window Size")) << wide;
+    EXPECT_NE(nullptr, bar->FindItem("DrawBitmap")) << wide;
+    delete bar;
+    qv_looper->PostMessage('DOUB');
+    const bool idle = test_kit::WaitUntilIdle();
+    qv_basewidth = width;
+    QV_ReleaseWben();
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(1, qv_screenmag) << "'DOUB' ignored for a picture " << wide << " wide";
+  }
 }
 
 TEST(DisplayMenu, TheAboutWindowHidesWhenClosed) {
@@ -420,6 +436,8 @@ TEST(ScreenModes, TheInWindowFullSwitchPutsTheScreenBack) {
   EXPECT_EQ(2, qv_screenmag);
   EXPECT_EQ(nullptr, qv_win->KeyMenuBar()) << "the menu bar taken off";
   EXPECT_TRUE(is_cursor_hidden());
+  post('BASE');
+  EXPECT_EQ(2, qv_screenmag) << "no window size while full";
 
   post('FTGL');
   EXPECT_EQ(0, qv_full);
