@@ -102,6 +102,29 @@ TEST_F(Texture3dTest, MipLevelFollowsTheAreaRatio) {
     drawTextured(draw3dFaceTextureRgb, 0, 0, c.extent);
     EXPECT_EQ(levelShown(raster), c.level);
   }
+
+  // The extents of u and v are taken apart, each over all corners
+  // whichever comes first: an 8 x 8 square showing 32 x 8 or 16 x 16
+  // texels (ratio 1/4) or 16 x 18 (below 1/4).
+  const struct {
+    const char *name;
+    std::vector<std::pair<int, int>> pos;
+    int level;
+  } rectangles[] = {
+      {"wider than high", {{0, 8}, {32, 8}, {32, 0}, {0, 0}}, 1},
+      {"away from 0, the first corner at the largest v", {{8, 20}, {24, 20}, {24, 4}, {8, 4}}, 1},
+      {"just below 1/4", {{8, 22}, {24, 22}, {24, 4}, {8, 4}}, 2},
+  };
+  makeMap(64, MIDMAP_RASTER);
+  lib3d.mipmap = 1;
+  for (const auto &r : rectangles) {
+    SCOPED_TRACE(r.name);
+    useRaster();
+    face3dDef *face = makeFace(kSquare);
+    setTexture(face, map, r.pos);
+    draw3dFaceTextureRgb(face, object);
+    EXPECT_EQ(levelShown(raster), r.level);
+  }
 }
 
 TEST_F(Texture3dTest, DepthStepsAlongTheSpanAndTiesKeepTheEarlierFace) {
