@@ -182,6 +182,7 @@ TEST_F(HeightField, PerturbationTakesEachSampleFromNearby) {
   // random field below 1 in size)
   EXPECT_GT(across, 0);
   EXPECT_GT(down, 0);
+  heightfieldPertub(nullptr, 2);
 }
 
 TEST_F(HeightField, TheBrushAddsItsProfileOutToItsExtent) {
@@ -216,6 +217,14 @@ TEST_F(HeightField, TheBrushAddsItsProfileOutToItsExtent) {
   freePolygon2d(steep);
   heightfieldDraw(nullptr, steep, 2, 2);
   heightfieldDraw(b.f, nullptr, 2, 2);
+  // a profile spanning half a sample reaches the centre alone
+  polygon2dDef *narrow = newPolygon2d(2);
+  narrow->points[0] = {0, 2};
+  narrow->points[1] = {0.5f, 3};
+  Field c(3, 3);
+  heightfieldDraw(c.f, narrow, 1, 1);
+  EXPECT_EQ(c.all(), (std::vector<float>{0, 0, 0, 0, 2, 0, 0, 0, 0}));
+  freePolygon2d(narrow);
 }
 
 // Profiles whose distances start above 0 (the brush reaches out to their
@@ -289,7 +298,8 @@ TEST_F(HeightField, TheTextureIsPaintedFromTheHeightsAtItsScale) {
   struct Index {
     float h;
     int index;
-  } indexes[] = {{-1, 0}, {-2, 0}, {1, 255}, {2, 255}, {0.8f, 229}, {0.9f, 242}, {0.996f, 254}};
+  } indexes[] = {{-1, 0},     {-2, 0},       {1, 255},          {2, 255}, {0.8f, 229},
+                 {0.9f, 242}, {0.996f, 254}, {0.99999994f, 255}};  // the ratio rounds up to 255 just below the top
   for (const Index &c : indexes)
     for (int lit = c.index - 1; lit <= c.index + 1; lit++) {
       if (lit < 0 || lit > 255) continue;
@@ -299,6 +309,17 @@ TEST_F(HeightField, TheTextureIsPaintedFromTheHeightsAtItsScale) {
       heightfieldTexture(flat.f, -1, 1, one.data(), 1, 0);
       EXPECT_EQ(flat.f->texture->pixels[4] == 0xFFFFFF, lit == c.index) << c.h << " lit " << lit;
     }
+  // No field or no table: nothing. A scale too large for any texture
+  // leaves the field without one.
+  heightfieldTexture(nullptr, 0, 1, colors.data(), 1, 0);
+  {
+    Field big(8, 6);
+    heightfieldTexture(big.f, 0, 1, colors.data(), 1, 0);
+    heightfieldTexture(big.f, 0, 1, nullptr, 1, 0);
+    EXPECT_NE(big.f->texture, nullptr);
+    heightfieldTexture(big.f, 0, 1, colors.data(), 1 << 29, 0);
+    EXPECT_EQ(big.f->texture, nullptr);
+  }
   // min = max: at or below it colour 0, above it colour 255 (noise below 20
   // and softening aside).
   Field a(12, 4);
@@ -393,6 +414,7 @@ TEST_F(HeightField, TheSeaCoversWhatLiesAtOrBelowItsLevel) {
     for (int y = 0; y < 4; y++) EXPECT_NE(b.f->texture->pixels[y * 8], 0x0000FF) << y;
   }
   heightfieldSeaTexture(nullptr, 1, 0x0000FF);
+  heightfieldSea(nullptr, 1, 0x0000FF);
 }
 
 // Edges as sets of (smaller vertex, larger vertex) -> the pair of face indexes.
