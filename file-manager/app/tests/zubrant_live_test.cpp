@@ -466,6 +466,11 @@ TEST_F(Zubrant, AddingAndRemovingPanesRenumbersThemAndLaysThemOutSideBySide) {
       EXPECT_EQ(window()->panes[i]->Frame().left, window()->panes[i - 1]->Frame().right + 1);
   });
   Picture("03_removed_second_of_four");
+  // Without a focused pane "Remove Pane" removes nothing.
+  Locked([&] { window()->CurrentFocus()->MakeFocus(false); });
+  window()->PostMessage(MSG_REMOVE_PANE);
+  Idle();
+  EXPECT_EQ(PanePaths().size(), 3u);
   // Ten panes at most; the last one left is never removed.
   for (int i = 0; i < 9; i++) window()->PostMessage(MSG_ADD_PANE);
   Idle();
