@@ -359,6 +359,22 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   EXPECT_EQ(run.Rows(), (std::vector<int32>{65, 25}));
   DragGuide(BPoint(105, 89), BPoint(105, 65));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
+  DragGuide(BPoint(105, 56), BPoint(105, 60));  // 9 above it
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{45, 25}));
+  DragGuide(BPoint(105, 69), BPoint(105, 65));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
+  // Onto the image's last column stays there; a row guide stops at the
+  // last row, at the last row + 1 below it and at 0 above the image.
+  DragGuide(BPoint(55, 100), BPoint(114, 100));
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{99, 0}));
+  DragGuide(BPoint(114, 100), BPoint(55, 100));
+  for (const auto& row :
+       std::vector<std::pair<float, int32>>{{94, 79}, {200, 80}, {2, 0}, {65, 50}}) {
+    const float from = 15 + float(run.Rows()[0]);
+    DragGuide(BPoint(105, from), BPoint(105, row.first));
+    EXPECT_EQ(run.Rows()[0], row.second) << row.first;
+  }
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
   // The guide stays selected, but a move with the button up moves nothing.
   test_kit::MouseMove(w, run.InWindow(view, BPoint(105, 95)));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -422,6 +438,10 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   ClickButton("DeleteSelected");
   EXPECT_EQ(run.Columns(), (std::vector<int32>{0}));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{25}));
+  // Of two guides in reach, the first in the list is taken.
+  ClickButton("NewCol");
+  DragGuide(BPoint(18, 100), BPoint(35, 100));
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{20, 0}));
 }
 
 TEST(Slivant, ThePageShowsThePiecesExactlyAsTheWholeImage) {
