@@ -497,8 +497,11 @@ TEST_F(Zubrant, AnUnmountNoticeSendsThePanesOfThatVolumeHome) {
   notice(B_DEVICE_UNMOUNTED, device + 1);
   notice(B_DEVICE_MOUNTED, device);
   EXPECT_EQ(PanePaths(), (std::vector<std::string>{home + "/alpha", home + "/beta"}));
+  // The second pane shows an archive that lies in "beta".
+  Locked([&] { window()->panes[1]->DoZip((home + "/beta/packed.zip").c_str()); });
   notice(B_DEVICE_UNMOUNTED, device);
   EXPECT_EQ(PanePaths(), (std::vector<std::string>{home, home}));
+  Locked([&] { EXPECT_EQ(window()->panes[1]->list->mode, MODE_LOCAL); });
   Quit();
 }
 
