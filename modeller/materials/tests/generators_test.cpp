@@ -21,6 +21,7 @@
 #include "plasma.h"
 #include "pnm.h"
 #include "raster.h"
+#include "rasterfilter.h"
 #include "sky.h"
 #include "splined.h"
 #include "tempdir.h"
@@ -266,6 +267,45 @@ std::string starKind(const rasterDef *r) {
   for (int c : lit)
     if ((c & 255) == 127 && (c >> 16) == (c >> 8 & 255)) return "cross";
   return "";
+}
+
+// Flares and galaxies are placed wholly inside the sky from the draws in
+// their order: a flare's size from half the flare size up, then its centre
+// at least that far from every edge; a galaxy's radii from a half and a
+// third of its size up, then its centre. One that cannot fit takes its
+// size's draws and no centre. A second generator of the same seed, drawn
+// in that order, places them alike.
+TEST(NightSky, FlaresAndGalaxiesLieWhereTheirDrawsPutThem) {
+  const nightSkyDef cases[] = {{200, 200, 0, 3, 10, 2, 30, 0x00A0A050},
+                               {30, 30, 0, 20, 28, 0, 30, 0x00A0A050},
+                               {40, 40, 0, 0, 10, 60, 39, 0x00C08040}};
+  for (const auto &p : cases) {
+    FixedSeed seed(31);
+    RasterPtr got(createNightSky(&p));
+    ASSERT_NE(got.r, nullptr);
+    RasterPtr want(newRaster(p.width, p.height, 0));
+    fxRandDef g;
+    fxSrand(&g, 31);
+    auto r = [&g] { return fxRand(&g) >> 4; };
+    int drawn = 0;
+    for (int i = 0; i < p.nbFlares; i++) {
+      int size = p.flareSize / 2 + r() % (p.flareSize / 2);
+      if (p.width - 2 * size < 1 || p.height - 2 * size < 1) continue;
+      int x = r() % (p.width - 2 * size) + size;
+      int y = r() % (p.height - 2 * size) + size;
+      lensFlareRaster(want.r, x, y, size, 100);
+      drawn++;
+    }
+    for (int i = 0; i < p.nbGalaxies; i++) {
+      int rx = p.galaxySize / 2 + r() % (p.galaxySize / 2), ry = p.galaxySize / 3 + r() % (p.galaxySize / 3);
+      if (p.width - 2 * rx < 1 || p.height - 2 * ry < 1) continue;
+      int x = r() % (p.width - 2 * rx) + rx, y = r() % (p.height - 2 * ry) + ry;
+      drawGalaxy(want.r, x, y, rx, ry, p.galaxyColor, &g);
+      drawn++;
+    }
+    EXPECT_GT(drawn, 0) << p.width;
+    EXPECT_TRUE(sameRaster(got.r, want.r)) << p.width;
+  }
 }
 
 TEST(NightSky, EveryStarIsOneOfTheFiveKinds) {
