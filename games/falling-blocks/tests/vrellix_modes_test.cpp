@@ -10,6 +10,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Screen.h>
+#include <Server.h>
 #include <TestKit.h>
 
 #include "QVDisplay.h"
@@ -317,6 +318,35 @@ TEST(ScreenModes, ScreensAreClassedByTheirRightEdgeAndDepth) {
     int32 depthClass;
   } spaces[] = {{B_CMAP8, 1}, {B_RGB15, 2}, {B_RGB16, 3}, {B_RGB32, 4}, {B_RGBA32, 0}};
   for (const auto& c : spaces) EXPECT_EQ(c.depthClass, QV_DepthClassOf(c.space)) << c.space;
+}
+
+// A change of the screen made outside the game: the screen classed anew,
+// a width of no class keeping the class, and a DrawBitmap window's bitmap
+// rebuilt in the new depth.
+TEST(ScreenModes, AnOutsideScreenChangeIsFollowed) {
+  startInBitmapMode();
+  const std::vector<uint8> picture = frame(6);
+  show(picture);
+  struct Step {
+    int32 width, height;
+    color_space space;
+    int32 screenClass, depthClass;
+    BPoint leftTop;  // centred, 19 rows taken off the screen's height
+  };
+  const Step steps[] = {{800, 600, B_CMAP8, 2, 1, BPoint(80, 41)},
+                        {1920, 1080, B_CMAP8, 2, 1, BPoint(640, 281)},
+                        {1024, 768, B_RGB32, 3, 4, BPoint(192, 125)}};
+  for (const Step& step : steps) {
+    server::Server::Instance()->ScreenChanged(step.width, step.height, step.space);
+    settle();
+    EXPECT_EQ(step.screenClass, qv_screendim) << step.width;
+    EXPECT_EQ(step.depthClass, qv_screencs) << step.width;
+    ASSERT_NE(nullptr, qv_bm);
+    EXPECT_EQ(step.space, qv_bm->ColorSpace()) << step.width;
+    EXPECT_EQ(2, qv_screenmag) << step.width;
+    EXPECT_EQ(step.leftTop, qv_win->Frame().LeftTop()) << step.width;
+  }
+  expectShows(picture, "back at 1024 x 768 in 32 bits");
 }
 
 TEST(DisplayMenu, ItemsDoWhatTheySay) {
