@@ -294,3 +294,28 @@ TEST_F(CurveEditor, BothHandlesUnderThePressTheSelectToolTakesThePreviousAndTheM
     EXPECT_EQ(pt(c.kept).y, 14) << c.action;
   }
 }
+
+TEST_F(CurveEditor, AHandleBeforeItsAnchorAndAQuadraticHandleFollowThePointAfterThem) {
+  // point 3's previous handle, point 3 smooth: its next handle mirrors it
+  pt(3).continuity = CURVE_SMOOTH;
+  selectIndexes({3});
+  pressAt(20, 10);
+  dragAt(20, 20);
+  releaseAt(20, 20);
+  EXPECT_EQ(pt(4).x, 40);
+  EXPECT_EQ(pt(4).y, 0);
+  // two quadratic stretches: handle 1 belongs to point 2, whose other
+  // neighbour, handle 3, mirrors it
+  curve3dDef *c = newCurve3d(5);
+  const float xy[5][2] = {{0, 0}, {10, 10}, {20, 0}, {30, 10}, {40, 0}};
+  for (int i = 0; i < 5; i++) c->points[i] = {xy[i][0], xy[i][1], 0, (unsigned char)(i % 2 == 0), 1, CURVE_CORNER, 0};
+  c->points[2].continuity = CURVE_SMOOTH;
+  ed3ddraw3dCurveStart(curve3dUpdate(c), actionBuildExtrudePath);
+  selectIndexes({2});
+  pressAt(10, 10);
+  dragAt(10, 20);
+  releaseAt(10, 20);
+  EXPECT_EQ(pt(1).y, 20);
+  EXPECT_EQ(pt(3).x, 30);
+  EXPECT_EQ(pt(3).y, -20);
+}

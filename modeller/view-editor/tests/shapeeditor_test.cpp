@@ -278,10 +278,10 @@ TEST_F(ShapeEditor, ScaleDragsFollowTheGrabbedPointNeverFlipAndTheOutlineScales)
     int action;
     float toX, toY, sx, sy;
   } cases[] = {
-      {actionShapeScale, 10, 10, 2, 2},
-      {actionShapeScale, 10, 5, 2, 1},
+      {actionShapeScale, 10, 10, 2, 2},          {actionShapeScale, 10, 5, 2, 1},
       {actionShapeScale, -5, -5, 0.01f, 0.01f},   // across the centre: the floor, no mirror
       {actionShapeUnifScale, 10, 6, 1.2f, 1.2f},  // the smaller factor on both axes
+      {actionShapeUnifScale, 6, 10, 1.2f, 1.2f},
   };
   GeosJudge geos;
   for (const auto &c : cases) {
@@ -293,7 +293,11 @@ TEST_F(ShapeEditor, ScaleDragsFollowTheGrabbedPointNeverFlipAndTheOutlineScales)
     selectShapes({a});
     edit3d.action = c.action;
     pressAt(5, 5);
+    dragAt(c.toX + 7, c.toY + 3);  // each drag starts again from the shapes at the press
+    calls().clear();
     dragAt(c.toX, c.toY);
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+    EXPECT_FLOAT_EQ(a->curves[0]->points[2].x, (float)expected[2].first);
     char shown[64];
     snprintf(shown, sizeof shown, "scale :\nsx=%g\nsy=%g", (double)c.sx, (double)c.sy);
     EXPECT_EQ(statusTexts().back(), shown);
@@ -306,6 +310,8 @@ TEST_F(ShapeEditor, ScaleDragsFollowTheGrabbedPointNeverFlipAndTheOutlineScales)
     EXPECT_FLOAT_EQ(a->maxX, 5 * c.sx);
     EXPECT_EQ(undoLabels(), std::vector<std::string>{"Scale shape"});
     EXPECT_EQ(statusTexts().back(), "shape :\n# curves=1\n# pts=4");
+    dragAt(c.toX + 10, c.toY + 10);  // after the release a drag holds nothing
+    EXPECT_FLOAT_EQ(curve->points[0].x, 5 * c.sx);
   }
   // a press on nothing, or on a hidden point, holds nothing and pushes nothing
   undo3dEmptyRing(&edit3d);
@@ -737,4 +743,59 @@ TEST_F(ShapeEditor, TypedTransformsTurnAboutTheMeanOfTheSelectedShapesCentres) {
   calls().clear();
   ed3ddraw2dCurveParallelBy(0);
   EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+}
+
+TEST_F(ShapeEditor, EnterAsksTheScaleOrTheAngleOfTheirTools) {
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10));
+  selectShapes({a});
+  // headless the dialogs answer their presets, which change nothing
+  const struct {
+    int action, key;
+    const char *step;
+  } cases[] = {{actionShapeScale, 13, "Scale Shape"},    {actionShapeUnifScale, 13, "Scale Shape"},
+               {actionShapeRotate, 13, "Rotate shapes"}, {actionShapeRotate, 12, nullptr},
+               {actionShapeParallel, 13, "Paralell"},    {actionShapeParallel, 12, nullptr}};
+  for (const auto &c : cases) {
+    undo3dEmptyRing(&edit3d);
+    edit3d.action = c.action;
+    key(c.key);
+    EXPECT_EQ(undoLabels(), c.step ? std::vector<std::string>{c.step} : std::vector<std::string>()) << c.action;
+    EXPECT_EQ(a->curves[0]->points[0].x, 5) << c.action;
+  }
+  // the parallel curves ignore the mouse
+  undo3dEmptyRing(&edit3d);
+  pressAt(5, 5);
+  dragAt(20, 20);
+  releaseAt(20, 20);
+  EXPECT_TRUE(undoLabels().empty());
+  EXPECT_EQ(a->curves[0]->points[0].x, 5);
+}
+
+TEST_F(ShapeEditor, AGrabbedPointWithinAHundredthOfTheCentresXKeepsTheXFactorAtOne) {
+  // a square about (20, 10) and a line from (10, 0) to (30, 0) through (20 +
+  // m, 0): the centre is (20 + m / 6, 5), the middle point 5 m / 6 from its
+  // x; dragged to (50, -20), y scales by 5
+  const struct {
+    float m;
+    int action;
+    const char *shown;
+  } cases[] = {
+      {0.0108f, actionShapeScale, "scale :\nsx=1\nsy=5"},
+      {0.0108f, actionShapeUnifScale, "scale :\nsx=5\nsy=5"},    // y's factor for both
+      {0.0132f, actionShapeScale, "scale :\nsx=2727.15\nsy=5"},  // 30 / 0.011, in floats
+  };
+  for (const auto &c : cases) {
+    ed3ddraw2dCurveStart(actionBuildLathe);
+    shape2dDef *a = addShape(newCurve2dRectangle(40, 40), 20, 10);
+    curve2dDef *line = newCurve2d(3);
+    const float xs[3] = {10, 20 + c.m, 30};
+    for (int i = 0; i < 3; i++) line->points[i] = {xs[i], 0, 1, 1, CURVE_CORNER, 0};
+    shape2dAdd(a, curve2dUpdate(line));
+    selectShapes({a});
+    edit3d.action = c.action;
+    pressAt(20, 0);
+    dragAt(50, -20);
+    EXPECT_EQ(statusTexts().back(), c.shown) << c.m;
+    releaseAt(50, -20);
+  }
 }
