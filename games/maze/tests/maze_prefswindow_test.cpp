@@ -333,6 +333,26 @@ TEST_F(LiveWindows, StringControlGlowsUnderThePointerUnlessDisabledOrFocused) {
   window->Quit();
 }
 
+// The strip is the bottom 10 pixels of a 200 x 40 bar, both edges in.
+TEST(MusicBar, APressCountsOnlyInTheStripAndIsClampedToItsEnds) {
+  const struct {
+    float x, y;
+    bool inside;
+    float percent;
+  } cases[] = {
+      {100, 30, true, 50}, {100, 29, false, 0}, {100, 40, true, 50},
+      {100, 41, false, 0}, {-5, 35, true, 0},   {250, 35, true, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    float percent = -1;
+    EXPECT_EQ(PercentInStrip(BRect(0, 0, 200, 40), 10, BPoint(c.x, c.y), &percent), c.inside);
+    if (c.inside) {
+      EXPECT_FLOAT_EQ(percent, c.percent);
+    }
+  }
+}
+
 TEST_F(LiveWindows, MusicBarSeeksOnlyWithinItsStrip) {
   ControlsWindow* window = new ControlsWindow;
   window->Show();
