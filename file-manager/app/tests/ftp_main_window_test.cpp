@@ -12,6 +12,7 @@
 #include <ListItem.h>
 #include <ListView.h>
 #include <Message.h>
+#include <NodeMonitor.h>
 #include <PathMap.h>
 #include <ScrollView.h>
 #include <TestKit.h>
@@ -328,10 +329,12 @@ TEST_F(FtpMainWindow, WithOnePaneTheSessionStaysInItsPane) {
   // The session's local folder is not shown in the FTP pane itself: no
   // question whether to disconnect comes up (one would be answered
   // "Cancel" at once and show here).
-  test_kit::ScopedRecording recording;
-  test_kit::AnswerAlert(0);
-  Choose("Home.ftp");
-  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  {
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(0);
+    Choose("Home.ftp");
+    EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  }
   Locked([&] {
     ASSERT_EQ(window()->panes.size(), 1u);
     EXPECT_EQ(pane(0)->list->mode, MODE_FTP);
@@ -343,6 +346,22 @@ TEST_F(FtpMainWindow, WithOnePaneTheSessionStaysInItsPane) {
   const std::string saved =
       testsupport::readFile(platform::native_folders().settings + "/Zubrant/Zubrant.pref");
   EXPECT_NE(saved.find("\nPane0=" + home + "\n"), std::string::npos) << saved;
+  // An unmount notice of any volume takes the FTP pane home once the user
+  // agrees to disconnect.
+  test_kit::ScopedRecording recording;
+  test_kit::AnswerAlert(1);
+  BMessage unmounted(B_NODE_MONITOR);
+  unmounted.AddInt32("opcode", B_DEVICE_UNMOUNTED);
+  unmounted.AddInt32("device", -5);
+  window()->PostMessage(&unmounted);
+  Idle();
+  const auto asked = test_kit::TakeAlertLog();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "Do you really want to disconnect from the ftp server?");
+  Locked([&] {
+    EXPECT_EQ(pane(0)->list->mode, MODE_LOCAL);
+    EXPECT_EQ(pane(0)->list->path, home);
+  });
 }
 
 TEST_F(FtpMainWindow, AFailedConnectionLeavesThePlainLayoutWithoutAButton) {
