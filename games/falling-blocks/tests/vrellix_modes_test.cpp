@@ -15,6 +15,7 @@
 
 #include "QVDisplay.h"
 #include "QVDraw.h"
+#include "QVEvents.h"
 #include "QVKeys.h"
 #include "QVModes.h"
 #include "QVTimers.h"
@@ -347,6 +348,26 @@ TEST(ScreenModes, AnOutsideScreenChangeIsFollowed) {
     EXPECT_EQ(step.leftTop, qv_win->Frame().LeftTop()) << step.width;
   }
   expectShows(picture, "back at 1024 x 768 in 32 bits");
+}
+
+// The game's mode request makes the display once; a mode other than 147
+// also blanks the palette.
+TEST(ScreenModes, ModeRequestsMakeTheDisplayOnceAndBlankThePalette) {
+  startInBitmapMode();
+  BWindow* const window = qv_win;
+  EXPECT_EQ(0, QV_KeyEvent(true, 30)) << "the event queue runs";
+  int32 kind, value, x, y, buttons;
+  EXPECT_EQ(0, QV_RemoveFromEventList(&kind, &value, &x, &y, &buttons));
+  uint8 rgb[768];
+  for (int i = 0; i < 768; i++) rgb[i] = (uint8)(i | 1);
+  QV_SetPalette(rgb);
+  set_mode_x(147);
+  EXPECT_EQ(window, qv_win) << "no second display";
+  EXPECT_EQ(0x010103u, QV_palette[0]) << "147 keeps the palette";
+  set_mode_x(19);
+  EXPECT_EQ(window, qv_win);
+  for (int i = 0; i < 256; i++) ASSERT_EQ(0u, QV_palette[i]) << i;
+  QV_SetPalette(rgb);
 }
 
 TEST(DisplayMenu, ItemsDoWhatTheySay) {
