@@ -171,6 +171,25 @@ TEST_F(LiveWindows, KeysAndFrameRateGoToTheGameOnlyThroughTheCloseBox) {
   EXPECT_EQ(prefs.framePeriod, 1000000);
 }
 
+// A period read from "Mazlo Data" shows as a rate of 1 to 100 frames per
+// second.
+TEST_F(LiveWindows, TheRateShownStaysWithinTheBar) {
+  const struct {
+    int64 period;
+    const char* shown;
+  } cases[] = {{10000, "100"}, {9901, "100"}, {1000000, "  1"}, {1000001, "  1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.period);
+    prefs.framePeriod = c.period;
+    PelkPrefsWindow* window = Open(nullptr);
+    window->Lock();
+    GameSpeedBar* bar = dynamic_cast<GameSpeedBar*>(window->FindView("Speed")->ChildAt(0));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(bar->TrailingText(), c.shown);
+    window->Quit();
+  }
+}
+
 TEST_F(LiveWindows, CancelLeavesTheGamePreferencesAsTheyWere) {
   const GamePrefs before = prefs;
   PelkPrefsWindow* window = Open(nullptr);
