@@ -498,6 +498,17 @@ TEST(ScreenModes, TheInWindowFullSwitchPutsTheScreenBack) {
   EXPECT_NE(nullptr, qv_win->KeyMenuBar());
   EXPECT_FALSE(is_cursor_hidden());
   EXPECT_EQ(before.LeftTop(), qv_win->Frame().LeftTop());
+
+  // From 800 x 600 (class 2, the smallest that is switched) and back.
+  server::Server::Instance()->ScreenChanged(800, 600, B_RGB32);
+  settle();
+  ASSERT_EQ(2, qv_screendim);
+  post('FTGL');
+  EXPECT_EQ(639, (int32)BScreen().Frame().right) << "800 x 600 switched to 640 x 480";
+  post('FTGL');
+  EXPECT_EQ(799, (int32)BScreen().Frame().right) << "and put back";
+  server::Server::Instance()->ScreenChanged(1024, 768, B_RGB32);
+  settle();
 }
 
 TEST(ScreenModes, ADepthChangeRebuildsTheBitmapAndRepaints) {
