@@ -240,6 +240,7 @@ TEST_F(HeightField, TheBrushMeasuresItsProfileFromItsLeastDistance) {
       {"from 2 to 6", {{2, 1}, {6, 3}}, [](float d) { return 1 + d / 2; }},
       {"least distance second", {{3, 2}, {2, 1}, {6, 3}}, [](float d) { return 1 + d / 2; }},
       {"overlapping stretches", {{0, 0}, {4, 4}, {0, 1}, {4, 2}}, [](float d) { return d; }},
+      {"greatest distance not last", {{2, 1}, {6, 3}, {4, 0}}, [](float d) { return 1 + d / 2; }},
   };
   for (const Case &c : cases) {
     polygon2dDef *profile = newPolygon2d((int)c.points.size());
@@ -430,12 +431,16 @@ std::map<std::pair<int, int>, std::set<long>> edgeFaces(const obj3dDef *o) {
 TEST_F(HeightField, TheMeshHasTwoTrianglesPerCellAndEveryEdgeOnce) {
   struct Case {
     int w, h, faces, edges;
-  } cases[] = {{2, 2, 2, 5}, {3, 2, 4, 9}, {5, 4, 24, 3 * 20 - 10 - 8 + 1}, {1, 4, 0, 0}};
+  } cases[] = {{2, 2, 2, 5}, {3, 2, 4, 9}, {5, 4, 24, 3 * 20 - 10 - 8 + 1}, {1, 4, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}};
   for (const Case &c : cases) {
     Field a(c.w, c.h);
     for (int i = 0; i < c.w * c.h; i++) a.f->samples[i] = (float)(i % 3);
     obj3dDef *o = build3dHighField(a.f, 5);
     EXPECT_EQ(o->nbPoints, c.w * c.h);
+    for (int i = 0; i < o->nbPoints; i++) {
+      const point3dDef &v = o->points[i];
+      EXPECT_EQ(v.attribute | v.weight | v.attribute2 | v.attribute3, 0) << "vertex " << i << " carries no marks";
+    }
     EXPECT_EQ(o->nbFaces, c.faces);
     ASSERT_EQ(o->nbSegments, c.edges);
     EXPECT_EQ(o->nbTextures, 0);
@@ -447,6 +452,19 @@ TEST_F(HeightField, TheMeshHasTwoTrianglesPerCellAndEveryEdgeOnce) {
       freeObj3d(copy);
       for (int f = 0; f < o->nbFaces; f++) EXPECT_GT(o->faces[f].normal.local.z, 0.0f);
     }
+    freeObj3d(o);
+  }
+  EXPECT_EQ(build3dHighField(nullptr, 5), nullptr);
+  {
+    // one sample with its texture: one vertex, the texture kept
+    std::vector<int> grey(256);
+    for (int i = 0; i < 256; i++) grey[i] = greyTable(i);
+    Field one(1, 1, {4});
+    heightfieldTexture(one.f, 0, 8, grey.data(), 1, 0);
+    obj3dDef *o = build3dHighField(one.f, 5);
+    ASSERT_EQ(o->nbPoints, 1);
+    EXPECT_EQ(o->points[0].local.z, 0);
+    EXPECT_EQ(o->nbTextures, 1);
     freeObj3d(o);
   }
   // The 2 x 2 field: vertices and the five edges in order.
