@@ -765,7 +765,18 @@ TEST(SplineEditor, InsertThenDeleteGivesBackTheOuterHandles) {
   // One segment has no inner point: ends and handles stay.
   splineEditDel(&s.d, 3, 50);
   splineEditDel(&s.d, 100, 50);
+  splineEditDel(&s.d, 3, 150);
   EXPECT_EQ(s.d.nbSegments, 1);
+  // Of two segments, the last point stays too, held to its own freedom.
+  splineEditAdd(&s.d, onCurve.x + 1, onCurve.y);
+  ASSERT_EQ(s.d.nbSegments, 2);
+  splineEditDel(&s.d, 3, 150);
+  EXPECT_EQ(s.d.nbSegments, 2);
+  s.d.lastFree = SPLINE_FREE_Y;
+  s.d.selected = 6;
+  splineEditMove(&s.d, 40, 120, 204, 204);
+  EXPECT_EQ(s.d.points[6].x, 3);
+  EXPECT_EQ(s.d.points[6].y, 120);
 }
 
 TEST(SplineEditor, PressesPickTheLowerIndexAndDragsKeepLockedAxesInside) {
@@ -773,12 +784,18 @@ TEST(SplineEditor, PressesPickTheLowerIndexAndDragsKeepLockedAxesInside) {
   s.d.points[1] = {4, 51};
   EXPECT_EQ(splineEditFind(&s.d, 4, 50), 0);
   EXPECT_EQ(splineEditFind(&s.d, 60, 60), -1);
+  // Within 2 pixels on both axes, edges included; the last point too.
+  const struct {
+    int x, y, found;
+  } presses[] = {{5, 150, 3}, {6, 150, -1}, {3, 152, 3}, {3, 153, -1}, {1, 148, 3}, {0, 148, -1}};
+  for (const auto &p : presses) EXPECT_EQ(splineEditFind(&s.d, p.x, p.y), p.found) << p.x << ", " << p.y;
   const struct {
     int point, freedom, toX, toY, x, y;
   } drags[] = {{0, SPLINE_FREE_Y, 80, 20, 3, 20},
                {0, 3, 500, -40, 204, 0},
                {3, SPLINE_FREE_X, 30, 90, 30, 150},
-               {2, 0, 300, 300, 204, 204}};
+               {2, 0, 300, 300, 204, 204},
+               {1, 0, -5, 60, 0, 60}};
   for (const auto &d : drags) {
     s.d.firstFree = s.d.lastFree = d.freedom;
     s.d.points[0] = {3, 50};
