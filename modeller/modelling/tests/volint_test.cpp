@@ -70,11 +70,35 @@ TEST_F(MassProperties, AMeshEnclosingNothingHasADefinedResult) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->mass, 0);
   EXPECT_EQ(m->centre.local.x, 0);
+  EXPECT_EQ(m->centre.local.y, 0);
+  EXPECT_EQ(m->centre.local.z, 0);
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) EXPECT_TRUE(std::isfinite(m->inertia[i][j]));
   gFree(m);
   EXPECT_EQ(obj3dMassProperties(nullptr, 1), nullptr);
   freeObj3d(o);
+}
+
+// A face naming a vertex the mesh does not have, first or last of its
+// corners, is passed over: the cube it is added to keeps its properties.
+TEST_F(MassProperties, FacesNamingMissingVerticesArePassedOver) {
+  for (int bad : {-1, 8}) {
+    for (int corner : {0, 2}) {
+      std::vector<vector3d> p;
+      for (int i = 0; i < 8; i++) p.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
+      obj3dDef *o =
+          meshOf(p, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 7}});
+      const int good = o->faces[6].points[corner];
+      o->faces[6].points[corner] = bad;
+      massPropertiesDef *m = obj3dMassProperties(o, 1);
+      EXPECT_NEAR(m->mass, 1, 1e-6) << bad << " at " << corner;
+      EXPECT_NEAR(m->centre.local.z, 0.5f, 1e-6) << bad << " at " << corner;
+      EXPECT_NEAR(m->inertia[0][0], 1.0 / 6, 1e-6) << bad << " at " << corner;
+      gFree(m);
+      o->faces[6].points[corner] = good;
+      freeObj3d(o);
+    }
+  }
 }
 
 TEST_F(MassProperties, ComputationsShareNoState) {
