@@ -645,7 +645,7 @@ void expectedStep(fireDef *m, std::vector<unsigned char> &heat) {
 TEST(Fire, EveryStepFollowsTheOrderOfItsDraws) {
   const struct {
     int width, height, decay, smooth, more, increment;
-  } cases[] = {{24, 20, 10, 1, 3, 3}, {9, 12, 4, 0, 7, 40}, {30, 16, 60, 3, 2, -8}};
+  } cases[] = {{24, 20, 10, 1, 3, 3}, {9, 12, 4, 0, 7, 40}, {30, 16, 60, 3, 2, -8}, {20, 14, 8, 1, 5, -60}};
   for (const auto &c : cases) {
     FixedSeed seed(21);
     fireDef f = fireDef();
