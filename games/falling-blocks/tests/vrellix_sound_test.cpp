@@ -344,9 +344,8 @@ TEST_F(SoundTest, EffectVoicesAndVolumes) {
     EXPECT_EQ(255u, Voice_GetPanning(e.channel));
     EXPECT_EQ(samps[2]->speed, Voice_GetFrequency(e.channel));
   }
-  Voice_SetVolume(4, 0);
   play_sound(2, 0, 0, 255);
-  EXPECT_EQ(0, Voice_GetVolume(4)) << "volume 0 plays nothing";
+  EXPECT_EQ(256, Voice_GetVolume(4)) << "volume 0 plays nothing: the voice keeps its sound";
 
   const struct {
     int32 volume;
