@@ -764,7 +764,9 @@ int genTexture3dFace(obj3dDef *object, int index, float density, textureGenFunc 
   freeMonoRaster(gloss);
   int first = object->nbTextures;
   addTextures(object, colorMap, glossMap);
-  if (face->texture >= 0 && face->texturePos) gFree(face->texturePos);
+  /* the positions are replaced whether or not a colour index went with
+     them: keeping them only for an indexed face would leak the others */
+  if (face->texturePos) gFree(face->texturePos);
   face->texture = first;
   face->glossTexture = glossMap ? first + 1 : -1;
   face->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * n);

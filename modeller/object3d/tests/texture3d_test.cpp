@@ -262,22 +262,36 @@ TEST_F(Texture3dTest, GlossMapScalesSpecularOnlyWhenItsSizeMatches) {
   monoRasterDef *small = newMonoRaster(8, 8, 0);
   midmapDef *wrongSize = newMonoMidmap(small);
   freeMonoRaster(small);
+  monoRasterDef *narrow = newMonoRaster(8, 16, 0), *low = newMonoRaster(16, 8, 0);
+  midmapDef *wrongWidth = newMonoMidmap(narrow), *wrongHeight = newMonoMidmap(low);
+  freeMonoRaster(narrow);
+  freeMonoRaster(low);
 
   face3dDef *face = texturedSquare(0, 0, 8);
-  object->textures = (midmapDef **)gRealloc(object->textures, 3 * (int)sizeof(midmapDef *));
+  // Slot 3 is empty, and a slot past the table's count holds a gloss map
+  // that must not be read.
+  object->textures = (midmapDef **)gRealloc(object->textures, 7 * (int)sizeof(midmapDef *));
   object->textures[1] = gloss;
   object->textures[2] = wrongSize;
-  object->nbTextures = 3;
+  object->textures[3] = nullptr;
+  object->textures[4] = wrongWidth;
+  object->textures[5] = wrongHeight;
+  object->textures[6] = gloss;
+  object->nbTextures = 6;
 
   useRaster();
   draw3dFaceTextureFlatRgb(face, object);
   std::vector<int> plain = rasterCopy();
 
-  face->glossTexture = 2;
-  useRaster();
-  fillRaster(raster, kRasterBack);
-  draw3dFaceTextureFlatRgb(face, object);
-  EXPECT_EQ(rasterCopy(), plain);
+  // Not gloss maps: ones of another size, width or height, none, one past
+  // the table's end, and the colour map itself.
+  for (int index : {2, 4, 5, 3, 6, 0}) {
+    face->glossTexture = index;
+    useRaster();
+    fillRaster(raster, kRasterBack);
+    draw3dFaceTextureFlatRgb(face, object);
+    EXPECT_EQ(rasterCopy(), plain) << index;
+  }
 
   face->glossTexture = 1;
   useRaster();
@@ -288,10 +302,102 @@ TEST_F(Texture3dTest, GlossMapScalesSpecularOnlyWhenItsSizeMatches) {
   EXPECT_EQ(rasterAt(7, 6), ComputeIlluminationRGBSLoop(&defaultMat, texel, 0));
   EXPECT_EQ(plain[6 * kSize + 7], ComputeIlluminationRGBLoop(&defaultMat, texel));
   EXPECT_NE(rasterAt(7, 6), plain[6 * kSize + 7]);
+  const int glossed = rasterAt(7, 6);
+
+  // The gloss map at index 0 of the table.
+  std::swap(object->textures[0], object->textures[1]);
+  face->texture = 1;
+  face->glossTexture = 0;
+  useRaster();
+  draw3dFaceTextureFlatRgb(face, object);
+  EXPECT_EQ(rasterAt(7, 6), glossed);
+  std::swap(object->textures[0], object->textures[1]);
+  face->texture = 0;
+
+  // Drawn at level 1 (16 texels over 8 pixels), a gloss map holding that
+  // level scales the light; one said to hold level 0 alone is not read.
+  for (int i = 0; i < 4; i++) face->texturePos[i] = {i == 1 || i == 2 ? 16 : 0, i >= 2 ? 16 : 0};
+  lib3d.mipmap = 1;
+  face->glossTexture = -1;
+  useRaster();
+  draw3dFaceTextureFlatRgb(face, object);
+  const std::vector<int> plainAtLevel1 = rasterCopy();
+  face->glossTexture = 1;
+  useRaster();
+  draw3dFaceTextureFlatRgb(face, object);
+  EXPECT_NE(rasterCopy(), plainAtLevel1);
+  const int levels = gloss->nbLevels;
+  gloss->nbLevels = 1;
+  useRaster();
+  draw3dFaceTextureFlatRgb(face, object);
+  EXPECT_EQ(rasterCopy(), plainAtLevel1);
+  gloss->nbLevels = levels;
 
   face->glossTexture = -1;
   freeMidmap(gloss);
   freeMidmap(wrongSize);
+  freeMidmap(wrongWidth);
+  freeMidmap(wrongHeight);
+}
+
+TEST_F(Texture3dTest, PhongTextureGlossScalesTheSpecularLevel) {
+  // A normal of length 0.9 towards the light, shininess 1: diffuse 229 and
+  // specular (2 x 0.81 - 1) x 255 = 158, which a gloss of 100 makes
+  // 158 x 100 / 256 = 61.
+  makeMap(16, MIDMAP_RASTER);
+  monoRasterDef *grey = newMonoRaster(16, 16, 100);
+  midmapDef *gloss = newMonoMidmap(grey);
+  freeMonoRaster(grey);
+  rawMaterialDef material = defaultMat;
+  material.shininess = 1;
+  face3dDef *face = texturedSquare(0, 0, 8);
+  face->material = &material;
+  face->normal.view = {0, 0, -0.9f};
+  object->textures[1] = gloss;
+  object->nbTextures = 2;
+  face->glossTexture = 1;
+  useRaster();
+  draw3dFaceTexturePhongRgb(face, object);
+  int d, s;
+  ComputeIlluminationCoefLoopInit(&material, &face->normal, object, &d, &s);
+  ASSERT_EQ(d, 229);
+  ASSERT_EQ(s, 158);
+  int texel = map->rasters[0]->pixels[2 * 16 + 3];
+  EXPECT_EQ(rasterAt(7, 6), ComputeIlluminationCoefLoop(&material, texel, 229, 61));
+  EXPECT_NE(rasterAt(7, 6), ComputeIlluminationCoefLoop(&material, texel, 229, 158));
+  face->glossTexture = -1;
+  freeMidmap(gloss);
+}
+
+TEST_F(Texture3dTest, TexturedSpansSkipRowsWithEqualEnds) {
+  // Span rule B on a triangle whose rows narrow from 5 pixels to 1: the
+  // two-pixel row is drawn, the one-pixel row is not.
+  const std::vector<std::string> ruleB = maskOf(16, {{2, 2, 6}, {3, 2, 5}, {4, 2, 4}, {5, 2, 3}});
+  for (int onRaster = 0; onRaster < 2; onRaster++) {
+    makeMap(16, onRaster ? MIDMAP_RASTER : MIDMAP_CANVAS);
+    const std::vector<draw3dFaceFunc> draws =
+        onRaster ? std::vector<draw3dFaceFunc>{draw3dFaceTextureRgb, draw3dFaceTextureFlatRgb,
+                                               draw3dFaceTexturePhongRgb, draw3dFaceTransparentTextureRgb}
+                 : std::vector<draw3dFaceFunc>{draw3dFaceTexture, draw3dFaceTextureFlat, draw3dFaceTexturePhong,
+                                               draw3dFaceTransparentTexture, draw3dFaceBump};
+    for (draw3dFaceFunc draw : draws) {
+      SCOPED_TRACE(draw3dFaceFuncMode(draw));
+      face3dDef *face = makeFace({{2, 2, 10}, {6, 2, 10}, {2, 6, 10}});
+      setTexture(face, map, {{0, 0}, {4, 0}, {0, 4}});
+      face->color = 2;  // no texel is transparent
+      if (onRaster) {
+        useRaster();
+        fillRaster(raster, kRasterBack);
+        draw(face, object);
+        EXPECT_EQ(rasterMask(), ruleB);
+      } else {
+        useCanvas();
+        memset(canvas->pixels, kCanvasBack, canvas->size);
+        draw(face, object);
+        EXPECT_EQ(canvasMask(), ruleB);
+      }
+    }
+  }
 }
 
 TEST_F(Texture3dTest, PhongTextureLowersNormalIndicesPastTheEnd) {

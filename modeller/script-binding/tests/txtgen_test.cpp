@@ -147,6 +147,42 @@ TEST(FaceTexturing, SamplesTheFacePlaneAtTheDensityAndSetsPositionsAndIndices) {
   EXPECT_EQ(f->texture, 2);
   freeValueStruct(withGloss);
   freeMeshAndTextures(o);
+
+  // The image's side limit of 4096 texels, along and across the longest
+  // edge: a thin face 2 long, and a face of unit edges 1 wide and 2 high
+  // (its first edge, along x, is the longest).
+  obj3dDef *sides = meshOf({{0, 0, 0},
+                            {2, 0, 0},
+                            {2, 0.001f, 0},
+                            {0, 0.001f, 0},
+                            {0, 0, 0},
+                            {1, 0, 0},
+                            {1, 1, 0},
+                            {1, 2, 0},
+                            {0, 2, 0},
+                            {0, 1, 0}},
+                           {{0, 1, 2, 3}, {4, 5, 6, 7, 8, 9}});
+  struct {
+    int face;
+    float density;
+    int made;
+  } limits[] = {
+      {0, 2048, 0},     // 4096 along
+      {0, 2047.5f, 1},  // 4095 along: an image 4096 wide
+      {1, 2048, 0},     // 4096 across, 2048 along
+  };
+  for (auto c : limits) {
+    const int before = sides->nbTextures;
+    EXPECT_EQ(genTexture3dFace(sides, c.face, c.density, probe, NULL), 1);
+    EXPECT_EQ(sides->nbTextures - before, c.made) << c.face << " " << c.density;
+  }
+  EXPECT_EQ(sides->textures[0]->width, 4096);
+  // a face holding positions without a colour index gets new ones
+  face3dDef *unindexed = &sides->faces[0];
+  unindexed->texture = -1;
+  EXPECT_EQ(genTexture3dFace(sides, 0, 1, probe, NULL), 1);
+  EXPECT_EQ(unindexed->texturePos[1].u, 2);
+  freeMeshAndTextures(sides);
 }
 
 TEST(FaceTexturing, AWholeObjectEndsWithOneAtlasAndTheSampleIsAbout100Wide) {
