@@ -58,10 +58,10 @@ TEST_F(CurveEditor, PickingWithShiftAddsAClickOnASelectedPointDeselectsAndOnlyIt
     int shift;
     std::vector<int> selected;
   } steps[] = {
-      {30, 10, 0, {3}},
-      {0, 0, 1, {0, 3}},  // new entries go first
-      {0, 0, 0, {3}},     // a click on a selected point takes it out
-      {15, 30, 0, {3}},   // nothing there
+      {30, 10, 0, {3}},  {0, 0, 1, {0, 3}},  // new entries go first
+      {60, 0, 0, {6}},                       // point 0's neighbour across the open end is no handle of it
+      {0, 0, 1, {0, 6}}, {0, 0, 0, {6}},     // a click on a selected point takes it out
+      {15, 30, 0, {6}},                      // nothing there
   };
   for (const auto &s : steps) {
     test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
@@ -71,9 +71,10 @@ TEST_F(CurveEditor, PickingWithShiftAddsAClickOnASelectedPointDeselectsAndOnlyIt
   test_kit::SetModifiers(0);
   std::vector<int> visible;
   for (int i = 0; i < 7; i++) visible.push_back(pt(i).visible);
-  EXPECT_EQ(visible, (std::vector<int>{1, 1, 1, 1, 1, 0, 1})) << "the handles of points 0 and 3";
+  EXPECT_EQ(visible, (std::vector<int>{1, 1, 0, 1, 0, 1, 1})) << "the handles of points 0 and 6";
   EXPECT_EQ(statusTexts().back(), "vertex :\nx=0\ny=0\nz=0");
-  std::vector<std::string> expected = {"point: select vertex nu 3", "point: add point nu 0 to seleted list"};
+  std::vector<std::string> expected = {"point: select vertex nu 3", "point: add point nu 0 to seleted list",
+                                       "point: select vertex nu 6", "point: add point nu 0 to seleted list"};
   EXPECT_EQ(logLines(), expected);
   EXPECT_TRUE(undoLabels().empty());
 }
@@ -122,11 +123,34 @@ TEST_F(CurveEditor, AClickDeselectsWithoutAStepAndPressesOnNothingPushNone) {
   edit3dUndo(1);
   EXPECT_EQ(pt(3).x, 30);
   EXPECT_TRUE(selected().empty()) << "an undone curve step empties the selection";
+  // a hidden selected point's handles are not grabbed
+  selectIndexes({3});
+  pt(3).visible = 0;
+  pressAt(40, 10);
+  dragAt(40, 20);
+  releaseAt(40, 20);
+  EXPECT_EQ(pt(4).y, 10);
 }
 
 TEST_F(CurveEditor, TheMoveToolMovesEverySelectedPointWithItsHandles) {
   edit3d.action = actionCurve3dMove;
   selectIndexes({3, 6});
+  pt(3).visible = 0;  // hidden, neither the point nor its handles are grabbed
+  for (float x : {30.0f, 40.0f}) {
+    pressAt(x, 10);
+    dragAt(x + 5, 15);
+    releaseAt(x + 5, 15);
+  }
+  EXPECT_EQ(pt(3).x, 30);
+  EXPECT_EQ(pt(4).x, 40);
+  EXPECT_TRUE(undoLabels().empty());
+  pt(3).visible = 1;
+  pressAt(20, 10);  // the previous handle alone: taken when the next one is not under the press
+  dragAt(20, 5);
+  releaseAt(20, 5);
+  EXPECT_EQ(pt(2).y, 5);
+  pt(2).y = 10;
+  undo3dEmptyRing(&edit3d);
   pressAt(30, 10);
   dragAt(35, 15);
   releaseAt(35, 15);
@@ -141,11 +165,16 @@ TEST_F(CurveEditor, TheMoveToolMovesEverySelectedPointWithItsHandles) {
   key(13);
   EXPECT_EQ(undoLabels().size(), 2u);
   vector3d d = {1, 0, 0};
+  selectIndexes({0});  // the first point, with its handle
+  ed3ddraw3dCurveMovePointsBy(&d);
+  EXPECT_EQ(pt(0).x, 1);
+  EXPECT_EQ(pt(1).x, 11);
+  selectIndexes({3, 6});
   ed3ddraw3dCurveMovePointsBy(&d);
   EXPECT_EQ(pt(3).x, 36);
   EXPECT_EQ(pt(5).x, 56);
-  EXPECT_EQ(pt(0).x, 0);
-  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Move points", "Move points", "Move points"}));
+  EXPECT_EQ(pt(0).x, 1) << "the first point stays where it was";
+  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Move points", "Move points", "Move points", "Move points"}));
   ASSERT_FALSE(logLines().empty());
   EXPECT_EQ(logLines().back().rfind("shape: move by ", 0), 0u);
 }
@@ -205,10 +234,22 @@ TEST_F(CurveEditor, ThePopupGreysByTheSelectionAndCallsItsEntries) {
     corners++;
     return 1;
   };
+  EXPECT_EQ(texts(popup->items[4].subMenu), (std::vector<std::string>{"Corner", "Continuous", "Smooth"}));
   choose(popup->items[4].subMenu, 0);
   EXPECT_EQ(corners, 1);
   choose(popup, 8);
   EXPECT_EQ(edit3d.action, actionCurve3dAdd);
+  // opened again with nothing selected: the items of a selection greyed,
+  // the submenus filled anew
+  selectIndexes({});
+  popup = ed3ddrawObjSetCurvePt3dPopup(&view_, 50, 50);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(texts(popup),
+            (std::vector<std::string>{"View", "-", "Select points tool", "-", "Point Type (grey)", "Show", "-",
+                                      "Move points tool (grey)", "Add point tool", "Remove selected points tool (grey)",
+                                      "Straight tool (grey)", "Smooth tool (grey)", "Bevel tool (grey)"}));
+  EXPECT_EQ(texts(popup->items[4].subMenu), (std::vector<std::string>{"Corner", "Continuous", "Smooth"}));
+  EXPECT_EQ(texts(popup->items[5].subMenu), (std::vector<std::string>{"On curve points", "All points", "None"}));
 }
 
 TEST_F(CurveEditor, TheStartGivesAStraightLineAndNoCurveIgnoresEveryEvent) {
@@ -290,7 +331,8 @@ TEST_F(CurveEditor, BothHandlesUnderThePressTheSelectToolTakesThePreviousAndTheM
     pressAt(35, 16);
     dragAt(35, 26);
     releaseAt(35, 26);
-    EXPECT_EQ(pt(c.moved).y, 26) << c.action;  // onto the mouse
+    EXPECT_EQ(pt(c.moved).x, 35) << c.action;  // onto the mouse
+    EXPECT_EQ(pt(c.moved).y, 26) << c.action;
     EXPECT_EQ(pt(c.kept).y, 14) << c.action;
   }
 }
@@ -318,4 +360,60 @@ TEST_F(CurveEditor, AHandleBeforeItsAnchorAndAQuadraticHandleFollowThePointAfter
   EXPECT_EQ(pt(1).y, 20);
   EXPECT_EQ(pt(3).x, 30);
   EXPECT_EQ(pt(3).y, -20);
+}
+
+TEST_F(CurveEditor, TheFirstPointOfAClosedCurveIsTheAnchorOfBothItsHandles) {
+  // a closed loop: point 0 at (0, 0) between handle 11 (-5, 10) and handle 1 (10, -5)
+  const float xy[12][2] = {{0, 0},   {10, -5}, {20, -5}, {30, 0}, {35, 10}, {35, 20},
+                           {30, 30}, {20, 35}, {10, 35}, {0, 30}, {-5, 20}, {-5, 10}};
+  curve3dDef *c = newCurve3d(12);
+  for (int i = 0; i < 12; i++) c->points[i] = {xy[i][0], xy[i][1], 0, (unsigned char)(i % 3 == 0), 1, CURVE_CORNER, 0};
+  c->closed = 1;
+  c->points[0].continuity = CURVE_SMOOTH;
+  ed3ddraw3dCurveStart(curve3dUpdate(c), actionBuildExtrudePath);
+  selectIndexes({0});
+  pressAt(10, -5);
+  dragAt(12, -8);
+  releaseAt(12, -8);
+  EXPECT_EQ(pt(11).x, -12);
+  EXPECT_EQ(pt(11).y, 8);
+}
+
+TEST_F(CurveEditor, SeenFromTheSideAHandleDragFollowsItsAnchorAlongZ) {
+  // the view looks along +x: world z is pixel 200 + z; the arch stands in
+  // the plane x = 0 with z for x
+  matrixSetUnit(&draw_->worldToView);
+  draw_->worldToView.m[0][0] = 0;
+  draw_->worldToView.m[0][2] = 1;
+  draw_->worldToView.m[2][0] = 1;
+  draw_->worldToView.m[2][2] = 0;
+  draw_->worldToView.m[2][3] = 150;
+  const float h = sqrtf(50);
+  const struct {
+    int kind;
+    float oy, oz;
+  } cases[] = {{CURVE_CONTINUOUS, 10 - h, 30 - h}, {CURVE_SMOOTH, 0, 20}};
+  for (const auto &c : cases) {
+    curve3dDef *k = arch();
+    for (int i = 0; i < k->nbPoints; i++) {
+      k->points[i].z = k->points[i].x;
+      k->points[i].x = 0;
+    }
+    ed3ddraw3dCurveStart(curve3dUpdate(k), actionBuildExtrudePath);
+    pt(3).continuity = (unsigned char)c.kind;
+    selectIndexes({3});
+    press(240, 190);  // handle 4 at (0, 10, 40)
+    dragTo(240, 180);
+    release(240, 180);
+    EXPECT_EQ(pt(4).y, 20);
+    EXPECT_EQ(pt(4).z, 40);
+    EXPECT_NEAR(pt(2).y, c.oy, 1e-4) << c.kind;
+    EXPECT_NEAR(pt(2).z, c.oz, 1e-4) << c.kind;
+    // the point itself takes its handles along z
+    press(230, 190);
+    dragTo(235, 190);
+    release(235, 190);
+    EXPECT_EQ(pt(3).z, 35);
+    EXPECT_EQ(pt(4).z, 45);
+  }
 }

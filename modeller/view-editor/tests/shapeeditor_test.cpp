@@ -408,38 +408,53 @@ TEST_F(ShapeEditor, TypedScaleRotationAndParallelCurvesMatchGeos) {
 }
 
 TEST_F(ShapeEditor, DraggingAHandleFollowsItsAnchorsKind) {
-  // circle of radius 10: point 0 at (10, 0) between handles 11 and 1
+  // circle of radius 10 about (0, 5): point 0 at (10, 5) between handles 11 and 1
   const struct {
     int kind;
     float ox, oy;
   } cases[] = {
-      {CURVE_CORNER, 10, -5.5228f},
-      {CURVE_CONTINUOUS, 10 - 5.5228f * 5 / sqrtf(250), -5.5228f * 15 / sqrtf(250)},
-      {CURVE_SMOOTH, 5, -15},
+      {CURVE_CORNER, 10, 5 - 5.5228f},
+      {CURVE_CONTINUOUS, 10 - 5.5228f * 5 / sqrtf(250), 5 - 5.5228f * 15 / sqrtf(250)},
+      {CURVE_SMOOTH, 5, -10},
   };
   for (const auto &c : cases) {
     ed3ddraw2dCurveStart(actionBuildLathe);
-    shape2dDef *s = addShape(newCurve2dCircle(10), 0, 0, CURVE2D_CIRCLE);
+    shape2dDef *s = addShape(newCurve2dCircle(10), 0, 5, CURVE2D_CIRCLE);
     curve2dDef *curve = s->curves[0];
     curve->points[0].continuity = (unsigned char)c.kind;
     float ox = curve->points[11].x, oy = curve->points[11].y;
     EXPECT_NEAR(ox, 10, 1e-4);
-    EXPECT_NEAR(oy, -5.5228f, 1e-3);
+    EXPECT_NEAR(oy, 5 - 5.5228f, 1e-3);
     selectPoints(s, {}, actionShapePointSelect);
-    pressAt(10, 0);  // picks point 0
-    releaseAt(10, 0);
+    pressAt(10, 5);  // picks point 0
+    releaseAt(10, 5);
     EXPECT_EQ(selectedPoints(), std::vector<int>{0});
     auto h = pixelOf({curve->points[1].x, curve->points[1].y, 0});
     press(h.first, h.second);
-    dragAt(15, 15);
-    releaseAt(15, 15);
+    calls().clear();
+    dragAt(15, 20);
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+    releaseAt(15, 20);
     EXPECT_EQ(curve->points[1].x, 15);
-    EXPECT_EQ(curve->points[1].y, 15);
+    EXPECT_EQ(curve->points[1].y, 20);
     EXPECT_NEAR(curve->points[11].x, c.ox, 1e-3) << c.kind;
     EXPECT_NEAR(curve->points[11].y, c.oy, 1e-3) << c.kind;
     EXPECT_EQ(curve->points[0].x, 10) << "the anchor stays";
     EXPECT_EQ(curve->kind, CURVE2D_FREE) << "an edited circle is a free curve";
-    EXPECT_EQ(statusTexts().back(), "vertex :\nx=15\ny=15");
+    EXPECT_EQ(statusTexts().back(), "vertex :\nx=15\ny=20");
+    // the point itself dragged takes its handles along
+    pressAt(10, 5);
+    dragAt(12, 8);
+    releaseAt(12, 8);
+    EXPECT_EQ(curve->points[1].x, 17);
+    EXPECT_NEAR(curve->points[11].y, c.oy + 3, 1e-3);
+    // hidden, a selected point's handles are not grabbed: a press there picks nothing
+    curve->points[0].visible = 0;
+    h = pixelOf({curve->points[1].x, curve->points[1].y, 0});
+    press(h.first, h.second);
+    dragAt(40, 40);
+    releaseAt(40, 40);
+    EXPECT_EQ(curve->points[1].x, 17);
   }
 }
 
@@ -798,4 +813,40 @@ TEST_F(ShapeEditor, AGrabbedPointWithinAHundredthOfTheCentresXKeepsTheXFactorAtO
     EXPECT_EQ(statusTexts().back(), c.shown) << c.m;
     releaseAt(50, -20);
   }
+}
+
+TEST_F(ShapeEditor, APointPickTakesVisibleOnCurvePointsAloneAndShowsOnlyTheSelectedPointsHandles) {
+  // circle of radius 10: on-curve points 0 (10, 0), 3 (0, 10), 6 (-10, 0), 9 (0, -10)
+  shape2dDef *s = addShape(newCurve2dCircle(10));
+  curve2dDef *curve = s->curves[0];
+  selectPoints(s, {}, actionShapePointSelect);
+  const struct {
+    float x, y;
+    int shift;
+    std::vector<int> selected;
+  } steps[] = {
+      {0, 10, 0, {3}},           // a point after the first
+      {-10, 0, 1, {3, 6}},       // Shift adds at the end
+      {30, 30, 0, {3, 6}},       // nothing there
+      {10, 5.5228f, 0, {3, 6}},  // a visible handle is no point to pick
+      {0, -10, 0, {3, 6}},       // a hidden point is not picked
+  };
+  for (const auto &st : steps) {
+    for (int i = 0; i < curve->nbPoints; i++) curve->points[i].visible = i != 9;
+    test_kit::SetModifiers(st.shift ? B_LEFT_SHIFT_KEY : 0);
+    pressAt(st.x, st.y);
+    releaseAt(st.x, st.y);
+    EXPECT_EQ(selectedPoints(), st.selected) << st.x << "," << st.y;
+  }
+  test_kit::SetModifiers(0);
+  std::vector<std::string> expected = {"point: select vertex nu 3", "point: add point nu 6 to seleted list"};
+  EXPECT_EQ(logLines(), expected);
+  // after a pick, whatever was shown: the on-curve points and the selected point's handles
+  for (int i = 0; i < curve->nbPoints; i++) curve->points[i].visible = 1;
+  pressAt(0, -10);
+  releaseAt(0, -10);
+  std::vector<int> visible;
+  for (int i = 0; i < curve->nbPoints; i++) visible.push_back(curve->points[i].visible);
+  EXPECT_EQ(visible, (std::vector<int>{1, 0, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(statusTexts().back(), "vertex :\nx=0\ny=-10\nonCurve");
 }
