@@ -418,7 +418,7 @@ TEST(Explosion, ParticlesStartInTheMiddleAndSpreadAsTheirKindSays) {
       int middle = (c.size + 20) / 2, radius = (c.size - 10) / (2 * c.frames);
       int growthBound = (int)((float)(c.size / 2 - radius) * 0.725f / (float)c.frames);
       double speedBound = (double)(c.size / 2) / c.frames;
-      int largestGrowth = 0, movesX = 0, movesY = 0;
+      int largestGrowth = 0, movesX = 0, movesY = 0, densest = 0, thinnest = 1000;
       double fastest = 0;
       for (int i = 0; i < 255; i++) {
         const particleDef *p = s.particles[i];
@@ -442,11 +442,15 @@ TEST(Explosion, ParticlesStartInTheMiddleAndSpreadAsTheirKindSays) {
         double speed = hypot(p->xStep, p->yStep);
         EXPECT_LE(speed, speedBound + 1e-9);
         largestGrowth = std::max(largestGrowth, (int)p->radiusStep);
+        densest = std::max(densest, (int)p->density);
+        thinnest = std::min(thinnest, (int)p->density);
         fastest = std::max(fastest, speed);
         movesX += p->xStep != 0;
         movesY += p->yStep != 0;
       }
       EXPECT_EQ(largestGrowth, growthBound);
+      EXPECT_EQ(densest, c.density + 14);
+      EXPECT_EQ(thinnest, c.density - 15);
       EXPECT_GE(fastest, speedBound - 1.5);
       EXPECT_GT(movesX, 100);
       EXPECT_GT(movesY, 100);
@@ -457,6 +461,25 @@ TEST(Explosion, ParticlesStartInTheMiddleAndSpreadAsTheirKindSays) {
 
 // A particle of radius 1 still scatters dots, within a pixel of its
 // centre; one of radius 0 none.
+// The core's density takes every value from half the field's up to one
+// below the field's.
+TEST(Explosion, TheCoresDensityRunsFromHalfTheFieldsToIt) {
+  explodeDef s = explodeDef();
+  s.size = 100;
+  s.nbFrames = 8;
+  s.density = 65;
+  int densest = 0, thinnest = 1000;
+  for (int seed = 1; seed <= 300; seed++) {
+    fxSrand(&s.generator, seed);
+    particleDef *core = createParticle(&s, 0);
+    densest = std::max(densest, (int)core->density);
+    thinnest = std::min(thinnest, (int)core->density);
+    gFree(core);
+  }
+  EXPECT_EQ(thinnest, 32);
+  EXPECT_EQ(densest, 63);
+}
+
 TEST(Explosion, TheSmallestParticlesDrawWithinTheirRadius) {
   for (int radius : {0, 1}) {
     RasterPtr r(newRaster(9, 9, 0));
