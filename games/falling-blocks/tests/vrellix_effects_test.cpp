@@ -153,6 +153,27 @@ TEST_F(Effects, DotsMoveTowardsTheirAngleAndAgeThroughTheColourTable) {
   EXPECT_EQ(0, number_of_dots);
 }
 
+// A dot that comes to rest on the picture's left or top edge lives on and
+// is drawn there; one step past it, it is gone.
+TEST_F(Effects, DotsOnThePicturesEdgeLiveAndPastItGo) {
+  struct Case {
+    int32 fromX, fromY, toX, toY;
+    int32 live;
+  };
+  const Case cases[] = {
+      {10, 100, 0, 100, 1}, {100, 10, 100, 0, 1}, {10, 100, -1, 100, 0}, {100, 10, 100, -1, 0}};
+  for (const Case& c : cases) {
+    clear_dots();
+    add_dot_ex(c.fromX, c.fromY, c.toX, c.toY, 10, 7);
+    for (int32 step = 0; step < 10; step++) move_dots();
+    EXPECT_EQ(c.live, number_of_dots) << c.toX << "," << c.toY;
+    if (c.live == 0) continue;
+    draw_dots();
+    EXPECT_EQ(color_lookups[7 * 4 + 3], at(c.toX, c.toY)) << c.toX << "," << c.toY;
+    clear_points();
+  }
+}
+
 TEST_F(Effects, PointsOutsideThePictureOrPastTheLimitAreNotDrawn) {
   const std::vector<uint8> before = screen;
   plot_point(1, -1, 0);
