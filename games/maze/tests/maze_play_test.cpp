@@ -28,10 +28,11 @@ bigtime_t sNow = 100000000;  // well past any pill of an earlier game
 class RecordingSounds : public GameSoundSink {
  public:
   void PlayChannelSound(int16 sound, int16) override { played.push_back(sound), last = sound; }
-  bool ChannelBusy(int16) const override { return false; }
+  bool ChannelBusy(int16 channel) const override { return channel == busy; }
   int16 SoundLast() const override { return last; }
   std::vector<int16> played;
   int16 last = -1;
+  int16 busy = 0;  // a channel that answers busy
 };
 
 bool contains(const std::vector<int16>& v, int16 x) {
@@ -272,13 +273,14 @@ TEST_F(PlayedLevel, AFruitIsEatenOnceAndItsPointsStayTwoAndAHalfSeconds) {
   const struct {
     const char* what;
     bool playerCaught, active;
-    int16 playerColumn, wantSheet;
+    int16 staying, playerColumn, wantSheet;
     int32 wantScore;
   } cases[] = {
-      {"eaten", false, true, 7, 17, 500},
-      {"by a caught player", true, true, 7, 25, 0},
-      {"already eaten", false, false, 7, 25, 0},
-      {"away from the player", false, true, 9, 25, 0},
+      {"eaten", false, true, 25, 7, 17, 500},
+      {"the fourth kind eaten", false, true, 61, 7, 20, 2000},
+      {"by a caught player", true, true, 25, 7, 25, 0},
+      {"eaten long ago", false, false, 25, 7, -1, 0},
+      {"away from the player", false, true, 25, 9, 25, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,9 +289,9 @@ TEST_F(PlayedLevel, AFruitIsEatenOnceAndItsPointsStayTwoAndAHalfSeconds) {
     sounds.played.clear();
     Blit* fruit = blits[5];
     fruit->type = 'frub';
-    fruit->kind = SetSheet(fruit, 25);  // kind 0 staying
+    fruit->kind = SetSheet(fruit, c.staying);
     fruit->active = c.active;
-    fruit->timestamp = sNow;
+    fruit->timestamp = sNow - 10 * kOneSecond;  // it came long ago
     blits[0]->dead = c.playerCaught;
     blits[0]->x = (int16)(40 + 28 * c.playerColumn);
     ASSERT_EQ(Caught(fruit, blits[0]), c.playerColumn == 7);
@@ -297,16 +299,19 @@ TEST_F(PlayedLevel, AFruitIsEatenOnceAndItsPointsStayTwoAndAHalfSeconds) {
     EXPECT_EQ(fruit->sheet, c.wantSheet);
     EXPECT_EQ(gScore.score, c.wantScore);
     EXPECT_EQ(contains(sounds.played, 2), c.wantScore > 0);
-    if (c.wantScore == 0) continue;
+    if (c.wantScore == 0) {
+      EXPECT_EQ(fruit->type, c.active ? 'frub' : 'fake') << "only an eaten fruit's time runs";
+      continue;
+    }
     EXPECT_FALSE(fruit->active);
     DeltaBlit(fruit);
-    EXPECT_EQ(gScore.score, 500) << "eaten once";
+    EXPECT_EQ(gScore.score, c.wantScore) << "eaten once";
     const bigtime_t eatenAt = sNow;
-    while (sNow + fruit->framePeriod < eatenAt + kFruitLength && fruit->sheet == 17) {
+    while (sNow + fruit->framePeriod < eatenAt + kFruitLength && fruit->sheet == c.wantSheet) {
       sNow += fruit->framePeriod;
       DeltaBlit(fruit);
     }
-    EXPECT_EQ(fruit->sheet, 17) << "the points show to the end";
+    EXPECT_EQ(fruit->sheet, c.wantSheet) << "the points show to the end";
     sNow = eatenAt + kFruitLength - 1;
     DeltaBlit(fruit);
     EXPECT_EQ(fruit->type, 'frub') << "the points still show";
@@ -331,12 +336,14 @@ TEST_F(PlayedLevel, AFruitLeftAloneAppearsStaysAndLeaves) {
     ASSERT_EQ(fruit->kind = SetSheet(fruit, appearing[kind]), kind);
     fruit->active = 1;
     fruit->lastFrameChange = fruit->timestamp = sNow;
+    const int count = fruit->frameCount;
     int frames = 0;
     while (fruit->sheet == appearing[kind] && frames++ < 100) {
       sNow += fruit->framePeriod;
       DeltaBlit(fruit);
     }
     EXPECT_EQ(fruit->sheet, staying[kind]);
+    EXPECT_EQ(frames, count) << "after its whole appearing animation";
     EXPECT_EQ(fruit->type, 'frub');
     while (fruit->type == 'frub' && frames++ < 200) {
       sNow += fruit->framePeriod;
@@ -353,17 +360,22 @@ TEST_F(PlayedLevel, AFruitLeftAloneAppearsStaysAndLeaves) {
 TEST_F(PlayedLevel, AFruitComesOnlyAfterFourSecondsAndWithTwoGhostsDeadAtMost) {
   const struct {
     bigtime_t empty;
-    int dead;
-    bool comes;
+    int deadGhosts;  // bit i - 1 for ghost i
+    bool playerCaught, channelBusy, comes;
   } cases[] = {
-      {kFruitStep - 1, 0, false}, {kFruitStep, 0, true},  {kFruitStep, 2, true},
-      {kFruitStep, 3, false},     {kFruitStep, 4, false},
+      {kFruitStep - 1, 0, false, false, false}, {kFruitStep, 0, false, false, true},
+      {kFruitStep, 0xc, false, false, true},    {kFruitStep, 0xc, true, false, true},
+      {kFruitStep, 0xe, false, false, false},   {kFruitStep, 0x7, false, false, false},
+      {kFruitStep, 0xf, false, false, false},   {kFruitStep, 0, false, true, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.empty) + " with " + std::to_string(c.dead));
+    SCOPED_TRACE(std::to_string(c.empty) + " with " + std::to_string(c.deadGhosts) +
+                 (c.playerCaught ? ", caught" : "") + (c.channelBusy ? ", busy" : ""));
     InitObjects(records);
     sounds.played.clear();
-    for (int i = 1; i <= 4; i++) blits[i]->dead = i > 4 - c.dead;
+    sounds.busy = c.channelBusy ? 2 : 0;
+    for (int i = 1; i <= 4; i++) blits[i]->dead = (c.deadGhosts >> (i - 1)) & 1;
+    blits[0]->dead = c.playerCaught;
     FruitTime = sNow - c.empty;
     Blit* place = blits[5];
     for (int draw = 0; draw < 2000 && place->type == 'fake'; draw++) DeltaBlit(place);
@@ -374,8 +386,9 @@ TEST_F(PlayedLevel, AFruitComesOnlyAfterFourSecondsAndWithTwoGhostsDeadAtMost) {
     const int16 appearing[4] = {26, 39, 1, 62};
     EXPECT_EQ(place->sheet, appearing[place->kind & 3]);
     EXPECT_EQ(place->timestamp, sNow);
-    EXPECT_TRUE(contains(sounds.played, 10));
+    EXPECT_EQ(contains(sounds.played, 10), !c.channelBusy) << "unless its channel is busy";
   }
+  sounds.busy = 0;
 }
 
 // Row 13 of the first maze, and column 3 here, are opened end to end.
