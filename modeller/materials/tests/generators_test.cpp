@@ -498,6 +498,25 @@ TEST(Explosion, TheSmallestParticlesDrawWithinTheirRadius) {
   }
 }
 
+// A particle scatters r x r x pi x density / 100 dots, each at offsets
+// drawn from -r to r - 1, kept when within the radius: a second generator
+// of the same seed, drawn in that order, puts the same dots.
+TEST(Explosion, AParticlesDotsFollowItsDraws) {
+  RasterPtr got(newRaster(21, 21, 0)), want(newRaster(21, 21, 0));
+  particleDef p = {10, 10, 6, 0, 80, 0, 0, 0};
+  fxRandDef g, model;
+  fxSrand(&g, 9);
+  fxSrand(&model, 9);
+  drawParticle(got.r, &p, &g);
+  long long n = (long long)(6.0 * 6 * 3.141592653589793 * 80 / 100);
+  for (long long i = 0; i < n; i++) {
+    int dx = (fxRand(&model) >> 4) % 12 - 6, dy = (fxRand(&model) >> 4) % 12 - 6;
+    if (dx * dx + dy * dy <= 36) want->pixels[(10 + dy) * 21 + 10 + dx] = 0xFFFFFF;
+  }
+  EXPECT_TRUE(sameRaster(got.r, want.r));
+  EXPECT_EQ(fxRand(&g), fxRand(&model));  // no draw more or less
+}
+
 TEST(Explosion, WithoutBlurDotsArePaletteTopOnBlack) {
   FixedSeed seed(8);
   explodeDef s = defaults(0);
