@@ -849,4 +849,25 @@ TEST_F(ShapeEditor, APointPickTakesVisibleOnCurvePointsAloneAndShowsOnlyTheSelec
   for (int i = 0; i < curve->nbPoints; i++) visible.push_back(curve->points[i].visible);
   EXPECT_EQ(visible, (std::vector<int>{1, 0, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0}));
   EXPECT_EQ(statusTexts().back(), "vertex :\nx=0\ny=-10\nonCurve");
+  // the move cursor over a selected point, hidden or not, and over its
+  // handles while it is shown
+  const struct {
+    float x, y;
+    bool hidden;
+    int cursor;
+  } hovers[] = {{-5.5228f, -10, false, CURSOR_MOVE},
+                {10, 0, false, CURSOR_DEFAULT},
+                {0, -10, true, CURSOR_MOVE},
+                {-5.5228f, -10, true, CURSOR_DEFAULT}};
+  for (const auto &h : hovers) {
+    curve->points[9].visible = !h.hidden;
+    send(grEvMove, px(h.x, h.y).first, px(h.x, h.y).second);
+    EXPECT_EQ(cursor(), h.cursor) << h.x << "," << h.y;
+  }
+  // a click on the hidden selected point still takes it out, leaving no step
+  pressAt(0, -10);
+  EXPECT_EQ(cursor(), CURSOR_DEFAULT);
+  releaseAt(0, -10);
+  EXPECT_TRUE(selectedPoints().empty());
+  EXPECT_TRUE(undoLabels().empty());
 }
