@@ -249,10 +249,15 @@ TEST_F(GetInfoTest, AFolderShowsTheSizeOfItsTreeAndItsDirectEntries) {
     ASSERT_TRUE(writeFile(folder + name, std::string(3000, 'a')));
   char total[32];
   fm::GetSizeString(12000, total);
-  Shown shown = Open(folder);
-  EXPECT_EQ(shown.size, std::string(total) + " (3 files)");
-  EXPECT_EQ(shown.kind, "Folder");
-  EXPECT_EQ(shown.height, 380);
+  // Named with or without a closing "/": the same folder in the same
+  // parent.
+  for (const std::string& path : {folder, folder + "/"}) {
+    Shown shown = Open(path);
+    EXPECT_EQ(shown.size, std::string(total) + " (3 files)") << path;
+    EXPECT_EQ(shown.kind, "Folder") << path;
+    EXPECT_EQ(shown.path, temp.path() + "/") << path;
+    EXPECT_EQ(shown.height, 380) << path;
+  }
 }
 
 TEST_F(GetInfoTest, TheBootFolderShowsItsVolumesSpace) {
