@@ -442,6 +442,10 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   ClickButton("NewCol");
   DragGuide(BPoint(18, 100), BPoint(35, 100));
   EXPECT_EQ(run.Columns(), (std::vector<int32>{20, 0}));
+  ClickButton("NewRow");
+  ClickButton("NewRow");
+  DragGuide(BPoint(105, 18), BPoint(105, 45));
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{25, 30, 0}));
 }
 
 TEST(Slivant, ThePageShowsThePiecesExactlyAsTheWholeImage) {
