@@ -228,14 +228,15 @@ TEST_F(Menus, VolumesFollowTheHeldArrowsOneAStepWithin0To100) {
       {"keypad 6 stops at 100", 0, kMenuKeyPad6, 200, 50, 100, 50},
       {"left lowers the effects", 1, kMenuKeyLeft, 7, 50, 50, 43},
       {"keypad 4 stops at 0", 1, kMenuKeyPad4, 200, 50, 50, 0},
+      {"the keyboard line holds no volume", 2, kMenuKeyRight, 5, 50, 50, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     music_volume = sound_fx_volume = c.start;
-    std::vector<Input> script = c.line == 1 ? taps({kDown}) : std::vector<Input>{};
+    std::vector<Input> script;
+    for (int32 k = 0; k < c.line; k++) script = script + taps({kDown});
     script = script + std::vector<Input>{{kGap, kHold, c.code}, {c.ticks, kLetGo, c.code}};
-    script = script + taps({kMenuKeyDown, kMenuKeyDown});
-    if (c.line == 0) script = script + taps({kMenuKeyDown});
+    for (int32 k = c.line; k < 3; k++) script = script + taps({kMenuKeyDown});
     script = script + taps({kEnter});  // "Back To Main Menu"
     play(script);
     EXPECT_EQ(options_menu(), MENU_MAIN);
@@ -244,6 +245,7 @@ TEST_F(Menus, VolumesFollowTheHeldArrowsOneAStepWithin0To100) {
     char line[40];
     snprintf(line, sizeof line, "Sound FX Volume:%d", (int)c.effects);
     EXPECT_EQ(std::string(menu_strings[1]), line);
+    EXPECT_EQ(std::string(menu_strings[2]), "Keyboard Setup");
   }
 }
 
