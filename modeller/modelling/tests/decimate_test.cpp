@@ -367,6 +367,13 @@ TEST_F(Decimate, ATargetOfEveryVertexCopiesTheMeshAndReportsNothing) {
   freeObj3d(above);
   freeObj3d(o);
   EXPECT_EQ(edgeCostDecimate(nullptr, 3, record), nullptr);
+  // a face naming a vertex the mesh lacks: no result
+  obj3dDef *bad = withEdges(unitCube());
+  const int good = bad->faces[2].points[1];
+  bad->faces[2].points[1] = 8;
+  EXPECT_EQ(edgeCostDecimate(bad, 4, record), nullptr);
+  bad->faces[2].points[1] = good;
+  freeObj3d(bad);
 }
 
 TEST_F(Decimate, AMeshWithoutEdgesLosesNoVertex) {

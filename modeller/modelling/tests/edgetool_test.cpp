@@ -328,6 +328,29 @@ TEST_F(EdgeTool, EdgesThatTouchNoOtherSelectedEdgeDoNotQualify) {
   EXPECT_EQ(o->nbPoints, 16);
   EXPECT_EQ(o->nbFaces, 9);
   EXPECT_EQ(edge3dListToFace(nullptr, nullptr, 0), nullptr);
+  // one inner edge listed twice, or with indexes of no edge, is still alone
+  listDef *twice = edgeList(o, {{5, 6}, {5, 6}});
+  addElem(&twice, intToElem(-1));
+  addElem(&twice, intToElem(o->nbSegments));
+  EXPECT_EQ(edge3dListToFace(o, twice, EDGE_OPEN_DOUBLE), nullptr);
+  EXPECT_EQ(edge3dListToFace(nullptr, twice, EDGE_OPEN_DOUBLE), nullptr);
+  freeList(&twice);
+  EXPECT_EQ(o->nbPoints, 16);
+  EXPECT_EQ(o->nbFaces, 9);
+  freeObj3d(o);
+}
+
+// A chain round the first face's inner corner (the edges 1-5 and 5-4 of a
+// 3 x 3 grid, both bordering face 0) opens like any other.
+TEST_F(EdgeTool, AChainAlongTheFirstFaceOpens) {
+  obj3dDef *o = grid(3);
+  listDef *edges = edgeList(o, {{1, 5}, {5, 4}});
+  linearVertexMoveArrayDef *moves = edge3dListToFace(o, edges, EDGE_OPEN_HOLE);
+  ASSERT_NE(moves, nullptr);
+  EXPECT_EQ(moves->nbMoves, 2);
+  EXPECT_EQ(o->nbPoints, 18);
+  freeLinearVertexMoveArray(moves);
+  freeList(&edges);
   freeObj3d(o);
 }
 
