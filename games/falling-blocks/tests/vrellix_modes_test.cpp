@@ -486,6 +486,8 @@ TEST(ScreenModes, TheInWindowFullSwitchPutsTheScreenBack) {
   EXPECT_EQ(1, qv_screendim);
   EXPECT_EQ(2, qv_screenmag);
   EXPECT_EQ(nullptr, qv_win->KeyMenuBar()) << "the menu bar taken off";
+  EXPECT_EQ(BPoint(0, -QV_MENU_ROWS), qv_win->Frame().LeftTop())
+      << "centred: the picture fills the screen, the menu rows above it";
   EXPECT_TRUE(is_cursor_hidden());
   post('BASE');
   EXPECT_EQ(2, qv_screenmag) << "no window size while full";
@@ -517,6 +519,7 @@ TEST(ScreenModes, ADepthChangeRebuildsTheBitmapAndRepaints) {
   show(picture);
   post('8bit');
   ASSERT_EQ(B_CMAP8, BScreen().ColorSpace());
+  EXPECT_EQ(1023, (int32)BScreen().Frame().right) << "the resolution kept";
   ASSERT_NE(nullptr, qv_bm);
   EXPECT_EQ(B_CMAP8, qv_bm->ColorSpace());
   EXPECT_EQ(1, qv_screencs);
