@@ -407,6 +407,17 @@ TEST_F(HeightField, TheSeaCoversWhatLiesAtOrBelowItsLevel) {
       for (int x = 0; x < 8; x++) got += a.f->texture->pixels[y * 8 + x] == 0x0000FF ? '#' : '.';
       EXPECT_EQ(got, rows[y]) << "row " << y;
     }
+    // three rows, the second column falling faster: the last column's
+    // blocks blend down their own column only
+    Field c(2, 3, {7, 4, 7, 1, 4, 1});
+    heightfieldTexture(c.f, 0, 7, grey.data(), 4, 0);
+    heightfieldSeaTexture(c.f, 3, 0x0000FF);
+    const char *top[4] = {"........", "...#####", "...#####", "..######"};
+    for (int y = 0; y < 4; y++) {
+      std::string got;
+      for (int x = 0; x < 8; x++) got += c.f->texture->pixels[y * 8 + x] == 0x0000FF ? '#' : '.';
+      EXPECT_EQ(got, top[y]) << "row " << y;
+    }
     // falling towards the last column only: the last block's pixels stay
     // in their own rows
     Field b(2, 1, {3, 0});
