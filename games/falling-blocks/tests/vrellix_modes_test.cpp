@@ -511,6 +511,15 @@ TEST(ScreenModes, TheInWindowFullSwitchPutsTheScreenBack) {
   EXPECT_EQ(799, (int32)BScreen().Frame().right) << "and put back";
   server::Server::Instance()->ScreenChanged(1024, 768, B_RGB32);
   settle();
+
+  // An 8-bit screen stays 8-bit at 640 x 480.
+  post('8bit');
+  post('FTGL');
+  EXPECT_EQ(639, (int32)BScreen().Frame().right);
+  EXPECT_EQ(B_CMAP8, BScreen().ColorSpace()) << "the depth kept";
+  post('FTGL');
+  post('32bt');
+  EXPECT_EQ(1023, (int32)BScreen().Frame().right);
 }
 
 TEST(ScreenModes, ADepthChangeRebuildsTheBitmapAndRepaints) {
