@@ -276,10 +276,20 @@ std::string starKind(const rasterDef *r) {
 // size's draws and no centre. A second generator of the same seed, drawn
 // in that order, places them alike.
 TEST(NightSky, FlaresAndGalaxiesLieWhereTheirDrawsPutThem) {
-  const nightSkyDef cases[] = {{200, 200, 0, 3, 10, 2, 30, 0x00A0A050},
-                               {30, 30, 0, 20, 28, 0, 30, 0x00A0A050},
-                               {40, 40, 0, 0, 10, 60, 39, 0x00C08040}};
-  for (const auto &p : cases) {
+  // Then skies one pixel too narrow or too low for the larger flares and
+  // galaxies, and one just wide or high enough; and the smallest flares
+  // and galaxies, of size 1.
+  const struct {
+    nightSkyDef sky;
+    bool someFit;
+  } cases[] = {{{200, 200, 0, 3, 10, 2, 30, 0x00A0A050}, true}, {{30, 30, 0, 20, 28, 0, 30, 0x00A0A050}, true},
+               {{40, 40, 0, 0, 10, 60, 39, 0x00C08040}, true},  {{30, 100, 0, 60, 28, 0, 30, 0x00A0A050}, true},
+               {{100, 30, 0, 60, 28, 0, 30, 0x00A0A050}, true}, {{29, 100, 0, 60, 28, 0, 30, 0x00A0A050}, true},
+               {{100, 29, 0, 60, 28, 0, 30, 0x00A0A050}, true}, {{38, 100, 0, 0, 10, 60, 39, 0x00C08040}, false},
+               {{39, 100, 0, 0, 10, 60, 39, 0x00C08040}, true}, {{100, 26, 0, 0, 10, 60, 39, 0x00C08040}, false},
+               {{100, 27, 0, 0, 10, 60, 39, 0x00C08040}, true}, {{20, 20, 0, 5, 2, 5, 3, 0x00C08040}, true}};
+  for (const auto &c : cases) {
+    const nightSkyDef &p = c.sky;
     FixedSeed seed(31);
     RasterPtr got(createNightSky(&p));
     ASSERT_NE(got.r, nullptr);
@@ -303,8 +313,8 @@ TEST(NightSky, FlaresAndGalaxiesLieWhereTheirDrawsPutThem) {
       drawGalaxy(want.r, x, y, rx, ry, p.galaxyColor, &g);
       drawn++;
     }
-    EXPECT_GT(drawn, 0) << p.width;
-    EXPECT_TRUE(sameRaster(got.r, want.r)) << p.width;
+    EXPECT_EQ(drawn > 0, c.someFit) << p.width << " x " << p.height;
+    EXPECT_TRUE(sameRaster(got.r, want.r)) << p.width << " x " << p.height;
   }
 }
 
