@@ -203,63 +203,70 @@ TEST(DirectWindowMode, WritesOnlyTheVisiblePartBelowTheMenuBar) {
   post('DIRE');
   ASSERT_NE(nullptr, dynamic_cast<QV_DWindow*>(qv_win));
   const BRect frameOnScreen = qv_win->Frame();
-  // Another window over the right bottom part of the picture.
-  const BRect cover(frameOnScreen.left + 400, frameOnScreen.top + 300, frameOnScreen.left + 800,
-                    frameOnScreen.top + 600);
-  BWindow* over = new BWindow(cover, "Cover", B_TITLED_WINDOW, 0);
-  over->Show();
-  settle();
+  // Another window over the right bottom part of the picture, or over all
+  // of it from its second row down (a visible part ending on the first).
+  const BRect covers[] = {BRect(frameOnScreen.left + 400, frameOnScreen.top + 300,
+                                frameOnScreen.left + 800, frameOnScreen.top + 600),
+                          BRect(frameOnScreen.left - 50, frameOnScreen.top + QV_MENU_ROWS + 1,
+                                frameOnScreen.left + 700, frameOnScreen.top + 200)};
+  for (const BRect& cover : covers) {
+    SCOPED_TRACE(cover.top - frameOnScreen.top);
+    BWindow* over = new BWindow(cover, "Cover", B_TITLED_WINDOW, 0);
+    over->Show();
+    settle();
 
-  // Mark the whole window area of the frame buffer, then have the picture
-  // drawn again.
-  const uint32 kMark = 0x00123456;
-  const int32 width = 2 * kW, height = 2 * kH + QV_MENU_ROWS;
-  ASSERT_TRUE(QV_AcquireFben());
-  uint8* origin = qv_buffer;
-  const int32 bpr = qv_bpr;
-  if (origin != nullptr)
+    // Mark the whole window area of the frame buffer, then have the picture
+    // drawn again.
+    const uint32 kMark = 0x00123456;
+    const int32 width = 2 * kW, height = 2 * kH + QV_MENU_ROWS;
+    ASSERT_TRUE(QV_AcquireFben());
+    uint8* origin = qv_buffer;
+    const int32 bpr = qv_bpr;
+    if (origin != nullptr)
+      for (int32 y = 0; y < height; y++)
+        for (int32 x = 0; x < width; x++) ((uint32*)(origin + (size_t)y * bpr))[x] = kMark;
+    QV_ReleaseFben();
+    ASSERT_NE(nullptr, origin);
+    const std::vector<uint8> picture = frame(7);
+    show(picture);
+
+    // What the window area of the frame buffer holds, copied under the lock.
+    std::vector<uint32> written((size_t)width * height);
+    ASSERT_TRUE(QV_AcquireFben());
     for (int32 y = 0; y < height; y++)
-      for (int32 x = 0; x < width; x++) ((uint32*)(origin + (size_t)y * bpr))[x] = kMark;
-  QV_ReleaseFben();
-  ASSERT_NE(nullptr, origin);
-  const std::vector<uint8> picture = frame(7);
-  show(picture);
-
-  // What the window area of the frame buffer holds, copied under the lock.
-  std::vector<uint32> written((size_t)width * height);
-  ASSERT_TRUE(QV_AcquireFben());
-  for (int32 y = 0; y < height; y++)
-    for (int32 x = 0; x < width; x++)
-      written[(size_t)y * width + x] = ((const uint32*)(origin + (size_t)y * bpr))[x];
-  QV_ReleaseFben();
-  int32 covered = 0, drawn = 0;
-  for (int32 y = 0; y < height; y++) {
-    for (int32 x = 0; x < width; x++) {
-      const uint32 pixel = written[(size_t)y * width + x];
-      const bool hidden =
-          x + frameOnScreen.left >= cover.left && x + frameOnScreen.left <= cover.right &&
-          y + frameOnScreen.top >= cover.top && y + frameOnScreen.top <= cover.bottom;
-      if (y < QV_MENU_ROWS) {
-        ASSERT_EQ(kMark, pixel) << "menu bar row " << y << " written at " << x;
-      } else if (hidden) {
-        ASSERT_EQ(kMark, pixel) << "covered pixel written at " << x << "," << y;
-        covered++;
-      } else {
-        ASSERT_EQ(expected(picture, x, y - QV_MENU_ROWS), pixel) << x << "," << y;
-        drawn++;
+      for (int32 x = 0; x < width; x++)
+        written[(size_t)y * width + x] = ((const uint32*)(origin + (size_t)y * bpr))[x];
+    QV_ReleaseFben();
+    int32 covered = 0, drawn = 0;
+    for (int32 y = 0; y < height; y++) {
+      for (int32 x = 0; x < width; x++) {
+        const uint32 pixel = written[(size_t)y * width + x];
+        const bool hidden =
+            x + frameOnScreen.left >= cover.left && x + frameOnScreen.left <= cover.right &&
+            y + frameOnScreen.top >= cover.top && y + frameOnScreen.top <= cover.bottom;
+        if (y < QV_MENU_ROWS) {
+          ASSERT_EQ(kMark, pixel) << "menu bar row " << y << " written at " << x;
+        } else if (hidden) {
+          ASSERT_EQ(kMark, pixel) << "covered pixel written at " << x << "," << y;
+          covered++;
+        } else {
+          ASSERT_EQ(expected(picture, x, y - QV_MENU_ROWS), pixel) << x << "," << y;
+          drawn++;
+        }
       }
     }
-  }
-  EXPECT_GT(covered, 0);
-  EXPECT_GT(drawn, 0);
-  // What the window shows in its menu rows is its menu bar, not the frame.
-  test_kit::Capture shown;
-  ASSERT_TRUE(test_kit::ReadPixels(qv_win, &shown));
-  EXPECT_NE(kMark, shown.At(5, 5));
-  EXPECT_NE(expected(picture, 5, 5), shown.At(5, 5));
+    EXPECT_GT(covered, 0);
+    EXPECT_GT(drawn, 0);
+    // What the window shows in its menu rows is its menu bar, not the frame.
+    test_kit::Capture shown;
+    ASSERT_TRUE(test_kit::ReadPixels(qv_win, &shown));
+    EXPECT_NE(kMark, shown.At(5, 5));
+    EXPECT_NE(expected(picture, 5, 5), shown.At(5, 5));
 
-  over->Lock();
-  over->Quit();
+    over->Lock();
+    over->Quit();
+    settle();
+  }
   post('BTMP');
 }
 
