@@ -98,4 +98,50 @@ TEST(ColorSliders, AnHSVSliderShowsTheHueCircleMovedByItsOffset) {
   }
 }
 
+// The sunken bevel round an enabled bar, the hue circle's middle at cyan,
+// and a disabled bar's flat grey with its own two-tone edge.
+TEST(ColorSliders, BarsAreBevelledAndADisabledBarIsFlatGrey) {
+  for (bool hsv : {false, true})
+    for (bool enabled : {true, false}) {
+      SCOPED_TRACE(std::string(hsv ? "hsv" : "rgb") + (enabled ? " enabled" : " disabled"));
+      BWindow* window = new BWindow(BRect(100, 100, 419, 159), "colour", B_TITLED_WINDOW, 0);
+      SpinSlider* slider =
+          hsv ? static_cast<SpinSlider*>(new HSVSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 0))
+              : static_cast<SpinSlider*>(new RGBSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 0));
+      slider->MoveTo(10, 10);
+      window->AddChild(slider);
+      slider->SetEnabled(enabled);
+      window->Show();
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+      ASSERT_TRUE(window->Lock());
+      const BRect b = slider->BarFrame().OffsetByCopy(10, 10);
+      window->Unlock();
+      const int32 left = (int32)b.left, top = (int32)b.top, right = (int32)b.right,
+                  bottom = (int32)b.bottom;
+      const int32 midX = left + (right - left) / 4, midY = top + 2;
+      auto pixel = [window](int32 x, int32 y) { return test_kit::PixelAt(window, x, y); };
+      if (enabled) {
+        EXPECT_EQ(pixel(left - 1, midY), 0xb8b8b8u);
+        EXPECT_EQ(pixel(midX, top - 1), 0xb8b8b8u);
+        EXPECT_EQ(pixel(midX, bottom + 1), 0xffffffu);
+        EXPECT_EQ(pixel(right + 1, midY), 0xffffffu);
+      } else {
+        EXPECT_EQ(pixel(midX, midY), 0xefefefu);
+        EXPECT_EQ(pixel(midX, bottom + 1), 0xefefefu);
+        EXPECT_EQ(pixel(right + 1, midY), 0xefefefu);
+        EXPECT_EQ(pixel(left, midY), 0x989898u);
+        EXPECT_EQ(pixel(midX, top), 0x989898u);
+      }
+      if (hsv && enabled) {
+        // column n / 2 of the n inside the bevel: hue 180
+        const int32 n = right - left - 1;
+        const uint32 middle = pixel(left + 1 + n / 2, top + 2);
+        EXPECT_LT((middle >> 16) & 0xff, 8u) << std::hex << middle;
+        EXPECT_GT((middle >> 8) & 0xff, 240u) << std::hex << middle;
+        EXPECT_GT(middle & 0xff, 240u) << std::hex << middle;
+      }
+      quit(window);
+    }
+}
+
 }  // namespace
