@@ -377,6 +377,7 @@ TEST_F(PlayedLevel, AFruitComesOnlyAfterFourSecondsAndWithTwoGhostsDeadAtMost) {
     for (int i = 1; i <= 4; i++) blits[i]->dead = (c.deadGhosts >> (i - 1)) & 1;
     blits[0]->dead = c.playerCaught;
     FruitTime = sNow - c.empty;
+    blits[5]->lastFrameChange = FruitTime;
     Blit* place = blits[5];
     for (int draw = 0; draw < 2000 && place->type == 'fake'; draw++) DeltaBlit(place);
     EXPECT_EQ(place->type == 'frub', c.comes);
@@ -387,8 +388,18 @@ TEST_F(PlayedLevel, AFruitComesOnlyAfterFourSecondsAndWithTwoGhostsDeadAtMost) {
     EXPECT_EQ(place->sheet, appearing[place->kind & 3]);
     EXPECT_EQ(place->timestamp, sNow);
     EXPECT_EQ(contains(sounds.played, 10), !c.channelBusy) << "unless its channel is busy";
+    EXPECT_EQ(place->lastFrameChange, sNow) << "its first frame shows a whole period";
   }
   sounds.busy = 0;
+  // Any of the four kinds may come.
+  std::set<int16> kinds;
+  for (int fruit = 0; fruit < 64; fruit++) {
+    InitObjects(records);
+    FruitTime = sNow - kFruitStep;
+    for (int draw = 0; draw < 2000 && blits[5]->type == 'fake'; draw++) DeltaBlit(blits[5]);
+    kinds.insert(blits[5]->kind);
+  }
+  EXPECT_EQ(kinds, (std::set<int16>{0, 1, 2, 3}));
 }
 
 // Row 13 of the first maze, and column 3 here, are opened end to end.
