@@ -793,6 +793,7 @@ TEST_F(ParamsTest, FacesShowTheirCountOrTheirOwnProperties) {
 TEST_F(ParamsTest, AVertexOutsideTheMeshEmptiesAndDisablesThePosition) {
   editObj3dDef *b = box("a", CSG_SDS);  // corner i at (i & 1, i >> 1 & 1, i >> 2 & 1)
   b->mesh.points[3].weight = 51;
+  b->mesh.points[0].local = {2, 4, 6};
   edit3d.gridStepX = 0.1f;
   edit3d.gridStepY = 0.2f;
   edit3d.gridStepZ = 0.3f;
@@ -805,12 +806,14 @@ TEST_F(ParamsTest, AVertexOutsideTheMeshEmptiesAndDisablesThePosition) {
     const char *rowPrompt, *row, *positionPrompt;
   } cases[] = {
       {{3}, 1, {1, 1, 0}, "vertex nu. :", "3", "Position :"},
-      {{0}, 1, {0, 0, 0}, "vertex nu. :", "0", "Position :"},
+      {{0}, 1, {2, 4, 6}, "vertex nu. :", "0", "Position :"},
       {{7}, 1, {1, 1, 1}, "vertex nu. :", "7", "Position :"},
+      // several, right after one: the mean, the position disabled
+      {{3, 6}, 0, {0.5f, 1, 0.5f}, "# vertices :", "2", "Barycenter :"},
+      {{0, 7}, 0, {1.5f, 2.5f, 3.5f}, "# vertices :", "2", "Barycenter :"},
       {{8}, 0, {}, "vertex nu. :", "8", "Position :"},
       {{-1}, 0, {}, "vertex nu. :", "-1", "Position :"},
-      // several: the mean of those in the mesh, over them all
-      {{3, 6}, 0, {0.5f, 1, 0.5f}, "# vertices :", "2", "Barycenter :"},
+      // the mean of those in the mesh, over them all
       {{7, -1, 9}, 0, {1 / 3.0f, 1 / 3.0f, 1 / 3.0f}, "# vertices :", "3", "Barycenter :"},
   };
   const float steps[3] = {0.1f, 0.2f, 0.3f};
