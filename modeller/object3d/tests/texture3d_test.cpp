@@ -208,17 +208,29 @@ TEST_F(Texture3dTest, CanvasPhongTextureEqualsPlainTexture) {
 }
 
 TEST_F(Texture3dTest, FlatTextureRedithersWithTheOppositeRowPhase) {
+  // Each texel of the checker, one per pixel, takes pattern byte 2 or 3 of
+  // its own colour at the face's fade on even rows and 0 or 1 on odd rows;
+  // every light level is drawn, as most fades of a colour share bytes. The
+  // first texel, 216, lies outside the colour cube and is written as it is.
   makeMap(16, MIDMAP_CANVAS);
-  memset(map->canvases[0]->pixels, 100, map->canvases[0]->size);
+  canvasDef *image = map->canvases[0];
+  image->lines[0][0] = COLOR_CUBE_SIZE;
   useCanvas();
   face3dDef *face = texturedSquare(0, 0, 8);
   face->light = nullptr;
-  face->ambient = 128;  // fade 25
-  draw3dFaceTextureFlat(face, object);
-  EXPECT_EQ(face->level, 128);
-  const unsigned char *pattern = getDitherFade(100, 25);
-  for (int y = 4; y <= 12; y++)
-    for (int x = 4; x <= 12; x++) ASSERT_EQ(canvas->lines[y][x], pattern[((y & 1) ? 0 : 2) + (x & 1)]) << x << "," << y;
+  for (int ambient = 0; ambient < 256; ambient++) {
+    face->ambient = ambient;
+    draw3dFaceTextureFlat(face, object);
+    ASSERT_EQ(face->level, ambient);
+    const int fade = 50 - (ambient * 50) / 255;
+    for (int y = 4; y <= 12; y++)
+      for (int x = 4; x <= 12; x++) {
+        const int texel = image->lines[y - 4][x - 4];
+        ASSERT_EQ(canvas->lines[y][x],
+                  texel < COLOR_CUBE_SIZE ? getDitherFade(texel, fade)[((y & 1) ? 0 : 2) + (x & 1)] : texel)
+            << ambient << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST_F(Texture3dTest, MissingTextureMapDrawsFlat) {
@@ -343,8 +355,10 @@ TEST_F(Texture3dTest, GlossMapScalesSpecularOnlyWhenItsSizeMatches) {
 TEST_F(Texture3dTest, PhongTextureGlossScalesTheSpecularLevel) {
   // A normal of length 0.9 towards the light, shininess 1: diffuse 229 and
   // specular (2 x 0.81 - 1) x 255 = 158, which a gloss of 100 makes
-  // 158 x 100 / 256 = 61.
+  // 158 x 100 / 256 = 61. A dark grey texel leaves every channel below
+  // saturation.
   makeMap(16, MIDMAP_RASTER);
+  fillRaster(map->rasters[0], 0x404040);
   monoRasterDef *grey = newMonoRaster(16, 16, 100);
   midmapDef *gloss = newMonoMidmap(grey);
   freeMonoRaster(grey);
@@ -362,9 +376,9 @@ TEST_F(Texture3dTest, PhongTextureGlossScalesTheSpecularLevel) {
   ComputeIlluminationCoefLoopInit(&material, &face->normal, object, &d, &s);
   ASSERT_EQ(d, 229);
   ASSERT_EQ(s, 158);
-  int texel = map->rasters[0]->pixels[2 * 16 + 3];
-  EXPECT_EQ(rasterAt(7, 6), ComputeIlluminationCoefLoop(&material, texel, 229, 61));
-  EXPECT_NE(rasterAt(7, 6), ComputeIlluminationCoefLoop(&material, texel, 229, 158));
+  EXPECT_EQ(rasterAt(7, 6), ComputeIlluminationCoefLoop(&material, 0x404040, 229, 61));
+  EXPECT_NE(rasterAt(7, 6), ComputeIlluminationCoefLoop(&material, 0x404040, 229, 158));
+  EXPECT_NE(rasterAt(7, 6), ComputeIlluminationCoefLoop(&material, 0x404040, 458, 61));
   face->glossTexture = -1;
   freeMidmap(gloss);
 }
