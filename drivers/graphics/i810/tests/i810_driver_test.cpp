@@ -666,9 +666,9 @@ TEST_F(Control, CursorShapesAreCheckedAndLaidOutInTwoPlanes) {
     }
   }
   shape = {12, 3, 5, 6, andMask.data(), xorMask.data()};
-  sim_set_reg32(0, 0x70008, 0x12345601);
+  sim_set_reg32(0, 0x70008, 0x123457FF);
   ASSERT_EQ(control(I810_SET_CURSOR_SHAPE, &shape), B_OK);
-  EXPECT_EQ(sim_reg32(0, 0x70008), 0x12345601u) << "the pipe word as it was";
+  EXPECT_EQ(sim_reg32(0, 0x70008), 0x123456FFu) << "the pipe word as it was, bit 8 cleared";
   for (int at = 256; at < 512; at++) ASSERT_EQ(page[at], 0) << "past the 32 rows at " << at;
   int32 clut = 0;
   ASSERT_EQ(get_sem_count(info()->ci_CLUTLock, &clut), B_OK);

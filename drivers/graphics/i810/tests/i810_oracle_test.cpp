@@ -120,6 +120,16 @@ TEST_F(OracleTest, ProposalsAtEveryLimitEqualTheOracle) {
       {{100, 640, 656, 752, 800, 480, 490, 492, 525, 640, 480}, open0, open1},  // slow clock
       {{65000, 1024, 1040, 1176, 1344, 768, 770, 776, 806, 1024, 768}, open0, open1},
       {{65000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, open0, open1},  // nothing at all
+      // The same with a virtual size of its own, so that no field follows
+      // the display size back into range.
+      {{10000, 100, 0, 0, 0, 50, 0, 0, 0, 1024, 768}, open0, open1},
+      {{400000, 4000, 4000, 4100, 6000, 3000, 3000, 3100, 4000, 1024, 768}, open0, open1},
+      {{65000, 641, 656, 1000, 1200, 199, 490, 520, 600, 800, 600}, open0, open1},
+      {{65000, 640, 1600, 1700, 1800, 2049, 2100, 2160, 2400, 800, 600}, open0, open1},
+      {{65000, 1024, 1040, 1176, 1344, 768, 770, 776, 806, 1025, 769}, open0, open1},
+      {{400000, 1024, 1040, 1176, 1344, 768, 770, 776, 806, 1024, 768}, open0, open1},  // fast
+      // The slowest clock of this timing is 230001 kHz: above the range.
+      {{100000, 1600, 1656, 1848, 2184, 2000, 2001, 2004, 2194, 1600, 2000}, open0, open1},
   };
   // Each bound of a base timing's own fixed point one step too tight.
   display_mode base = listed(7, B_SPACE_CMAP8);
