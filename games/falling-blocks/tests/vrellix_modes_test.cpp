@@ -434,6 +434,13 @@ TEST(DisplayMenu, ItemsDoWhatTheySay) {
   post('TOGL');
   EXPECT_EQ(QV_MODE_BITMAP, qv_useDW) << "leaving full screen restores the window mode";
   EXPECT_EQ(2, qv_screenmag);
+  // From magnification 1: full screen doubles, leaving it puts 1 back.
+  post('BASE');
+  post('FULL');
+  EXPECT_EQ(2, qv_screenmag) << "full screen doubles the picture";
+  post('TOGL');
+  EXPECT_EQ(1, qv_screenmag) << "leaving full screen restores the magnification";
+  EXPECT_EQ(kW - 1, (int32)qv_win->Bounds().Width());
 }
 
 TEST(DisplayMenu, AWidePictureHasNoWindowSizeMenuAndKeepsItsSize) {
