@@ -147,6 +147,20 @@ TEST_F(Material3d, CreaseAngleSkipsParallelFaces) {
   freeObj3d(o);
 }
 
+// Two triangles folded back onto each other meet at 180 degrees, which no
+// crease angle exceeds: they stay flat, at 180 too (its cosine is exactly
+// -1, their normals' product).
+TEST_F(Material3d, CreaseAngleOf180LeavesAFoldFlat) {
+  obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 3, 1}});
+  initSegObj3d(o, nullptr);
+  ASSERT_EQ(vectorDot(&o->faces[0].normal.local, &o->faces[1].normal.local), -1.0f);
+  for (int angle : {179, 180, 181}) {
+    phongObj3d(o, angle);
+    EXPECT_EQ(o->nbNormals, 0) << angle;
+  }
+  freeObj3d(o);
+}
+
 TEST_F(Material3d, SmoothingGroups) {
   obj3dDef *o = unitCube();
   matSmoothObj3d(o);  // all default.flat: group 0
