@@ -227,6 +227,20 @@ TEST_F(TexSplit, ASeamWithAnyFaceOfThePieceKeepsAFaceOut) {
   freeObj3d(row);
 }
 
+// Faces that touch only at a corner are not neighbours: a triangle meeting
+// a textured pair at one vertex stays a piece of its own, though the pair's
+// shared edge starts at that vertex.
+TEST_F(TexSplit, FacesMeetingAtACornerOnlyAreNoNeighbours) {
+  obj3dDef *mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {0.5f, 1, 0}, {1, 2, 0}, {0.5f, 2, 0}, {0, 2, 0}, {0.5f, -1, 0}},
+                          {{0, 1, 2}, {1, 0, 6}, {2, 3, 4}, {2, 4, 5}});
+  addMaps(mesh, 3);
+  for (int f = 0; f < 4; f++) textureByPosition(mesh, f, f == 0 ? 0 : f == 1 ? 2 : 1);
+  auto out = split(mesh);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ((std::vector<int>{out[0]->nbFaces, out[1]->nbFaces, out[2]->nbFaces}), (std::vector<int>{2, 1, 1}));
+  freeObj3d(mesh);
+}
+
 TEST_F(TexSplit, AFaceCollapsedOntoOneVertexBecomesAPieceOfThatVertex) {
   obj3dDef *mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {5, 6, 7}},
                           {{0, 1, 4, 3}, {1, 2, 5, 4}, {6, 6, 6}});
