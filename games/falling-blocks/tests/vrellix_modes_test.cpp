@@ -436,8 +436,10 @@ TEST(DisplayMenu, ItemsDoWhatTheySay) {
   EXPECT_EQ(2, qv_screenmag);
   // From magnification 1: full screen doubles, leaving it puts 1 back.
   post('BASE');
+  qv_inWin = 0;  // as after the window lost the focus
   post('FULL');
   EXPECT_EQ(2, qv_screenmag) << "full screen doubles the picture";
+  EXPECT_EQ(1, qv_inWin) << "keys are read in full screen";
   post('TOGL');
   EXPECT_EQ(1, qv_screenmag) << "leaving full screen restores the magnification";
   EXPECT_EQ(kW - 1, (int32)qv_win->Bounds().Width());
