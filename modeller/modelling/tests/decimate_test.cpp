@@ -89,6 +89,9 @@ TEST_F(Decimate, EveryCornerOfATriangulatedCubeCostsHalfAlongAUnitEdge) {
     vectorSub(&d, &cube->points[v].local, &cube->points[w].local);
     EXPECT_FLOAT_EQ(vectorLen(&d), 1) << v;
   }
+  // no structure or no such vertex: no cost
+  for (int v : {-1, 8}) EXPECT_EQ(edgeCostAtVertex(link, v), -1.0f) << v;
+  EXPECT_EQ(edgeCostAtVertex(nullptr, 0), -1.0f);
   freeLinkObj3d(link);
   freeObj3d(cube);
 }
@@ -378,6 +381,13 @@ TEST_F(Decimate, ATargetOfEveryVertexCopiesTheMeshAndReportsNothing) {
 
 TEST_F(Decimate, AMeshWithoutEdgesLosesNoVertex) {
   obj3dDef *o = uvSphere(1, 8, 8);
+  linkObj3dDef *link = buildLinkObj3d(o);
+  for (int v = 0; v < o->nbPoints; v++) {
+    EXPECT_EQ(edgeCostAtVertex(link, v), -1.0f) << v;
+    EXPECT_EQ(edgeCostCollapseTarget(link, v), -1) << v;
+  }
+  EXPECT_EQ(linkObj3dCheck(link), 1);
+  freeLinkObj3d(link);
   obj3dDef *d = edgeCostDecimate(o, 10, nullptr);
   EXPECT_EQ(d->nbPoints, o->nbPoints);
   EXPECT_TRUE(allTriangles(d));
