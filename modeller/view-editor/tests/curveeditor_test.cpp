@@ -186,15 +186,20 @@ TEST_F(CurveEditor, TheAddToolTriesTheClosingSegmentOnlyWhenThePathIsClosed) {
     ed3ddraw3dCurveStart(c, actionBuildExtrudePath);
     edit3d.shapeClosed = closedFlag;
     edit3d.action = actionCurve3dAdd;
+    edit3d.gridStepX = edit3d.gridStepY = 4;  // the press is not put on the grid
+    selectIndexes({0, 3});
     hookCalls = 0;
+    calls().clear();
     pressAt(30, -1);
     ASSERT_EQ(edit3d.curve3d->nbPoints, closedFlag ? 8 : 10) << closedFlag;
-    ASSERT_EQ(selected().size(), 1u);
+    ASSERT_EQ(selected().size(), 1u) << "the new point alone";
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"});
     const curve3dPtDef &added = pt(selected()[0]);
     EXPECT_TRUE(added.onCurve);
     if (closedFlag) {
       EXPECT_NEAR(added.x, 30, 1e-3);
       EXPECT_NEAR(added.y, 0, 1e-3);
+      EXPECT_EQ(statusTexts().back(), "vertex :\nx=30\ny=0\nz=0");
     } else {
       EXPECT_GT(added.y, 5) << "inserted on the arch, not on the closing segment";
     }
