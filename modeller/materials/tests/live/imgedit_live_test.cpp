@@ -1147,11 +1147,13 @@ TEST(DrawingWidgetLive, OnlyGesturesBegunAndEndedOverTheImageCommit) {
     // committed, one released beside the image: the window grey stays.
     cells.gesture(DRAW_RST_ELLI, {{36, 5}, {31, 6}});
     cells.gesture(DRAW_RST_ELLI, {{20, 27}, {20, 22}});
+    test_kit::Capture beforeBand = cells.shot();
     drawRasterSetAction(cells.widget, DRAW_RST_ELLI);
-    cells.at(grEvButtonDown, 37, 15);
-    cells.at(grEvDrag, 32, 12);
+    cells.at(grEvButtonDown, 36, 26);
+    cells.at(grEvDrag, 31, 21);
     raw(grEvButtonUp, kCellsX + 60, kCellsY + 15);
     test_kit::Capture ellipses = cells.shot();
+    EXPECT_EQ(changedIn(beforeBand, ellipses, kCellsX, kCellsY, kCellsX + 49, kCellsY + 39), 0);
     EXPECT_EQ(countIn(ellipses, kCellsX + 40, kCellsY, kCellsX + 49, kCellsY + 39, cube(172)), 400);
     EXPECT_EQ(countIn(ellipses, kCellsX, kCellsY + 30, kCellsX + 39, kCellsY + 39, cube(172)), 400);
     const rasterDef *r = cells.raster();
@@ -1160,7 +1162,7 @@ TEST(DrawingWidgetLive, OnlyGesturesBegunAndEndedOverTheImageCommit) {
     EXPECT_EQ(lit, 7);  // the line's 7 pixels, left of and above the ellipses
     for (int x = 2; x <= 8; x++) EXPECT_EQ(pixel(r, x, 10), 0xFFFFFF) << x;
     EXPECT_EQ(pixel(r, 36, 6), 0xFFFFFF);  // the committed ellipse's bottom
-    EXPECT_EQ(pixel(r, 37, 12), 0);        // not the one released beside
+    EXPECT_EQ(pixel(r, 36, 21), 0);        // not the one released beside
     EXPECT_EQ(drawRasterGetClipboardRaster(cells.widget), nullptr);
   });
 }
