@@ -124,6 +124,10 @@ TEST_F(ShapeEditor, AClickOnTheStartPointDeselectsWhileADragPutsItOnTheGridAsOne
     send(grEvMove, px(h.x, h.y).first, px(h.x, h.y).second);
     EXPECT_EQ(cursor(), h.cursor) << h.x;
   }
+  send(grEvMove, px(35, 5).first, px(35, 5).second);
+  pressAt(100, 100);  // a press on nothing: the default cursor
+  EXPECT_EQ(cursor(), CURSOR_DEFAULT);
+  releaseAt(100, 100);
   selectShapes({b, a});
   pressAt(5, 5);
   releaseAt(5, 5);
@@ -569,6 +573,10 @@ TEST_F(ShapeEditor, PopupsGreyWhatTheSelectionCannotServeAndCallTheirEntries) {
     std::vector<shape2dDef *> selected;
     std::vector<std::string> texts;
   } shapeCases[] = {
+      {{a},
+       {"View", "-", "Select curves tool", "Edit Ctrl points toolbox", "-", "Add Curve", "Delete selected curves", "-",
+        "Move curve tool", "Scale curves tool", "Uniform scale curves tool", "Rotate curves tool",
+        "Duplicate curves tool", "-", "Group curves tool (grey)", "Ungroup curves tool"}},
       {{},
        {"View", "-", "Select curves tool", "Edit Ctrl points toolbox (grey)", "-", "Add Curve",
         "Delete selected curves (grey)", "-", "Move curve tool (grey)", "Scale curves tool (grey)",
@@ -656,13 +664,15 @@ TEST_F(ShapeEditor, EachModeDrawsTheOutlinesAndBoxesInTheirColours) {
   const struct {
     const char *what;
     bool pointMode, aSelected, handlesShown, startShown;
-    int aOutline, aStart, aOther, bOutline, bStart, bEnd, bHandle, bHandle2, handleLine;
+    int selectedPoint;
+    int aOutline, aStart, aOther, bOutline, bStart, bEnd, bHandle, bHandle2, handleLine, endLine;
   } cases[] = {
-      {"nothing selected", false, false, true, true, U, S, U, U, S, U, BACK, BACK, BACK},
-      {"A selected", false, true, true, true, S, P, S, U, S, U, BACK, BACK, BACK},
-      {"B's start selected", true, false, true, true, U, U, U, S, P, S, P, S, P},
-      {"B's handles hidden", true, false, false, true, U, U, U, S, P, S, P, BACK, P},
-      {"B's start hidden", true, false, true, false, U, U, U, S, BACK, S, S, S, BACK},
+      {"nothing selected", false, false, true, true, 0, U, S, U, U, S, U, BACK, BACK, BACK, BACK},
+      {"A selected", false, true, true, true, 0, S, P, S, U, S, U, BACK, BACK, BACK, BACK},
+      {"B's start selected", true, false, true, true, 0, U, U, U, S, P, S, P, S, P, BACK},
+      {"B's handles hidden", true, false, false, true, 0, U, U, U, S, P, S, P, BACK, P, BACK},
+      {"B's start hidden", true, false, true, false, 0, U, U, U, S, BACK, S, S, S, BACK, BACK},
+      {"B's end selected", true, false, true, true, 3, U, U, U, S, S, P, S, P, BACK, P},
   };
   auto rgb = [](int c) {
     return viewpixels::rgbOf(c == U ? unselectedColor : c == S ? selectedColor : c == P ? selectedPartColor : 0);
@@ -672,7 +682,7 @@ TEST_F(ShapeEditor, EachModeDrawsTheOutlinesAndBoxesInTheirColours) {
     arch->points[0].visible = c.startShown;
     arch->points[1].visible = arch->points[2].visible = c.handlesShown;
     if (c.pointMode) {
-      selectPoints(b, {0}, actionShapePointSelect);
+      selectPoints(b, {c.selectedPoint}, actionShapePointSelect);
     } else {
       edit3d.selectKind = selKindShape;
       selectShapes(c.aSelected ? std::vector<shape2dDef *>{a} : std::vector<shape2dDef *>{});
@@ -693,6 +703,8 @@ TEST_F(ShapeEditor, EachModeDrawsTheOutlinesAndBoxesInTheirColours) {
     EXPECT_EQ(at(97, 38), want(c.bHandle)) << "B's first handle's box";
     EXPECT_EQ(at(297, 38), want(c.bHandle2)) << "B's second handle's box";
     EXPECT_EQ(at(100, 120), want(c.handleLine)) << "the line from the start to its handle";
+    EXPECT_EQ(at(300, 120), want(c.endLine)) << "the line from the end to its handle";
+    EXPECT_GT(viewpixels::near(shot, 107, 167, 1, want(c.bOutline)), 0) << "B's first line";
     EXPECT_EQ(at(210, 280), back) << "no outline without on-curve points";
   }
   // without a shape set nothing is drawn
