@@ -377,6 +377,39 @@ TEST(ScreenModes, ModeRequestsMakeTheDisplayOnceAndBlankThePalette) {
   QV_SetPalette(rgb);
 }
 
+// The looper's screen commands set the resolution or the depth; the mode
+// commands switch only from the other window mode, never while full.
+TEST(ScreenModes, ScreenAndModeCommandsDoWhatTheySay) {
+  startInBitmapMode();
+  const struct {
+    uint32 command;
+    int32 right;
+    color_space space;
+  } steps[] = {{'8006', 799, B_RGB32},  {'6404', 639, B_RGB32},  {'1024', 1023, B_RGB32},
+               {'16bt', 1023, B_RGB15}, {'8bit', 1023, B_CMAP8}, {'32bt', 1023, B_RGB32}};
+  for (const auto& step : steps) {
+    post(step.command);
+    EXPECT_EQ(step.right, (int32)BScreen().Frame().right) << step.right;
+    EXPECT_EQ(step.space, BScreen().ColorSpace()) << step.right;
+  }
+  BWindow* const window = qv_win;
+  post('BTMP');
+  EXPECT_EQ(window, qv_win) << "DrawBitmap asked in DrawBitmap mode";
+  post('FTGL');
+  post('DIRE');
+  EXPECT_EQ(QV_MODE_BITMAP, qv_useDW) << "no mode change while the window is full";
+  post('FTGL');
+  post('DIRE');
+  BWindow* const direct = qv_win;
+  post('DIRE');
+  EXPECT_EQ(direct, qv_win) << "DirectWindow asked in DirectWindow mode";
+  post('FTGL');
+  post('BTMP');
+  EXPECT_EQ(QV_MODE_DIRECT, qv_useDW) << "no mode change while the window is full";
+  post('FTGL');
+  post('BTMP');
+}
+
 TEST(DisplayMenu, ItemsDoWhatTheySay) {
   startInBitmapMode();
   struct Case {
