@@ -393,11 +393,11 @@ TEST_F(CurveEditor, SeenFromTheSideAHandleDragFollowsItsAnchorAlongZ) {
   draw_->worldToView.m[2][0] = 1;
   draw_->worldToView.m[2][2] = 0;
   draw_->worldToView.m[2][3] = 150;
-  const float h = sqrtf(50);
+  const float u = sqrtf(325);
   const struct {
     int kind;
     float oy, oz;
-  } cases[] = {{CURVE_CONTINUOUS, 10 - h, 30 - h}, {CURVE_SMOOTH, 0, 20}};
+  } cases[] = {{CURVE_CONTINUOUS, 10 - 100 / u, 30 - 150 / u}, {CURVE_SMOOTH, 0, 15}};
   for (const auto &c : cases) {
     curve3dDef *k = arch();
     for (int i = 0; i < k->nbPoints; i++) {
@@ -408,10 +408,10 @@ TEST_F(CurveEditor, SeenFromTheSideAHandleDragFollowsItsAnchorAlongZ) {
     pt(3).continuity = (unsigned char)c.kind;
     selectIndexes({3});
     press(240, 190);  // handle 4 at (0, 10, 40)
-    dragTo(240, 180);
-    release(240, 180);
+    dragTo(245, 180);
+    release(245, 180);
     EXPECT_EQ(pt(4).y, 20);
-    EXPECT_EQ(pt(4).z, 40);
+    EXPECT_EQ(pt(4).z, 45);
     EXPECT_NEAR(pt(2).y, c.oy, 1e-4) << c.kind;
     EXPECT_NEAR(pt(2).z, c.oz, 1e-4) << c.kind;
     // the point itself takes its handles along z
@@ -419,6 +419,35 @@ TEST_F(CurveEditor, SeenFromTheSideAHandleDragFollowsItsAnchorAlongZ) {
     dragTo(235, 190);
     release(235, 190);
     EXPECT_EQ(pt(3).z, 35);
-    EXPECT_EQ(pt(4).z, 45);
+    EXPECT_EQ(pt(4).z, 50);
+  }
+}
+
+TEST_F(CurveEditor, AHandleWhoseAnchorHasAnOnCurveNeighbourMovesAlone) {
+  // a quadratic stretch then a straight one, and a straight stretch then a
+  // cubic one: the anchor's other neighbour is on the curve, no handle
+  const struct {
+    std::vector<std::pair<float, float>> points;
+    std::vector<int> onCurve;
+    int anchor, handle;
+  } cases[] = {
+      {{{0, 0}, {10, 10}, {20, 0}, {40, 0}}, {1, 0, 1, 1}, 2, 1},
+      {{{0, 0}, {10, 0}, {20, 10}, {30, 10}, {40, 0}}, {1, 1, 0, 0, 1}, 1, 2},
+  };
+  for (const auto &c : cases) {
+    int n = (int)c.points.size();
+    curve3dDef *k = newCurve3d(n);
+    for (int i = 0; i < n; i++)
+      k->points[i] = {c.points[i].first, c.points[i].second, 0, (unsigned char)c.onCurve[i], 1, CURVE_SMOOTH, 0};
+    ed3ddraw3dCurveStart(curve3dUpdate(k), actionBuildExtrudePath);
+    selectIndexes({c.anchor});
+    pressAt(c.points[c.handle].first, c.points[c.handle].second);
+    dragAt(c.points[c.handle].first, 20);
+    releaseAt(c.points[c.handle].first, 20);
+    EXPECT_EQ(pt(c.handle).y, 20) << c.handle;
+    for (int i = 0; i < n; i++) {
+      if (i == c.handle) continue;
+      EXPECT_EQ(pt(i).y, c.points[i].second) << c.handle << ": " << i;
+    }
   }
 }
