@@ -125,6 +125,31 @@ TEST_F(Texture3dTest, MipLevelFollowsTheAreaRatio) {
     draw3dFaceTextureRgb(face, object);
     EXPECT_EQ(levelShown(raster), r.level);
   }
+
+  // At level 1 the positions address that level's own texels, one a pixel,
+  // on the raster and on the canvas.
+  for (int onRaster = 0; onRaster < 2; onRaster++) {
+    SCOPED_TRACE(onRaster ? "raster" : "canvas");
+    makeMap(64, onRaster ? MIDMAP_RASTER : MIDMAP_CANVAS);
+    face3dDef *face = makeFace(kSquare);
+    setTexture(face, map, {{2, 4}, {18, 4}, {18, 20}, {2, 20}});
+    if (onRaster) {
+      useRaster();
+      draw3dFaceTextureRgb(face, object);
+    } else {
+      useCanvas();
+      face->level = 77;
+      draw3dFaceTexture(face, object);
+      EXPECT_EQ(face->level, 77) << "only the flat rasterisers store a light level";
+    }
+    for (int y = 4; y <= 12; y++)
+      for (int x = 4; x <= 12; x++) {
+        const int u = x - 4 + 1, v = y - 4 + 2;
+        ASSERT_EQ(onRaster ? rasterAt(x, y) : canvas->lines[y][x],
+                  onRaster ? map->rasters[1]->pixels[v * 32 + u] : map->canvases[1]->lines[v][u])
+            << x << "," << y;
+      }
+  }
 }
 
 TEST_F(Texture3dTest, DepthStepsAlongTheSpanAndTiesKeepTheEarlierFace) {
@@ -308,6 +333,10 @@ TEST_F(Texture3dTest, GlossMapScalesSpecularOnlyWhenItsSizeMatches) {
   face->glossTexture = 1;
   useRaster();
   fillRaster(raster, kRasterBack);
+  // The light is prepared for this face, not left as another face set it.
+  point3dDef away = face->normal;
+  away.view = {0, 0, 1};
+  ComputeIlluminationRGBLoopInit(&defaultMat, &away, object);
   draw3dFaceTextureFlatRgb(face, object);
   ComputeIlluminationRGBLoopInit(&defaultMat, &face->normal, object);
   int texel = map->rasters[0]->pixels[2 * 16 + 3];
@@ -315,6 +344,11 @@ TEST_F(Texture3dTest, GlossMapScalesSpecularOnlyWhenItsSizeMatches) {
   EXPECT_EQ(plain[6 * kSize + 7], ComputeIlluminationRGBLoop(&defaultMat, texel));
   EXPECT_NE(rasterAt(7, 6), plain[6 * kSize + 7]);
   const int glossed = rasterAt(7, 6);
+
+  // The plain texture rasteriser shows the texel, gloss map or not.
+  useRaster();
+  draw3dFaceTextureRgb(face, object);
+  EXPECT_EQ(rasterAt(7, 6), texel);
 
   // The gloss map at index 0 of the table.
   std::swap(object->textures[0], object->textures[1]);
