@@ -1092,7 +1092,7 @@ TEST_F(ParamsTest, ACameraFollowingAVertexChoosesItsObjectByPosition) {
     editObj3dDef *followed;
     int vertex, anchor, editable, current;
     const char *text;
-  } aims[] = {{followed, -1, 0, 0, 2, "Obj. Center"}, {followed, 0, 1, 1, 2, "0"}, {&stranger, 3, 1, 1, 0, "3"}};
+  } aims[] = {{followed, 0, 1, 1, 2, "0"}, {followed, -1, 0, 0, 2, "Obj. Center"}, {&stranger, 3, 1, 1, 0, "3"}};
   for (const auto &a : aims) {
     camera->pointedObj = a.followed;
     camera->pointedVertex = a.vertex;
