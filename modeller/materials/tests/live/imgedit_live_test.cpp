@@ -343,7 +343,10 @@ TEST(ImageEditorLive, ZoomSixAndFourDrawCellsInsideTheGrid) {
   EXPECT_NE(at(six, kViewX + 677, kViewY + 100), at(six, kViewX + 681, kViewY + 100));
   EXPECT_EQ(at(six, kViewX + 678, kViewY + 100), at(six, kViewX + 681, kViewY + 100));
   EXPECT_EQ(at(six, kViewX + 15, kViewY + 449), 0xFFFFFFu);
-  EXPECT_EQ(at(six, kViewX + 15, kViewY + 450), at(six, 700, 500));                             // the window around
+  EXPECT_EQ(at(six, kViewX + 15, kViewY + 450), at(six, 700, 500));  // the window around
+  // Its scrollbar runs 429 pixels down from 3 below the view's top.
+  EXPECT_NE(at(six, kViewX + 670, kViewY + 432), cube(172));
+  EXPECT_EQ(at(six, kViewX + 670, kViewY + 433), cube(172));
   EXPECT_EQ(countIn(six, kViewX + 13, kViewY + 19, kViewX + 17, kViewY + 23, kBlack), 25);      // cell (2, 3)
   EXPECT_EQ(countIn(six, kViewX + 7, kViewY + 7, kViewX + 11, kViewY + 11, 0xFFFFFF), 25);      // cell (1, 1)
   EXPECT_EQ(at(six, kViewX + 6, kViewY + 9), kBlack);                                           // the grid
