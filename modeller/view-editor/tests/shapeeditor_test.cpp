@@ -129,9 +129,13 @@ TEST_F(ShapeEditor, AClickOnTheStartPointDeselectsWhileADragPutsItOnTheGridAsOne
   EXPECT_EQ(cursor(), CURSOR_DEFAULT);
   releaseAt(100, 100);
   selectShapes({b, a});
+  send(grEvMove, px(5, 5).first, px(5, 5).second);
+  EXPECT_EQ(cursor(), CURSOR_MOVE);
   pressAt(5, 5);
+  calls().clear();
   releaseAt(5, 5);
   EXPECT_EQ(selectedShapes(), std::vector<int>{1}) << "the clicked one leaves";
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   EXPECT_EQ(cursor(), CURSOR_DEFAULT);
   selectShapes({a});
   pressAt(5, 5);
@@ -249,8 +253,10 @@ TEST_F(ShapeEditor, AShapeOfThreeCurvesMovesExactlyAsFarAsTheMouse) {
   EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   EXPECT_EQ(statusTexts().back(), "vertex :\nx=40\ny=10\nz=0");
   statusTexts().clear();
+  calls().clear();
   releaseAt(41, 9);
   EXPECT_EQ(statusTexts(), std::vector<std::string>{"vertex :\nx=40\ny=10\nz=0"});
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   // the release ends the drag: a later drag holds nothing, and every event
   // answers 1, which keeps the program's event loop going
   EXPECT_EQ(send(grEvDrag, px(60, 60).first, px(60, 60).second), 1);
