@@ -130,6 +130,13 @@ TEST_F(CurveEditor, AClickDeselectsWithoutAStepAndPressesOnNothingPushNone) {
   dragAt(40, 20);
   releaseAt(40, 20);
   EXPECT_EQ(pt(4).y, 10);
+  EXPECT_EQ(pt(0).y, 0);
+  // a typed move with nothing selected records no step
+  undo3dEmptyRing(&edit3d);
+  edit3dEmptySelection(&edit3d);
+  vector3d d = {1, 0, 0};
+  ed3ddraw3dCurveMovePointsBy(&d);
+  EXPECT_TRUE(undoLabels().empty());
 }
 
 TEST_F(CurveEditor, TheMoveToolMovesEverySelectedPointWithItsHandles) {
@@ -287,21 +294,23 @@ TEST_F(CurveEditor, TheCurveIsDrawnInSixLinesAStretchWithItsBoxesAndTheSelectedP
   enum { BACK = -1, S = -3, P = -4 };  // selectedColor, selectedPartColor
   const struct {
     const char *what;
-    bool selected, handlesShown, startShown, closed;
-    int start, end, handle, handle2, handleLine, closing;
+    int selected;  // the selected point, -1 for none
+    bool handlesShown, startShown, closed;
+    int start, end, handle, handle2, handleLine, endLine, closing;
   } cases[] = {
-      {"nothing selected", false, true, true, false, S, S, S, S, BACK, BACK},
-      {"the start selected", true, true, true, false, P, S, P, S, P, BACK},
-      {"its handles hidden", true, false, true, false, P, S, P, BACK, P, BACK},
-      {"the start hidden", true, true, false, false, BACK, S, S, S, BACK, BACK},
-      {"closed", false, true, true, true, S, S, S, S, BACK, S},
+      {"nothing selected", -1, true, true, false, S, S, S, S, BACK, BACK, BACK},
+      {"the start selected", 0, true, true, false, P, S, P, S, P, BACK, BACK},
+      {"its handles hidden", 0, false, true, false, P, S, P, BACK, P, BACK, BACK},
+      {"the start hidden", 0, true, false, false, BACK, S, S, S, BACK, BACK, BACK},
+      {"the end selected", 3, true, true, false, S, P, S, P, BACK, P, BACK},
+      {"closed", -1, true, true, true, S, S, S, S, BACK, BACK, S},
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.what);
     c->points[0].visible = k.startShown;
     c->points[1].visible = c->points[2].visible = k.handlesShown;
     c->closed = k.closed;
-    selectIndexes(k.selected ? std::vector<int>{0} : std::vector<int>{});
+    selectIndexes(k.selected >= 0 ? std::vector<int>{k.selected} : std::vector<int>{});
     test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddraw3dCurveDraw(&view_); });
     const uint32 back = shot.At(5, 5) & 0xFFFFFF;
     auto at = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
@@ -316,6 +325,8 @@ TEST_F(CurveEditor, TheCurveIsDrawnInSixLinesAStretchWithItsBoxesAndTheSelectedP
     EXPECT_EQ(at(97, 38), want(k.handle)) << "the first handle's box";
     EXPECT_EQ(at(297, 38), want(k.handle2)) << "the second handle's box";
     EXPECT_EQ(at(100, 120), want(k.handleLine)) << "the line from the start to its handle";
+    EXPECT_EQ(at(300, 120), want(k.endLine)) << "the line from the end to its handle";
+    EXPECT_GT(viewpixels::near(shot, 107, 167, 1, want(S)), 0) << "the first line";
   }
   freeCurve3d(edit3d.curve3d);
   edit3d.curve3d = nullptr;
