@@ -326,6 +326,22 @@ TEST(ScreenModes, ScreensAreClassedByTheirRightEdgeAndDepth) {
     int32 depthClass;
   } spaces[] = {{B_CMAP8, 1}, {B_RGB15, 2}, {B_RGB16, 3}, {B_RGB32, 4}, {B_RGBA32, 0}};
   for (const auto& c : spaces) EXPECT_EQ(c.depthClass, QV_DepthClassOf(c.space)) << c.space;
+  // At start-up: a screen of no class keeps the classes it had.
+  const int32 dim = qv_screendim, depth = qv_screencs;
+  const struct {
+    int32 width, height;
+    color_space space;
+    int32 screenClass, depthClass;
+  } screens[] = {
+      {800, 600, B_RGB16, 2, 3}, {1920, 1080, B_RGBA32, 2, 3}, {1024, 768, B_RGB32, 3, 4}};
+  for (const auto& c : screens) {
+    interface_kit::SetScreenMode(c.width, c.height, c.space);
+    QV_ClassifyScreen();
+    EXPECT_EQ(c.screenClass, qv_screendim) << c.width;
+    EXPECT_EQ(c.depthClass, qv_screencs) << c.width;
+  }
+  qv_screendim = dim;
+  qv_screencs = depth;
 }
 
 // A change of the screen made outside the game: the screen classed anew,
