@@ -62,12 +62,19 @@ TEST_F(CurveEditor, PickingWithShiftAddsAClickOnASelectedPointDeselectsAndOnlyIt
       {60, 0, 0, {6}},                       // point 0's neighbour across the open end is no handle of it
       {0, 0, 1, {0, 6}}, {0, 0, 0, {6}},     // a click on a selected point takes it out
       {15, 30, 0, {6}},                      // nothing there
+      {20, 10, 0, {6}},                      // a visible handle is no point to pick
   };
   for (const auto &s : steps) {
     test_kit::SetModifiers(s.shift ? B_LEFT_SHIFT_KEY : 0);
+    pt(2).visible = 1;
     clickAt(s.x, s.y);
     EXPECT_EQ(selected(), s.selected) << s.x << "," << s.y;
   }
+  pt(3).visible = 0;  // nor is a hidden point
+  clickAt(30, 10);
+  EXPECT_EQ(selected(), std::vector<int>{6});
+  pt(3).visible = 1;
+  pt(2).visible = 0;
   test_kit::SetModifiers(0);
   std::vector<int> visible;
   for (int i = 0; i < 7; i++) visible.push_back(pt(i).visible);
@@ -173,7 +180,9 @@ TEST_F(CurveEditor, TheMoveToolMovesEverySelectedPointWithItsHandles) {
   EXPECT_EQ(undoLabels().size(), 2u);
   vector3d d = {1, 0, 0};
   selectIndexes({0});  // the first point, with its handle
+  calls().clear();
   ed3ddraw3dCurveMovePointsBy(&d);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   EXPECT_EQ(pt(0).x, 1);
   EXPECT_EQ(pt(1).x, 11);
   selectIndexes({3, 6});
