@@ -189,6 +189,8 @@ TEST_F(GetInfoTest, AttributesShowStringsInt32ValuesAndTypeNames) {
   SetAttr(file, "i-binary", nullptr, "\x01\x02\xff");
   SetAttr(file, "j-earlier-int32", nullptr, "LONG" + LE32(7));
   SetAttr(file, "k-past-unicode", nullptr, "\xf5\x80\x80\x80");
+  // Four bytes of another type than int32: its type's name, not a number.
+  SetAttr(file, "l-float", "FLOT", LE32(0x3f800000));
   Shown shown = Open(file, "getinfo_attributes.png");
   EXPECT_EQ(shown.attributes, (Rows{{"a-string", "hello"},
                                     {"b-int32", "-5"},
@@ -200,7 +202,8 @@ TEST_F(GetInfoTest, AttributesShowStringsInt32ValuesAndTypeNames) {
                                     {"h-text", "hello attr"},
                                     {"i-binary", "B_RAW_TYPE"},
                                     {"j-earlier-int32", "7"},
-                                    {"k-past-unicode", "B_RAW_TYPE"}}));
+                                    {"k-past-unicode", "B_RAW_TYPE"},
+                                    {"l-float", "B_FLOAT_TYPE"}}));
   EXPECT_EQ(shown.title, "attributes Info");
 }
 
