@@ -7,6 +7,8 @@
 // pixels of the drawn curve.
 #include <math.h>
 
+#include <algorithm>
+
 #include "curvetest.h"
 #include "viewpixels.h"
 
@@ -470,4 +472,32 @@ TEST_F(CurveEditor, AHandleWhoseAnchorHasAnOnCurveNeighbourMovesAlone) {
       EXPECT_EQ(pt(i).y, c.points[i].second) << c.handle << ": " << i;
     }
   }
+}
+
+TEST_F(CurveEditor, TheSelectToolShowsTheMoveCursorOverWhatItWouldGrabAndPicksOnlyAtAPress) {
+  selectIndexes({3});
+  pt(3).visible = 0;
+  const struct {
+    float x, y;
+    bool hidden;
+    int cursor;
+  } hovers[] = {{40, 10, false, CURSOR_MOVE},
+                {0, 0, false, CURSOR_DEFAULT},
+                {30, 10, true, CURSOR_MOVE},
+                {40, 10, true, CURSOR_DEFAULT}};
+  for (const auto &h : hovers) {
+    pt(3).visible = !h.hidden;
+    send(grEvMove, px(h.x, h.y).first, px(h.x, h.y).second);
+    EXPECT_EQ(cursor(), h.cursor) << h.x << "," << h.y;
+    EXPECT_EQ(selected(), std::vector<int>{3}) << "a move picks nothing";
+  }
+  pressAt(0, 0);  // a pick: the default cursor, the views refreshed
+  EXPECT_EQ(cursor(), CURSOR_DEFAULT);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "update"), 1);
+  releaseAt(0, 0);
+  // a click on a hidden selected point still takes it out
+  selectIndexes({3});
+  pt(3).visible = 0;
+  clickAt(30, 10);
+  EXPECT_TRUE(selected().empty());
 }
