@@ -647,9 +647,6 @@ TEST(Fire, RewindReplaysTheSameFramesAndEachNewFreesTheOldMap) {
   EXPECT_EQ(rewindFire(&f), nullptr);
 }
 
-// An increment of -275 or below puts out every hot source cell, a hot
-// spot of 255 too (255 + 20 - 275), so from the second frame on the
-// source row stays black.
 // The fire's frames follow from its seed, its parameters and the order of
 // its draws alone: each step moves every level of at least the decay one
 // row up, at most a column aside and cooled by less than the decay, clears
@@ -723,6 +720,9 @@ TEST(Fire, EveryStepFollowsTheOrderOfItsDraws) {
   }
 }
 
+// An increment of -275 or below puts out every hot source cell, a hot
+// spot of 255 too (255 + 20 - 275), so from the second frame on the
+// source row stays black.
 TEST(Fire, NarrowFiresAndExtremeIncrementsStayInside) {
   FixedSeed seed(15);
   const struct {

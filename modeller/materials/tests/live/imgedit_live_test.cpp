@@ -1032,8 +1032,9 @@ int pixelsNotShown(const test_kit::Capture &shot, const rasterDef *r) {
 // and nothing beyond the image; presses, drags and releases report their
 // pixel, events beside the image none.
 TEST(DrawingWidgetLive, EveryCommitAtZoomOneShowsWhatItWrote) {
-  const int red = colorToRgb(180), green = colorToRgb(30), grey = 0x404040;
   porttest::runPort([&] {
+    // The colour cube exists once the port runs.
+    const int red = colorToRgb(180), green = colorToRgb(30), grey = 0x404040;
     rasterDef *start = newRaster(40, 30, 0);
     for (int y = 0; y < 30; y++) start->pixels[y * 40 + 30] = 0xFFFFFF;  // splits the fill's areas
     for (int y = 0; y < 3; y++)
@@ -1176,8 +1177,9 @@ TEST(DrawingWidgetLive, OnlyGesturesBegunAndEndedOverTheImageCommit) {
 // end, the view is drawn anew and its first cell is the pixel (11, 9);
 // clipboards of one column or one row swap in and out.
 TEST(DrawingWidgetLive, CellsAtZoomAndScrolledViewsPlotTheirPixel) {
-  const uint32 red = (uint32)colorToRgb(180);
   porttest::runPort([&] {
+    // The colour cube exists once the port runs.
+    const uint32 red = (uint32)colorToRgb(180);
     Cells cells(newRaster(40, 30, 0));
     drawRasterSetColor(cells.widget, (int)red);
     drawRasterSetZoom(cells.widget, 4);
