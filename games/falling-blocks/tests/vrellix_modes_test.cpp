@@ -424,6 +424,16 @@ TEST(ScreenModes, ScreenAndModeCommandsDoWhatTheySay) {
   EXPECT_EQ(QV_MODE_DIRECT, qv_useDW) << "no mode change while the window is full";
   post('FTGL');
   post('BTMP');
+
+  // On an 8-bit screen a direct window is written in its own 32 bits.
+  post('8bit');
+  post('DIRE');
+  const std::vector<uint8> picture = frame(9);
+  show(picture);
+  EXPECT_EQ(4, qv_screencs);
+  expectShows(picture, "a direct window on an 8-bit screen");
+  post('BTMP');
+  post('32bt');
 }
 
 TEST(DisplayMenu, ItemsDoWhatTheySay) {
