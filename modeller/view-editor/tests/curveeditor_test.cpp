@@ -501,3 +501,15 @@ TEST_F(CurveEditor, TheSelectToolShowsTheMoveCursorOverWhatItWouldGrabAndPicksOn
   clickAt(30, 10);
   EXPECT_TRUE(selected().empty());
 }
+
+TEST_F(CurveEditor, ADragBackToWhereItWasPressedKeepsThePointSelectedAndItsStep) {
+  selectIndexes({3});
+  pressAt(30, 10);
+  calls().clear();
+  dragAt(40, 20);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  dragAt(30, 10);
+  releaseAt(30, 10);
+  EXPECT_EQ(selected(), std::vector<int>{3});
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move points"});
+}
