@@ -1061,6 +1061,14 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_EQ(((radioDef *)f(pnLightFade, pfFadeUse))->checked, 1);
   EXPECT_EQ(ffval(pnLightFade, pfFadeEnd)->editable, 1);
   EXPECT_FLOAT_EQ(ffval(pnLightFade, pfFadeEnd)->min, 5);
+  EXPECT_FLOAT_EQ(ffval(pnLightFade, pfFadeEnd)->value, 50);
+  EXPECT_EQ(ffval(pnLightFade, pfFadeBegin)->editable, 1);
+  // the fade's bounds: a begin of 0 and an end of 1 still fade
+  light->lightDef.fallOffStart = 0;
+  light->lightDef.fallOffEnd = 1;
+  win3dSetParams();
+  EXPECT_EQ(((radioDef *)f(pnLightFade, pfFadeUse))->checked, 1);
+  EXPECT_FLOAT_EQ(ffval(pnLightFade, pfFadeEnd)->value, 1);
   EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 0);
   EXPECT_EQ(ffval(pnLightDir, pfSpotX)->editable, 0);
   EXPECT_STREQ(text(pnLightPointTo, pfAimVertex)->text, "Obj. Center");
