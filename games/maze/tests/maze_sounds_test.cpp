@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,8 +161,9 @@ TEST(PelkSounds, TheMixerPlaysTwoChannelsAcrossBuffersAndEndsEachOnItsOwn) {
   std::vector<float> second = MixOnce(&sounds);
   EXPECT_FLOAT_EQ(longOne->frames[2048] / 32767.f, second[0]);
 
-  // What does nothing: effect 12, channel 3, sounds off (playing ones go on).
+  // What does nothing: effect 12 or -1, channel 3, sounds off (playing ones go on).
   sounds.PlayChannelSound(12, 1);
+  sounds.PlayChannelSound(-1, 1);
   sounds.PlayChannelSound(3, 3);
   folder.prefs.soundsInGame = 0;
   sounds.PlayChannelSound(3, 1);
@@ -290,11 +292,14 @@ TEST(PelkSounds, NextMusicWrapsRandomNeverRepeatsAndTheMenuFollows) {
   EXPECT_FALSE(sounds.PlayIndexedMusic(3, true));
   EXPECT_FALSE(sounds.PlayIndexedMusic(-1, true));
   EXPECT_EQ(0, sounds.CurrentMusic());
+  std::set<int16> played;
   for (int i = 0; i < 30; i++) {
     int16 before = sounds.CurrentMusic();
     ASSERT_TRUE(sounds.PlayRandomMusic(true));
     EXPECT_NE(before, sounds.CurrentMusic());
+    played.insert(sounds.CurrentMusic());
   }
+  EXPECT_EQ(played.size(), 3u) << "any music may come, the first too";
   EXPECT_TRUE(sounds.MusicPlaying());
 
   // With one music, random plays that one again.
