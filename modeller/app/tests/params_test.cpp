@@ -1052,6 +1052,7 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_EQ(intField(pnLightDir, pfSpotO)->min, 20);
   EXPECT_TRUE(intField(pnLightDir, pfSpotO)->flags & GR_INPUT_MIN);
   EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 1);
+  EXPECT_EQ(ffval(pnLightDir, pfSpotZ)->editable, 1);  // a fixed target: Point To enabled
   EXPECT_EQ(button(pnLight, pfLightColor)->image->pixels[0], 0xFF0000);
 
   light->lightDef.fallOffStart = 5;
@@ -1071,6 +1072,7 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_FLOAT_EQ(ffval(pnLightFade, pfFadeEnd)->value, 1);
   EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 0);
   EXPECT_EQ(ffval(pnLightDir, pfSpotX)->editable, 0);
+  EXPECT_EQ(ffval(pnLightDir, pfSpotZ)->editable, 0);
   EXPECT_STREQ(text(pnLightPointTo, pfAimVertex)->text, "Obj. Center");
   EXPECT_EQ(combo(pnLightPointTo, pfAimAnchor)->current, 0);
   EXPECT_EQ(text(pnLightPointTo, pfAimVertex)->editable, 0);
