@@ -169,6 +169,7 @@ TEST_F(CurveEditor, TheMoveToolMovesEverySelectedPointWithItsHandles) {
   undo3dEmptyRing(&edit3d);
   pressAt(30, 10);
   dragAt(35, 15);
+  EXPECT_EQ(statusTexts().back(), "vertex :\nx=65\ny=5\nz=0") << "the last entry's point";
   releaseAt(35, 15);
   const float expected[7][2] = {{0, 0}, {10, 0}, {25, 15}, {35, 15}, {45, 15}, {55, 5}, {65, 5}};
   for (int i = 0; i < 7; i++) {

@@ -760,8 +760,8 @@ TEST_F(ShapeEditor, TypedPointMovesTakeTheHandlesAlongAndEndThePrimitive) {
 }
 
 TEST_F(ShapeEditor, TypedTransformsTurnAboutTheMeanOfTheSelectedShapesCentres) {
-  shape2dDef *a = addShape(newCurve2dRectangle(10, 10), 10, 0);
-  shape2dDef *b = addShape(newCurve2dRectangle(10, 10), 30, 0);
+  shape2dDef *a = addShape(newCurve2dRectangle(10, 10), 10, 10);
+  shape2dDef *b = addShape(newCurve2dRectangle(10, 10), 30, 10);
   shape2dDef *none = newShape2d();  // a shape of no curves adds no centre
   shape2dSetAdd(edit3d.shapeSet, none);
   selectShapes({a, b});
@@ -769,9 +769,13 @@ TEST_F(ShapeEditor, TypedTransformsTurnAboutTheMeanOfTheSelectedShapesCentres) {
   e->shape = none;
   addElemAtEnd(&edit3d.selection, e);
   calls().clear();
-  ed3ddraw2dCurveScaleBy(2, 2);              // about (20, 0)
+  ed3ddraw2dCurveScaleBy(2, 2);              // about (20, 10)
   EXPECT_EQ(a->curves[0]->points[0].x, 10);  // (15 - 20) * 2 + 20
+  EXPECT_EQ(a->curves[0]->points[0].y, 20);  // (15 - 10) * 2 + 10
   EXPECT_EQ(b->curves[0]->points[0].x, 50);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  calls().clear();
+  ed3ddraw2dCurveMoveBy(1, 0);
   EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   calls().clear();
   ed3ddraw2dCurveParallelBy(0);
