@@ -170,7 +170,11 @@ TEST_F(CurveEditor, TheMoveToolMovesEverySelectedPointWithItsHandles) {
   pressAt(30, 10);
   dragAt(35, 15);
   EXPECT_EQ(statusTexts().back(), "vertex :\nx=65\ny=5\nz=0") << "the last entry's point";
+  calls().clear();
   releaseAt(35, 15);
+  EXPECT_EQ(statusTexts().back(), "vertex :\nx=35\ny=15\nz=0") << "the grabbed point";
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  dragAt(50, 50);  // after the release a drag holds nothing
   const float expected[7][2] = {{0, 0}, {10, 0}, {25, 15}, {35, 15}, {45, 15}, {55, 5}, {65, 5}};
   for (int i = 0; i < 7; i++) {
     EXPECT_EQ(pt(i).x, expected[i][0]) << i;
