@@ -498,6 +498,10 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
   unsigned char shade = getDitherFade(180, 1)[0];
   for (int y = 4; y <= 12; y++)
     for (int x = 4; x <= 12; x++) ASSERT_EQ(canvas->lines[y][x], shade) << x << "," << y;
+  // The shades are kept in the scratch canvas of 16 x 16, indexed by texel.
+  ASSERT_NE(lib3d.tmpCanvas, nullptr);
+  ASSERT_EQ(lib3d.tmpCanvas->size, 256);
+  EXPECT_EQ(lib3d.tmpCanvas->pixels[0], shade);
 
   // Gradients tilt the normal away from the light: darker shades appear.
   for (int i = 0; i < 256; i++) map->canvases[0]->pixels[i] = (unsigned char)(i & 0x77);
@@ -508,6 +512,10 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
     for (int x = 4; x <= 12; x++) shades.insert(canvas->lines[y][x]);
   EXPECT_GT(shades.size(), 1u);
   EXPECT_TRUE(shades.count(shade));
+  // Each pixel takes the shade its own texel, one a pixel, names.
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++)
+      ASSERT_EQ(canvas->lines[y][x], lib3d.tmpCanvas->pixels[map->canvases[0]->lines[y - 4][x - 4]]) << x << "," << y;
 }
 
 TEST_F(Texture3dTest, StorageFollowsTheTarget) {
@@ -518,6 +526,19 @@ TEST_F(Texture3dTest, StorageFollowsTheTarget) {
   useRaster();
   drawTextured(draw3dFaceTextureRgb, 0, 0, 8);
   EXPECT_EQ(map->type, MIDMAP_RASTER);
+  // A bump map is never converted: held in full colour it draws the face
+  // flat. The transparent texture brings a full-colour map to 8 bits.
+  useCanvas();
+  memset(canvas->pixels, kCanvasBack, canvas->size);
+  face3dDef *flat = texturedSquare(0, 0, 8);
+  draw3dFaceFlat(flat, object);
+  const std::vector<unsigned char> flatCanvas = canvasCopy();
+  memset(canvas->pixels, kCanvasBack, canvas->size);
+  draw3dFaceBump(flat, object);
+  EXPECT_EQ(map->type, MIDMAP_RASTER);
+  EXPECT_EQ(canvasCopy(), flatCanvas);
+  drawTextured(draw3dFaceTransparentTexture, 0, 0, 8);
+  EXPECT_EQ(map->type, MIDMAP_CANVAS);
   // A grey map cannot serve as colour levels: the face is drawn flat.
   monoRasterDef *grey = newMonoRaster(16, 16, 90);
   midmapDef *mono = newMonoMidmap(grey);
