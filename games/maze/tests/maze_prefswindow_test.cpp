@@ -290,11 +290,25 @@ TEST_F(LiveWindows, StringControlGlowsUnderThePointerUnlessDisabledOrFocused) {
     window->Unlock();
     return blue;
   };
+  // Whether some pixel of the label on screen is exactly that colour.
+  auto shows = [window](uint32 rgb) {
+    window->Lock();
+    const BRect frame = window->label->Frame();
+    window->Unlock();
+    test_kit::Capture capture;
+    EXPECT_TRUE(test_kit::ReadPixels(window, &capture));
+    for (int32 y = int32(frame.top); y <= int32(frame.bottom); y++)
+      for (int32 x = int32(frame.left); x <= int32(frame.right); x++)
+        if (capture.At(x, y) == rgb) return true;
+    return false;
+  };
   moveTo(outside);
   moveTo(inside);
   EXPECT_EQ(blueOfLabel(), 255) << "glowing white";
+  EXPECT_FALSE(shows(0xff0000u)) << "and drawn so";
   moveTo(outside);
   EXPECT_EQ(blueOfLabel(), 0) << "red again";
+  EXPECT_TRUE(shows(0xff0000u)) << "and drawn so";
 
   // A new glow colour shows at once while glowing, else at the next glow.
   window->Lock();
