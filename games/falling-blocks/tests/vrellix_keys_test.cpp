@@ -64,11 +64,22 @@ TEST_F(Keys, PlatformKeysReachTheGameAsScanCodes) {
     int32 game;
   };
   const Case cases[] = {
-      {"Escape", 0x01, 1},    {"F1", 0x02, 59},          {"F12", 0x0d, 88},
-      {"Up", 0x57, 200},      {"Left", 0x61, 203},       {"Down", 0x62, 208},
-      {"Right", 0x63, 205},   {"A", 0x3c, 30},           {"Enter", 0x47, 28},
-      {"Space", 0x5e, 57},    {"Delete", 0x34, 211},     {"keypad 0", 0x64, 82},
-      {"keypad .", 0x65, 83}, {"keypad Enter", 0x5b, 0}, {"F6, a byte's last bit", 0x07, 64},
+      {"Escape", 0x01, 1},
+      {"F1", 0x02, 59},
+      {"F12", 0x0d, 88},
+      {"Up", 0x57, 200},
+      {"Left", 0x61, 203},
+      {"Down", 0x62, 208},
+      {"Right", 0x63, 205},
+      {"A", 0x3c, 30},
+      {"Enter", 0x47, 28},
+      {"Space", 0x5e, 57},
+      {"Delete", 0x34, 211},
+      {"keypad 0", 0x64, 82},
+      {"keypad .", 0x65, 83},
+      {"keypad Enter", 0x5b, 0},
+      {"F6, a byte's last bit", 0x07, 64},
+      {"Home, a byte's first bit", 0x20, 199},
   };
   for (const Case& c : cases) {
     press(c.platform);
