@@ -302,6 +302,17 @@ TEST(PelkSounds, NextMusicWrapsRandomNeverRepeatsAndTheMenuFollows) {
   EXPECT_EQ(played.size(), 3u) << "any music may come, the first too";
   EXPECT_TRUE(sounds.MusicPlaying());
 
+  // With two, random takes turns between them.
+  AppFolder pair;
+  run("cd " + shellQuote(pair.musics()) + " && rm -- 4aces");
+  PelkSounds two(pair.app.c_str(), &pair.prefs);
+  ASSERT_EQ(2, two.MusicCount());
+  for (int i = 0; i < 10; i++) {
+    const int16 before = two.CurrentMusic();
+    ASSERT_TRUE(two.PlayRandomMusic(false));
+    EXPECT_NE(before, two.CurrentMusic());
+  }
+
   // With one music, random plays that one again.
   AppFolder single;
   run("cd " + shellQuote(single.musics()) + " && rm -- " + shellQuote("'dlaczego?'") + " 4aces");
