@@ -422,9 +422,9 @@ TEST_F(Display, EachDepthClassConvertsThroughItsTable) {
         target<uint8>(narrow, kW * mag, kH * mag, c.depthClass, mag, 0);
       // Full screen with the game's palette doubles whole groups of 4.
       qv_fullscreen = c.depthClass == 5;
-      QV_UpdateDisplayPartial(6, 7, 38, 30, nullptr);
+      QV_UpdateDisplayPartial(7, 7, 38, 30, nullptr);
       ASSERT_EQ(0, QV_Draw());
-      const int32 left = (c.depthClass == 5 && mag == 2) ? 4 : 6;
+      const int32 left = (c.depthClass == 5 && mag == 2) ? 4 : 7;
       const int32 right = (c.depthClass == 5 && mag == 2) ? 39 : 38;
       for (int32 y = 0; y < kH * mag; y++)
         for (int32 x = 0; x < kW * mag; x++) {
@@ -457,6 +457,7 @@ TEST_F(Display, RectanglesPastThePictureStopAtItsEdges) {
       std::vector<uint8> pixels;
       target<uint8>(pixels, width + 1, height + 2, 5, c.mag, 0x5A);
       QV_UpdateDisplayPartial(300, 200, 400, 300, nullptr);
+      QV_UpdateDisplayPartial(400, 0, 500, 10, nullptr);  // wholly right of it
       ASSERT_EQ(0, QV_Draw());
       for (int32 y = 0; y < height + 2; y++)
         for (int32 x = 0; x < width + 1; x++) {
