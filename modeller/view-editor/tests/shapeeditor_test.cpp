@@ -497,9 +497,14 @@ TEST_F(ShapeEditor, TheMoveToolMovesEverySelectedPointAndItsHandleDragEndsThePri
   curve->points[6].visible = 0;
   pressAt(-10, 0);
   EXPECT_TRUE(undoLabels().empty()) << "a hidden point is not grabbed";
-  pressAt(0, 10);
-  dragAt(5, 12);
-  releaseAt(5, 12);
+  pressAt(10, 0);  // point 0
+  calls().clear();
+  dragAt(15, 2);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  statusTexts().clear();
+  releaseAt(15, 2);
+  EXPECT_EQ(statusTexts(), std::vector<std::string>{"vertex :\nx=15\ny=2"});
+  dragAt(30, 30);  // after the release a drag holds nothing
   for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 11}) {
     EXPECT_FLOAT_EQ(curve->points[i].x, before->points[i].x + 5) << i;
     EXPECT_FLOAT_EQ(curve->points[i].y, before->points[i].y + 2) << i;
@@ -515,6 +520,7 @@ TEST_F(ShapeEditor, TheMoveToolMovesEverySelectedPointAndItsHandleDragEndsThePri
   dragAt(20, 20);
   releaseAt(20, 20);
   EXPECT_EQ(curve->points[1].x, 20);
+  EXPECT_EQ(curve->points[3].x, before->points[3].x + 5) << "a handle moves alone";
   EXPECT_EQ(curve->kind, CURVE2D_FREE);
   EXPECT_EQ(undoLabels().back(), "Move Tangents");
   freeCurve2d(before);
@@ -524,8 +530,11 @@ TEST_F(ShapeEditor, AddingOnACubicStretchGivesASmoothPointBetweenTwoHandlePairs)
   shape2dDef *s = addShape(newCurve2dCircle(10), 0, 0, CURVE2D_CIRCLE);
   curve2dDef *curve = s->curves[0];
   selectPoints(s, {}, actionShapePointAdd);
+  edit3d.gridStepX = edit3d.gridStepY = 4;  // the press is not put on the grid
   // near the curve at 45 degrees; nothing selected, one shape of one curve
+  calls().clear();
   pressAt(7, 7);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   ASSERT_EQ(curve->nbPoints, 15);
   ASSERT_EQ(selectedPoints().size(), 1u);
   int at = selectedPoints()[0];
@@ -539,11 +548,17 @@ TEST_F(ShapeEditor, AddingOnACubicStretchGivesASmoothPointBetweenTwoHandlePairs)
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Add Point"});
   EXPECT_EQ(statusTexts().back(), "vertex :\nx=7\ny=7");
 
-  // two shapes and nothing selected: which curve is meant?
+  // one shape of two curves, or two shapes, and nothing selected: which curve is meant?
+  curve2dDef *inner = newCurve2dRectangle(4, 4);
+  shape2dAdd(s, inner);
+  edit3dEmptySelection(&edit3d);
+  pressAt(2, 0);
   addShape(newCurve2dRectangle(4, 4), 30, 0);
   edit3dEmptySelection(&edit3d);
   pressAt(30, 2);
-  EXPECT_EQ(warnings(), std::vector<std::string>{"Add Point on Curve: Please, select a Curve before adding points."});
+  const std::string warned = "Add Point on Curve: Please, select a Curve before adding points.";
+  EXPECT_EQ(warnings(), (std::vector<std::string>{warned, warned}));
+  EXPECT_EQ(inner->nbPoints, 4);
   EXPECT_EQ(undoLabels().size(), 1u);
 }
 
@@ -891,5 +906,12 @@ TEST_F(ShapeEditor, APointPickTakesVisibleOnCurvePointsAloneAndShowsOnlyTheSelec
   EXPECT_EQ(cursor(), CURSOR_DEFAULT);
   releaseAt(0, -10);
   EXPECT_TRUE(selectedPoints().empty());
+  EXPECT_TRUE(undoLabels().empty());
+  // a click on a selected point's handle takes nothing out
+  selectPoints(s, {3}, actionShapePointSelect);
+  curve->points[4].visible = 1;
+  pressAt(curve->points[4].x, curve->points[4].y);
+  releaseAt(curve->points[4].x, curve->points[4].y);
+  EXPECT_EQ(selectedPoints(), std::vector<int>{3});
   EXPECT_TRUE(undoLabels().empty());
 }
