@@ -364,6 +364,32 @@ TEST_F(Viewer, TextWrapsToTheWindowEdge) {
   window->Unlock();
 }
 
+// A text window is as large as its text and the scroll bars, within the
+// screen's bottom less 100.
+TEST_F(Viewer, ATextWindowTakesItsTextsSizeWithinTheScreen) {
+  std::string tall;
+  for (int i = 0; i < 200; i++) tall += "line\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool high;  // taller than the screen
+  } cases[] = {{"short.txt", "short line\n", false}, {"tall.txt", tall, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = temp.file(c.name);
+    ASSERT_TRUE(writeFile(path, c.text));
+    update_mime_info(path.c_str(), 0, 1, 1);
+    ViewerWindow* window = Open(path);
+    ASSERT_TRUE(window->Lock());
+    const int32 lines = window->textView->CountLines();
+    const float top = window->menuBar->Frame().bottom + 1;
+    EXPECT_EQ(window->Bounds().Width(), window->textWidth + 14);
+    EXPECT_EQ(window->Bounds().Height(),
+              c.high ? 767 - top - 100 : window->textView->TextHeight(0, lines - 1) + 14);
+    window->Unlock();
+  }
+}
+
 TEST_F(Viewer, LargeTextIsCutAtACharacterWithANote) {
   // 16 MiB - 1 bytes of "a", then a two-byte character across the limit.
   std::string big(size_t(kLargestViewedText) - 1, 'a');
