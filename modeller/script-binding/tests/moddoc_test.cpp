@@ -112,6 +112,65 @@ TEST_F(DocBuilder, ASectionNumbersItsPicturesAndTidyAcceptsIt) {
   EXPECT_LT(tidyStatus(&report), 2) << report;
 }
 
+// A section of three tools, line for line: the tab's icon, help and key,
+// the toolbox's picture, a tool with an icon, tip, help and shortcut, one
+// with a label only, and one with neither, which has no row.
+TEST_F(DocBuilder, ASmallSectionIsWrittenLineForLine) {
+  rasterDef marker = {};
+  shot = &marker;
+  funcs.nbTools = 3;
+  funcs.tools[0].data = (void *)"faceTurn";
+  for (int i : {1, 2}) {
+    freeRaster(funcs.tools[i].image);
+    funcs.tools[i].image = nullptr;
+  }
+  funcs.tools[1].tip = nullptr;
+  funcs.tools[2].label = "";
+  resourceTableAddElem(edit3dResource, newStringResource("faceTurnHelp", "Turns faces"));
+  const std::string before = readFile(html);
+  ASSERT_EQ(modelerBuildDoc(html.c_str(), "Face Toolbox", (dir.path() + "/p").c_str()), 1);
+  EXPECT_EQ(readFile(html), before + "<H2><A NAME=\"Face_Toolbox\"><IMG SRC=\"" + picture(1) +
+                                "\"> Face Toolbox</A></H2>\n"
+                                "      Edits &quot;faces&quot; &lt;one&gt; by one<BR>\n"
+                                "<FONT SIZE=2><B>rc Key:</B>tbxFaceBmp</FONT><BR><BR>\n"
+                                "<TABLE>\n  <TR>\n    <TD VALIGN=TOP>\n"
+                                "      <IMG SRC=\"" +
+                                picture(2) +
+                                "\">\n"
+                                "    </TD>\n    <TD VALIGN=TOP>\n      <TABLE>\n"
+                                "        <TR>\n          <TD VALIGN=TOP>\n"
+                                "            <IMG SRC=\"" +
+                                picture(3) +
+                                "\">\n"
+                                "          </TD>\n          <TD VALIGN=TOP>\n"
+                                "            Moves &lt;points&gt; &amp; faces<BR>\n"
+                                "            Turns faces<BR>\n"
+                                "            <FONT SIZE=2><B>rc Key:</B>faceTurn</FONT><BR>\n"
+                                "            <FONT SIZE=2><B>shortkey:</B> CTRL-B</FONT><BR>\n"
+                                "          </TD>\n        </TR>\n"
+                                "        <TR>\n          <TD VALIGN=TOP>\n"
+                                "            <PRE><B>Tool</B></PRE>\n"
+                                "          </TD>\n          <TD VALIGN=TOP>\n"
+                                "            <FONT SIZE=2><B>rc Key:</B>faceMove</FONT><BR>\n"
+                                "            <FONT SIZE=2><B>shortkey:</B> CTRL-D</FONT><BR>\n"
+                                "          </TD>\n        </TR>\n"
+                                "      </TABLE>\n    </TD>\n  </TR>\n</TABLE>\n");
+  EXPECT_NE(access(picture(4).c_str(), F_OK), 0);
+  // The tab icon's transparent pixels are light grey in its picture.
+  if (testsupport::haveTool("identify")) {
+    EXPECT_EQ(testsupport::runOutput("identify -format '%[pixel:p{0,0}]' " + testsupport::shellQuote(picture(1))),
+              "srgb(204,204,204)");
+  }
+  // A tab without help shows its tip; an entry with neither icon nor label
+  // text has no row.
+  tools.tools[1].data = (void *)"tbxOther";
+  funcs.tools[2].label = nullptr;
+  ASSERT_EQ(modelerBuildDoc(html.c_str(), "Face Toolbox", (dir.path() + "/q").c_str()), 1);
+  EXPECT_NE(readFile(html).find("</A></H2>\nFaces<BR><BR>\n<FONT SIZE=2><B>rc Key:</B>tbxOther</FONT>"),
+            std::string::npos);
+  EXPECT_EQ(count(readFile(html), "<PRE><B>"), 2);
+}
+
 TEST_F(DocBuilder, AScreenPictureThatFailsIsNeitherWrittenNorLinked) {
   REQUIRE_TOOL("tidy", "tidy");
   shot = nullptr;
@@ -157,9 +216,12 @@ TEST_F(DocBuilder, ASectionThatCannotBeWrittenWholeLeavesTheDocumentAsItWas) {
 
 TEST_F(DocBuilder, NothingIsWrittenWithoutAFileOrToolboxes) {
   EXPECT_EQ(modelerBuildDoc(dir.file("missing/doc.html").c_str(), "T", "p"), 0);
-  modelerToolboxes.funcs = nullptr;
   std::string before = readFile(html);
-  EXPECT_EQ(modelerBuildDoc(html.c_str(), "T", (dir.path() + "/p").c_str()), 0);
+  for (int missing = 0; missing < 2; missing++) {
+    modelerToolboxes.tools = missing == 0 ? nullptr : &tools;
+    modelerToolboxes.funcs = missing == 1 ? nullptr : &funcs;
+    EXPECT_EQ(modelerBuildDoc(html.c_str(), "T", (dir.path() + "/p").c_str()), 0) << missing;
+  }
   EXPECT_EQ(readFile(html), before);
   EXPECT_NE(access(picture(1).c_str(), F_OK), 0);
 }
