@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,20 +85,37 @@ class CountingClock {
 };
 std::atomic<int> CountingClock::sReads{0};
 
+// The application running on a thread of its own, and the game's window
+// (not yet shown) on the given preferences, for the life of a test.
+struct RunningGame {
+  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
+  testsupport::BoundedThread runner{"the application's Run", [this] { app->Run(); }};
+  PelkWindow* window;
+  explicit RunningGame(GamePrefs* prefs) : window(new PelkWindow(prefs)) {}
+  // Quits the window, which the caller holds locked, then the application.
+  testing::AssertionResult End() {
+    window->Quit();
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    if (!runner.joinWithin(30))
+      return testing::AssertionFailure()
+             << "the application's Run had not ended 30 s after it was asked to quit";
+    delete app;
+    return testing::AssertionSuccess();
+  }
+};
+
 TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
   FatalRecorder fatal;
   RecordedSounds sounds;
   SkippingClock clock;
-  char pattern[] = "/tmp/maze-window-XXXXXX";
-  std::string settings = mkdtemp(pattern);
+  testsupport::TempDir settings;
   MazeSession session;
-  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.path().c_str(), 640)) << fatal.Last();
   session.prefs.framePeriod = 2000;  // quick steps: the test waits on real time
   for (int i = 5; i < kScoreCount; i++) session.prefs.scores[i].score = 0;
 
-  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
-  PelkWindow* window = new PelkWindow(&session.prefs);
+  RunningGame game(&session.prefs);
+  PelkWindow* window = game.window;
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   window->Lock();
@@ -191,34 +207,27 @@ TEST(MazeWindow, AGameRunsOnItsThreadAndTakesKeys) {
 
   window->Lock();
   window->StopGame();
-  window->Quit();
-  be_app->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(runner.joinWithin(30))
-      << "the application's Run had not ended 30 s after it was asked to quit";
-  delete app;
+  ASSERT_TRUE(game.End());
   EXPECT_TRUE(EndSession(&session));
   GamePrefs written;
-  ASSERT_TRUE(ReadPrefs((settings + "/Mazlo Data").c_str(), &written));
+  ASSERT_TRUE(ReadPrefs(settings.file("Mazlo Data").c_str(), &written));
   EXPECT_EQ(written.scores[5].score, score);
   EXPECT_EQ(written.scores[4].score, 6000);
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
   test_kit::WaitUntilIdle();
-  std::system(("rm -rf " + settings).c_str());
 }
 
 // The game thread waits one frame period before each step: with a long
 // period the player, sent left by the first key, has not yet moved.
 TEST(MazeWindow, TheFirstStepWaitsAWholeFramePeriod) {
   FatalRecorder fatal;
-  char pattern[] = "/tmp/maze-window-XXXXXX";
-  std::string settings = mkdtemp(pattern);
+  testsupport::TempDir settings;
   MazeSession session;
-  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.path().c_str(), 640)) << fatal.Last();
   session.prefs.framePeriod = 2000000;
 
-  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
-  PelkWindow* window = new PelkWindow(&session.prefs);
+  RunningGame game(&session.prefs);
+  PelkWindow* window = game.window;
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   window->Lock();
@@ -236,15 +245,10 @@ TEST(MazeWindow, TheFirstStepWaitsAWholeFramePeriod) {
     EXPECT_EQ(reqDir, kLeft) << "the request waits for the first step";
   }
   window->StopGame();
-  window->Quit();
-  be_app->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(runner.joinWithin(30))
-      << "the application's Run had not ended 30 s after it was asked to quit";
-  delete app;
+  ASSERT_TRUE(game.End());
   EndSession(&session);
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
   test_kit::WaitUntilIdle();
-  std::system(("rm -rf " + settings).c_str());
 }
 
 // Behind "Get Ready" the game thread animates the objects where they
@@ -252,15 +256,13 @@ TEST(MazeWindow, TheFirstStepWaitsAWholeFramePeriod) {
 TEST(MazeWindow, WhileTheGameWaitsForAKeyTheObjectsStayInPlace) {
   CountingClock clock;
   FatalRecorder fatal;
-  char pattern[] = "/tmp/maze-window-XXXXXX";
-  std::string settings = mkdtemp(pattern);
+  testsupport::TempDir settings;
   MazeSession session;
-  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.path().c_str(), 640)) << fatal.Last();
   session.prefs.framePeriod = 2000;
 
-  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
-  PelkWindow* window = new PelkWindow(&session.prefs);
+  RunningGame game(&session.prefs);
+  PelkWindow* window = game.window;
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   window->Lock();
@@ -278,15 +280,10 @@ TEST(MazeWindow, WhileTheGameWaitsForAKeyTheObjectsStayInPlace) {
   EXPECT_EQ(gCycle, 0) << "no step of the level has run";
   for (int i = 0; i < 5; i++) EXPECT_EQ(blits[i]->x, x[i]) << "object " << i;
   window->StopGame();
-  window->Quit();
-  be_app->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(runner.joinWithin(30))
-      << "the application's Run had not ended 30 s after it was asked to quit";
-  delete app;
+  ASSERT_TRUE(game.End());
   EndSession(&session);
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
   test_kit::WaitUntilIdle();
-  std::system(("rm -rf " + settings).c_str());
 }
 
 // Linear play from the last of the standard levels wraps to the first
@@ -294,16 +291,14 @@ TEST(MazeWindow, WhileTheGameWaitsForAKeyTheObjectsStayInPlace) {
 // as many levels were completed as all files hold.
 TEST(MazeWindow, TheGameEndsWhenEveryLevelWasCompleted) {
   FatalRecorder fatal;
-  char pattern[] = "/tmp/maze-window-XXXXXX";
-  std::string settings = mkdtemp(pattern);
+  testsupport::TempDir settings;
   MazeSession session;
-  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.path().c_str(), 640)) << fatal.Last();
   ASSERT_EQ(gLevels.total, 2);
   session.prefs.framePeriod = 2000;
 
-  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
-  PelkWindow* window = new PelkWindow(&session.prefs);
+  RunningGame game(&session.prefs);
+  PelkWindow* window = game.window;
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   window->Lock();
@@ -329,31 +324,24 @@ TEST(MazeWindow, TheGameEndsWhenEveryLevelWasCompleted) {
       test_kit::SavePng(window, testsupport::besideProgram("maze_window_last_level.png").c_str()),
       B_OK);
   window->Lock();
-  window->Quit();
-  be_app->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(runner.joinWithin(30))
-      << "the application's Run had not ended 30 s after it was asked to quit";
-  delete app;
+  ASSERT_TRUE(game.End());
   EndSession(&session);
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
   test_kit::WaitUntilIdle();
-  std::system(("rm -rf " + settings).c_str());
 }
 
 // A layout of no rows leaves the window without its image: that is
 // reported, and the window stays up but starts no game.
 TEST(MazeWindow, WithoutItsImageTheWindowReportsItAndStartsNoGame) {
   FatalRecorder fatal;
-  char pattern[] = "/tmp/maze-window-XXXXXX";
-  std::string settings = mkdtemp(pattern);
+  testsupport::TempDir settings;
   MazeSession session;
-  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
+  ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.path().c_str(), 640)) << fatal.Last();
   const GameLayout layout = gLayout;
   gLayout.windowHeight = 0;
 
-  BApplication* app = new BApplication("application/x-vnd.Tervolin-Mazlo_Deluxe");
-  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
-  PelkWindow* window = new PelkWindow(&session.prefs);
+  RunningGame game(&session.prefs);
+  PelkWindow* window = game.window;
   EXPECT_EQ(fatal.Last(), "PelkWindow $ Invalid background world.");
   EXPECT_EQ(window->View()->Image(), nullptr);
   window->Show();
@@ -367,15 +355,10 @@ TEST(MazeWindow, WithoutItsImageTheWindowReportsItAndStartsNoGame) {
   EXPECT_FALSE(window->InGame());
 
   window->Lock();
-  window->Quit();
-  be_app->PostMessage(B_QUIT_REQUESTED);
-  ASSERT_TRUE(runner.joinWithin(30))
-      << "the application's Run had not ended 30 s after it was asked to quit";
-  delete app;
+  ASSERT_TRUE(game.End());
   gLayout = layout;
   EndSession(&session);
   test_kit::WaitUntilIdle();
-  std::system(("rm -rf " + settings).c_str());
 }
 
 }  // namespace
