@@ -452,12 +452,7 @@ TEST_F(Bones, PoseDragsSlideTranslationJointsMoveTheWholePoseAtTheRootAndDropASt
   EXPECT_EQ(jointOf(lower_)->xRot, 0);
   // seen from the side (looking along +x) the root's end takes the pose
   // along z too, twice, landing under the mouse each time
-  matrixSetUnit(&draw_->worldToView);
-  draw_->worldToView.m[0][0] = 0;
-  draw_->worldToView.m[0][2] = 1;
-  draw_->worldToView.m[2][0] = 1;
-  draw_->worldToView.m[2][2] = 0;
-  draw_->worldToView.m[2][3] = 150;
+  setSideView();
   for (int step = 1; step <= 2; step++) {
     vector3d end;
     ed3ddrawBonePosedEnd(obj_->bones, &end);

@@ -414,12 +414,7 @@ TEST_F(CurveEditor, TheFirstPointOfAClosedCurveIsTheAnchorOfBothItsHandles) {
 TEST_F(CurveEditor, SeenFromTheSideAHandleDragFollowsItsAnchorAlongZ) {
   // the view looks along +x: world z is pixel 200 + z; the arch stands in
   // the plane x = 0 with z for x
-  matrixSetUnit(&draw_->worldToView);
-  draw_->worldToView.m[0][0] = 0;
-  draw_->worldToView.m[0][2] = 1;
-  draw_->worldToView.m[2][0] = 1;
-  draw_->worldToView.m[2][2] = 0;
-  draw_->worldToView.m[2][3] = 150;
+  setSideView();
   const float u = sqrtf(325);
   const struct {
     int kind;

@@ -566,12 +566,7 @@ TEST_F(ShapeEditor, AViewSeeingThePlaneEdgeOnChangesNothing) {
   shape2dDef *s = addShape(newCurve2dRectangle(10, 10));
   selectShapes({s});
   // view 2: looking along +x
-  matrixSetUnit(&draw_->worldToView);
-  draw_->worldToView.m[0][0] = 0;
-  draw_->worldToView.m[0][2] = 1;
-  draw_->worldToView.m[2][0] = 1;
-  draw_->worldToView.m[2][2] = 0;
-  draw_->worldToView.m[2][3] = 150;
+  setSideView();
   auto start = pixelOf({5, 5, 0});
   for (int action : {actionShapeMove, actionShapeScale, actionShapeRotate, actionShapeSelect}) {
     edit3d.action = action;

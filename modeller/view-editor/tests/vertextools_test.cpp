@@ -222,12 +222,7 @@ TEST_F(VertexTools, APlaneThroughThreeVerticesBindsTheParallelAndNormalMoves) {
     EXPECT_NEAR(fabsf(edit3d.pickedPlaneNormal.local.z), 1, 1e-6);
     // seen from the side (screen x along world z, y along y), a drag of
     // (+10, +10) world units keeps only the part the plane allows
-    matrixSetUnit(&draw_->worldToView);
-    draw_->worldToView.m[0][0] = 0;
-    draw_->worldToView.m[0][2] = 1;
-    draw_->worldToView.m[2][0] = 1;
-    draw_->worldToView.m[2][2] = 0;
-    draw_->worldToView.m[2][3] = 150;
+    setSideView();
     auto [px, py] = pixelOf(at(obj, 1));
     press(px, py);
     dragTo(px + 10, py - 10);

@@ -62,6 +62,15 @@ class ViewTest : public SceneTest {
     matrixSetUnit(&draw_->worldToView);
     draw_->worldToView.m[2][3] = 150;
   }
+  // Looking along +x (view 2): screen x is world z, y is y, depth 150.
+  void setSideView() {
+    matrixSetUnit(&draw_->worldToView);
+    draw_->worldToView.m[0][0] = 0;
+    draw_->worldToView.m[0][2] = 1;
+    draw_->worldToView.m[2][0] = 1;
+    draw_->worldToView.m[2][2] = 0;
+    draw_->worldToView.m[2][3] = 150;
+  }
   // The same looking along +z in perspective (view 4's projection).
   void setPerspective() {
     setView1();
