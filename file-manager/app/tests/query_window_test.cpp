@@ -639,9 +639,12 @@ TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
   testsupport::TempDir tmp("/dev/shm");
   platform::ScopedStorageSandbox sandbox(tmp.path());
   std::string home = platform::native_folders().home;
-  ASSERT_TRUE(writeFile(home + "/zq7one.txt", "1"));
+  // A name of this process's own: the query walks the whole volume, where
+  // a run killed earlier may have left its folder.
+  const std::string token = "zq" + std::to_string(getpid()) + "x";
+  ASSERT_TRUE(writeFile(home + "/" + token + "one.txt", "1"));
   ASSERT_TRUE(writeFile(home + "/two.txt", "2"));
-  mkdir((home + "/zq7done").c_str(), 0755);
+  mkdir((home + "/" + token + "done").c_str(), 0755);
   const int32 device = dev_for_path(home.c_str());
   ASSERT_GE(device, 0);
   platform::ScopedRealVolumesUnlisted unlisted({device});
@@ -659,7 +662,7 @@ TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
   main->Unlock();
   QueryWindow* query = new QueryWindow(bounds, main);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  test_kit::TypeText(query, "zq7");
+  test_kit::TypeText(query, token.c_str());
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(test_kit::SavePng(query, testsupport::besideProgram("query_typed.png").c_str()), B_OK);
   query->PostMessage(kStartQuery);
@@ -673,10 +676,11 @@ TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
   for (int32 i = 0; i < pane->list->CountItems(); i++)
     rows.push_back(dynamic_cast<DirListItem*>(pane->list->ItemAt(i))->name);
   main->Unlock();
-  EXPECT_EQ(header, "(name==\"*zq7*\")");
+  EXPECT_EQ(header, "(name==\"*" + token + "*\")");
   std::sort(rows.begin(), rows.end());
   // Query rows are named by their full paths.
-  EXPECT_EQ(rows, (std::vector<std::string>{home + "/zq7done", home + "/zq7one.txt"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{home + "/" + token + "done",
+                                            home + "/" + token + "one.txt"}));
   EXPECT_EQ(test_kit::SavePng(main, testsupport::besideProgram("query_results.png").c_str()), B_OK);
 
   if (query->Lock()) query->Quit();
