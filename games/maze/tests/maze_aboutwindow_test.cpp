@@ -42,8 +42,8 @@ TEST(HelpTable, HoldsNineConsecutivePagesAndRejectsHostileTables) {
   ASSERT_TRUE(help.GetResourceInfo(kHelpTextType, 136, &name, &size));
   EXPECT_STREQ(name, "Tips'n'Tricks");
 
-  char pattern[] = "/tmp/maze-help-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
+  testsupport::TempDir dir;
+  const std::string folder = dir.path();
   const struct {
     const char* what;
     std::string bytes;

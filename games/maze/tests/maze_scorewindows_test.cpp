@@ -76,8 +76,7 @@ void WriteLevelFile(const std::string& path, int16 count) {
 class ScoreWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/maze-scorewin-XXXXXX";
-    folder = std::string(mkdtemp(pattern)) + "/";
+    folder = dir.path() + "/";
     ASSERT_EQ(testsupport::run("mkdir " + testsupport::shellQuote(folder + "Pelk Levels")), 0);
     WriteLevelFile(folder + "Pelk Levels/Alpha", 3);
     WriteLevelFile(folder + "Pelk Levels/Beta", 2);
@@ -122,6 +121,7 @@ class ScoreWindows : public ::testing::Test {
   }
 
   FatalRecorder fatal;
+  testsupport::TempDir dir;  // removed with the fixture
   std::string folder;
   GamePrefs prefs;
   BApplication* app = nullptr;
