@@ -9,6 +9,7 @@
 #include <TestKit.h>
 #include <deadline.h>
 #include <kernelthreads.h>
+#include <sanitizers.h>
 
 #include "QVBenaphore.h"
 #include "QVDisplay.h"
@@ -25,18 +26,6 @@
 #include <vector>
 
 namespace {
-
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
 
 // Records the codes of the messages it gets.
 class Recorder : public BLooper {
@@ -214,7 +203,7 @@ TEST_F(Keys, TheTableTakesCodesModulo256AndWithoutATableNothing) {
 // of it: each starts from every key up. Leaving the window lets go of a
 // held key once and reads none; back in the window the key is read held.
 TEST_F(Keys, TheKeyThreadStartsWithEveryKeyUpAndReadsNoKeysOutsideTheWindow) {
-  if (kUnderThreadSanitizer)
+  if (testsupport::kThreadSanitizer)
     GTEST_SKIP() << "the key table is a plain array the key thread writes and the game polls "
                     "unlocked; this test polls it too, which the thread sanitizer reports";
   press(0x47);

@@ -12,23 +12,14 @@
 #include "regcpu.h"
 #include "rmasm.h"
 #include "rmtwin.h"
+#include "sanitizers.h"
 #include "wordvector.h"
 
 namespace {
 
 // Whether a sanitizer instruments the build: a run then costs tens of times
 // more, and the long sweeps take the part of them that meets every form.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testsupport::kSanitized;
 
 const int32_t kMin = std::numeric_limits<int32_t>::min();
 const int32_t kMax = std::numeric_limits<int32_t>::max();
