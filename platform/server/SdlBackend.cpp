@@ -116,7 +116,9 @@ class SdlBackend : public Backend {
   std::map<int32, Shown> fShown;
   std::map<Uint32, int32> fBySdlId;
   int32 fActive = 0;       // the window the server made active last
-  bool fMustAsk = false;   // it took over from a window that went away
+  int32 fLeft = 0;         // the window it took over from, while watched
+  bool fMustAsk = false;   // that window went away: the keyboard is asked for
+  bool fAsked = false;     // asked at least once since it became active
   Uint32 fAskedSince = 0;  // since when (SDL ticks)
   static constexpr Uint32 kFocusAskMs = 5000;
   uint32 fButtons = 0;
@@ -512,24 +514,39 @@ void SdlBackend::Update(bool tick) {
   // A window that takes over from one that went away (a dialog closed) is
   // given the keyboard: where no window manager runs, nobody else gives it,
   // and keys then reached no window. A window that opened has it from being
-  // shown. Asked again until the window has it, for a few seconds: a window
-  // not mapped yet refuses it without a word.
+  // shown. The window it took over from is watched for a few seconds, not
+  // judged once: the records above were taken before the active window was
+  // read, so a dialog that closed in between still looks shown. Asked once
+  // at least (what SDL believes has the keyboard may lag behind the server)
+  // and again until the window has it: a window not mapped yet refuses it
+  // without a word.
   const int32 active = fServer->ActiveWindow();
+  const Uint32 now = SDL_GetTicks();
   if (active != fActive) {
-    if (fActive != 0) {
-      const auto holder = fShown.find(fActive);
-      fMustAsk = holder == fShown.end() || !holder->second.visible;
-    }
+    fLeft = fActive;
     fActive = active;
-    fAskedSince = SDL_GetTicks();
+    fAskedSince = now;
+    fAsked = false;
+    fMustAsk = false;
+  }
+  if (fLeft != 0) {
+    const auto holder = fShown.find(fLeft);
+    if (holder == fShown.end() || !holder->second.visible) {
+      fMustAsk = true;
+      fLeft = 0;
+    } else if (now - fAskedSince > kFocusAskMs) {
+      fLeft = 0;
+    }
   }
   const auto taker = fShown.find(active);
   if (fMustAsk && active != 0 && taker != fShown.end() && taker->second.visible) {
-    if (SDL_GetKeyboardFocus() == taker->second.window ||
-        SDL_GetTicks() - fAskedSince > kFocusAskMs)
+    if ((fAsked && SDL_GetKeyboardFocus() == taker->second.window) ||
+        now - fAskedSince > kFocusAskMs) {
       fMustAsk = false;
-    else
+    } else {
       SDL_SetWindowInputFocus(taker->second.window);
+      fAsked = true;
+    }
   }
 }
 
