@@ -502,6 +502,22 @@ TEST_F(Bones, TheVertexRectangleAddsWithShiftWithoutDuplicatesAndReplacesOnlyWhe
   setPerspective();
   drag(190, 205, 190, 185);  // no width in perspective: no bounding planes, nothing changes
   EXPECT_EQ(nbElem(edit3d.selection), 2);
+  // shaded, a vertex counts when it is a corner of a face turned to the
+  // eye: the strip's faces look away from it, but for face 0 (rows 0 and
+  // 1) turned round; the rectangle holds rows 0 and 1 (pixels 173..227,
+  // 147..200 here)
+  auto indexes = [] {
+    std::vector<int> out;
+    for (listDef *n = edit3d.selection; n; n = n->next) out.push_back(((selected3dDef *)n->element)->index);
+    return out;
+  };
+  draw_->drawType = ED3D_SOLID;
+  vectorNeg(&obj_->mesh.faces[0].normal.local);
+  drag(160, 210, 240, 140);
+  EXPECT_EQ(indexes(), (std::vector<int>{0, 1, 2, 3})) << "from the front: face 0's corners";
+  draw_->worldToView.m[0][0] = draw_->worldToView.m[2][2] = -1;  // half a turn about y
+  drag(160, 210, 240, 140);
+  EXPECT_EQ(indexes(), (std::vector<int>{2, 3})) << "from behind: row 1, on face 1";
   edit3d.animObj = nullptr;  // no edited object: nothing to select in
   EXPECT_EQ(send(grEvButtonDown, 190, 205), 1);
   EXPECT_EQ(send(grEvButtonUp, 210, 185), 1);

@@ -120,15 +120,22 @@ TEST_F(VertexTools, ADragWritesBackOnlyWhileItsObjectIsInTheScene) {
 
 TEST_F(VertexTools, ARectangleSelectsTheVerticesInsideInIndexOrderByDrawType) {
   const struct {
-    int drawType, iso;
+    int drawType, iso, staleFacing;
     std::vector<int> selected;
-  } cases[] = {{ED3D_WIRE_ALL, 1, {0, 1, 2, 3, 4, 5, 6, 7}},
-               {ED3D_WIRE_ALL, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+  } cases[] = {{ED3D_WIRE_ALL, 1, -1, {0, 1, 2, 3, 4, 5, 6, 7}},
+               {ED3D_WIRE_ALL, 0, -1, {0, 1, 2, 3, 4, 5, 6, 7}},
                // in perspective only the near face is turned to the eye
-               {ED3D_SOLID, 0, {0, 1, 2, 3}}};
+               {ED3D_SOLID, 0, -1, {0, 1, 2, 3}},
+               // whatever facing flags an earlier drawing left (every face
+               // turned to the eye, or none), the rectangle faces the mesh
+               // to this view itself
+               {ED3D_SOLID, 0, 1, {0, 1, 2, 3}},
+               {ED3D_SOLID, 0, 0, {0, 1, 2, 3}}};
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
     editObj3dDef *obj = cube();
+    if (c.staleFacing >= 0)
+      for (int f = 0; f < obj->mesh.nbFaces; f++) obj->mesh.faces[f].visible = c.staleFacing;
     select(obj, selKindVertex, {5});
     setView1();
     draw_->isoView = c.iso;
@@ -136,7 +143,7 @@ TEST_F(VertexTools, ARectangleSelectsTheVerticesInsideInIndexOrderByDrawType) {
     setAction(actionVertexRectSelect, selKindVertex);
     // in perspective the cube at depth 130..170 spans about 200 +- 124 px
     drag(50, 50, 350, 350);
-    EXPECT_EQ(selectedIndexes(), c.selected) << c.drawType << " iso " << c.iso;
+    EXPECT_EQ(selectedIndexes(), c.selected) << c.drawType << " iso " << c.iso << " stale " << c.staleFacing;
   }
   // a rectangle around nothing keeps the selection
   drag(10, 10, 20, 20);
