@@ -329,7 +329,7 @@ void PelkView::InitLevel(int16 file, int16 level) {
   SetCurrentLevel(file, level);
   CurFile = file;
   CurLevel = level;
-  gCycle = 0;
+  gCycle = 1;
   DrawMaze(fImage.get());
   InitObjects(fRecords);
   for (::Blit* b : blits)

@@ -270,6 +270,9 @@ struct Column {
   const char* headerName;
   const char* rowName;
 };
+// The levels and mode columns are a few pixels wider than the narrowest
+// layout would make them, so that "Lvls" and "Random" show whole in the
+// 15-point bold font; the date column starts that much further right.
 const Column kColumns[5] = {
     {16, 216, B_ALIGN_LEFT, "Name", "HName", "Name"},
     {220, 300, B_ALIGN_RIGHT, "Score", "HScore", "Score"},

@@ -1,15 +1,18 @@
 // The game window's menus driven live and headless: music on and off, next
 // music, the cycle flags, the "Musics" radio list, new game and main screen,
-// the forced pause on losing the focus, and the menus without sound.
+// the forced pause on losing the focus, a paused game standing still, and
+// the menus without sound.
 #include "FatalRecorder.h"
 #include "Levels.h"
 #include "MazeSession.h"
+#include "Objects.h"
 #include "PelkSounds.h"
 #include "PelkWindow.h"
 #include "threads.h"
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <ClockSource.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <SharedAudio.h>
@@ -279,6 +282,45 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   EXPECT_FALSE(game.Item("Main Screen")->IsEnabled());
   EXPECT_EQ(64, driver->volume.load());
   EXPECT_EQ(game.sounds->MusicFileIndex("UralVolga"), game.sounds->CurrentMusic());
+  EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
+}
+
+TEST(MazeMenus, APausedGameStandsStillWhileItsFramesPassAndMovesOnOnceResumed) {
+  LiveGame game(false);
+  {
+    // The game thread's frames pass only as the test moves the clock, and a
+    // wait for the program ends only once the frame is drawn.
+    platform::ScopedVirtualClock clock;
+    clock.AdvanceWhileWaited(true);
+    game.Key(kRawN, "n");
+    ASSERT_TRUE(game.window->Playing());
+    game.Key(kRawLeft, "\x1c", 0);
+    ASSERT_FALSE(game.window->View()->Waiting());
+    const char pause[2] = {(char)game.session.prefs.keyChar[kKeyPause], 0};
+    auto places = [&game] {
+      std::vector<int32> at;
+      game.window->Lock();
+      for (const Blit* b : blits) at.insert(at.end(), {b->x, b->y, b->frame, (int32)b->cycleCount});
+      at.push_back(gCycle);
+      game.window->Unlock();
+      return at;
+    };
+    auto runFrames = [&game, &clock] {
+      for (int i = 0; i < 8; i++) {
+        clock.Advance(game.session.prefs.framePeriod);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+      }
+    };
+    game.Key(0, pause, 0);
+    ASSERT_TRUE(game.window->View()->Paused());
+    const std::vector<int32> paused = places();
+    runFrames();
+    EXPECT_EQ(paused, places()) << "the objects moved while the game was paused";
+    game.Key(0, pause, 0);
+    ASSERT_FALSE(game.window->View()->Paused());
+    runFrames();
+    EXPECT_NE(paused, places()) << "the objects stood still once the game went on";
+  }
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 
