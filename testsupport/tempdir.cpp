@@ -13,11 +13,7 @@
 
 namespace testsupport {
 
-TempDir::TempDir()
-    : TempDir([] {
-        const char* base = getenv("TMPDIR");
-        return std::string(base && *base ? base : "/tmp");
-      }()) {}
+TempDir::TempDir() : TempDir(tempFolder()) {}
 
 TempDir::TempDir(const std::string& base) {
   std::string pattern = base + "/suite-test-XXXXXX";
@@ -37,6 +33,16 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+
+std::string tempFolder() {
+  const char* base = getenv("TMPDIR");
+  return base && *base ? base : "/tmp";
+}
+
+std::string tmpfsFolder() {
+  const char* own = getenv("SUITE_TEST_SHM");
+  return own && *own ? own : "/dev/shm";
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -9,6 +9,9 @@
 
 namespace testsupport {
 
+// Each folder is made in $TMPDIR (else /tmp), or in the base given; a
+// test runner that may stop a program outright points TMPDIR and
+// SUITE_TEST_SHM at folders of its own and removes them after it.
 class TempDir {
  public:
   TempDir();
@@ -25,6 +28,13 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Where temporary folders go by default: $TMPDIR when set, else /tmp.
+std::string tempFolder();
+
+// Where a test that needs a tmpfs volume makes its folders and files:
+// $SUITE_TEST_SHM when set (a folder on /dev/shm), else /dev/shm.
+std::string tmpfsFolder();
 
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);

@@ -290,13 +290,13 @@ TEST_F(GetInfoTest, HostileEntriesAreShownWithoutHangingOrOverrunning) {
   EXPECT_EQ(shownLink.height, 400);
 
   // tmpfs keeps a 5,000-byte value; the window shows its first 4,095.
-  std::string onTmpfs = "/dev/shm/get_info_test_" + std::to_string(getpid());
+  testsupport::TempDir tmpfs(testsupport::tmpfsFolder());
+  const std::string onTmpfs = tmpfs.file("long");
   ASSERT_TRUE(writeFile(onTmpfs, "x"));
   std::string value;
   for (int i = 0; i < 5000; i++) value += (char)('a' + i % 26);
   SetAttr(onTmpfs, "long", "CSTR", value);
   Shown shownLong = Open(onTmpfs);
-  unlink(onTmpfs.c_str());
   ASSERT_EQ(shownLong.attributes.size(), 1u);
   EXPECT_EQ(shownLong.attributes[0].second, value.substr(0, 4095));
 }

@@ -636,7 +636,7 @@ TEST_F(QueryWindowTest, KeysGoToTheClickedFieldAndNeverToAHiddenPage) {
 // On a real volume: the home folder on tmpfs (/dev/shm), the one real
 // volume listed, so that searching all volumes walks only it.
 TEST(QueryInZubrant, TheFocusedPaneShowsTheHitsWithThePredicateInItsHeader) {
-  testsupport::TempDir tmp("/dev/shm");
+  testsupport::TempDir tmp(testsupport::tmpfsFolder());
   platform::ScopedStorageSandbox sandbox(tmp.path());
   std::string home = platform::native_folders().home;
   // A name of this process's own: the query walks the whole volume, where

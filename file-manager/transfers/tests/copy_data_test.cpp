@@ -92,13 +92,12 @@ class CopyDataTest : public TwoFolders {};
 TEST_F(CopyDataTest, EveryWayOfMovingDataGivesTheSameFile) {
   // tmpfs is another file system than the test folder's in most setups:
   // there the data goes through user space.
+  testsupport::TempDir onTmpfs(testsupport::tmpfsFolder());
   std::string shm;
   struct stat shmStat, toStat;
-  if (stat("/dev/shm", &shmStat) == 0 && stat(to.c_str(), &toStat) == 0 &&
-      shmStat.st_dev != toStat.st_dev && access("/dev/shm", W_OK) == 0) {
-    char folder[] = "/dev/shm/copy-data-XXXXXX";
-    if (mkdtemp(folder) != nullptr) shm = folder;
-  }
+  if (stat(onTmpfs.path().c_str(), &shmStat) == 0 && stat(to.c_str(), &toStat) == 0 &&
+      shmStat.st_dev != toStat.st_dev)
+    shm = onTmpfs.path();
   struct Case {
     const char* name;
     size_t size;
@@ -139,7 +138,6 @@ TEST_F(CopyDataTest, EveryWayOfMovingDataGivesTheSameFile) {
     EXPECT_EQ(EntriesIn(to), before + 1) << "a temporary was left";
     unlink(source.c_str());
   }
-  if (!shm.empty()) rmdir(shm.c_str());
 }
 
 // A copy of many steps hands each step to the device as it goes, in the
@@ -149,7 +147,7 @@ TEST_F(CopyDataTest, ALargeCopyLeavesNoPileOfUnwrittenData) {
   struct statfs volume;
   ASSERT_EQ(statfs(to.c_str(), &volume), 0);
   if (volume.f_type == TMPFS_MAGIC) GTEST_SKIP() << "tmpfs pages are never written to a device";
-  testsupport::TempDir shm("/dev/shm");
+  testsupport::TempDir shm(testsupport::tmpfsFolder());
   const size_t size = (size_t)48 << 20;
   const std::string bytes = Pattern(size);
   for (const std::string& folder : {from, shm.path()}) {

@@ -538,7 +538,7 @@ TEST_F(CopyWinTest, AnAttributeTooLargeForTheDestinationIsNamedAndTheFileKept) {
   if (setxattr(probe.c_str(), "user.large", large.data(), large.size(), 0) == 0)
     GTEST_SKIP() << to << " keeps a user attribute of 5,000 bytes: nothing is refused here";
   unlink(probe.c_str());
-  testsupport::TempDir shm("/dev/shm");
+  testsupport::TempDir shm(testsupport::tmpfsFolder());
   const struct {
     const char* kind;
     const char* name;

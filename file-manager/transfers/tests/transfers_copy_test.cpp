@@ -282,7 +282,7 @@ TEST_F(CopyTest, ATreeCopiesEqualToCpA) {
 // what was written.
 TEST_F(CopyTest, ForeignAttributeValuesOfEverySizeCopyAsCpACopiesThem) {
   REQUIRE_TOOL("getfattr", "attr");
-  testsupport::TempDir shm("/dev/shm");
+  testsupport::TempDir shm(testsupport::tmpfsFolder());
   const std::string source = shm.file("sized"), ours = shm.file("ours"),
                     theirs = shm.file("theirs");
   Shell("mkdir " + shellQuote(ours) + " " + shellQuote(theirs));
@@ -773,12 +773,12 @@ TEST_F(CopyTest, PreflightEstimatesBlocksForDataAndAttributes) {
 // prompt stays at the source with its folders. Across volumes (/tmp to
 // /dev/shm) and within one, modes and times kept.
 TEST_F(CopyTest, MovesRemoveSourcesOnlyAfterCompleteCopiesAndSkipKeepsThem) {
-  char shmPattern[] = "/dev/shm/t1-move-XXXXXX";
+  testsupport::TempDir onTmpfs(testsupport::tmpfsFolder());
   std::vector<std::string> targets = {to};
   struct stat shm, here;
-  if (stat("/dev/shm", &shm) == 0 && stat(to.c_str(), &here) == 0 && shm.st_dev != here.st_dev &&
-      mkdtemp(shmPattern) != nullptr)
-    targets.push_back(shmPattern);
+  if (stat(onTmpfs.path().c_str(), &shm) == 0 && stat(to.c_str(), &here) == 0 &&
+      shm.st_dev != here.st_dev)
+    targets.push_back(onTmpfs.path());
   MakePrompt();
   for (const std::string& target : targets) {
     SCOPED_TRACE(target);
@@ -806,7 +806,6 @@ TEST_F(CopyTest, MovesRemoveSourcesOnlyAfterCompleteCopiesAndSkipKeepsThem) {
     EXPECT_EQ(runOutput("readlink " + shellQuote(target + "/m/sub/link")), "../clash\n");
     EXPECT_EQ(testsupport::readFile(target + "/m/sub/new\nline \"q\" \xff"), "odd");
   }
-  if (targets.size() > 1) Shell("rm -rf " + shellQuote(targets[1]));
 }
 
 // Progress that changes the tree once, as the first file starts: after
@@ -900,12 +899,12 @@ TEST_F(CopyTest, TheTrashNamesTakenEntriesAndEmptiesCompletely) {
   for (const char* name : {"a", "a copy", "a copy2"})
     EXPECT_EQ(testsupport::readFile(files + "/" + name), "trashed a") << name;
 
-  char shmPattern[] = "/dev/shm/t1-trash-XXXXXX";
+  testsupport::TempDir onTmpfs(testsupport::tmpfsFolder());
   struct stat shm, here;
-  bool otherVolume = stat("/dev/shm", &shm) == 0 && stat(from.c_str(), &here) == 0 &&
-                     shm.st_dev != here.st_dev && mkdtemp(shmPattern) != nullptr;
+  bool otherVolume = stat(onTmpfs.path().c_str(), &shm) == 0 && stat(from.c_str(), &here) == 0 &&
+                     shm.st_dev != here.st_dev;
   if (otherVolume) {
-    std::string away = std::string(shmPattern) + "/b";
+    std::string away = onTmpfs.file("b");
     Shell("mkdir " + shellQuote(away) + " && echo in-b > " + shellQuote(away + "/inside"));
     entry_ref ref;
     ASSERT_EQ(get_ref_for_path(away.c_str(), &ref), B_OK);
@@ -914,7 +913,6 @@ TEST_F(CopyTest, TheTrashNamesTakenEntriesAndEmptiesCompletely) {
     EXPECT_EQ(entry.TrashCopy(nullptr), CopyOutcome::Copied);
     EXPECT_FALSE(Exists(away));
     EXPECT_EQ(testsupport::readFile(files + "/b/inside"), "in-b\n");
-    Shell("rm -rf " + shellQuote(shmPattern));
   }
 
   std::string data = platform::native_folders().data;
@@ -925,7 +923,7 @@ TEST_F(CopyTest, TheTrashNamesTakenEntriesAndEmptiesCompletely) {
       << listed;
   EXPECT_NE(listed.find(from + "/new"), std::string::npos) << listed;
   if (otherVolume) {
-    EXPECT_NE(listed.find(std::string(shmPattern) + "/b"), std::string::npos);
+    EXPECT_NE(listed.find(onTmpfs.file("b")), std::string::npos);
   }
 
   // Other programs' entries go too, and a record without its entry.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <peer.h>
+#include <tempdir.h>
 
 // Allocations that report failure by answering NULL fail on demand: the
 // count of them to let through, -1 while none is to fail.
@@ -43,8 +44,8 @@ struct FailingNothrowArray {
 class LevelFolder {
  public:
   LevelFolder() {
-    char pattern[] = "/tmp/maze-levels-XXXXXX";
-    fPath = std::string(mkdtemp(pattern)) + "/";
+    std::string pattern = testsupport::tempFolder() + "/maze-levels-XXXXXX";
+    fPath = std::string(mkdtemp(pattern.data())) + "/";
     testsupport::run("mkdir " + testsupport::shellQuote(fPath + "Pelk Levels"));
     SetAppFolder(fPath.c_str());
   }

@@ -85,8 +85,8 @@ void SavePng(PelkWindow* window, const char* name) {
 
 TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
   FatalRecorder fatal;
-  char pattern[] = "/tmp/maze-mainscreen-XXXXXX";
-  std::string settings = mkdtemp(pattern);
+  testsupport::TempDir settingsFolder;
+  const std::string settings = settingsFolder.path();
   MazeSession session;
   ASSERT_TRUE(StartSession(&session, MAZE_DATA, settings.c_str(), 640)) << fatal.Last();
   session.prefs.framePeriod = 2000;
@@ -210,7 +210,6 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
   EXPECT_TRUE(EndSession(&session));
   EXPECT_TRUE(fatal.Texts().empty()) << fatal.Last();
   test_kit::WaitUntilIdle();
-  std::system(("rm -rf " + settings).c_str());
 }
 
 }  // namespace

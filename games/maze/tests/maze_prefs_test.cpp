@@ -13,6 +13,7 @@
 
 #include <deadline.h>
 #include <peer.h>
+#include <tempdir.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,8 +22,8 @@ namespace {
 class TempFolder {
  public:
   TempFolder() {
-    char pattern[] = "/tmp/maze-prefs-XXXXXX";
-    fPath = mkdtemp(pattern);
+    std::string pattern = testsupport::tempFolder() + "/maze-prefs-XXXXXX";
+    fPath = mkdtemp(pattern.data());
   }
   ~TempFolder() { testsupport::run("rm -rf " + testsupport::shellQuote(fPath)); }
   std::string File(const char* name) const { return fPath + "/" + name; }

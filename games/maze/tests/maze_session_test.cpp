@@ -45,8 +45,8 @@ void writeAll(const std::string& path, const std::string& data) {
 class GameFolders {
  public:
   GameFolders() {
-    char pattern[] = "/tmp/maze-session-XXXXXX";
-    fRoot = mkdtemp(pattern);
+    std::string pattern = testsupport::tempFolder() + "/maze-session-XXXXXX";
+    fRoot = mkdtemp(pattern.data());
     app = fRoot + "/app/";
     settings = fRoot + "/settings";
     testsupport::run("mkdir -p " + testsupport::shellQuote(app) + " " +

@@ -393,8 +393,8 @@ TEST(MazeXSheets, HostileScriptsAreRefused) {
 
 TEST(MazeXSheets, AMissingOrBadScriptStopsTheLoadingWithItsPath) {
   REQUIRE_TOOL("python3", "python3");
-  char pattern[] = "/tmp/maze-anim-XXXXXX";
-  std::string folder = std::string(mkdtemp(pattern)) + "/";
+  testsupport::TempDir temp;
+  const std::string folder = temp.path() + "/";
   ASSERT_EQ(testsupport::run(testsupport::python3() + " " MAZE_TOOLS "/mkxsheets.py -o " +
                              testsupport::shellQuote(folder + "Pelk Anim")),
             0);
@@ -416,7 +416,6 @@ TEST(MazeXSheets, AMissingOrBadScriptStopsTheLoadingWithItsPath) {
     EXPECT_EQ(fatal.Last(), "PelkWindow $ Cannot access '" + folder + "Pelk Anim/XSheet 140'.");
   }
   for (XSheet* sheet : table) FreeXSheet(sheet);
-  testsupport::run("rm -rf " + testsupport::shellQuote(folder));
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ inline std::string trackedReportDuring(const std::function<void()> &body) {
 
 class TrackedMemoryReport : public ::testing::Environment {
  public:
-  // `name` starts the folder's name under /tmp; `check` reads the report.
+  // `name` starts the temporary folder's name; `check` reads the report.
   TrackedMemoryReport(std::string name, std::function<void(const std::string &)> check)
       : name_(std::move(name)), check_(std::move(check)) {}
 
   void SetUp() override {
-    std::string pattern = "/tmp/" + name_ + "-XXXXXX";
+    std::string pattern = testsupport::tempFolder() + "/" + name_ + "-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     char here[4096];

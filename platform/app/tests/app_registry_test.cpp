@@ -15,6 +15,7 @@
 
 #include "deadline.h"
 #include "descriptors.h"
+#include "tempdir.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -49,10 +50,10 @@ std::string gBrowser;  // a copy of sleep under a name nothing else runs
 class RegistryEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    char base[] = "/tmp/app-registry-XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
+    std::string base = testsupport::tempFolder() + "/app-registry-XXXXXX";
+    ASSERT_NE(mkdtemp(base.data()), nullptr);
     gFolderBase = base;
-    setenv("XDG_RUNTIME_DIR", base, 1);
+    setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
     gBrowser = gFolderBase + "/fbrowse" + std::to_string(getpid() % 100000);
     std::ifstream in("/bin/sleep", std::ios::binary);
     std::ofstream(gBrowser, std::ios::binary) << in.rdbuf();

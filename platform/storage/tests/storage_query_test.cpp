@@ -411,7 +411,7 @@ TEST_F(QueryWalk, EntriesBelowAPathLongerThanPathMaxAreFoundAsRefs) {
 // attributes count: other programs' raw values compare as text, the kit's
 // typed ones by their type.
 TEST(RealVolumeQuery, AttributesOfEveryWriterAreMatchedOnARealVolume) {
-  testsupport::TempDir dir("/dev/shm");
+  testsupport::TempDir dir(testsupport::tmpfsFolder());
   const std::string blue = dir.file("zq7-blue"), red = dir.file("zq7-red"),
                     typed = dir.file("zq7-typed"), earlier = dir.file("zq7-earlier");
   for (const std::string& path : {blue, red, typed, earlier})
@@ -442,7 +442,7 @@ TEST(RealVolumeQuery, AttributesOfEveryWriterAreMatchedOnARealVolume) {
 
 // A text longer than any first guess at its size is read whole and matches.
 TEST(RealVolumeQuery, ALongTextAttributeIsMatched) {
-  testsupport::TempDir dir("/dev/shm");
+  testsupport::TempDir dir(testsupport::tmpfsFolder());
   const std::string file = dir.file("zq8-long");
   ASSERT_TRUE(testsupport::writeFile(file, "x"));
   const std::string value = "blue" + std::string(6000, 'x');

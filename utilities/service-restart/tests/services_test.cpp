@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <peer.h>
+#include <tempdir.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +31,8 @@ TEST(ServiceTable, ServerNumbersArePopUpPositionsAndStopOrder) {
 // The boot scripts are sourced by bash from the suite's launcher folder,
 // whatever characters its path holds.
 TEST(ServiceTable, BootScriptLinesSourceTheMappedScript) {
-  char root[] = "/tmp/sorvix-it's $(x) XXXXXX";
-  ASSERT_NE(mkdtemp(root), nullptr);
+  std::string root = testsupport::tempFolder() + "/sorvix-it's $(x) XXXXXX";
+  ASSERT_NE(mkdtemp(root.data()), nullptr);
   const std::string out = std::string(root) + "/out";
   {
     platform::ScopedStorageSandbox sandbox(root);

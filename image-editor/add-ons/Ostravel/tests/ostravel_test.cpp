@@ -48,21 +48,9 @@ namespace {
 
 // A fresh folder on a file system that keeps large attributes (tmpfs),
 // removed with its contents.
-class AttrDir {
+class AttrDir : public testsupport::TempDir {
  public:
-  AttrDir() {
-    std::string pattern = "/dev/shm/ostravel-test-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) fPath = pattern;
-  }
-  ~AttrDir() {
-    std::error_code ignored;
-    if (!fPath.empty()) std::filesystem::remove_all(fPath, ignored);
-  }
-  const std::string& path() const { return fPath; }
-  std::string file(const std::string& name) const { return fPath + "/" + name; }
-
- private:
-  std::string fPath;
+  AttrDir() : TempDir(testsupport::tmpfsFolder()) {}
 };
 
 BBitmap* pattern(int32 width, int32 height, color_space space = B_RGBA32) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tempdir.h"
 #include "zkmem.h"
 #include "zkstest.h"
 
@@ -581,8 +582,9 @@ TEST(CompileDriver, DeclaresOnlyTheStandardLibrariesAsked) {
 }
 
 TEST(CompileDriver, NumbersTheFileFromLineOneAfterTheLibraries) {
-  char path[] = "/tmp/zkscompXXXXXX";
-  int fd = mkstemp(path);
+  std::string file = testsupport::tempFolder() + "/zkscompXXXXXX";
+  int fd = mkstemp(file.data());
+  const char *path = file.c_str();
   ASSERT_GE(fd, 0);
   const char text[] = "vardef int a;\n\nfuncdef void f(void) { a = ; }\n";
   ASSERT_EQ(write(fd, text, sizeof text - 1), (ssize_t)(sizeof text - 1));
@@ -601,8 +603,9 @@ TEST(CompileDriver, NumbersTheFileFromLineOneAfterTheLibraries) {
 TEST(CompileDriver, EndsTheLineOfCodeGivenBeforeTheFile) {
   // The code's last word stays apart from the file's first whether or not
   // the code ends its line: "y z" is an error either way, never "yz".
-  char path[] = "/tmp/zkscompXXXXXX";
-  int fd = mkstemp(path);
+  std::string file = testsupport::tempFolder() + "/zkscompXXXXXX";
+  int fd = mkstemp(file.data());
+  const char *path = file.c_str();
   ASSERT_GE(fd, 0);
   const char text[] = "z;\nfuncdef int f(void) { return yz; }\n";
   ASSERT_EQ(write(fd, text, sizeof text - 1), (ssize_t)(sizeof text - 1));
