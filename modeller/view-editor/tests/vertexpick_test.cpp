@@ -1,12 +1,14 @@
 // The tools that pick vertices and move guides in view 1: the new-face
 // tool's picks (the nearer vertex, the bound of the handle box, taking a
-// pick back), the three vertices of a plane (latest first, repeats of the
+// pick back, the refresh and text of each hit) and their order numbers, the
+// three vertices of a plane (latest first, repeats of the
 // two latest and points in line with them refused, bounds excluded, the
 // popup only with an entry) and the ghost's move, rotate and scale
 // handles.
 #include "objprim.h"
 #include "toolfixtures.h"
 #include "tooltest.h"
+#include "viewpixels.h"
 
 class VertexPicks : public ToolTest {
  protected:
@@ -30,18 +32,84 @@ static std::vector<int> pickedVertices() {
 // vertex i and vertex i + 4 share a pixel, vertex i nearer the viewer.
 TEST_F(VertexPicks, TheNewFaceToolPicksTheNearerVertexAndTakesPicksBack) {
   cubeWithVertex0(actionFaceNew);
-  click(180, 220);  // vertex 0 (vertex 4 behind it): the only pick stays
-  EXPECT_EQ(pickedVertices(), std::vector<int>{0});
-  click(223, 217);  // vertex 1, exactly boxWidth away
-  click(220, 180);  // vertex 3
-  EXPECT_EQ(pickedVertices(), (std::vector<int>{3, 1, 0}));
-  click(224, 220);  // beside every vertex
-  click(220, 220);  // vertex 1 again: taken back
-  EXPECT_EQ(pickedVertices(), (std::vector<int>{3, 0}));
+  recordStatusTexts(draw_);
+  const struct {
+    int x, y;
+    std::vector<int> picked;
+    const char *text;  // nullptr: no hit, no refresh, no text
+  } clicks[] = {
+      // vertex 0 (vertex 4 behind it): the only pick stays
+      {180, 220, {0}, "vertex :\nx=-20\ny=-20\nz=-20"},
+      {223, 217, {1, 0}, "vertex :\nx=20\ny=-20\nz=-20"},    // vertex 1, exactly boxWidth away
+      {220, 180, {3, 1, 0}, "vertex :\nx=20\ny=20\nz=-20"},  // vertex 3
+      {224, 220, {3, 1, 0}, nullptr},                        // beside every vertex
+      {220, 220, {3, 0}, "vertex :\nx=20\ny=-20\nz=-20"},    // vertex 1 again: taken back
+  };
+  for (const auto &c : clicks) {
+    calls().clear();
+    statusTexts().clear();
+    click(c.x, c.y);
+    EXPECT_EQ(pickedVertices(), c.picked) << c.x << "," << c.y;
+    EXPECT_EQ(calls(), c.text ? std::vector<std::string>{"update"} : std::vector<std::string>{}) << c.x << "," << c.y;
+    EXPECT_EQ(statusTexts(), c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{})
+        << c.x << "," << c.y;
+  }
   std::vector<std::string> expected = {"vertex: add vertex nu 1 to seleted list",
                                        "vertex: add vertex nu 3 to seleted list",
                                        "vertex: remove vertex nu 1 from selected list"};
   EXPECT_EQ(logLines(), expected);
+}
+
+// The order numbers drawn beside the picked vertices, oldest 1, each a
+// label's width and height away from the picks' mean on the sides where
+// the vertex lies (on the mean itself on that axis). A drawing holds no
+// other pixel of their colour.
+TEST_F(VertexPicks, TheNewFaceLabelsNumberThePicksOldestFirstAwayFromTheirMean) {
+  // a row of three points around (0, 10) and a point above: in view 1,
+  // pixels (180, 190), (200, 190), (220, 190) and (200, 170)
+  editObj3dDef *obj = addObject(meshOf({{-20, 10, 0}, {0, 10, 0}, {20, 10, 0}, {0, 30, 0}}, {}), "Points");
+  const struct {
+    std::vector<int> picked;          // latest first
+    std::vector<std::string> labels;  // "number x y" of each label's corner, sides as -1, 0 or 1
+  } cases[] = {
+      {{0}, {}},  // one pick: no numbers
+      // the middle pick on the mean in x and y: its label on it
+      {{2, 1, 0}, {"3 1 0", "2 0 0", "1 -1 0"}},
+      // mean (200, 185): the row below it, the top point above it
+      {{3, 2, 1, 0}, {"4 0 -1", "3 1 1", "2 0 1", "1 -1 1"}},
+      // two picks, mean (190, 180): on opposite sides in both axes
+      {{3, 0}, {"2 1 -1", "1 -1 1"}},
+  };
+  const uint32 rgb = viewpixels::rgbOf(selectedPartColor);
+  for (const auto &c : cases) {
+    edit3dEmptySelection(&edit3d);
+    setAction(actionFaceNew, selKindFace);
+    for (auto it = c.picked.rbegin(); it != c.picked.rend(); ++it) {
+      selected3dDef *entry = newSelected3d(obj);
+      entry->index = *it;
+      addElem(&edit3d.selection, entry);
+    }
+    int w = 0, h = 0;
+    test_kit::Capture shot = viewpixels::drawn(&view_, [&] {
+      stringSize("0", &w, &h);
+      ed3ddrawNewFaceDraw(&view_);
+    });
+    ASSERT_GT(w, 0);
+    int inLabels = 0;
+    for (const std::string &label : c.labels) {
+      int number, sx, sy;
+      ASSERT_EQ(sscanf(label.c_str(), "%d %d %d", &number, &sx, &sy), 3);
+      int v = c.picked[c.picked.size() - number];
+      auto [vx, vy] = pixelOf(obj->mesh.points[v].local);
+      int lx = vx + sx * w, ly = vy + sy * h, count = 0;
+      // the text's cell: from its x rightwards, up from its y
+      for (int y = ly - h; y <= ly; y++)
+        for (int x = lx; x < lx + w; x++) count += (shot.At(x, y) & 0xFFFFFF) == rgb;
+      EXPECT_GT(count, 0) << "label " << label << " of " << c.picked.size();
+      inLabels += count;
+    }
+    EXPECT_EQ(viewpixels::near(shot, 209, 209, 209, rgb), inLabels) << c.picked.size() << " picks: nothing else";
+  }
 }
 
 // Points on the line of sight through pixel (200, 200) at view depth
