@@ -96,15 +96,20 @@ TEST_F(FaceTools, APressTakesTheNearestFaceUnderThePointerAndTheLowerIndexAtEqua
   // 280 across, 200 to 220 down in the parallel view), picked inside each
   // corner and missed one pixel beyond it; a triangle whose first corner
   // alone reaches y = -25, picked near that corner and missed inside its
-  // screen box beside its slanted side
+  // screen box beside its slanted side; in perspective, a floor 10 below
+  // the eye reaching from depth 250 to 150 behind the eye, whose corners
+  // there project above and across the picture (their screen box ends at
+  // y 232), picked at depth 200 (pixel y 240) and missed above its horizon
   const std::vector<vector3d> square = {{60, -20, 0}, {80, -20, 0}, {80, 0, 0}, {60, 0, 0}},
-                              triangle = {{60, -25, 0}, {80, -5, 0}, {60, -5, 0}};
+                              triangle = {{60, -25, 0}, {80, -5, 0}, {60, -5, 0}},
+                              floor = {{-50, -10, -300}, {50, -10, -300}, {50, -10, 100}, {-50, -10, 100}};
   const struct {
     const std::vector<vector3d> &shape;
-    int x, y, picked;
-  } offDiagonal[] = {{square, 261, 201, 0},   {square, 279, 201, 0},   {square, 261, 219, 0},  {square, 279, 219, 0},
-                     {square, 258, 210, -1},  {square, 282, 210, -1},  {square, 270, 198, -1}, {square, 270, 222, -1},
-                     {triangle, 263, 210, 0}, {triangle, 278, 222, -1}};
+    int x, y, picked, iso = 1;
+  } offDiagonal[] = {{square, 261, 201, 0},    {square, 279, 201, 0},   {square, 261, 219, 0},
+                     {square, 279, 219, 0},    {square, 258, 210, -1},  {square, 282, 210, -1},
+                     {square, 270, 198, -1},   {square, 270, 222, -1},  {triangle, 263, 210, 0},
+                     {triangle, 278, 222, -1}, {floor, 200, 240, 0, 0}, {floor, 200, 190, -1, 0}};
   for (const auto &c : cases) {
     edit3dFreeScene(&edit3d);
     editObj3dDef *obj = addObject(stackOf({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, c.z), "Squares");
@@ -116,8 +121,8 @@ TEST_F(FaceTools, APressTakesTheNearestFaceUnderThePointerAndTheLowerIndexAtEqua
     EXPECT_EQ(selectedFaces(), std::vector<int>{c.picked})
         << c.z.size() << " at z " << c.z[0] << (c.iso ? " iso" : " perspective");
   }
-  draw_->isoView = 1;
   for (const auto &c : offDiagonal) {
+    draw_->isoView = c.iso;
     edit3dFreeScene(&edit3d);
     std::vector<int> corners;
     for (size_t i = 0; i < c.shape.size(); i++) corners.push_back((int)i);
@@ -125,7 +130,8 @@ TEST_F(FaceTools, APressTakesTheNearestFaceUnderThePointerAndTheLowerIndexAtEqua
     selectFaces(obj, {0});
     ((selected3dDef *)edit3d.selection->element)->face = nullptr;
     click(c.x, c.y);
-    EXPECT_EQ(selectedFaces(), std::vector<int>{c.picked}) << c.shape.size() << " corners, " << c.x << "," << c.y;
+    EXPECT_EQ(selectedFaces(), std::vector<int>{c.picked})
+        << c.shape.size() << " corners, " << c.x << "," << c.y << (c.iso ? " iso" : " perspective");
   }
 }
 
