@@ -6,6 +6,7 @@
 #include "PelkSounds.h"
 #include "threads.h"
 
+#include <Entry.h>
 #include <Menu.h>
 #include <MenuItem.h>
 #include <SharedAudio.h>
@@ -321,6 +322,63 @@ TEST(PelkSounds, NextMusicWrapsRandomNeverRepeatsAndTheMenuFollows) {
   ASSERT_TRUE(one.PlayRandomMusic(true));
   ASSERT_TRUE(one.PlayRandomMusic(true));
   EXPECT_EQ(0, one.CurrentMusic());
+}
+
+// The music driver's buffer function at both output widths: silence until
+// a music plays, then each rendered sample as one float, and silence for a
+// buffer of another size; a driver the library refuses stays invalid.
+TEST(PelkSounds, TheMusicDriverGivesOneFloatPerRenderedSampleAtEightOrSixteenBits) {
+  ScopedPullSink sink;
+  AppFolder folder;
+  entry_ref ref;
+  ASSERT_EQ(B_OK, get_ref_for_path((folder.musics() + "4aces").c_str(), &ref));
+  struct Case {
+    int16 bits;
+    float (*expected)(const void* rendered, size_t i);
+  } cases[] = {
+      {8, [](const void* r, size_t i) { return (((const uint8*)r)[i] - 128) / 127.0f; }},
+      {16, [](const void* r, size_t i) { return ((const int16*)r)[i] / 32767.0f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    MADDriverSettings settings = MADDriverClass::CreateDefaultDriver();
+    settings.outputBits = c.bits;
+    MADDriverClass driver(&settings, 0);
+    ASSERT_TRUE(driver.IsValid());
+    const MADDriverRec* rec = driver.Driver();
+    const size_t samples = (size_t)rec->bytesPerRender / (size_t)(c.bits / 8);
+    const media_raw_audio_format format = driver.Player()->Format();
+    EXPECT_EQ(samples * 4, format.buffer_size);
+    EXPECT_EQ(44100.f, format.frame_rate);
+    std::vector<float> out(samples, 7.f);
+    MADDriverClass::trackerStreamPlay(&driver, out.data(), samples * 4, format);
+    EXPECT_EQ(std::vector<float>(samples, 0.f), out) << "silence before a music plays";
+
+    ASSERT_TRUE(driver.LoadMusic(&ref, 0, true));
+    bool heard = false;
+    for (int buffer = 0; buffer < 40 && !heard; buffer++) {
+      MADDriverClass::trackerStreamPlay(&driver, out.data(), samples * 4, format);
+      for (size_t i = 0; i < samples; i++) {
+        ASSERT_FLOAT_EQ(c.expected(rec->renderBuffer, i), out[i]) << "sample " << i;
+        heard = heard || out[i] != 0.f;
+      }
+    }
+    EXPECT_TRUE(heard);
+    std::vector<float> other(samples + 1, 7.f);
+    MADDriverClass::trackerStreamPlay(&driver, other.data(), other.size() * 4, format);
+    EXPECT_EQ(std::vector<float>(samples + 1, 0.f), other) << "a buffer of another size";
+  }
+
+  MADDriverSettings settings = MADDriverClass::CreateDefaultDriver();
+  settings.outputBits = 12;
+  testing::internal::CaptureStderr();
+  MADDriverClass refused(&settings, 0);
+  EXPECT_NE(std::string::npos,
+            testing::internal::GetCapturedStderr().find("Cannot create driver.\n"));
+  EXPECT_FALSE(refused.IsValid());
+  EXPECT_FALSE(refused.LoadMusic(&ref, 0, true));
+  refused.StartMusic();
+  EXPECT_FALSE(refused.MusicPlaying());
 }
 
 TEST(PelkSounds, PausingHoldsTheMusicWhereItIsAndPausingAgainGoesOnFromThere) {
