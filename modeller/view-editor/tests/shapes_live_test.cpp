@@ -6,10 +6,13 @@
 // step by step; then an extrusion path edited in two views and given a
 // point. The boxes of shape mode are read back in their colours; GEOS
 // judges the scaled and turned rectangle. A picture of every
-// stage is saved beside the test for people to look at. The test window's
-// keys stand in for the shape toolbox: 'R' and 'C' add a rectangle and a
-// circle, 'E' edits the first selected shape's points, 'U' undoes a step,
-// 'P' starts the extrusion path.
+// stage is saved beside the test for people to look at. Then the tools'
+// dialogs are answered by typing: the rectangle moved, scaled and turned,
+// and a point of it and of the path moved. The test window's keys stand in
+// for the shape toolbox: 'R' and 'C' add a rectangle and a circle, 'E'
+// edits the first selected shape's points, 'U' undoes a step, 'P' starts
+// the extrusion path, and 'm', 's', 'z', 't', 'v' and 'w' choose the move,
+// scale, uniform scale, rotate, point move and path point move tools.
 #include <math.h>
 
 #include <string>
@@ -72,13 +75,52 @@ int shapeKeys(int key) {
       ed3ddraw3dCurveStart(archPath(), actionBuildExtrudePath);
       modelerUpdate();
       return 1;
-    default: return 0;
+    default: break;
   }
+  // the toolbox's tools that keep the selection
+  const struct {
+    int key, action;
+  } tools[] = {{'m', actionShapeMove},   {'s', actionShapeScale},     {'z', actionShapeUnifScale},
+               {'t', actionShapeRotate}, {'v', actionShapePointMove}, {'w', actionCurve3dMove}};
+  for (const auto &t : tools)
+    if (key == t.key) {
+      edit3d.action = t.action;
+      return 1;
+    }
+  return 0;
 }
 
 // A copy of a curve's points.
 std::vector<curve2dPtDef> pointsOf(const curve2dDef *c) {
   return std::vector<curve2dPtDef>(c->points, c->points + c->nbPoints);
+}
+
+// The (x, y) of a curve's points.
+std::vector<std::pair<float, float>> xyOf(const curve2dDef *c) {
+  std::vector<std::pair<float, float>> out;
+  for (int i = 0; i < c->nbPoints; i++) out.push_back({c->points[i].x, c->points[i].y});
+  return out;
+}
+
+// Enter in view 1 (the focus taken by a press on empty ground), then the
+// dialog's lines retyped one by one (Tab selects the next line's text): a
+// form of labelled lines closes with its Ok button, a single prompt with
+// Enter.
+void typedAnswers(BWindow *w, const char *title, const std::vector<const char *> &answers, int preset, bool form) {
+  clickIn(w, 30, 30);
+  test_kit::TypeKey(w, server::kRawEnter);
+  BWindow *d = dialog(title);
+  ASSERT_NE(d, nullptr) << title;
+  retype(d, preset, answers[0]);
+  for (size_t i = 1; i < answers.size(); i++) {
+    test_kit::TypeKey(d, server::kRawTab);
+    test_kit::TypeText(d, answers[i]);
+  }
+  if (form)
+    test_kit::Click(d, at(150, 30 * (int)answers.size() + 27));
+  else
+    test_kit::TypeKey(d, server::kRawEnter);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
 }
 
 class ShapesLive : public LiveViewsTest {};
@@ -195,6 +237,81 @@ TEST_F(ShapesLive, DrawMoveScaleTurnShapesDragAHandleAddAPointUndoAndEditAPath) 
   EXPECT_EQ(pathMiddle[1], 30);
   EXPECT_EQ(pathMiddle[2], 30);
   EXPECT_EQ(pathPoints, 10);
+  ed3ddraw2dCurveResetDrag();
+  ed3ddraw3dCurveResetDrag();
+}
+
+TEST_F(ShapesLive, TypedAnswersMoveScaleAndTurnAShapeAndMoveAPointOfItAndOfAPath) {
+  ed3ddraw2dCurveResetDrag();
+  ed3ddraw3dCurveResetDrag();
+  ed3ddrawCurvRegister();
+  ed3ddraw2dCurveStart(actionBuildLathe);
+  // the rectangle's corners (5, 5), (-5, 5), (-5, -5), (5, -5) after each
+  // answer; a line left unreadable keeps its preset
+  using Points = std::vector<std::pair<float, float>>;
+  const struct {
+    char tool;
+    const char *title;
+    std::vector<const char *> answers;
+    int preset;
+    bool form;
+    Points corners;
+  } steps[] = {
+      {'m', "Shape Move", {"3", "-4"}, 1, true, {{8, 1}, {-2, 1}, {-2, -9}, {8, -9}}},
+      {'m', "Shape Move", {"x", "2"}, 1, true, {{8, 3}, {-2, 3}, {-2, -7}, {8, -7}}},
+      {'s', "Shape Scale", {"2", "3"}, 1, true, {{13, 13}, {-7, 13}, {-7, -17}, {13, -17}}},
+      {'s', "Shape Scale", {"1", "?"}, 1, true, {{13, 13}, {-7, 13}, {-7, -17}, {13, -17}}},
+      {'z', "Shape Scale", {"0.5"}, 3, false, {{8, 5.5f}, {-2, 5.5f}, {-2, -9.5f}, {8, -9.5f}}},
+      {'t', "Shape Rotate", {"90"}, 1, true, {{-4.5f, 3}, {-4.5f, -7}, {10.5f, -7}, {10.5f, 3}}},
+  };
+  std::vector<Points> shown;
+  Points afterPointMove;
+  float pathPoint[3] = {0, 0, 0}, pathNeighbour[3] = {0, 0, 0};
+  runViews("Typed", shapeKeys, [&](BWindow *w) {
+    typeKey(w, "R");
+    for (const auto &s : steps) {
+      const char key[2] = {s.tool, 0};
+      typeKey(w, key);
+      typedAnswers(w, s.title, s.answers, s.preset, s.form);
+      shown.push_back(xyOf(edit3d.shapeSet->shapes[0]->curves[0]));
+    }
+    // the corner now at (10.5, -7) picked in point mode and moved by (1, 2)
+    typeKey(w, "E");
+    clickIn(w, 210, 207);
+    typeKey(w, "v");
+    typedAnswers(w, "Shape Move point", {"1", "2"}, 1, true);
+    afterPointMove = xyOf(edit3d.shapeSet->shapes[0]->curves[0]);
+    // the path's middle point (0, 20, 0) moved by (1, 2, 3)
+    typeKey(w, "P");
+    clickIn(w, 200, 180);
+    typeKey(w, "w");
+    typedAnswers(w, "Shape Move point", {"1", "2", "3"}, 1, true);
+    const curve3dPtDef &p = edit3d.curve3d->points[3], &q = edit3d.curve3d->points[0];
+    pathPoint[0] = p.x, pathPoint[1] = p.y, pathPoint[2] = p.z;
+    pathNeighbour[0] = q.x, pathNeighbour[1] = q.y, pathNeighbour[2] = q.z;
+  });
+
+  ASSERT_EQ(shown.size(), std::size(steps));
+  for (size_t i = 0; i < shown.size(); i++) {
+    ASSERT_EQ(shown[i].size(), 4u) << steps[i].title;
+    for (int k = 0; k < 4; k++) {
+      EXPECT_NEAR(shown[i][k].first, steps[i].corners[k].first, 1e-4) << i << " corner " << k;
+      EXPECT_NEAR(shown[i][k].second, steps[i].corners[k].second, 1e-4) << i << " corner " << k;
+    }
+  }
+  Points moved = steps[std::size(steps) - 1].corners;
+  moved[2] = {11.5f, -5};
+  ASSERT_EQ(afterPointMove.size(), 4u);
+  for (int k = 0; k < 4; k++) {
+    EXPECT_NEAR(afterPointMove[k].first, moved[k].first, 1e-4) << k;
+    EXPECT_NEAR(afterPointMove[k].second, moved[k].second, 1e-4) << k;
+  }
+  EXPECT_EQ(pathPoint[0], 1);
+  EXPECT_EQ(pathPoint[1], 22);
+  EXPECT_EQ(pathPoint[2], 3);
+  EXPECT_EQ(pathNeighbour[0], -60) << "an unselected point stays";
+  EXPECT_EQ(pathNeighbour[1], -20);
+  EXPECT_EQ(pathNeighbour[2], 0);
   ed3ddraw2dCurveResetDrag();
   ed3ddraw3dCurveResetDrag();
 }
