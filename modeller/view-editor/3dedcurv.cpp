@@ -295,7 +295,8 @@ void ed3ddraw3dCurveMovePointsBy(const vector3d *d) {
 }
 
 /* A press of the select or move tool that holds a point: its undo step
-   and the drag. */
+   and the drag. A press that holds nothing pushes no step: an empty one
+   would push a real step out of the bounded ring. */
 static void grab3d(int index, int x, int y, int undoAction) {
   ed3dCurve3dDragDef *d = &ed3dCurve3dDrag;
   d->pushed = ed3dToolPushUndo(UNDO_CURVE, "Move points", undoAction);

@@ -523,7 +523,8 @@ static void shapeSelectEv(int type, int x, int y, const grObjDef *view) {
       point2dDef p;
       if (!d->shape || !dragValid() || d->curve->nbPoints == 0 || !planePoint(view, x, y, 1, &p)) break;
       if (!d->moved) {
-        /* the shape moves: one undo step for the whole drag */
+        /* the shape moves: one undo step for the whole drag, so that the
+           move can be taken back like every other change of the shapes */
         d->moved = 1;
         ed3dToolPushUndo(UNDO_SHAPES, "Move Shape", actionShapeSelect);
         holdDrag();
@@ -536,6 +537,8 @@ static void shapeSelectEv(int type, int x, int y, const grObjDef *view) {
     }
     case grEvButtonUp:
       if (!d->shape) break;
+      /* only a click deselects: a drag back to the press point has moved
+         the shape onto the grid */
       if (!d->moved && x == d->pressX && y == d->pressY) {
         for (listDef *n = edit3d.selection; n; n = n->next) {
           selected3dDef *entry = (selected3dDef *)n->element;
@@ -618,6 +621,8 @@ static void dupMoveEv(int type, int x, int y, int key, const grObjDef *view) {
       break;
     }
     case grEvButtonDown:
+      /* a step only for a press that grabs a point: an empty one would push
+         a real step out of the bounded ring */
       if (!grabSearch(view, x, y)) break;
       ed3dToolPushUndo(UNDO_SHAPES, dup ? "Duplicate shapes" : "Move Shapes", actionShapeSelect);
       if (dup) duplicateSelection();
@@ -708,6 +713,8 @@ static int rotateAngle(const point2dDef *p) {
   vector3d z = {0, 0, 1};
   vectorNorm(&u);
   vectorNorm(&v);
+  /* the mouse on the centre gives no direction: no turn, rather than a
+     jump by 90 degrees */
   return ed3dToolAngle(&v, &u, &z);
 }
 
@@ -754,6 +761,7 @@ static void scaleRotateEv(int type, int x, int y, int key, const grObjDef *view)
       break;
     case grEvButtonDown:
       if (!edit3d.selection) break;
+      /* as the move: no undo step for a press that grabs nothing */
       if (!startTransform(view, x, y)) {
         ed3ddraw2dCurveResetDrag();
         break;
