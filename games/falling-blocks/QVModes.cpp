@@ -620,7 +620,11 @@ void QV_DWindow::DirectConnected(direct_buffer_info* info) {
       break;
   }
   QV_ReleaseFben();
-  if (info->buffer_state & B_BUFFER_RESET)
+  // Where the window now lies, or what was covered, holds nothing of the
+  // picture: a window that moved, changed size or was uncovered is drawn
+  // whole, as a reset one is, instead of waiting for the game to change it.
+  if (info->buffer_state &
+      (B_BUFFER_RESET | B_BUFFER_RESIZED | B_BUFFER_MOVED | B_CLIPPING_MODIFIED))
     QV_RequestRepaint(0, 0, qv_basewidth - 1, qv_baseheight - 1);
 }
 

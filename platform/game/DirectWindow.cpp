@@ -11,6 +11,29 @@
 #include <cstdlib>
 #include <cstring>
 
+// The shadow stands for video memory: the program writes it whenever it
+// likes, as a card's frame buffer is written while the screen shows it, and
+// the presenting thread reads it without a lock the program would share. The
+// thread sanitizer is told to pass over those reads, which race by design (a
+// torn frame at worst, redrawn by the next presentation).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SUITE_TSAN_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(SUITE_TSAN_BUILD)
+#define SUITE_TSAN_BUILD 1
+#endif
+#ifdef SUITE_TSAN_BUILD
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#define IGNORE_SHADOW_READS_BEGIN() AnnotateIgnoreReadsBegin(__FILE__, __LINE__)
+#define IGNORE_SHADOW_READS_END() AnnotateIgnoreReadsEnd(__FILE__, __LINE__)
+#else
+#define IGNORE_SHADOW_READS_BEGIN() ((void)0)
+#define IGNORE_SHADOW_READS_END() ((void)0)
+#endif
+
 namespace {
 
 std::atomic<bool> sAutoPresent{true};
@@ -164,12 +187,14 @@ void BDirectWindow::Present() {
     if (child != fSurfaceView && !child->IsHidden() && !IsTransparent(child->ViewColor()))
       region.Exclude(child->Frame());
   }
+  IGNORE_SHADOW_READS_BEGIN();
   for (int32 i = 0; i < region.CountRects(); i++) {
     const BRect dest = region.RectAt(i);
     BRect source = dest;
     source.OffsetBy(origin);
     fSurfaceView->DrawBitmap(fShadow.get(), source, dest);
   }
+  IGNORE_SHADOW_READS_END();
   Flush();
   Unlock();
 }

@@ -270,6 +270,50 @@ TEST(DirectWindowMode, WritesOnlyTheVisiblePartBelowTheMenuBar) {
   post('BTMP');
 }
 
+// What the game leaves to the layer: every marked rectangle drawn and the
+// direct window caught up with its place, twice (a change seen at one
+// presentation is drawn for the next), with nothing marked by the test.
+void settleAsTheGameLeavesIt() {
+  for (int round = 0; round < 2; round++) {
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const int32 id = test_kit::AddIdlePredicate(dirtyListEmpty);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    test_kit::RemoveIdlePredicate(id);
+    if (auto* direct = dynamic_cast<BDirectWindow*>(qv_win)) direct->PresentNow();
+  }
+}
+
+TEST(DirectWindowMode, AResizedOrUncoveredWindowIsDrawnWhole) {
+  startInBitmapMode();
+  post('DIRE');
+  ASSERT_NE(nullptr, dynamic_cast<QV_DWindow*>(qv_win));
+  std::vector<uint8> picture = frame(3);
+  show(picture);
+
+  // Halved and doubled again: the grown window shows all of the picture.
+  qv_looper->PostMessage('BASE');
+  settleAsTheGameLeavesIt();
+  qv_looper->PostMessage('DOUB');
+  settleAsTheGameLeavesIt();
+  expectShows(picture, "resized");
+
+  // A new frame while a window covers part of it, then the cover gone.
+  const BRect frameOnScreen = qv_win->Frame();
+  BWindow* over = new BWindow(BRect(frameOnScreen.left + 100, frameOnScreen.top + 100,
+                                    frameOnScreen.left + 500, frameOnScreen.top + 400),
+                              "Cover", B_TITLED_WINDOW, 0);
+  over->Show();
+  settle();
+  picture = frame(4);
+  QV_UpdateDisplayPartial(0, 0, kW - 1, kH - 1, picture.data());
+  settleAsTheGameLeavesIt();
+  over->Lock();
+  over->Quit();
+  settleAsTheGameLeavesIt();
+  expectShows(picture, "uncovered");
+  post('BTMP');
+}
+
 TEST(ScreenModes, ScreensAreClassedByTheirRightEdgeAndDepth) {
   const struct {
     int32 right, screenClass;
