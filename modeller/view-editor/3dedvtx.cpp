@@ -732,7 +732,11 @@ void ed3ddrawVertexScaleInit(void) {
   d->scaleStored = d->scaleCurrent = 0;
 }
 
-/* Each kept vertex at distance from its start, away from the centre. */
+/* Each kept vertex at distance from its start, away from the centre. The
+   direction comes from the start position, not the current one, so that a
+   distance always gives the same placement: taken from the current
+   position, a vertex that a negative distance carried through the centre
+   would jump back across it at the next step. */
 static void placeScaled(float distance) {
   ed3dVtxDragDef *d = &ed3dVtxDrag;
   obj3dDef *mesh = &d->startObj->mesh;
@@ -799,6 +803,8 @@ int ed3ddrawVertexScaleEv(int type, int x, int y, int key, grObjDef *view) {
     case grEvButtonUp:
       if (!d->scalePressed) break;
       d->scalePressed = 0;
+      /* a click leaves the vertices where the last drag put them, so it
+         keeps that drag's distance too: the next drag goes on from there */
       if (!d->moved || !startsAlive()) break;
       d->moved = 0;
       d->scaleStored = d->scaleCurrent;
