@@ -8,6 +8,9 @@
 
 #include <stdio.h>
 
+#include <string>
+#include <vector>
+
 #include "ColorSliders.h"
 
 namespace {
@@ -75,15 +78,14 @@ TEST(ColorSliders, AnRGBSliderRampsBetweenItsColoursOverACheckerboard) {
 }
 
 TEST(ColorSliders, AnHSVSliderShowsTheHueCircleMovedByItsOffset) {
+  // `end` is the ramp's last column, a whole turn from the first.
   struct Case {
     float offset, value, saturation;
-    uint32 left;
+    uint32 left, end;
   };
-  const Case cases[] = {{0, 1, 1, 0xff0000},
-                        {180, 1, 1, 0x00ffff},
-                        {-180, 1, 1, 0x00ffff},
-                        {0, 0, 1, 0x000000},
-                        {180, 1, 0, 0xffffff}};
+  const Case cases[] = {{0, 1, 1, 0xff0000, 0xff0000},    {180, 1, 1, 0x00ffff, 0x00ffff},
+                        {-180, 1, 1, 0x00ffff, 0x00ffff}, {120, 1, 1, 0x00ff00, 0x00ff00},
+                        {0, 0, 1, 0x000000, 0x000000},    {180, 1, 0, 0xffffff, 0xffffff}};
   for (const Case& c : cases) {
     const Ends ends = barEnds(
         new HSVSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 90.7f),
@@ -95,11 +97,16 @@ TEST(ColorSliders, AnHSVSliderShowsTheHueCircleMovedByItsOffset) {
         },
         c.offset == 0 && c.value == 1 && c.saturation == 1 ? "hsv-slider.png" : nullptr);
     EXPECT_EQ(ends.left, c.left) << c.offset << " " << c.value << " " << c.saturation;
+    EXPECT_EQ(ends.end, c.end) << c.offset << " " << c.value << " " << c.saturation;
   }
 }
 
 // The sunken bevel round an enabled bar, the hue circle's middle at cyan,
-// and a disabled bar's flat grey with its own two-tone edge.
+// and a disabled bar's flat grey with its own two-tone edge: every pixel of
+// each edge line, one step past its ends, and the frame's last row and
+// column, which the bar leaves to the slider's ground, wherever the thumb
+// does not cover them (an enabled bar's top edge is the slider's top row).
+// The bar stands 3 above a plain spin slider's.
 TEST(ColorSliders, BarsAreBevelledAndADisabledBarIsFlatGrey) {
   for (bool hsv : {false, true})
     for (bool enabled : {true, false}) {
@@ -115,22 +122,61 @@ TEST(ColorSliders, BarsAreBevelledAndADisabledBarIsFlatGrey) {
       ASSERT_TRUE(test_kit::WaitUntilIdle());
       ASSERT_TRUE(window->Lock());
       const BRect b = slider->BarFrame().OffsetByCopy(10, 10);
+      EXPECT_EQ(slider->BarFrame().top, slider->SpinSlider::BarFrame().top - 3);
+      const rgb_color view = slider->ViewColor();
+      const BRect thumb = slider->ThumbFrame().OffsetByCopy(10, 10);
       window->Unlock();
+      const uint32 ground = uint32(view.red) << 16 | uint32(view.green) << 8 | view.blue;
       const int32 left = (int32)b.left, top = (int32)b.top, right = (int32)b.right,
                   bottom = (int32)b.bottom;
-      const int32 midX = left + (right - left) / 4, midY = top + 2;
+      const int32 midY = top + 2;
       auto pixel = [window](int32 x, int32 y) { return test_kit::PixelAt(window, x, y); };
+      struct Run {
+        int32 x0, y0, x1, y1;  // a row, a column or an area, ends included
+        uint32 colour;
+        const char* what;
+      };
+      std::vector<Run> runs;
+      if (enabled)
+        runs = {{left - 1, top - 1, left - 1, bottom + 1, 0xb8b8b8, "outer left"},
+                {left, top - 1, right + 1, top - 1, 0xb8b8b8, "outer top"},
+                {left, bottom + 1, right + 1, bottom + 1, 0xffffff, "outer bottom"},
+                {right + 1, top, right + 1, bottom, 0xffffff, "outer right"},
+                {left, top, left, bottom, 0x606060, "inner left"},
+                {left + 1, top, right, top, 0x606060, "inner top"},
+                {left + 1, bottom, right, bottom, ground, "the row under the ramp"},
+                {left - 2, top - 1, left - 2, bottom + 2, ground, "left of it"},
+                {left - 1, bottom + 2, right + 2, bottom + 2, ground, "below"},
+                {right + 2, top - 1, right + 2, bottom + 1, ground, "right of it"}};
+      else
+        runs = {{left + 1, top + 1, right - 1, bottom - 1, 0xefefef, "the flat bar"},
+                {left, bottom + 1, right + 1, bottom + 1, 0xefefef, "outer bottom"},
+                {right + 1, top, right + 1, bottom, 0xefefef, "outer right"},
+                {left, top, left, bottom, 0x989898, "inner left"},
+                {left + 1, top, right, top, 0x989898, "inner top"},
+                {right, top + 1, right, bottom, ground, "the last column"},
+                {left + 1, bottom, right - 1, bottom, ground, "the last row"},
+                {left - 1, top - 1, right + 2, top - 1, ground, "above"},
+                {left - 1, top, left - 1, bottom + 2, ground, "left of it"},
+                {left, bottom + 2, right + 2, bottom + 2, ground, "below"},
+                {right + 2, top, right + 2, bottom + 1, ground, "right of it"}};
+      for (const Run& run : runs)
+        for (int32 y = run.y0; y <= run.y1; y++)
+          for (int32 x = run.x0; x <= run.x1; x++)
+            if (!thumb.Contains(BPoint(x, y))) {
+              ASSERT_EQ(pixel(x, y), run.colour)
+                  << run.what << " at " << x - left << "," << y - top;
+            }
       if (enabled) {
-        EXPECT_EQ(pixel(left - 1, midY), 0xb8b8b8u);
-        EXPECT_EQ(pixel(midX, top - 1), 0xb8b8b8u);
-        EXPECT_EQ(pixel(midX, bottom + 1), 0xffffffu);
-        EXPECT_EQ(pixel(right + 1, midY), 0xffffffu);
-      } else {
-        EXPECT_EQ(pixel(midX, midY), 0xefefefu);
-        EXPECT_EQ(pixel(midX, bottom + 1), 0xefefefu);
-        EXPECT_EQ(pixel(right + 1, midY), 0xefefefu);
-        EXPECT_EQ(pixel(left, midY), 0x989898u);
-        EXPECT_EQ(pixel(midX, top), 0x989898u);
+        // The ramp's first and last columns, each one colour from top to bottom.
+        for (int32 x : {left + 1, right}) {
+          const uint32 colour = pixel(x, midY);
+          EXPECT_NE(colour, ground) << x - left;
+          for (int32 y : {top + 1, bottom - 1})
+            if (!thumb.Contains(BPoint(x, y))) {
+              EXPECT_EQ(pixel(x, y), colour) << x - left;
+            }
+        }
       }
       if (hsv && enabled) {
         // column n / 2 of the n inside the bevel: hue 180
@@ -142,6 +188,19 @@ TEST(ColorSliders, BarsAreBevelledAndADisabledBarIsFlatGrey) {
       }
       quit(window);
     }
+}
+
+// An RGB slider's value runs from 0 to 255.
+TEST(ColorSliders, AnRGBSliderKeepsItsValueWithinAByte) {
+  RGBSlider slider(BRect(0, 0, 299, 30), nullptr, nullptr, 255);
+  EXPECT_EQ(slider.Value(), 255);
+  const struct {
+    int32 set, kept;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {254, 254}, {255, 255}, {256, 255}};
+  for (const auto& c : cases) {
+    slider.SetValue(c.set);
+    EXPECT_EQ(slider.Value(), c.kept) << c.set;
+  }
 }
 
 }  // namespace

@@ -244,6 +244,10 @@ TEST_F(NodeTest, DamagedNodesFailWithAtMostOneMessage) {
        " R.container('FBeA', R.container('BeAI', R.string('BeAN', 'a'),"
        " R.binary('BeAD', bytes(range(256)) * 64)))))",
        1},
+      {"attribute longer than it says",
+       "R.container('FiDa', R.container('FBeA', R.container('BeAI', R.string('BeAN', 'a'),"
+       " R.binary('BeAD', b'0123456789', unpacked=4))))",
+       0},
       {"cut node", "R.container('FiDa', R.binary('FiMF', b'abc'))[:-9]", 1},
       {"nested too deep", "R.header('FiDa', 4) + R.header('Xtra', 4) * 70 + R.end() * 71", 0},
   };

@@ -316,9 +316,38 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
     test_kit::MouseUp(w, run.InWindow(view, to));
     ASSERT_TRUE(test_kit::WaitUntilIdle());
   };
+  // The pixels of a view row from x = 20 to 59.
+  auto RowPixels = [&](int32 y) {
+    std::vector<uint32> pixels;
+    for (int32 x = 20; x < 60; x++) {
+      const BPoint at = run.InWindow(view, BPoint(x, y));
+      pixels.push_back(test_kit::PixelAt(w, int32(at.x), int32(at.y)));
+    }
+    return pixels;
+  };
+  // How many of 40 pixels along a view column (or row) over the image stand
+  // out from their neighbours beside it: about half where a guide's dashed
+  // inverting line runs, none elsewhere but where another guide crosses.
+  auto Dashed = [&](bool column, int32 at) {
+    int32 inverted = 0;
+    for (int32 i = 20; i < 60; i++) {
+      const BPoint on = run.InWindow(view, column ? BPoint(at, i) : BPoint(i, at));
+      const BPoint beside = on - (column ? BPoint(1, 0) : BPoint(0, 1));
+      const uint32 a = test_kit::PixelAt(w, int32(on.x), int32(on.y));
+      const uint32 b = test_kit::PixelAt(w, int32(beside.x), int32(beside.y));
+      inverted += std::abs(int((a >> 8) & 0xff) - int((b >> 8) & 0xff)) > 40;
+    }
+    return inverted;
+  };
 
   ClickButton("NewCol");
+  // The new row guide at 0 is drawn at once, on the ruler's last row.
+  const std::vector<uint32> rulerRow = RowPixels(15);
   ClickButton("NewRow");
+  const std::vector<uint32> withGuide = RowPixels(15);
+  int32 changed = 0;
+  for (size_t i = 0; i < rulerRow.size(); i++) changed += rulerRow[i] != withGuide[i];
+  EXPECT_GE(changed, 10);
   EXPECT_EQ(run.Columns(), (std::vector<int32>{50, 0}));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 0}));
 
@@ -334,8 +363,15 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   EXPECT_GE(inverted, 10);
 
   // That guide is taken 9 pixels off, the edge of its reach, and dragged
-  // to image column 30; the row under the pointer is 85: none.
-  DragGuide(BPoint(56, 100), BPoint(45, 100));
+  // to image column 30; the row under the pointer is 85: none. The guide
+  // is drawn where it goes before the button is released.
+  test_kit::MouseDown(w, run.InWindow(view, BPoint(56, 100)));
+  test_kit::MouseMove(w, run.InWindow(view, BPoint(45, 100)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_GE(Dashed(true, 45), 10);
+  EXPECT_LE(Dashed(true, 65), 2) << "at most where the row guide crosses";
+  test_kit::MouseUp(w, run.InWindow(view, BPoint(45, 100)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(run.Columns(), (std::vector<int32>{30, 0}));
   // Dragging past the image's right edge stops at its last column + 1,
   // left of the image at 0.
@@ -355,7 +391,12 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   EXPECT_EQ(run.Columns(), (std::vector<int32>{55, 0}));
   DragGuide(BPoint(79, 100), BPoint(55, 100));
   EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
-  DragGuide(BPoint(105, 74), BPoint(105, 80));
+  test_kit::MouseDown(w, run.InWindow(view, BPoint(105, 74)));
+  test_kit::MouseMove(w, run.InWindow(view, BPoint(105, 80)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_GE(Dashed(false, 80), 10) << "drawn where it goes before the release";
+  test_kit::MouseUp(w, run.InWindow(view, BPoint(105, 80)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(run.Rows(), (std::vector<int32>{65, 25}));
   DragGuide(BPoint(105, 89), BPoint(105, 65));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
@@ -364,12 +405,13 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   DragGuide(BPoint(105, 69), BPoint(105, 65));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
   // Onto the image's last column stays there; a row guide stops at the
-  // last row, at the last row + 1 below it and at 0 above the image.
+  // last row, at the last row + 1 below it and at 0 above the image, also
+  // when the pointer has left the view above it.
   DragGuide(BPoint(55, 100), BPoint(114, 100));
   EXPECT_EQ(run.Columns(), (std::vector<int32>{99, 0}));
   DragGuide(BPoint(114, 100), BPoint(55, 100));
-  for (const auto& row :
-       std::vector<std::pair<float, int32>>{{94, 79}, {200, 80}, {2, 0}, {65, 50}}) {
+  for (const auto& row : std::vector<std::pair<float, int32>>{
+           {94, 79}, {200, 80}, {-20, 0}, {94, 79}, {2, 0}, {65, 50}}) {
     const float from = 15 + float(run.Rows()[0]);
     DragGuide(BPoint(105, from), BPoint(105, row.first));
     EXPECT_EQ(run.Rows()[0], row.second) << row.first;
@@ -395,8 +437,10 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{50, 25}));
   // Select the column guide at 0 and the row guide at 50, and delete both.
-  // A selected guide's marker on the ruler is filled down to its tip.
-  DragGuide(BPoint(15, 65), BPoint(15, 65));
+  // A selected guide's marker on the ruler is filled down to its tip as
+  // soon as it is pressed. The deleted guides are drawn no more.
+  test_kit::MouseDown(w, run.InWindow(view, BPoint(15, 65)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   int32 inside = 0, above = 0;
   for (int32 y = 0; y <= 13; y++)
     for (int32 x = 8; x <= 22; x++) {
@@ -405,9 +449,13 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
     }
   EXPECT_GE(inside, 15);
   EXPECT_EQ(above, 0);
+  test_kit::MouseUp(w, run.InWindow(view, BPoint(15, 65)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_GE(Dashed(false, 65), 10);
   ClickButton("DeleteSelected");
   EXPECT_EQ(run.Columns(), (std::vector<int32>{40}));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{25}));
+  EXPECT_LE(Dashed(false, 65), 2) << "at most where the column guide crosses";
 
   // Command+C: "Cut Image" shows the save panel; saving cuts.
   test_kit::TypeKey(w, 0x4e, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
@@ -446,6 +494,13 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   ClickButton("NewRow");
   DragGuide(BPoint(105, 18), BPoint(105, 45));
   EXPECT_EQ(run.Rows(), (std::vector<int32>{25, 30, 0}));
+  // The first row guide deleted alone: the second Delete finds nothing
+  // selected and keeps the others.
+  DragGuide(BPoint(105, 40), BPoint(105, 40));
+  ClickButton("DeleteSelected");
+  ClickButton("DeleteSelected");
+  EXPECT_EQ(run.Rows(), (std::vector<int32>{30, 0}));
+  EXPECT_EQ(run.Columns(), (std::vector<int32>{20, 0}));
 }
 
 TEST(Slivant, ThePageShowsThePiecesExactlyAsTheWholeImage) {
@@ -550,6 +605,43 @@ TEST(Slivant, WithoutAnImageTheCutOnlyTellsTheUser) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].text, "No image to cut? Whats going on here");
     EXPECT_EQ(alerts[0].labels, std::vector<std::string>{"Oh"});
+  }
+  // Without an image the guides are dragged within the view less the ruler
+  // band: to its last column or row + 1 beyond.
+  ASSERT_TRUE(window->Lock());
+  ImageView* view = static_cast<ImageView*>(window->FindView("ImageView"));
+  const BRect bounds = view->Bounds();
+  window->Unlock();
+  auto inWindow = [&](BPoint point) {
+    window->Lock();
+    point = view->ConvertToScreen(point);
+    window->ConvertFromScreen(&point);
+    window->Unlock();
+    return point;
+  };
+  auto drag = [&](BPoint from, BPoint to) {
+    test_kit::MouseDown(window, inWindow(from));
+    test_kit::MouseMove(window, inWindow(to));
+    test_kit::MouseUp(window, inWindow(to));
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    const std::pair<int32, int32> guides(view->ColumnGuides()[0], view->RowGuides()[0]);
+    window->Unlock();
+    return guides;
+  };
+  const int32 right = int32(bounds.right), bottom = int32(bounds.bottom);
+  const struct {
+    int32 past, column, row;  // the pointer's place past the view's last column and row
+  } cases[] = {{-1, right - 16, bottom - 16},
+               {0, right - 15, bottom - 15},
+               {1, right - 14, bottom - 14},
+               {40, right - 14, bottom - 14}};
+  std::pair<int32, int32> at(50, 50);
+  for (const auto& c : cases) {
+    at.first = drag(BPoint(15 + at.first, 30), BPoint(right + c.past, 30)).first;
+    EXPECT_EQ(at.first, c.column) << c.past;
+    at.second = drag(BPoint(30, 15 + at.second), BPoint(30, bottom + c.past)).second;
+    EXPECT_EQ(at.second, c.row) << c.past;
   }
   // "Quit" ends the window and, through it, the converter.
   test_kit::TypeKey(window, 0x27, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
