@@ -866,6 +866,14 @@ TEST_F(ParamsTest, AVertexOutsideTheMeshEmptiesAndDisablesThePosition) {
   EXPECT_EQ(button(pnVertex, pfSelColor)->image->width, button(pnVertex, pfSelColor)->width - 6);
   EXPECT_EQ(button(pnVertex, pfSelColor)->image->height, 16 - 4);
   EXPECT_EQ(button(pnVertex, pfSelColor)->image->pixels[0], 0xFFFFFF);
+  // made anew at each refresh, so it follows the button through a narrower
+  // parameter column
+  const int wide = button(pnVertex, pfSelColor)->width;
+  params->width -= 40;
+  win3dSetParams();
+  params->width += 40;
+  EXPECT_EQ(button(pnVertex, pfSelColor)->width, wide - 40);
+  EXPECT_EQ(button(pnVertex, pfSelColor)->image->width, wide - 40 - 6);
 }
 
 TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
@@ -947,6 +955,7 @@ TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
   addElem(&edit3d.selection, entry);
   win3dSetParams();
   EXPECT_FLOAT_EQ(ffval(pnVertexGrab, pfFactor)->value, 7);
+  EXPECT_FLOAT_EQ(ffval(pnVertexGrab, pfFactor)->step, 0.5f);  // its own
   edit3dEmptySelection(&edit3d);
 }
 
@@ -975,6 +984,10 @@ TEST_F(ParamsTest, ABlobSplineShowsThePickedPointAndItsRadius) {
   selected3dDef *entry = newSelected3d(nullptr);
   entry->index = 0;
   addElem(&edit3d.selection, entry);
+  edit3d.gridStepX = 0.1f;
+  edit3d.gridStepY = 0.2f;
+  edit3d.gridStepZ = 0.3f;
+  const float steps[3] = {0.1f, 0.2f, 0.3f};
   const int count = spline->radiiCount;
   const struct {
     int point, radii;
@@ -993,6 +1006,7 @@ TEST_F(ParamsTest, ABlobSplineShowsThePickedPointAndItsRadius) {
       EXPECT_EQ(field->editable, c.shown ? 1 : 0) << axis;
       if (c.shown) {
         EXPECT_FLOAT_EQ(field->value, (float)(axis + 1) * (float)c.point) << axis;
+        EXPECT_FLOAT_EQ(field->step, steps[axis]) << axis;
       } else {
         EXPECT_STREQ(field->text, "") << axis;
       }
@@ -1001,6 +1015,7 @@ TEST_F(ParamsTest, ABlobSplineShowsThePickedPointAndItsRadius) {
     EXPECT_EQ(radius->editable, c.radius > 0 ? 1 : 0);
     if (c.radius > 0) {
       EXPECT_FLOAT_EQ(radius->value, c.radius);
+      EXPECT_FLOAT_EQ(radius->step, 0.5f);  // its own
     } else {
       EXPECT_STREQ(radius->text, "");
     }
@@ -1024,7 +1039,9 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   light->lightDef.fallOffStart = -1;
   light->lightDef.fallOffEnd = 50;
   light->lightDef.red = 255;
-  light->lightDef.green = light->lightDef.blue = 0;
+  light->lightDef.green = 0x80;
+  light->lightDef.blue = 0x10;
+  light->lightDef.intensity = 0.75f;
   light->target.local = {1, 2, 3};
   light->lightDef.position.local = {4, 5, 6};
   gFree(light->name);
@@ -1040,6 +1057,7 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_STREQ(text(pnLight, pfLightName)->text, "lamp");
   EXPECT_FLOAT_EQ(ffval(pnLight, pfLightZ)->value, 6);
   EXPECT_FLOAT_EQ(ffval(pnLight, pfLightZ)->step, 0.3f);
+  EXPECT_FLOAT_EQ(ffval(pnLight, pfLightI)->value, 0.75f);
   for (int slot : {pfFadeBegin, pfFadeEnd}) {
     EXPECT_EQ(ffval(pnLightFade, slot)->editable, 0);
     EXPECT_FLOAT_EQ(ffval(pnLightFade, slot)->value, 0);
@@ -1048,12 +1066,13 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotY)->step, 0.2f);
   EXPECT_FLOAT_EQ(ffval(pnLightDir, pfSpotZ)->step, 0.3f);
   // "o:" is held from below at the full-light angle
+  EXPECT_EQ(intField(pnLightDir, pfSpotF)->value, 20);
   EXPECT_EQ(intField(pnLightDir, pfSpotO)->value, 30);
   EXPECT_EQ(intField(pnLightDir, pfSpotO)->min, 20);
   EXPECT_TRUE(intField(pnLightDir, pfSpotO)->flags & GR_INPUT_MIN);
   EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 1);
   EXPECT_EQ(ffval(pnLightDir, pfSpotZ)->editable, 1);  // a fixed target: Point To enabled
-  EXPECT_EQ(button(pnLight, pfLightColor)->image->pixels[0], 0xFF0000);
+  EXPECT_EQ(button(pnLight, pfLightColor)->image->pixels[0], 0xFF8010);
 
   light->lightDef.fallOffStart = 5;
   light->pointedObj = target;
@@ -1076,6 +1095,15 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_STREQ(text(pnLightPointTo, pfAimVertex)->text, "Obj. Center");
   EXPECT_EQ(combo(pnLightPointTo, pfAimAnchor)->current, 0);
   EXPECT_EQ(text(pnLightPointTo, pfAimVertex)->editable, 0);
+  // the fade turned off again shows both bounds at 0, whatever they showed
+  light->lightDef.fallOffStart = -1;
+  for (int slot : {pfFadeBegin, pfFadeEnd}) ffval(pnLightFade, slot)->value = 9;
+  win3dSetParams();
+  EXPECT_EQ(((radioDef *)f(pnLightFade, pfFadeUse))->checked, 0);
+  for (int slot : {pfFadeBegin, pfFadeEnd}) {
+    EXPECT_EQ(ffval(pnLightFade, slot)->editable, 0);
+    EXPECT_FLOAT_EQ(ffval(pnLightFade, slot)->value, 0);
+  }
 }
 
 TEST_F(ParamsTest, ACameraFollowingAVertexChoosesItsObjectByPosition) {
