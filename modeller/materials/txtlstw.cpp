@@ -82,6 +82,12 @@ void textureListWinSelect(int position) {
   if (listWin.prepared) refresh();
 }
 int textureListWinLevel(void) { return listWin.data ? listWin.data->level : 0; }
+const midmapDef *textureListWinShown(void) { return listWin.data ? listWin.data->map : NULL; }
+int textureListWinLevelField(int *max) {
+  if (max) *max = listWin.level.max;
+  return listWin.level.value;
+}
+int textureListWinGenerated(void) { return listWin.generated.checked; }
 
 const char *textureListWinText(int which) {
   const inputDef *texts[] = {&listWin.size, &listWin.shown, &listWin.scale};
@@ -224,6 +230,7 @@ int textureListWinNewCallback(grObjDef *) {
   if (end == entries[1].answer) return 1;
   long height = strtol(entries[2].answer, &end, 10);
   if (end == entries[2].answer || width <= 0 || height <= 0) return 1;
+  /* A size no raster can be made at is refused before anything is made. */
   if (width > IMGEDIT_MAX_PIXELS / height) {
     modelerWarning("New Texture", "The texture is too large.", "Ok", NULL, NULL);
     return 1;
@@ -300,6 +307,8 @@ int textureListWinSaveCallback(grObjDef *) {
   if (!elem || !elem->raster) return 1;
   char *path = materialDialogs.selectFile("*.tga", 1);
   if (!path || !*path) return 1;
+  /* A write that fails is said, so that nobody counts on a file that is
+     not there. */
   if (!saveRaster(elem->raster, path))
     modelerWarning("Texture List", "The texture could not be saved.", "Ok", NULL, NULL);
   return 1;
@@ -334,6 +343,9 @@ int textureListWinDelCallback(grObjDef *) {
   return 1;
 }
 
+/* An element whose chain a mesh's table still holds stays, even when no
+   face uses that entry: freeing it would leave the table pointing at freed
+   memory. */
 int textureListRemoveUnheld(void) {
   int removed = 0;
   for (listDef *node = edit3d.textures; node; node = node->next) {

@@ -40,11 +40,16 @@ int textureListRemoveUnheld(void);
 const char *textureListEqualName(void);
 
 /* The window's state, read by tests: the selected position, the level
-   shown and the three size texts ("Size", "Disp. Size", "Scale"). */
+   shown, the three size texts ("Size", "Disp. Size", "Scale"), the map the
+   view shows, the "Midmap Level" field's value (and its maximum through
+   max when not null) and the "Generated Texture" check. */
 int textureListWinSelected(void);
 void textureListWinSelect(int position);
 int textureListWinLevel(void);
 const char *textureListWinText(int which);
+const midmapDef *textureListWinShown(void);
+int textureListWinLevelField(int *max);
+int textureListWinGenerated(void);
 /* Fills the records for the window's size without opening it and
    refreshes; the state then answers as in an open window. */
 void textureListWinPrepare(midmapDef *preselect, int width, int height);

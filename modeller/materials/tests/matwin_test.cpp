@@ -17,6 +17,7 @@
 #include "3drender.h"
 #include "deadline.h"
 #include "grinput.h"
+#include "logcapture.h"
 #include "peer.h"
 #include "scenetest.h"
 #include "txtlstw.h"
@@ -101,11 +102,13 @@ class MaterialTest : public SceneTest {
 // ---- The face texture question ----
 
 TEST_F(MaterialTest, YesGivesTheFaceTheChosenTextureProjectedOverItsWholeSize) {
+  LogCapture log;
   editObj3dDef *obj = rectangles("box");
   textureElemDef *elem = texture("stone", 256, 128);
   listAnswer = elem->midmap;
   selectFace(obj, 0);
   materialWinOpen(selKindFace, edit3d.selection);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"material : faces texture", "material : 1 face => uv edit"}));
   face3dDef *face = &obj->mesh.faces[0];
   ASSERT_EQ(obj->mesh.nbTextures, 1);
   EXPECT_EQ(obj->mesh.textures[0], elem->midmap);
@@ -146,10 +149,12 @@ TEST_F(MaterialTest, YesWithoutAChoiceOrWithTwoFacesLeavesThePlacementAlone) {
   listAnswer = texture("stone", 64, 64)->midmap;
   selectFace(obj, 0);
   selectFace(obj, 1, true);
+  LogCapture log;
   materialWinOpen(selKindFace, edit3d.selection);
   EXPECT_EQ(obj->mesh.faces[0].texture, 0);
   EXPECT_EQ(obj->mesh.faces[1].texture, -1);  // only the first element's face
   EXPECT_EQ(placementCalls, 0);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"material : faces texture"});
 }
 
 TEST_F(MaterialTest, NoTakesTexturesOffTheFacesOrTheObjectsAndCancelChangesNothing) {
@@ -160,13 +165,16 @@ TEST_F(MaterialTest, NoTakesTexturesOffTheFacesOrTheObjectsAndCancelChangesNothi
     textureFace(&o->mesh, 0, 0);
     textureFace(&o->mesh, 1, 0);
   }
+  LogCapture log;
   answer = 3;  // "Cancel"
   selectFace(a, 0);
   materialWinOpen(selKindFace, edit3d.selection);
   EXPECT_EQ(a->mesh.faces[0].texture, 0);
+  EXPECT_TRUE(log.lines().empty());
 
   answer = 2;  // "No" on one face: the other face and the table stay
   materialWinOpen(selKindFace, edit3d.selection);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"material : face untexture"});
   EXPECT_EQ(a->mesh.faces[0].texture, -1);
   EXPECT_EQ(a->mesh.faces[0].texturePos, nullptr);
   EXPECT_EQ(a->mesh.faces[1].texture, 0);
@@ -174,6 +182,7 @@ TEST_F(MaterialTest, NoTakesTexturesOffTheFacesOrTheObjectsAndCancelChangesNothi
 
   selectObjects({a, b});  // "No" on objects: every face, and the tables go
   materialWinOpen(selKindObject, edit3d.selection);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"material : object untexture"});
   for (editObj3dDef *o : {a, b}) {
     EXPECT_EQ(o->mesh.nbTextures, 0);
     EXPECT_EQ(o->mesh.textures, nullptr);
@@ -190,6 +199,9 @@ TEST_F(MaterialTest, YesOnObjectsTexturesOnlyTheFirstFaceOfTheFirstObjectAndOpen
   textureElemDef *elem = texture("stone", 64, 64);
   listAnswer = elem->midmap;
   materialWinOpen(selKindObject, nullptr);  // no selection: nothing is asked
+  EXPECT_TRUE(messages().empty());
+  selectObjects({addObject(meshOf({{0, 0, 0}, {1, 0, 0}}, {}), "bare")});  // nor without a first face
+  materialWinOpen(selKindObject, edit3d.selection);
   EXPECT_TRUE(messages().empty());
   selectObjects({a, b});
   materialWinOpen(selKindObject, edit3d.selection);
@@ -415,6 +427,13 @@ TEST_F(PlacementTest, AFreeDragStopsAtTheTextureBorderAndOkWritesWholePixels) {
     EXPECT_FLOAT_EQ(p()->points[0].x, d.pointX);
     EXPECT_FLOAT_EQ(p()->points[0].y, d.pointY);
   }
+  // Two corners on one spot: the first in order is the one dragged.
+  p()->points[1] = p()->points[0];
+  event(grEvButtonDown, sx(0), sy(0));
+  event(grEvDrag, sx(100), sy(100));
+  event(grEvButtonUp, sx(100), sy(100));
+  EXPECT_NEAR(p()->points[0].x, 100, 1);
+  EXPECT_FLOAT_EQ(p()->points[1].x, 0);
   // Ok: truncated, then held to 0 .. 255 and 0 .. 127 (a texture 256 x 128).
   const point2dDef points[4] = {{-3.5f, -2}, {10.9f, 126}, {256, 128}, {254, 300}};
   const texturePosDef written[4] = {{0, 0}, {10, 126}, {255, 127}, {254, 127}};
@@ -440,6 +459,26 @@ TEST_F(PlacementTest, CancelPutsThePositionsAndTheTextureBackExactly) {
     EXPECT_EQ(face->texturePos[i].v, before[i].v);
   }
   EXPECT_EQ(face->texture, 0);
+}
+
+// Another texture: the face shows its projection until Ok, which writes the
+// outline as dragged, within the new texture.
+TEST_F(PlacementTest, AfterLoadImageAFreeDragWaitsForOk) {
+  listAnswer = texture("sand", 64, 32)->midmap;
+  ASSERT_EQ(materialTextureLoadCallback(nullptr), 1);
+  EXPECT_EQ(face->texture, 1);
+  const std::vector<texturePosDef> projected(face->texturePos, face->texturePos + 4);
+  materialTextureFreeCallback(nullptr);
+  event(grEvButtonDown, sx(p()->points[0].x), sy(p()->points[0].y));
+  event(grEvDrag, 900, 900);
+  event(grEvButtonUp, 900, 900);
+  EXPECT_FLOAT_EQ(p()->points[0].x, 63);
+  EXPECT_FLOAT_EQ(p()->points[0].y, 31);
+  EXPECT_EQ(face->texturePos[0].u, projected[0].u);
+  EXPECT_EQ(face->texturePos[0].v, projected[0].v);
+  materialTextureFinish(1);
+  EXPECT_EQ(face->texturePos[0].u, 63);
+  EXPECT_EQ(face->texturePos[0].v, 31);
 }
 
 TEST_F(PlacementTest, AProportionalMoveReframesTheCentreAndTheHandle) {
@@ -727,6 +766,7 @@ TEST_F(MaterialTest, ALargeTextureIsShownAtTheLevelThatFitsTheView) {
   freeTextureElem(big);
   textureListWinPrepare(nullptr, 550, 540);
   EXPECT_STREQ(textureListWinText(0), "");
+  EXPECT_EQ(textureListWinShown(), nullptr);
   textureListWinRelease();
 }
 
@@ -755,21 +795,33 @@ TEST_F(MaterialTest, TheLevelShownIsTheFirstFromTheOneAskedForThatFits) {
   EXPECT_EQ(textureListViewLevel(nullptr, 3, 10, 10), 0);
   freeMidmap(map);
 
-  // The window's room is its view less 6 (309 x 369 at 550 x 540).
+  // The window's room is its view less 6 (309 x 369 at 550 x 540). The
+  // level field shows the level and offers the chain's levels; the check
+  // shows whether a material made the texture.
   const struct {
     int width, height, level;
     const char *shown, *scale;
+    int lastLevel;
+    unsigned char generated;
   } textures[] = {
-      {618, 16, 1, "309 x 8", "1 / 2"}, {620, 16, 2, "155 x 4", "1 / 4"},    {16, 738, 1, "8 x 369", "1 / 2"},
-      {16, 740, 2, "4 x 185", "1 / 4"}, {300, 300, 0, "300 x 300", "1 / 1"},
+      {618, 16, 1, "309 x 8", "1 / 2", 2, 0},    {620, 16, 2, "155 x 4", "1 / 4", 2, 1},
+      {16, 738, 1, "8 x 369", "1 / 2", 2, 0},    {16, 740, 2, "4 x 185", "1 / 4", 2, 0},
+      {300, 300, 0, "300 x 300", "1 / 1", 6, 1}, {620, 8, 1, "310 x 4", "1 / 2", 1, 0},  // two levels
+      {620, 4, 0, "620 x 4", "1 / 1", 0, 0},  // a single level, too wide for the room
   };
   for (const auto &t : textures) {
     SCOPED_TRACE(std::to_string(t.width) + " x " + std::to_string(t.height));
-    texture("t", t.width, t.height);
+    textureElemDef *elem = texture("t", t.width, t.height);
+    elem->generated = t.generated;
     textureListWinPrepare(nullptr, 550, 540);
+    EXPECT_EQ(textureListWinShown(), elem->midmap);
     EXPECT_EQ(textureListWinLevel(), t.level);
     EXPECT_STREQ(textureListWinText(1), t.shown);
     EXPECT_STREQ(textureListWinText(2), t.scale);
+    int max = -1;
+    EXPECT_EQ(textureListWinLevelField(&max), t.level);
+    EXPECT_EQ(max, t.lastLevel);
+    EXPECT_EQ(textureListWinGenerated(), t.generated);
     textureListWinRelease();
   }
 }

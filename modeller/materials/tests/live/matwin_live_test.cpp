@@ -140,21 +140,35 @@ TEST(MaterialWindowsLive, NewInMaterialPropertiesMakesTheCurrentMaterial) {
 
 // A press right of the octaves thumb moves it a tenth of the way; every
 // text is then written from its bar, so a value between two steps of its
-// bar comes back on the step below.
+// bar comes back on the step below. "Close" takes the window off, so that
+// it opens again at once on the values given back.
 TEST(MaterialWindowsLive, TheMultifractalWindowGivesBackItsValuesAtClose) {
   Scene scene;
   float dimension = 0.1234f, lacunarity = 0.25f, octaves = 3, offset = 1.5f;
-  porttest::runPort([&] { multifractalWinOpen(&dimension, &lacunarity, &octaves, &offset); },
-                    [&] {
-                      BWindow *w = dialog("multifractal Parameters");
-                      ASSERT_NE(w, nullptr);
-                      clickAt(w, BPoint(205, 232));  // the octaves bar, right of its thumb
-                      savePicture(w, "multifractal.png");
-                      clickAt(w, BPoint(45, 360));  // "Close"
-                    });
+  float octavesFirst = 0;
+  porttest::runPort(
+      [&] {
+        multifractalWinOpen(&dimension, &lacunarity, &octaves, &offset);
+        octavesFirst = octaves;
+        multifractalWinOpen(&dimension, &lacunarity, &octaves, &offset);
+      },
+      [&] {
+        for (int opening = 0; opening < 2; opening++) {
+          BWindow *w = dialog("multifractal Parameters");
+          ASSERT_NE(w, nullptr) << "opening " << opening;
+          clickAt(w, BPoint(205, 232));  // the octaves bar, right of its thumb
+          if (opening == 0) {
+            savePicture(w, "multifractal.png");
+            test_kit::Capture shot = shown(w);
+            EXPECT_TRUE(anyIn(shot, 20, 354, 70, 365, cube(0))) << "the button's \"Close\"";
+          }
+          clickAt(w, BPoint(45, 360));  // "Close"
+        }
+      });
+  EXPECT_FLOAT_EQ(octavesFirst, 4);
   EXPECT_FLOAT_EQ(dimension, 0.123f);
   EXPECT_FLOAT_EQ(lacunarity, 0.25f);
-  EXPECT_FLOAT_EQ(octaves, 4);
+  EXPECT_FLOAT_EQ(octaves, 5);
   EXPECT_FLOAT_EQ(offset, 1.5f);
 }
 
@@ -184,6 +198,40 @@ TEST(MaterialWindowsLive, SymmetryThenOkWritesTheMirroredOutline) {
   EXPECT_EQ(face->texturePos[1].u, 20);
   EXPECT_EQ(face->texturePos[2].u, 60);
   EXPECT_EQ(face->texturePos[2].v, 80);
+}
+
+// In "Free", pressing a corner takes its two edges off the screen; dragging
+// it puts the outline back as it was and draws the two edges to where the
+// corner now is; "Ok" writes the corner there.
+TEST(MaterialWindowsLive, AFreeDragDrawsTheMovingCornersEdgesOverTheOutline) {
+  Scene scene;
+  obj3dDef *mesh = scene.placedPlate();
+  face3dDef *face = &mesh->faces[0];
+  porttest::runPort(
+      [&] { materialTextureWinOpen(mesh, 0); },
+      [&] {
+        BWindow *w = dialog("Texture Material Cfg");
+        ASSERT_NE(w, nullptr);
+        clickAt(w, BPoint(470, 270));  // "Free"
+        test_kit::Capture drawn = shown(w);
+        Spot corner = outlinePoint(3), first = outlinePoint(0), third = outlinePoint(2);
+        // a pixel of each edge at the corner: to (20, 20) and to (60, 80)
+        const Spot edges[2] = {{corner.x, (corner.y + first.y) / 2}, {(corner.x + third.x) / 2, corner.y}};
+        test_kit::MouseMove(w, BPoint(corner.x, corner.y));
+        test_kit::MouseDown(w, BPoint(corner.x, corner.y));
+        test_kit::Capture pressed = shown(w);
+        for (const Spot &e : edges) EXPECT_NE(at(drawn, e.x, e.y), at(pressed, e.x, e.y)) << "taken off";
+        const Spot to = {corner.x + 40, corner.y + 40};
+        test_kit::MouseMove(w, BPoint(to.x, to.y));
+        test_kit::Capture dragged = shown(w);
+        for (const Spot &e : edges) EXPECT_EQ(at(drawn, e.x, e.y), at(dragged, e.x, e.y)) << "back";
+        const Spot middle = {(to.x + first.x) / 2, (to.y + first.y) / 2};  // of the new edge to (20, 20)
+        EXPECT_GT(changedIn(pressed, dragged, middle.x - 1, middle.y - 1, middle.x + 1, middle.y + 1), 0);
+        test_kit::MouseUp(w, BPoint(to.x, to.y));
+        clickAt(w, BPoint(55, 385));  // "Ok"
+      });
+  EXPECT_NEAR(face->texturePos[3].u, 20 + 40 * 256 / 264.0, 2);  // zoom 264 / 256
+  EXPECT_NEAR(face->texturePos[3].v, 80 + 40 * 256 / 264.0, 2);
 }
 
 // "Free" clears "Rotate" (and leaves "Scale" clear), on screen too.
