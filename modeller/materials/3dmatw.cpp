@@ -55,7 +55,8 @@ static void untextureFace(face3dDef *face) {
 
 /* A texture from the list with the face's plane projection as positions;
    0 when no texture was chosen or the face cannot be projected (the face
-   is then as it was). */
+   is then as it was: a texture index with no positions to place the
+   texture by would leave the face half textured). */
 static int textureFace(obj3dDef *mesh, int index) {
   face3dDef *face = &mesh->faces[index];
   midmapDef *map = materialDialogs.textureList(NULL);
