@@ -66,9 +66,21 @@ TEST_F(FaceTools, APressPicksTheNearerFaceAndBackFacesOnlyInWireAll) {
                                        "face: add face nu 0 to selection list", "face: add face nu 0 to selection list",
                                        "face: remocve face nu 0 to selection list"};
   EXPECT_EQ(logLines(), expected);
+  // an entry of another object on the same face number names another
+  // face: Shift adds this object's face beside it
+  editObj3dDef *picked = sceneObjects()[0], *other = addObject(centredCube(20), "Other");
+  selectFaces(other, {0});
+  selected3dDef *first = newSelected3d(picked);
+  first->face = &picked->mesh.faces[5];
+  addElem(&edit3d.selection, first);
+  test_kit::SetModifiers(B_LEFT_SHIFT_KEY);
+  click(205, 195);
+  test_kit::SetModifiers(0);
+  EXPECT_EQ(selectedFaces(), (std::vector<int>{0, 5, 0}));
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, picked);
   // Shift on the only selected face empties the selection, and the face
   // tool then leaves the views alone
-  selectFaces(sceneObjects()[0], {0});
+  selectFaces(picked, {0});
   test_kit::SetModifiers(B_LEFT_SHIFT_KEY);
   click(205, 195);
   test_kit::SetModifiers(0);
@@ -90,6 +102,7 @@ TEST_F(FaceTools, APressTakesTheNearestFaceUnderThePointerAndTheLowerIndexAtEqua
       {{0, -100}, 0, 1},                     // the same in perspective
       {{-200, 0}, 0, 1},                     // a plane met behind the eye is no hit
       {{-200}, 0, -1},      {{-200}, 1, 0},  // while a parallel view has no eye to be behind
+      {{-150}, 0, -1},                       // a plane through the eye meets every line of sight at the eye: no hit
       {{-149.5f}, 0, 0},                     // half a unit in front of the eye
   };
   // a square off the diagonal, x 60 to 80 and y -20 to 0 (pixels 260 to
@@ -173,9 +186,13 @@ TEST_F(FaceTools, ARectangleSelectsTheFacesWhollyInsideInFaceOrder) {
     int x1, y1, x2, y2;
     std::vector<int> faces;
     int hidden = -1;
+    int cut = -1, corners = 0;  // face cut keeps only its first corners
   } cases[] = {
       {ED3D_WIRE_ALL, 1, 170, 170, 230, 230, {0, 1, 2, 3, 4, 5}},
       {ED3D_WIRE_ALL, 1, 170, 170, 230, 230, {0, 1, 2, 3, 5}, 4},  // a hidden face is never taken
+      // a face without corners lies nowhere, one whose only corner is inside lies inside
+      {ED3D_WIRE_ALL, 1, 170, 170, 230, 230, {0, 1, 2, 3, 5}, -1, 4, 0},
+      {ED3D_WIRE_ALL, 1, 170, 170, 230, 230, {0, 1, 2, 3, 4, 5}, -1, 4, 1},
       {ED3D_WIRE_ALL, 0, 200, 200, 200, 200, {5}},                 // no rectangle in perspective: the selection stays
       {ED3D_WIRE_ALL, 1, 230, 230, 170, 170, {0, 1, 2, 3, 4, 5}},  // drawn the other way
       {ED3D_SOLID, 1, 230, 170, 170, 230, {0, 2, 3, 4, 5}},        // the back face dropped
@@ -187,6 +204,7 @@ TEST_F(FaceTools, ARectangleSelectsTheFacesWhollyInsideInFaceOrder) {
     edit3dFreeScene(&edit3d);
     editObj3dDef *obj = cube();
     if (c.hidden >= 0) obj->mesh.faces[c.hidden].hidden = 1;
+    if (c.cut >= 0) obj->mesh.faces[c.cut].nbPoints = c.corners;
     draw_->drawType = c.drawType;
     draw_->isoView = c.iso;
     setAction(actionFaceRectSelect, selKindFace);
