@@ -7,8 +7,10 @@
    changing only the edited lines.
 
    Nothing reaches the table or a file before "Ok": "Cancel" and the close
-   box leave both as they were. An icon file about to replace another in
-   the settings folder is written only when the user agreed. The window's
+   box leave both as they were, so that a cancelled edit is neither written
+   by the next "Ok" nor leaves a picture behind. An icon file about to
+   replace another in the settings folder (which another tool's icon may
+   use) is written only when the user agreed. The window's
    records are static, its working copies freed at its end. Logic thread
    only. */
 #ifndef MODIMG_H

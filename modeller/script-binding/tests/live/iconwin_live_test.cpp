@@ -2,7 +2,8 @@
 // function-toolbox button while picking opens it, a 64 x 48 image is
 // loaded through the file selector, the transparent colour is picked from
 // the icon, and "Ok" rewrites a temporary modeler.rc changing only the
-// edited keys; "Cancel" and a refused overwrite change nothing. Pictures
+// edited keys; "Cancel" and a refused overwrite change nothing; a press
+// picks only inside the icon after "Set Transp. Color". Pictures
 // of the window are left beside the test program.
 #include <TestKit.h>
 #include <Window.h>
@@ -11,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "3dmodimg.h"
 #include "3dmodtbx.h"
@@ -185,66 +188,129 @@ TEST_F(IconWindow, CancelAndARefusedOverwriteChangeNothing) {
 // 382) and black on a light one; a resized window lays itself out again
 // (for 400 x 300 the right group at x 202, the buttons at y 270).
 TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
-  int results[2] = {-1, -1};
+  struct {
+    const char *colour;
+    uint32 frame;
+  } cases[] = {{"0x808080", 0x000000u}, {"0x80807f", 0x000000u}, {"0x807f7f", 0x000000u}, {"0x7f7f7f", 0xffffffu}};
+  const int n = (int)(sizeof cases / sizeof cases[0]);
+  std::vector<int> results;
   porttest::runPort(
       [&] {
-        const char *colours[] = {"0x808080", "0x7f7f7f"};
-        for (int i = 0; i < 2; i++) {
+        for (auto &c : cases) {
           resourceDef *transp = resourceTableGetElem(edit3dResource, "faceMoveBmpTransp");
           gFree(transp->text);
-          transp->text = gStrdup(colours[i]);
-          results[i] = iconRcWinOpen("faceMoveBmp");
+          transp->text = gStrdup(c.colour);
+          results.push_back(iconRcWinOpen("faceMoveBmp"));
         }
       },
       [&] {
-        BWindow *w = dialog("Trelliant, Edit Icon");
-        if (!w) return;
-        test_kit::Capture shot = shown(w);
-        EXPECT_EQ(at(shot, 162, 80), 0x000000u) << "128 + 128 + 128 is light";
-        EXPECT_EQ(at(shot, 170, 90), 0x808080u);
-        click(w, BPoint(125, 180));  // "Cancel"
-        w = dialog("Trelliant, Edit Icon");
-        if (!w) return;
-        shot = shown(w);
-        EXPECT_EQ(at(shot, 162, 80), 0xffffffu) << "127 + 127 + 127 is dark";
-        test_kit::Resize(w, 400, 300);
-        shot = shown(w);
-        EXPECT_EQ(at(shot, 212, 90), 0x7f7f7fu) << "the swatch moved with the right group";
-        savePicture(w, "iconwin_resized.png");
-        click(w, BPoint(125, 280));  // "Cancel" at its new place
-        if (test_kit::FindWindow("Trelliant, Edit Icon")) {
-          ADD_FAILURE() << "Cancel is not at y 270";
-          click(w, BPoint(125, 180));
+        for (int i = 0; i < n; i++) {
+          BWindow *w = dialog("Trelliant, Edit Icon");
+          if (!w) return;
+          test_kit::Capture shot = shown(w);
+          EXPECT_EQ(at(shot, 162, 80), cases[i].frame) << cases[i].colour;
+          if (i < n - 1) {
+            click(w, BPoint(125, 180));  // "Cancel"
+            continue;
+          }
+          test_kit::Resize(w, 400, 300);
+          shot = shown(w);
+          EXPECT_EQ(at(shot, 212, 90), 0x7f7f7fu) << "the swatch moved with the right group";
+          savePicture(w, "iconwin_resized.png");
+          click(w, BPoint(125, 280));  // "Cancel" at its new place
+          if (test_kit::FindWindow("Trelliant, Edit Icon")) {
+            ADD_FAILURE() << "Cancel is not at y 270";
+            click(w, BPoint(125, 180));
+          }
         }
       });
-  EXPECT_EQ(results[0], 0);
-  EXPECT_EQ(results[1], 0);
+  EXPECT_EQ(results, std::vector<int>(n, 0));
   EXPECT_EQ(readFile(rc), settings);
 }
 
+// A press on the icon picks its pixel only after "Set Transp. Color" and
+// only inside the icon: the picker is 34 wide and high, the icon 32 (a
+// press reaches the picker only inside its frame, from its second row and
+// column). Each case is one opening closed with "Ok"; the colour text is
+// read back from the table.
+TEST_F(IconWindow, APressPicksTheIconsPixelOnlyAfterSetTranspAndInsideTheIcon) {
+  rasterDef *icon = newRaster(32, 32, 0);
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 32; x++) icon->pixels[y * 32 + x] = (x * 8) << 16 | (y * 8) << 8 | 0x11;
+  ASSERT_TRUE(saveRaster(icon, dir.file("rc/old.tga").c_str()));
+  freeRaster(icon);
+  struct {
+    bool set;
+    int x, y;
+    const char *transp;
+  } cases[] = {
+      {false, 1, 1, "0xcccccc"},  {true, 32, 1, "0xcccccc"}, {true, 1, 32, "0xcccccc"}, {true, 1, 1, "0x080811"},
+      {true, 31, 31, "0xf8f811"}, {true, 31, 1, "0xf80811"}, {true, 1, 31, "0x08f811"},
+  };
+  std::vector<std::string> texts;
+  porttest::runPort(
+      [&] {
+        for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+          iconRcWinOpen("faceMoveBmp");
+          texts.push_back(resourceTableGetElem(edit3dResource, "faceMoveBmpTransp")->text);
+        }
+      },
+      [&] {
+        for (auto &c : cases) {
+          BWindow *w = dialog("Trelliant, Edit Icon");
+          if (!w) return;
+          if (c.set) click(w, BPoint(145, 40));  // "Set Transp. Color"
+          click(w, BPoint(25 + c.x, 13 + c.y));
+          click(w, BPoint(40, 180));  // "Ok"
+        }
+      });
+  ASSERT_EQ(texts.size(), sizeof cases / sizeof cases[0]);
+  for (size_t i = 0; i < texts.size(); i++)
+    EXPECT_EQ(texts[i], cases[i].transp) << "press at " << cases[i].x << ", " << cases[i].y
+                                         << (cases[i].set ? "" : " unset");
+}
+
 // A tool without an icon resource gets a black 32 x 32 icon and the
-// transparent colour "0xcccccc", both appended on "Ok".
+// transparent colour "0xcccccc", both appended on "Ok": a function tool
+// names its resource by its key and "Bmp", a tool-toolbox tab by its whole
+// resource name.
 TEST_F(IconWindow, AMissingIconIsCreatedBlackWithTheDefaultColour) {
   funcs.tools[0].data = (void *)"faceCut";
-  porttest::runPort([&] { pickFunctionTool(); },
-                    [&] {
-                      BWindow *w = dialog("Trelliant, Edit Icon");
-                      if (!w) return;
-                      test_kit::Capture shot = shown(w);
-                      EXPECT_EQ(at(shot, 170, 90), 0xccccccu);
-                      click(w, BPoint(40, 180));  // "Ok"
-                    });
+  tools.nbTools = 1;
+  tools.tools[0].data = (void *)"tbxObjectsBmp";
+  tools.tools[0].callback = grCallbackRuns;
+  porttest::runPort(
+      [&] {
+        pickFunctionTool();
+        selectIconStart();
+        EXPECT_EQ(tools.selected, -1);
+        tools.selected = 0;
+        tools.tools[0].callback(&tools);
+        EXPECT_EQ(tools.tools[0].callback, grCallbackRuns);
+      },
+      [&] {
+        for (int i = 0; i < 2; i++) {
+          BWindow *w = dialog("Trelliant, Edit Icon");
+          if (!w) return;
+          test_kit::Capture shot = shown(w);
+          EXPECT_EQ(at(shot, 170, 90), 0xccccccu);
+          click(w, BPoint(40, 180));  // "Ok"
+        }
+      });
   std::string text = readFile(rc);
   ASSERT_EQ(text.compare(0, strlen(settings), settings), 0) << "the old lines stay as they were";
   std::string added = text.substr(strlen(settings));  // the table's order
-  EXPECT_TRUE(added == "faceCutBmp i= faceCutBmp.tga\nfaceCutBmpTransp s= 0xcccccc\n" ||
-              added == "faceCutBmpTransp s= 0xcccccc\nfaceCutBmp i= faceCutBmp.tga\n")
-      << added;
-  rasterDef *icon = loadRaster(dir.file("rc/faceCutBmp.tga").c_str());
-  ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(icon->width, 32);
-  EXPECT_EQ(icon->pixels[0], 0);
-  freeRaster(icon);
+  for (const char *line : {"faceCutBmp i= faceCutBmp.tga\n", "faceCutBmpTransp s= 0xcccccc\n",
+                           "tbxObjectsBmp i= tbxObjectsBmp.tga\n", "tbxObjectsBmpTransp s= 0xcccccc\n"})
+    EXPECT_NE(added.find(line), std::string::npos) << line << added;
+  EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 4) << added;
+  for (const char *name : {"rc/faceCutBmp.tga", "rc/tbxObjectsBmp.tga"}) {
+    rasterDef *icon = loadRaster(dir.file(name).c_str());
+    ASSERT_NE(icon, nullptr) << name;
+    EXPECT_EQ(icon->width, 32);
+    EXPECT_EQ(icon->pixels[0], 0);
+    freeRaster(icon);
+  }
 }
 
 // "Ok" with a settings file that cannot be rewritten says so.
