@@ -39,13 +39,26 @@ TEST(BuiltInGenerators, FollowTheirFormulasAtPointsWhereTheNoiseIsSilenced) {
   valueStructDef *m = paramsWith(marble, {{3, 0.0f}});
   EXPECT_EQ(sample(genTextureMarble, m, {-0.5f, 0.3f, 0.2f}).color, m->values[0].colorTable[128]);
   EXPECT_EQ(m->values[0].colorTable[128], 0x3F007F);
-  // brick without noise: a remainder equal to the brick size is brick, one
-  // above it is mortar (mortar colour light grey, bricks brownish)
+  // brick without noise: a remainder up to the brick size is brick, one
+  // above it is mortar, on each axis (sizes 1, 0.5, 1/3; mortar 0.1);
+  // truncation gives points on both sides of 0 the corner 0, where the
+  // noise is silent, so those bricks take the palette's entry 128
   valueStructDef *b = paramsWith(brick, {{2, 0.0f}});
-  int inside = sample(genTextureBrick, b, {1.0f, 0.25f, 0.1f}).color;
-  int mortar = sample(genTextureBrick, b, {1.05f, 0.25f, 0.1f}).color;
-  EXPECT_LT(inside >> 16 & 255, 0xB0) << std::hex << inside;
-  EXPECT_GT(mortar & 255, 0x60) << std::hex << mortar;
+  const int brickColour = b->values[0].colorTable[128];
+  struct {
+    point3d at;
+    bool mortar;
+  } bricks[] = {
+      {{1.0f, 0.25f, 0.1f}, false},  {{0.95f, 0.25f, 0.1f}, false}, {{1.05f, 0.25f, 0.1f}, true},
+      {{-0.5f, 0.25f, 0.1f}, false}, {{-0.05f, 0.25f, 0.1f}, true}, {{0.5f, 0.5f, 0.1f}, false},
+      {{0.5f, 0.55f, 0.1f}, true},   {{0.5f, -0.2f, 0.1f}, false},  {{0.5f, 0.25f, 0.3f}, false},
+      {{0.5f, 0.25f, 0.4f}, true},
+  };
+  for (auto &c : bricks) {
+    const int expected =
+        c.mortar ? perlinPerturbColor(0xCCCCCC, 150, &c.at, 10) : perlinPerturbColor(brickColour, 75, &c.at, 10);
+    EXPECT_EQ(sample(genTextureBrick, b, c.at).color, expected) << c.at.x << ", " << c.at.y << ", " << c.at.z;
+  }
   // none of them makes gloss or bumps; without a list the colour is 0
   for (textureGenFunc gen : {genTextureWood, genTextureMarble, genTextureBrick}) {
     textureSampleDef s = sample(gen, w, {0.3f, 0.4f, 0.5f});
