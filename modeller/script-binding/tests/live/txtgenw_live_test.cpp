@@ -1,19 +1,24 @@
 // The procedural-texture windows through the real port layer, headless,
 // driven by injected clicks and keys: the generator window shows a sample
 // of the marble generator, redraws it after a parameter changes and gives
-// the density typed with "Ok"; the parameter dialog's layout, and "Cancel"
-// keeping the edits it saw; the procedural texture of a material chosen
-// from the scene's generators and edited again. Pictures are saved beside the test.
+// the density typed with "Ok"; the parameter dialog's layout, its size for
+// each kind of row, and "Cancel" keeping the edits it saw; the procedural
+// texture of a material chosen from the scene's generators and edited
+// again. Pictures are saved beside the test.
 #include <gtest/gtest.h>
 
 #include <Keymap.h>
 #include <TestKit.h>
 #include <Window.h>
 
+#include <utility>
+#include <vector>
+
 #include "3dtxtgen.h"
 #include "3dtxtgenw.h"
 #include "edit3d.h"
 #include "fixed.h"
+#include "grstatic.h"
 #include "livetest.h"
 #include "porttest.h"
 #include "texelem.h"
@@ -118,6 +123,68 @@ TEST(ParameterDialogLive, RowsFollowTheValuesAndCancelKeepsTheEditsItSaw) {
   EXPECT_EQ(list->values[1].floatValue, 4.25f) << "Cancel does not restore";
   EXPECT_GE(calls, 2) << "once at opening and after the edit";
   freeValueStruct(list);
+}
+
+// The dialog's size follows its rows: 28 a value, a choice 28 an option,
+// a palette two rows and a vector three; 10 above the first row (or 10
+// below the caller's widgets), 10 + 25 for the buttons. The width is the
+// label column + 125, 136 more with a palette, or as far as a caller's
+// widget reaches + 5.
+TEST(ParameterDialogLive, ItsSizeFollowsTheRowsOfEachKindAndTheCallersWidgets) {
+  struct Case {
+    std::vector<uint32_t> kinds;
+    bool extra;
+    int height, widthMore; /* widthMore: beyond the label column + 125 */
+  } cases[] = {
+      {{VALUE_FLOAT}, false, 10 + 28 + 35, 0},
+      {{VALUE_BOOL, VALUE_INT, VALUE_STRING, VALUE_COMBO, VALUE_COLOR}, false, 10 + 5 * 28 + 35, 0},
+      {{VALUE_CHOICE, VALUE_FLOAT}, false, 10 + 84 + 28 + 35, 0},
+      {{VALUE_FLOAT, VALUE_PALETTE}, false, 10 + 28 + 56 + 35, 136},
+      {{VALUE_MPALETTE}, false, 10 + 56 + 35, 136},
+      {{VALUE_VECTOR}, false, 10 + 84 + 35, 0},
+      {{VALUE_FLOAT}, true, 140 + 28 + 35, -1}, /* the widget at (20, 30), 300 x 100 */
+  };
+  int column = 0;
+  std::vector<std::pair<int, int>> sizes;
+  static promptDef widget;
+  porttest::runPort(
+      [&] {
+        int w = 0, h = 0;
+        stringSize("v", &w, &h);
+        column = w + 20;
+        for (const Case &c : cases) {
+          valueStructDef *list = newValueStruct("Params");
+          for (uint32_t kind : c.kinds) {
+            displayValueDef *v = valueStructAdd(list, kind, "v");
+            if (kind == VALUE_CHOICE || kind == VALUE_COMBO)
+              for (const char *o : {"a", "b", "c"}) displayValueAddOption(v, o);
+          }
+          listDef *extra = NULL;
+          if (c.extra) {
+            widget = promptDef();
+            place(&widget, nullptr, grPrompt, 20, 30, 300, 100);
+            widget.text = "sample";
+            addElemAtEnd(&extra, &widget);
+          }
+          displayValueWindow("Params", list, extra, NULL);
+          freeList(&extra);
+          freeValueStruct(list);
+        }
+      },
+      [&] {
+        for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+          BWindow *w = dialog("Params");
+          ASSERT_NE(w, nullptr);
+          sizes.push_back({displayValueWindowWidth, displayValueWindowHeight});
+          clickAt(w, BPoint(135, displayValueWindowHeight - 15)); /* "Cancel" */
+        }
+      });
+  ASSERT_EQ(sizes.size(), sizeof cases / sizeof cases[0]);
+  for (size_t i = 0; i < sizes.size(); i++) {
+    const Case &c = cases[i];
+    EXPECT_EQ(sizes[i].second, c.height) << i;
+    EXPECT_EQ(sizes[i].first, c.widthMore < 0 ? 20 + 300 + 5 : column + 125 + c.widthMore) << i;
+  }
 }
 
 // A row of the choice list window.
