@@ -57,7 +57,9 @@ typedef struct {
 } pictureCounterDef;
 
 /* Takes the next number and writes the raster (null: nothing) under its
-   name. The name when the file was written, else "". */
+   name. The name when the file was written, else "": the page links only
+   pictures that exist, since a link to one never written shows as a broken
+   image; the number stays used, so later pictures keep their names. */
 static std::string savePicture(pictureCounterDef *counter, const rasterDef *raster) {
   char name[1100];
   const int length = snprintf(name, sizeof name, "%s%02d.jpg", counter->prefix, ++counter->number);
