@@ -100,6 +100,7 @@ class AddOns : public ::testing::Test {
                            "\x7f"
                            "ELF but not really\n");
     fs::copy_file(PLAIN_ADDON, userFolder + "/Plain.so");
+    testsupport::writeFile(userFolder + "/Z", "a name of one letter\n");
     home = platform::native_folders().home;
     for (const char* name : {"a file", "b file", "c file"})
       testsupport::writeFile(home + "/" + name, name);
@@ -172,8 +173,9 @@ TEST_F(AddOns, MenuListsBothFoldersSystemFirstAndOnlyMakeArchiveGetsCommandA) {
   const std::vector<std::string> labels = Labels();
   std::vector<std::string> sorted = labels;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<std::string>{"Folder", "Linked", "MakeArchive", "MakeArchiveToo",
-                                              "Plain.so", "Recorder", "Recorder", "notes.txt"}));
+  EXPECT_EQ(sorted,
+            (std::vector<std::string>{"Folder", "Linked", "MakeArchive", "MakeArchiveToo",
+                                      "Plain.so", "Recorder", "Recorder", "Z", "notes.txt"}));
   // Every entry of the system folder comes before every one of the user's.
   const auto firstUser = std::min(std::find(labels.begin(), labels.end(), "Plain.so"),
                                   std::find(labels.begin(), labels.end(), "notes.txt"));
@@ -201,9 +203,11 @@ TEST_F(AddOns, LabelsLeadBackToTheirFilesLinksToTheirTargets) {
       {"Recorder", true, systemFolder + "/Recorder"},
       {"Linked", true, systemFolder + "/Recorder"},
       {"notes.txt", true, userFolder + "/notes.txt"},
+      {"Z", true, userFolder + "/Z"},
       {"Missing", false, ""},
       {"../Tracker/Recorder", false, ""},
       {"..", false, ""},
+      {".", false, ""},
       {"", false, ""},
   };
   for (const auto& c : cases) {
@@ -255,12 +259,17 @@ TEST_F(AddOns, FilesThatAreNoAddOnArePassedOverSilently) {
   EXPECT_TRUE(test_kit::TakeAlertLog().empty());
 }
 
-TEST_F(AddOns, WithoutAFocusedPaneNothingRuns) {
+TEST_F(AddOns, WithoutAFocusedPaneOrAChosenItemNothingRuns) {
+  BMenuItem* recorder = menu->FindItem("Recorder");
+  ASSERT_NE(recorder, nullptr);
   BMessage message(MSG_ADD_ON);
-  message.AddPointer("source", menu->ItemAt(0));
+  message.AddPointer("source", recorder);
   RunAddOn(&message, nullptr);
   BMessage withoutSource(MSG_ADD_ON);
   RunAddOn(&withoutSource, nullptr);
+  BMessage nullSource(MSG_ADD_ON);
+  nullSource.AddPointer("source", nullptr);
+  RunAddOn(&nullSource, nullptr);
   EXPECT_TRUE(TakeCalls().empty());
 }
 
