@@ -169,6 +169,7 @@ TEST_F(Array, EditingKeysAtTheTextsEdges) {
       {"abc", 1, 8, "bc", 0, true},
       {"abc", 0, 8, "abc", 0, true},
       {"abc", 3, 8, "ab", 2, true},
+      {"abc", 9, 8, "ab", 2, true},
       {"a\xC3\xA9", 3, 8, "a", 1, true},
       {"\xC3\xA9\xC3\xA9", 2, grKeyRight, "\xC3\xA9\xC3\xA9", 4, true},
       {"", 0, 'x', "x", 1, true},
@@ -220,6 +221,13 @@ TEST_F(Array, SecondClickOnTheCursorCellCallsItsEditFunction) {
   EXPECT_EQ(edits, 1);
   EXPECT_EQ(editColumn, 2);
   EXPECT_EQ(editRow, 1);
+  /* A cell without an edit function takes the click and stays. */
+  arrayCell(a, 2, 1)->editFunc = nullptr;
+  fakeLog.clear();
+  clickCell(2, 1);
+  EXPECT_EQ(edits, 1);
+  EXPECT_EQ(a->curColumn, 2);
+  EXPECT_FALSE(logged("rect").empty()) << "redrawn";
 }
 
 TEST_F(Array, ClicksPastTheLastCellNameNoCell) {
@@ -245,6 +253,29 @@ TEST_F(Array, ClicksPastTheLastCellNameNoCell) {
   }
 }
 
+/* A release names the cell under it, counting the pixels scrolled out of
+   view; the view's far edges are inside it (100 x 100 without bars, from
+   (13, 13); 82 x 82 with both, scrolled by 218 x position / 1000 pixels:
+   by 21 at 100, by 109 at 500, where cell 3 shows its last 11 pixels). */
+TEST_F(Array, ReleasesNameTheCellUnderThePointer) {
+  make(10, 10, 30, 106, 106, true);
+  const struct {
+    int scroll, x, y, column, row; /* -1: the cursor stays */
+  } cases[] = {
+      {-1, 113, 50, 3, 1},   {-1, 114, 50, -1, -1}, {-1, 50, 113, 1, 3}, {-1, 50, 114, -1, -1},
+      {100, 13, 21, 0, 0},   {100, 21, 22, 0, 1},   {100, 22, 21, 1, 0}, {100, 95, 95, 3, 3},
+      {100, 96, 50, -1, -1}, {100, 50, 96, -1, -1}, {500, 13, 13, 3, 3}, {500, 23, 24, 3, 4},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scroll << ": " << c.x << ", " << c.y);
+    a->vScroll = a->hScroll = c.scroll;
+    a->curColumn = a->curRow = 9;
+    arrayEvent(grEvButtonUp, c.x, c.y, 0, obj);
+    EXPECT_EQ(a->curColumn, c.column < 0 ? 9 : c.column);
+    EXPECT_EQ(a->curRow, c.row < 0 ? 9 : c.row);
+  }
+}
+
 TEST_F(Array, VerticalBarScrollsTheRows) {
   /* 10 rows of 20 in a view 100 high; the bar at (98, 13), 15 x 85. */
   make(10, 1, 20, 106, 106, true);
@@ -261,6 +292,78 @@ TEST_F(Array, VerticalBarScrollsTheRows) {
   EXPECT_EQ(logged("string").size(), 5u);
   click(20, 15);
   EXPECT_EQ(a->curRow, 5);
+}
+
+/* 40 rows of 30 scroll by (1200 - view height) x vScroll / 1000 pixels, a
+   position past 1000 counting as 1000; the rows drawn are those that reach
+   into the view, down to its last pixel row. A shown bar takes 18 more
+   pixels from the view (106 less 24 rather than 6): the 120 pixels wide
+   cells are clipped at its right edge, the last row at its bottom edge. */
+TEST_F(Array, TheRowsDrawnFollowTheScrollPosition) {
+  make(40, 1, 30, 106, 106, true);
+  a->cellWidth = 120;
+  for (int r = 0; r < 40; r++) arraySetText(a, 0, r, std::to_string(r).c_str());
+  const struct {
+    int vScroll, hScroll, first, last, offset;
+  } cases[] = {
+      {0, -1, 0, 3, 0},       /* row 3 shows its top 10 pixels */
+      {1, -1, 0, 3, 1},       /* by 1 pixel */
+      {45, -1, 1, 4, 19},     /* by 49: row 5 one pixel below the view */
+      {46, -1, 1, 5, 20},     /* by 50: row 5 on the view's last pixel row, five rows in all */
+      {47, -1, 1, 5, 21},     /* by 51 */
+      {999, -1, 36, 39, 18},  /* by 1098 */
+      {1000, -1, 36, 39, 20}, /* by 1100 */
+      {1001, -1, 36, 39, 20}, /* as 1000 */
+      {1500, -1, 36, 39, 20}, /* as 1000 */
+      {-1, -1, 0, 3, 0},      /* no bars: the view 100 x 100 */
+      {0, 0, 0, 2, 0},        /* both bars: 82 x 82 */
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.vScroll << ", " << c.hScroll);
+    a->vScroll = c.vScroll;
+    a->hScroll = c.hScroll;
+    fakeLog.clear();
+    drawArray(obj);
+    std::vector<std::string> drawn, rows;
+    for (const std::string &line : logged("string")) drawn.push_back(line.substr(line.rfind(' ') + 1));
+    for (int r = c.first; r <= c.last; r++) rows.push_back(std::to_string(r));
+    EXPECT_EQ(drawn, rows);
+    std::string first = std::to_string(c.first);
+    int tx = 13 + (120 - 7 * (int)first.size()) / 2, baseline = 13 - c.offset + (30 + 17) / 2;
+    EXPECT_TRUE(wasLogged("string 2: " + std::to_string(tx) + " " + std::to_string(baseline) + " " + first));
+    /* The first and the last row's clipping. */
+    int right = 13 + (c.vScroll >= 0 ? 82 : 100), bottom = 13 + (c.hScroll >= 0 ? 82 : 100);
+    int lastTop = 13 + 30 * (c.last - c.first) - c.offset;
+    auto clip = [&](int top, int end) {
+      return "clip 2: 13 " + std::to_string(top) + " " + std::to_string(right) + " " + std::to_string(end);
+    };
+    EXPECT_TRUE(wasLogged(clip(13, 43 - c.offset)));
+    EXPECT_TRUE(wasLogged(clip(lastTop, std::min(lastTop + 30, bottom))));
+  }
+}
+
+/* The vertical bar at (98, 13), 15 x 85, and the horizontal one at
+   (13, 98), 85 x 15, take releases on their edges: one away from the thumb
+   pages by 100; the vertical bar is tried first where they meet. */
+TEST_F(Array, ReleasesOnTheBarsEdgesPageThem) {
+  make(10, 10, 20, 106, 106, true);
+  const struct {
+    int x, y, from, vScroll, hScroll;
+  } cases[] = {
+      {98, 60, 0, 100, 0},  {97, 60, 0, 0, 0},  {113, 60, 0, 100, 0},       {114, 60, 0, 0, 0},
+      {105, 98, 0, 100, 0}, {105, 99, 0, 0, 0}, {105, 13, 1000, 900, 1000}, {105, 12, 1000, 1000, 1000},
+      {60, 98, 0, 0, 100},  {60, 97, 0, 0, 0},  {60, 113, 0, 0, 100},       {60, 114, 0, 0, 0},
+      {98, 105, 0, 0, 100}, {99, 105, 0, 0, 0}, {13, 105, 1000, 1000, 900}, {12, 105, 1000, 1000, 1000},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    a->vScroll = a->hScroll = c.from;
+    fakeLog.clear();
+    arrayEvent(grEvButtonUp, c.x, c.y, 0, obj);
+    EXPECT_EQ(a->vScroll, c.vScroll);
+    EXPECT_EQ(a->hScroll, c.hScroll);
+    EXPECT_EQ(wasLogged("clip 2: 0 0 0 0"), c.vScroll != c.from || c.hScroll != c.from) << "the cells redrawn";
+  }
 }
 
 TEST_F(Array, CellsSmallerThanTheViewDoNotScrollBeforeTheFirst) {
@@ -341,9 +444,10 @@ class CellEdit : public Array {
     openCellArrayEdit(obj, column, row);
     edit = id + 1;
   }
-  void clickEdit(int x, int y) {
-    mainEvent(edit, grEvButtonDown, x, y, 0);
-    mainEvent(edit, grEvButtonUp, x, y, 0);
+  /* 0 when the press or the release would end the loop that runs. */
+  int clickEdit(int x, int y) {
+    int down = mainEvent(edit, grEvButtonDown, x, y, 0);
+    return mainEvent(edit, grEvButtonUp, x, y, 0) && down;
   }
 };
 
@@ -374,17 +478,31 @@ TEST_F(CellEdit, ButtonsChangeTheCellAtOnce) {
 TEST_F(CellEdit, BorderEditorTogglesTheSideUnderThePress) {
   openOn(0, 0);
   arrayCellDef *c = arrayCell(a, 0, 0);
-  /* The editor at (5, 20), 50 x 70: bands of 6 pixels along each side. */
+  /* The editor at (5, 20), 50 x 70: bands of 6 pixels along each side,
+     strictly inside; the side bands run between y 23 and 87 (exclusive),
+     the top and bottom ones between x 8 and 52, and the left band wins
+     where they meet. Each press toggles from the state the row before left. */
   const struct {
     int x, y, borders;
-  } cases[] = {{7, 55, 7}, {52, 55, 5}, {30, 22, 4}, {30, 88, 0}, {30, 55, 0}, {7, 21, 0}, {7, 55, 8}};
+  } cases[] = {
+      {7, 55, 7},  {52, 55, 5}, {30, 22, 4}, {30, 88, 0}, {30, 55, 0},
+      {7, 21, 0},  {7, 55, 8},  {10, 55, 0}, {11, 55, 0}, /* the left band's inner edge */
+      {6, 24, 8},  {6, 23, 8},  {6, 86, 0},  {6, 87, 0},  /* its ends */
+      {50, 55, 2}, {49, 55, 2},                           /* the right band's inner edge */
+      {9, 23, 3},  {8, 23, 3},  {51, 23, 2}, {52, 23, 2}, /* the top band's ends */
+      {30, 25, 3}, {30, 26, 3},                           /* its inner edge */
+      {30, 85, 7}, {30, 84, 7}, {9, 87, 3},  {52, 87, 3}, /* the bottom band */
+  };
   for (auto k : cases) {
     SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+    int before = c->borders;
     fakeLog.clear();
-    clickEdit(k.x, k.y);
+    EXPECT_TRUE(clickEdit(k.x, k.y)) << "the running loop goes on";
     EXPECT_EQ(c->borders, k.borders);
+    EXPECT_EQ(wasLogged("rect 3: 5 20 55 90"), k.borders != before) << "redrawn after a toggle only";
   }
   /* Drawn: a set side as two black lines, a clear one as one grey line. */
+  c->borders = ARRAY_BORDER_LEFT;
   fakeLog.clear();
   mainRedraw(edit, 0);
   EXPECT_EQ(lastColorOf("line 3: 8 23 8 87"), "0");
@@ -397,7 +515,9 @@ TEST_F(CellEdit, OkRedrawsTheArrayCancelKeepsTheChanges) {
   openOn(0, 0);
   clickEdit(205, 30);
   fakeLog.clear();
-  clickEdit(115, 130); /* Cancel */
+  /* The window is not modal: closing it must not end the loop that runs
+     (the application's own). */
+  EXPECT_TRUE(clickEdit(115, 130)); /* Cancel */
   EXPECT_FALSE(getWindow(edit));
   EXPECT_EQ(cellArrayEditTarget(), nullptr);
   EXPECT_EQ(arrayCell(a, 0, 0)->backColor, 0);
@@ -406,7 +526,7 @@ TEST_F(CellEdit, OkRedrawsTheArrayCancelKeepsTheChanges) {
   openCellArrayEdit(obj, 0, 0);
   edit++;
   fakeLog.clear();
-  clickEdit(45, 130); /* Ok */
+  EXPECT_TRUE(clickEdit(45, 130)); /* Ok */
   EXPECT_FALSE(getWindow(edit));
   EXPECT_EQ(lastColorOf("rect 2: 14 14 43 43"), "0");
 }
@@ -453,29 +573,114 @@ TEST_F(CellEdit, ClosesWhenItsArrayIsFreed) {
 
 class AskArray : public Array {};
 
-TEST_F(AskArray, NarrowViewGivesTheMinimumWindowAndOkIsOne) {
+/* The window is the view plus 10 wide, at least 130, and the view plus 60
+   high; the view is centred at y 5, Ok at a third of the room the buttons
+   leave and Cancel at twice that plus 50, both 30 below the view. Ok
+   answers 1, Cancel and the close box 0 (even after an Ok); either way the
+   scrollbars are hidden and the cursor is in the first cell. */
+TEST_F(AskArray, WindowAndButtonsFollowTheViewAndOkIsOne) {
   arrayDef *k = makeArray(2, 2, 20, 20);
-  k->vScroll = k->hScroll = 500;
-  k->curRow = k->curColumn = k->curPos = 1;
-  int dlg = id + 1;
-  int result = -1;
-  /* 130 wide, 100 high; Ok at (10, 70), Cancel at (70, 70). */
-  fakePostEvent(dlg, grEvButtonDown, 35, 80, 0);
-  fakePostEvent(dlg, grEvButtonUp, 35, 80, 0);
-  result = askArray("3x3 Filter", 40, 40, k);
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(fakeWindow(dlg)->title, "3x3 Filter");
-  EXPECT_EQ(fakeWindow(dlg)->width, 130);
-  EXPECT_EQ(fakeWindow(dlg)->height, 100);
-  EXPECT_EQ(k->vScroll, -1);
-  EXPECT_EQ(k->hScroll, -1);
-  EXPECT_EQ(k->curRow, 0);
+  EXPECT_EQ(askArray("3x3 Filter", 40, 40, nullptr), 0) << "no array, no dialog";
+  enum { closeBox, cancel, ok };
+  const struct {
+    int width, height, windowWidth, okX, cancelX, answer;
+  } cases[] = {
+      {40, 40, 130, 10, 70, ok},       {40, 40, 130, 10, 70, closeBox}, {40, 40, 130, 10, 70, cancel},
+      {119, 30, 130, 10, 70, cancel},  {120, 30, 130, 10, 70, cancel},  {121, 30, 131, 10, 70, cancel},
+      {200, 80, 210, 36, 122, cancel},
+  };
+  int dlg = id;
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " answer " << c.answer);
+    dlg++;
+    k->vScroll = k->hScroll = 500;
+    k->curRow = k->curColumn = k->curPos = 1;
+    int pressX = (c.answer == ok ? c.okX : c.cancelX) + 25, pressY = c.height + 40;
+    fakePostRedraw(dlg, 1);
+    if (c.answer == closeBox) {
+      fakePostClose(dlg);
+    } else {
+      fakePostEvent(dlg, grEvButtonDown, pressX, pressY, 0);
+      fakePostEvent(dlg, grEvButtonUp, pressX, pressY, 0);
+    }
+    fakeLog.clear();
+    EXPECT_EQ(askArray("3x3 Filter", c.width, c.height, k), c.answer == ok ? 1 : 0);
+    ASSERT_TRUE(fakeWindow(dlg));
+    EXPECT_EQ(fakeWindow(dlg)->title, "3x3 Filter");
+    EXPECT_EQ(fakeWindow(dlg)->width, c.windowWidth);
+    EXPECT_EQ(fakeWindow(dlg)->height, c.height + 60);
+    /* The buttons' grey faces, 50 x 20, and the top and left edges of the
+       view's sunken frame. */
+    auto rect = [&](int x, int y, int w, int h) {
+      return "rect " + std::to_string(dlg) + ": " + std::to_string(x) + " " + std::to_string(y) + " " +
+             std::to_string(x + w) + " " + std::to_string(y + h);
+    };
+    auto line = [&](int x1, int y1, int x2, int y2) {
+      return "line " + std::to_string(dlg) + ": " + std::to_string(x1) + " " + std::to_string(y1) + " " +
+             std::to_string(x2) + " " + std::to_string(y2);
+    };
+    EXPECT_EQ(lastColorOf(rect(c.okX, c.height + 30, 50, 20)), "172") << "Ok";
+    EXPECT_EQ(lastColorOf(rect(c.cancelX, c.height + 30, 50, 20)), "172") << "Cancel";
+    std::string labels = "string " + std::to_string(dlg) + ": ", baseline = " " + std::to_string(c.height + 47) + " ";
+    EXPECT_TRUE(wasLogged(labels + std::to_string(c.okX + 18) + baseline + "Ok"));
+    EXPECT_TRUE(wasLogged(labels + std::to_string(c.cancelX + 4) + baseline + "Cancel"));
+    int viewX = (c.windowWidth - c.width) / 2;
+    EXPECT_EQ(lastColorOf(line(viewX + c.width - 1, 5, viewX + 1, 5)), "0");
+    EXPECT_EQ(lastColorOf(line(viewX, 6, viewX, c.height + 4)), "0");
+    EXPECT_EQ(k->vScroll, -1);
+    EXPECT_EQ(k->hScroll, -1);
+    EXPECT_EQ(k->curRow, 0);
+    EXPECT_EQ(k->curColumn, 0);
+    EXPECT_EQ(k->curPos, 0);
+    while (fakeWaiting()) waitEvent(0);
+  }
+  freeArray(k);
+}
 
+/* A cell's edit function that asks again while the dialog runs. */
+int nestedAnswer = -2;
+void askAgain(grObjDef *object, int, int) {
+  nestedAnswer = askArray("again", 96, 96, (arrayDef *)((grUserDef *)object)->data);
+}
+
+TEST_F(AskArray, CannotBeOpenedFromWithinItself) {
+  arrayDef *k = makeArray(3, 3, 30, 30);
+  arrayCell(k, 0, 0)->editFunc = askAgain;
+  int dlg = id + 1;
+  /* The first cell is the cursor's: one click on it calls its function. */
+  fakePostEvent(dlg, grEvButtonDown, 20 + 15, 8 + 15, 0);
+  fakePostEvent(dlg, grEvButtonUp, 20 + 15, 8 + 15, 0);
+  fakePostEvent(dlg, grEvButtonDown, 35, 136, 0); /* Ok */
+  fakePostEvent(dlg, grEvButtonUp, 35, 136, 0);
+  EXPECT_EQ(askArray("5x5 Filter", 96, 96, k), 1);
+  EXPECT_EQ(nestedAnswer, 0);
+  EXPECT_FALSE(fakeWindow(dlg + 1)) << "no second window";
+  freeArray(k);
+}
+
+/* The dialog's array object goes with the dialog: a "Cell Edit" left on
+   it closes, one on another array stays. */
+TEST_F(AskArray, ClosesTheCellEditOfItsOwnArrayOnly) {
+  make(3, 3, 30);
+  openCellArrayEdit(obj, 0, 0);
+  arrayDef *k = makeArray(3, 3, 30, 30);
+  int dlg = id + 2;
+  fakePostEvent(dlg, grEvButtonDown, 35, 136, 0); /* Ok */
+  fakePostEvent(dlg, grEvButtonUp, 35, 136, 0);
+  EXPECT_EQ(askArray("5x5 Filter", 96, 96, k), 1);
+  EXPECT_EQ(cellArrayEditTarget(), obj);
+
+  /* A click on the cursor cell turns "Cell Edit" to the dialog's cell. */
+  arrayCell(k, 0, 0)->editFunc = openCellArrayEdit;
   dlg++;
   while (fakeWaiting()) waitEvent(0);
-  fakePostEvent(dlg, grEvButtonDown, 95, 80, 0);
-  fakePostEvent(dlg, grEvButtonUp, 95, 80, 0);
-  EXPECT_EQ(askArray("3x3 Filter", 40, 40, k), 0);
+  fakePostEvent(dlg, grEvButtonDown, 20 + 15, 8 + 15, 0);
+  fakePostEvent(dlg, grEvButtonUp, 20 + 15, 8 + 15, 0);
+  fakePostEvent(dlg, grEvButtonDown, 35, 136, 0);
+  fakePostEvent(dlg, grEvButtonUp, 35, 136, 0);
+  EXPECT_EQ(askArray("5x5 Filter", 96, 96, k), 1);
+  EXPECT_EQ(cellArrayEditTarget(), nullptr);
+  EXPECT_FALSE(getWindow(id + 1));
   freeArray(k);
 }
 
