@@ -118,7 +118,7 @@ TEST_F(VertexPicks, TheNewFaceLabelsNumberThePicksOldestFirstAwayFromTheirMean) 
 TEST_F(VertexPicks, APickTakesTheNearestVertexInFrontOfTheEyeWithinItsBox) {
   const struct {
     std::vector<float> z;
-    int x, strict, picked;
+    int x, strict, picked, y = 200;
   } cases[] = {
       {{0, -100}, 200, 0, 1},     // a later, nearer vertex replaces the first
       {{-100, 0}, 200, 0, 0},     // a later, farther one does not
@@ -134,13 +134,15 @@ TEST_F(VertexPicks, APickTakesTheNearestVertexInFrontOfTheEyeWithinItsBox) {
       {{0}, 204, 0, -1},          // one more: none
       {{0}, 202, 1, 0},           // strict: one pixel less than boxWidth
       {{0}, 203, 1, -1},          // strict: boxWidth is outside
+      {{0}, 200, 0, 0, 203},      // the same bounds across the rows
+      {{0}, 200, 0, -1, 204},    {{0}, 200, 1, 0, 202}, {{0}, 200, 1, -1, 203},
   };
   for (const auto &c : cases) {
     std::vector<vector3d> points;
     for (float z : c.z) points.push_back({0, 0, z});
     obj3dDef *mesh = meshOf(points, {});
-    EXPECT_EQ(ed3dPickVertex(&view_, mesh, c.x, 200, c.strict), c.picked)
-        << c.z.size() << " at z " << c.z[0] << ", x " << c.x << (c.strict ? " strict" : "");
+    EXPECT_EQ(ed3dPickVertex(&view_, mesh, c.x, c.y, c.strict), c.picked)
+        << c.z.size() << " at z " << c.z[0] << ", at " << c.x << "," << c.y << (c.strict ? " strict" : "");
     freeObj3d(mesh);
   }
 }
