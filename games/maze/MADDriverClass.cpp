@@ -76,6 +76,8 @@ bool MADDriverClass::InitLibrary(MADDriverSettings* settings) {
   uint8 flag;
   memcpy(&flag, reinterpret_cast<const uint8*>(&fSettings) + 13, 1);
   fLastError = MADInitLibrary("add-ons", flag, &fLibrary);
+  // Without a library or a driver nothing can be rendered: the driver stays
+  // invalid, so that loading, starting and stopping do nothing.
   if (fLastError != MADNoErr) {
     fprintf(stderr, "Cannot initialize library.\n");
     return true;
