@@ -81,9 +81,10 @@ TEST_F(Decimate, EveryCornerOfATriangulatedCubeCostsHalfAlongAUnitEdge) {
   obj3dTriangulate(cube);
   linkObj3dDef *link = buildLinkObj3d(cube);
   EXPECT_EQ(linkObj3dCheck(link), 1);
+  int targets[8];
   for (int v = 0; v < 8; v++) {
     EXPECT_FLOAT_EQ(edgeCostAtVertex(link, v), 0.5f) << v;
-    int w = edgeCostCollapseTarget(link, v);
+    int w = targets[v] = edgeCostCollapseTarget(link, v);
     ASSERT_GE(w, 0);
     vector3d d;
     vectorSub(&d, &cube->points[v].local, &cube->points[w].local);
@@ -93,6 +94,18 @@ TEST_F(Decimate, EveryCornerOfATriangulatedCubeCostsHalfAlongAUnitEdge) {
   for (int v : {-1, 8}) EXPECT_EQ(edgeCostAtVertex(link, v), -1.0f) << v;
   EXPECT_EQ(edgeCostAtVertex(nullptr, 0), -1.0f);
   freeLinkObj3d(link);
+  // of a corner's three unit edges, all costing the same, the newest (the
+  // last in the structure's edge order, which the freed mesh keeps) wins
+  for (int v = 0; v < 8; v++) {
+    int newest = -1;
+    for (int s = 0; s < cube->nbSegments; s++) {
+      const segmentDef &e = cube->segments[s];
+      vector3d d;
+      vectorSub(&d, &cube->points[e.p1].local, &cube->points[e.p2].local);
+      if ((e.p1 == v || e.p2 == v) && fabsf(vectorLen(&d) - 1) < 1e-5f) newest = e.p1 == v ? e.p2 : e.p1;
+    }
+    EXPECT_EQ(targets[v], newest) << v;
+  }
   freeObj3d(cube);
 }
 
@@ -137,18 +150,57 @@ TEST_F(Decimate, AnEdgeCostsItsBendTimesItsLengthAndABorderEdgeCannotGo) {
   } corners[] = {{o->faces[0].points[0], 1}, {o->faces[0].points[2], 1}, {-1, 0}, {o->nbPoints, 0}};
   for (const auto &c : corners) EXPECT_EQ(edgeCostHasVertex(&o->faces[0], c.vertex), c.uses) << c.vertex;
   freeObj3d(o);
+
+  // the grid folded along x = 1 (its right column risen to z = 1): an edge
+  // from the fold's middle vertex 4 costs nothing when its other end goes
+  // where that end's faces are flat, and the bend of the risen faces,
+  // (1 - cos 45) / 2, times its length when 4 goes; `vertex1` is the
+  // smaller end
+  o = grid(2);
+  for (int i = 0; i < o->nbPoints; i++) o->points[i].local.z = o->points[i].local.x > 1 ? 1.0f : 0.0f;
+  for (int f = 0; f < o->nbFaces; f++) initFace3dNormal(o, &o->faces[f]);
+  obj3dTriangulate(o);
+  link = buildLinkObj3d(o);
+  std::vector<std::pair<float, float>> costs;
+  for (int i = 0; i < o->nbSegments; i++) costs.push_back({edgeCollapseCost(link, i, 1), edgeCollapseCost(link, i, 0)});
+  freeLinkObj3d(link);  // the mesh takes the structure's edges, in its order
+  const float bend = (1 - sqrtf(0.5f)) / 2;
+  const struct {
+    int a, b;
+    float firstGoes, secondGoes;
+  } folded[] = {{3, 4, 0, bend}, {0, 4, 0, bend * sqrtf(2)}, {4, 5, bend * sqrtf(2), 0}};
+  for (const auto &f : folded) {
+    int i = edgeIndex(o, f.a, f.b);
+    ASSERT_GE(i, 0) << f.a << "-" << f.b;
+    ASSERT_EQ(o->segments[i].p1, f.a);
+    EXPECT_NEAR(costs[i].first, f.firstGoes, 1e-6) << f.a << " goes";
+    EXPECT_NEAR(costs[i].second, f.secondGoes, 1e-6) << f.b << " goes";
+  }
+  freeObj3d(o);
 }
 
 TEST_F(Decimate, OnAFlatGridBorderVerticesMayNotGoAndInnerOnesCostNothing) {
   obj3dDef *o = grid(4);
   obj3dTriangulate(o);
   linkObj3dDef *link = buildLinkObj3d(o);
+  int targets[25];
   for (int v = 0; v < 25; v++) {
     int r = v / 5, c = v % 5;
     bool border = r == 0 || r == 4 || c == 0 || c == 4;
     EXPECT_EQ(edgeCostAtVertex(link, v), border ? -1.0f : 0.0f) << v;
+    targets[v] = border ? -1 : edgeCostCollapseTarget(link, v);
   }
   freeLinkObj3d(link);
+  // an inner vertex's edges all cost nothing: the newest (the last in the
+  // structure's edge order, which the freed mesh keeps) wins
+  for (int v = 0; v < 25; v++) {
+    if (targets[v] < 0) continue;
+    int newest = -1;
+    for (int s = 0; s < o->nbSegments; s++)
+      if (o->segments[s].p1 == v || o->segments[s].p2 == v)
+        newest = o->segments[s].p1 == v ? o->segments[s].p2 : o->segments[s].p1;
+    EXPECT_EQ(targets[v], newest) << v;
+  }
   freeObj3d(o);
 }
 
