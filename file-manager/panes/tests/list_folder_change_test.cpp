@@ -325,13 +325,24 @@ TEST_F(FolderChangeTest, QueuedNoticesNeverReachQueryResultsOrAnArchive) {
       list->Clear();
       list->Populate(&results);
     } else {
-      list->DoZip((outer + "/packed.zip").c_str());
+      EXPECT_TRUE(list->DoZip((outer + "/packed.zip").c_str()));
+      EXPECT_EQ(list->mode, MODE_ARCHIVE);
+      EXPECT_EQ(list->archivePath, outer + "/packed.zip");
     }
     window->Unlock();
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     EXPECT_EQ(Names(),
               query ? std::vector<std::string>{sub + "/twin"} : std::vector<std::string>{});
+    if (!query) {
+      // Going up leaves the archive for the folder it was entered from.
+      Locked([&] { list->NavigateUp(); });
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+      Locked([&] {
+        EXPECT_EQ(list->mode, MODE_LOCAL);
+        EXPECT_EQ(list->path, outer);
+      });
+    }
   }
 }
 

@@ -472,6 +472,36 @@ TEST_F(Tree, FilesDroppedOnAFolderRowAreCopiedThereAndNowhereElse) {
   EXPECT_EQ(dragged[0].title, "Copy");
   EXPECT_EQ(dragged[0].destination, data + "/gamma");
   Locked([&] { EXPECT_EQ(tree->dropRow, -1); });
+
+  // Below the last row, in a window taller than the top level alone, a
+  // drag highlights nothing and a drop copies nowhere.
+  BPoint below;
+  Locked([&] {
+    tree->Collapse(Row(data.substr(0, data.find('/', 1))));
+    tree->ScrollTo(0, 0);
+    const float last = tree->ItemFrame(tree->CountItems() - 1).bottom;
+    const float room = last + 60 - tree->Bounds().bottom;
+    if (room > 0) {
+      window->ResizeBy(0, room);
+      pane->ResizeTo(pane->Frame().Width(), pane->Frame().Height() + room);
+    }
+  });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] {
+    const BPoint inTree(80, tree->ItemFrame(tree->CountItems() - 1).bottom + 30);
+    EXPECT_TRUE(tree->Bounds().Contains(inTree));
+    EXPECT_LT(tree->IndexOf(inTree), 0);
+    below = tree->ConvertToScreen(inTree) - window->Frame().LeftTop();
+  });
+  from = RowPoint(notesRow);
+  test_kit::MouseDown(window, from);
+  test_kit::MouseMove(window, from + BPoint(0, 8));
+  test_kit::MouseMove(window, below);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] { EXPECT_EQ(tree->dropRow, -1); });
+  test_kit::MouseUp(window, below);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(ScopedOperationRecorder::Take().empty());
 }
 
 }  // namespace
