@@ -29,7 +29,8 @@ static const size_t kMaxDocumentBytes = 64u << 20;
 
 /* ---- the section ---- */
 
-/* The text with < > & and " written as entities. */
+/* The text with < > & and " written as entities, so that a tip, help text
+   or title shows as written and cannot open a tag or end an attribute. */
 static std::string escaped(const char *text) {
   std::string out;
   for (const char *c = text ? text : ""; *c; c++) switch (*c) {
