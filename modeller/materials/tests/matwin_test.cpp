@@ -496,6 +496,46 @@ TEST_F(PlacementTest, AProportionalMoveReframesTheCentreAndTheHandle) {
   EXPECT_FLOAT_EQ(p()->handle.x, maxX);
 }
 
+// The handle dragged about the centre (40, 40) of the outline (20, 30) ..
+// (60, 50): "Rotate" turns it by the whole degrees between the handle's
+// direction and the mouse's, either way round; "Scale" by the ratio of
+// their distances. The mouse is taken far out, so that whole screen pixels
+// barely move its direction; the outline changes at the button up only.
+TEST_F(PlacementTest, DraggingTheHandleTurnsOrScalesTheOutlineAboutItsCentre) {
+  using Outline = std::vector<std::pair<float, float>>;
+  const Outline before = {{20, 30}, {60, 30}, {60, 50}, {20, 50}};
+  const struct {
+    const char *what;
+    int mode;
+    float mouseX, mouseY;  // texture pixels
+    Outline after;
+  } drags[] = {
+      {"a quarter turn", TEXTURE_PLACE_ROTATE, 40 - 100, 40 + 200, {{50, 20}, {50, 60}, {30, 60}, {30, 20}}},
+      {"a quarter turn back", TEXTURE_PLACE_ROTATE, 40 + 100, 40 - 200, {{30, 60}, {30, 20}, {50, 20}, {50, 60}}},
+      {"along the handle: no turn", TEXTURE_PLACE_ROTATE, 40 + 200, 40 + 100, before},
+      {"a half turn", TEXTURE_PLACE_ROTATE, 40 - 200, 40 - 100, {{60, 50}, {20, 50}, {20, 30}, {60, 30}}},
+      // 1.96 handle lengths once the mouse is on whole screen pixels
+      {"twice as far", TEXTURE_PLACE_SCALE, 80, 60, {{0.7f, 20.4f}, {79.3f, 20.4f}, {79.3f, 59.6f}, {0.7f, 59.6f}}},
+  };
+  for (const auto &d : drags) {
+    SCOPED_TRACE(d.what);
+    for (int i = 0; i < 4; i++) p()->points[i] = {before[i].first, before[i].second};
+    texturePlaceFrame(p());
+    if (d.mode == TEXTURE_PLACE_SCALE) materialTextureScaleCallback(nullptr);
+    ASSERT_EQ(p()->mode, d.mode);
+    event(grEvButtonDown, sx(60), sy(50));  // the handle
+    event(grEvDrag, sx(d.mouseX), sy(d.mouseY));
+    EXPECT_FLOAT_EQ(p()->points[0].x, 20);
+    event(grEvButtonUp, sx(d.mouseX), sy(d.mouseY));
+    for (int i = 0; i < 4; i++) {
+      EXPECT_NEAR(p()->points[i].x, d.after[i].first, 0.1) << i;
+      EXPECT_NEAR(p()->points[i].y, d.after[i].second, 0.1) << i;
+    }
+    EXPECT_NEAR(p()->center.x, 40, 0.1);
+    EXPECT_NEAR(p()->center.y, 40, 0.1);
+  }
+}
+
 TEST_F(PlacementTest, RotateOrScaleStayOffWhileFreeIsChosen) {
   materialTextureFreeCallback(nullptr);
   materialTextureScaleCallback(nullptr);
@@ -893,7 +933,7 @@ TEST_F(MaterialTest, NewTextureChecksItsSizes) {
     strcpy(newTextureAnswer[1].answer, c.width);
     strcpy(newTextureAnswer[2].answer, c.height);
     int before = nbElem(edit3d.textures);
-    textureListWinNewCallback(nullptr);
+    EXPECT_EQ(textureListWinNewCallback(nullptr), 1) << "the window stays open";
     EXPECT_EQ(nbElem(edit3d.textures), before + c.made) << c.width << " x " << c.height;
     EXPECT_EQ(messages().size(), c.refused ? 1u : 0u) << c.width << " x " << c.height;
   }
