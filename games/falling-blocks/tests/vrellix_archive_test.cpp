@@ -47,6 +47,10 @@ TEST(Depack, EachCodeKindUnpacksAndOverrunsAreRefused) {
       {"runs of B and A", bytes({9, 8, 64 + 1, 192 + 2}), 5, 4, bytes({8, 8, 9, 9, 9})},
       {"a run of a given byte", bytes({9, 8, 128 + 3, 7}), 4, 4, bytes({7, 7, 7, 7})},
       {"a code past the length is cut", bytes({9, 8, 192 + 63}), 3, 3, bytes({9, 9, 9})},
+      {"a later code past the length is cut", bytes({9, 8, 64 + 1, 192 + 63}), 3, 4,
+       bytes({8, 8, 9})},
+      {"a run of B past the length is cut", bytes({9, 8, 64 + 63}), 3, 3, bytes({8, 8, 8})},
+      {"a byte run past the length is cut", bytes({9, 8, 128 + 63, 7}), 2, 4, bytes({7, 7})},
       {"a 64-byte literal",
        [] {
          std::vector<uint8> p = bytes({0, 0, 63});

@@ -11,6 +11,7 @@
 #include <peer.h>
 #include <tempdir.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -274,14 +275,21 @@ TEST_F(Effects, TheGameOverSweepMakesDotsFromEverySecondColouredPixelThenShowsTh
   explode_board(2);
   EXPECT_EQ(0, explode_line_on);
   EXPECT_EQ(0, board[57]);
-  for (int32 x = 0; x < kW; x++) screen[(size_t)(kWellY * kW + x)] = (uint8)(x % 4 == 1 ? 0 : 9);
+  for (int32 x = 0; x < kW; x++) screen[(size_t)(kWellY * kW + x)] = (uint8)(x % 4 == 3 ? 0 : 9);
   explode_board(0);
-  // Columns 109, 111, ... 187: the odd ones are black when x % 4 == 1.
-  int32 expected = 0;
-  for (int32 x = kWellX; x < kWellX + 80; x += 2) expected += x % 4 == 1 ? 0 : 1;
-  EXPECT_EQ(expected, number_of_dots);
+  // Columns 109, 111, ... 187: the odd ones are black when x % 4 == 3; the
+  // coloured pixels either side of the well make none.
+  std::vector<int32> expected, made;
+  for (int32 x = kWellX; x < kWellX + 80; x += 2)
+    if (x % 4 != 3) expected.push_back(x);
+  for (dot_node* dot = dot_nodes[0].next; dot != nullptr; dot = dot->next)
+    made.push_back(dot->x >> 16);
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(expected, made);
+  EXPECT_EQ((int32)expected.size(), number_of_dots);
   for (int32 x = kWellX; x < kWellX + 80; x++) EXPECT_EQ(0, at(x, kWellY));
   EXPECT_EQ(9, at(kWellX - 1, kWellY));
+  EXPECT_EQ(9, at(kWellX + 80, kWellY));
   const std::vector<uint8> underPicture = screen;
   for (int32 step = 1; step < kSweepRows; step++) {
     EXPECT_NE(-2, explode_line_on);
