@@ -138,8 +138,14 @@ void IconMenuItem::GetContentSize(float* width, float* height) {
   BMenuItem::GetContentSize(width, height);
   if (height != nullptr && *height < 16) *height = 16;
   if (width != nullptr) {
-    const BFont* font = be_plain_font;
-    *width = font->StringWidth(Label() != nullptr ? Label() : "") + (fSubmenuLook ? 18 : 20);
+    const char* label = Label() != nullptr ? Label() : "";
+    BMenu* menu = Menu();
+    const float text =
+        menu != nullptr ? menu->StringWidth(label) : be_plain_font->StringWidth(label);
+    // The label starts 20 in, past the icon; the submenu look draws it 6
+    // further in and needs room for its arrow, 18 in all, so that the
+    // label is never cut.
+    *width = text + 20 + (fSubmenuLook ? 18 : 0);
   }
 }
 

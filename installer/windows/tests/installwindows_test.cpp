@@ -6,6 +6,7 @@
 #include "ChoiceWindows.h"
 #include "GroupsListView.h"
 #include "HelpButton.h"
+#include "Icons.h"
 #include "InstallMessages.h"
 #include "InstallPack.h"
 #include "InstallWindow.h"
@@ -25,10 +26,13 @@
 #include <ClockSource.h>
 #include <Control.h>
 #include <Errors.h>
+#include <File.h>
 #include <Font.h>
 #include <InterfaceDefs.h>
+#include <MenuBar.h>
 #include <Message.h>
 #include <RadioButton.h>
+#include <Resources.h>
 #include <Screen.h>
 #include <ScrollBar.h>
 #include <StatusBar.h>
@@ -44,7 +48,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -335,6 +341,35 @@ TEST(InstallMenuBar, KeepsToItsMaximumWidthUntilTheMaximumIsRaised) {
   window->Unlock();
   EXPECT_FLOAT_EQ(149, widthAfterGrowingTheWindowTo(399));
   quit(window);
+}
+
+// An icon item keeps 20 pixels for its icon before the label, 38 with the
+// look of a menu field's bar (the label 6 further in, then the arrow), and
+// is never lower than the 16-pixel icon.
+TEST(IconMenuItem, LeavesRoomForItsIconBeforeTheLabel) {
+  BMenu* volumes = new BMenu("Volumes");
+  IconMenuItem* plain = new IconMenuItem("Boot", nullptr, new BMessage('pick'), false);
+  volumes->AddItem(plain);
+  BMenuBar field(BRect(0, 0, 99, 19), "field");
+  IconMenuItem* bar = new IconMenuItem(nullptr, volumes);
+  field.AddItem(bar);
+  struct TextItem : BMenuItem {
+    using BMenuItem::BMenuItem;
+    using BMenuItem::GetContentSize;
+  } text("Boot", nullptr);
+  float textWidth = 0, textHeight = 0;
+  text.GetContentSize(&textWidth, &textHeight);
+  const struct {
+    IconMenuItem* item;
+    float label;
+    float more;
+  } cases[] = {{plain, volumes->StringWidth("Boot"), 20}, {bar, field.StringWidth("Volumes"), 38}};
+  for (const auto& c : cases) {
+    float width = 0, height = 0;
+    c.item->GetContentSize(&width, &height);
+    EXPECT_FLOAT_EQ(width, c.label + c.more);
+    EXPECT_FLOAT_EQ(height, std::max(16.0f, textHeight));
+  }
 }
 
 namespace {
@@ -891,6 +926,153 @@ TEST(GroupsList, TellsTheTextsOfOneGroupAndTheGroupsOfTheRangeSelected) {
   }
   looper->Lock();
   looper->Quit();
+}
+
+// Rows of 14: group 0, a separator, groups 1 and 2. A name starts 10 in; a
+// separator is a red line 2 high 7 above its row's bottom, right across; a
+// selected row is inverted, and drawn plain again once another is clicked.
+TEST(GroupsList, DrawsNamesSeparatorsAndTheSelectedRowInverted) {
+  GroupList groups;
+  for (int i = 0; i < 3; i++)
+    groups.AppendMasterGroup(strdup(("W" + std::to_string(i)).c_str()), strdup("d"), strdup("h"));
+  groups.AppendViewRow(0);
+  groups.AddSeparator();
+  groups.AppendViewRow(1);
+  groups.AppendViewRow(2);
+  BWindow* window = new BWindow(BRect(50, 50, 149, 149), "Groups", B_TITLED_WINDOW, 0);
+  IGroupsListView* list = new IGroupsListView(BRect(0, 0, 99, 99), &groups, nullptr);
+  window->AddChild(list);
+  window->Show();
+  window->Unlock();
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+  auto pixel = [&](int32 x, int32 y) { return test_kit::PixelAt(window, x, y); };
+  // Rows of the view, top to bottom, with a pixel of `colour` at x.
+  auto rowsWith = [&](int32 x, uint32 colour) {
+    std::vector<int32> rows;
+    for (int32 y = 0; y < 56; y++)
+      if (pixel(x, y) == colour) rows.push_back(y);
+    return rows;
+  };
+  for (int32 x : {0, 50, 99}) EXPECT_EQ(rowsWith(x, 0xc88080), (std::vector<int32>{19, 20})) << x;
+  // The first group's name: dark pixels inside its row, from x = 10; the
+  // separator's row blank but for its line.
+  int32 firstX = 100, lowest = -1, highest = 100;
+  for (int32 y = 0; y < 28; y++)
+    for (int32 x = 0; x < 60; x++) {
+      const uint32 at = pixel(x, y);
+      if (y < 14 && (at & 0xff) < 0x80) {
+        firstX = std::min(firstX, x);
+        lowest = std::max(lowest, y);
+        highest = std::min(highest, y);
+      } else if (y >= 14 && y != 19 && y != 20) {
+        EXPECT_EQ(at, 0xffffffu) << "the separator's row at " << x << "," << y;
+      }
+    }
+  EXPECT_GE(firstX, 10);
+  EXPECT_LE(firstX, 11);
+  EXPECT_GE(highest, 1);
+  EXPECT_LE(lowest, 12);
+  EXPECT_EQ(pixel(90, 35), 0xffffffu);
+  test_kit::Click(window, BPoint(50, 35));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(pixel(90, 35), 0x000000u) << "the selected row is inverted";
+  EXPECT_EQ(pixel(90, 7), 0xffffffu);
+  test_kit::Click(window, BPoint(50, 7));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(pixel(90, 35), 0xffffffu) << "plain again";
+  EXPECT_EQ(pixel(90, 7), 0x000000u);
+  quit(window);
+}
+
+// The icons come from the program's resources: each only at its exact size
+// (32 x 32 or 16 x 16 bytes), white made transparent, null otherwise.
+TEST(InstallerIcons, AreLoadedAtTheirExactSizesWithWhiteMadeTransparent) {
+  testsupport::TempDir temp;
+  const uint8 white = BScreen().IndexForColor(255, 255, 255);
+  const uint8 black = BScreen().IndexForColor(0, 0, 0);
+  struct Case {
+    int32 yellow, file, folder, question;  // resource lengths, 0 for none
+    const char* loaded;                    // which of the four load
+  } cases[] = {{1024, 256, 256, 256, "yes yes yes yes"},
+               {1023, 255, 0, 255, "no no no no"},
+               {1025, 257, 256, 257, "no no yes no"},
+               {0, 0, 0, 0, "no no no no"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = temp.file("program" + std::to_string(n++));
+    {
+      BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+      BResources resources;
+      ASSERT_EQ(resources.SetTo(&file), B_OK);
+      auto add = [&](type_code type, int32 id, const char* name, int32 length) {
+        if (length == 0) return;
+        std::string bytes(size_t(length), static_cast<char>(black));
+        bytes[0] = char(white);
+        bytes[size_t(length) - 1] = char(white);
+        ASSERT_EQ(resources.AddResource(type, id, bytes.data(), bytes.size(), name), B_OK);
+      };
+      add('8BMP', 1, "yellowicon", c.yellow);
+      add('8BMP', 2, "filesmall", c.file);
+      add('8BMP', 3, "foldersmall", c.folder);
+      add('BMAP', 4, "question", c.question);
+    }
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+    SetGlobalIcons(ref);
+    uint8 question[256];
+    const bool hasQuestion = LoadQuestionBits(ref, question);
+    std::string loaded;
+    for (BBitmap* icon : {gYellowWarnIcon, gGenericFileSIcon, gGenericFolderSIcon}) {
+      loaded += icon != nullptr ? "yes " : "no ";
+      if (icon == nullptr) continue;
+      const int32 side = icon == gYellowWarnIcon ? 32 : 16;
+      EXPECT_EQ(icon->Bounds(), BRect(0, 0, side - 1, side - 1));
+      EXPECT_EQ(icon->ColorSpace(), B_CMAP8);
+      const uint8* bits = static_cast<const uint8*>(icon->Bits());
+      EXPECT_EQ(bits[0], B_TRANSPARENT_MAGIC_CMAP8) << side;
+      EXPECT_EQ(bits[1], black) << side;
+      const int32 last = (side - 1) * icon->BytesPerRow() + side - 1;
+      EXPECT_EQ(bits[last - 1], black) << side;
+      EXPECT_EQ(bits[last], B_TRANSPARENT_MAGIC_CMAP8) << side;
+    }
+    loaded += hasQuestion ? "yes" : "no";
+    EXPECT_EQ(loaded, c.loaded) << c.yellow;
+    if (hasQuestion) {
+      EXPECT_EQ(question[0], white) << "the help button's question mark is kept as it is";
+      EXPECT_EQ(question[255], white);
+    }
+  }
+  entry_ref missing;
+  ASSERT_EQ(get_ref_for_path(temp.file("none").c_str(), &missing), B_OK);
+  SetGlobalIcons(missing);
+  EXPECT_EQ(gYellowWarnIcon, nullptr);
+  FreeGlobalIcons();
+}
+
+// A volume's small icon, blank (all transparent) when its file system can
+// no longer be read or the volume is no volume.
+TEST(InstallerIcons, AVolumeIconIsBlankWhenTheVolumeCannotBeRead) {
+  testsupport::TempDir temp;
+  platform::FakeVolume fake;
+  fake.folder = temp.path();
+  fake.name = "Fake";
+  const int32 device = platform::add_fake_volume(fake);
+  ASSERT_GE(device, 0);
+  BVolume volume(device);
+  ASSERT_EQ(volume.InitCheck(), B_OK);
+  auto blank = [](BVolume* of) {
+    std::unique_ptr<BBitmap> icon(SIconOfVolume(of));
+    EXPECT_EQ(icon->Bounds(), BRect(0, 0, 15, 15));
+    EXPECT_EQ(icon->ColorSpace(), B_CMAP8);
+    const uint8* bits = static_cast<const uint8*>(icon->Bits());
+    return std::all_of(bits, bits + icon->BitsLength(),
+                       [](uint8 b) { return b == B_TRANSPARENT_MAGIC_CMAP8; });
+  };
+  EXPECT_FALSE(blank(&volume));
+  BVolume none;
+  EXPECT_TRUE(blank(&none));
+  platform::remove_fake_volume(device);
+  EXPECT_TRUE(blank(&volume)) << "gone since it was opened";
 }
 
 TEST(StatusWindow, ShowsProgressAndReportsCancelAtTheNextProgress) {
