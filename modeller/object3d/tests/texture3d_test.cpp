@@ -516,6 +516,15 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
   for (int y = 4; y <= 12; y++)
     for (int x = 4; x <= 12; x++)
       ASSERT_EQ(canvas->lines[y][x], lib3d.tmpCanvas->pixels[map->canvases[0]->lines[y - 4][x - 4]]) << x << "," << y;
+
+  // With the light off to the side of the face's first edge, a gradient
+  // along that edge tilts the normal toward the light one way and away from
+  // it the other; one across the edge tilts it alike either way.
+  light.position.view = {0.6f, 0, -0.8f};
+  draw3dFaceBump(face, object);
+  const unsigned char *byTexel = lib3d.tmpCanvas->pixels;
+  EXPECT_NE(byTexel[0x10], byTexel[0xF0]);  // +1 and -1 along the edge
+  EXPECT_EQ(byTexel[0x01], byTexel[0x0F]);  // +1 and -1 across it
 }
 
 TEST_F(Texture3dTest, StorageFollowsTheTarget) {
