@@ -179,7 +179,9 @@ TEST_F(ShapeEditor, DuplicatesFollowTheMouseWhileTheOriginalsStayAndEmptyPresses
   selectShapes({a});
   edit3d.action = actionShapeDup;
   pressAt(100, 100);
+  calls().clear();
   releaseAt(100, 100);
+  EXPECT_TRUE(calls().empty()) << "nothing grabbed, nothing to refresh";
   EXPECT_TRUE(undoLabels().empty());
   EXPECT_EQ(edit3d.shapeSet->nbShapes, 1);
 
@@ -279,7 +281,7 @@ TEST_F(ShapeEditor, AShapeOfThreeCurvesMovesExactlyAsFarAsTheMouse) {
   ed3ddraw2dCurveMoveBy(1, 2);
   EXPECT_EQ(undoLabels().back(), "Move Shape");
   ASSERT_FALSE(logLines().empty());
-  EXPECT_EQ(logLines().back().rfind("shape: move by ", 0), 0u);
+  EXPECT_EQ(logLines().back(), "shape: move by  (1, 2, 0)");
   EXPECT_EQ(a->curves[0]->points[0].x, 40);
 }
 
@@ -575,6 +577,16 @@ TEST_F(ShapeEditor, AViewSeeingThePlaneEdgeOnChangesNothing) {
     dragTo(start.first + 30, start.second - 30);
     release(start.first + 30, start.second - 30);
   }
+  // a drag this view cannot follow is still no click: a release away from
+  // the press along either axis keeps the grabbed shape selected
+  edit3d.action = actionShapeSelect;
+  for (auto [dx, dy] : {std::pair<int, int>{30, 0}, {0, -30}, {0, 0}}) {
+    selectShapes({s});
+    press(start.first, start.second);
+    dragTo(start.first + dx, start.second + dy);
+    release(start.first + dx, start.second + dy);
+    EXPECT_EQ(selectedShapes().size(), dx || dy ? 1u : 0u) << dx << "," << dy;
+  }
   selectPoints(s, {}, actionShapePointAdd);
   press(start.first, start.second);
   EXPECT_EQ(s->curves[0]->points[0].x, 5);
@@ -765,7 +777,7 @@ TEST_F(ShapeEditor, TypedPointMovesTakeTheHandlesAlongAndEndThePrimitive) {
     EXPECT_FLOAT_EQ(curve->points[i].x, before->points[i].x + (moves ? 1 : 0)) << i;
   }
   EXPECT_EQ(curve->kind, CURVE2D_FREE);
-  EXPECT_EQ(logLines().back().rfind("shape: move by ", 0), 0u);
+  EXPECT_EQ(logLines().back(), "shape: move by  (1, 0, 0)");
   freeCurve2d(before);
 }
 
