@@ -270,6 +270,13 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
     break;
   }
 
+  /* Another minute in the same hour is a change. */
+  k->hour = local.tm_hour;
+  k->minute = (local.tm_min + 30) % 60;
+  fakeLog.clear();
+  clockUpdate(c);
+  EXPECT_FALSE(fakeLog.empty());
+
   /* Another hour at the same minute is a change too. */
   clockUpdate(c);
   k->hour = (k->hour + 1) % 24;

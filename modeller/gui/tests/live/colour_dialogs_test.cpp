@@ -161,8 +161,9 @@ TEST(ColourLive, GradientSwatchFadesRowByRow) {
     EXPECT_EQ(at(shot, 10, 10 + k), (uint32)blue[k]) << "row " << k;
     EXPECT_EQ(at(shot, 39, 10 + k), (uint32)blue[k]) << "row " << k;
   }
-  // Along x: red down, green up, one colour per column.
+  // Along x: red down, green up, one colour per column, from its top row.
   EXPECT_EQ(at(shot, 10, 35), 0xFF0000u);
+  EXPECT_EQ(at(shot, 39, 30), at(shot, 39, 35));
   EXPECT_EQ(at(shot, 39, 35),
             (uint32)(((255 * 4096 - 29 * (255 * 4096 / 30)) / 4096) << 16 | ((29 * (255 * 4096 / 30)) / 4096) << 8));
 }
