@@ -240,6 +240,81 @@ TEST_F(GhostWorld, AFrightenedGhostKeepsItsFirstLookForASecondAndItsBlinkingToTh
   }
 }
 
+// A frightened ghost blinks from 5.5 s after its pill, its blinking going
+// on undisturbed, and from 7 s it chases again with the look of its way.
+TEST_F(GhostWorld, AFrightenedGhostBlinksFromFiveAndAHalfSecondsAndChasesFromSeven) {
+  const bigtime_t blink = kPillLength - kOneNHalfSecondTime;
+  const struct {
+    bigtime_t age;
+    int16 from, sheet;
+    bool frightened;
+  } cases[] = {
+      {blink - 1, 70, 70, true},
+      {blink, 70, 71, true},
+      {kPillLength - 1, 71, 71, true},
+      {kPillLength, 71, 68, false},
+  };
+  maze(kCrossing);
+  place(player.get(), 'pelk', 47, 15, 9, kStopped);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.age);
+    place(ghost.get(), 'ghsb', 66 - 61, 2, 5, kRight);  // the second ghost's sheets
+    const int16 o = GhostSheetOffset(ghost->kind);
+    ASSERT_EQ(o, 61);
+    SetSheet(ghost.get(), (int16)(c.from - o));
+    ghost->frame = 1;
+    ghost->homeCounter = -2;
+    ghost->frightened = 1;
+    ghost->timestamp = GameNow() - c.age;
+    memset(ghost->history, 7, sizeof ghost->history);
+    gCycle = 2;  // an even step: the ghost stands
+    AwayGhost(ghost.get());
+    EXPECT_EQ(ghost->sheet, c.sheet - o);
+    EXPECT_EQ(ghost->frame, c.sheet == c.from ? 1 : 0) << "a look kept goes on where it was";
+    EXPECT_EQ(ghost->frightened != 0, c.frightened);
+    EXPECT_EQ(ghost->direction, kRight);
+    if (!c.frightened) {
+      EXPECT_EQ(ghost->history[0][0], 0) << "a chase starts a new track";
+    }
+  }
+}
+
+// A frightened ghost chooses its way anew, away from the player, on
+// reaching a cell, and before a wall where it stands (at a dead end never
+// straight back: a way across first, left here, wall or not).
+TEST_F(GhostWorld, AFrightenedGhostChoosesOnReachingACellAndBeforeAWall) {
+  const struct {
+    const char* what;
+    int16 column, row, direction;
+    bool stepShort;  // one step short of the cell, coming from the left
+    int16 want;
+  } cases[] = {
+      {"reaching the crossing", 5, 5, kRight, true, kUp},
+      {"before a wall", 5, 4, kUp, false, kLeft},
+  };
+  maze(kCrossing);
+  place(player.get(), 'pelk', 47, 15, 9, kStopped);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    place(ghost.get(), 'ghsb', 66, c.column, c.row, c.direction);
+    const int16 x = ghost->x, y = ghost->y;
+    if (c.stepShort) {
+      ghost->x = (int16)(x - ghost->dx);
+      ghost->column = (int16)(c.column - 1);
+    }
+    SetSheet(ghost.get(), 70);
+    ghost->homeCounter = -2;
+    ghost->frightened = 1;
+    ghost->timestamp = GameNow();
+    gCycle = 3;  // an odd step: a frightened ghost moves
+    AwayGhost(ghost.get());
+    EXPECT_EQ(ghost->direction, c.want);
+    EXPECT_EQ(ghost->column, c.column);
+    EXPECT_EQ(ghost->x, x);
+    EXPECT_EQ(ghost->y, y);
+  }
+}
+
 TEST_F(GhostWorld, EyesBackOnTheSameTrackTakeTheReverseOfTheirChoice) {
   bool free[4] = {true, true, true, true};
   // Column 5, then 6, then 5 again, the same way each time.

@@ -267,6 +267,55 @@ TEST_F(PlayedLevel, APillLeavesTheEyesUnfrightened) {
   EXPECT_EQ(PillTime, sNow);
 }
 
+// A frightened ghost that the living player meets is eaten: it scores by
+// its place in the pill's order (the fifth counts as the first), shows those
+// points and goes home as eyes; a caught player eats nothing.
+TEST_F(PlayedLevel, AFrightenedGhostMetIsEatenForThePointsOfItsPlaceInTheOrder) {
+  const struct {
+    int16 eaten;
+    bool playerDead;
+    int32 points;
+    int16 eatenNext;
+  } cases[] = {
+      {0, false, 200, 1},  {1, false, 400, 2}, {2, false, 800, 3},
+      {3, false, 1600, 0}, {1, true, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.eaten) + (c.playerDead ? ", the player caught" : ""));
+    InitObjects(records);
+    NewScore(&gScore, 10000, 3);
+    sounds.played.clear();
+    blits[0]->dead = c.playerDead;
+    // The ghost reaches the player's cell with this step.
+    Blit* ghost = blits[1];
+    ghost->x = (int16)(blits[0]->x + gLayout.pixelSpeed);
+    ghost->y = blits[0]->y;
+    ghost->column = (int16)(blits[0]->column + 1);
+    ghost->row = blits[0]->row;
+    SetBlitDir(ghost, kLeft);
+    ghost->homeCounter = -2;
+    ghost->frightened = 1;
+    ghost->timestamp = sNow - 1000;
+    SetSheet(ghost, (int16)(70 - GhostSheetOffset(ghost->kind)));
+    memset(ghost->history, 7, sizeof ghost->history);  // where it went while frightened
+    Eaten = c.eaten;
+    gCycle = 3;  // an odd step: a frightened ghost moves
+    AwayGhost(ghost);
+    EXPECT_EQ(ghost->column, blits[0]->column);
+    EXPECT_EQ(gScore.score, c.points);
+    EXPECT_EQ(Eaten, c.eatenNext);
+    EXPECT_EQ(ghost->dead != 0, !c.playerDead);
+    EXPECT_EQ(ghost->frightened != 0, c.playerDead);
+    EXPECT_EQ(contains(sounds.played, 11), !c.playerDead);
+    if (!c.playerDead) {
+      EXPECT_EQ(ghost->eatenOrder, c.eaten);
+      EXPECT_EQ(ghost->sheet, 21 + c.eaten);
+      EXPECT_EQ(ghost->timestamp, sNow);
+      EXPECT_EQ(ghost->history[0][0], 0) << "the eyes start a track of their own";
+    }
+  }
+}
+
 // A fruit on the player's cell is eaten once, by a living player, and shows
 // its points for 2.5 s before the place empties.
 TEST_F(PlayedLevel, AFruitIsEatenOnceAndItsPointsStayTwoAndAHalfSeconds) {
