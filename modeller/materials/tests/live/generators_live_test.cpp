@@ -97,7 +97,10 @@ TEST(GeneratorWindowsLive, ExplosionAndFireWindowsStepFramesAndKeepTheEditorRunn
                       choose(w, M_EFFECT, 0);  // "Explode ..."
                       BWindow *x = dialog("Create Explosions");
                       ASSERT_NE(x, nullptr);
-                      press(x, BPoint(46, 270));   // "New"
+                      test_kit::Capture blank = shown(x);
+                      press(x, BPoint(46, 270));  // "New"
+                      EXPECT_GT(changedIn(blank, shown(x), 146, 195, 205, 217), 0)
+                          << "the current frame field shows the first frame's 0";
                       press(x, BPoint(125, 270));  // "Next"
                       press(x, BPoint(125, 270));
                       savePicture(w, "generators_explosion.png");
