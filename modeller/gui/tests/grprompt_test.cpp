@@ -378,10 +378,14 @@ TEST_F(Prompts, WarningButtonsAreSpreadEvenlyAndReturnTheirNumber) {
     SCOPED_TRACE(c.b1);
     fakeWindowDef opened{};
     std::vector<grObjDef> buttons;
+    std::vector<std::string> labels;
     grObjDef text{};
     whenOpen([&] {
       opened = *fakeWindow(dialogId());
-      for (grObjDef *o : objectsOf(grButton)) buttons.push_back(*o);
+      for (grObjDef *o : objectsOf(grButton)) {
+        buttons.push_back(*o);
+        labels.push_back(((buttonDef *)o)->text ? ((buttonDef *)o)->text : "");
+      }
       text = *objectsOf(grText)[0];
       const grObjDef &b = buttons[c.press - 1];
       click(b.x + b.width / 2, b.y + 10);
@@ -390,7 +394,9 @@ TEST_F(Prompts, WarningButtonsAreSpreadEvenlyAndReturnTheirNumber) {
     EXPECT_EQ(opened.width, c.width);
     EXPECT_EQ(opened.height, c.height);
     ASSERT_EQ(buttons.size(), c.xs.size());
+    const char *given[3] = {c.b1, c.b2, c.b3};
     for (size_t i = 0; i < buttons.size(); i++) {
+      EXPECT_EQ(labels[i], given[i]);
       EXPECT_EQ(buttons[i].x, c.xs[i]);
       EXPECT_EQ(buttons[i].y, c.buttonY);
       EXPECT_EQ(buttons[i].width, c.widths[i]);
