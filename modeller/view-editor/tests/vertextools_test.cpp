@@ -52,6 +52,9 @@ TEST_F(VertexTools, NextWrapsToTheFirstVertexAndEmptyMeshesIgnoreTheKeys) {
   EXPECT_EQ(selectedIndexes(), std::vector<int>{1}) << "from vertex 0 to vertex 1";
   key('N');
   EXPECT_EQ(selectedIndexes(), std::vector<int>{1}) << "'n' in lower case only";
+  select(obj, selKindVertex, {-1});
+  key('n');
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{0}) << "from no vertex to vertex 0";
   // a mesh of one vertex steps onto it again
   editObj3dDef *one = addObject(meshOf({{0, 0, 0}}, {}), "One");
   select(one, selKindVertex, {0});
@@ -63,7 +66,7 @@ TEST_F(VertexTools, NextWrapsToTheFirstVertexAndEmptyMeshesIgnoreTheKeys) {
   key('\r');
   EXPECT_EQ(selectedIndexes(), std::vector<int>{0});
   EXPECT_EQ(logLines(), (std::vector<std::string>{"vertex: select vertex nu 0", "vertex: select vertex nu 1",
-                                                  "vertex: select vertex nu 0"}));
+                                                  "vertex: select vertex nu 0", "vertex: select vertex nu 0"}));
 }
 
 TEST_F(VertexTools, DraggingASelectedVertexMovesItWithOneUndoStepAndFreshPlanes) {
