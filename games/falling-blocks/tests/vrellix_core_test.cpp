@@ -133,6 +133,13 @@ class Game : public ::testing::Test {
       for (int32 x = 1; x < kBoardWidth; ++x) board[row * kBoardWidth + x] = 1;
   }
   uint8* wellPixel(int32 x, int32 y) { return &picture[(kWellY + y) * kPictureWidth + kWellX + x]; }
+  // The level's three digits at (60, 112) and a pixel around them.
+  std::vector<uint8> levelArea() {
+    std::vector<uint8> area;
+    for (int32 y = 111; y <= 117; ++y)
+      for (int32 x = 59; x <= 78; ++x) area.push_back(picture[y * kPictureWidth + x]);
+    return area;
+  }
 
   std::vector<uint8> picture = std::vector<uint8>(kPictureBytes, 0);
   uint8 table[256] = {};
@@ -241,6 +248,11 @@ TEST_F(Game, ClearingLinesScoresByRowsAndLevelAndRaisesTheLevelEveryTenLines) {
     EXPECT_EQ(y_speed - 0x10000 + speed, c.speed) << c.what;
     EXPECT_EQ(score, c.score) << c.what;
     step(kCell * c.rows);
+    // The level shown is the one a game started at it shows.
+    const std::vector<uint8> shown = levelArea();
+    starting_level = c.level;
+    start_new();
+    EXPECT_EQ(shown, levelArea()) << c.what;
   }
 }
 
@@ -410,6 +422,18 @@ TEST_F(Game, TheIdleFaceShowsOnce1800TicksAfterTheLastClear) {
   vrt_counter = start + 1900;
   step();
   EXPECT_EQ(current_face, -1) << "not again for the same clear";
+  // A clear lets it come again, 1800 ticks after that clear.
+  fillBelow(kBoardHeight - 1);
+  y_speed = 0x10000;
+  place(5, 1, -2, 18);
+  step();
+  ASSERT_EQ(lines_to_clear, 1);
+  step(kCell);
+  y_speed = 0;
+  draw_all_faces(1);
+  vrt_counter = vrt_last + 1800;
+  step();
+  EXPECT_EQ(current_face, 11) << "1800 ticks after a clear";
   // A new game: on the 1800th tick exactly.
   start_new();
   clear_board();
