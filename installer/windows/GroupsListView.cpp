@@ -143,8 +143,8 @@ void IconMenuItem::GetContentSize(float* width, float* height) {
     const float text =
         menu != nullptr ? menu->StringWidth(label) : be_plain_font->StringWidth(label);
     // The label starts 20 in, past the icon; the submenu look draws it 6
-    // further in and needs room for its arrow, 18 in all, so that the
-    // label is never cut.
+    // further in and leaves room for its arrow, 18 more, so that the label
+    // is never cut.
     *width = text + 20 + (fSubmenuLook ? 18 : 0);
   }
 }

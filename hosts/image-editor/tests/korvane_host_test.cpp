@@ -340,6 +340,58 @@ TEST(KorvaneHost, BaseClassesDeclineWhatAnAddOnDoesNotOverride) {
   EXPECT_EQ(cms.Perform(perform_code(1), nullptr), B_ERROR);
 }
 
+// A document's layers and the host's list place an item at the index asked
+// for, -1 appending; past the end a document appends and the list refuses.
+// Reading outside 0 .. count - 1 answers NULL, and so does removing there.
+TEST(KorvaneHost, DocumentsAndListsPlaceItemsByIndexAndAnswerNullOutside) {
+  struct NamedLayer : KorvaneLayer {
+    explicit NamedLayer(char name) : name(name) {}
+    void* GetLayerInfo() override { return nullptr; }
+    void Render(BBitmap*, BRect) override {}
+    status_t Resize(int32, int32) override { return B_OK; }
+    status_t Clear(rgb_color) override { return B_OK; }
+    char name;
+  };
+  KorvaneDocument document(4, 3);
+  EXPECT_EQ(document.AddLayer(nullptr, -1), B_BAD_VALUE);
+  auto layers = [&] {
+    std::string order;
+    for (int32 i = 0; i < document.CountLayers(); i++)
+      order += static_cast<NamedLayer*>(document.LayerAt(i))->name;
+    return order;
+  };
+  YList list;
+  char items[] = "abcdef";
+  auto listed = [&] {
+    std::string order;
+    for (int32 i = 0; i < list.CountItems(); i++) order += *static_cast<char*>(list.ItemAt(i));
+    return order;
+  };
+  const struct {
+    int32 index;
+    const char* layers;
+    bool taken;  // by the list
+    const char* listed;
+  } adds[] = {{-1, "a", true, "a"},      {0, "ba", true, "ba"},       {2, "bac", true, "bac"},
+              {4, "bacd", false, "bac"}, {-2, "bacde", false, "bac"}, {1, "bfacde", true, "bfac"}};
+  for (size_t i = 0; i < std::size(adds); i++) {
+    EXPECT_EQ(document.AddLayer(new NamedLayer(items[i]), adds[i].index), B_OK);
+    EXPECT_EQ(layers(), adds[i].layers) << adds[i].index;
+    EXPECT_EQ(list.AddItem(&items[i], adds[i].index), adds[i].taken) << adds[i].index;
+    EXPECT_EQ(listed(), adds[i].listed) << adds[i].index;
+  }
+  for (int32 outside : {-1, 6}) EXPECT_EQ(document.LayerAt(outside), nullptr) << outside;
+  EXPECT_EQ(static_cast<NamedLayer*>(document.LayerAt(5))->name, 'e');
+  EXPECT_EQ(list.RemoveItem(3), &items[2]);
+  // Past the end now lies the slot the last item left.
+  for (int32 outside : {-1, 3}) {
+    EXPECT_EQ(list.ItemAt(outside), nullptr) << outside;
+    EXPECT_EQ(list.RemoveItem(outside), nullptr) << outside;
+  }
+  EXPECT_EQ(list.RemoveItem(0), &items[1]);
+  EXPECT_EQ(listed(), "fa");
+}
+
 namespace {
 
 // A swatch's side of the colour window: a handler on a running looper

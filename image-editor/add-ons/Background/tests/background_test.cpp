@@ -31,12 +31,23 @@
 #include "pnm.h"
 #include "tempdir.h"
 
+// What the host reads to take the add-on.
+extern "C" const int32 CONVERTER_API_VERSION;
+extern "C" const int32 CONVERTER_TYPE;
+
 namespace {
 
 BBitmap* filled(int32 width, int32 height, color_space space, uint8 byte) {
   BBitmap* bitmap = new BBitmap(BRect(0, 0, width - 1, height - 1), space);
   std::memset(bitmap->Bits(), byte, size_t(bitmap->BitsLength()));
   return bitmap;
+}
+
+// The host takes the exporter as a converter of the interface it speaks and
+// of the kind that exports.
+TEST(Background, ExportsTheConverterSymbolsTheHostChecks) {
+  EXPECT_EQ(CONVERTER_API_VERSION, KORVANE_CONVERTER_API_VERSION);
+  EXPECT_EQ(CONVERTER_TYPE, 3);
 }
 
 TEST(Background, NukeAlphaMakesThirtyTwoBitPixelsOpaqueAndLeavesOtherSpacesAlone) {
@@ -69,6 +80,7 @@ class BackgroundHost {
     BMessage state;
     converter->SaveState(&state);
     kept = state;
+    EXPECT_EQ(converter->SaveState(nullptr), B_BAD_VALUE) << "no message to keep them in";
     converter->Run();
     KorvaneDocument* document = nullptr;
     EXPECT_TRUE(korvane_host::WaitForConverter(converter, 10000000, &document));

@@ -25,6 +25,14 @@
 #include "pnm.h"
 #include "tempdir.h"
 
+// What the host reads to take the add-on and list it.
+extern "C" const int32 FILTER_API_VERSION;
+extern "C" const char FILTER_NAME[];
+extern "C" const char FILTER_CATAGORY[255];
+extern "C" const int32 FILTER_SUBCATAGORY;
+extern "C" const char FILTER_DESCRIPTION[255];
+extern "C" const char FILTER_VERSION[];
+
 namespace {
 
 const uint32 kRawEnter = 0x47, kRawBackspace = 0x1e;
@@ -68,6 +76,17 @@ class FilterBench {
 
 bool sameColor(rgb_color a, rgb_color b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+// The host takes the filter by its interface version and lists it under
+// its name, category and subcategory, with its description and version.
+TEST(Duotrane, ExportsTheFilterSymbolsTheHostReads) {
+  EXPECT_EQ(FILTER_API_VERSION, KORVANE_FILTER_API_VERSION);
+  EXPECT_STREQ(FILTER_NAME, "DUOTRANE_FILTER");
+  EXPECT_STREQ(FILTER_CATAGORY, "FILTER_COLOR_CATAGORY");
+  EXPECT_EQ(FILTER_SUBCATAGORY, 4);
+  EXPECT_STREQ(FILTER_DESCRIPTION, "Converts the image to black and white using a treshold value.");
+  EXPECT_STREQ(FILTER_VERSION, "1.0");
 }
 
 TEST(Duotrane, PixelsAtTheEdgesOfTheThresholdTurnBlackOrWhiteAndKeepAlpha) {

@@ -27,6 +27,10 @@
 #include "pnm.h"
 #include "tempdir.h"
 
+// What the host reads to take the add-on.
+extern "C" const int32 CMS_API_VERSION;
+extern "C" const char CMS_NAME[];
+
 namespace {
 
 const uint32 kRawEnter = 0x47, kRawBackspace = 0x1e;
@@ -35,6 +39,12 @@ std::unique_ptr<GammaCMS> cmsWith(double gamma) {
   BMessage settings;
   settings.AddDouble("gamma", gamma);
   return std::unique_ptr<GammaCMS>(new GammaCMS(&settings));
+}
+
+// The host takes the colour management by its interface version and name.
+TEST(Lumivar, ExportsTheSymbolsTheHostChecks) {
+  EXPECT_EQ(CMS_API_VERSION, KORVANE_CMS_API_VERSION);
+  EXPECT_STREQ(CMS_NAME, "Lumivar");
 }
 
 TEST(Lumivar, EntryZeroIsZeroWhateverTheMemoryHeld) {

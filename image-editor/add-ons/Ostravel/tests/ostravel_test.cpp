@@ -44,6 +44,10 @@
 #include "tempdir.h"
 #include "threads.h"
 
+// What the host reads to take the add-on.
+extern "C" const int32 CONVERTER_API_VERSION;
+extern "C" const int32 CONVERTER_TYPE;
+
 namespace {
 
 // A fresh folder on a file system that keeps large attributes (tmpfs),
@@ -70,6 +74,13 @@ std::string archiveOf(const BBitmap* bitmap) {
   BMessage archive;
   bitmap->Archive(&archive, true);
   return flattened(archive);
+}
+
+// The host takes the browser as a converter of the interface it speaks and
+// of the kind that opens a file.
+TEST(Ostravel, ExportsTheConverterSymbolsTheHostChecks) {
+  EXPECT_EQ(CONVERTER_API_VERSION, KORVANE_CONVERTER_API_VERSION);
+  EXPECT_EQ(CONVERTER_TYPE, 2);
 }
 
 TEST(OstravelThumbStore, AStoredThumbnailComesBackPixelForPixel) {
