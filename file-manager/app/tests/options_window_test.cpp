@@ -221,6 +221,25 @@ TEST_F(Preferences, CancelWritesNothing) {
   EXPECT_EQ(catcher->Take(), 0);
 }
 
+// A shorter format chosen over a longer one is written as it stands,
+// nothing of the longer one left behind it.
+TEST_F(Preferences, AChosenDateFormatIsWrittenWhole) {
+  ASSERT_TRUE(writeFile(file(), std::string("DateFormat=") + kDateFormats[2] + "\n"));
+  OptionsWindow* window = Open();
+  ASSERT_TRUE(window->Lock());
+  BMenuField* field = dynamic_cast<BMenuField*>(window->FindView("DateFormat"));
+  ASSERT_NE(field, nullptr);
+  const std::string label = field->Menu()->ItemAt(0)->Label();
+  window->Unlock();
+  test_kit::ScopedRecording recording;
+  test_kit::ChooseMenuItem(label.c_str());
+  Click(field);
+  ASSERT_EQ(test_kit::TakeMenuLog().size(), 1u);
+  ClickButton(window, "SaveOptions");
+  EXPECT_EQ(readFile(file()).substr(0, 17), std::string("DateFormat=") + kDateFormats[0] + "\n");
+  ClickButton(window, "CancelOptions");
+}
+
 TEST_F(Preferences, TheRadioButtonsChooseTheColourBeingEdited) {
   OptionsWindow* window = Open();
   ShowAppearance(window);
@@ -252,11 +271,23 @@ TEST_F(Preferences, TheRadioButtonsChooseTheColourBeingEdited) {
   Click(background);
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ((uint32)window->appearance->color->Value(), 0xffffff00u);
+  BRadioButton* selectionBar = window->appearance->radios[3];
+  window->Unlock();
+  // The last of the four, the selection bar, is edited the same way.
+  Click(selectionBar);
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ((uint32)window->appearance->color->Value(), 0xc8c8c800u) << "the bar's grey";
+  window->Unlock();
+  Pick(window, 2, 0);  // blue to none
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(window->selBackColor.blue, 0);
+  EXPECT_EQ(window->selBackColor.red, 200);
   window->Unlock();
   ClickButton(window, "SaveOptions");
   const std::string saved = readFile(file());
   EXPECT_NE(saved.find("txtRed=255\ntxtBlue=0\ntxtGreen=0\ntxtAlpha=255\n"), std::string::npos)
       << saved;
+  EXPECT_NE(saved.find("sbRed=200\nsbBlue=0\nsbGreen=200\n"), std::string::npos) << saved;
   ClickButton(window, "CancelOptions");
 }
 
