@@ -229,6 +229,7 @@ TEST_F(Game, ClearingLinesScoresByRowsAndLevelAndRaisesTheLevelEveryTenLines) {
       {"the 10th line raises the level, scored after", 0, 9, 1, 1, 1536, 200},
       {"the 9th line does not", 0, 5, 4, 0, 1024, 1200},
       {"4 rows from 8 lines raise it once", 0, 8, 4, 1, 1536, 2400},
+      {"the 20th line raises it again", 1, 19, 1, 2, 2560, 300},
       {"starting at level 1", 1, 0, 1, 1, 2048, 200},
       {"4 rows at level 9 with a raise", 8, 6, 4, 9, 9216 + 512, 12000},
   };
