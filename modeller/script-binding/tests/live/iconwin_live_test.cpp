@@ -186,12 +186,17 @@ TEST_F(IconWindow, CancelAndARefusedOverwriteChangeNothing) {
 
 // The swatch is framed white on a dark colour (red + green + blue below
 // 382) and black on a light one; a resized window lays itself out again
-// (for 400 x 300 the right group at x 202, the buttons at y 270).
+// (for 400 x 300 the right group at x 202, both groups 190 high, the
+// buttons at y 270).
 TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
   struct {
     const char *colour;
     uint32 frame;
-  } cases[] = {{"0x808080", 0x000000u}, {"0x80807f", 0x000000u}, {"0x807f7f", 0x000000u}, {"0x7f7f7f", 0xffffffu}};
+  } cases[] = {{"0x808080", 0x000000u},
+               {"0x80807f", 0x000000u},
+               {"0x807f7f", 0x000000u},
+               {"0x7f807f", 0x000000u},
+               {"0x7f7f7f", 0xffffffu}};
   const int n = (int)(sizeof cases / sizeof cases[0]);
   std::vector<int> results;
   porttest::runPort(
@@ -217,6 +222,26 @@ TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
           shot = shown(w);
           EXPECT_EQ(at(shot, 212, 90), 0x7f7f7fu) << "the swatch moved with the right group";
           savePicture(w, "iconwin_resized.png");
+          // edges at 400 x 300 (a = 192, c = 202), each beside its outside
+          struct {
+            int x, y;
+            uint32 colour;
+            const char *what;
+          } edges[] = {
+              {206, 90, 0xccccccu, "swatch at c + 5"},       {207, 90, 0xffffffu, "swatch at c + 5"},
+              {201, 120, 0xccccccu, "right group at c"},     {202, 120, 0x999999u, "right group at c"},
+              {196, 120, 0x999999u, "left group a wide"},    {197, 120, 0xffffffu, "left group a wide"},
+              {198, 120, 0xccccccu, "left group a wide"},    {393, 120, 0x999999u, "right group a wide"},
+              {395, 120, 0xccccccu, "right group a wide"},   {100, 258, 0xccccccu, "left group 190 high"},
+              {100, 259, 0x999999u, "left group 190 high"},  {100, 260, 0xffffffu, "left group 190 high"},
+              {300, 258, 0xccccccu, "right group 190 high"}, {300, 259, 0x999999u, "right group 190 high"},
+              {300, 260, 0xffffffu, "right group 190 high"}, {40, 269, 0xccccccu, "Ok at y 270"},
+              {40, 270, 0xffffffu, "Ok at y 270"},           {180, 69, 0xccccccu, "left group at y 70"},
+              {180, 70, 0x999999u, "left group at y 70"},    {380, 69, 0xccccccu, "right group at y 70"},
+              {380, 70, 0x999999u, "right group at y 70"},   {125, 269, 0xccccccu, "Cancel at y 270"},
+              {125, 270, 0xffffffu, "Cancel at y 270"},
+          };
+          for (auto &e : edges) EXPECT_EQ(at(shot, e.x, e.y), e.colour) << e.what << " (" << e.x << ", " << e.y << ")";
           click(w, BPoint(125, 280));  // "Cancel" at its new place
           if (test_kit::FindWindow("Trelliant, Edit Icon")) {
             ADD_FAILURE() << "Cancel is not at y 270";
