@@ -33,8 +33,20 @@ TEST(BuiltInGenerators, FollowTheirFormulasAtPointsWhereTheNoiseIsSilenced) {
   EXPECT_STREQ(marble->params->name, "Marble");
   EXPECT_EQ(brick->params->count, 6);
   // wood without noise on the axis through the centre: e = 0, the first colour
+  // (whichever the axis), and half a unit off it e = 128, entry 128
   valueStructDef *w = paramsWith(wood, {{3, 0.0f}});
-  EXPECT_EQ(sample(genTextureWood, w, {0.7f, 0, 0}).color, 0xC79600);
+  struct {
+    int axis;
+    point3d at;
+    int entry;
+  } woods[] = {{0, {0.7f, 0, 0}, 0},      {1, {0, 0.7f, 0}, 0},      {2, {0, 0, 0.7f}, 0},
+               {0, {0.7f, 0.5f, 0}, 128}, {1, {0.5f, 0.7f, 0}, 128}, {2, {0, 0.5f, 0.7f}, 128}};
+  for (auto &c : woods) {
+    w->values[5].intValue = c.axis;
+    EXPECT_EQ(sample(genTextureWood, w, c.at).color, w->values[0].colorTable[c.entry]) << "axis " << c.axis;
+  }
+  w->values[5].intValue = 0;
+  EXPECT_EQ(w->values[0].colorTable[0], 0xC79600);
   // marble without noise, density 1, |x| = 0.5: e = 128 exactly, entry 128
   valueStructDef *m = paramsWith(marble, {{3, 0.0f}});
   EXPECT_EQ(sample(genTextureMarble, m, {-0.5f, 0.3f, 0.2f}).color, m->values[0].colorTable[128]);
