@@ -177,7 +177,7 @@ TEST_F(LiveWindows, TheRateShownStaysWithinTheBar) {
   const struct {
     int64 period;
     const char* shown;
-  } cases[] = {{10000, "100"}, {9901, "100"}, {1000000, "  1"}, {1000001, "  1"}};
+  } cases[] = {{10000, "100"}, {9901, "100"}, {9900, "100"}, {1000000, "  1"}, {1000001, "  1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.period);
     prefs.framePeriod = c.period;
