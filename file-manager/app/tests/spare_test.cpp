@@ -74,6 +74,7 @@ TEST(SpareStrings, TokensDropEmptyPiecesAndInStrRespectsCase) {
     char** tokens = nullptr;
     const int count = StrTokenize(c.text, c.delimiters, &tokens);
     EXPECT_EQ(StrTokenCount(c.text, c.delimiters), count);
+    EXPECT_EQ(tokens == nullptr, count == 0) << "no array without pieces";
     std::vector<std::string> pieces(tokens, tokens + count);
     EXPECT_EQ(pieces, c.pieces) << c.text;
     FreeTokens(&tokens, count);
