@@ -44,6 +44,23 @@ BPoint itemOf(menuDef *menu, int index) {
   return BPoint(lx + 20, ly + index * lineHeight + lineHeight / 2);
 }
 
+// A script file of the given text in a temporary folder, opened by the
+// editor with "No" answering the question about an unsaved text; the
+// warning hook is put back however the test ends.
+struct EditedScript {
+  TempDir dir;
+  std::string path = dir.file("lines.zks");
+  modelerScriptDef script{};
+  edit3dHooksDef saved = edit3dHooks;
+  explicit EditedScript(const char *text) {
+    EXPECT_TRUE(writeFile(path, text));
+    script.path = &path[0];
+    edit3dHooks.displayWarningMsg = answerNo;
+    asked.clear();
+  }
+  ~EditedScript() { edit3dHooks = saved; }
+};
+
 // The kinds of the Edit menu's Cut, Copy, Past, Delete and Indent...
 std::vector<int> selectionItems() {
   std::vector<int> kinds;
@@ -54,14 +71,8 @@ std::vector<int> selectionItems() {
 }  // namespace
 
 TEST(ScriptEditorLive, ReplaceFromTheMenuTakesTheConfirmationKeysWithoutAClick) {
-  TempDir dir;
-  std::string path = dir.file("lines.zks");
-  ASSERT_TRUE(writeFile(path, "a x\nb x\nc x\nd x\n"));
-  modelerScriptDef script{};
-  script.path = &path[0];
-  edit3dHooksDef saved = edit3dHooks;
-  edit3dHooks.displayWarningMsg = answerNo;
-  asked.clear();
+  EditedScript edited("a x\nb x\nc x\nd x\n");
+  modelerScriptDef &script = edited.script;
 
   std::string confirming, text;
   porttest::runPort([&] { modelerScriptEditWindow(&script); },
@@ -90,18 +101,11 @@ TEST(ScriptEditorLive, ReplaceFromTheMenuTakesTheConfirmationKeysWithoutAClick) 
   EXPECT_NE(confirming.find("Replace ? Yes No All Cancel"), std::string::npos) << confirming;
   EXPECT_EQ(text, "a y\nb x\nc y\nd y\n");
   EXPECT_EQ(asked, (std::vector<std::string>{"Exit Warning"}));
-  edit3dHooks = saved;
 }
 
 TEST(ScriptEditorLive, TheEditMenuAndTheDialogsFollowTheSelectionTheClipboardAndTheFields) {
-  TempDir dir;
-  std::string path = dir.file("lines.zks");
-  ASSERT_TRUE(writeFile(path, "a x\nb x\n"));
-  modelerScriptDef script{};
-  script.path = &path[0];
-  edit3dHooksDef saved = edit3dHooks;
-  edit3dHooks.displayWarningMsg = answerNo;
-  asked.clear();
+  EditedScript edited("a x\nb x\n");
+  modelerScriptDef &script = edited.script;
 
   const int off = MENU_ITEM_DISABLED, on = MENU_ITEM_NORMAL;
   std::vector<int> bare, selected, copied;
@@ -233,9 +237,8 @@ TEST(ScriptEditorLive, TheEditMenuAndTheDialogsFollowTheSelectionTheClipboardAnd
   EXPECT_EQ(copied, (std::vector<int>{on, on, on, on, on}));
   EXPECT_EQ(areaWithSelection, 3);
   EXPECT_EQ(text, "a x\nb x\n");
-  EXPECT_EQ(testsupport::readFile(path), "a x\n  b x\n  ");
+  EXPECT_EQ(testsupport::readFile(edited.path), "a x\n  b x\n  ");
   EXPECT_EQ(asked, (std::vector<std::string>{"Replace", "Find", "Find"}))
       << "q is not in the selection; the file was saved";
   EXPECT_EQ(stillOpen, 0) << "Close of a saved text asks nothing and removes the window";
-  edit3dHooks = saved;
 }
