@@ -168,7 +168,8 @@ class SpareWindows : public ::testing::Test {
 
 TEST_F(SpareWindows, TextFormAnswersOkCutAndTerminatedOrCancelUntouched) {
   // A text too long is cut before the character that would not fit whole:
-  // characters of 1 to 4 bytes end at the buffer's last byte.
+  // characters of 1 to 4 bytes end at the buffer's last byte. Only the two
+  // buttons' messages end the dialog.
   const struct {
     uint32 button;
     int size;
@@ -198,6 +199,10 @@ TEST_F(SpareWindows, TextFormAnswersOkCutAndTerminatedOrCancelUntouched) {
     ASSERT_TRUE(dialog->Lock());
     dialog->textField->SetText(c.typed);
     dialog->Unlock();
+    // A message that is neither button ends nothing and takes no text.
+    dialog->PostMessage('xxxx');
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_STREQ(buffer, "old") << "ended by a message of no button";
     dialog->PostMessage(c.button);
     ASSERT_TRUE(modal.joinWithin(30)) << "DoModal had not returned 30 s after a button was posted";
     EXPECT_EQ(result, c.result);
