@@ -166,6 +166,7 @@ TEST_F(Zubrant, FirstStartShowsTwoPanesOnHomeAndWritesTheSettingsInSaveOrder) {
   EXPECT_EQ(Rows(first->list), (std::vector<std::string>{"..", ".config", "alpha", "beta",
                                                          ".profile", "one.txt", "two.txt"}));
   Locked([&] {
+    EXPECT_STREQ(window()->Title(), "Zubrant v0.7.2");
     EXPECT_EQ(std::string(first->header->Text()), home);
     EXPECT_NE(first->footer->text.find("k in 0 of 3 files selected"), std::string::npos)
         << first->footer->text;
