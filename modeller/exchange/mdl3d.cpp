@@ -98,6 +98,12 @@ static int mdlBones(const mdlDataDef *d, mdlBonesDef *b) {
 /* A new skeleton of the file's bones in their placed frames; bones[i] is
    bone i. */
 static bone3dDef *mdlSkeleton(const mdlDataDef *d, const mdlBonesDef *b, bone3dDef **bones) {
+  /* Each bone's sons are counted first, so that its array is made once at
+     its size: grown by one son at a time, a root of many sons cost a copy of
+     the whole array per son. */
+  int *sons = (int *)gMalloc(b->count * (int)sizeof(int));
+  memset(sons, 0, (size_t)b->count * sizeof(int));
+  for (int i = 1; i < b->count; i++) sons[i32(d, (size_t)b->table + (size_t)i * MDL_BONE + 32)]++;
   for (int i = 0; i < b->count; i++) {
     size_t at = (size_t)b->table + (size_t)i * MDL_BONE;
     bone3dDef *bone = (bone3dDef *)gMalloc((int)sizeof(bone3dDef));
@@ -119,12 +125,14 @@ static bone3dDef *mdlSkeleton(const mdlDataDef *d, const mdlBonesDef *b, bone3dD
     matrixSetUnit(&bone->matrix);
     bones[i] = bone;
     if (i) {
-      bone3dDef *father = bones[i32(d, at + 32)];
-      father->sons = (bone3dDef **)gRealloc(father->sons, (father->nbSons + 1) * (int)sizeof(bone3dDef *));
+      const int32_t parent = i32(d, at + 32);
+      bone3dDef *father = bones[parent];
+      if (!father->sons) father->sons = (bone3dDef **)gMalloc(sons[parent] * (int)sizeof(bone3dDef *));
       father->sons[father->nbSons++] = bone;
       bone->father = father;
     }
   }
+  gFree(sons);
   return bones[0];
 }
 
