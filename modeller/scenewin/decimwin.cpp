@@ -102,17 +102,29 @@ int decimationWinCancelCallback(grObjDef *) {
   return 0;
 }
 
+decimationProgressDef decimationProgressOf(int lastShown, int step, int total) {
+  decimationProgressDef p = {0, 0, 0};
+  /* a run with nothing to collapse reports a total of 0: there is no
+     percentage to show */
+  if (total < 1) return p;
+  p.shown = 1;
+  p.current = step > total ? total : step;
+  p.redraw = (long long)p.current * 100 / total != (long long)lastShown * 100 / total;
+  return p;
+}
+
 void progress3dDecimation(int step, int total) {
   decimationWinDef *d = &decimationWin;
-  if (!d->open || total < 1) return;
+  if (!d->open) return;
+  decimationProgressDef p = decimationProgressOf(d->lastProgress, step, total);
+  if (!p.shown) return;
   snprintf(d->progressText, DECIMATION_TEXT_SIZE, "Decimation running  (%d / %d) :", step, total);
-  int current = step > total ? total : step;
   d->stateBar.progressText = d->progressText;
   d->stateBar.total = total;
-  d->stateBar.current = current;
-  if ((long long)current * 100 / total == (long long)d->lastProgress * 100 / total) return;
+  d->stateBar.current = p.current;
+  if (!p.redraw) return;
   exStateBarUpdate(&d->stateBar);
-  d->lastProgress = current;
+  d->lastProgress = p.current;
   waitRedrawEvent(d->window.id);
 }
 

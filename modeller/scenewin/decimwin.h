@@ -22,7 +22,18 @@ int decimationWinOkCallback(grObjDef *object);
 int decimationWinCancelCallback(grObjDef *object);
 /* Enter in the target field: decimates to its count; returns 1. */
 int decimationWinDecimateCallback(grObjDef *object);
-/* The progress function handed to the decimation. */
+/* The progress function handed to the decimation: shows the step in the
+   state bar, redrawn when its whole percentage changed. */
 void progress3dDecimation(int step, int total);
+
+/* How the state bar takes one progress report, given the step it last
+   drew: shown is 0 for a total below 1 (nothing to show); current is the
+   step, lowered to the total when above it; redraw is set when the whole
+   percentage of current differs from that of the last drawn step, so that
+   a run is drawn at most about a hundred times. */
+typedef struct {
+  int shown, current, redraw;
+} decimationProgressDef;
+decimationProgressDef decimationProgressOf(int lastShown, int step, int total);
 
 #endif

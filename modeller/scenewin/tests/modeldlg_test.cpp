@@ -1,6 +1,6 @@
 // The modelling dialogs' logic without a display: the planar polygon editor's points and mesh, the plant a new window
 // starts from, the voxel ray caster, the height field display's magnification, and the numbers typed into the curve
-// edit and TrueType text windows.
+// edit and TrueType text windows, and how the decimation window's state bar takes its progress.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -14,6 +14,7 @@
 #include "canvas.h"
 #include "color.h"
 #include "curvewin.h"
+#include "decimwin.h"
 #include "fixed.h"
 #include "hfieldwin.h"
 #include "highfild.h"
@@ -392,4 +393,47 @@ TEST(HeightFieldDisplay, AFieldIsMagnifiedAsFarAsTheDisplayHoldsIt) {
                {1, 1, 299},   {0, 0, 1},    {1, 0, 299},   {0, 1, 299}, {400, 10, 1}};
   for (const auto &c : cases)
     EXPECT_EQ(heightfieldDisplayScale(c.width, c.height, 300, 300), c.scale) << c.width << " x " << c.height;
+}
+
+// ---- The decimation window's progress ----
+
+// The state bar takes a report of (step, total) knowing the step it drew
+// last; it is drawn again only when the whole percentage moved.
+TEST(DecimationProgress, TheBarIsRedrawnWhenTheWholePercentageMoves) {
+  const struct {
+    int last, step, total;
+    int shown, current, redraw;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0},
+      {0, 5, -1, 0, 0, 0},
+      {0, 0, 1, 1, 0, 0},
+      {0, 1, 1, 1, 1, 1},
+      {0, 2, 1, 1, 1, 1},
+      {0, 9, 1000, 1, 9, 0},
+      {0, 10, 1000, 1, 10, 1},
+      {0, 11, 1000, 1, 11, 1},
+      {10, 19, 1000, 1, 19, 0},
+      {10, 20, 1000, 1, 20, 1},
+      {999, 1000, 1000, 1, 1000, 1},
+      {1000, 1001, 1000, 1, 1000, 0},
+      {999, 1001, 1000, 1, 1000, 1},
+      {0, 999, 1000, 1, 999, 1},
+  };
+  for (const auto &c : cases) {
+    decimationProgressDef p = decimationProgressOf(c.last, c.step, c.total);
+    SCOPED_TRACE(testing::Message() << c.last << " then " << c.step << " of " << c.total);
+    EXPECT_EQ(p.shown, c.shown);
+    if (!c.shown) continue;
+    EXPECT_EQ(p.current, c.current);
+    EXPECT_EQ(p.redraw, c.redraw);
+  }
+  // a run of 1000 collapses, told (0, 1000) twice and then each step
+  int last = 0, redraws = 0;
+  for (int step : {0, 0})
+    if (decimationProgressOf(last, step, 1000).redraw) redraws++;
+  for (int step = 1; step <= 1000; step++) {
+    decimationProgressDef p = decimationProgressOf(last, step, 1000);
+    if (p.redraw) last = p.current, redraws++;
+  }
+  EXPECT_EQ(redraws, 100);
 }
