@@ -85,8 +85,11 @@ class Tree : public listtest::ListTest {
     ZrTreeListItem* row = static_cast<ZrTreeListItem*>(tree->ItemAt(tree->CurrentSelection()));
     return row != nullptr ? row->name : "(none)";
   }
-  // The middle of a tree row in window coordinates (the row is shown).
-  BPoint TreePoint(ZrTreeListItem* row, float x = 80) {
+  // A point of a tree row in window coordinates (the row is shown): by
+  // default on its name, right of its expander wherever the depth of the
+  // temporary folder puts it.
+  BPoint TreePoint(ZrTreeListItem* row, float x = -1) {
+    if (x < 0) x = (float)(row->OutlineLevel() + 1) * ColumnListView::kIndent + 20;
     tree->ScrollToItem(tree->IndexOf(row));
     BRect frame = tree->ItemFrame(tree->IndexOf(row));
     return tree->ConvertToScreen(BPoint(x, (frame.top + frame.bottom) / 2)) -
