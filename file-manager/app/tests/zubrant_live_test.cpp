@@ -353,12 +353,38 @@ TEST_F(Zubrant, SavedStripSettingsTakeEffectAtOnceAndAfterARestart) {
   EXPECT_EQ(strips(), both);
 }
 
-TEST_F(Zubrant, WithoutPanesAFolderFromTheCommandLineAddsAPaneOnHomeFirst) {
-  Prefs("NumPanes=0\n");
-  Start({home + "/alpha", home + "/beta"});
-  // Both arguments went to the one pane made for the first; the last stays.
-  EXPECT_EQ(PanePaths(), std::vector<std::string>{home + "/beta"});
-  Quit();
+// Each argument goes to the focused pane; with none focused, a pane on home
+// is added first while there are fewer than ten, else the argument is
+// dropped.
+TEST_F(Zubrant, WithoutAFocusedPaneAFolderFromTheCommandLineAddsAPaneOnHomeFirst) {
+  struct Case {
+    int panes;
+    std::vector<std::string> shown;  // relative to home ("" = home)
+  } cases[] = {
+      // Both arguments went to the one pane made for the first; the last
+      // stays.
+      {0, {"/beta"}},
+      {9, {"", "", "", "", "", "", "", "", "", "/beta"}},
+      {10, {"", "", "", "", "", "", "", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.panes) + " panes");
+    Prefs("NumPanes=" + std::to_string(c.panes) + "\n");
+    Start();
+    Locked([&] {
+      if (BView* focus = window()->CurrentFocus()) focus->MakeFocus(false);
+    });
+    BMessage arguments(B_ARGV_RECEIVED);
+    arguments.AddInt32("argc", 3);
+    for (const std::string& argument : {std::string("Zubrant"), home + "/alpha", home + "/beta"})
+      arguments.AddString("argv", argument.c_str());
+    app->PostMessage(&arguments);
+    Idle();
+    std::vector<std::string> expected;
+    for (const std::string& p : c.shown) expected.push_back(home + p);
+    EXPECT_EQ(PanePaths(), expected);
+    Quit();
+  }
 }
 
 TEST_F(Zubrant, AFolderNameWithALineBreakIsShownButNeverBreaksTheSettingsFile) {
