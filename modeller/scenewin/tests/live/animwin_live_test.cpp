@@ -6,7 +6,8 @@
 // a node's line only, and the tool that closes
 // the window; the time line's marker dragged (clamped at both ends), its
 // arrow, Home and End keys, and the outside behaviours chosen in their
-// lists with the preview redrawn, and the tools' icons. Pictures are saved beside the test for
+// lists with the preview redrawn (each behaviour's dots on both sides),
+// and the tools' icons. Pictures are saved beside the test for
 // people to look at.
 #include <gtest/gtest.h>
 
@@ -376,6 +377,85 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
 
   int half = ((m.xl + m.xr) / 2 - m.xl) * 150 / (m.xr - m.xl);
   EXPECT_EQ(seen, (std::vector<int>{0, half, 150, 0, 0, 150, 149, 148, 0, 0, 1, 150, 150, 150}));
+}
+
+// The preview of the outside behaviours, 39 x 39, for each choice made on
+// both sides at once: the sample curve in the middle third, the choice's
+// dots in the left ("Before :") and right ("After :") thirds, nothing else.
+TEST(AnimationControlLive, EachOutsideBehaviourDrawsItsThirdsOfThePreview) {
+  ScopedAnimScene scene;
+  const int curve[17][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1},  {4, 2},  {5, 3},   {6, 4},   {6, 5},  {6, 6},
+                            {6, 7}, {6, 8}, {7, 9}, {8, 10}, {9, 11}, {10, 11}, {11, 12}, {12, 12}};
+  // The dots each choice adds, left then right: every second curve point
+  // placed by a rule, or seven dots two pixels apart.
+  using Dot = std::pair<int, int>;
+  auto evenPoints = [&](auto rule) {
+    std::set<Dot> dots;
+    for (int i = 0; i <= 16; i += 2) dots.insert(rule(curve[i][0], curve[i][1]));
+    return dots;
+  };
+  auto seven = [](int x, int dx, int y, int dy) {
+    std::set<Dot> dots;
+    for (int k = 0; k < 7; k++) dots.insert({x + k * dx, y + k * dy});
+    return dots;
+  };
+  const std::set<Dot> sides[5][2] = {
+      {seven(0, 2, 26, 0), seven(26, 2, 14, 0)},  // Constant: level with the first and the last point
+      {evenPoints([](int x, int y) {
+         return Dot{x, 26 - y};
+       }),
+       evenPoints([](int x, int y) {
+         return Dot{26 + x, 26 - y};
+       })},  // Loop
+      {evenPoints([](int x, int y) {
+         return Dot{13 - x, 26 - y};
+       }),
+       evenPoints([](int x, int y) {
+         return Dot{38 - x, 26 - y};
+       })},                                          // Pinpong: mirrored
+      {seven(13, -2, 26, 1), seven(26, 2, 14, -1)},  // Linear: on along the end slopes
+      {evenPoints([](int x, int y) {
+         return Dot{x, 39 - y};
+       }),
+       evenPoints([](int x, int y) {
+         return Dot{26 + x, 13 - y};
+       })},  // Repeat: a step lower, a step higher
+  };
+  Geometry m;
+  std::vector<std::string> wrong;
+  porttest::runPort(
+      [&] {
+        m = measure();
+        animWinOpen(600);
+        serveWhileOpen();
+        animWinFree();
+      },
+      [&] {
+        BWindow *w = dialog("Animation Control");
+        ASSERT_NE(w, nullptr);
+        const int px = 206 + 100 + 15, py = m.g + 5;
+        // Constant is chosen first; the others are picked in each list
+        for (int choice = 0; choice < 5; choice++) {
+          if (choice > 0)
+            for (int comboX : {216, px + 39 + 5}) {
+              clickAt(w, m.listButton(comboX));
+              clickAt(w, m.listRow(comboX, choice));
+            }
+          std::set<Dot> want = sides[choice][0];
+          want.insert(sides[choice][1].begin(), sides[choice][1].end());
+          for (const auto &point : curve) want.insert({13 + point[0], 26 - point[1]});
+          test_kit::Capture shot = shown(w);
+          for (int y = 0; y < 39; y++)
+            for (int x = 0; x < 39; x++) {
+              bool lit = at(shot, px + x, py + y) == 0xFFFF7Fu;
+              if (lit != (want.count({x, y}) > 0))
+                wrong.push_back(std::string(outsideNames[choice]) + " " + std::to_string(x) + "," + std::to_string(y) +
+                                (lit ? " lit" : " dark"));
+            }
+        }
+        clickAt(w, closeTool());
+      });
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 }  // namespace
