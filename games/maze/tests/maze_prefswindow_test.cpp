@@ -133,6 +133,8 @@ TEST_F(LiveWindows, KeysAndFrameRateGoToTheGameOnlyThroughTheCloseBox) {
   test_kit::TypeKey(window, kRawA);
   test_kit::Click(window, CentreOf(window, "Down"));
   test_kit::TypeKey(window, kRawA);
+  // A key of two bytes (an accented letter) is no game key: "Down" keeps a.
+  test_kit::TypeKey(window, kRawA, 0, "\xc3\xa9");
   // Half-way along the bar's strip: 50 frames per second.
   test_kit::Click(window, CentreOf(window, "Speed", 0.5f, 0.95f));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -146,6 +148,7 @@ TEST_F(LiveWindows, KeysAndFrameRateGoToTheGameOnlyThroughTheCloseBox) {
   EXPECT_EQ(copy->keyCode[kKeyDown], (int32)kRawA);
   EXPECT_STREQ(dynamic_cast<GameKeyControl*>(window->FindView("Left"))->KeyNameText(), "TAB");
   EXPECT_STREQ(dynamic_cast<GameKeyControl*>(window->FindView("Right"))->KeyNameText(), "'a'");
+  EXPECT_STREQ(dynamic_cast<GameKeyControl*>(window->FindView("Down"))->KeyNameText(), "'a'");
   EXPECT_EQ(copy->framePeriod, 20000);
   EXPECT_STREQ(bar->TrailingText(), " 50");
   window->Unlock();
@@ -185,6 +188,53 @@ TEST_F(LiveWindows, TheRateShownStaysWithinTheBar) {
     window->Lock();
     GameSpeedBar* bar = dynamic_cast<GameSpeedBar*>(window->FindView("Speed")->ChildAt(0));
     ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(bar->TrailingText(), c.shown);
+    window->Quit();
+  }
+}
+
+// Pressed half-way along the bar (50 frames per second), then dragged to a
+// point: inside the strip at the bar's bottom the point sets the rate, its
+// x held to the bar's ends; outside it the rate stays 50.
+TEST_F(LiveWindows, ADragSetsTheRateOnlyWithinTheStripAndStopsAtItsEnds) {
+  enum Edge { kStripTop, kBottom };
+  const struct {
+    const char* what;
+    float xFraction;
+    float dx;
+    Edge edge;
+    float dy;
+    int64 period;
+    const char* shown;
+  } cases[] = {
+      {"a row above the strip", 0.25f, 0, kStripTop, -1, 20000, " 50"},
+      {"the strip's top row", 0.25f, 0, kStripTop, 0, 40000, " 25"},
+      {"the bar's bottom row", 0.25f, 0, kBottom, 0, 40000, " 25"},
+      {"a row below the bar", 0.25f, 0, kBottom, 1, 20000, " 50"},
+      {"the right end", 1.0f, 0, kBottom, 0, 10000, "100"},
+      {"past the right end", 1.0f, 40, kBottom, 0, 10000, "100"},
+      {"past the left end", 0.0f, -40, kBottom, 0, 1000000, "  1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PelkPrefsWindow* window = Open(nullptr);
+    window->Lock();
+    GameSpeedBar* bar = dynamic_cast<GameSpeedBar*>(window->FindView("Speed")->ChildAt(0));
+    ASSERT_NE(bar, nullptr);
+    const BRect bounds = bar->Bounds();
+    auto inWindow = [&](float x, float y) {
+      return window->ConvertFromScreen(bar->ConvertToScreen(BPoint(x, y)));
+    };
+    const BPoint press = inWindow(bounds.Width() / 2, bounds.bottom);
+    const float y = (c.edge == kStripTop ? bounds.bottom - bar->BarHeight() : bounds.bottom) + c.dy;
+    const BPoint target = inWindow(bounds.left + bounds.Width() * c.xFraction + c.dx, y);
+    window->Unlock();
+    test_kit::MouseDown(window, press);
+    test_kit::MouseMove(window, target);
+    test_kit::MouseUp(window, target);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    EXPECT_EQ(window->GetPrefs()->framePeriod, c.period);
     EXPECT_STREQ(bar->TrailingText(), c.shown);
     window->Quit();
   }
