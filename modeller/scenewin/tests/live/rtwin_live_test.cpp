@@ -3,7 +3,8 @@
 // into the raster window, whose image is saved as TGA and read back by
 // ImageMagick; Cancel keeping the job and its background although "Cfg"
 // loaded another; a side above 8192 refused and sizes below 10 falling
-// back to 320 x 200; the progress window's size, "Hide" and "Stop".
+// back to 320 x 200; the progress window's size, its slide moving by
+// steps of 11 per mille, "Hide" and "Stop".
 #include <gtest/gtest.h>
 #include <math.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "3dprim.h"
 #include "cmdwinlive.h"
 #include "csg3d.h"
+#include "g_altobj.h"
 #include "grbutton.h"
 #include "livetest.h"
 #include "peer.h"
@@ -276,6 +278,46 @@ TEST(RayTraceLive, TheProgressWindowIsLaidOutForTheImage) {
     EXPECT_EQ(slide[1], c.windowWidth - 20);
     freeRayTrace(job);
   }
+}
+
+// The progress slide of the open progress window (its only user object 25
+// high); null when none is open.
+const slideDef *progressSlide() {
+  for (listDef *w = grWindowList; w; w = w->next)
+    for (listDef *o = ((const grWindowDef *)w->element)->objects; o; o = o->next) {
+      const grObjDef *g = (const grObjDef *)o->element;
+      if (g->type == grUser && g->height == 25) return (const slideDef *)((const grUserDef *)g)->data;
+    }
+  return nullptr;
+}
+
+// The slide moves to the progress (per mille of the pixels traced) only
+// once it gained 11 or more since it last moved, and at 0 whatever it
+// showed. An image of 100 x 10 pixels: pixel (x, y) is progress 100y + x.
+TEST(RayTraceLive, TheSlideMovesAfterAGainOfElevenPerMilleAndAtZero) {
+  LiveScene scene;
+  rayTraceDef *job = newRayTrace();
+  job->raster = newRaster(100, 10, 0);
+  const struct {
+    int x, y, shown;
+  } steps[] = {{5, 0, 0},   {10, 0, 0},  {11, 0, 11}, {21, 0, 11}, {22, 0, 22}, {32, 0, 22},
+               {33, 0, 33}, {0, 2, 200}, {0, 0, 0},   {10, 0, 0},  {99, 9, 999}};
+  std::vector<int> shown;
+  porttest::runPort([&] {
+    rayProcessWinOpen(job);
+    for (const auto &s : steps) {
+      job->pixelX = s.x;
+      job->pixelY = s.y;
+      rayProcessWinUpdate(job);
+      const slideDef *slide = progressSlide();
+      shown.push_back(slide ? slide->value : -1);
+    }
+    rayProcessWinClose();
+  });
+  std::vector<int> want;
+  for (const auto &s : steps) want.push_back(s.shown);
+  EXPECT_EQ(shown, want);
+  freeRayTrace(job);
 }
 
 TEST(RayTraceLive, ProgressWindowFollowsTheImageSizeAndStops) {
