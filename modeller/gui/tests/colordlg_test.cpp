@@ -228,6 +228,29 @@ TEST_F(ColourDialogs, EveryPresetSetsItsColour) {
   }
 }
 
+/* Each dialog keeps one record: asked again while it is open, it answers
+   the colour given at once and leaves the open one to its user. */
+TEST_F(ColourDialogs, ADialogAskedAgainWhileOpenAnswersTheGivenColour) {
+  const struct {
+    const char *name;
+    int (*open)(int);
+    int okX, okY, given, nestedGiven;
+  } cases[] = {{"askColor", askColor, okX, okY, 215, 10},
+               {"askRgb", askRgb, okX, okY, 0x123456, 0x654321},
+               {"colorSelectWinOpen", colorSelectWinOpen, 50, 200, 0x123456, 0x654321}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.name);
+    int nested = -1;
+    probe([&] { nested = c.open(c.nestedGiven); });
+    click(c.okX, c.okY);
+    EXPECT_EQ(c.open(c.given), c.given);
+    EXPECT_EQ(nested, c.nestedGiven);
+    EXPECT_FALSE(getWindow(dialog));
+    while (fakeWaiting()) waitEvent(0);
+    dialog++;
+  }
+}
+
 /* ---- "Select a Color" ---- */
 
 const int selOkX = 50, selOkY = 200, selCancelX = 140;
@@ -320,20 +343,24 @@ TEST_F(ColourDialogs, SelectEachBarAndFieldSetsTheBrightnessBase) {
   EXPECT_EQ(greenBar, 0);
 }
 
-TEST_F(ColourDialogs, SelectGridDragsOutsideAreClampedToTheEdge) {
-  /* Pressed inside, dragged far to the left and below: index 5 (blue). */
-  press(150 + 50, 20 + 10);
-  drag(-300, 500);
-  release(-300, 500);
-  click(selOkX, selOkY);
-  EXPECT_EQ(colorSelectWinOpen(0), 0x0000FF);
-
-  dialog++;
-  press(150 + 50, 20 + 10);
-  drag(5000, 5000);
-  release(5000, 5000);
-  click(selOkX, selOkY);
-  EXPECT_EQ(colorSelectWinOpen(0), 0xFFFFFF);
+/* A press inside the grid and a drag to (x, y) from its corner pick the
+   cell under the pointer: 12 pixels a column, 6 a row; a drag that left
+   the grid takes the nearest cell on its edge. */
+TEST_F(ColourDialogs, SelectGridDragPicksTheCellUnderThePointer) {
+  const struct {
+    int x, y, index;
+  } cases[] = {{11, 5, 0},     {12, 5, 6},     {11, 6, 1},        {0, 11, 1},     {0, 12, 2},
+               {431, 35, 215}, {-300, 500, 5}, {5000, 5000, 215}, {5000, -1, 210}};
+  for (auto c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+    press(150 + 50, 20 + 10);
+    drag(150 + c.x, 20 + c.y);
+    release(150 + c.x, 20 + c.y);
+    click(selOkX, selOkY);
+    EXPECT_EQ(colorSelectWinOpen(0x123456), colorToRgb((unsigned char)c.index));
+    while (fakeWaiting()) waitEvent(0);
+    dialog++;
+  }
 }
 
 TEST_F(ColourDialogs, SelectBarsSetOneChannelAndTheFieldsFollow) {
@@ -388,16 +415,23 @@ TEST_F(ColourDialogs, SelectBrightnessWorksFromTheChosenColour) {
   EXPECT_EQ(colorSelectWinOpen(128 << 16 | 64 << 8 | 32), 165 << 16 | 119 << 8 | 97);
   EXPECT_EQ(seen, (std::vector<std::string>{"86 43 21", "253 252 252", "0 0 0", "255 255 255", "165 119 97",
                                             "255 255 255", "0 0 0", "165 119 97"}));
-  /* From white every channel is the target. */
-  while (fakeWaiting()) waitEvent(0);
-  dialog++;
-  probe([&] {
-    scrollDef *bright = widget<scrollDef>(grHScroll, 200, 160);
-    bright->value = 500;
-    bright->callback(bright);
-  });
-  click(selOkX, selOkY);
-  EXPECT_EQ(colorSelectWinOpen(0xFFFFFF), 0x7F7F7F);
+  /* From white every channel is the target; from an average of 254 each
+     channel moves by its share of the rest up to 255. */
+  const struct {
+    int given, value, color;
+  } fromLight[] = {{0xFFFFFF, 500, 0x7F7F7F}, {0xFFFFFF, 1000, 0xFFFFFF}, {0xFFFFFD, 997, 0xFFFFFD}};
+  for (auto c : fromLight) {
+    SCOPED_TRACE(c.value);
+    while (fakeWaiting()) waitEvent(0);
+    dialog++;
+    probe([&] {
+      scrollDef *bright = widget<scrollDef>(grHScroll, 200, 160);
+      bright->value = c.value;
+      bright->callback(bright);
+    });
+    click(selOkX, selOkY);
+    EXPECT_EQ(colorSelectWinOpen(c.given), c.color);
+  }
 
   /* Dragged to either end. */
   const struct { int x, color; } cases[] = {{0, 0x000000}, {1000, 0xFFFFFF}};
