@@ -136,11 +136,12 @@ TEST(MazeSheets, TheCursorWrapsAtTheSheetsRightEdge) {
   EXPECT_EQ(fatal.Last(), "BitmapGrabber $ Sheet too small for sequence 3.");
 }
 
-TEST(MazeSheets, HostileSheetsEndInAFatalErrorOrNoBitmap) {
+TEST(MazeSheets, TheLargestSheetIsTakenAndHostileOnesEndInAFatalErrorOrNoBitmap) {
   const struct {
     const char* what;
     std::string bytes;
-    const char* fatal;  // null: no report, but no bitmap either
+    const char* fatal;  // null: no report
+    bool kept = false;  // its pixels kept (else no bitmap comes of it)
   } cases[] = {
       {"shorter than the header", bigEndianFloats(0, 0, 3, 3).substr(0, 15),
        "BitmapGrabber $ Cannot read file header."},
@@ -158,6 +159,8 @@ TEST(MazeSheets, HostileSheetsEndInAFatalErrorOrNoBitmap) {
       {"the widest side, header only", bigEndianFloats(0, 0, 8191, 0), nullptr},
       {"a side past the widest", bigEndianFloats(0, 0, 8192, 0) + "xxxx",
        "BitmapGrabber $ Cannot read file header."},
+      {"the largest sheet", bigEndianFloats(0, 0, 8191, 8191) + std::string(8192 * 8192, '\0'),
+       nullptr, true},
       {"a byte more than the largest sheet",
        bigEndianFloats(0, 0, 8191, 8191) + std::string(8192 * 8192 + 1, '\0'),
        "BitmapGrabber $ Cannot allocate buffer for file input."},
@@ -169,7 +172,11 @@ TEST(MazeSheets, HostileSheetsEndInAFatalErrorOrNoBitmap) {
     if (c.fatal) {
       EXPECT_FALSE(grabber->HasData()) << "nothing kept of a refused sheet";
     }
-    EXPECT_EQ(grabber->CreateBitmap(true), nullptr);
+    if (c.kept) {
+      EXPECT_TRUE(grabber->HasData());
+    } else {
+      EXPECT_EQ(grabber->CreateBitmap(true), nullptr);
+    }
     EXPECT_EQ(fatal.Last(), c.fatal ? c.fatal : "");
   }
 }
