@@ -135,6 +135,11 @@ TEST_F(LiveWindows, KeysAndFrameRateGoToTheGameOnlyThroughTheCloseBox) {
   test_kit::TypeKey(window, kRawA);
   // A key of two bytes (an accented letter) is no game key: "Down" keeps a.
   test_kit::TypeKey(window, kRawA, 0, "\xc3\xa9");
+  // A key message that names no raw key (another program's) stores code 0.
+  test_kit::Click(window, CentreOf(window, "Up"));
+  BMessage bare(B_KEY_DOWN);
+  bare.AddString("bytes", "u");
+  window->PostMessage(&bare);
   // Half-way along the bar's strip: 50 frames per second.
   test_kit::Click(window, CentreOf(window, "Speed", 0.5f, 0.95f));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -146,6 +151,8 @@ TEST_F(LiveWindows, KeysAndFrameRateGoToTheGameOnlyThroughTheCloseBox) {
   EXPECT_EQ(copy->keyChar[kKeyRight], 'a');
   EXPECT_EQ(copy->keyChar[kKeyDown], 'a');
   EXPECT_EQ(copy->keyCode[kKeyDown], (int32)kRawA);
+  EXPECT_EQ(copy->keyChar[kKeyUp], 'u');
+  EXPECT_EQ(copy->keyCode[kKeyUp], 0);
   EXPECT_STREQ(dynamic_cast<GameKeyControl*>(window->FindView("Left"))->KeyNameText(), "TAB");
   EXPECT_STREQ(dynamic_cast<GameKeyControl*>(window->FindView("Right"))->KeyNameText(), "'a'");
   EXPECT_STREQ(dynamic_cast<GameKeyControl*>(window->FindView("Down"))->KeyNameText(), "'a'");
