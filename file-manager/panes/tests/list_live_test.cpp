@@ -5,6 +5,8 @@
 // row 0 of "/" is an entry like any other.
 #include "listwindow.h"
 
+#include "Settings.h"
+
 #include <Path.h>
 
 #include <errno.h>
@@ -157,6 +159,46 @@ TEST_F(LiveTest, ManyFilesComeAndGo) {
   });
   Run("rm -r f* d1 d2");
   EXPECT_EQ(Names(), std::vector<std::string>{".."});
+}
+
+// A selected row removed outside hands the selection to the row that takes
+// its place, or to the last row when it was the last; the rows keep their
+// stripes, and stay plain without alternate colours.
+TEST_F(LiveTest, ARemovedSelectedRowHandsTheSelectionToTheRowInItsPlace) {
+  for (const char* name : {"a", "b", "c", "d", "e"}) WriteFile(At(name), 1);
+  const struct {
+    const char* selected;
+    const char* removed;
+    const char* thenSelected;
+  } steps[] = {
+      {"b", "b", "c"},   // in the middle
+      {"d", "d", "e"},   // the row before the last
+      {"e", "e", "c"},   // the last
+      {"a", "c", "a"},   // another row
+      {"a", "a", ".."},  // the last file
+  };
+  for (const bool alternate : {true, false}) {
+    SCOPED_TRACE(alternate ? "alternate colours" : "plain rows");
+    ASSERT_TRUE(SetProfileString(kSettingsFolder, "bAlternateColors", alternate ? "1" : "0",
+                                 kSettingsFile));
+    Open(data);
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(step.removed) + " removed");
+      Locked([&] { list->Select(list->FindItem(step.selected)); });
+      Change(step.removed, [&] { return unlink(At(step.removed).c_str()) == 0; });
+      Locked([&] {
+        DirListItem* selected = list->RowAt(list->CurrentSelection(0));
+        EXPECT_EQ(selected != nullptr ? selected->name : "(none)", step.thenSelected);
+        const rgb_color even = list->ViewColor();
+        for (int32 i = 0; i < list->CountItems(); i++)
+          EXPECT_EQ(list->RowAt(i)->backColor.red,
+                    (uint8)(alternate && i % 2 ? even.red - 10 : even.red))
+              << "row " << i;
+      });
+    }
+    for (const char* name : {"a", "b", "c", "d", "e"}) WriteFile(At(name), 1);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
 }
 
 // In "/" the first row is an entry: its notices reach it like any other.
