@@ -1,6 +1,7 @@
-// The modelling dialogs through the real port layer, headless: the height field window with its voxel view, the curve
-// edit window, the TrueType text window on DejaVu Sans, the plant window over three generations and the planar polygon
-// editor, each driven by injected input, judged by what it returns and its pixels, and photographed.
+// The modelling dialogs through the real port layer, headless: the height field window with its voxel view and its
+// stack's tools, the curve edit window, the TrueType text window on DejaVu Sans, the plant window over three
+// generations and the planar polygon editor, each driven by injected input, judged by what it returns and its pixels,
+// and photographed.
 #include <gtest/gtest.h>
 
 #include <Keymap.h>
@@ -82,7 +83,17 @@ struct KeepCwd {
 // ---- Height field with its voxel view ----
 
 // Tools of the height field window: a group at (330, 300), four a row.
-enum { HF_NEW = 0, HF_SET = 1, HF_INC = 8, HF_SCL = 9, HF_DUP = 12, HF_ADD = 5, HF_VIEW = 14 };
+enum {
+  HF_NEW = 0,
+  HF_SET = 1,
+  HF_INC = 8,
+  HF_SCL = 9,
+  HF_SWP = 10,
+  HF_DEL = 11,
+  HF_DUP = 12,
+  HF_ADD = 5,
+  HF_VIEW = 14
+};
 BPoint hfTool(int i) { return tool(330, 300, 4, i); }
 
 TEST(ModellingDialogsLive, AHeightFieldIsMadeShownInTheVoxelViewAndReturnedWithItsTexture) {
@@ -152,6 +163,58 @@ TEST(ModellingDialogsLive, AHeightFieldIsMadeShownInTheVoxelViewAndReturnedWithI
   ASSERT_NE(made->palette, nullptr);
   EXPECT_EQ(cancelled, nullptr);
   freeHeightfield(made);
+}
+
+// The text of the input at (x, y) of the open windows (one dialog at a time).
+std::string inputText(int x, int y) {
+  for (listDef *w = grWindowList; w; w = w->next) {
+    for (listDef *o = ((const grWindowDef *)w->element)->objects; o; o = o->next) {
+      const grObjDef *g = (const grObjDef *)o->element;
+      if (g->type == grInput && g->x == x && g->y == y) return ((const inputDef *)g)->text;
+    }
+  }
+  return "(none)";
+}
+
+// The stack through its tools: "new" asks for a size only on an empty
+// stack, a tool needing more fields than the stack holds does nothing, and
+// "Size :", "Min. height :" and "Max. height :" follow the top.
+TEST(ModellingDialogsLive, TheHeightFieldToolsWorkOnTheStackTheyNeed) {
+  const struct {
+    int tool;
+    const char *size, *low, *high;
+  } steps[] = {
+      {HF_NEW, "(1) 64 x 64", "0", "0"},  // asked: 64 x 64
+      {HF_INC, "(1) 64 x 64", "5", "5"},  // 5 added
+      {HF_SWP, "(1) 64 x 64", "5", "5"},  // one field: nothing to swap
+      {HF_ADD, "(1) 64 x 64", "5", "5"},  // nothing to add to
+      {HF_NEW, "(2) 64 x 64", "0", "0"},  // the top's size, not asked
+      {HF_SWP, "(2) 64 x 64", "5", "5"},  // the raised field on top
+      {HF_ADD, "(1) 64 x 64", "5", "5"},  // the zero field below added and gone
+      {HF_DEL, "", "", ""},               // the stack emptied
+      {HF_DEL, "", "", ""},               // nothing to delete
+  };
+  std::vector<std::string> seen, want;
+  heightfieldDef *made = nullptr;
+  porttest::runPort([&] { made = heightfieldWinOpen(nullptr, nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Height field Edit");
+                      ASSERT_NE(w, nullptr);
+                      int asked = 0;
+                      for (const auto &s : steps) {
+                        press(w, hfTool(s.tool));
+                        if (s.tool == HF_NEW && !asked++) acceptLines("Height Field Size", 2);
+                        if (s.tool == HF_INC) answer("Height Field Increase", "5");
+                        w = dialog("Height field Edit");
+                        ASSERT_NE(w, nullptr);
+                        seen.push_back(inputText(20, 350) + " | " + inputText(20, 410) + " | " + inputText(160, 410));
+                        want.push_back(std::string(s.size) + " | " + s.low + " | " + s.high);
+                      }
+                      press(w, middle(120, 480, 70, 20));  // "Cancel"
+                    });
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(made, nullptr);
+  heightfieldWinFree();
 }
 
 // ---- Curve edit ----
