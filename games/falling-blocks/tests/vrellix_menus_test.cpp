@@ -391,6 +391,11 @@ TEST(NameEntry, KeysTypeCapitalsOnlyWithExactlyOneOfShiftAndCapsLock) {
       {"backspace removes the last", kMenuKeyBackspace, false, 0, "ab", "a", 0, 0},
       {"backspace on nothing", kMenuKeyBackspace, false, 0, "", "", 0, 0},
       {"a key without a character", 59, false, 0, "ab", "ab", 0, 0},
+      // The ends of the rows of character keys not typed above.
+      {"the first digit", 2, false, 0, "ab", "ab1", 0, 0},
+      {"the top row's last", 25, false, 0, "ab", "abp", 0, 0},
+      {"the middle row's last", 38, false, 0, "ab", "abl", 0, 0},
+      {"the tenth character is added", 31, false, 0, "abcdefghi", "abcdefghis", 0, 0},
       {"the eleventh character replaces the tenth", 31, false, 0, "abcdefghij", "abcdefghis", 0, 0},
       {"Enter ends", kMenuKeyEnter, false, 0, "ab", "ab", 0, 1},
   };
