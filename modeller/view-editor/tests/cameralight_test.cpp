@@ -6,6 +6,7 @@
 // the drags of the select and move tools, and drags whose camera or light
 // leaves the scene under them.
 #include "tooltest.h"
+#include "viewpixels.h"
 
 using CameraLightTools = ToolTest;
 
@@ -95,18 +96,38 @@ TEST_F(CameraLightTools, APressSelectsCamerasStrictlyInsideTheBoxAndLightsOnItsB
                {0, -3, false, true}, {0, -4, false, false}, {-3, 3, false, true}, {2, 2, true, true}};
   modelerCameraDef *camera = addCamera("Camera00", {0, 0, 0}, {0, 0, 50});
   modelerLightDef *light = addLight("light00", {0, 0, 0}, 0);
+  // A press that selects refreshes the window; a click beside everything
+  // changes nothing.
   for (const auto &c : cases) {
     edit3dEmptySelection(&edit3d);
     setAction(actionCameraSelect, selKindCamera);
-    press(200 + c.dx, 200 + c.dy);
+    calls().clear();
+    click(200 + c.dx, 200 + c.dy);
     EXPECT_EQ(edit3d.selection && ((selected3dDef *)edit3d.selection->element)->camera == camera, c.camera)
         << c.dx << "," << c.dy;
+    EXPECT_EQ(calls(), std::vector<std::string>(c.camera ? 1 : 0, "update")) << c.dx << "," << c.dy;
     edit3dEmptySelection(&edit3d);
     setAction(actionLightSelect, selKindLight);
-    press(200 + c.dx, 200 + c.dy);
+    calls().clear();
+    click(200 + c.dx, 200 + c.dy);
     EXPECT_EQ(edit3d.selection && ((selected3dDef *)edit3d.selection->element)->light == light, c.light)
         << c.dx << "," << c.dy;
+    EXPECT_EQ(calls(), std::vector<std::string>(c.light ? 1 : 0, "update")) << c.dx << "," << c.dy;
   }
+  // Of two cameras or lights at one place, the first of the scene's list
+  // (the one added last) is taken.
+  modelerCameraDef *above = addCamera("Camera01", {0, 0, 0}, {0, 0, 50});
+  modelerLightDef *lit = addLight("light01", {0, 0, 0}, 0);
+  edit3dEmptySelection(&edit3d);
+  setAction(actionCameraSelect, selKindCamera);
+  click(200, 200);
+  ASSERT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->camera, above);
+  edit3dEmptySelection(&edit3d);
+  setAction(actionLightSelect, selKindLight);
+  click(200, 200);
+  ASSERT_EQ(nbElem(edit3d.selection), 1);
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->light, lit);
 }
 
 TEST_F(CameraLightTools, AClickOnASelectedHandleDeselectsAndMovesNothing) {
@@ -147,6 +168,42 @@ TEST_F(CameraLightTools, AClickOnASelectedHandleDeselectsAndMovesNothing) {
       release(px + r.rx - 210, r.ry);
       EXPECT_EQ(nbElem(edit3d.selection), 1) << r.rx << "," << r.ry << (lights ? " light" : " camera");
     }
+  }
+  // With two cameras or lights selected, a drag of one keeps both and a
+  // click on one takes out that one alone; a click after a drag whose
+  // release never came is a click.
+  modelerCameraDef *other = addCamera("Camera01", {-10, -10, 0}, {0, 0, 50});
+  modelerLightDef *otherLight = addLight("light01", {10, -10, 0}, 0);
+  for (int lights = 0; lights < 2; lights++) {
+    SCOPED_TRACE(lights ? "lights" : "cameras");
+    int px = lights ? 190 : 210;
+    if (lights) {
+      selectOnly(otherLight);
+      setAction(actionLightSelect, selKindLight);
+    } else {
+      selectOnly(other);
+      setAction(actionCameraSelect, selKindCamera);
+    }
+    selected3dDef *second = newSelected3d(nullptr);
+    second->camera = lights ? nullptr : camera;
+    second->light = lights ? light : nullptr;
+    addElem(&edit3d.selection, second);
+    press(px, 190);
+    dragTo(px + 5, 185);
+    release(px + 5, 185);
+    EXPECT_EQ(nbElem(edit3d.selection), 2) << "a drag";
+    click(px + 5, 185);
+    ASSERT_EQ(nbElem(edit3d.selection), 1);
+    const selected3dDef *left = (const selected3dDef *)edit3d.selection->element;
+    EXPECT_TRUE(lights ? left->light == otherLight : left->camera == other);
+    if (lights)
+      selectOnly(light);
+    else
+      selectOnly(camera);
+    press(px + 5, 185);
+    dragTo(px, 190);
+    click(px, 190);
+    EXPECT_EQ(nbElem(edit3d.selection), 0) << "the click after a lost release";
   }
 }
 
@@ -406,5 +463,130 @@ TEST_F(CameraLightTools, ADragEndsWhenItsCameraOrLightLeavesTheScene) {
     EXPECT_EQ(ed3dLitDrag.light, nullptr) << c.action;
     delElem(&edit3d.cameras, keep);
     freeModelerCamera(keep);
+  }
+}
+
+static int lastCursor = -1;
+
+TEST_F(CameraLightTools, TheSelectToolsShowTheMoveCursorOverASelectedHandleOnly) {
+  // Each at (10, 10, 0), pixel (210, 190), aimed at (0, 0, 50), pixel
+  // (200, 200); a handle reaches boxWidth (3) pixels each way.
+  editObj3dDef *aim = addObject(centredCube(5), "Aim");
+  edit3dHooks.setCursor = [](int cursor) { lastCursor = cursor; };
+  modelerCameraDef *camera = addCamera("Camera00", {10, 10, 0}, {0, 0, 50});
+  modelerLightDef *light = addLight("light00", {10, 10, 0}, 1);
+  light->target.local = {0, 0, 50};
+  const struct {
+    bool lights;
+    int spot;
+    bool pointed;
+    int x, y, cursor;
+  } hovers[] = {{false, 0, false, 213, 187, CURSOR_MOVE}, {false, 0, false, 214, 190, CURSOR_DEFAULT},
+                {false, 0, false, 197, 203, CURSOR_MOVE}, {false, 0, true, 200, 200, CURSOR_DEFAULT},
+                {true, 1, false, 207, 193, CURSOR_MOVE},  {true, 1, false, 210, 194, CURSOR_DEFAULT},
+                {true, 1, false, 203, 197, CURSOR_MOVE},  {true, 0, false, 200, 200, CURSOR_DEFAULT},
+                {true, 1, true, 200, 200, CURSOR_DEFAULT}};
+  for (const auto &c : hovers) {
+    SCOPED_TRACE(testing::Message() << (c.lights ? "light " : "camera ") << c.x << "," << c.y << " spot " << c.spot
+                                    << " pointed " << c.pointed);
+    camera->pointedObj = light->pointedObj = c.pointed ? aim : nullptr;
+    light->lightDef.spot = c.spot;
+    if (c.lights) {
+      selectOnly(light);
+      setAction(actionLightSelect, selKindLight);
+    } else {
+      selectOnly(camera);
+      setAction(actionCameraSelect, selKindCamera);
+    }
+    lastCursor = -1;
+    send(grEvMove, c.x, c.y);
+    EXPECT_EQ(lastCursor, c.cursor);
+    // a press beside the handles puts the default cursor back; the release
+    // of a drag does it too
+    if (c.cursor == CURSOR_MOVE) {
+      press(c.x, c.y);
+      EXPECT_EQ(lastCursor, CURSOR_MOVE) << "the press of a drag";
+      release(c.x + 1, c.y);
+      EXPECT_EQ(lastCursor, CURSOR_DEFAULT) << "its release";
+      send(grEvMove, c.x, c.y);
+      press(300, 300);
+      EXPECT_EQ(lastCursor, CURSOR_DEFAULT) << "a press beside";
+    }
+  }
+}
+
+TEST_F(CameraLightTools, TheMoveToolsRubberBandsFollowThePointerUntilTheRelease) {
+  // The camera at pixel (210, 190) aims at (200, 200): a drag of its
+  // position shows a box at the pointer and a line from it to the target,
+  // a drag of its target a box at the pointer and a line from the camera.
+  const struct {
+    int px, py, dx, dy;
+    int box[2], line[2], oldBox[2], oldLine[2];
+  } drags[] = {{210, 190, 240, 190, {240, 187}, {220, 195}, {210, 187}, {205, 195}},
+               {200, 200, 180, 200, {180, 197}, {195, 195}, {197, 200}, {205, 195}}};
+  for (const auto &d : drags) {
+    SCOPED_TRACE(testing::Message() << d.px << "," << d.py << " to " << d.dx << "," << d.dy);
+    modelerCameraDef *camera = addCamera("Camera00", {10, 10, 0}, {0, 0, 50});
+    selectOnly(camera);
+    setAction(actionCameraMove, selKindCamera);
+    test_kit::Capture band = viewpixels::drawn(&view_, [&] {
+      press(d.px, d.py);
+      dragTo(d.dx, d.dy);
+    });
+    release(d.dx, d.dy);
+    const uint32 back = band.At(100, 100) & 0xFFFFFF;
+    EXPECT_EQ(band.At(d.box[0], d.box[1]) & 0xFFFFFF, back ^ 0xFFFFFF) << "the box at the pointer";
+    EXPECT_EQ(band.At(d.line[0], d.line[1]) & 0xFFFFFF, back ^ 0xFFFFFF) << "the line";
+    EXPECT_EQ(band.At(d.oldBox[0], d.oldBox[1]) & 0xFFFFFF, back) << "the box of the press, erased";
+    EXPECT_EQ(band.At(d.oldLine[0], d.oldLine[1]) & 0xFFFFFF, back) << "the line of the press, erased";
+    edit3dEmptySelection(&edit3d);
+    delElem(&edit3d.cameras, camera);
+    freeModelerCamera(camera);
+  }
+  // A light's drag leaves a star where it started and moves one with the
+  // pointer; its release draws the view again, which clears them.
+  modelerLightDef *light = addLight("light00", {10, 10, 0}, 0);
+  selectOnly(light);
+  setAction(actionLightMove, selKindLight);
+  for (bool released : {false, true}) {
+    test_kit::Capture star = viewpixels::drawn(&view_, [&] {
+      press(210, 190);
+      dragTo(240, 190);
+      dragTo(230, 170);
+      if (released) release(230, 170);
+    });
+    if (!released) release(230, 170);
+    const uint32 back = star.At(100, 100) & 0xFFFFFF, inverted = back ^ 0xFFFFFF;
+    EXPECT_EQ((star.At(230, 166) & 0xFFFFFF) == inverted, !released) << "the star at the pointer";
+    EXPECT_EQ(star.At(210, 186) & 0xFFFFFF, released ? back : inverted) << "the star where it started";
+    EXPECT_EQ(star.At(240, 186) & 0xFFFFFF, back) << "the star of the first drag, erased";
+    light->lightDef.position.local = {10, 10, 0};
+  }
+}
+
+TEST_F(CameraLightTools, EnterAloneAsksTheCameraPositionOnlyInTheMoveToolWithACameraSelected) {
+  modelerCameraDef *camera = addCamera("Camera00", {10, 20, 30}, {0, 0, 50});
+  static std::string shown;
+  draw_->editCallback = [](int, const char *text) { shown = text ? text : ""; };
+  const struct {
+    int action, key;
+    bool selected, asked;
+  } cases[] = {{actionCameraMove, '\r', true, true},
+               {actionCameraMove, '\r', false, false},
+               {actionCameraSelect, '\r', true, false},
+               {actionCameraMove, 'q', true, false}};
+  for (const auto &c : cases) {
+    if (c.selected)
+      selectOnly(camera);
+    else
+      edit3dEmptySelection(&edit3d);
+    setAction(c.action, selKindCamera);
+    shown.clear();
+    key(c.key);
+    // without a screen the dialog gives back the position it shows
+    EXPECT_EQ(logLines(), std::vector<std::string>(c.asked ? 1 : 0, "camera: move to : (10, 20, 30)"))
+        << c.action << " " << c.key;
+    EXPECT_EQ(shown, c.asked ? "camera pos:\nx=10\ny=20\nz=30" : "") << c.action << " " << c.key;
+    if (c.asked) skipped_++;
   }
 }
