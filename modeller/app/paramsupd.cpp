@@ -543,6 +543,8 @@ static int refreshBones(int n, int action) {
   setText(p, pfBoneChilds, "%d", countSons(b));
   setText(p, pfBoneVertices, "%d", b->nbVertices);
   setChoice(p, pfBoneJoint, b->joint);
+  /* the limits go into the fields' values, not only their texts: editing
+     one limit writes every field of the panel back to the bone */
   if (b->joint == JOINT_TRANSLATION) {
     p = paramsGetPanel(pnAnimTranslation);
     setNum(p, pfJointMin, b->minTrans, 0);
@@ -679,6 +681,8 @@ static void refreshLight(int n) {
   setNum(p, pfSpotF, (float)l->innerAngle, 0);
   setNum(p, pfSpotO, (float)l->outerAngle, 0);
   setMin(p, pfSpotO, (float)l->innerAngle);
+  /* z steps by the Z grid step, as every other position field does: the Y
+     step would move the target's depth by the height's unit */
   setXYZ(p, pfSpotX, &light->target.local, 1);
   int follows = light->pointedObj != NULL;
   setChoice(p, pfSpotAimTo, follows ? 0 : 1);
