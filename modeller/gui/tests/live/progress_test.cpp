@@ -8,6 +8,7 @@
 #include <TestKit.h>
 #include <Window.h>
 
+#include "g_altobj.h"
 #include "gr_done.h"
 #include "grbutton.h"
 #include "livetest.h"
@@ -34,6 +35,16 @@ int pressed(grObjDef *) {
 // 51 .. 68; its top row lies above the percentage text.
 uint32 barAt(BWindow *w, int column) { return test_kit::PixelAt(w, column, 51); }
 
+// The percentage the progress slide reads: its value in tenths.
+int slideReading() {
+  for (listDef *w = grWindowList; w; w = w->next)
+    for (listDef *o = ((grWindowDef *)w->element)->objects; o; o = o->next) {
+      grObjDef *object = (grObjDef *)o->element;
+      if (object->type == grUser) return ((slideDef *)((grUserDef *)object)->data)->value / 10;
+    }
+  return -1;
+}
+
 }  // namespace
 
 // Ends the innermost event loop of the logic thread: the test's way to let
@@ -47,12 +58,15 @@ void resumeWork() {
 }
 
 TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
-  int depthWhileCounting = -1, depthAfter = -1, pressesAtStop = -1;
+  int depthWhileCounting = -1, depthAfter = -1, depthAtEnd = -1, pressesAtStop = -1;
   uint32 halfDone = 0, halfRest = 0, earlyDone = 0, earlyRest = 0, reopenedDone = 0, reopenedRest = 0, fullRest = 0;
   uint32 done = 1, rest = 1;
   bool keptOpen = false, gone = false;
   int textLeft = -1, textWanted = 0;
   std::pair<int, int> windowSize;
+  struct {
+    int total, done, reading, shown;
+  } readings[] = {{1, 0, 0, -1}, {1, 1, 100, -1}, {1000, 899, 89, -1}, {2000, 679, 34, -1}, {200, 100, 50, -1}};
 
   porttest::runPort(
       [&] {
@@ -68,6 +82,7 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
         addObject(&workWindow, &workButton);
         addWindow(&workWindow, 2, 1, "work", 200, 100);
 
+        showDone(1);  // before any start: nothing to count on
         // The work waits in an event loop wherever the test looks.
         showDoneInit(200, 5, 180, "Counting");
         depthWhileCounting = grModalDepth;
@@ -82,11 +97,22 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
 
         // Opened again: the slide shows its last value, in the first
         // call's colours, until the first step.
+        // Started again while it shows, it only takes the new text and
+        // count: one window, and one step of modal depth to give back.
+        showDoneInit(10, 100, 30, "Once");
         showDoneInit(10, 100, 30, "Again");
         mainLoop();
         showDone(10);
         mainLoop();
+        // The done share in thousandths, what is left truncated: 899 of
+        // 1000 reads 89 %, 679 of 2000 34 %.
+        for (auto &c : readings) {
+          showDoneInit(c.total, 100, 30, "Again");
+          showDone(c.done);
+          c.shown = slideReading();
+        }
         showDoneEnd();
+        depthAtEnd = grModalDepth;
         cleanWindow(&workWindow);
       },
       [&] {
@@ -152,4 +178,6 @@ TEST(ProgressWindow, CountsStaysModalAndStopsEarly) {
   EXPECT_EQ(reopenedDone, done);
   EXPECT_EQ(reopenedRest, rest);
   EXPECT_EQ(fullRest, done);
+  EXPECT_EQ(depthAtEnd, 0);
+  for (const auto &c : readings) EXPECT_EQ(c.shown, c.reading) << c.done << " of " << c.total;
 }
