@@ -336,7 +336,8 @@ TEST_F(SoundTest, EffectVoicesAndVolumes) {
     int32 voice, volume;
     int channel;
     UWORD library;
-  } effects[] = {{0, 90, 4, 57 * 4}, {1, 100, 5, 256}, {0, 250, 4, 256}};
+  } effects[] = {{0, 90, 4, 57 * 4}, {0, 1, 4, 0},     {1, 100, 5, 256},
+                 {1, 99, 5, 63 * 4}, {0, 101, 4, 256}, {0, 250, 4, 256}};
   for (const auto& e : effects) {
     SCOPED_TRACE(e.volume);
     play_sound(2, e.voice, e.volume, 255);
