@@ -1095,14 +1095,27 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_STREQ(text(pnLightPointTo, pfAimVertex)->text, "Obj. Center");
   EXPECT_EQ(combo(pnLightPointTo, pfAimAnchor)->current, 0);
   EXPECT_EQ(text(pnLightPointTo, pfAimVertex)->editable, 0);
-  // the fade turned off again shows both bounds at 0, whatever they showed
-  light->lightDef.fallOffStart = -1;
-  for (int slot : {pfFadeBegin, pfFadeEnd}) ffval(pnLightFade, slot)->value = 9;
-  win3dSetParams();
-  EXPECT_EQ(((radioDef *)f(pnLightFade, pfFadeUse))->checked, 0);
-  for (int slot : {pfFadeBegin, pfFadeEnd}) {
-    EXPECT_EQ(ffval(pnLightFade, slot)->editable, 0);
-    EXPECT_FLOAT_EQ(ffval(pnLightFade, slot)->value, 0);
+  // the fade's bounds: a begin of 0 or more and an end above 0 fade; off,
+  // both bounds show 0 disabled, whatever they showed
+  const struct {
+    float begin, end;
+    int fade;
+  } fades[] = {{-1, 50, 0}, {-0.5f, 50, 0}, {0, 50, 1}, {0.5f, 50, 1}, {0, 0, 0},
+               {0, -1, 0},  {0, 0.5f, 1},   {2, 1, 1},  {-1, 0, 0}};
+  for (const auto &c : fades) {
+    SCOPED_TRACE(testing::Message() << c.begin << " to " << c.end);
+    light->lightDef.fallOffStart = c.begin;
+    light->lightDef.fallOffEnd = c.end;
+    for (int slot : {pfFadeBegin, pfFadeEnd}) ffval(pnLightFade, slot)->value = 9;
+    win3dSetParams();
+    EXPECT_EQ(((radioDef *)f(pnLightFade, pfFadeUse))->checked, c.fade);
+    EXPECT_EQ(ffval(pnLightFade, pfFadeBegin)->editable, c.fade);
+    EXPECT_EQ(ffval(pnLightFade, pfFadeEnd)->editable, c.fade);
+    EXPECT_FLOAT_EQ(ffval(pnLightFade, pfFadeBegin)->value, c.fade ? c.begin : 0);
+    EXPECT_FLOAT_EQ(ffval(pnLightFade, pfFadeEnd)->value, c.fade ? c.end : 0);
+    if (c.fade) {
+      EXPECT_FLOAT_EQ(ffval(pnLightFade, pfFadeEnd)->min, c.begin);
+    }
   }
 }
 
