@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "3dprim.h"
@@ -219,13 +220,17 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
   edit3d.action = actionViewZoom;
 
   int placedWidth = 0, placedHeight = 0, angle = -1, imagePixel = -1, drawType = -1, iso = -1, light = -1;
-  float scaleX = 0;
+  float scaleX = 0, zoom = 0;
+  std::string zoomText;
   test_kit::Capture shot;
   porttest::runPort(
       [&] {
         openMainViews();
         records[0]->drawType = ED3D_WIRE_VISIBLE;
+        records[0]->zoom = 1.5f;
         if (addWindow(&window, CENTERED, CENTERED, "Views", 2 * SIDE, 2 * SIDE)) mainBlockLoop();
+        zoom = records[0]->zoom;
+        zoomText = ed3ddrawCfgZoomText();
         drawType = records[0]->drawType;
         iso = records[0]->isoView;
         light = records[0]->lightAtUser;
@@ -242,6 +247,17 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         clickIn(w, 300, 300);
         test_kit::TypeText(w, "o");
         BWindow *cfg = dialog("View Config.");
+        ASSERT_NE(cfg, nullptr);
+        // "Other..." of the zoom list, answered -2: not a zoom, so 1
+        clickIn(cfg, 150, 170);  // opens the zoom list
+        int zoomHeight = 14 * lineHeight + 6, zoomTop = 180 + zoomHeight >= 449 ? std::max(160 - zoomHeight, 0) : 180;
+        clickIn(cfg, 80, zoomTop + 13 * lineHeight + lineHeight / 2);
+        BWindow *ask = dialog("Zoom");
+        ASSERT_NE(ask, nullptr);
+        retype(ask, 1, "-2");
+        test_kit::TypeKey(ask, server::kRawEnter);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        cfg = dialog("View Config.");
         ASSERT_NE(cfg, nullptr);
         clickIn(cfg, 170, 210);  // "Back. Image"
         BWindow *files = dialog("Load...");
@@ -263,6 +279,8 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         test_kit::TypeKey(w, server::kRawEscape);
       });
   // The window showed the view's own settings and gave them back at Ok.
+  EXPECT_EQ(zoom, 1);
+  EXPECT_EQ(zoomText, "1") << "the custom entry shows the zoom taken";
   EXPECT_EQ(drawType, ED3D_WIRE_VISIBLE);
   EXPECT_EQ(iso, 1);
   EXPECT_EQ(light, 1);
