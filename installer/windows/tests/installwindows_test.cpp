@@ -35,6 +35,7 @@
 #include <Resources.h>
 #include <Screen.h>
 #include <ScrollBar.h>
+#include <ScrollView.h>
 #include <StatusBar.h>
 #include <StringView.h>
 #include <TextView.h>
@@ -322,7 +323,7 @@ TEST(InstallMenuBar, KeepsToItsMaximumWidthUntilTheMaximumIsRaised) {
   window->Show();
   window->Unlock();
   ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
-  auto widthAfterGrowingTheWindowTo = [&](float windowWidth) {
+  auto widthAfterResizingTheWindowTo = [&](float windowWidth) {
     window->Lock();
     window->ResizeTo(windowWidth, 59);
     window->Unlock();
@@ -335,11 +336,12 @@ TEST(InstallMenuBar, KeepsToItsMaximumWidthUntilTheMaximumIsRaised) {
     });
     return width;
   };
-  EXPECT_FLOAT_EQ(99, widthAfterGrowingTheWindowTo(299));
+  EXPECT_FLOAT_EQ(99, widthAfterResizingTheWindowTo(299));
   window->Lock();
   bar->SetMaxWidth(149);
   window->Unlock();
-  EXPECT_FLOAT_EQ(149, widthAfterGrowingTheWindowTo(399));
+  EXPECT_FLOAT_EQ(149, widthAfterResizingTheWindowTo(399));
+  EXPECT_FLOAT_EQ(99, widthAfterResizingTheWindowTo(349)) << "a narrower window narrows it";
   quit(window);
 }
 
@@ -886,12 +888,13 @@ class SelectionCatcher : public BHandler {
 
 }  // namespace
 
-// Rows: group 0, a separator, groups 1 and 2. One group gives its texts and
-// help; several give empty texts and no help, and the groups of every row
-// between the first and the last, selected or not.
+// Rows: group 0, a separator, groups 1 and 2, then group 31, the last a
+// package may have. One group gives its texts and help; several give empty
+// texts and no help, and the groups of every row between the first and the
+// last, selected or not.
 TEST(GroupsList, TellsTheTextsOfOneGroupAndTheGroupsOfTheRangeSelected) {
   GroupList groups;
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 32; i++) {
     const std::string n = std::to_string(i);
     groups.AppendMasterGroup(strdup(("g" + n).c_str()), strdup(("d" + n).c_str()),
                              strdup(("h" + n).c_str()));
@@ -900,6 +903,7 @@ TEST(GroupsList, TellsTheTextsOfOneGroupAndTheGroupsOfTheRangeSelected) {
   groups.AddSeparator();
   groups.AppendViewRow(1);
   groups.AppendViewRow(2);
+  groups.AppendViewRow(31);
   BLooper* looper = new BLooper("groups");
   SelectionCatcher* catcher = new SelectionCatcher;
   looper->AddHandler(catcher);
@@ -911,9 +915,13 @@ TEST(GroupsList, TellsTheTextsOfOneGroupAndTheGroupsOfTheRangeSelected) {
     std::vector<int32> rows;
     const char* sent;
   } cases[] = {
-      {{}, "//-/0"},       {{0}, "g0/d0/h0/1"},
-      {{3}, "g2/d2/h2/4"}, {{1}, "-/-/-/0"},   // a separator alone: no texts
-      {{2, 3}, "//-/6"},   {{0, 3}, "//-/7"},  // group 1 lies between, unselected
+      {{}, "//-/0"},
+      {{0}, "g0/d0/h0/1"},
+      {{3}, "g2/d2/h2/4"},
+      {{1}, "-/-/-/0"},  // a separator alone: no texts
+      {{2, 3}, "//-/6"},
+      {{0, 3}, "//-/7"},                 // group 1 lies between, unselected
+      {{4}, "g31/d31/h31/-2147483648"},  // the mask's top bit
   };
   for (const Case& c : cases) {
     list.SelectNoItems();
@@ -984,6 +992,39 @@ TEST(GroupsList, DrawsNamesSeparatorsAndTheSelectedRowInverted) {
   quit(window);
 }
 
+// In its scroll view, as the install window shows it, the list's scroll bar
+// counts six rows of 14 against the 59 lines in view, and the view's border
+// takes the navigation colour while the list has the focus.
+TEST(GroupsList, ItsScrollViewSpansRowsOf14AndShowsTheFocus) {
+  GroupList groups;
+  for (int i = 0; i < 6; i++) {
+    groups.AppendMasterGroup(strdup("g"), strdup("d"), strdup("h"));
+    groups.AppendViewRow(i);
+  }
+  BWindow* window = new BWindow(BRect(50, 50, 199, 149), "Groups", B_TITLED_WINDOW, 0);
+  IGroupsListView* list = new IGroupsListView(BRect(10, 10, 109, 69), &groups, nullptr);
+  window->AddChild(new BScrollView("scroller", list, B_FOLLOW_ALL, 0, false, true));
+  window->Show();
+  window->Unlock();
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+  window->Lock();
+  float low = -1, high = -1;
+  list->ScrollBar(B_VERTICAL)->GetRange(&low, &high);
+  window->Unlock();
+  EXPECT_FLOAT_EQ(low, 0);
+  EXPECT_FLOAT_EQ(high, 6 * 14 - 59);
+  const rgb_color navigation = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+  const uint32 highlighted =
+      uint32(navigation.red) << 16 | uint32(navigation.green) << 8 | uint32(navigation.blue);
+  EXPECT_NE(test_kit::PixelAt(window, 8, 30), highlighted);
+  window->Lock();
+  list->MakeFocus(true);
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(test_kit::PixelAt(window, 8, 30), highlighted);
+  quit(window);
+}
+
 // The icons come from the program's resources: each only at its exact size
 // (32 x 32 or 16 x 16 bytes), white made transparent, null otherwise.
 TEST(InstallerIcons, AreLoadedAtTheirExactSizesWithWhiteMadeTransparent) {
@@ -1050,7 +1091,7 @@ TEST(InstallerIcons, AreLoadedAtTheirExactSizesWithWhiteMadeTransparent) {
 }
 
 // A volume's small icon, blank (all transparent) when its file system can
-// no longer be read or the volume is no volume.
+// no longer be read or there is no volume.
 TEST(InstallerIcons, AVolumeIconIsBlankWhenTheVolumeCannotBeRead) {
   testsupport::TempDir temp;
   platform::FakeVolume fake;
@@ -1071,6 +1112,7 @@ TEST(InstallerIcons, AVolumeIconIsBlankWhenTheVolumeCannotBeRead) {
   EXPECT_FALSE(blank(&volume));
   BVolume none;
   EXPECT_TRUE(blank(&none));
+  EXPECT_TRUE(blank(nullptr));
   platform::remove_fake_volume(device);
   EXPECT_TRUE(blank(&volume)) << "gone since it was opened";
 }
