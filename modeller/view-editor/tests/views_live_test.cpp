@@ -248,17 +248,20 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         test_kit::TypeText(w, "o");
         BWindow *cfg = dialog("View Config.");
         ASSERT_NE(cfg, nullptr);
-        // "Other..." of the zoom list, answered -2: not a zoom, so 1
-        clickIn(cfg, 150, 170);  // opens the zoom list
-        int zoomHeight = 14 * lineHeight + 6, zoomTop = 180 + zoomHeight >= 449 ? std::max(160 - zoomHeight, 0) : 180;
-        clickIn(cfg, 80, zoomTop + 13 * lineHeight + lineHeight / 2);
-        BWindow *ask = dialog("Zoom");
-        ASSERT_NE(ask, nullptr);
-        retype(ask, 1, "-2");
-        test_kit::TypeKey(ask, server::kRawEnter);
-        ASSERT_TRUE(test_kit::WaitUntilIdle());
-        cfg = dialog("View Config.");
-        ASSERT_NE(cfg, nullptr);
+        // "Other..." of the zoom list, answered -2, then 0: not zooms, so 1
+        for (const char *answer : {"-2", "0"}) {
+          clickIn(cfg, 150, 170);  // opens the zoom list
+          int zoomHeight = 14 * lineHeight + 6;
+          int zoomTop = 180 + zoomHeight >= 449 ? std::max(160 - zoomHeight, 0) : 180;
+          clickIn(cfg, 80, zoomTop + 13 * lineHeight + lineHeight / 2);
+          BWindow *ask = dialog("Zoom");
+          ASSERT_NE(ask, nullptr);
+          retype(ask, 1, answer);
+          test_kit::TypeKey(ask, server::kRawEnter);
+          ASSERT_TRUE(test_kit::WaitUntilIdle());
+          cfg = dialog("View Config.");
+          ASSERT_NE(cfg, nullptr);
+        }
         clickIn(cfg, 170, 210);  // "Back. Image"
         BWindow *files = dialog("Load...");
         ASSERT_NE(files, nullptr);
