@@ -670,12 +670,11 @@ static int startTransform(const grObjDef *view, int x, int y) {
       for (int i = 0; i < curve->nbPoints; i++, k++)
         if (curve->points[i].visible && hit2d(view, &curve->points[i], x, y)) {
           d->picked = k;
-          d->curve = curve;
           d->shape = shape;
         }
     }
   }
-  if (d->picked < 0 || k == 0) return 0;
+  if (d->picked < 0) return 0;
   d->nbSaved = k;
   d->saved = (point2dDef *)gMalloc(k * (int)sizeof(point2dDef));
   forSelectedPoints(savePoint, d);

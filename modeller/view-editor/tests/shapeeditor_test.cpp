@@ -489,6 +489,14 @@ TEST_F(ShapeEditor, AClickOnASelectedPointDeselectsItWithoutAStepAndADragMovesIt
   EXPECT_EQ(curve->points[2].y, -5);
   EXPECT_EQ(selectedPoints(), std::vector<int>{1});
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Move Points"});
+
+  // dragged away and back, the release where the press was is no click
+  pressAt(-8, 16);
+  dragAt(0, 0);
+  dragAt(-8, 16);
+  releaseAt(-8, 16);
+  EXPECT_EQ(selectedPoints(), std::vector<int>{1});
+  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Move Points", "Move Points"}));
 }
 
 TEST_F(ShapeEditor, TheMoveToolMovesEverySelectedPointAndItsHandleDragEndsThePrimitive) {
@@ -562,6 +570,24 @@ TEST_F(ShapeEditor, AddingOnACubicStretchGivesASmoothPointBetweenTwoHandlePairs)
   EXPECT_EQ(warnings(), (std::vector<std::string>{warned, warned}));
   EXPECT_EQ(inner->nbPoints, 4);
   EXPECT_EQ(undoLabels().size(), 1u);
+
+  // two shapes of one curve each and nothing selected, or a selected curve
+  // that is in no shape of the set
+  ed3ddraw2dCurveStart(actionBuildLathe);
+  shape2dDef *first = addShape(newCurve2dRectangle(4, 4));
+  addShape(newCurve2dRectangle(4, 4), 30, 0);
+  selectPoints(first, {}, actionShapePointAdd);
+  pressAt(2, 0);
+  curve2dDef *gone = newCurve2dRectangle(4, 4);
+  selected3dDef *stale = newSelected3d(nullptr);
+  stale->curve = gone;
+  addElemAtEnd(&edit3d.selection, stale);
+  pressAt(2, 0);
+  EXPECT_EQ(warnings(), (std::vector<std::string>{warned, warned, warned, warned}));
+  EXPECT_EQ(first->curves[0]->nbPoints, 4);
+  EXPECT_EQ(gone->nbPoints, 4);
+  edit3dEmptySelection(&edit3d);
+  freeCurve2d(gone);
 }
 
 TEST_F(ShapeEditor, AViewSeeingThePlaneEdgeOnChangesNothing) {
@@ -742,6 +768,47 @@ TEST_F(ShapeEditor, EachModeDrawsTheOutlinesAndBoxesInTheirColours) {
   EXPECT_EQ(none.At(140, 270), none.At(5, 5));
 }
 
+TEST_F(ShapeEditor, AHandleWithoutAnOppositeMovesAloneAndAnOppositeFirstInTheCurveStillFollows) {
+  // smooth anchors only; the selected point's handle is dragged by (0, 5)
+  struct Pt {
+    float x, y;
+    bool onCurve;
+  };
+  const struct {
+    const char *what;
+    std::vector<Pt> points;
+    int selected, handle;
+    std::vector<std::pair<float, float>> after;
+  } cases[] = {
+      {"the opposite handle is the curve's first point",
+       {{-5, 0, false}, {0, 0, true}, {5, 0, false}, {10, 5, false}, {10, 10, true}, {-5, 10, false}},
+       1,
+       2,
+       {{-5, -5}, {0, 0}, {5, 5}, {10, 5}, {10, 10}, {-5, 10}}},
+      {"a quadratic stretch: beyond the anchor lies a point on the curve",
+       {{-10, 0, true}, {0, 5, false}, {10, 0, true}},
+       2,
+       1,
+       {{-10, 0}, {0, 10}, {10, 0}}},
+  };
+  for (const auto &c : cases) {
+    ed3ddraw2dCurveStart(actionBuildLathe);
+    curve2dDef *curve = newCurve2d((int)c.points.size());
+    for (size_t i = 0; i < c.points.size(); i++)
+      curve->points[i] = {c.points[i].x, c.points[i].y, c.points[i].onCurve, 1, CURVE_SMOOTH, 0};
+    shape2dDef *s = addShape(curve2dUpdate(curve));
+    selectPoints(s, {c.selected}, actionShapePointSelect);
+    const curve2dPtDef &h = curve->points[c.handle];
+    float hx = h.x, hy = h.y;
+    pressAt(hx, hy);
+    dragAt(hx, hy + 5);
+    releaseAt(hx, hy + 5);
+    std::vector<std::pair<float, float>> after;
+    for (int i = 0; i < curve->nbPoints; i++) after.push_back({curve->points[i].x, curve->points[i].y});
+    EXPECT_EQ(after, c.after) << c.what;
+  }
+}
+
 TEST_F(ShapeEditor, BothHandlesUnderThePressTheSelectToolTakesThePreviousAndTheMoveToolTheNext) {
   const struct { int action, moved, kept; } cases[] = {{actionShapePointSelect, 11, 1}, {actionShapePointMove, 1, 11}};
   for (const auto &c : cases) {
@@ -831,31 +898,32 @@ TEST_F(ShapeEditor, EnterAsksTheScaleOrTheAngleOfTheirTools) {
 }
 
 TEST_F(ShapeEditor, AGrabbedPointWithinAHundredthOfTheCentresXKeepsTheXFactorAtOne) {
-  // a square about (20, 10) and a line from (10, 0) to (30, 0) through (20 +
-  // m, 0): the centre is (20 + m / 6, 5), the middle point 5 m / 6 from its
-  // x; dragged to (50, -20), y scales by 5
+  // a square about (0, 10) and a line from (-a, -10) to (a, -10): the centre
+  // is exactly (0, 0), so the grabbed end (a, -10) lies a from its x; dragged
+  // to (50, -50), y scales by 5
   const struct {
-    float m;
+    float a;
     int action;
     const char *shown;
   } cases[] = {
-      {0.0108f, actionShapeScale, "scale :\nsx=1\nsy=5"},
-      {0.0108f, actionShapeUnifScale, "scale :\nsx=5\nsy=5"},    // y's factor for both
-      {0.0132f, actionShapeScale, "scale :\nsx=2727.15\nsy=5"},  // 30 / 0.011, in floats
+      {0.0099f, actionShapeScale, "scale :\nsx=1\nsy=5"},
+      {0.01f, actionShapeScale, "scale :\nsx=1\nsy=5"},      // the bound itself
+      {0.01f, actionShapeUnifScale, "scale :\nsx=5\nsy=5"},  // y's factor for both
+      {0.0101f, actionShapeScale, "scale :\nsx=4950.5\nsy=5"},
   };
   for (const auto &c : cases) {
     ed3ddraw2dCurveStart(actionBuildLathe);
-    shape2dDef *a = addShape(newCurve2dRectangle(40, 40), 20, 10);
-    curve2dDef *line = newCurve2d(3);
-    const float xs[3] = {10, 20 + c.m, 30};
-    for (int i = 0; i < 3; i++) line->points[i] = {xs[i], 0, 1, 1, CURVE_CORNER, 0};
+    shape2dDef *a = addShape(newCurve2dRectangle(40, 40), 0, 10);
+    curve2dDef *line = newCurve2d(2);
+    line->points[0] = {-c.a, -10, 1, 1, CURVE_CORNER, 0};
+    line->points[1] = {c.a, -10, 1, 1, CURVE_CORNER, 0};  // later in order: the one grabbed
     shape2dAdd(a, curve2dUpdate(line));
     selectShapes({a});
     edit3d.action = c.action;
-    pressAt(20, 0);
-    dragAt(50, -20);
-    EXPECT_EQ(statusTexts().back(), c.shown) << c.m;
-    releaseAt(50, -20);
+    pressAt(0, -10);
+    dragAt(50, -50);
+    EXPECT_EQ(statusTexts().back(), c.shown) << c.a;
+    releaseAt(50, -50);
   }
 }
 
@@ -908,6 +976,11 @@ TEST_F(ShapeEditor, APointPickTakesVisibleOnCurvePointsAloneAndShowsOnlyTheSelec
     send(grEvMove, px(h.x, h.y).first, px(h.x, h.y).second);
     EXPECT_EQ(cursor(), h.cursor) << h.x << "," << h.y;
   }
+  // an entry naming a point past the curve's end is passed over
+  selectPoints(s, {40}, actionShapePointSelect);
+  send(grEvMove, px(0, -10).first, px(0, -10).second);
+  EXPECT_EQ(cursor(), CURSOR_DEFAULT);
+  selectPoints(s, {9}, actionShapePointSelect);
   // a click on the hidden selected point still takes it out, leaving no step
   pressAt(0, -10);
   EXPECT_EQ(cursor(), CURSOR_DEFAULT);
@@ -921,4 +994,26 @@ TEST_F(ShapeEditor, APointPickTakesVisibleOnCurvePointsAloneAndShowsOnlyTheSelec
   releaseAt(curve->points[4].x, curve->points[4].y);
   EXPECT_EQ(selectedPoints(), std::vector<int>{3});
   EXPECT_TRUE(undoLabels().empty());
+  // a selected corner's neighbour on the curve is no handle: a press there
+  // picks it, a drag moves nothing
+  shape2dDef *square = addShape(newCurve2dRectangle(10, 10), 50, 0);
+  selectPoints(square, {0}, actionShapePointSelect);
+  const curve2dPtDef next = square->curves[0]->points[1];
+  pressAt(next.x, next.y);
+  dragAt(next.x + 10, next.y + 10);
+  releaseAt(next.x + 10, next.y + 10);
+  EXPECT_EQ(selectedPoints(), std::vector<int>{1});
+  EXPECT_EQ(square->curves[0]->points[1].x, next.x);
+  // Shift on a point of a second curve adds it beside the points of the same
+  // numbers selected on the first
+  curve2dDef *second = newCurve2dCircle(10);
+  curve2dMove(second, 0, 50);
+  shape2dAdd(s, second);
+  selectPoints(s, {3, 6}, actionShapePointSelect);
+  test_kit::SetModifiers(B_LEFT_SHIFT_KEY);
+  pressAt(0, 60);
+  releaseAt(0, 60);
+  test_kit::SetModifiers(0);
+  EXPECT_EQ(selectedPoints(), (std::vector<int>{3, 6, 3}));
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->next->next->element)->curve, second);
 }
