@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "3dprim.h"
 #include "action3d.h"
@@ -222,6 +223,8 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
   int placedWidth = 0, placedHeight = 0, angle = -1, imagePixel = -1, drawType = -1, iso = -1, light = -1;
   float scaleX = 0, zoom = 0;
   std::string zoomText;
+  std::vector<float> zooms;
+  std::vector<std::string> zoomTexts;
   test_kit::Capture shot;
   porttest::runPort(
       [&] {
@@ -248,8 +251,9 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         test_kit::TypeText(w, "o");
         BWindow *cfg = dialog("View Config.");
         ASSERT_NE(cfg, nullptr);
-        // "Other..." of the zoom list, answered -2, then 0: not zooms, so 1
-        for (const char *answer : {"-2", "0"}) {
+        // "Other..." of the zoom list, answered 2.5, then -2 and 0, which
+        // are not zooms and give 1
+        for (const char *answer : {"2.5", "-2", "0"}) {
           clickIn(cfg, 150, 170);  // opens the zoom list
           int zoomHeight = 14 * lineHeight + 6;
           int zoomTop = 180 + zoomHeight >= 449 ? std::max(160 - zoomHeight, 0) : 180;
@@ -261,6 +265,8 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
           ASSERT_TRUE(test_kit::WaitUntilIdle());
           cfg = dialog("View Config.");
           ASSERT_NE(cfg, nullptr);
+          zooms.push_back(records[0]->zoom);
+          zoomTexts.push_back(ed3ddrawCfgZoomText());
         }
         clickIn(cfg, 170, 210);  // "Back. Image"
         BWindow *files = dialog("Load...");
@@ -282,8 +288,10 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         test_kit::TypeKey(w, server::kRawEscape);
       });
   // The window showed the view's own settings and gave them back at Ok.
+  EXPECT_EQ(zooms, (std::vector<float>{2.5f, 1, 1}));
+  EXPECT_EQ(zoomTexts, (std::vector<std::string>{"2.5", "1", "1"})) << "the custom entry shows the zoom taken";
   EXPECT_EQ(zoom, 1);
-  EXPECT_EQ(zoomText, "1") << "the custom entry shows the zoom taken";
+  EXPECT_EQ(zoomText, "1");
   EXPECT_EQ(drawType, ED3D_WIRE_VISIBLE);
   EXPECT_EQ(iso, 1);
   EXPECT_EQ(light, 1);
