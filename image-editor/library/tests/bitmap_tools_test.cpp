@@ -105,6 +105,20 @@ TEST(BitmapTools, WritesHonourSelectionChannelsAndColourSpace) {
   EXPECT_EQ(GetPixel(3, 0), C(0, 0, 0, 0));
 }
 
+// The blending tables the add-ons share, indexed value * 256 + opacity:
+// value * opacity / 255 and value * (255 - opacity) / 255, rounded down.
+TEST(BitmapTools, BlendingTablesScaleAValueByAnOpacityAndItsInverse) {
+  const struct {
+    int value, opacity, scaled, inverse;
+  } cases[] = {{0, 0, 0, 0},       {255, 255, 255, 0}, {255, 0, 0, 255},  {0, 255, 0, 0},
+               {255, 1, 1, 254},   {254, 1, 0, 253},   {1, 254, 0, 0},    {128, 128, 64, 63},
+               {100, 200, 78, 21}, {255, 254, 254, 1}, {254, 255, 254, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(trans_tab[c.value * 256 + c.opacity], c.scaled) << c.value << " " << c.opacity;
+    EXPECT_EQ(trans_inv_tab[c.value * 256 + c.opacity], c.inverse) << c.value << " " << c.opacity;
+  }
+}
+
 TEST(BitmapTools, NullSelectionIsAnEmptyMask) {
   PaintingContext context(3, 3);
   BitmapToolsInit(&context.common, &context.layer, nullptr);
@@ -120,8 +134,14 @@ TEST(BitmapTools, SelectionBoundsEnclosesTheSelectedBytes) {
   PaintingContext context(8, 8);
   context.Select(BRect(0, 0, 7, 7), 0);
   EXPECT_EQ(SelectionBounds(), BRect(0, 0, -1, -1));  // nothing selected: as with no mask
-  context.Select(BRect(2, 3, 4, 5), 1);
-  EXPECT_EQ(SelectionBounds(), BRect(2, 3, 4, 5));
+  // The selected bytes, also on the mask's first and last columns and rows.
+  for (BRect selected : {BRect(2, 3, 4, 5), BRect(0, 0, 0, 0), BRect(7, 7, 7, 7), BRect(0, 6, 1, 7),
+                         BRect(6, 0, 7, 1), BRect(0, 0, 7, 7)}) {
+    context.Select(BRect(0, 0, 7, 7), 0);
+    context.Select(selected, 1);
+    EXPECT_EQ(SelectionBounds(), selected)
+        << selected.left << "," << selected.top << " " << selected.right << "," << selected.bottom;
+  }
 }
 
 TEST(BitmapTools, BilinearWeighsNeighboursAndStaysInside) {
