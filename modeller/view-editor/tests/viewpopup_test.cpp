@@ -199,6 +199,12 @@ TEST_F(ViewPopups, TheConfigurationZoomListShowsCustomValues) {
     ed3ddrawCfgChooseZoom(12);
     EXPECT_FLOAT_EQ(draw_->zoom, 1.5f) << listed;
   }
+  // A view of zoom 0 shows "0" there, which chosen is no zoom and gives 1.
+  draw_->zoom = 0;
+  ed3ddrawCfgWinBuild(&view_);
+  EXPECT_STREQ(ed3ddrawCfgZoomText(), "0");
+  ed3ddrawCfgChooseZoom(12);
+  EXPECT_FLOAT_EQ(draw_->zoom, 1);
 }
 
 TEST_F(ViewPopups, PlacementAnglesComeIntoZeroTo360) {
