@@ -514,6 +514,14 @@ TEST_F(PlacementTest, DraggingTheHandleTurnsOrScalesTheOutlineAboutItsCentre) {
       {"a quarter turn back", TEXTURE_PLACE_ROTATE, 40 + 100, 40 - 200, {{30, 60}, {30, 20}, {50, 20}, {50, 60}}},
       {"along the handle: no turn", TEXTURE_PLACE_ROTATE, 40 + 200, 40 + 100, before},
       {"a half turn", TEXTURE_PLACE_ROTATE, 40 - 200, 40 - 100, {{60, 50}, {20, 50}, {20, 30}, {60, 30}}},
+      // along the handle and against it, where rounding carries the cosine
+      // of the two unit directions just past 1 and -1
+      {"along the handle, the cosine past 1: no turn", TEXTURE_PLACE_ROTATE, 283.2f, 160, before},
+      {"against it, the cosine past -1: a half turn",
+       TEXTURE_PLACE_ROTATE,
+       -490.7f,
+       -222.1f,
+       {{60, 50}, {20, 50}, {20, 30}, {60, 30}}},
       // 1.96 handle lengths once the mouse is on whole screen pixels
       {"twice as far", TEXTURE_PLACE_SCALE, 80, 60, {{0.7f, 20.4f}, {79.3f, 20.4f}, {79.3f, 59.6f}, {0.7f, 59.6f}}},
   };
