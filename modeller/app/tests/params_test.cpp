@@ -502,7 +502,7 @@ TEST_F(ParamsTest, FloatFieldsStepByTheGridStepOfTheirAxis) {
     EXPECT_EQ(ffval(c.panel, c.slot)->reformat, 1);
   }
   EXPECT_EQ(intField(pnCube, pfCubeDivZ)->value, 4);
-  EXPECT_STREQ(text(pnObjSel, pfObjSelSizeX)->text, "1");
+  for (int slot : {pfObjSelSizeX, pfObjSelSizeY, pfObjSelSizeZ}) EXPECT_STREQ(text(pnObjSel, slot)->text, "1") << slot;
   EXPECT_STREQ(text(pnMesh, pfMeshFaces)->text, "6");
   EXPECT_STREQ(text(pnMesh, pfMeshEdges)->text, "12");
 }
