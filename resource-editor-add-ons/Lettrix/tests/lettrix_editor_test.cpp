@@ -138,6 +138,13 @@ TEST(StringFullEditor, CutPasteAndClearStoreAtOnce) {
   test_kit::TypeText(f.window, "x");
   f.window->PostMessage(B_SELECT_ALL, text);
   EXPECT_EQ(stored, f.Steps().size()) << "typing alone waits for a key or the focus";
+  // The text view still does its own part of every other message.
+  ASSERT_TRUE(f.window->Lock());
+  int32 from = -1, to = -1;
+  text->GetSelection(&from, &to);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, text->TextLength()) << "Select All selects the whole text";
+  f.window->Unlock();
 }
 
 // A string item keeps its terminating NUL; bytes that had none get none.
