@@ -593,7 +593,7 @@ TEST_F(VertexEdge, CollapsingShortEdges) {
   EXPECT_EQ(edgeProblems(o), "");
   // longer than every edge: collapses until nothing more can go
   removeSmallEdges(o, 100);
-  EXPECT_LT(o->nbPoints, 9);
+  EXPECT_EQ(o->nbPoints, 2);
   EXPECT_EQ(edgeProblems(o), "");
   freeObj3d(o);
 
@@ -604,6 +604,23 @@ TEST_F(VertexEdge, CollapsingShortEdges) {
   removeSmallEdges(o, 0.01f);
   EXPECT_EQ(o->nbPoints, 8);
   EXPECT_EQ(o->points[0].local.x, 0.001f);
+  freeObj3d(o);
+
+  // the only short edge first in the list
+  o = grid2x2();
+  o->points[1].local.x = 0.001f;
+  edgeFirst(o, 0, 1);
+  removeSmallEdges(o, 0.01f);
+  EXPECT_EQ(o->nbPoints, 8);
+  freeObj3d(o);
+
+  // a quadrangle X Y Z W with only X-Y short: Y goes into X, and the side
+  // Y-Z, listed before X-Y, becomes the short X-Z that only a walk started
+  // again from the first edge takes
+  o = withEdges(meshOf({{0.8f, 0.5f, 0}, {1.2f, 0, 0}, {0, 0, 0}, {0, 3, 0}}, {{0, 1, 2, 3}}));
+  edgeFirst(o, 1, 2);
+  removeSmallEdges(o, 1);
+  EXPECT_EQ(o->nbPoints, 2);
   freeObj3d(o);
 
   // beside the centre, held by four faces, a vertex held by two goes
