@@ -186,8 +186,9 @@ TEST(PerlinColours, StayWithinTheChannelsAndAreDeterministic) {
   EXPECT_LE(darker & 255, 0x80);
   EXPECT_EQ((lighter & 255) - 0x80, 0x80 - (darker & 255));
   EXPECT_EQ(perlinPerturbColor(0x808080, 1e20f, &at, 4) & ~0xFFFFFF, 0) << "huge amplitudes clamp";
-  // amplitudes far past a channel's range take it to its end, either sign;
-  // none, or one that is no number, leaves the colour as it was
+  // amplitudes far past a channel's range take it to its end, either sign,
+  // as one step past it does; none, or one that is no number, leaves the
+  // colour as it was
   const struct {
     int colour;
     float amplitude;
@@ -195,7 +196,8 @@ TEST(PerlinColours, StayWithinTheChannelsAndAreDeterministic) {
   } extremes[] = {{0x808080, 1e20f, 0xFFFFFF, 0x000000, -1},
                   {0x808080, -1e20f, 0xFFFFFF, 0x000000, -1},
                   {0x818181, NAN, 0x818181, 0x818181, 0x818181},
-                  {0x818181, 0, 0x818181, 0x818181, 0x818181}};
+                  {0x818181, 0, 0x818181, 0x818181, 0x818181},
+                  {0xFFFFFF, 3, 0xFFFFFF, 0xFEFEFE, -1}};  // one step: 256 is held at 255
   for (const auto &e : extremes) {
     EXPECT_EQ(perlinLighterColor(e.colour, e.amplitude, &at, 4), e.lighter) << e.amplitude;
     EXPECT_EQ(perlinDarkerColor(e.colour, e.amplitude, &at, 4), e.darker) << e.amplitude;
