@@ -155,17 +155,19 @@ TEST_F(MultiSelect, SizesAreBounded) {
 
 TEST_F(MultiSelect, WideLabelsGetSeventyPixelButtons) {
   names({"cube"});
-  int width = 0;
-  fakePostTimer(buttonWidth, &width);
-  fakePostClose(dialog);
-  run("Add everything", nullptr);
-  EXPECT_EQ(width, 70);
-  // A 49-pixel label: 69.
-  dialog++;
-  fakePostTimer(buttonWidth, &width);
-  fakePostClose(dialog);
-  run("Replace", nullptr);
-  EXPECT_EQ(width, 69);
+  const struct {
+    const char *label;
+    int width;
+  } cases[] = {{"Replace", 69}, {"Replaced", 70}, {"Add everything", 70}};  // 49, 56 and 98 pixels of text
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    int width = 0;
+    fakePostTimer(buttonWidth, &width);
+    fakePostClose(dialog);
+    run(c.label, nullptr);
+    EXPECT_EQ(width, c.width);
+    dialog++;
+  }
 }
 
 // Without labels a line per name and 40; a second label alone stands at
