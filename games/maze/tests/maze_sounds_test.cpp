@@ -355,13 +355,14 @@ TEST(PelkSounds, TheMusicDriverGivesOneFloatPerRenderedSampleAtEightOrSixteenBit
     EXPECT_EQ(std::vector<float>(samples, 0.f), out) << "silence before a music plays";
 
     ASSERT_TRUE(driver.LoadMusic(&ref, 0, true));
+    // Until a buffer's first sample is heard: the first is converted too.
     bool heard = false;
-    for (int buffer = 0; buffer < 40 && !heard; buffer++) {
+    for (int buffer = 0; buffer < 400 && !heard; buffer++) {
       MADDriverClass::trackerStreamPlay(&driver, out.data(), samples * 4, format);
       for (size_t i = 0; i < samples; i++) {
         ASSERT_FLOAT_EQ(c.expected(rec->renderBuffer, i), out[i]) << "sample " << i;
-        heard = heard || out[i] != 0.f;
       }
+      heard = out[0] != 0.f;
     }
     EXPECT_TRUE(heard);
     std::vector<float> other(samples + 1, 7.f);
