@@ -759,6 +759,7 @@ TEST_F(ParamsTest, FacesShowTheirCountOrTheirOwnProperties) {
       {{1, 2, 3}, "# faces :", "3", 0, "12", "", "brass"},
       {{2}, "Face nu. :", "2", 1, "4", "convex, textured", "default.flat"},
       {{3, 2}, "# faces :", "2", 0, "8", "", "default.flat"},
+      {{1}, "Face nu. :", "1", 1, "4", "convex", "brass"},  // no texture (index -1)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.faces.size());
