@@ -381,6 +381,24 @@ TEST(StringMiniEditor, ReadingNeedsTheLockAnItemAndAPlaceForTheText) {
   EXPECT_EQ(B_BAD_VALUE, gone.WriteData("x"));
 }
 
+// The item's row shows the text after its label in the row's own text
+// colour: neither greyed nor inverted.
+TEST(StringMiniEditor, TheRowShowsTheTextPlain) {
+  EditorFixture f(std::string("WWWW\0", 5));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(f.window->Lock());
+  BView* list = f.window->FindView("Items");
+  ASSERT_NE(list, nullptr);
+  const BRect row = list->ConvertToScreen(BRect(112, 0, 160, 14))
+                        .OffsetByCopy(-f.window->Frame().left, -f.window->Frame().top);
+  f.window->Unlock();
+  int black = 0;
+  for (int y = int(row.top); y <= int(row.bottom); y++)
+    for (int x = int(row.left); x <= int(row.right); x++)
+      black += test_kit::PixelAt(f.window, x, y) == 0x000000;
+  EXPECT_GT(black, 0) << "no pixel of the text in black";
+}
+
 TEST(StringMiniEditor, EachCommitIsOneStepAndLineFeedsAreEscaped) {
   EditorFixture f(std::string("a\nb\0", 4));
   EXPECT_EQ(std::string("a\nb\0", 4), f.Shown());  // raw in the full editor
