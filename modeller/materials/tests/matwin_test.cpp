@@ -514,6 +514,23 @@ TEST_F(PlacementTest, DraggingTheHandleTurnsOrScalesTheOutlineAboutItsCentre) {
       {"a quarter turn back", TEXTURE_PLACE_ROTATE, 40 + 100, 40 - 200, {{30, 60}, {30, 20}, {50, 20}, {50, 60}}},
       {"along the handle: no turn", TEXTURE_PLACE_ROTATE, 40 + 200, 40 + 100, before},
       {"a half turn", TEXTURE_PLACE_ROTATE, 40 - 200, 40 - 100, {{60, 50}, {20, 50}, {20, 30}, {60, 30}}},
+      // turns either way whose direction only the sign of the cross product
+      // of the two directions tells: 9 and 1 degrees back, 46 forward
+      {"9 degrees back",
+       TEXTURE_PLACE_ROTATE,
+       231,
+       99.4f,
+       {{18.68f, 33.25f}, {58.19f, 26.99f}, {61.32f, 46.75f}, {21.81f, 53.01f}}},
+      {"1 degree back",
+       TEXTURE_PLACE_ROTATE,
+       220.9f,
+       125.4f,
+       {{19.83f, 30.35f}, {59.82f, 29.65f}, {60.17f, 49.65f}, {20.18f, 50.35f}}},
+      {"46 degrees forward",
+       TEXTURE_PLACE_ROTATE,
+       76.5f,
+       154.3f,
+       {{33.3f, 18.67f}, {61.09f, 47.44f}, {46.7f, 61.33f}, {18.91f, 32.56f}}},
       // along the handle and against it, where rounding carries the cosine
       // of the two unit directions just past 1 and -1
       {"along the handle, the cosine past 1: no turn", TEXTURE_PLACE_ROTATE, 283.2f, 160, before},
