@@ -52,7 +52,9 @@ class DirectXTest : public SceneTest {
 
   std::string write(const std::string &name = "scene.x") {
     std::string path = dir.file(name);
-    if (!modelerXExport(path.c_str(), meshes, names)) return "";
+    int done = modelerXExport(path.c_str(), meshes, names);
+    EXPECT_EQ(done, XCHG_EXPORT_WRITTEN) << "written whole, with every texture";
+    if (!done) return "";
     return testsupport::readFile(path);
   }
 };
@@ -66,11 +68,19 @@ size_t count(const std::string &text, const std::string &what) {
 TEST(DirectXNames, BecomeIdentifiers) {
   const struct {
     const char *name, *identifier;
-  } cases[] = {{"old wall", "old_wall"},  {"wall", "wall"}, {"3rd", "_3rd"},     {"a-b.c", "a_b_c"}, {"", "_"},
-               {"template", "_template"}, {"Mesh", "Mesh"}, {"a\"b\\c", "a_b_c"}};
+  } cases[] = {{"old wall", "old_wall"},
+               {"wall", "wall"},
+               {"3rd", "_3rd"},
+               {"a-b.c", "a_b_c"},
+               {"", "_"},
+               {"template", "_template"},
+               {"Mesh", "Mesh"},
+               {"a\"b\\c", "a_b_c"},
+               {nullptr, "_"},
+               {"a`z{A@Z[0/9:", "a_z_A_Z_0_9_"}};
   for (const auto &c : cases) {
     char *identifier = xExportName(c.name);
-    EXPECT_STREQ(identifier, c.identifier) << c.name;
+    EXPECT_STREQ(identifier, c.identifier) << (c.name ? c.name : "no name");
     gFree(identifier);
   }
 }
@@ -107,6 +117,12 @@ TEST_F(DirectXTest, MaterialTableNumbersTexturedEntriesAndSavesTheirImages) {
   stone->shininess = 100;
   memset(stone->specularColor, 255, 3);
   memset(stone->ambientColor, 0, 3);
+  // each colour's channels in their own order
+  const unsigned char diffuse[3] = {51, 102, 153}, specular[3] = {204, 153, 102}, ambient[3] = {0, 255, 51};
+  memcpy(plain->diffuseColor, diffuse, 3);
+  memcpy(plain->specularColor, specular, 3);
+  memcpy(plain->ambientColor, ambient, 3);
+  plain->shininess = 7;
   mesh->faces[0].material = mesh->faces[2].material = stone;
   mesh->faces[1].material = plain;
   gFree(mesh->faces[1].texturePos);
@@ -119,8 +135,12 @@ TEST_F(DirectXTest, MaterialTableNumbersTexturedEntriesAndSavesTheirImages) {
       "Material stone0 {\n1.000000;0.000000;0.000000;1.0;;\n100.000000;\n"
       "1.000000;1.000000;1.000000;;\n0.000000;0.000000;0.000000;;\n"
       "TextureFilename {\n\"tx_X_stone0.bmp\";\n}\n}\n\n");
-  size_t plainAt = x.find("Material plain {\n"), stone1 = x.find("Material stone1 {\n");
+  size_t plainAt = x.find(
+             "Material plain {\n0.200000;0.400000;0.600000;1.0;;\n7.000000;\n0.800000;0.600000;0.400000;;\n"
+             "0.000000;1.000000;0.200000;;\n}\n\n"),
+         stone1 = x.find("Material stone1 {\n");
   ASSERT_NE(stone0, std::string::npos) << x;
+  ASSERT_NE(plainAt, std::string::npos) << x;
   EXPECT_LT(stone0, plainAt);
   EXPECT_LT(plainAt, stone1);
   EXPECT_NE(stone1, std::string::npos);

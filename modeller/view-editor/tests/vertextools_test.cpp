@@ -204,6 +204,33 @@ TEST_F(VertexTools, MoveAndGrabDragsCarryTheirVerticesByTheirWeights) {
   EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
 }
 
+TEST_F(VertexTools, EnterTypesAPositionForOneVertexAndATranslationForMore) {
+  // Without a screen the dialogs give back what they show: the vertex's
+  // position, or a translation of 0. The cube, a primitive, becomes an
+  // edited mesh.
+  editObj3dDef *obj = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(20));
+  ASSERT_NE(obj->csg3d.id, CSG_MESH);
+  const struct {
+    std::vector<int> selected;
+    const char *logged;
+  } cases[] = {{{0}, "vertex: move to  (-20, -20, -20)"},
+               {{1}, "vertex: move to  (20, -20, -20)"},
+               {{-1}, nullptr},
+               {{0, 3}, "vertex: move of  (0, 0, 0)"}};
+  std::vector<std::string> logged;
+  for (const auto &c : cases) {
+    select(obj, selKindVertex, c.selected);
+    setAction(actionVertexMove, selKindVertex);
+    int steps = edit3d.undoCount;
+    key('\r');
+    EXPECT_EQ(edit3d.undoCount - steps, c.logged ? 1 : 0) << c.selected[0];
+    if (c.logged) logged.push_back(c.logged);
+    EXPECT_EQ(obj->csg3d.id, CSG_MESH) << c.selected[0];
+  }
+  EXPECT_EQ(logLines(), logged);
+  EXPECT_EQ(undoLabels(), std::vector<std::string>(3, "Move vertices"));
+}
+
 TEST_F(VertexTools, APlaneThroughThreeVerticesBindsTheParallelAndNormalMoves) {
   const struct {
     int pending, action;
