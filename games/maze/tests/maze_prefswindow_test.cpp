@@ -277,13 +277,31 @@ TEST_F(LiveWindows, MusicChoicesNeedASoundManagerAndTheSelectedMode) {
   owner->closed = 0;
   const std::vector<std::string> musics = {"Mazlo Menu", "Mazlo Game", "Mazlo Hall"};
   strcpy(prefs.scoreMusic, "Mazlo Hall");
+  prefs.musicMode = 1;
   PelkPrefsWindow* window = Open(&musics);
   window->Lock();
+  EXPECT_EQ(dynamic_cast<BRadioButton*>(window->FindView("Random"))->Value(), B_CONTROL_ON);
+  EXPECT_EQ(dynamic_cast<BRadioButton*>(window->FindView("Selected"))->Value(), B_CONTROL_OFF);
   BMenuField* scores = dynamic_cast<BMenuField*>(window->FindView("Music In Scores"));
-  EXPECT_TRUE(scores->IsEnabled());
+  EXPECT_FALSE(scores->IsEnabled());
   ASSERT_NE(scores->Menu()->FindMarked(), nullptr);
   EXPECT_STREQ(scores->Menu()->FindMarked()->Label(), "Mazlo Hall");
   window->Unlock();
+  // Each mode's button sets it; only "Selected" lets the music be chosen.
+  const struct {
+    const char* button;
+    int16 mode;
+    bool choosing;
+  } modes[] = {{"Selected", 2, true}, {"Random", 1, false}, {"Selected", 2, true}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.button);
+    test_kit::Click(window, CentreOf(window, m.button));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    window->Lock();
+    EXPECT_EQ(window->GetPrefs()->musicMode, m.mode);
+    EXPECT_EQ(scores->IsEnabled(), m.choosing);
+    window->Unlock();
+  }
   test_kit::Click(window, CentreOf(window, "None"));
   BMessage choose('gMSe');
   choose.AddInt32("index", 1);
