@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@ void quit(BWindow* window) {
 
 // Colours of the bar's first and last columns inside the bevel, of the
 // column after (the ramp's very end, which the bevel leaves showing) and of
-// the outer bevel above the first column, for a slider set up by `setUp`.
+// the outer bevel above the first column, for a slider set up by `setUp`;
+// and the colours met along the ramp's second row.
 struct Ends {
   uint32 left, last, end, above;
+  std::set<uint32> row;
 };
 
 template <typename Slider, typename SetUp>
@@ -41,7 +44,10 @@ Ends barEnds(Slider* slider, SetUp setUp, const char* picture = nullptr) {
   Ends ends{test_kit::PixelAt(window, (int32)r.left, y),
             test_kit::PixelAt(window, (int32)r.right, y),
             test_kit::PixelAt(window, (int32)r.right + 1, y),
-            test_kit::PixelAt(window, (int32)r.left - 1, (int32)r.top - 2)};
+            test_kit::PixelAt(window, (int32)r.left - 1, (int32)r.top - 2),
+            {}};
+  for (int32 x = (int32)r.left; x <= (int32)r.right; x++)
+    ends.row.insert(test_kit::PixelAt(window, x, y));
   if (picture != nullptr) {
     const std::string png = testsupport::besideProgram(picture);
     EXPECT_EQ(test_kit::SavePng(window, png.c_str()), B_OK);
@@ -69,6 +75,12 @@ TEST(ColorSliders, AnRGBSliderRampsBetweenItsColoursOverACheckerboard) {
   });
   EXPECT_EQ(ends.left, 0x000000u);
   EXPECT_GE(ends.last & 0xff, 224u) << std::hex << ends.last;
+
+  // Both ends transparent: the checkerboard itself, grey 226 and white.
+  ends = barEnds(new RGBSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 0), [](RGBSlider* s) {
+    s->SetColors(rgb_color{0, 0, 0, 0}, rgb_color{0, 0, 0, 0});
+  });
+  EXPECT_EQ(ends.row, (std::set<uint32>{0xe2e2e2u, 0xffffffu}));
 
   // Disabled: an empty grey bar.
   ends = barEnds(new RGBSlider(BRect(0, 0, 299, 30), nullptr, nullptr, 0),
