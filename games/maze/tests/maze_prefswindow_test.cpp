@@ -303,8 +303,10 @@ TEST_F(LiveWindows, MusicChoicesNeedASoundManagerAndTheSelectedMode) {
     window->Unlock();
   }
   test_kit::Click(window, CentreOf(window, "None"));
+  // The list's last music for the game, none past it and then its first
+  // for the menus.
   BMessage choose('gMSe');
-  choose.AddInt32("index", 1);
+  choose.AddInt32("index", 2);
   window->PostMessage(&choose);
   BMessage beyond('mMSe');
   beyond.AddInt32("index", 3);
@@ -313,12 +315,20 @@ TEST_F(LiveWindows, MusicChoicesNeedASoundManagerAndTheSelectedMode) {
   window->Lock();
   EXPECT_EQ(window->GetPrefs()->musicMode, 0);
   EXPECT_FALSE(scores->IsEnabled());
-  EXPECT_STREQ(window->GetPrefs()->gameMusic, "Mazlo Game");
+  EXPECT_STREQ(window->GetPrefs()->gameMusic, "Mazlo Hall");
   EXPECT_STREQ(window->GetPrefs()->menuMusic, prefs.menuMusic) << "no music 3 in the list";
+  window->Unlock();
+  BMessage first('mMSe');
+  first.AddInt32("index", 0);
+  window->PostMessage(&first);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_STREQ(window->GetPrefs()->menuMusic, "Mazlo Menu");
   window->Unlock();
   Close(window, true);
   EXPECT_EQ(prefs.musicMode, 0);
-  EXPECT_STREQ(prefs.gameMusic, "Mazlo Game");
+  EXPECT_STREQ(prefs.gameMusic, "Mazlo Hall");
+  EXPECT_STREQ(prefs.menuMusic, "Mazlo Menu");
 }
 
 // A window with a glowing string control and a music bar, for the pointer.
