@@ -137,8 +137,11 @@ TEST_F(MultiSelect, SizesAreBounded) {
     const char *first;
     int width, height;
   } cases[] = {
-      {1, "a", nullptr, 100, 100},  // 17 + 40, at least 100
-      {40, "a", "Ok", 100, 600},    // 40 x 17 + 70, at most 600
+      {1, "a", nullptr, 100, 100},           // 17 + 40, at least 100
+      {1, "abcde", nullptr, 100, 100},       // 35 + 60, at least 100
+      {1, "abcdef", nullptr, 102, 100},      // 42 + 60
+      {1, "abcdefghij", nullptr, 130, 100},  // 70 + 60
+      {40, "a", "Ok", 100, 600},             // 40 x 17 + 70, at most 600
       {2, "a very long name indeed, longer than the window may be wide", "Ok", 400, 104},
   };
   for (const auto &c : cases) {

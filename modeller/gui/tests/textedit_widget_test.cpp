@@ -295,11 +295,28 @@ TEST_F(TextEdit, ReadOnlyEditorChangesNothingAndKeepsItsCaretShown) {
   EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
   EXPECT_EQ(charKeys, (std::vector<int>{'x', 13, 8, grKeyRight, grKeyPaste}));
   EXPECT_EQ(callbacks, 1); /* the click's release only */
-  /* Moving the caret with the mouse "erases" it in the text colour. */
-  fakeLog.clear();
-  click(2, 1);
-  EXPECT_EQ(colorBefore(at("line", id, {16, 15, 16, 30})), "0");
   EXPECT_EQ(ed->editState, 0);
+}
+
+/* Only an active editor really erases its caret when it moves: until then
+   the "erased" caret is drawn again in the text colour, so that it stays
+   shown. */
+TEST_F(TextEdit, TheCaretIsErasedInTheBackColourOnlyWhenActive) {
+  open("abc\ndef", false);
+  const struct {
+    int state, col, viewRow; /* the state, and where the click goes */
+    std::vector<int> erased; /* the caret line drawn first */
+    const char *color;
+  } cases[] = {{1, 2, 1, {16, 15, 16, 30}, "0"}, /* the click that activates it */
+               {2, 1, 0, {30, 32, 30, 47}, "215"},
+               {0, 0, 0, {23, 15, 23, 30}, "0"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.state);
+    ed->editState = (unsigned char)c.state;
+    fakeLog.clear();
+    click(c.col, c.viewRow);
+    EXPECT_EQ(colorBefore(at("line", id, {c.erased[0], c.erased[1], c.erased[2], c.erased[3]})), c.color);
+  }
 }
 
 TEST_F(TextEdit, ShiftMovesSelectAndTheClipboardCopiesCutsAndPastes) {
