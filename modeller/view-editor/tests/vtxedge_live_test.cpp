@@ -10,7 +10,8 @@
 // position of the move tool splitting the faces it bends, admesh judging
 // the mesh closed and outward after each change of its faces; an edge
 // extrusion whose undo step is in the ring while its dialog asks the
-// steps. A picture of every stage is saved beside the test for people to
+// steps; a translation typed in the normal tool keeping its part along the
+// picked normal. A picture of every stage is saved beside the test for people to
 // look at. The test window's keys stand in for the toolboxes: 'p' starts
 // plane picking by three vertices, 'o' is its Ok, 'e' the add-edge tool,
 // 'a' the add-vertex tool, 'b' the vertex bevel, 'x' the edge extrusion.
@@ -294,6 +295,46 @@ TEST_F(VertexEdgeLive, APositionTypedForVertexZeroOfAPrimitiveMakesItAnEditedMes
   EXPECT_EQ(cube->csg3d.id, CSG_MESH) << "the cube is no longer rebuilt from its parameters";
   std::vector<std::string> log = logLines();
   EXPECT_NE(std::find(log.begin(), log.end(), "vertex: move to  (-55, -40, -40)"), log.end());
+}
+
+TEST_F(VertexEdgeLive, ATranslationTypedInTheNormalToolMovesTheVerticesAlongThePlanesNormalOnly) {
+  ed3ddrawVtxResetDrag();
+  ed3ddrawVtxRegister();
+  editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(40));
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindVertex;
+  edit3d.action = actionVertexMoveNormal;
+  edit3d.pickedPlaneNormal.local = {0, 0, 1};
+  for (int v : {1, 0}) {
+    selected3dDef *entry = newSelected3d(cube);
+    entry->index = v;
+    addElem(&edit3d.selection, entry);
+  }
+  int steps = edit3d.undoCount;
+  runViews("Typed translation", toolKeys, [&](BWindow *w) {
+    clickIn(w, 300, 300);
+    test_kit::TypeKey(w, server::kRawEnter);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    BWindow *ask = dialog("Vertices Translation");
+    ASSERT_NE(ask, nullptr);
+    for (const char *d : {"1", "2", "3"}) replaceField(ask, d);
+    test_kit::Click(ask, at(150, 117));  // Ok
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  });
+  // (1, 2, 3) keeps its part along z; the front face, bent, becomes two
+  // triangles, and every face has its new plane
+  const float expected[3][3] = {{-40, -40, -37}, {40, -40, -37}, {-40, 40, -40}};
+  for (int v = 0; v < 3; v++) {
+    const vector3d &p = cube->mesh.points[v].local;
+    EXPECT_FLOAT_EQ(p.x, expected[v][0]) << v;
+    EXPECT_FLOAT_EQ(p.y, expected[v][1]) << v;
+    EXPECT_FLOAT_EQ(p.z, expected[v][2]) << v;
+  }
+  EXPECT_EQ(cube->mesh.nbFaces, 7);
+  EXPECT_EQ(stalePlanes(&cube->mesh), 0);
+  EXPECT_EQ(edit3d.undoCount - steps, 1);
+  std::vector<std::string> log = logLines();
+  EXPECT_NE(std::find(log.begin(), log.end(), "vertex: move of  (0, 0, 3)"), log.end());
 }
 
 TEST_F(VertexEdgeLive, ANumberTypedAfterEnterIsClampedForEdgesAndVerticesAndRefusedForFaces) {
