@@ -33,7 +33,9 @@ class DocBuilder : public ::testing::Test {
  protected:
   testsupport::TempDir dir;
   toolGrpDef tools{}, funcs{};
-  int letters[18] = {1, 3, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 19, 20, 22, 24, 25};
+  // the 18 letters of the shortcuts, then two that lie past the count given
+  // (A and A), which no tool may take
+  int letters[20] = {1, 3, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 19, 20, 22, 24, 25, 0, 0};
   std::string html;
   static rasterDef *shot;
 
@@ -105,6 +107,7 @@ TEST_F(DocBuilder, ASectionNumbersItsPicturesAndTidyAcceptsIt) {
   EXPECT_EQ(count(text, "CTRL-"), 17) << "shortcuts for the first 18 tools, the sixth has no row";
   EXPECT_NE(text.find("CTRL-B"), std::string::npos);
   EXPECT_NE(text.find("CTRL-Z"), std::string::npos);
+  EXPECT_EQ(text.find("CTRL-A"), std::string::npos);
   EXPECT_EQ(text.find("<points>"), std::string::npos);
   EXPECT_NE(text.find("Moves &lt;points&gt; &amp; faces"), std::string::npos);
   EXPECT_NE(text.find("      Edits &quot;faces&quot; &lt;one&gt; by one<BR>"), std::string::npos);
