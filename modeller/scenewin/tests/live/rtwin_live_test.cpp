@@ -4,7 +4,8 @@
 // ImageMagick; Cancel keeping the job and its background although "Cfg"
 // loaded another; a side above 8192 refused and sizes below 10 falling
 // back to 320 x 200; the progress window's size, its slide moving by
-// steps of 11 per mille, "Hide" and "Stop".
+// steps of 11 per mille, rows hidden by "Hide" while the progress line
+// grows, and "Stop".
 #include <gtest/gtest.h>
 #include <math.h>
 #include <unistd.h>
@@ -317,6 +318,58 @@ TEST(RayTraceLive, TheSlideMovesAfterAGainOfElevenPerMilleAndAtZero) {
   std::vector<int> want;
   for (const auto &s : steps) want.push_back(s.shown);
   EXPECT_EQ(shown, want);
+  freeRayTrace(job);
+}
+
+// The button of the open progress window labelled so.
+buttonDef *progressButton(const char *text) {
+  for (listDef *w = grWindowList; w; w = w->next)
+    for (listDef *o = ((const grWindowDef *)w->element)->objects; o; o = o->next) {
+      grObjDef *g = (grObjDef *)o->element;
+      if (g->type == grButton && strcmp(((buttonDef *)g)->text, text) == 0) return (buttonDef *)g;
+    }
+  return nullptr;
+}
+
+// Each finished row is drawn into the image area (10, 10) as the trace
+// reaches the next, unless "Hide" is down; the progress line left of the
+// area (x 8) grows with the rows whether hidden or not.
+TEST(RayTraceLive, HiddenRowsAreNotDrawnWhileTheProgressLineGrows) {
+  LiveScene scene;
+  rayTraceDef *job = newRayTrace();
+  job->raster = newRaster(100, 40, 0);
+  test_kit::Capture shot;
+  porttest::runPort(
+      [&] {
+        rayProcessWinOpen(job);
+        for (int i = 0; i < 20; i++) waitRedrawEvent(-1);  // the first picture, all black
+        auto traceRow = [&](int row) {
+          for (int x = 0; x < 100; x++) job->raster->pixels[row * 100 + x] = 0xFF0000;
+          job->pixelX = 0;
+          job->pixelY = row + 1;
+          rayProcessWinUpdate(job);
+        };
+        traceRow(0);
+        buttonDef *hide = progressButton("Hide");
+        ASSERT_NE(hide, nullptr);
+        hide->callback(hide);
+        traceRow(1);
+        traceRow(2);
+        while (rayProcessWinUpdate(job)) waitEvent(ZKBE_WAIT_FOREVER);
+        rayProcessWinClose();
+      },
+      [&] {
+        BWindow *w = dialog("Ray Tracing");
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        shot = shown(w);
+        clickAt(w, BPoint(10 + 35, 40 + 55 + 10));  // "Stop"
+      });
+  EXPECT_EQ(at(shot, 60, 10), 0xFF0000u);  // row 0, before "Hide"
+  EXPECT_EQ(at(shot, 60, 11), 0u);         // rows 1 and 2, hidden
+  EXPECT_EQ(at(shot, 60, 12), 0u);
+  for (int y = 10; y <= 13; y++) EXPECT_EQ(at(shot, 8, y), cube(180)) << y;
+  EXPECT_NE(at(shot, 8, 14), cube(180));
   freeRayTrace(job);
 }
 
