@@ -343,7 +343,14 @@ TEST_F(BlobTest, APathPointPickedFromASelectedSplineDragsWithItsHandles) {
   select({0});
   vector3d c = centre(0);
   ASSERT_GT(fabsf(c.x + 20) + fabsf(c.y + 40), 8.0f) << "the centre box lies away from A3";
-  click(180, 240);  // A3
+  // a press on a handle, or a pixel past A3's box, picks no path point
+  for (auto [x, y] : {std::pair<int, int>{110, 230}, {181 + boxWidth, 240}}) {
+    click(x, y);
+    EXPECT_EQ(ed3dblobGetSelectedPoint(), -1) << x << "," << y;
+  }
+  calls().clear();
+  click(180 + boxWidth, 240);  // A3, on its box's edge
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   EXPECT_EQ(ed3dblobGetSelectedPoint(), 3);
   EXPECT_EQ(ed3dblobGetSelectedOwner(), 0);
   int steps = edit3d.undoCount;
@@ -364,11 +371,16 @@ TEST_F(BlobTest, APathPointPickedFromASelectedSplineDragsWithItsHandles) {
   // shows that centre
   vector3d at = {60, 0, 0};
   blobAddComponent(edit3d.blob, newBlobSphere(&at, 5, 2));
+  calls().clear();
   click(260, 200);
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
   EXPECT_EQ(selection(), std::vector<int>{1});
   EXPECT_EQ(ed3dblobGetSelectedPoint(), -1);
   EXPECT_EQ(ed3dblobGetSelectedOwner(), -1);
   EXPECT_EQ(lastStatus(), "x=60\ny=0\nz=0");
+  // with a sphere selected, a press on nothing looks for no path
+  click(110, 230);
+  EXPECT_EQ(selection(), std::vector<int>{1});
   // an anchor without handles beside it moves alone
   edit(newBlob(1.0f));
   blobAddComponent(edit3d.blob, spline(CURVE_CORNER, {{-60, 0, 0}, {60, 0, 0}}));
