@@ -77,7 +77,10 @@ TEST(DirectXNames, BecomeIdentifiers) {
                {"Mesh", "Mesh"},
                {"a\"b\\c", "a_b_c"},
                {nullptr, "_"},
-               {"a`z{A@Z[0/9:", "a_z_A_Z_0_9_"}};
+               {"a`z{A@Z[0/9:", "a_z_A_Z_0_9_"},
+               {"0a", "_0a"},
+               {"9", "_9"},
+               {"a9", "a9"}};
   for (const auto &c : cases) {
     char *identifier = xExportName(c.name);
     EXPECT_STREQ(identifier, c.identifier) << (c.name ? c.name : "no name");
