@@ -510,7 +510,7 @@ BMenuBar* PelkWindow::CreateMenuBar(const BRect& frame) {
 }
 
 void PelkWindow::SetCycleTicks() {
-  const int16 flags = fPrefs->cycleMusic;
+  const int16 flags = fPrefs->cycleMusic;  // "Never" beside a set bit would contradict it
   if (BMenuItem* i = fMenuBar->FindItem(kMsgCycleNever)) i->SetMarked((flags & 3) == 0);
   if (BMenuItem* i = fMenuBar->FindItem(kMsgCycleMenus)) i->SetMarked((flags & 1) != 0);
   if (BMenuItem* i = fMenuBar->FindItem(kMsgCycleGame)) i->SetMarked((flags & 2) != 0);
