@@ -561,6 +561,25 @@ TEST_F(PlacementTest, DraggingTheHandleTurnsOrScalesTheOutlineAboutItsCentre) {
   }
 }
 
+// On a small texture, shown 4.125 times enlarged, a handle less than a texel
+// from the centre lies apart from it on screen and scales the outline by the
+// ratio of the distances: an outline of one texel square, its handle dragged
+// five times as far, grows to five texels about its centre.
+TEST_F(PlacementTest, AHandleWithinATexelOfTheCentreScalesToo) {
+  listAnswer = texture("sand", 64, 32)->midmap;
+  ASSERT_EQ(materialTextureLoadCallback(nullptr), 1);
+  const point2dDef square[4] = {{10, 10}, {11, 10}, {11, 11}, {10, 11}};
+  for (int i = 0; i < 4; i++) p()->points[i] = square[i];
+  texturePlaceFrame(p());
+  materialTextureScaleCallback(nullptr);
+  event(grEvButtonDown, sx(11), sy(11));
+  event(grEvDrag, sx(13), sy(13));
+  event(grEvButtonUp, sx(13), sy(13));
+  EXPECT_NEAR(p()->points[0].x, 10.5f - 2.5f, 0.3);
+  EXPECT_NEAR(p()->points[2].x, 10.5f + 2.5f, 0.3);
+  EXPECT_NEAR(p()->points[2].y, 10.5f + 2.5f, 0.3);
+}
+
 TEST_F(PlacementTest, RotateOrScaleStayOffWhileFreeIsChosen) {
   materialTextureFreeCallback(nullptr);
   materialTextureScaleCallback(nullptr);
