@@ -367,6 +367,10 @@ TEST_F(BlobTest, APathPointPickedFromASelectedSplineDragsWithItsHandles) {
   EXPECT_FLOAT_EQ(p[0].x, -100) << "the other on-curve points stay";
   EXPECT_EQ(edit3d.undoCount, steps + 1);
   EXPECT_STREQ(edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS].label, "Move curve point");
+  // the drag is over: its undo puts the point back and keeps it picked
+  edit3dUndo(1);
+  EXPECT_FLOAT_EQ(((blobSplineDef *)edit3d.blob->components[0])->path->points[3].x, -20);
+  EXPECT_EQ(ed3dblobGetSelectedPoint(), 3);
   // a click on another component's centre lets the path point go and
   // shows that centre
   vector3d at = {60, 0, 0};
