@@ -116,8 +116,9 @@ TEST_F(DocBuilder, ASectionNumbersItsPicturesAndTidyAcceptsIt) {
 }
 
 // A section of three tools, line for line: the tab's icon, help and key,
-// the toolbox's picture, a tool with an icon, tip, help and shortcut, one
-// with a label only, and one with neither, which has no row.
+// the toolbox's picture, a tool with an icon (and no label), tip, help and
+// shortcut, one with a label of one letter only, and one with neither,
+// which has no row.
 TEST_F(DocBuilder, ASmallSectionIsWrittenLineForLine) {
   rasterDef marker = {};
   shot = &marker;
@@ -127,7 +128,9 @@ TEST_F(DocBuilder, ASmallSectionIsWrittenLineForLine) {
     freeRaster(funcs.tools[i].image);
     funcs.tools[i].image = nullptr;
   }
+  funcs.tools[0].label = "";  // an icon is row enough
   funcs.tools[1].tip = nullptr;
+  funcs.tools[1].label = "T";  // and so is a label of one letter
   funcs.tools[2].label = "";
   resourceTableAddElem(edit3dResource, newStringResource("faceTurnHelp", "Turns faces"));
   const std::string before = readFile(html);
@@ -152,7 +155,7 @@ TEST_F(DocBuilder, ASmallSectionIsWrittenLineForLine) {
                                 "            <FONT SIZE=2><B>shortkey:</B> CTRL-B</FONT><BR>\n"
                                 "          </TD>\n        </TR>\n"
                                 "        <TR>\n          <TD VALIGN=TOP>\n"
-                                "            <PRE><B>Tool</B></PRE>\n"
+                                "            <PRE><B>T</B></PRE>\n"
                                 "          </TD>\n          <TD VALIGN=TOP>\n"
                                 "            <FONT SIZE=2><B>rc Key:</B>faceMove</FONT><BR>\n"
                                 "            <FONT SIZE=2><B>shortkey:</B> CTRL-D</FONT><BR>\n"
