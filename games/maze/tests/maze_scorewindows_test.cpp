@@ -229,6 +229,7 @@ TEST_F(ScoreWindows, TheHallOfFameAndTheHighScoreDialogShowTheirTextsWhole) {
 }
 
 TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
+  const rgb_color kWhite = {255, 255, 255, 255}, kRed = {255, 0, 0, 255};
   const int16 rank = InsertScore(prefs.scores, 7500, 4, 2, 1700000000);
   ASSERT_EQ(rank, 3);
   PelkHOFWindow* hall = new PelkHOFWindow(BPoint(20, 20), -1, prefs.scores, BMessenger(game));
@@ -236,7 +237,7 @@ TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   hall->Lock();
   for (int16 row = 0; row < kScoreCount; row++)
-    EXPECT_EQ(hall->RowColor(row).blue, 255) << "row " << row << " white";
+    EXPECT_EQ(hall->RowColor(row), kWhite) << "row " << row;
   EXPECT_STREQ(hall->CellText(0, 1), "  10000");
   EXPECT_STREQ(hall->CellText(3, 2), "  4");
   EXPECT_STREQ(hall->CellText(3, 3), "Random");
@@ -268,8 +269,8 @@ TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
   ASSERT_GT(platform::current_cursor(cursor), 0u);
   EXPECT_EQ(memcmp(cursor, B_HAND_CURSOR, sizeof cursor), 0) << "the pointer is the arrow again";
   hall->Lock();
-  EXPECT_EQ(hall->RowColor(3).blue, 0) << "the new entry is red";
-  EXPECT_EQ(hall->RowColor(2).blue, 255);
+  EXPECT_EQ(hall->RowColor(3), kRed) << "the new entry";
+  EXPECT_EQ(hall->RowColor(2), kWhite);
   EXPECT_EQ(std::string(hall->CellText(3, 0)), typed.substr(0, 31));
   hall->Unlock();
   EXPECT_EQ(test_kit::SavePng(hall, testsupport::besideProgram("maze_hall_of_fame.png").c_str()),
