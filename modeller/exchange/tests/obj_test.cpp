@@ -251,6 +251,19 @@ TEST_F(ObjFile, LinesEndInLineFeedsCarriageReturnsOrBoth) {
 TEST_F(ObjFile, TheWriterNegatesZAndSharesEntriesBetweenObjects) {
   obj3dDef *a = meshOf({{1, 2, 3}, {0, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
   obj3dDef *b = meshOf({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, {{0, 1, 2}});
+  // faces naming a map they cannot use are written untextured: one with
+  // no texture positions, one whose index is just past the mesh's maps
+  rasterDef *raster = newRaster(2, 2, 0x808080);
+  for (obj3dDef *mesh : {a, b}) {
+    mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
+    mesh->textures[0] = newMidmap(raster, 2);
+    mesh->nbTextures = 1;
+  }
+  freeRaster(raster);
+  a->faces[0].texture = 0;
+  b->faces[0].texture = 1;
+  b->faces[0].texturePos = (texturePosDef *)gMalloc(3 * sizeof(texturePosDef));
+  memset(b->faces[0].texturePos, 0, 3 * sizeof(texturePosDef));
   listDef *meshes = nullptr, *names = nullptr;
   addElemAtEnd(&meshes, a);
   addElemAtEnd(&meshes, b);
