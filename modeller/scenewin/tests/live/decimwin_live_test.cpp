@@ -1,10 +1,13 @@
 // The "Decimation" window through the real port layer, headless: a sphere
 // of 1,000 vertices decimated to 500 then to 800 (the second run starting
 // again from the source), Ok giving the copy; Ok without a run giving a
-// plain copy; Cancel giving the source back. Pictures saved beside the test
-// for people to look at.
+// plain copy; Cancel giving the source back; a progress report shown in the
+// state bar. Pictures saved beside the test for people to look at.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <Keymap.h>
 #include <TestKit.h>
@@ -102,6 +105,54 @@ TEST(DecimationLive, OkWithoutARunCopiesAndCancelGivesTheSourceBack) {
   EXPECT_EQ(copy->nbFaces, source->nbFaces);
   EXPECT_EQ(cancelled, source);
   freeObj3d(copy);
+  freeObj3d(source);
+}
+
+// A progress report while the window is open shows its text and its
+// percentage in the state bar at the bottom (0, 340, 749 x 30), whose box
+// for the percentage is its last 103 pixels; the bar in that box grows with
+// the whole percentage: 25 of 100 fills a quarter of it.
+int progressTimer = -1;
+std::atomic<bool> reportNow{false};
+void reportQuarter(void *) {
+  if (!reportNow) return;
+  delTimeEvent(progressTimer);
+  progress3dDecimation(0, 100);
+  progress3dDecimation(25, 100);
+}
+
+TEST(DecimationLive, AProgressReportShowsItsTextAndPercentageInTheStateBar) {
+  LiveScene scene;
+  obj3dDef *source = sphere();
+  obj3dDef *result = nullptr;
+  test_kit::Capture before, during;
+  porttest::runPort(
+      [&] {
+        progressTimer = addTimeEvent(1, reportQuarter, nullptr);
+        result = decimationWinOpen(source);
+      },
+      [&] {
+        BWindow *w = dialog("Decimation");
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(test_kit::WaitUntilIdle());
+        before = shown(w);
+        reportNow = true;  // reported at the window's next timer tick
+        bool shownSo = false;
+        for (int tries = 0; tries < 100 && !shownSo; tries++) {
+          ASSERT_TRUE(test_kit::WaitUntilIdle());
+          during = shown(w);
+          shownSo = countIn(during, 647, 345, 745, 365, cube(5)) > 0;
+          if (!shownSo) usleep(20000);
+        }
+        EXPECT_TRUE(shownSo) << "no progress shown in the state bar within 2 s";
+        clickAt(w, BPoint(145, 320));  // "Cancel"
+      });
+  EXPECT_EQ(result, source);
+  // the bar fills 25 of the box's 98 columns (x 647 to 671), the rest empty
+  EXPECT_GT(countIn(during, 648, 350, 670, 360, cube(5)), 0);
+  EXPECT_EQ(countIn(during, 674, 345, 744, 365, cube(5)), 0);
+  // the text stands left of the box
+  EXPECT_GT(changedIn(before, during, 5, 344, 640, 366), 0);
   freeObj3d(source);
 }
 
