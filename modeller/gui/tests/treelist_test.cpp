@@ -220,14 +220,16 @@ TEST_F(TreeList, ShowSelectedCentresTheSelectionsRow) {
     freeGraphobj();
     window = grWindowDef();
   }
-  show(many, 3, 400);
-  list.scroll = 700;
-  strTreeListShowSelected(&widget);
-  EXPECT_EQ(list.scroll, 0);  // everything fits
+  for (int height : {400, 20 * lineHeight}) {  // everything fits, the second time exactly
+    show(many, 3, height);
+    list.scroll = 700;
+    strTreeListShowSelected(&widget);
+    EXPECT_EQ(list.scroll, 0) << height;
+    freeGraphobj();
+    window = grWindowDef();
+  }
   // The selection's own row counts, not the group row it opened: rows
   // e0 .. e9, g, x (selected, 11 rows above it), y, e10 .. e16.
-  freeGraphobj();
-  window = grWindowDef();
   static const char *grouped[] = {"e0",  "e1",  "e2",  "e3",  "e4",  "e5",  "e6",  "e7",  "e8", "e9",
                                   "g.x", "g.y", "e10", "e11", "e12", "e13", "e14", "e15", "e16"};
   show(std::vector<const char *>(grouped, grouped + 19), 10, 10 * lineHeight);
