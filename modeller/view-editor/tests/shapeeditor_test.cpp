@@ -898,22 +898,22 @@ TEST_F(ShapeEditor, EnterAsksTheScaleOrTheAngleOfTheirTools) {
 }
 
 TEST_F(ShapeEditor, AGrabbedPointWithinAHundredthOfTheCentresXKeepsTheXFactorAtOne) {
-  // a square about (0, 10) and a line from (-a, -10) to (a, -10): the centre
-  // is exactly (0, 0), so the grabbed end (a, -10) lies a from its x; dragged
-  // to (50, -50), y scales by 5
+  // a square about (0, 30) and a line from (-a, -10) to (a, -10): the centre
+  // is exactly (0, 10), so the grabbed end (a, -10) lies a from its x;
+  // dragged to (50, -50), y scales by 3
   const struct {
     float a;
     int action;
     const char *shown;
   } cases[] = {
-      {0.0099f, actionShapeScale, "scale :\nsx=1\nsy=5"},
-      {0.01f, actionShapeScale, "scale :\nsx=1\nsy=5"},      // the bound itself
-      {0.01f, actionShapeUnifScale, "scale :\nsx=5\nsy=5"},  // y's factor for both
-      {0.0101f, actionShapeScale, "scale :\nsx=4950.5\nsy=5"},
+      {0.0099f, actionShapeScale, "scale :\nsx=1\nsy=3"},
+      {0.01f, actionShapeScale, "scale :\nsx=1\nsy=3"},      // the bound itself
+      {0.01f, actionShapeUnifScale, "scale :\nsx=3\nsy=3"},  // y's factor for both
+      {0.0101f, actionShapeScale, "scale :\nsx=4950.5\nsy=3"},
   };
   for (const auto &c : cases) {
     ed3ddraw2dCurveStart(actionBuildLathe);
-    shape2dDef *a = addShape(newCurve2dRectangle(40, 40), 0, 10);
+    shape2dDef *a = addShape(newCurve2dRectangle(40, 40), 0, 30);
     curve2dDef *line = newCurve2d(2);
     line->points[0] = {-c.a, -10, 1, 1, CURVE_CORNER, 0};
     line->points[1] = {c.a, -10, 1, 1, CURVE_CORNER, 0};  // later in order: the one grabbed
