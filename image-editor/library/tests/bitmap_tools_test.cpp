@@ -142,6 +142,11 @@ TEST(BitmapTools, SelectionBoundsEnclosesTheSelectedBytes) {
     EXPECT_EQ(SelectionBounds(), selected)
         << selected.left << "," << selected.top << " " << selected.right << "," << selected.bottom;
   }
+  // Two bytes apart, the lower one further left: the bounds hold both.
+  context.Select(BRect(0, 0, 7, 7), 0);
+  context.Select(BRect(5, 1, 5, 1), 1);
+  context.Select(BRect(2, 4, 2, 4), 1);
+  EXPECT_EQ(SelectionBounds(), BRect(2, 1, 5, 4));
 }
 
 TEST(BitmapTools, BilinearWeighsNeighboursAndStaysInside) {
