@@ -8,6 +8,7 @@
 // the turn), the vertex bevel and a vertex added on an edge judged by the
 // mesh checker and admesh, connected vertices and the faces of vertices.
 #include <Eigen/Geometry>
+#include <algorithm>
 
 #include "3dmat.h"
 #include "3dvertex.h"
@@ -222,8 +223,10 @@ TEST_F(VertexTools, EnterTypesAPositionForOneVertexAndATranslationForMore) {
     select(obj, selKindVertex, c.selected);
     setAction(actionVertexMove, selKindVertex);
     int steps = edit3d.undoCount;
+    calls().clear();
     key('\r');
     EXPECT_EQ(edit3d.undoCount - steps, c.logged ? 1 : 0) << c.selected[0];
+    EXPECT_EQ(std::count(calls().begin(), calls().end(), "update"), c.logged ? 1 : 0) << "the window refreshed";
     if (c.logged) logged.push_back(c.logged);
     EXPECT_EQ(obj->csg3d.id, CSG_MESH) << c.selected[0];
   }
