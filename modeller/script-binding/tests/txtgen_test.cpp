@@ -127,7 +127,7 @@ TEST(BuiltInGenerators, FollowTheirFormulasWithAndWithoutNoise) {
     EXPECT_EQ(sample(genTextureBrick, b, at).color, perlinPerturbColor(0xCCCCCC, 150, &at, 10)) << "axis " << k;
   }
   // a value missing from its place, or a palette without its table, gives 0
-  for (auto [gen, list] : {std::pair{genTextureWood, w}, {genTextureMarble, m}, {genTextureBrick, b}}) {
+  for (auto [gen, list] : {std::pair{&genTextureWood, w}, {genTextureMarble, m}, {genTextureBrick, b}}) {
     for (int i = 0; i < list->count; i++) {
       const uint32_t kind = list->values[i].kind;
       list->values[i].kind = 0xFFFF;
