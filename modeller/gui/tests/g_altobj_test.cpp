@@ -259,9 +259,13 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
     EXPECT_EQ(lastColorOf(hourHand(hour, old)), "172") << hour;
   }
 
-  /* At 3:02 or 3:03 the hour hand stands at 359 degrees, not 0. */
+  /* At 3:02 or 3:03 the hour hand stands at 359 degrees, not 0. A minute
+     whose hour hand the present time draws again (at 3:02 or 3:03 of the
+     clock on the wall) is passed over: the update would draw it back. */
   for (int minute : {2, 3}) {
-    if (minute == local.tm_min) continue;
+    now = time(NULL);
+    localtime_r(&now, &local);
+    if (hourHand(3, minute) == hourHand(local.tm_hour, local.tm_min)) continue;
     k->hour = 3;
     k->minute = minute;
     fakeLog.clear();
