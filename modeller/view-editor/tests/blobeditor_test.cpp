@@ -341,7 +341,8 @@ TEST_F(BlobTest, APathPointPickedFromASelectedSplineDragsWithItsHandles) {
   blobAddComponent(blob, testSpline(CURVE_SMOOTH));
   edit(blob);
   select({0});
-  vector3d c = centre(0);
+  vector3d c;
+  ed3dblobComponentCentre(edit3d.blob->components[0], &c);
   ASSERT_GT(fabsf(c.x + 20) + fabsf(c.y + 40), 8.0f) << "the centre box lies away from A3";
   // a press on a handle, or a pixel past A3's box, picks no path point
   for (auto [x, y] : {std::pair<int, int>{110, 230}, {181 + boxWidth, 240}}) {

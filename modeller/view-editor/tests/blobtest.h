@@ -99,7 +99,9 @@ inline std::string threeComponentsBytes() {
 
 inline vector3d centreOf(const blobComponentDef *c) {
   if (c->kind == blobKindSphere) return ((const blobSphereDef *)c)->center;
-  return ((const blobEllipseDef *)c)->center;
+  if (c->kind == blobKindEllipse) return ((const blobEllipseDef *)c)->center;
+  ADD_FAILURE() << "a component of kind " << c->kind << " has no centre field";
+  return vector3d{0, 0, 0};
 }
 
 // Sphere and ellipsoid blobs equal field by field.
