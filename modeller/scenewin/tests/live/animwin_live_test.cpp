@@ -97,6 +97,14 @@ void serveWhileOpen() {
   while (animWinIsOpen()) waitEvent(ZKBE_WAIT_FOREVER);
 }
 
+// Opens the window on a 600-frame time line, serves it until the test
+// closes it, and frees it.
+void serveAnimationControl() {
+  animWinOpen(600);
+  serveWhileOpen();
+  animWinFree();
+}
+
 // Whether the 9 x 9 box at (x, y) shows the image's pixels.
 bool showsBox(const test_kit::Capture &shot, int x, int y, const rasterDef &box) {
   for (int r = 0; r < box.height; r++)
@@ -205,28 +213,23 @@ TEST(AnimationControlLive, TheTreeAnswersPressesWithinItsBoundsOnly) {
       {31, 62, false, false}, {32, 62, false, false}, {33, 62, false, true},
   };
   std::vector<std::string> seen;
-  porttest::runPort(
-      [&] {
-        animWinOpen(600);
-        serveWhileOpen();
-        animWinFree();
-      },
-      [&] {
-        BWindow *w = dialog("Animation Control");
-        ASSERT_NE(w, nullptr);
-        for (const Press &p : presses) {
-          ASSERT_TRUE(test_kit::WaitUntilIdle());
-          const treeViewNodeDef *objects = animWinTree()->children[0];
-          int wasOpen = objects->open;
-          clickAt(w, BPoint(p.x, p.y));
-          ASSERT_TRUE(test_kit::WaitUntilIdle());
-          bool toggled = objects->open != wasOpen, selected = animWinSelected() == objects;
-          if (toggled != p.toggles || selected != p.selects)
-            seen.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + (toggled ? " toggled" : "") +
-                           (selected ? " selected" : ""));
-        }
-        clickAt(w, closeTool());
-      });
+  porttest::runPort([] { serveAnimationControl(); },
+                    [&] {
+                      BWindow *w = dialog("Animation Control");
+                      ASSERT_NE(w, nullptr);
+                      for (const Press &p : presses) {
+                        ASSERT_TRUE(test_kit::WaitUntilIdle());
+                        const treeViewNodeDef *objects = animWinTree()->children[0];
+                        int wasOpen = objects->open;
+                        clickAt(w, BPoint(p.x, p.y));
+                        ASSERT_TRUE(test_kit::WaitUntilIdle());
+                        bool toggled = objects->open != wasOpen, selected = animWinSelected() == objects;
+                        if (toggled != p.toggles || selected != p.selects)
+                          seen.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + (toggled ? " toggled" : "") +
+                                         (selected ? " selected" : ""));
+                      }
+                      clickAt(w, closeTool());
+                    });
   EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
@@ -238,11 +241,7 @@ TEST(AnimationControlLive, TheTreeScrollsOnPressesStrictlyInsideItsBar) {
   for (int i = 0; i < 20; i++) modelerNewObj3d(&edit3d, 1, "Cube", unitCube());
   std::vector<std::string> seen;
   porttest::runPort(
-      [&] {
-        animWinOpen(600);
-        serveWhileOpen();
-        animWinFree();
-      },
+      [] { serveAnimationControl(); },
       [&] {
         BWindow *w = dialog("Animation Control");
         ASSERT_NE(w, nullptr);
@@ -318,9 +317,7 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
   porttest::runPort(
       [&] {
         m = measure();
-        animWinOpen(600);
-        serveWhileOpen();
-        animWinFree();
+        serveAnimationControl();
       },
       [&] {
         BWindow *w = dialog("Animation Control");
@@ -426,9 +423,7 @@ TEST(AnimationControlLive, EachOutsideBehaviourDrawsItsThirdsOfThePreview) {
   porttest::runPort(
       [&] {
         m = measure();
-        animWinOpen(600);
-        serveWhileOpen();
-        animWinFree();
+        serveAnimationControl();
       },
       [&] {
         BWindow *w = dialog("Animation Control");
