@@ -177,16 +177,18 @@ TEST_F(CameraLightTools, AClickOnASelectedHandleDeselectsAndMovesNothing) {
   for (int lights = 0; lights < 2; lights++) {
     SCOPED_TRACE(lights ? "lights" : "cameras");
     int px = lights ? 190 : 210;
+    // the pressed one selected first, so that the other's entry heads the
+    // list: a click must look its own entry up, not take the first
     if (lights) {
-      selectOnly(otherLight);
+      selectOnly(light);
       setAction(actionLightSelect, selKindLight);
     } else {
-      selectOnly(other);
+      selectOnly(camera);
       setAction(actionCameraSelect, selKindCamera);
     }
     selected3dDef *second = newSelected3d(nullptr);
-    second->camera = lights ? nullptr : camera;
-    second->light = lights ? light : nullptr;
+    second->camera = lights ? nullptr : other;
+    second->light = lights ? otherLight : nullptr;
     addElem(&edit3d.selection, second);
     press(px, 190);
     dragTo(px + 5, 185);
