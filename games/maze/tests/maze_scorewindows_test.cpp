@@ -147,6 +147,24 @@ TEST_F(ScoreWindows, AnotherLevelFileStartsAtItsFirstLevelAndPlayBecomesLinear) 
   EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_levels_window.png").c_str()),
             B_OK);
 
+  // A level or a file named by no index, by -1, or by the file past the
+  // last changes nothing.
+  for (uint32 what : {uint32('lnSe'), uint32('lpSe')})
+    for (int32 index : {-2, -1, 2}) {
+      BMessage chosen(what);
+      chosen.AddInt32("index", index);
+      if (what == 'lnSe' && index == 2) continue;  // a level that stands
+      window->PostMessage(&chosen);
+    }
+  window->PostMessage('lnSe');
+  window->PostMessage('lpSe');
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  window->Lock();
+  EXPECT_EQ(window->StartingLevel(), 1);
+  EXPECT_STREQ(window->LevelFileName(), "Beta");
+  EXPECT_EQ(numbers->Menu()->CountItems(), 2);
+  window->Unlock();
+
   // Alpha has a level 2 too, but a new file starts at its first level.
   test_kit::ChooseMenuItem("Alpha (3 levels)");
   test_kit::Click(window, CentreOf(window, "Levels File"));
