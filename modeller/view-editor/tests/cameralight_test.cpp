@@ -145,6 +145,16 @@ TEST_F(CameraLightTools, AClickOnASelectedHandleDeselectsAndMovesNothing) {
   click(190, 190);
   EXPECT_EQ(nbElem(edit3d.selection), 0);
   EXPECT_TRUE(same(light->lightDef.position.local, {-10, 10, 0}));
+  // the camera or the light alone selected, in its select tool
+  auto selectInItsTool = [&](int lights) {
+    if (lights) {
+      selectOnly(light);
+      setAction(actionLightSelect, selKindLight);
+    } else {
+      selectOnly(camera);
+      setAction(actionCameraSelect, selKindCamera);
+    }
+  };
   // A release elsewhere, or after a drag that came back, is no click.
   const struct {
     int rx, ry;
@@ -153,13 +163,7 @@ TEST_F(CameraLightTools, AClickOnASelectedHandleDeselectsAndMovesNothing) {
   for (const auto &r : releases) {
     for (int lights = 0; lights < 2; lights++) {
       int px = lights ? 190 : 210;
-      if (lights) {
-        selectOnly(light);
-        setAction(actionLightSelect, selKindLight);
-      } else {
-        selectOnly(camera);
-        setAction(actionCameraSelect, selKindCamera);
-      }
+      selectInItsTool(lights);
       press(px, 190);
       if (r.back) {
         dragTo(px + 5, 190);
@@ -179,13 +183,7 @@ TEST_F(CameraLightTools, AClickOnASelectedHandleDeselectsAndMovesNothing) {
     int px = lights ? 190 : 210;
     // the pressed one selected first, so that the other's entry heads the
     // list: a click must look its own entry up, not take the first
-    if (lights) {
-      selectOnly(light);
-      setAction(actionLightSelect, selKindLight);
-    } else {
-      selectOnly(camera);
-      setAction(actionCameraSelect, selKindCamera);
-    }
+    selectInItsTool(lights);
     selected3dDef *second = newSelected3d(nullptr);
     second->camera = lights ? nullptr : other;
     second->light = lights ? otherLight : nullptr;
