@@ -98,6 +98,17 @@ class VertexEdgeLive : public LiveViewsTest {
     resourceTableAddElem(edit3dResource, newStringResource("logFile", dir_.path().c_str()));
     initModelerLogFile();
   }
+  // A centred cube of side 80 in the vertex tools, nothing selected, with
+  // the vertex tool action active.
+  static editObj3dDef *cubeInVertexTool(int action) {
+    ed3ddrawVtxResetDrag();
+    ed3ddrawVtxRegister();
+    editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(40));
+    edit3dEmptySelection(&edit3d);
+    edit3d.selectKind = selKindVertex;
+    edit3d.action = action;
+    return cube;
+  }
   void TearDown() override {
     closeModelerLogFile();
     freeResourceTable(edit3dResource);
@@ -269,12 +280,7 @@ TEST_F(VertexEdgeLive, SelectDragTypePickAPlaneAddAnEdgeAndAVertexAndBevel) {
 }
 
 TEST_F(VertexEdgeLive, APositionTypedForVertexZeroOfAPrimitiveMakesItAnEditedMesh) {
-  ed3ddrawVtxResetDrag();
-  ed3ddrawVtxRegister();
-  editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(40));
-  edit3dEmptySelection(&edit3d);
-  edit3d.selectKind = selKindVertex;
-  edit3d.action = actionVertexSelect;
+  editObj3dDef *cube = cubeInVertexTool(actionVertexSelect);
   addElem(&edit3d.selection, newSelected3d(cube));  // vertex 0
   uint32 onNewEdge = 0, background = 0;
   runViews("Typed vertex 0", toolKeys, [&](BWindow *w) {
@@ -298,12 +304,7 @@ TEST_F(VertexEdgeLive, APositionTypedForVertexZeroOfAPrimitiveMakesItAnEditedMes
 }
 
 TEST_F(VertexEdgeLive, ATranslationTypedInTheNormalToolMovesTheVerticesAlongThePlanesNormalOnly) {
-  ed3ddrawVtxResetDrag();
-  ed3ddrawVtxRegister();
-  editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(40));
-  edit3dEmptySelection(&edit3d);
-  edit3d.selectKind = selKindVertex;
-  edit3d.action = actionVertexMoveNormal;
+  editObj3dDef *cube = cubeInVertexTool(actionVertexMoveNormal);
   edit3d.pickedPlaneNormal.local = {0, 0, 1};
   for (int v : {1, 0}) {
     selected3dDef *entry = newSelected3d(cube);
