@@ -166,6 +166,22 @@ TEST_F(CanvasDraw, ExclusiveOrFiguresUndoThemselves) {
     bool next = s.count({p.first + 1, p.second}) || s.count({p.first, p.second + 1});
     EXPECT_TRUE(next) << p.first << "," << p.second;
   }
+
+  // Lines running past the canvas along each of its four edges light that
+  // edge whole and nothing beyond it.
+  struct {
+    int x1, y1, x2, y2;
+    std::set<std::pair<int, int>> edge;
+  } edges[] = {{-4, 0, 13, 0, row(0, 0, 9)}, {-4, 9, 13, 9, row(9, 0, 9)}};
+  for (const auto& e : edges) {
+    memset(canvas->pixels, 0, 100);
+    xorLineCanvas(canvas, e.x1, e.y1, e.x2, e.y2, 1);
+    xorLineCanvas(canvas, e.y1, e.x1, e.y2, e.x2, 1);
+    std::set<std::pair<int, int>> expected = e.edge;
+    for (auto p : e.edge) expected.insert({p.second, p.first});
+    expected.erase({e.y1, e.y1});  // the corner both lines pass, set twice
+    EXPECT_EQ(lit(), expected) << "the line along y = " << e.y1;
+  }
 }
 
 TEST_F(CanvasDraw, CopiesAndNearestResize) {
