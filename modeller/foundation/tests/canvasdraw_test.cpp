@@ -173,7 +173,7 @@ TEST_F(CanvasDraw, ExclusiveOrFiguresUndoThemselves) {
     int x1, y1, x2, y2;
     std::set<std::pair<int, int>> edge;
   } edges[] = {{-4, 0, 13, 0, row(0, 0, 9)}, {-4, 9, 13, 9, row(9, 0, 9)}};
-  for (const auto& e : edges) {
+  for (const auto &e : edges) {
     memset(canvas->pixels, 0, 100);
     xorLineCanvas(canvas, e.x1, e.y1, e.x2, e.y2, 1);
     xorLineCanvas(canvas, e.y1, e.x1, e.y2, e.x2, 1);
