@@ -11,6 +11,7 @@
 
 #include "askstring.h"
 #include "grinput.h"
+#include "pov3d.h"
 #include "rib3d.h"
 #include "recordedwarnings.h"
 #include "renderscene.h"
@@ -412,8 +413,29 @@ TEST_F(RibTest, OkAndRenderNeedAPath) {
   EXPECT_EQ(warnings(),
             std::vector<std::string>{"RIB export: The render command cannot be used: there is no ribCommand setting."});
   EXPECT_EQ(testsupport::readFile(path), "");
+  // The settings written are the window's, its lens diameter of 0 (no
+  // depth of field) over whatever the last export used.
+  ribExportSettings.lensDiameter = 0.5;
   EXPECT_EQ(ribWinOkCallback(nullptr), 0);
   EXPECT_NE(testsupport::readFile(path).find("WorldBegin"), std::string::npos);
+  EXPECT_NE(testsupport::readFile(path).find("DepthOfField 1e+38 1e-10 1\n"), std::string::npos);
+}
+
+// The render windows' camera choice: each camera by name in the scene's
+// order (the newest first), one without a name as "", and the list ends
+// there, whatever the block held before.
+TEST_F(RibTest, TheCameraChoiceNamesEachCameraAndEnds) {
+  renderscene::addCamera("front", {0, -10, 0}, {0, 0, 0}, 45);
+  renderscene::addCamera(nullptr, {10, 0, 0}, {0, 0, 0}, 45);
+  void *stale = gMalloc(3 * (int)sizeof(char *));
+  memset(stale, 0xA5, 3 * sizeof(char *));
+  gFree(stale);
+  const char **names = renderCameraNames();
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(names[0], "");
+  EXPECT_STREQ(names[1], "front");
+  EXPECT_EQ(names[2], nullptr);
+  gFree(names);
 }
 
 TEST_F(RibTest, RefusesWithoutCamera) {
