@@ -121,6 +121,21 @@ TEST(MaterialWindowsLive, NewInTheTextureListPutsABlackTextureOfTheAnsweredSizeF
   EXPECT_EQ(picked, made->midmap);
 }
 
+// "Cancel" closes "Replace Material On Objects" with every face keeping
+// its material.
+TEST(MaterialWindowsLive, CancelInReplaceMaterialChangesNothing) {
+  Scene scene;
+  obj3dDef *mesh = &modelerNewObj3d(&edit3d, 1, "plate", meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}))->mesh;
+  mesh->faces[0].material = &defaultSmoothMat;
+  porttest::runPort([&] { replaceMatWinOpen(); },
+                    [&] {
+                      BWindow *w = dialog("Replace Material On Objects");
+                      ASSERT_NE(w, nullptr);
+                      clickAt(w, BPoint(125, 207));  // "Cancel"
+                    });
+  EXPECT_EQ(mesh->faces[0].material, &defaultSmoothMat);
+}
+
 TEST(MaterialWindowsLive, NewInMaterialPropertiesMakesTheCurrentMaterial) {
   Scene scene;
   rawMaterialDef *chosen = nullptr;
