@@ -11,6 +11,7 @@
 #include <TestKit.h>
 #include <Window.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "3dtxtgenw.h"
 #include "edit3d.h"
 #include "fixed.h"
+#include "grcombo.h"
 #include "grstatic.h"
 #include "livetest.h"
 #include "porttest.h"
@@ -125,20 +127,23 @@ TEST(ParameterDialogLive, RowsFollowTheValuesAndCancelKeepsTheEditsItSaw) {
   freeValueStruct(list);
 }
 
-// The dialog's size follows its rows: 28 a value, a choice 28 an option,
-// a palette two rows and a vector three; 10 above the first row (or 10
-// below the caller's widgets), 10 + 25 for the buttons. The width is the
-// label column + 125, 136 more with a palette, or as far as a caller's
-// widget reaches + 5.
+// The dialog's size follows its rows: 28 a value, a choice 28 an option
+// (one row without options), a palette two rows and a vector three; 10
+// above the first row (or 10 below the caller's widgets), 10 + 25 for the
+// buttons. The width is the label column + 125, 136 more with a palette,
+// or as far as a caller's widget reaches + 5.
 TEST(ParameterDialogLive, ItsSizeFollowsTheRowsOfEachKindAndTheCallersWidgets) {
   struct Case {
     std::vector<uint32_t> kinds;
     bool extra;
     int height, widthMore; /* widthMore: beyond the label column + 125 */
+    int options = 3;       /* of each choice and combo */
   } cases[] = {
       {{VALUE_FLOAT}, false, 10 + 28 + 35, 0},
       {{VALUE_BOOL, VALUE_INT, VALUE_STRING, VALUE_COMBO, VALUE_COLOR}, false, 10 + 5 * 28 + 35, 0},
       {{VALUE_CHOICE, VALUE_FLOAT}, false, 10 + 84 + 28 + 35, 0},
+      {{VALUE_CHOICE, VALUE_FLOAT}, false, 10 + 28 + 28 + 35, 0, 0},
+      {{VALUE_CHOICE, VALUE_FLOAT}, false, 10 + 28 + 28 + 35, 0, 1},
       {{VALUE_FLOAT, VALUE_PALETTE}, false, 10 + 28 + 56 + 35, 136},
       {{VALUE_MPALETTE}, false, 10 + 56 + 35, 136},
       {{VALUE_VECTOR}, false, 10 + 84 + 35, 0},
@@ -157,7 +162,7 @@ TEST(ParameterDialogLive, ItsSizeFollowsTheRowsOfEachKindAndTheCallersWidgets) {
           for (uint32_t kind : c.kinds) {
             displayValueDef *v = valueStructAdd(list, kind, "v");
             if (kind == VALUE_CHOICE || kind == VALUE_COMBO)
-              for (const char *o : {"a", "b", "c"}) displayValueAddOption(v, o);
+              for (int k = 0; k < c.options; k++) displayValueAddOption(v, std::string(1, (char)('a' + k)).c_str());
           }
           listDef *extra = NULL;
           if (c.extra) {
@@ -185,6 +190,72 @@ TEST(ParameterDialogLive, ItsSizeFollowsTheRowsOfEachKindAndTheCallersWidgets) {
     EXPECT_EQ(sizes[i].second, c.height) << i;
     EXPECT_EQ(sizes[i].first, c.widthMore < 0 ? 20 + 300 + 5 : column + 125 + c.widthMore) << i;
   }
+}
+
+// Every value gets a label at (5, y + 1) that follows the window's height
+// and, in the label column, its widget 120 wide (18 high, a choice 28 an
+// option) that follows its width; both keep the value they edit, and the
+// combo lists the value's options.
+TEST(ParameterDialogLive, EachValuesWidgetStandsInTheLabelColumnAndKeepsItsValue) {
+  struct Row {
+    uint32_t kind;
+    int type, y, height;
+  } rows[] = {
+      {VALUE_BOOL, grRadio, 10, 18},    {VALUE_INT, grIntInput, 38, 18},   {VALUE_FLOAT, grFfvalInput, 66, 18},
+      {VALUE_STRING, grInput, 94, 18},  {VALUE_CHOICE, grOption, 122, 84}, {VALUE_COMBO, grCombo, 206, 18},
+      {VALUE_COLOR, grButton, 234, 18},
+  };
+  valueStructDef *list = newValueStruct("Params");
+  for (const Row &r : rows) {
+    displayValueDef *v = valueStructAdd(list, r.kind, "v");
+    if (r.kind == VALUE_CHOICE || r.kind == VALUE_COMBO)
+      for (const char *o : {"a", "b", "c"}) displayValueAddOption(v, o);
+  }
+  // The widgets as the dialog opens: every object of the open window.
+  static std::vector<grObjDef> made;
+  static std::vector<std::string> comboItems;
+  made.clear();
+  comboItems.clear();
+  int column = 0;
+  porttest::runPort(
+      [&] {
+        int w = 0, h = 0;
+        stringSize("v", &w, &h);
+        column = w + 20;
+        displayValueWindow("Params", list, NULL, [](valueStructDef *) {
+          if (!made.empty()) return;
+          for (listDef *n = grWindowList; n; n = n->next)
+            for (listDef *o = ((grWindowDef *)n->element)->objects; o; o = o->next) {
+              const grObjDef *g = (const grObjDef *)o->element;
+              made.push_back(*g);
+              if (g->type == grCombo)
+                for (const char **item = ((const comboDef *)g)->items; item && *item; item++)
+                  comboItems.push_back(*item);
+            }
+        });
+      },
+      [&] {
+        BWindow *w = dialog("Params");
+        ASSERT_NE(w, nullptr);
+        clickAt(w, BPoint(135, displayValueWindowHeight - 15)); /* "Cancel" */
+      });
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+    const Row &r = rows[i];
+    const displayValueDef *v = &list->values[i];
+    const grObjDef *label = nullptr, *widget = nullptr;
+    for (const grObjDef &g : made) {
+      if (g.ownerWord != v) continue;
+      (g.type == grPrompt ? label : widget) = &g;
+    }
+    ASSERT_NE(label, nullptr) << i;
+    ASSERT_NE(widget, nullptr) << i;
+    EXPECT_EQ(std::vector<int>({label->x, label->y, label->resize}), std::vector<int>({5, r.y + 1, 2})) << i;
+    EXPECT_EQ(std::vector<int>({widget->type, widget->x, widget->y, widget->width, widget->height, widget->resize}),
+              std::vector<int>({r.type, column, r.y, 120, r.height, 1}))
+        << i;
+  }
+  EXPECT_EQ(comboItems, std::vector<std::string>({"a", "b", "c"}));
+  freeValueStruct(list);
 }
 
 // A row of the choice list window.
