@@ -299,6 +299,7 @@ TEST_F(VertexEdgeLive, APositionTypedForVertexZeroOfAPrimitiveMakesItAnEditedMes
   EXPECT_FLOAT_EQ(cube->mesh.points[0].local.x, -55);
   EXPECT_FLOAT_EQ(cube->mesh.points[0].local.y, -40);
   EXPECT_EQ(cube->csg3d.id, CSG_MESH) << "the cube is no longer rebuilt from its parameters";
+  EXPECT_FLOAT_EQ(cube->center.local.x, -7.5f) << "the object's centre is the middle of its new box";
   std::vector<std::string> log = logLines();
   EXPECT_NE(std::find(log.begin(), log.end(), "vertex: move to  (-55, -40, -40)"), log.end());
 }
@@ -306,7 +307,7 @@ TEST_F(VertexEdgeLive, APositionTypedForVertexZeroOfAPrimitiveMakesItAnEditedMes
 TEST_F(VertexEdgeLive, ATranslationTypedInTheNormalToolMovesTheVerticesAlongThePlanesNormalOnly) {
   editObj3dDef *cube = cubeInVertexTool(actionVertexMoveNormal);
   edit3d.pickedPlaneNormal.local = {0, 0, 1};
-  for (int v : {1, 0}) {
+  for (int v : {5, 4}) {
     selected3dDef *entry = newSelected3d(cube);
     entry->index = v;
     addElem(&edit3d.selection, entry);
@@ -322,17 +323,19 @@ TEST_F(VertexEdgeLive, ATranslationTypedInTheNormalToolMovesTheVerticesAlongTheP
     test_kit::Click(ask, at(150, 117));  // Ok
     ASSERT_TRUE(test_kit::WaitUntilIdle());
   });
-  // (1, 2, 3) keeps its part along z; the front face, bent, becomes two
-  // triangles, and every face has its new plane
-  const float expected[3][3] = {{-40, -40, -37}, {40, -40, -37}, {-40, 40, -40}};
+  // (1, 2, 3) keeps its part along z; the back face, bent, becomes two
+  // triangles, every face has its new plane, and the object's centre is
+  // that of the box grown by the vertices pushed out of it
+  const float expected[3][3] = {{-40, -40, 43}, {40, -40, 43}, {-40, 40, 40}};
   for (int v = 0; v < 3; v++) {
-    const vector3d &p = cube->mesh.points[v].local;
+    const vector3d &p = cube->mesh.points[4 + v].local;
     EXPECT_FLOAT_EQ(p.x, expected[v][0]) << v;
     EXPECT_FLOAT_EQ(p.y, expected[v][1]) << v;
     EXPECT_FLOAT_EQ(p.z, expected[v][2]) << v;
   }
   EXPECT_EQ(cube->mesh.nbFaces, 7);
   EXPECT_EQ(stalePlanes(&cube->mesh), 0);
+  EXPECT_FLOAT_EQ(cube->center.local.z, 1.5f);
   EXPECT_EQ(edit3d.undoCount - steps, 1);
   std::vector<std::string> log = logLines();
   EXPECT_NE(std::find(log.begin(), log.end(), "vertex: move of  (0, 0, 3)"), log.end());
