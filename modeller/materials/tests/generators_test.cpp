@@ -331,6 +331,73 @@ TEST(NightSky, EveryStarIsOneOfTheFiveKinds) {
   EXPECT_EQ(seen, (std::set<std::string>{"red", "bluish", "grey", "cross", "sparkle"}));
 }
 
+// One star of each kind on a 5 x 5 sky, by the seed whose draws put it
+// there: kinds 0 and 1 red, 2 and 3 bluish, 4 to 8 grey from 127, 9 a
+// white centre with a (v, v, 127) cross and (v / 2, v / 2, 63) diagonals,
+// 10 a white centre with arms of grey 170 and 85; at a corner only what
+// lies inside the sky. A level of -1 takes any.
+TEST(NightSky, EachKindOfStarPaintsItsOwnPixels) {
+  struct Pixel {
+    int x, y, color;
+  };
+  const struct {
+    int k, v, x, y;
+    std::vector<Pixel> lit;
+  } rows[] = {
+      {0, 127, 2, 2, {{2, 2, 0x7F0000}}},
+      {1, 100, 2, 2, {{2, 2, 0x640000}}},
+      {2, 100, 2, 2, {{2, 2, 0x6464A0}}},
+      {3, 100, 2, 2, {{2, 2, 0x6464A0}}},
+      {4, 100, 2, 2, {{2, 2, 0xE3E3E3}}},
+      {8, 0, 2, 2, {{2, 2, 0x7F7F7F}}},
+      {9,
+       101,
+       2,
+       2,
+       {{2, 2, 0xFFFFFF},
+        {1, 2, 0x65657F},
+        {2, 3, 0x65657F},
+        {3, 2, 0x65657F},
+        {2, 1, 0x65657F},
+        {1, 1, 0x32323F},
+        {1, 3, 0x32323F},
+        {3, 3, 0x32323F},
+        {3, 1, 0x32323F}}},
+      {9, 101, 4, 4, {{4, 4, 0xFFFFFF}, {3, 4, 0x65657F}, {4, 3, 0x65657F}, {3, 3, 0x32323F}}},
+      {10,
+       -1,
+       2,
+       2,
+       {{2, 2, 0xFFFFFF},
+        {1, 2, 0xAAAAAA},
+        {0, 2, 0x555555},
+        {3, 2, 0xAAAAAA},
+        {4, 2, 0x555555},
+        {2, 1, 0xAAAAAA},
+        {2, 0, 0x555555},
+        {2, 3, 0xAAAAAA},
+        {2, 4, 0x555555}}},
+      {10, -1, 0, 0, {{0, 0, 0xFFFFFF}, {1, 0, 0xAAAAAA}, {2, 0, 0x555555}, {0, 1, 0xAAAAAA}, {0, 2, 0x555555}}},
+  };
+  for (const auto &row : rows) {
+    int seed = 1;
+    for (;; seed++) {
+      ASSERT_LT(seed, 2000000) << "no seed draws kind " << row.k;
+      fxRandDef g;
+      fxSrand(&g, seed);
+      int x = (fxRand(&g) >> 4) % 5, y = (fxRand(&g) >> 4) % 5, v = (fxRand(&g) >> 4) % 128, k = (fxRand(&g) >> 4) % 11;
+      if (k == row.k && x == row.x && y == row.y && (row.v < 0 || v == row.v)) break;
+    }
+    FixedSeed fixed(seed);
+    nightSkyDef p = {5, 5, 1, 0, 10, 0, 30, 0};
+    RasterPtr got(createNightSky(&p));
+    ASSERT_NE(got.r, nullptr);
+    RasterPtr want(newRaster(5, 5, 0));
+    for (const Pixel &lit : row.lit) want->pixels[lit.y * 5 + lit.x] = lit.color;
+    EXPECT_TRUE(sameRaster(got.r, want.r)) << "kind " << row.k << " at " << row.x << ", " << row.y;
+  }
+}
+
 TEST(NightSky, TheEditorDefaultsDrawStarsFlaresAndAGalaxyAlikeForOneSeed) {
   FixedSeed seed(4);
   nightSkyDef p = sky(200, 2, 10, 1, 30);
