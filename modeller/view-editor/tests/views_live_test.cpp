@@ -225,6 +225,7 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
   std::string zoomText;
   std::vector<float> zooms;
   std::vector<std::string> zoomTexts;
+  std::vector<std::vector<uint32>> zoomFields;  // the list's closed field, as drawn
   test_kit::Capture shot;
   porttest::runPort(
       [&] {
@@ -267,6 +268,12 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
           ASSERT_NE(cfg, nullptr);
           zooms.push_back(records[0]->zoom);
           zoomTexts.push_back(ed3ddrawCfgZoomText());
+          test_kit::Capture seen;
+          ASSERT_TRUE(test_kit::ReadPixels(cfg, &seen));
+          std::vector<uint32> field;
+          for (int y = 162; y < 178; y++)
+            for (int x = 12; x < 158; x++) field.push_back(seen.At(x, y));
+          zoomFields.push_back(field);
         }
         clickIn(cfg, 170, 210);  // "Back. Image"
         BWindow *files = dialog("Load...");
@@ -290,6 +297,9 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
   // The window showed the view's own settings and gave them back at Ok.
   EXPECT_EQ(zooms, (std::vector<float>{2.5f, 1, 1}));
   EXPECT_EQ(zoomTexts, (std::vector<std::string>{"2.5", "1", "1"})) << "the custom entry shows the zoom taken";
+  ASSERT_EQ(zoomFields.size(), 3u);
+  EXPECT_TRUE(zoomFields[0] != zoomFields[1]) << "the list is drawn again with the zoom taken, not \"Other...\"";
+  EXPECT_TRUE(zoomFields[1] == zoomFields[2]) << "both show 1";
   EXPECT_EQ(zoom, 1);
   EXPECT_EQ(zoomText, "1");
   EXPECT_EQ(drawType, ED3D_WIRE_VISIBLE);
