@@ -462,31 +462,47 @@ TEST(DrawDepths, CubeColoursMapToTheirOwnEntryOnAn8BitScreen) {
   interface_kit::SetScreenMode(1024, 768, B_RGB32);
 }
 
-// An image made on a 16- or 15-bit screen reads back with each channel cut
-// to the bits that depth keeps.
+// Images made from a raster and from a canvas read back with each channel
+// cut to the bits the screen's depth keeps; on an 8-bit screen as the
+// colour of the map entry each pixel became, channels in their places.
 TEST(DrawDepths, ImagesReadBackWithTheScreenDepthsBits) {
   const int colours[] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0x000000};
+  const int cubes[] = {0, 5, 30, 180, 215};
   const struct {
     color_space space;
-    int keep;  // the bits of each channel kept
-  } depths[] = {{B_RGB16, 0xF8FCF8}, {B_RGB15, 0xF8F8F8}};
+    int keep;  // the bits of each channel kept; 0: through the colour map
+  } depths[] = {{B_RGB16, 0xF8FCF8}, {B_RGB15, 0xF8F8F8}, {B_RGB32, 0xFFFFFF}, {B_CMAP8, 0}};
   for (const auto &d : depths) {
     SCOPED_TRACE(d.space);
     interface_kit::SetScreenMode(1024, 768, d.space);
-    std::vector<int> back;
+    std::vector<int> back, backCanvas, want, wantCanvas;
     porttest::runPort([&] {
       rasterDef *raster = newRaster(6, 1, 0);
       for (int i = 0; i < 6; i++) raster->pixels[i] = colours[i];
-      int image = rasterToImageQuick(raster);
-      rasterDef *read = imageToRaster(image);
+      canvasDef *canvas = newCanvas(5, 1);
+      for (int i = 0; i < 5; i++) canvas->pixels[i] = (unsigned char)cubes[i];
+      int image = rasterToImageQuick(raster), fromCanvas = canvasToImage(canvas);
+      rasterDef *read = imageToRaster(image), *readCanvas = imageToRaster(fromCanvas);
       if (read) back.assign(read->pixels, read->pixels + read->width * read->height);
+      if (readCanvas) backCanvas.assign(readCanvas->pixels, readCanvas->pixels + readCanvas->width);
+      // What an 8-bit screen shows for a colour: the map's entry for its
+      // 15 bits, or for a cube index the entry nearest to it.
+      const color_map *map = system_colors();
+      auto entry = [&](int index) {
+        rgb_color c = map->color_list[index];
+        return c.red << 16 | c.green << 8 | c.blue;
+      };
+      for (int c : colours) want.push_back(d.keep ? c & d.keep : entry(map->index_map[zkgui_app->rgbToRgb15(c)]));
+      for (int c : cubes) wantCanvas.push_back(d.keep ? (int)cube(c) & d.keep : entry(zkgui_app->cubeToScreen[c]));
       freeRaster(read);
+      freeRaster(readCanvas);
       freeImage(image);
+      freeImage(fromCanvas);
       freeRaster(raster);
+      freeCanvas(canvas);
     });
-    std::vector<int> want;
-    for (int c : colours) want.push_back(c & d.keep);
     EXPECT_EQ(back, want);
+    EXPECT_EQ(backCanvas, wantCanvas);
   }
   interface_kit::SetScreenMode(1024, 768, B_RGB32);
 }

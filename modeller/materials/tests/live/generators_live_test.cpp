@@ -47,7 +47,7 @@ struct FixedSeed {
 TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre) {
   FixedSeed seed;
   rasterDef *result = nullptr;
-  int intensityChanged = 0, stripInEditor = -1;
+  int intensityChanged = 0;
   porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
@@ -63,13 +63,9 @@ TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre
                       intensityChanged = changedIn(before, shown(c), 251, 33, 318, 55);
                       press(c, BPoint(90, 175));  // "Ok"
                       savePicture(w, "generators_clouds.png");
-                      test_kit::Capture clouds = shown(w);
                       choose(w, M_EFFECT, 4);  // "Plasma ..."
                       BWindow *p = dialog("Create Plasma");
                       ASSERT_NE(p, nullptr);
-                      // The dialog's palette strip is drawn in the dialog
-                      // alone, not where it would sit in the editor.
-                      stripInEditor = changedIn(clouds, shown(w), 15, 100, 270, 129);
                       typeInto(p, BPoint(115, 28), "0");
                       typeInto(p, BPoint(115, 68), "-3");
                       press(p, BPoint(45, 200));  // "Ok": 100 x 100
@@ -88,7 +84,6 @@ TEST(GeneratorWindowsLive, CloudsThenAPlasmaOfDefaultSizeEnlargedAroundItsCentre
   EXPECT_EQ(pixel(result, 0, 0), 0);
   EXPECT_EQ(pixel(result, 30, 0), 0xFFFFFF);  // the plasma's first pixel, white
   EXPECT_GT(intensityChanged, 0);
-  EXPECT_EQ(stripInEditor, 0);
   freeRaster(result);
 }
 

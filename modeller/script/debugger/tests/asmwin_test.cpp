@@ -13,6 +13,7 @@
 #include "asmwin.h"
 #include "livetest.h"
 #include "porttest.h"
+#include "zkbe_main.h"
 #include "zkslib.h"
 
 using namespace livetest;
@@ -74,6 +75,23 @@ TEST(AsmWindow, ListsEveryInstructionUpToTheEnd) {
   EXPECT_EQ(asmSrcDisplayLineOf(s, fib.fibAdr), asmSrcDisplayLineOf(s, fib.fibAdr - 1) + 1);
   EXPECT_EQ(s->lines[asmSrcDisplayLineOf(s, fib.fibAdr)].codeAdr, fib.fibAdr);
   EXPECT_EQ(asmSrcDisplayLineOf(s, fib.m->cpu.codeSize), s->nbLines - 1) << "past the END: its line";
+  // The arrow's line is kept within the listing (rows of a font's height,
+  // set here as the running port would).
+  const int portLineHeight = lineHeight;
+  lineHeight = 15;
+  listing.height = 100;
+  const struct {
+    int line, current;
+  } cursors[] = {{-1, 0},
+                 {0, 0},
+                 {s->nbLines - 1, s->nbLines - 1},
+                 {s->nbLines, s->nbLines - 1},
+                 {s->nbLines + 1, s->nbLines - 1}};
+  for (const auto &c : cursors) {
+    asmSrcDisplaySetCursor(&listing, c.line);
+    EXPECT_EQ(s->current, c.current) << c.line;
+  }
+  lineHeight = portLineHeight;
   freeSourceDisplay(s);
 }
 

@@ -58,13 +58,13 @@ struct Script {
   testsupport::TempDir dir;
   std::string path;
   scriptMachineDef *m;
-  explicit Script(const char *source = fibSource) {
+  explicit Script(const char *source = fibSource, int compiles = 1) {
     path = dir.path() + "/fib.zks";
     FILE *f = fopen(path.c_str(), "wb");
     fputs(source, f);
     fclose(f);
     m = zkScriptNewMachine(1);
-    EXPECT_EQ(zksCompile(path.c_str(), m, hostLibrary), 1);
+    EXPECT_EQ(zksCompile(path.c_str(), m, hostLibrary), compiles);
   }
   ~Script() { zkScriptFreeMachine(m); }
   // A call prepared as the function-call window does: argument, return
@@ -223,6 +223,22 @@ TEST(DebugWindowLive, BreaksStepsAndShowsTheLocals) {
   BPoint dot = marginOf(2);
   EXPECT_TRUE(anyIn(shot, 12, (int)dot.y - 6, 18, (int)dot.y + 6, cube(24)));
   EXPECT_EQ(at(shot, 300, 300), cube(215));
+}
+
+// A script that did not compile is not debugged: its messages are shown
+// in an "Error" box and the window stays closed once it is acknowledged.
+TEST(DebugWindowLive, AScriptWithErrorsShowsThemAndOpensNoWindow) {
+  Script s("funcdef void main(void) {\n q = 1;\n}\n", 0);
+  bool errorShown = false;
+  porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
+                    [&] {
+                      BWindow *w = dialog("Error");
+                      ASSERT_NE(w, nullptr);
+                      errorShown = true;
+                      test_kit::Capture shot = shown(w);
+                      clickAt(w, BPoint(155, shot.height - 20));  // "Ok"
+                    });
+  EXPECT_TRUE(errorShown);
 }
 
 TEST(DebugWindowLive, AWaitingCallFinishesWithoutBreakpointsOnceClosed) {

@@ -252,6 +252,17 @@ TEST(ScriptEmbedding, RunawayScriptsEndWithAMessageAndTheMachineStaysUsable) {
   EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("sub")), 1);
   EXPECT_EQ(zkScriptGetIntParam(s.m), 8);
   EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_HALT);
+  zkScriptUnstack(s.m, 2);
+
+  // A host that filled the stack with arguments cannot start a call: its
+  // return address has no room, and the call fails saying so.
+  int pushed = 0;
+  while (pushed <= s.top() && zkScriptAddIntParam(s.m, pushed)) pushed++;
+  EXPECT_EQ(zkScriptRunFunc(s.m, s.adr("count")), 0);
+  EXPECT_EQ(zkScriptStopReason(s.m), RM_STOP_FAULT);
+  zkScriptUnstack(s.m, pushed);
+  EXPECT_EQ(s.sp(), s.top());
+  EXPECT_EQ(s.errors.back(), "Stack Overflow");
 }
 
 TEST(ScriptEmbedding, AStopRequestEndsEveryNestedRun) {
