@@ -104,7 +104,8 @@ TEST(BuiltInGenerators, FollowTheirFormulasWithAndWithoutNoise) {
       {{0.5f, 0.25f, 0.3f}, false, {0, 0, 0}},    {{0.5f, 0.25f, 0.4f}, true, {0, 0, 0}},
       {{0, 0.25f, 0.1f}, false, {0, 0, 0}},       {{1.5f, 0.25f, 0.1f}, false, {px, 0, 0}},
       {{-1.5f, 0.25f, 0.1f}, false, {-px, 0, 0}}, {{0.5f, 0.9f, 0.1f}, false, {0, py, 0}},
-      {{0.5f, 0.25f, 0.5f}, false, {0, 0, pz}},
+      {{0.5f, 0.25f, 0.5f}, false, {0, 0, pz}},   {{0.5f, 1.15f, 0.1f}, true, {0, 0, 0}},
+      {{1.5f, 0.9f, 0.5f}, false, {px, py, pz}},
   };
   for (auto &c : bricks) {
     const int expected = c.mortar ? perlinPerturbColor(0xCCCCCC, 150, &c.at, 10) : brickColour(c.corner, &c.at);
