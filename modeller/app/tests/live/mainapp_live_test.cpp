@@ -3,7 +3,8 @@
 // menus, four views, "Camera00" and "Light00"; the bone tab without a
 // selection warns and stays with the objects; Objects > Base Objects > Box
 // adds "Box 000", after which the bone tab gives it a skeleton; Tab walks
-// the views, "1 view" keeps one, "4 Std. views" brings four back; Blob ...
+// the views, "1 view" keeps one (drawn alone when the views are drawn
+// anew), "4 Std. views" brings four back; Blob ...
 // leaves one tab and clears where the others stood; Help >
 // About ... opens and closes; File > Quit ends the program; "modeler.log"
 // holds the run from its start line to its end line and the allocator's
@@ -135,6 +136,22 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.window.focus, &win3d.views[0]);
   savePicture(w, "mainapp_4_one_view.png");
+  // The views the layout leaves out keep their places inside the one
+  // view's room: drawing the views anew draws the one view only. Its upper
+  // right quarter, where the second view stood, holds only the grid (the
+  // focus leaving the view recolours its box, axes and label).
+  {
+    const test_kit::Capture oneView = livetest::shown(w);
+    // the box, selected alone, chosen again in the object list
+    livetest::clickAt(w, pt(win3d.objList.x + 40, win3d.objList.y + 3 + lineHeight / 2));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_EQ(nbElem(edit3d.selection), 1);
+    const grUserDef &only = win3d.views[0];
+    EXPECT_EQ(livetest::changedIn(oneView, livetest::shown(w), only.x + only.width / 2 + 10, only.y + 20,
+                                  only.x + only.width - 10, only.y + only.height / 2 - 10),
+              0)
+        << "a view left out of the layout was drawn over the one view";
+  }
   chooseMenu(w, &win3d.viewsMenu, 6);  // 4 Std. views
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(win3d.nbViews, 4);
