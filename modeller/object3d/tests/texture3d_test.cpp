@@ -163,11 +163,15 @@ TEST_F(Texture3dTest, DepthStepsAlongTheSpanAndTiesKeepTheEarlierFace) {
 
 TEST_F(Texture3dTest, PositionsBeyondTheImageRepeatIt) {
   // Whole multiples of the size, far beyond one repeat and negative, give
-  // the same pixels as the positions inside the image.
+  // the same pixels as the positions inside the image. Every texel of
+  // level 0 differs, so that no shorter period repeats it.
   const std::pair<int, int> offsets[] = {{16, 0}, {48, -32}, {-16, 80}, {-160, -48}};
   makeMap(16, MIDMAP_RASTER);
+  for (int t = 0; t < 256; t++) map->rasters[0]->pixels[t] = t;
   useRaster();
   drawTextured(draw3dFaceTextureRgb, 3, 5, 8);
+  for (int y = 4; y <= 12; y++)
+    for (int x = 4; x <= 12; x++) ASSERT_EQ(rasterAt(x, y), (y + 1) * 16 + x - 1) << x << "," << y;
   std::vector<int> base = rasterCopy();
   for (auto o : offsets) {
     useRaster();
@@ -180,9 +184,14 @@ TEST_F(Texture3dTest, PositionsBeyondTheImageRepeatIt) {
   typedef void (*drawFunc)(face3dDef *, obj3dDef *);
   for (drawFunc draw : {draw3dFaceTexture, draw3dFaceTransparentTexture, draw3dFaceBump}) {
     makeMap(16, MIDMAP_CANVAS);
+    for (int t = 0; t < 256; t++) map->canvases[0]->lines[t / 16][t % 16] = (unsigned char)t;
     useCanvas();
     memset(canvas->pixels, kCanvasBack, canvas->size);
     drawTextured(draw, 3, 5, 8);
+    if (draw == draw3dFaceTexture) {
+      for (int y = 4; y <= 12; y++)
+        for (int x = 4; x <= 12; x++) ASSERT_EQ(canvas->lines[y][x], (y + 1) * 16 + x - 1) << x << "," << y;
+    }
     std::vector<unsigned char> first = canvasCopy();
     for (auto o : offsets) {
       memset(canvas->pixels, kCanvasBack, canvas->size);
