@@ -150,6 +150,9 @@ TEST_F(Materials, AssigningLaysTheSelectedObjectsProjectorsAgain) {
 }
 
 TEST_F(Materials, OnlyGeneratedElementsThatNothingUsesAreRemoved) {
+  // a mesh of a single texture holds it as well
+  editObj3dDef *single = addObject(texturedMesh(1), "single");
+  textureElemOfMidmap(&edit3d, single->mesh.textures[0])->generated = 1;
   editObj3dDef *obj = addObject(texturedMesh(2), "obj");
   textureElemDef *used = textureElemOfMidmap(&edit3d, obj->mesh.textures[0]);
   textureElemDef *byUndo = textureElemOfMidmap(&edit3d, obj->mesh.textures[1]);
@@ -164,10 +167,10 @@ TEST_F(Materials, OnlyGeneratedElementsThatNothingUsesAreRemoved) {
   textureListRemoveUnused();
   std::vector<std::string> names;
   for (listDef *n = edit3d.textures; n; n = n->next) names.push_back(((textureElemDef *)n->element)->name);
-  EXPECT_EQ(names, (std::vector<std::string>{"loaded by the user", "obj1", "obj0"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"loaded by the user", "obj1", "obj0", "single0"}));
   edit3dUndoEmpty();
   textureListRemoveUnused();
-  EXPECT_EQ(nbElem(edit3d.textures), 2);
+  EXPECT_EQ(nbElem(edit3d.textures), 3);
 }
 
 TEST_F(Materials, AnExtendedMaterialWhoseScriptIsNotThereReadsAsAPlainOne) {

@@ -418,6 +418,29 @@ TEST_F(Records, AnObjectLeavingTheSceneLeavesNothingPointingAtIt) {
   EXPECT_EQ(sceneObjects(), std::vector<editObj3dDef *>{kept});
 }
 
+// An object replaced (as undo does) hands the texture projector being
+// edited over to the replacement's projector of the same place, or to none
+// where the replacement has fewer.
+TEST_F(Records, AReplacedObjectsEditedProjectorIsTheReplacementsOfTheSamePlace) {
+  auto withProjectors = [](int n) {
+    editObj3dDef *obj = newBox();
+    obj->nbTextureProjections = n;
+    obj->textureProjections = (textureProjectionDef **)gMalloc(n * (int)sizeof(textureProjectionDef *));
+    for (int i = 0; i < n; i++) obj->textureProjections[i] = newTextureProjection(nullptr, "proj");
+    return obj;
+  };
+  editObj3dDef *old = withProjectors(2), *by = withProjectors(1);
+  for (int place : {0, 1}) {
+    edit3d.projObj = old;
+    edit3d.projection = old->textureProjections[place];
+    edit3dReplaceObj(&edit3d, old, by);
+    EXPECT_EQ(edit3d.projObj, by) << place;
+    EXPECT_EQ(edit3d.projection, place == 0 ? by->textureProjections[0] : nullptr) << place;
+  }
+  edit3d.projObj = nullptr;
+  edit3d.projection = nullptr;
+}
+
 TEST_F(Records, SelectedFacesAreRecolouredAfterASelectionChange) {
   editObj3dDef *a = newBox("Box ", CSG_BOX, 2), *b = newBox();
   auto colours = [](editObj3dDef *o) {
