@@ -60,16 +60,28 @@ class Texture3dTest : public Face3dTest {
   }
 };
 
+// Upright, u runs along the rows; turned a quarter, v runs back along
+// them and u down the columns.
 TEST_F(Texture3dTest, TexelsMapOnePerPixelAtLevelZero) {
+  const struct {
+    std::vector<std::pair<int, int>> positions;
+    int (*texel)(int x, int y); /* (v, u) of the pixel, as v * 64 + u */
+  } rows[] = {
+      {squarePos(0, 0, 8), [](int x, int y) { return (y - 4) * 64 + (x - 4); }},
+      {{{0, 8}, {0, 0}, {8, 0}, {8, 8}}, [](int x, int y) { return (12 - x) * 64 + (y - 4); }},
+  };
   makeMap(64, MIDMAP_RASTER);
-  useRaster();
-  face3dDef *face = texturedSquare(0, 0, 8);
-  draw3dFaceTextureRgb(face, object);
-  for (int y = 4; y <= 12; y++)
-    for (int x = 4; x <= 12; x++)
-      ASSERT_EQ(rasterAt(x, y), map->rasters[0]->pixels[(y - 4) * 64 + (x - 4)]) << x << "," << y;
-  EXPECT_EQ(rasterAt(3, 6), kRasterBack);
-  EXPECT_EQ(depthAt(6, 6), 10 * 4096);
+  for (const auto &row : rows) {
+    useRaster();
+    face3dDef *face = makeFace(kSquare);
+    setTexture(face, map, row.positions);
+    draw3dFaceTextureRgb(face, object);
+    for (int y = 4; y <= 12; y++)
+      for (int x = 4; x <= 12; x++)
+        ASSERT_EQ(rasterAt(x, y), map->rasters[0]->pixels[row.texel(x, y)]) << x << "," << y;
+    EXPECT_EQ(rasterAt(3, 6), kRasterBack);
+    EXPECT_EQ(depthAt(6, 6), 10 * 4096);
+  }
 }
 
 // The level a drawn square used, read from its channels.
@@ -492,6 +504,31 @@ TEST_F(Texture3dTest, PhongTextureLowersNormalIndicesPastTheEnd) {
   useRaster();
   draw3dFaceTexturePhongRgb(face, object);
   EXPECT_EQ(rasterAt(6, 5), ComputeIlluminationCoefLoop(&defaultMat, texel, d, s));
+}
+
+// Corners on the left facing the light and on the right facing away: the
+// light coefficients fall along each row by an eighth of the left's a
+// pixel.
+TEST_F(Texture3dTest, PhongTextureLightFallsAlongTheSpanBetweenItsCorners) {
+  makeMap(16, MIDMAP_RASTER);
+  fillRaster(map->rasters[0], 0x404040);
+  face3dDef *face = texturedSquare(0, 0, 8);
+  object->nbNormals = 2;
+  object->normals = (point3dDef *)gMalloc(2 * (int)sizeof(point3dDef));
+  memset(object->normals, 0, 2 * sizeof(point3dDef));
+  object->normals[0].view = {0, 0, -1};
+  object->normals[1].view = {0, 0, 1};
+  face->normals = (int *)gMalloc(4 * (int)sizeof(int));
+  int indices[4] = {0, 1, 1, 0}; /* the corners (4, 4), (12, 4), (12, 12), (4, 12) */
+  memcpy(face->normals, indices, sizeof indices);
+  int d, s;
+  ComputeIlluminationCoefLoopInit(&defaultMat, &object->normals[0], object, &d, &s);
+  ASSERT_GT(d, 0);
+  useRaster();
+  draw3dFaceTexturePhongRgb(face, object);
+  for (int x = 4; x <= 12; x++)
+    EXPECT_EQ(rasterAt(x, 6), ComputeIlluminationCoefLoop(&defaultMat, 0x404040, d * (12 - x) / 8, s * (12 - x) / 8))
+        << x;
 }
 
 TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
