@@ -4,8 +4,8 @@
 // window opens again, the frame field clamping -5 to 0 and 400 to 150, and
 // the tree opened (its boxes the tree images) and a node selected by clicks, within the press bounds of
 // a node's line only, and the tool that closes
-// the window; the time line's marker dragged (clamped at both ends), its
-// arrow, Home and End keys, and the outside behaviours chosen in their
+// the window; the time line's marker dragged (clamped at both ends, taken
+// by presses within its bounds only), its arrow, Home and End keys, and the outside behaviours chosen in their
 // lists with the preview redrawn (each behaviour's dots on both sides),
 // and the tools' icons. Pictures are saved beside the test for
 // people to look at.
@@ -314,6 +314,7 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
 
   Geometry m;
   std::vector<int> seen;
+  std::vector<std::string> missed;
   porttest::runPort(
       [&] {
         m = measure();
@@ -339,6 +340,21 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
                            0x63u /* right at the end */, 0x3cu /* a letter: nothing */}) {
           test_kit::TypeKey(w, key);
           seen.push_back(frameNow());
+        }
+        // the marker, at the end, is taken only by a press strictly less
+        // than 6 pixels either side of it and between the baseline and 8
+        // below it
+        const struct {
+          int dx, dy;
+          bool takes;
+        } presses[] = {{-6, 4, false}, {-5, 4, true}, {5, 4, true}, {6, 4, false},
+                       {0, 0, false},  {0, 1, true},  {0, 7, true}, {0, 8, false}};
+        for (const auto &p : presses) {
+          test_kit::TypeKey(w, 0x35u);  // End
+          ASSERT_EQ(frameNow(), 150);
+          drag(w, BPoint(m.xr + p.dx, m.yb + p.dy), BPoint(mid, m.yb + p.dy));
+          if ((frameNow() != 150) != p.takes)
+            missed.push_back(std::to_string(p.dx) + "," + std::to_string(p.dy) + (p.takes ? " not taken" : " taken"));
         }
         shown(w);
         savePicture(w, "animation_control_time.png");
@@ -374,6 +390,7 @@ TEST(AnimationControlLive, TimeLineDragKeysAndOutsidePreview) {
 
   int half = ((m.xl + m.xr) / 2 - m.xl) * 150 / (m.xr - m.xl);
   EXPECT_EQ(seen, (std::vector<int>{0, half, 150, 0, 0, 150, 149, 148, 0, 0, 1, 150, 150, 150}));
+  EXPECT_EQ(missed, std::vector<std::string>{});
 }
 
 // The preview of the outside behaviours, 39 x 39, for each choice made on
