@@ -462,12 +462,13 @@ TEST(DrawDepths, CubeColoursMapToTheirOwnEntryOnAn8BitScreen) {
   interface_kit::SetScreenMode(1024, 768, B_RGB32);
 }
 
-// Images made from a raster and from a canvas read back with each channel
-// cut to the bits the screen's depth keeps; on an 8-bit screen as the
-// colour of the map entry each pixel became, channels in their places.
+// Images made from a raster and from a canvas, two rows of three pixels
+// (rows padded in the bitmap), read back with each channel cut to the bits
+// the screen's depth keeps; on an 8-bit screen as the colour of the map
+// entry each pixel became, channels in their places.
 TEST(DrawDepths, ImagesReadBackWithTheScreenDepthsBits) {
   const int colours[] = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0x000000};
-  const int cubes[] = {0, 5, 30, 180, 215};
+  const int cubes[] = {0, 5, 30, 180, 215, 100};
   const struct {
     color_space space;
     int keep;  // the bits of each channel kept; 0: through the colour map
@@ -477,14 +478,15 @@ TEST(DrawDepths, ImagesReadBackWithTheScreenDepthsBits) {
     interface_kit::SetScreenMode(1024, 768, d.space);
     std::vector<int> back, backCanvas, want, wantCanvas;
     porttest::runPort([&] {
-      rasterDef *raster = newRaster(6, 1, 0);
+      rasterDef *raster = newRaster(3, 2, 0);
       for (int i = 0; i < 6; i++) raster->pixels[i] = colours[i];
-      canvasDef *canvas = newCanvas(5, 1);
-      for (int i = 0; i < 5; i++) canvas->pixels[i] = (unsigned char)cubes[i];
+      canvasDef *canvas = newCanvas(3, 2);
+      for (int i = 0; i < 6; i++) canvas->lines[i / 3][i % 3] = (unsigned char)cubes[i];
       int image = rasterToImageQuick(raster), fromCanvas = canvasToImage(canvas);
       rasterDef *read = imageToRaster(image), *readCanvas = imageToRaster(fromCanvas);
       if (read) back.assign(read->pixels, read->pixels + read->width * read->height);
-      if (readCanvas) backCanvas.assign(readCanvas->pixels, readCanvas->pixels + readCanvas->width);
+      if (readCanvas)
+        backCanvas.assign(readCanvas->pixels, readCanvas->pixels + readCanvas->width * readCanvas->height);
       // What an 8-bit screen shows for a colour: the map's entry for its
       // 15 bits, or for a cube index the entry nearest to it.
       const color_map *map = system_colors();
