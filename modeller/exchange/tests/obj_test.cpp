@@ -343,6 +343,50 @@ TEST_F(ObjFile, OurFilesReadBackWithPositionsUvsMaterialsAndTheTexture) {
   freeRawMaterial(red);
 }
 
+TEST_F(ObjFile, AnEntryIsAMaterialIdWithAMapAndAFaceBackOnAnEarlierOneTakesIt) {
+  rasterDef *raster = newRaster(2, 2, 0x808080);
+  midmapDef *map = newMidmap(raster, 2);
+  freeRaster(raster);
+  rawMaterialDef *red = rawMaterialDup(&defaultMat), *crimson = rawMaterialDup(&defaultMat),
+                 *blue = rawMaterialDup(&defaultMat);
+  const struct {
+    rawMaterialDef *material;
+    int id;
+    const char *name;
+  } materials[] = {{red, 7, "red"}, {crimson, 7, "crimson"}, {blue, 8, "blue"}};
+  for (const auto &m : materials) {
+    gFree(m.material->name);
+    m.material->name = gStrdup(m.name);
+    m.material->id = m.id;
+  }
+  // red, red with the map, crimson (red's id), blue, red again
+  obj3dDef *mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
+  rawMaterialDef *const faceMaterials[] = {red, red, crimson, blue, red};
+  for (int f = 0; f < 5; f++) mesh->faces[f].material = faceMaterials[f];
+  mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
+  mesh->textures[0] = map;
+  mesh->nbTextures = 1;
+  mesh->faces[1].texture = 0;
+  mesh->faces[1].texturePos = (texturePosDef *)gMalloc(3 * sizeof(texturePosDef));
+  memset(mesh->faces[1].texturePos, 0, 3 * sizeof(texturePosDef));
+  listDef *meshes = nullptr;
+  addElem(&meshes, mesh);
+  ASSERT_EQ(saveWObj3dObjects(file("entries.obj").c_str(), meshes, nullptr), 1);
+  const std::string obj = testsupport::readFile(file("entries.obj"));
+  EXPECT_NE(obj.find("g obj0_2\nusemtl blue02\nf 1 3 2 \ng obj0_1\nusemtl red01\nf 1/1 3/3 2/2 \n"
+                     "g obj0_0\nusemtl red00\nf 1 3 2 \nf 1 3 2 \nf 1 3 2 \n"),
+            std::string::npos)
+      << obj;
+  const std::string mtl = testsupport::readFile(file("entries.mtl"));
+  EXPECT_EQ(mtl.find("crimson"), std::string::npos) << mtl;
+  EXPECT_NE(mtl.find("newmtl red01\n"), std::string::npos) << mtl;
+  EXPECT_NE(mtl.find("map_Kd tex01.tga\n\nnewmtl red00\n"), std::string::npos) << mtl;
+  EXPECT_FALSE(testsupport::readFile(file("tex01.tga")).empty());
+  freeList(&meshes);
+  freeObj3d(mesh);
+  for (const auto &m : materials) freeRawMaterial(m.material);
+}
+
 TEST_F(ObjFile, AssimpReadsOursAndMakesFilesWeRead) {
   REQUIRE_TOOL("assimp", "assimp-utils");
   ASSERT_EQ(saveUnitCube(saveWObj3dObjects, file("cube.obj")), 1);

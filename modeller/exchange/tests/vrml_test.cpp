@@ -167,6 +167,40 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   EXPECT_EQ(saveVrml3dObjects(file("no/out.wrl").c_str(), nullptr, nullptr), 0);
 }
 
+TEST_F(VrmlFile, TheAmbientShareAndTheShininessAreWrittenWithinZeroToOne) {
+  // grey ambient and diffuse colours: the share is their ratio
+  const struct {
+    int ambient, diffuse, shininess;
+    const char *intensity, *shine;
+  } rows[] = {
+      {0, 0, 0, "0", "0"},       {255, 0, 127, "0", "0.992188"}, {99, 100, 128, "0.99", "1"},
+      {100, 100, 129, "1", "1"}, {101, 100, 255, "1", "1"},
+  };
+  for (const auto &row : rows) {
+    rawMaterialDef *material = rawMaterialDup(&defaultMat);
+    material->id = 9;
+    material->shininess = (unsigned char)row.shininess;
+    for (int c = 0; c < 3; c++) {
+      material->ambientColor[c] = (unsigned char)row.ambient;
+      material->diffuseColor[c] = (unsigned char)row.diffuse;
+    }
+    obj3dDef *mesh = sampleMesh(material);
+    mesh->faces[0].material = material;
+    listDef *meshes = nullptr;
+    addElemAtEnd(&meshes, mesh);
+    ASSERT_EQ(saveVrml3dObjects(file("material.wrl").c_str(), meshes, nullptr), 1);
+    const std::string text = testsupport::readFile(file("material.wrl"));
+    EXPECT_NE(text.find(std::string("ambientIntensity ") + row.intensity + "\n"), std::string::npos)
+        << row.ambient << " over " << row.diffuse << "\n"
+        << text;
+    EXPECT_NE(text.find(std::string("shininess ") + row.shine + "\n"), std::string::npos) << row.shininess << "\n"
+                                                                                          << text;
+    freeList(&meshes);
+    freeObj3d(mesh);
+    freeRawMaterial(material);
+  }
+}
+
 // A cube whose first and third faces are textured and whose second has
 // vertex normals.
 obj3dDef *dressedCube(midmapDef *map) {
