@@ -230,14 +230,18 @@ TEST_F(Texture3dTest, RasterTransparencyKeepsPixelAndDepth) {
   makeMap(16, MIDMAP_RASTER);
   rasterDef *level = map->rasters[0];
   for (int i = 0; i < 256; i++) level->pixels[i] = (((i & 15) + (i >> 4)) & 1) ? -1 : 0x00AA00;
-  useRaster();
-  drawTextured(draw3dFaceTransparentTextureRgb, 0, 0, 8);
-  for (int y = 4; y <= 12; y++)
-    for (int x = 4; x <= 12; x++) {
-      bool clear = (x + y) & 1;
-      ASSERT_EQ(rasterAt(x, y), clear ? kRasterBack : 0x00AA00) << x << "," << y;
-      ASSERT_EQ(depthAt(x, y), clear ? 1024 * 4096 : 10 * 4096);
-    }
+  // The plain texture writes every texel, -1 included.
+  for (bool transparent : {true, false}) {
+    useRaster();
+    fillRaster(raster, kRasterBack);
+    drawTextured(transparent ? draw3dFaceTransparentTextureRgb : draw3dFaceTextureRgb, 0, 0, 8);
+    for (int y = 4; y <= 12; y++)
+      for (int x = 4; x <= 12; x++) {
+        bool none = (x + y) & 1, clear = none && transparent;
+        ASSERT_EQ(rasterAt(x, y), clear ? kRasterBack : none ? -1 : 0x00AA00) << x << "," << y << " " << transparent;
+        ASSERT_EQ(depthAt(x, y), clear ? 1024 * 4096 : 10 * 4096);
+      }
+  }
 }
 
 TEST_F(Texture3dTest, CanvasPhongTextureEqualsPlainTexture) {
