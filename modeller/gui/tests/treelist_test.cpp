@@ -135,6 +135,10 @@ TEST_F(TreeList, RowsTable) {
       // A name of more than eight parts keeps the rest in its last part.
       {{"a.b.c.d.e.f.g.h.i.j"}, 0, {}, {"0:a", "1:b", "2:c", "3:d", "4:e", "5:f", "6:g", "7:h.i.j"}},
       {{}, 0, {}, {}},
+      // A selection left past the names, or none, opens no group.
+      {{"a.x", "b.y"}, 1, {}, {"0:a", "0:b", "1:y"}},
+      {{"a.x", "b.y"}, 2, {}, {"0:a", "0:b"}},
+      {{"a.x", "b.y"}, -1, {}, {"0:a", "0:b"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.rows.size());
@@ -197,12 +201,23 @@ TEST_F(TreeList, ArrowKeysStepThroughEveryNameAndStopAtTheEnds) {
   click(100, rowY(1));  // the focus; x is already selected
   const struct {
     int key, selected;
-  } steps[] = {{grKeyUp, 0}, {grKeyDown, 1}, {grKeyDown, 2}, {grKeyDown, 3}, {grKeyDown, 3}, {grKeyUp, 2}};
+  } steps[] = {{grKeyUp, 0},   {grKeyDown, 1}, {grKeyDown, 2}, {grKeyDown, 3},
+               {grKeyDown, 3}, {grKeyUp, 2},   {grKeyUp, 1},   {grKeyUp, 0}};
   for (const auto &s : steps) {
     ev(grEvKey, 0, 0, s.key);
     EXPECT_EQ(list.selected, s.selected);
   }
-  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(calls, 6);
+  // A selection outside the names (none, or left past the names that
+  // went) is not moved by either key.
+  for (int outside : {-1, 4}) {
+    list.selected = outside;
+    ev(grEvKey, 0, 0, grKeyDown);
+    ev(grEvKey, 0, 0, grKeyUp);
+    EXPECT_EQ(list.selected, outside);
+  }
+  EXPECT_EQ(calls, 6);
+  list.selected = 2;
   // The selection's group opened by the rule: b shows z.
   EXPECT_EQ(rows(), (Rows{"0:a", "0:b", "1:z", "0:c"}));
 }
@@ -212,11 +227,23 @@ TEST_F(TreeList, ShowSelectedCentresTheSelectionsRow) {
   static const char *labels[] = {"e0",  "e1",  "e2",  "e3",  "e4",  "e5",  "e6",  "e7",  "e8",  "e9",
                                  "e10", "e11", "e12", "e13", "e14", "e15", "e16", "e17", "e18", "e19"};
   many.assign(labels, labels + 20);
-  const struct { int selected, scroll; } cases[] = {{15, 1000}, {10, 500}, {2, 0}, {19, 1000}};
+  const struct {
+    int count, height, selected, scroll;
+  } cases[] = {
+      {20, 10 * lineHeight, 15, 1000},
+      {20, 10 * lineHeight, 10, 500},
+      {20, 10 * lineHeight, 2, 0},
+      {20, 10 * lineHeight, 19, 1000},
+      // 40 rows in 36 pixels: (17 x 30 - 18) x 1000 / 644 is 763.97, and
+      // the last row's 1001.55 is held at the end.
+      {40, 36, 30, 763},
+      {40, 36, 39, 1000},
+  };
   for (const auto &c : cases) {
-    show(many, c.selected, 10 * lineHeight);
+    std::vector<const char *> names(c.count, "e");
+    show(c.count == 20 ? many : names, c.selected, c.height);
     strTreeListShowSelected(&widget);
-    EXPECT_EQ(list.scroll, c.scroll) << c.selected;
+    EXPECT_EQ(list.scroll, c.scroll) << c.count << " " << c.selected;
     freeGraphobj();
     window = grWindowDef();
   }
