@@ -279,6 +279,30 @@ TEST_F(Voxel, ACameraBelowTheGroundPaintsWholeColumnsAndOneFarAboveNothing) {
   freeHeightfield(field);
 }
 
+// Facing along x with the horizon level, column 160 looks along one row of
+// cells, two cells a step, for 200 steps: a wall 398 cells ahead is seen,
+// one 400 ahead is not; a camera exactly at the wall's height sees none of
+// it.
+TEST_F(Voxel, AColumnSeesGroundAboveTheCameraWithin200Steps) {
+  struct Case {
+    int wall, camHeight;  // the wall 100 high, at 32768 / 4096 = 8 per unit of height
+    bool seen;
+  } cases[] = {{396, 100, true}, {398, 100, true}, {400, 100, false}, {2, 799, true}, {2, 800, false}, {2, 801, false}};
+  for (const Case &c : cases) {
+    heightfieldDef *field = flatField(1024, 1, 0, 0xFF0000);
+    field->samples[c.wall] = 100;
+    drawVoxelDef *v = newDrawVoxel(field);
+    v->camX = v->camY = 0;
+    v->angle = 0;
+    v->horizon = VOXEL_HEIGHT;
+    v->camHeight = c.camHeight;
+    voxelRender(v);
+    EXPECT_EQ(painted(v, 160) > 0, c.seen) << "wall at " << c.wall << ", camera at " << c.camHeight;
+    freeDrawVoxel(v);
+    freeHeightfield(field);
+  }
+}
+
 TEST_F(Voxel, KeysMoveTheCameraAndTurningKeepsWithinTheTables) {
   heightfieldDef *field = flatField(32, 32, 50, 0x00FF00);
   drawVoxelDef *v = newDrawVoxel(field);
