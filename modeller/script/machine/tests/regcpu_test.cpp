@@ -270,6 +270,7 @@ TEST_F(RegisterMachine, FibonacciFollowsTheCallingConvention) {
 
 TEST_F(RegisterMachine, EndlessRecursionEndsWithStackOverflow) {
   regMachineLayoutData(&m, 16);
+  EXPECT_EQ(m.r[15], m.dataSize - 1) << "the stack starts at the top of the new memory";
   RmAsm a;
   a.label("f").entry(3).jump(RM_CALL, "f").exit(3);
   call(a, "f");
