@@ -73,6 +73,7 @@ TEST(Scale, KernelsTakeTheirValuesBetweenTheKnots) {
   } const cases[] = {
       {"bell", damn::Filter_Bell, 1.0f, 0.125f},
       {"normal", damn::Filter_Normal, 2.0f, 0.053991f},
+      {"B-spline", damn::Filter_BSpline, 1.5f, 0.0208333f},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.kernel(c.x), c.value, 1e-5f) << c.name;
 }
