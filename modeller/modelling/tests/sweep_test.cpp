@@ -58,8 +58,7 @@ TEST_F(Sweeps, ALatheAboutItsEndPointsCollapsesBothEndsAndMergesItsFlatFans) {
   obj3dDef *o = build3dRotate(profile, 8, &firstMinusLast, 1);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->nbPoints, 8 * 2 + 2);
-  EXPECT_LT(o->nbFaces, 24) << "the fans of 8 triangles became fewer faces";
-  EXPECT_GE(o->nbFaces, 8 + 2);
+  EXPECT_EQ(o->nbFaces, 8 + 2) << "each fan of 8 triangles became one octagon";
   for (int f = 0; f < o->nbFaces; f++)
     EXPECT_TRUE(is3dFaceConvex(o->faces[f].nbPoints, o->faces[f].points, o->points)) << f;
   EXPECT_EQ(o->points[0].local.x, 0);  // the pivot is the origin
@@ -68,6 +67,49 @@ TEST_F(Sweeps, ALatheAboutItsEndPointsCollapsesBothEndsAndMergesItsFlatFans) {
   expectSolid(o, 2, turnSines(8) / 2 * 2, 1e-4);
   freeObj3d(o);
   freeShape2d(profile);
+  // the line of the end points need not pass through the origin
+  shape2dDef *aside = profileShape({{1, 0}, {2, 0}, {2, 2}, {1, 2}});
+  o = build3dRotate(aside, 8, &firstMinusLast, 1);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nbPoints, 8 * 2 + 2);
+  expectSolid(o, 2, turnSines(8) / 2 * 2, 1e-4);
+  freeObj3d(o);
+  freeShape2d(aside);
+}
+
+TEST_F(Sweeps, ALatheIsSmoothedAcrossBendsWithinItsStepRoundedToAWholeDegree) {
+  // A profile up the y axis's cylinder of radius 1 that bends at (1, 1) so
+  // that the faces of its two bands meet at a given angle, then turns a
+  // right angle. Turns are whole degrees, so neighbouring faces of a ring
+  // differ by 51 or 51.5 degrees in 7 steps (crease 51) and by 22.5 in 16
+  // (crease 23). Judged on the cylinder's face facing -x, whose ring
+  // neighbours differ by 51.5 or 22.5 degrees, and whose step (51 or 22
+  // degrees) the bent band's face above it spans too.
+  const struct {
+    int steps, backStep;
+    double meet;
+    bool smoothed;
+  } cases[] = {{7, 51, 50.5, true}, {7, 51, 51.5, false}, {16, 22, 60, true}};
+  for (const auto &c : cases) {
+    // a face spans the chord of its step: the profile's run outward shrinks
+    // by the cosine of half the step in it
+    const double rad = M_PI / 180, bend = atan(tan(c.meet * rad) / cos(c.backStep * rad / 2));
+    const float s = (float)sin(bend), k = (float)cos(bend);
+    shape2dDef *profile = profileShape({{0, 0}, {1, 0}, {1, 1}, {1 + s, 1 + k}, {1 + s - k, 1 + k + s}});
+    obj3dDef *o = build3dRotate(profile, c.steps, &axisY, 1);
+    ASSERT_NE(o, nullptr);
+    const face3dDef *back = nullptr;
+    for (int f = 0; f < o->nbFaces; f++) {
+      const face3dDef &face = o->faces[f];
+      float y = 0;
+      for (int i = 0; i < face.nbPoints; i++) y += o->points[face.points[i]].local.y / (float)face.nbPoints;
+      if (y > 0 && y < 1 && (!back || face.normal.local.x < back->normal.local.x)) back = &face;
+    }
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->normals != nullptr, c.smoothed) << c.steps << " steps, faces meeting at " << c.meet;
+    freeObj3d(o);
+    freeShape2d(profile);
+  }
 }
 
 TEST_F(Sweeps, ALatheWithOneEndOffTheAxisGivesThatEndARing) {
@@ -184,6 +226,7 @@ TEST_F(Sweeps, AClosedLatheMirrorsAProfileOfPositiveMeanOnly) {
   } cases[] = {
       {"positive mean x", {{2, 0}, {4, 0}, {4, 1}, {2, 1}}, {4, 0, -0.5f}, {0, 4, -0.5f}},
       {"negative mean x", {{-4, 0}, {-2, 0}, {-2, 1}, {-4, 1}}, {-4, 0, -0.5f}, {0, -4, -0.5f}},
+      {"mean x of 1", {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, {2, 0, -0.5f}, {0, 2, -0.5f}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,6 +333,19 @@ TEST_F(Sweeps, EachOutlinePointFollowsThePathTurnedByItsOwnAngle) {
     EXPECT_EQ(o->points[4 + j].local.z, 2) << j;
   }
   freeObj3d(o);
+  // at (0, 0) the outline comes back along 1 degree below +x: a turn of 359
+  const float c = (float)cos(M_PI / 180), sn = (float)sin(M_PI / 180);
+  shape2dDef *wedge = polygonShape({{0, 0}, {-c, sn}, {0, -5}, {c, -sn}});
+  o = build3dSkin(wedge, path, 1, 1, 0, 0);
+  ASSERT_NE(o, nullptr);
+  const vector3d *moved = nullptr;
+  for (int j = 0; j < o->nbPoints / 2; j++)
+    if (o->points[j].local.x == 0 && o->points[j].local.y == 0) moved = &o->points[o->nbPoints / 2 + j].local;
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NEAR(moved->x, c, 1e-5);
+  EXPECT_NEAR(moved->y, -sn, 1e-5);
+  freeObj3d(o);
+  freeShape2d(wedge);
   freeCurve3d(path);
   freeShape2d(shape);
 }
@@ -315,6 +371,16 @@ TEST_F(Sweeps, TheBarePolygonSkinKeepsEveryPointAtThePathsHeight) {
     EXPECT_GT(vectorDot(&o->faces[f].normal.local, &centre), 0) << "face " << f << " faces outward";
   }
   freeObj3d(o);
+  // a single point follows the path and makes no face; no point makes nothing
+  point2dDef origin = {0, 0};
+  polygon2dDef single = {1, &origin}, none = {0, nullptr};
+  const polygon2dDef *lone[1] = {&single}, *empty[1] = {&none};
+  o = build3dSkin2(1, lone, path);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nbPoints, 2);
+  EXPECT_EQ(o->nbFaces, 0);
+  freeObj3d(o);
+  EXPECT_EQ(build3dSkin2(1, empty, path), nullptr);
   const polygon2dDef *missing[2] = {ring, nullptr};
   EXPECT_EQ(build3dSkin2(2, missing, path), nullptr);
   EXPECT_EQ(build3dSkin2(0, polygons, path), nullptr);
@@ -348,26 +414,38 @@ TEST_F(Sweeps, AnExtrusionAlongZKeepsItsSectionsAndAlongMinusZTurnsThemAboutY) {
 }
 
 TEST_F(Sweeps, TheConvexFlagSplitsTheCapsIntoConvexPieces) {
-  shape2dDef *shape = lShape();
+  // one L, and two: the pieces of the first cap face take its place, and
+  // the next face is found after them
+  shape2dDef *twoLs = lShape();
+  const point2dDef second[] = {{3, 0}, {5, 0}, {5, 1}, {4, 1}, {4, 2}, {3, 2}};
+  polygon2dDef outline = {6, const_cast<point2dDef *>(second)};
+  shape2dAdd(twoLs, curve2dFromPolygon2d(&outline, 1, 0));
+  const struct {
+    shape2dDef *shape;
+    int faces, euler;
+    double volume;
+  } cases[] = {{lShape(), 6 + 2, 2, 6}, {twoLs, 2 * (6 + 2), 4, 12}};
   curve3dDef *path = pathThrough({{0, 0, 0}, {0, 0, 2}});
-  obj3dDef *whole = build3dExtrude(shape, path, 0, 1, 1);
-  obj3dDef *split = build3dExtrude(shape, path, 1, 1, 1);
-  ASSERT_TRUE(whole && split);
-  EXPECT_EQ(whole->nbFaces, 6 + 2);
-  EXPECT_FALSE(is3dFaceConvex(whole->faces[0].nbPoints, whole->faces[0].points, whole->points));
-  EXPECT_GT(split->nbFaces, whole->nbFaces);
-  for (int f = 0; f < split->nbFaces; f++)
-    EXPECT_TRUE(is3dFaceConvex(split->faces[f].nbPoints, split->faces[f].points, split->points)) << f;
-  for (obj3dDef *o : {whole, split}) {
-    Topology t = topologyOf(o);
-    EXPECT_TRUE(t.closed && t.oriented);
-    EXPECT_EQ(t.euler(), 2);
-    EXPECT_EQ(edgeProblems(o), "");
-    EXPECT_NEAR(massOf(o), 6, 1e-5);
-    freeObj3d(o);
+  for (const auto &c : cases) {
+    obj3dDef *whole = build3dExtrude(c.shape, path, 0, 1, 1);
+    obj3dDef *split = build3dExtrude(c.shape, path, 1, 1, 1);
+    ASSERT_TRUE(whole && split);
+    EXPECT_EQ(whole->nbFaces, c.faces);
+    EXPECT_FALSE(is3dFaceConvex(whole->faces[0].nbPoints, whole->faces[0].points, whole->points));
+    EXPECT_GT(split->nbFaces, whole->nbFaces);
+    for (int f = 0; f < split->nbFaces; f++)
+      EXPECT_TRUE(is3dFaceConvex(split->faces[f].nbPoints, split->faces[f].points, split->points)) << f;
+    for (obj3dDef *o : {whole, split}) {
+      Topology t = topologyOf(o);
+      EXPECT_TRUE(t.closed && t.oriented);
+      EXPECT_EQ(t.euler(), c.euler);
+      EXPECT_EQ(edgeProblems(o), "");
+      EXPECT_NEAR(massOf(o), c.volume, 1e-5);
+      freeObj3d(o);
+    }
+    freeShape2d(c.shape);
   }
   freeCurve3d(path);
-  freeShape2d(shape);
 }
 
 TEST_F(Sweeps, AnExtrusionAlongABentPathIsClosedAndOutward) {
