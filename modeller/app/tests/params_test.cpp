@@ -407,6 +407,12 @@ TEST_F(ParamsTest, AnEmptySelectionEndsTheRebuildWithItsCount) {
   edit3d.selectKind = selKindShape;
   EXPECT_EQ(win3dSetParams(), 0);
   EXPECT_EQ(titles(), std::vector<std::string>{"Shape"});
+  // a refresh of an empty selection, of any kind, reads no entry
+  for (edit3dSelectKind kind : {selKindObject, selKindFace, selKindVertex, selKindEdge, selKindBlob, selKindBone,
+                                selKindCurve3dPoint, selKindShape, selKindShapePoint, selKindLight, selKindCamera}) {
+    edit3d.selectKind = kind;
+    EXPECT_EQ(win3dUpdateParams(), 1) << kind;
+  }
 }
 
 TEST_F(ParamsTest, MorphPlayStacksTheTargetPanelsWithoutLayingThemOut) {
