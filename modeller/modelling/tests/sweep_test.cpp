@@ -510,6 +510,17 @@ TEST_F(Sweeps, RepeatedPathPointsKeepTheSectionsDirection) {
   EXPECT_NEAR(o->points[4].local.z, -1, 1e-5) << "turned onto +x, not -x: (1, 1) goes to z = -1";
   freeObj3d(o);
   freeCurve3d(path);
+  // a bent path whose last point is repeated: the last section repeats the
+  // one before it, not the one two before
+  path = pathThrough({{0, 0, 0}, {0, 0, 1}, {1, 0, 2}, {1, 0, 2}});
+  o = build3dExtrude(shape, path, 0, 1, 1);
+  ASSERT_NE(o, nullptr);
+  for (int j = 0; j < 4; j++) {
+    EXPECT_NEAR(o->points[12 + j].local.x, o->points[8 + j].local.x, 1e-6) << j;
+    EXPECT_NEAR(o->points[12 + j].local.z, o->points[8 + j].local.z, 1e-6) << j;
+  }
+  freeObj3d(o);
+  freeCurve3d(path);
   freeShape2d(shape);
 }
 
