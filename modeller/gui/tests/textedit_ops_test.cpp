@@ -219,6 +219,10 @@ TEST_F(TextEdit, IndentTheLinesOfTheSelection) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.result);
     textEditSetContent(ed, c.text);
+    /* The free room holds what a longer text left there, which must stay
+       beyond the end. */
+    size_t length = strlen(c.text);
+    memset(ed->text + length + 1, '#', (size_t)ed->textSize - length - 1);
     ed->selStartCol = c.selection[0];
     ed->selStartRow = c.selection[1];
     ed->selEndCol = c.selection[2];
@@ -303,10 +307,11 @@ TEST_F(TextEdit, LoadDropsCarriageReturnsAndExpandsTabs) {
   EXPECT_EQ(sel(), (std::vector<int>{-1}));
   EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), "string " + std::to_string(id) + ": 16 30     a"), fakeLog.end());
   /* Tabs pushing the text to its buffer's size or past it take a larger
-     one, so that a free byte stays beyond the terminator. */
+     one, so that a free byte stays beyond the terminator; an empty file is
+     an empty text. */
   struct Growth {
     int xs, tabs, size;
-  } growths[] = {{1019, 1, 1025}, {1020, 1, 2049}, {1020, 2, 2049}};
+  } growths[] = {{1019, 1, 1025}, {1020, 1, 2049}, {1020, 2, 2049}, {0, 0, 1025}};
   for (const Growth &g : growths) {
     SCOPED_TRACE(g.xs);
     ASSERT_TRUE(writeFile(dir.file("tabs.txt"), std::string((size_t)g.xs, 'x') + std::string((size_t)g.tabs, '\t')));
@@ -342,8 +347,16 @@ TEST(TextEditBackup, NameTakesTheSuffixOfTheLastComponentOnly) {
                {"a.tar.gz", "a.tar.bak"},
                {"a.bak", "a.bak"}};
   for (const Case &c : cases) EXPECT_STREQ(textEditBackupName(c.path), c.backup) << c.path;
-  /* A path the name cannot hold has none. */
-  EXPECT_EQ(textEditBackupName(std::string(UTIL_PATH_MAX + 100, 'p').c_str()), nullptr);
+  /* A path as long as the longest path a name may have, or longer, has
+     no backup name. */
+  for (int length : {UTIL_PATH_MAX - 1, UTIL_PATH_MAX, UTIL_PATH_MAX + 100}) {
+    std::string path((size_t)length, 'p');
+    const char *name = textEditBackupName(path.c_str());
+    if (length < UTIL_PATH_MAX)
+      EXPECT_STREQ(name, (path + ".bak").c_str()) << length;
+    else
+      EXPECT_EQ(name, nullptr) << length;
+  }
 }
 
 TEST_F(TextEdit, SaveKeepsThePreviousFileAsBackup) {

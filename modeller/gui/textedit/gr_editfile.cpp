@@ -64,6 +64,9 @@ int textEditLoad(textEditDef *e, const char *path) {
   return 1;
 }
 
+/* The suffix is sought in the last component only: a dot in a folder's
+   name would otherwise put the backup outside that folder, under the
+   folder's own name, where another file's backup may already stand. */
 const char *textEditBackupName(const char *path) {
   static char name[UTIL_PATH_MAX + 8];
   const char *base = strrchr(path, '/');
