@@ -888,7 +888,9 @@ TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
   obj3dDef *mesh = &b->mesh;
   ASSERT_EQ(mesh->nbSegments, 12);
   mesh->segments[0].weight = 102;
-  mesh->segments[5].p2 = 99;  // an edge naming no vertex
+  mesh->segments[5].p2 = 99;  // edges naming no vertex, far past the last or just past it
+  mesh->segments[6].p1 = mesh->nbPoints;
+  mesh->segments[7].p2 = mesh->nbPoints;
   edit3d.gridStepX = 0.1f;
   edit3d.gridStepY = 0.2f;
   edit3d.gridStepZ = 0.3f;
@@ -910,6 +912,8 @@ TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
       {{12}, false, {}, "edge nu. :", "12", "Position :", "x"},
       {{-1}, false, {}, "edge nu. :", "-1", "Position :", "x"},
       {{5}, false, {}, "edge nu. :", "5", "Position :", "x"},
+      {{6}, false, {}, "edge nu. :", "6", "Position :", "x"},
+      {{7}, false, {}, "edge nu. :", "7", "Position :", "x"},
       // several: both ends of each in the mesh, over twice their number
       {{0, 1}, true, {(e0.x + e1.x) / 4, (e0.y + e1.y) / 4, (e0.z + e1.z) / 4}, "# edges :", "2", "Barycenter :", ""},
       {{0, 20, 5}, true, {e0.x / 6, e0.y / 6, e0.z / 6}, "# edges :", "3", "Barycenter :", ""},
