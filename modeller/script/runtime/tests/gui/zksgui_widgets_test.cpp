@@ -442,6 +442,11 @@ TEST(ScriptGui, MenuItemsRunWithTheirMenuAlsoInsideASubmenu) {
   EXPECT_EQ(file->nbItems, MENU_MAX_ITEMS - 1);
   EXPECT_EQ(file->items[1].kind, MENU_ITEM_DISABLED);
   EXPECT_EQ(file->items[1].subMenu, nullptr);
+  // The last item removed while it is the current one: the new last is.
+  file->current = file->nbItems - 1;
+  zksZkgMenuRmItem(s.m, fileMenu, file->nbItems - 1);
+  EXPECT_EQ(file->nbItems, MENU_MAX_ITEMS - 2);
+  EXPECT_EQ(file->current, file->nbItems - 1);
 
   // Replacing a submenu: the copies that shared the old one forget it.
   const uint32_t recentMenu = (uint32_t)s.global("recent"), olderMenu = (uint32_t)s.global("older");
