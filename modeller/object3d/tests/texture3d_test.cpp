@@ -552,6 +552,18 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
   ASSERT_NE(lib3d.tmpCanvas, nullptr);
   ASSERT_EQ(lib3d.tmpCanvas->size, 256);
   EXPECT_EQ(lib3d.tmpCanvas->pixels[0], shade);
+  // Straight on, a tilt either way along either direction shades alike,
+  // and a larger tilt darker; a four-bit gradient reads 8 to 15 as -8 to
+  // -1, and -8 as -7.
+  const unsigned char *byTexel = lib3d.tmpCanvas->pixels;
+  for (int g = 1; g <= 7; g++) {
+    EXPECT_EQ(byTexel[g << 4], byTexel[(16 - g) << 4]) << g;
+    EXPECT_EQ(byTexel[g], byTexel[16 - g]) << g;
+  }
+  EXPECT_NE(byTexel[0x10], byTexel[0x20]);
+  EXPECT_NE(byTexel[0x01], byTexel[0x02]);
+  EXPECT_EQ(byTexel[0x80], byTexel[0x90]);
+  EXPECT_EQ(byTexel[0x08], byTexel[0x09]);
 
   // Gradients tilt the normal away from the light: darker shades appear.
   for (int i = 0; i < 256; i++) map->canvases[0]->pixels[i] = (unsigned char)(i & 0x77);
@@ -569,12 +581,31 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
 
   // With the light off to the side of the face's first edge, a gradient
   // along that edge tilts the normal toward the light one way and away from
-  // it the other; one across the edge tilts it alike either way.
+  // it the other; one across the edge tilts it alike either way. The edge
+  // runs from the first corner (4, 4) to the second (12, 4), toward the
+  // light; a positive row gradient tilts the normal back along it.
   light.position.view = {0.6f, 0, -0.8f};
   draw3dFaceBump(face, object);
-  const unsigned char *byTexel = lib3d.tmpCanvas->pixels;
-  EXPECT_NE(byTexel[0x10], byTexel[0xF0]);  // +1 and -1 along the edge
+  EXPECT_EQ(byTexel[0xF0], shade);          // -1: toward the light, lit whole
+  EXPECT_NE(byTexel[0x10], byTexel[0xF0]);  // +1: away from it
+  EXPECT_NE(byTexel[0x70], byTexel[0x90]);  // +7 and -7
   EXPECT_EQ(byTexel[0x01], byTexel[0x0F]);  // +1 and -1 across it
+
+  // The edge's direction is its screen positions times their depths over
+  // the lens: a face whose first edge runs away in depth shades alike
+  // through a lens twice as long with its screen positions doubled.
+  std::vector<unsigned char> tables[2];
+  for (int zoom = 1; zoom <= 2; zoom++) {
+    lib3d.fov = 256.0f * zoom;
+    const float nearSide = 2.0f * zoom, farSide = 4.0f * zoom;
+    face =
+        makeFace({{nearSide, nearSide, 10}, {farSide, nearSide, 20}, {farSide, farSide, 20}, {nearSide, farSide, 10}});
+    setTexture(face, map, squarePos(0, 0, 8));
+    face->color = 180;
+    draw3dFaceBump(face, object);
+    tables[zoom - 1].assign(lib3d.tmpCanvas->pixels, lib3d.tmpCanvas->pixels + 256);
+  }
+  EXPECT_EQ(tables[0], tables[1]);
 }
 
 TEST_F(Texture3dTest, StorageFollowsTheTarget) {
