@@ -6,7 +6,8 @@
 // loaded back byte for byte, and a spline of a one-point path drawn. A
 // picture of every stage is saved beside the test for people to look at.
 // The test window's keys stand in for the file selector: 'w' saves the
-// blob to the test's file, 'l' loads it.
+// blob to the test's file, 'l' loads it; the popup's file items open the
+// selectors, which are cancelled.
 #include <string>
 
 #include "3dedblob.h"
@@ -62,6 +63,7 @@ TEST_F(BlobLive, BuildTransformDuplicatePreviewSaveAndLoadABlob) {
   std::vector<vector3d> added, moved, scaled, rotated;
   vector3d boxCentre{}, boxCorner{};
   int components = 0, previewFaces = 0, dupSelected = 0, loadedSteps = 0, sketchChanged = 0;
+  int afterCancels = -1, stepsOfCancels = -1;
   std::string savedBytes;
   runViews("Blob tools", blobKeys, [&](BWindow *w) {
     // spheres at x = -40, 0, 40 of radius 20; an ellipsoid above of 15
@@ -120,6 +122,22 @@ TEST_F(BlobLive, BuildTransformDuplicatePreviewSaveAndLoadABlob) {
     loadedSteps = edit3d.undoCount - steps;
     ed3dblobSaveFile(blobAgain.c_str());
     savePicture(w, "blob_loaded.png");
+    // the popup's "Save ..." and "Load ..." open their selectors; cancelled,
+    // they leave the blob and the undo ring as they were
+    int componentsBefore = edit3d.blob->nbComponents;
+    steps = edit3d.undoCount;
+    const struct {
+      int item;
+      const char *title;
+    } fileItems[] = {{18, "Save..."}, {17, "Load..."}};
+    for (const auto &f : fileItems) {
+      choosePopupItem(w, POPUP_X, POPUP_Y, f.item);
+      BWindow *files = dialog(f.title);
+      ASSERT_NE(files, nullptr) << f.title;
+      clickIn(files, 320, 65);  // Cancel
+    }
+    afterCancels = edit3d.blob->nbComponents - componentsBefore;
+    stepsOfCancels = edit3d.undoCount - steps;
     // a spline whose path is a single point, that point selected
     blobAddComponent(edit3d.blob, blobtest::spline(CURVE_CORNER, {{-150, 150, 0}}));
     ed3dBlobDrag.selectedOwner = edit3d.blob->nbComponents - 1;
@@ -155,6 +173,8 @@ TEST_F(BlobLive, BuildTransformDuplicatePreviewSaveAndLoadABlob) {
   EXPECT_FALSE(savedBytes.empty());
   EXPECT_EQ(loadedSteps, 1);
   EXPECT_EQ(testsupport::readFile(blobAgain), savedBytes) << "loaded back byte for byte";
+  EXPECT_EQ(afterCancels, 0);
+  EXPECT_EQ(stepsOfCancels, 0);
   ed3ddrawBlobResetDrag();
 }
 

@@ -7,6 +7,7 @@
 // drag, and the pixels the sketch and the preview draw.
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include "3dedblob.h"
 #include "3dedpick.h"
@@ -205,6 +206,11 @@ TEST_F(BlobTest, AFailedSaveWarnsAndLeavesTheOldFileWhole) {
   EXPECT_EQ(warnings(),
             (std::vector<std::string>{"Error: Unable to write the file !", "Error: Unable to open the file !"}));
   EXPECT_EQ(testsupport::readFile(path), "the old file");
+  // outside blob editing there is nothing to save: no file and no warning
+  edit(nullptr);
+  EXPECT_EQ(ed3dblobSaveFile(dir_.file("none.3db").c_str()), 0);
+  EXPECT_NE(access(dir_.file("none.3db").c_str(), F_OK), 0);
+  EXPECT_EQ(warnings().size(), 2u);
 }
 
 // --- popup and preview ---
@@ -223,8 +229,11 @@ TEST_F(BlobPopup, GreysTheSelectionItemsWithoutSelectionAndMarksTheViewMode) {
                                       "Add Face component tool", "Add Spline component tool", "-", "View squetch",
                                       "View object", "-", "Load ...", "Save ..."}));
   EXPECT_EQ(popup->items[14].kind, MENU_ITEM_MARKED);
-  // the preview chosen: built, logged, marked
+  // the preview chosen: built, logged, marked, and the toolbox told of
+  // the selection tool
+  calls().clear();
   choose(popup, 15);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "changeAction"), 1);
   EXPECT_EQ(edit3d.blobPreview, 1);
   ASSERT_NE(edit3d.blobPreviewObj, nullptr);
   EXPECT_GT(edit3d.blobPreviewObj->nbFaces, 0);
@@ -238,10 +247,12 @@ TEST_F(BlobPopup, GreysTheSelectionItemsWithoutSelectionAndMarksTheViewMode) {
   choose(popup, 7);
   EXPECT_EQ(edit3d.action, actionBlobDup);
   popup = ed3ddrawObjSetBlobPopup(&view_, 10, 10);
+  calls().clear();
   choose(popup, 14);
   EXPECT_EQ(edit3d.blobPreview, 0);
   EXPECT_EQ(edit3d.blobPreviewObj, nullptr);
   EXPECT_EQ(edit3d.action, actionBlobSelect);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "changeAction"), 1);
 }
 
 // --- the selection tool ---
@@ -601,8 +612,25 @@ TEST_F(BlobTest, AddToolsSizeTheNewComponentByTheDragAndDropANullOne) {
     EXPECT_TRUE(selection().empty());
     EXPECT_EQ(edit3d.undoCount, steps);
     EXPECT_EQ(logLines().back(), ellipse ? "blob ellipse: null radius" : "blob sphere: null radius");
+    calls().clear();
     press(250, 150);
+    EXPECT_EQ(lastStatus(), "x=50\ny=50\nz=0\nrad=0");
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"}) << "every view shows the new component";
+    // an ellipsoid one unit across has inverse radii of 1; one of no size
+    // has none
+    const struct {
+      int y;
+      float inverse;
+    } sizes[] = {{149, 1}, {150, 0}};
+    for (const auto &size : sizes) {
+      dragTo(250, size.y);
+      if (!ellipse) continue;
+      for (int k = 0; k < 3; k++)
+        EXPECT_FLOAT_EQ(((blobEllipseDef *)edit3d.blob->components[3])->invRadii[k], size.inverse) << size.y;
+    }
+    calls().clear();
     dragTo(250, 130);
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"}) << "every view follows the sizing";
     calls().clear();
     release(250, 130);
     EXPECT_EQ(calls(), std::vector<std::string>{"update"});
@@ -612,6 +640,7 @@ TEST_F(BlobTest, AddToolsSizeTheNewComponentByTheDragAndDropANullOne) {
     EXPECT_EQ(selection(), std::vector<int>{3});
     EXPECT_EQ(edit3d.undoCount, steps + 1);
     EXPECT_EQ(lastStatus(), "x=50\ny=50\nz=0\nrad=20");
+    EXPECT_EQ(logLines().back(), "blob: add compo, center (50, 50, 0)");
     blobComponentDef *added = edit3d.blob->components[3];
     EXPECT_AT(centreOf(added), 50, 50, 0);
     if (ellipse) {
@@ -625,6 +654,42 @@ TEST_F(BlobTest, AddToolsSizeTheNewComponentByTheDragAndDropANullOne) {
       EXPECT_FLOAT_EQ(radius(3), 20);
       EXPECT_FLOAT_EQ(((blobSphereDef *)added)->radius2, 400);
     }
+    // a radius of one unit is a size: that component stays
+    press(150, 150);
+    dragTo(150, 149);
+    release(150, 149);
+    EXPECT_EQ(edit3d.blob->nbComponents, 5) << ellipse;
+  }
+  // with the preview shown, the sizing rebuilds it at every step
+  edit(threeComponents());
+  edit3d.action = actionBlobAddSphere;
+  edit3d.blobPreview = 1;
+  edit3d.blobPreviewObj = blobQuickPolygonize(edit3d.blob, edit3d.blobStep);
+  int facesBefore = edit3d.blobPreviewObj->nbFaces;
+  press(350, 50);  // (150, 150), away from the others
+  dragTo(350, 30);
+  EXPECT_NE(edit3d.blobPreviewObj->nbFaces, facesBefore) << "the preview is made again with the new sphere";
+  release(350, 30);
+  freeObj3d(edit3d.blobPreviewObj);
+  edit3d.blobPreviewObj = nullptr;
+  edit3d.blobPreview = 0;
+  // on a grid of 10 the centre and the dragged point snap, in the view's
+  // plane whichever axes it shows
+  const struct {
+    bool side;
+    vector3d centre;
+  } snapped[] = {{false, {50, 50, 0}}, {true, {0, 50, 50}}};
+  for (const auto &c : snapped) {
+    edit(threeComponents());
+    if (c.side) setSideView();
+    edit3d.action = actionBlobAddSphere;
+    edit3d.gridStepX = edit3d.gridStepY = edit3d.gridStepZ = 10;
+    press(253, 146);
+    dragTo(253, 124);
+    release(253, 124);
+    ASSERT_EQ(edit3d.blob->nbComponents, 4);
+    EXPECT_AT(centreOf(edit3d.blob->components[3]), c.centre.x, c.centre.y, c.centre.z);
+    EXPECT_FLOAT_EQ(radius(3), 30) << c.side;
   }
 }
 
@@ -654,6 +719,14 @@ TEST_F(BlobTest, AComponentRemovedUnderADragIsNeverReadAgain) {
   release(210, 170);
   EXPECT_EQ(edit3d.blob->nbComponents, 2);
   EXPECT_EQ(ed3dBlobDrag.component, -1);
+  // a sphere being sized, removed
+  edit3d.action = actionBlobAddSphere;
+  press(300, 100);
+  blobDelComponent(edit3d.blob, 2);
+  dragTo(300, 90);
+  release(300, 90);
+  EXPECT_EQ(edit3d.blob->nbComponents, 2);
+  edit3d.action = actionBlobSelect;
   // a path point whose path shrank
   blobDef *blob = newBlob(1.0f);
   blobAddComponent(blob, testSpline(CURVE_SMOOTH));
