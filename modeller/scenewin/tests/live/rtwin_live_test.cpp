@@ -294,19 +294,26 @@ const slideDef *progressSlide() {
 
 // The slide moves to the progress (per mille of the pixels traced) only
 // once it gained 11 or more since it last moved, and at 0 whatever it
-// showed. An image of 100 x 10 pixels: pixel (x, y) is progress 100y + x.
+// showed. An image of 100 x 10 pixels: pixel (x, y) is progress 100y + x;
+// one of 10 x 30: the last pixel, 299, is 996 (rounded down).
 TEST(RayTraceLive, TheSlideMovesAfterAGainOfElevenPerMilleAndAtZero) {
   LiveScene scene;
   rayTraceDef *job = newRayTrace();
   job->raster = newRaster(100, 10, 0);
   const struct {
-    int x, y, shown;
-  } steps[] = {{5, 0, 0},   {10, 0, 0},  {11, 0, 11}, {21, 0, 11}, {22, 0, 22}, {32, 0, 22},
-               {33, 0, 33}, {0, 2, 200}, {0, 0, 0},   {10, 0, 0},  {99, 9, 999}};
+    int width, height, x, y, shown;
+  } steps[] = {{100, 10, 5, 0, 0},   {100, 10, 10, 0, 0},  {100, 10, 11, 0, 11},  {100, 10, 21, 0, 11},
+               {100, 10, 22, 0, 22}, {100, 10, 32, 0, 22}, {100, 10, 33, 0, 33},  {100, 10, 0, 2, 200},
+               {100, 10, 0, 0, 0},   {100, 10, 10, 0, 0},  {100, 10, 99, 9, 999}, {10, 30, 0, 0, 0},
+               {10, 30, 9, 29, 996}};
   std::vector<int> shown;
   porttest::runPort([&] {
     rayProcessWinOpen(job);
     for (const auto &s : steps) {
+      if (job->raster->width != s.width) {
+        freeRaster(job->raster);
+        job->raster = newRaster(s.width, s.height, 0);
+      }
       job->pixelX = s.x;
       job->pixelY = s.y;
       rayProcessWinUpdate(job);
@@ -333,20 +340,25 @@ buttonDef *progressButton(const char *text) {
 
 // Each finished row is drawn into the image area (10, 10) as the trace
 // reaches the next, unless "Hide" is down; the progress line left of the
-// area (x 8) grows with the rows whether hidden or not.
+// area (x 8) grows with the rows whether hidden or not. Another window
+// drawn in between the rows (as a redraw served meanwhile would) takes
+// none of them.
 TEST(RayTraceLive, HiddenRowsAreNotDrawnWhileTheProgressLineGrows) {
   LiveScene scene;
   rayTraceDef *job = newRayTrace();
   job->raster = newRaster(100, 40, 0);
+  grWindowDef other = grWindowDef();
   test_kit::Capture shot;
   porttest::runPort(
       [&] {
+        ASSERT_TRUE(addWindow(&other, CENTERED, CENTERED, "Other", 60, 40));
         rayProcessWinOpen(job);
         for (int i = 0; i < 20; i++) waitRedrawEvent(-1);  // the first picture, all black
         auto traceRow = [&](int row) {
           for (int x = 0; x < 100; x++) job->raster->pixels[row * 100 + x] = 0xFF0000;
           job->pixelX = 0;
           job->pixelY = row + 1;
+          setDrawWindow(other.id);
           rayProcessWinUpdate(job);
         };
         traceRow(0);
@@ -357,6 +369,8 @@ TEST(RayTraceLive, HiddenRowsAreNotDrawnWhileTheProgressLineGrows) {
         traceRow(2);
         while (rayProcessWinUpdate(job)) waitEvent(ZKBE_WAIT_FOREVER);
         rayProcessWinClose();
+        rmWindow(other.id);
+        cleanWindow(&other);
       },
       [&] {
         BWindow *w = dialog("Ray Tracing");
