@@ -22,6 +22,7 @@
 #include <string.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -353,36 +354,66 @@ TEST_F(Zubrant, SavedStripSettingsTakeEffectAtOnceAndAfterARestart) {
   EXPECT_EQ(strips(), both);
 }
 
+// The folder the program was started in, for the life of a test.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& path) : previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(previous); }
+
+ private:
+  std::filesystem::path previous;
+};
+
 // Each argument goes to the focused pane; with none focused, a pane on home
 // is added first while there are fewer than ten, else the argument is
-// dropped.
+// dropped. A name relative to the folder the program started in (home
+// here) is shown by its full path; a full path is shown as given, a link
+// too.
 TEST_F(Zubrant, WithoutAFocusedPaneAFolderFromTheCommandLineAddsAPaneOnHomeFirst) {
   struct Case {
     int panes;
     std::vector<std::string> shown;  // relative to home ("" = home)
+    std::vector<std::string> arguments = {"{home}/alpha", "{home}/beta"};
   } cases[] = {
       // Both arguments went to the one pane made for the first; the last
       // stays.
       {0, {"/beta"}},
       {9, {"", "", "", "", "", "", "", "", "", "/beta"}},
       {10, {"", "", "", "", "", "", "", "", "", ""}},
+      {0, {"/alpha"}, {"alpha"}},
+      {0, {"/beta"}, {"./beta"}},
+      {0, {"/to-alpha"}, {"{home}/to-alpha"}},
   };
+  ASSERT_EQ(symlink((home + "/alpha").c_str(), (home + "/to-alpha").c_str()), 0);
+  WorkingFolder startedIn(home);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.panes) + " panes");
+    SCOPED_TRACE(std::to_string(c.panes) + " panes, first argument " + c.arguments[0]);
     Prefs("NumPanes=" + std::to_string(c.panes) + "\n");
     Start();
     Locked([&] {
       if (BView* focus = window()->CurrentFocus()) focus->MakeFocus(false);
     });
     BMessage arguments(B_ARGV_RECEIVED);
-    arguments.AddInt32("argc", 3);
-    for (const std::string& argument : {std::string("Zubrant"), home + "/alpha", home + "/beta"})
-      arguments.AddString("argv", argument.c_str());
+    arguments.AddInt32("argc", (int32)c.arguments.size() + 1);
+    arguments.AddString("argv", "Zubrant");
+    for (const std::string& argument : c.arguments)
+      arguments.AddString("argv", WithHome(argument, home).c_str());
     app->PostMessage(&arguments);
     Idle();
     std::vector<std::string> expected;
     for (const std::string& p : c.shown) expected.push_back(home + p);
     EXPECT_EQ(PanePaths(), expected);
+    // The pane added for an argument takes the default sort (key 1, mode
+    // 0) and no tree, as every pane the settings made here.
+    Locked([&] {
+      for (DirPane* pane : window()->panes) {
+        EXPECT_EQ(pane->list->GetSort(), 1);
+        EXPECT_EQ(pane->list->GetSortMode(), 0);
+        EXPECT_EQ(pane->tree, nullptr);
+      }
+    });
     Quit();
   }
 }
@@ -398,21 +429,38 @@ TEST_F(Zubrant, AFolderNameWithALineBreakIsShownButNeverBreaksTheSettingsFile) {
   EXPECT_EQ(Reader(pref + " Pane0 Pane7"), "Pane0=" + home + "/alpha\nPane7 missing\n");
 }
 
+// References go to the focused pane from the last to the first, so the
+// first stays; a link is shown as the link, not where it leads. A message
+// whose "refs" are missing or of another type changes nothing.
 TEST_F(Zubrant, OpenedReferencesLeaveTheFirstOneShown) {
-  Start();
-  BMessage refs(B_REFS_RECEIVED);
-  for (const char* name : {"alpha", "beta", ".config"}) {
-    entry_ref ref;
-    ASSERT_EQ(get_ref_for_path((home + "/" + name).c_str(), &ref), B_OK);
-    refs.AddRef("refs", &ref);
+  ASSERT_EQ(symlink((home + "/alpha").c_str(), (home + "/to-alpha").c_str()), 0);
+  const struct {
+    std::vector<std::string> refs;  // names in home
+    std::string shown;              // by the first pane, relative to home
+  } cases[] = {
+      {{"alpha", "beta", ".config"}, "/alpha"},
+      {{"beta"}, "/beta"},
+      {{"to-alpha"}, "/to-alpha"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refs[0]);
+    Start();
+    BMessage refs(B_REFS_RECEIVED);
+    for (const std::string& name : c.refs) {
+      entry_ref ref;
+      ASSERT_EQ(get_ref_for_path((home + "/" + name).c_str(), &ref), B_OK);
+      refs.AddRef("refs", &ref);
+    }
+    app->PostMessage(&refs);
+    BMessage wrongType(B_REFS_RECEIVED);
+    wrongType.AddString("refs", home.c_str());
+    app->PostMessage(&wrongType);
+    BMessage missing(B_REFS_RECEIVED);
+    app->PostMessage(&missing);
+    Idle();
+    EXPECT_EQ(PanePaths(), (std::vector<std::string>{home + c.shown, home}));
+    Quit();
   }
-  app->PostMessage(&refs);
-  BMessage wrongType(B_REFS_RECEIVED);
-  wrongType.AddString("refs", home.c_str());
-  app->PostMessage(&wrongType);
-  Idle();
-  EXPECT_EQ(PanePaths(), (std::vector<std::string>{home + "/alpha", home}));
-  Quit();
 }
 
 TEST_F(Zubrant, QuitChangesOnlyTheLinesOfWhatChangedAndARestartRestoresIt) {
