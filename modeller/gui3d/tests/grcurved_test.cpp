@@ -193,6 +193,30 @@ TEST_F(CurveEdit, ScrollValuesMoveThePlotOverTheRange) {
   curveEditDraw(widget);
   EXPECT_TRUE(logged(at("line", {97, 97, 103, 97})));
   EXPECT_TRUE(logged(at("line", {-3, 97, 3, 97})));
+  // Where the point (0, 0) shows: the range travelled by the scroll values,
+  // or, with a scroll span, the span either side of the origin.
+  const struct {
+    float span, min, max, zoom;
+    int hScroll, vScroll, x, y;
+  } cases[] = {
+      {0, -10, 10, 10, 500, 500, 100, 100},  {0, -10, 10, 10, 1000, 1000, 0, 0},
+      {0, -10, 30, 10, 500, 250, 200, 100},  {0, -10, 30, 100, 750, 250, 100, 100},
+      {500, -10, 10, 10, 501, 499, 90, 110}, {1, -10, 10, 10, 1000, 0, 90, 110},
+      {0, -10, 10, 10, 1000, 0, 0, 200},
+  };
+  points({{0, 0}});
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.span << " " << c.max << " " << c.zoom << " " << c.hScroll);
+    d->scrollSpan = c.span;
+    d->xMin = d->yMin = c.min;
+    d->xMax = d->yMax = c.max;
+    d->zoom = c.zoom;
+    d->hScroll = c.hScroll;
+    d->vScroll = c.vScroll;
+    fakeLog.clear();
+    curveEditDraw(widget);
+    EXPECT_TRUE(logged(at("line", {c.x - 3, c.y - 3, c.x + 3, c.y - 3})));
+  }
 }
 
 TEST_F(CurveEdit, DraggedPointsStayInTheRangeAndKeepTheirLocks) {
@@ -269,6 +293,14 @@ TEST_F(CurveEdit, SecondaryPressesRemoveMiddlePointsAndAddOnTheNearestSegment) {
       {{{2, 1}, {6, 3}, {8, -3}}, 140, 80, {{2, 1}, {4, 2}, {6, 3}, {8, -3}}},
       {{{2, 1}, {6, 3}, {8, -3}}, 150, 100, {{2, 1}, {6, 3}, {6.8f, 0.6f}, {8, -3}}},
       {{{0, 0}, {4, 0}, {4, 4}}, 120, 80, {{0, 0}, {2, 0}, {4, 0}, {4, 4}}},
+      {{{0, 0}, {4, 0}, {4, 4}}, 130, 80, {{0, 0}, {4, 0}, {4, 2}, {4, 4}}},  // a foot on a vertical segment
+      {{{0, 0}, {1, 0}}, 105, 90, {{0, 0}, {0.5f, 0}, {1, 0}}},               // on a segment one unit long
+      // Beyond either end of a lone segment, along either axis: the end
+      // nearer to the foot.
+      {{{-6, 0}, {4, 0}}, 160, 90, {{-6, 0}, {4, 0}, {4, 0}}},
+      {{{4, 0}, {-6, 0}}, 160, 90, {{4, 0}, {4, 0}, {-6, 0}}},
+      {{{0, -6}, {0, 4}}, 110, 40, {{0, -6}, {0, 4}, {0, 4}}},
+      {{{0, 4}, {0, -6}}, 110, 40, {{0, 4}, {0, 4}, {0, -6}}},
       {{{2, 1}, {6, 3}, {8, -3}}, 200, 190, {{2, 1}, {6, 3}, {8, -3}, {8, -3}}},  // beyond the last: it
   };
   for (const auto &c : more) {
@@ -290,6 +322,17 @@ TEST_F(CurveEdit, SecondaryPressesRemoveMiddlePointsAndAddOnTheNearestSegment) {
   int before = calls;
   press2(150, 150);
   EXPECT_EQ(points(), (std::vector<Pt>{{2, 2}}));
+  EXPECT_EQ(calls, before);
+  // The last point is held when the middle one goes: it is held no more,
+  // and the drag moves nothing.
+  points({{-5, -5}, {0, 0}, {5, 5}});
+  ev(grEvButtonDown, 150, 50);
+  press2(100, 100);
+  EXPECT_EQ(points(), (std::vector<Pt>{{-5, -5}, {5, 5}}));
+  before = calls;
+  ev(grEvDrag, 160, 40);
+  ev(grEvButtonUp, 160, 40);
+  EXPECT_EQ(points(), (std::vector<Pt>{{-5, -5}, {5, 5}}));
   EXPECT_EQ(calls, before);
 }
 
