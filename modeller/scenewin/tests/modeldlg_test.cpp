@@ -279,25 +279,30 @@ TEST_F(Voxel, ACameraBelowTheGroundPaintsWholeColumnsAndOneFarAboveNothing) {
   freeHeightfield(field);
 }
 
-// Facing along x with the horizon level, column 160 looks along one row of
-// cells, two cells a step, for 200 steps: a wall 398 cells ahead is seen,
-// one 400 ahead is not; a camera exactly at the wall's height sees none of
-// it.
+// Facing along x, column 160 looks along one row of cells, two cells a
+// step, for 200 steps: with the horizon level a wall 398 cells ahead is
+// seen, one 400 ahead is not, and a camera exactly at the wall's height
+// sees none of it. The wall is painted upwards while the ray, rising by
+// 819 times the step's number a row, is at or below its top: with the
+// horizon one lower the ray meets the wall two cells ahead 819 below its
+// top, and leaves it after two rows.
 TEST_F(Voxel, AColumnSeesGroundAboveTheCameraWithin200Steps) {
   struct Case {
-    int wall, camHeight;  // the wall 100 high, at 32768 / 4096 = 8 per unit of height
-    bool seen;
-  } cases[] = {{396, 100, true}, {398, 100, true}, {400, 100, false}, {2, 799, true}, {2, 800, false}, {2, 801, false}};
+    int wall, camHeight, horizon;  // the wall 100 high, 800 in the camera's units
+    int rows;                      // painted in column 160
+  } cases[] = {{396, 100, 240, 18}, {398, 100, 240, 18}, {400, 100, 240, 0}, {2, 799, 240, 6},
+               {2, 800, 240, 0},    {2, 801, 240, 0},    {2, 800, 239, 2}};
   for (const Case &c : cases) {
     heightfieldDef *field = flatField(1024, 1, 0, 0xFF0000);
     field->samples[c.wall] = 100;
     drawVoxelDef *v = newDrawVoxel(field);
     v->camX = v->camY = 0;
     v->angle = 0;
-    v->horizon = VOXEL_HEIGHT;
+    v->horizon = c.horizon;
     v->camHeight = c.camHeight;
     voxelRender(v);
-    EXPECT_EQ(painted(v, 160) > 0, c.seen) << "wall at " << c.wall << ", camera at " << c.camHeight;
+    EXPECT_EQ(painted(v, 160), c.rows) << "wall at " << c.wall << ", camera at " << c.camHeight << ", horizon "
+                                       << c.horizon;
     freeDrawVoxel(v);
     freeHeightfield(field);
   }
