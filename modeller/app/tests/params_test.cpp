@@ -917,6 +917,8 @@ TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
       // several: both ends of each in the mesh, over twice their number
       {{0, 1}, true, {(e0.x + e1.x) / 4, (e0.y + e1.y) / 4, (e0.z + e1.z) / 4}, "# edges :", "2", "Barycenter :", ""},
       {{0, 20, 5}, true, {e0.x / 6, e0.y / 6, e0.z / 6}, "# edges :", "3", "Barycenter :", ""},
+      {{0, 6}, true, {e0.x / 4, e0.y / 4, e0.z / 4}, "# edges :", "2", "Barycenter :", ""},
+      {{0, 7}, true, {e0.x / 4, e0.y / 4, e0.z / 4}, "# edges :", "2", "Barycenter :", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.edges[0]);
