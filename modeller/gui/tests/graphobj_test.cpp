@@ -233,11 +233,12 @@ TEST_F(Dispatch, HoverEntersAndLeavesAndIgnoresTheirResults) {
   int id = open(w);
 
   EXPECT_EQ(mainEvent(id, grEvMove, 105, 20, 0), 1);
+  EXPECT_EQ(mainEvent(id, grEvMove, 110, 20, 0), 1); /* still over it: no second enter */
   EXPECT_EQ(mainEvent(id, grEvMove, 15, 20, 0), 1);
   EXPECT_EQ(mainEvent(id, grEvMove, 25, 20, 0), 1); /* over the prompt, which passes */
   EXPECT_EQ(mainEvent(id, grEvMove, 150, 90, 0), 1);
   EXPECT_EQ(w->hover, nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"other 128 105 20 0", "other 7 105 20 0",                        //
+  EXPECT_EQ(events, (std::vector<std::string>{"other 128 105 20 0", "other 7 105 20 0", "other 7 110 20 0",    //
                                               "other 129 15 20 0", "button 128 15 20 0", "button 7 15 20 0",   //
                                               "button 129 25 20 0", "prompt 128 25 20 0",                      //
                                               "prompt 129 25 20 0", "button 128 25 20 0", "button 7 25 20 0",  //
@@ -301,6 +302,17 @@ TEST_F(Dispatch, ResizeRescalesFromTheDesignGeometryWhichClosingRestores) {
   EXPECT_EQ(grLeftCapture, elsewhere);
   EXPECT_EQ(grRightCapture, nullptr);
   grLeftCapture = nullptr;
+
+  /* A window opened with no size has nothing to scale from: its objects
+     keep their geometry. */
+  grWindowDef *sizeless = window();
+  grObjDef *kept =
+      object(sizeless, "kept", grUser, 10, 5, 50, 20, GR_RESIZE_WIDTH | GR_RESIZE_HEIGHT | GR_RESIZE_X | GR_RESIZE_Y);
+  mainEvent(open(sizeless, 0, 0), grEvResize, 400, 200, 0);
+  EXPECT_EQ(kept->x, 10);
+  EXPECT_EQ(kept->y, 5);
+  EXPECT_EQ(kept->width, 50);
+  EXPECT_EQ(kept->height, 20);
 }
 
 TEST_F(Dispatch, ReziseObjectRebasesAChangedObjectOnTheCurrentSize) {
