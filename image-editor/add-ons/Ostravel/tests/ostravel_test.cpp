@@ -165,11 +165,22 @@ TEST(OstravelThumbView, SkipsOtherFilesAndRemakesRefusedThumbnailsWithoutOverwri
     ASSERT_EQ(node.WriteAttr("ROZIV:Thumbnail", B_MESSAGE_TYPE, 0, junk.data(), junk.size()),
               ssize_t(junk.size()));
   }
+  // c.png says it is an image but cannot be read, and has no thumbnail
+  // stored: it is shown without one, and nothing is stored for it.
+  ASSERT_TRUE(testsupport::writeFile(dir.file("c.png"), "not a picture\n"));
+  {
+    BNode node(dir.file("c.png").c_str());
+    ASSERT_EQ(BNodeInfo(&node).SetType("image/png"), B_OK);
+  }
   ThumbView view(BRect(0, 0, 299, 299));
   view.SetPath(BPath(dir.path().c_str()));
-  ASSERT_EQ(view.CountItems(), 2);
-  for (int32 i = 0; i < 2; i++) {
+  ASSERT_EQ(view.CountItems(), 3);
+  for (int32 i = 0; i < 3; i++) {
     thumb_item* item = view.ItemAt(i);
+    if (std::strcmp(item->ref.name, "c.png") == 0) {
+      EXPECT_EQ(item->thumb, nullptr);
+      continue;
+    }
     ASSERT_NE(item->thumb, nullptr) << item->ref.name;
     // The longer side is 80 pixels.
     const BRect bounds = item->thumb->Bounds();
@@ -184,6 +195,7 @@ TEST(OstravelThumbView, SkipsOtherFilesAndRemakesRefusedThumbnailsWithoutOverwri
   EXPECT_EQ(stored, 40);
   EXPECT_TRUE(attribute(dir.file("b.png"), "user.ROZIV:Thumbnail").substr(4) == junk);
   EXPECT_EQ(attribute(dir.file("b.png"), "user.ROZIV:Width"), "");
+  EXPECT_EQ(attribute(dir.file("c.png"), "user.ROZIV:Thumbnail"), "");
 }
 
 TEST(OstravelThumbView, AnotherFolderReplacesTheItemsAndALongNameIsCutToItsCell) {
