@@ -109,6 +109,14 @@ TEST_F(TextEdit, FindScopes) {
   EXPECT_EQ(textEditFind(ed, nullptr, 2).found, 0);
   EXPECT_EQ(sel(), (std::vector<int>{4, 0, 1, 1}));
   EXPECT_EQ(caret(), (std::vector<int>{1, 1}));
+  /* A replace within the selection leaves its ends as they were, so a row
+     it shortened ends the selection at the row's end: the next search
+     within it, as a "replace all" makes at once, stops there. */
+  textEditSetContent(ed, "aaaa aaaa\nb");
+  textEditFind(ed, "aaaa aaaa", 2);
+  textEditReplace(ed, textEditFind(ed, "aaaa", 3), "a", 3);
+  EXPECT_EQ(text(), "a aaaa\nb");
+  EXPECT_EQ(textEditFind(ed, "b", 4).found, 0);
   /* The match's row shows second in the view, row 0 first. */
   textEditSetContent(ed, "0\n1\n2\n3\n4\n5");
   textEditFind(ed, "4", 2);

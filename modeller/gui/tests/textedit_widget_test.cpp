@@ -627,6 +627,9 @@ TEST_F(TextEdit, DragsEitherSideOfTheAnchorAndAtTheAreasEdges) {
   event(grEvDrag, cellX(1), cellY(1)); /* row 2 leaves the selection */
   EXPECT_EQ(sel(), (std::vector<int>{1, 1, 3, 1}));
   EXPECT_EQ(colorBefore(at("rect", id, {13, 48, 90, 64})), "215");
+  event(grEvDrag, cellX(4), cellY(1)); /* after the anchor on its row */
+  EXPECT_EQ(sel(), (std::vector<int>{3, 1, 4, 1}));
+  event(grEvDrag, cellX(1), cellY(1));
   struct Case {
     int y, topRow;
   } edges[] = {
