@@ -444,7 +444,7 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         starts.push_back(a.here());
         a.ins(floatOps[below(3)], F, 14, S, 14, t, below(4) ? offset() : t);
         starts.push_back(a.here());
-        a.ins(RM_MOV, F, b, S, 14, w, below(8) ? t : offset());
+        a.ins(RM_MOV, F, b, S, b, w, below(8) ? t : offset());
         starts.push_back(a.here());
         a.ins(floatOps[below(3)], F, b, S, b, w, below(4) ? offset() : below(2) ? w : t);
         starts.push_back(a.here());
