@@ -484,19 +484,26 @@ TEST(Ostravel, AfterAnotherFolderOkOpensOnlyAnImageItShows) {
     view.SetPath(BPath(first.path().c_str()));
     EXPECT_STREQ(view.GetSelected().name, "first.png");
   }
-  // The browser: the first folder, then the second through "Select
-  // folder"; "OK" opens the second folder's image.
+  // The browser: a folder without images, where "OK" does nothing, then
+  // the first folder and the second through "Select folder"; "OK" opens
+  // the second folder's image.
   LiveHost host;
   KorvaneConverter* browser = host.Start();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  ASSERT_TRUE(test_kit::AnswerFilePanel({first.path()}));
+  ASSERT_TRUE(test_kit::AnswerFilePanel({none.path()}));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   BWindow* window = test_kit::FindWindow("Thumb Preview");
   ASSERT_NE(window, nullptr);
-  test_kit::Click(window, centreOf(window, "_selectdir_"));
+  test_kit::Click(window, centreOf(window, "_ok_"));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  ASSERT_TRUE(test_kit::AnswerFilePanel({second.path()}));
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(test_kit::IsShown(window));
+  EXPECT_TRUE(host.app->Opened().empty());
+  for (const testsupport::TempDir* folder : {&first, &second}) {
+    test_kit::Click(window, centreOf(window, "_selectdir_"));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(test_kit::AnswerFilePanel({folder->path()}));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
   test_kit::Click(window, centreOf(window, "_ok_"));
   EXPECT_TRUE(host.Finished(browser));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
