@@ -6,8 +6,9 @@
 // loaded back byte for byte, and a spline of a one-point path drawn. A
 // picture of every stage is saved beside the test for people to look at.
 // The test window's keys stand in for the file selector: 'w' saves the
-// blob to the test's file, 'l' loads it; the popup's file items open the
-// selectors, which are cancelled.
+// blob to the test's file, 'l' loads it; the popup's "Load ..." loads it
+// again by the path typed into its selector, and both file items are then
+// cancelled.
 #include <string>
 
 #include "3dedblob.h"
@@ -63,7 +64,13 @@ TEST_F(BlobLive, BuildTransformDuplicatePreviewSaveAndLoadABlob) {
   std::vector<vector3d> added, moved, scaled, rotated;
   vector3d boxCentre{}, boxCorner{};
   int components = 0, previewFaces = 0, dupSelected = 0, loadedSteps = 0, sketchChanged = 0;
-  int afterCancels = -1, stepsOfCancels = -1;
+  int afterCancels = -1, stepsOfCancels = -1, loadedByItem = 0;
+  static int warnings;
+  warnings = 0;
+  edit3dHooks.displayWarningMsg = [](const char *, const char *, const char *, const char *, const char *) {
+    warnings++;
+    return 0;
+  };
   std::string savedBytes;
   runViews("Blob tools", blobKeys, [&](BWindow *w) {
     // spheres at x = -40, 0, 40 of radius 20; an ellipsoid above of 15
@@ -122,8 +129,18 @@ TEST_F(BlobLive, BuildTransformDuplicatePreviewSaveAndLoadABlob) {
     loadedSteps = edit3d.undoCount - steps;
     ed3dblobSaveFile(blobAgain.c_str());
     savePicture(w, "blob_loaded.png");
-    // the popup's "Save ..." and "Load ..." open their selectors; cancelled,
-    // they leave the blob and the undo ring as they were
+    // the popup's "Load ..." loads the file whose path is typed into its
+    // selector; then "Save ..." and "Load ..." cancelled leave the blob and
+    // the undo ring as they were, however long the path answered before
+    steps = edit3d.undoCount;
+    choosePopupItem(w, POPUP_X, POPUP_Y, 17);
+    BWindow *chooser = dialog("Load...");
+    ASSERT_NE(chooser, nullptr);
+    clickIn(chooser, 260, 32);  // the end of the name field
+    for (int i = 0; i < 64; i++) test_kit::TypeKey(chooser, server::kRawBackspace);
+    test_kit::TypeText(chooser, blobFile.c_str());
+    clickIn(chooser, 320, 35);  // Ok
+    loadedByItem = edit3d.undoCount - steps;
     int componentsBefore = edit3d.blob->nbComponents;
     steps = edit3d.undoCount;
     const struct {
@@ -173,8 +190,10 @@ TEST_F(BlobLive, BuildTransformDuplicatePreviewSaveAndLoadABlob) {
   EXPECT_FALSE(savedBytes.empty());
   EXPECT_EQ(loadedSteps, 1);
   EXPECT_EQ(testsupport::readFile(blobAgain), savedBytes) << "loaded back byte for byte";
+  EXPECT_EQ(loadedByItem, 1);
   EXPECT_EQ(afterCancels, 0);
   EXPECT_EQ(stepsOfCancels, 0);
+  EXPECT_EQ(warnings, 0) << "a cancel tries no file";
   ed3ddrawBlobResetDrag();
 }
 
