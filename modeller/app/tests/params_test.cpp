@@ -24,6 +24,8 @@
 #include "blob3d.h"
 #include "bone3d.h"
 #include "texelem.h"
+#include "meshface.h"
+#include "txtproj.h"
 
 namespace {
 
@@ -79,6 +81,10 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnBlob, "fft"},
     {pnBlobSpline, "ffffcff"},
     {pnRectangleShape, "ff"},
+    {pnTextureProj, "tttt"},
+    {pnTextureProjPos, "fff"},
+    {pnTextureProjPlane, "ff"},
+    {pnTextureProjCyl, "ff"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -1183,6 +1189,56 @@ TEST_F(ParamsTest, ACameraFollowingAVertexChoosesItsObjectByPosition) {
   EXPECT_EQ(objects->items[3], nullptr);
   EXPECT_FLOAT_EQ(ffval(pnCamera, pfCamFov)->step, 1.0f);
   EXPECT_EQ(ffval(pnCamera, pfCamToX)->editable, 0);
+}
+
+// A projector shows its kind by name (none outside the three kinds), what
+// it covers, its texture and its name, its centre stepping by the X grid
+// step on every axis, and the size of its kind.
+TEST_F(ParamsTest, AProjectorShowsItsKindCoverTextureAndSize) {
+  edit3d.gridStepX = 0.1f;
+  edit3d.gridStepY = 0.2f;
+  edit3d.gridStepZ = 0.3f;
+  edit3d.action = actionTextureProj;
+  textureElemDef *wood = newTextureElem("wood", newRaster(2, 2, 0));
+  textureProjectionDef *projector = newTextureProjection(wood, "front");
+  projector->position.local = {1, 2, 3};
+  projector->size.local = {4, 5, 6};
+  projector->loops = 7;
+  edit3d.projection = projector;
+  const struct {
+    int kind, faces;
+    const char *name, *on;
+    float planeW, planeH, height, loops;  // 9: left as it was
+  } cases[] = {
+      {-1, 0, "", "Object", 9, 9, 9, 9},         {0, 0, "Plane", "Object", 4, 5, 9, 9},
+      {1, 2, "Cylindre", "2 faces", 9, 9, 6, 7}, {2, 1, "Sphere", "1 faces", 9, 9, 9, 9},
+      {3, 0, "", "Object", 9, 9, 9, 9},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    projector->projType = c.kind;
+    freeList(&projector->faces);
+    for (int i = 0; i < c.faces; i++) addElem(&projector->faces, intToElem(i));
+    for (ffvalInputDef *field : {ffval(pnTextureProjPlane, pfProjPlaneW), ffval(pnTextureProjPlane, pfProjPlaneH),
+                                 ffval(pnTextureProjCyl, pfProjCylHeight), ffval(pnTextureProjCyl, pfProjCylLoops)})
+      field->value = 9;
+    win3dUpdateParams();
+    EXPECT_STREQ(text(pnTextureProj, pfProjType)->text, c.name);
+    EXPECT_STREQ(text(pnTextureProj, pfProjOn)->text, c.on);
+    EXPECT_STREQ(text(pnTextureProj, pfProjTexture)->text, "wood");
+    EXPECT_STREQ(text(pnTextureProj, pfProjName)->text, "front");
+    for (int axis = 0; axis < 3; axis++) {
+      EXPECT_FLOAT_EQ(ffval(pnTextureProjPos, pfPosX + axis)->value, 1.0f + axis);
+      EXPECT_FLOAT_EQ(ffval(pnTextureProjPos, pfPosX + axis)->step, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(ffval(pnTextureProjPlane, pfProjPlaneW)->value, c.planeW);
+    EXPECT_FLOAT_EQ(ffval(pnTextureProjPlane, pfProjPlaneH)->value, c.planeH);
+    EXPECT_FLOAT_EQ(ffval(pnTextureProjCyl, pfProjCylHeight)->value, c.height);
+    EXPECT_FLOAT_EQ(ffval(pnTextureProjCyl, pfProjCylLoops)->value, c.loops);
+  }
+  edit3d.projection = nullptr;
+  freeTextureProjection(projector);
+  freeTextureElem(wood);
 }
 
 TEST_F(ParamsTest, ARegularPolygonShowsItsStoredSideCount) {
