@@ -512,6 +512,22 @@ TEST_F(VertexEdge, DissolvingWhereFourQuadranglesMeetCollapsesIntoTheNearest) {
   ASSERT_EQ(removeVertex(o, 4), 1);
   EXPECT_EQ(facesHolding(o, 4), 6) << "vertex 5, now 4";
   freeObj3d(o);
+  // a border vertex moved beside a corner goes into it: corner 0, the first
+  // vertex, and corner 8, on the first edge; it takes the fans of the two
+  // quadrangles but the triangle on the collapsed edge
+  struct Beside {
+    int vertex, corner;
+    float x;
+  };
+  for (const Beside &c : {Beside{1, 0, 0.2f}, Beside{7, 8, 1.8f}}) {
+    o = grid2x2();
+    o->points[c.vertex].local.x = c.x;
+    ASSERT_EQ(removeVertex(o, c.vertex), 1);
+    EXPECT_EQ(o->nbPoints, 8);
+    EXPECT_EQ(facesHolding(o, c.corner > c.vertex ? c.corner - 1 : c.corner), 3) << c.vertex;
+    EXPECT_NEAR(meshArea(o), 4, 1e-5) << "the grid stays whole";
+    freeObj3d(o);
+  }
 
   // four equally near neighbours: the one on the earliest edge after the
   // fan (the diagonals to the corners are longer)
@@ -614,11 +630,13 @@ TEST_F(VertexEdge, CollapsingShortEdges) {
   EXPECT_EQ(o->nbPoints, 8);
   freeObj3d(o);
 
-  // a quadrangle X Y Z W with only X-Y short: Y goes into X, and the side
-  // Y-Z, listed before X-Y, becomes the short X-Z that only a walk started
-  // again from the first edge takes
+  // a quadrangle X Y Z W with only X-Y short, listed right after Y-Z: Y
+  // goes into X, and the side Y-Z becomes the short X-Z in the first place,
+  // which only a walk started again from the first edge takes
   o = withEdges(meshOf({{0.8f, 0.5f, 0}, {1.2f, 0, 0}, {0, 0, 0}, {0, 3, 0}}, {{0, 1, 2, 3}}));
   edgeFirst(o, 1, 2);
+  for (int s = 2; s < o->nbSegments; s++)
+    if (o->segments[s].p1 == 0 && o->segments[s].p2 == 1) std::swap(o->segments[1], o->segments[s]);
   removeSmallEdges(o, 1);
   EXPECT_EQ(o->nbPoints, 2);
   freeObj3d(o);
