@@ -38,8 +38,12 @@ class HexDumpView : public BView {
 
   // The editor's copy changed: both ends clamped to the size, redrawn.
   void DataChanged();
+  // Ends given in either order; both are held within the data.
   void Select(uint32 a, uint32 b);
   void GetSelection(uint32* start, uint32* end) const;
+  // Moves the end, else the start, else collapses the selection at the end
+  // moved by `delta`. A moved end stops at the start and a moved start at
+  // the end, so the start never passes the end.
   void BumpSelectionBy(int32 delta, bool moveEnd, bool moveStart);
   bool HexColumnActive() const { return fHexActive; }
   bool HalfBytePending() const { return fHalfByte; }

@@ -50,6 +50,38 @@ TEST(HexDumpView, TwoHexDigitsMakeOneByte) {
   EXPECT_EQ(std::string("A\x60x\x20y"), f.Item());
 }
 
+// Keys typed into "xy" with the cursor at its start: what the item holds
+// after them and where the cursor stands. "left" and "right" are the
+// arrows.
+TEST(HexDumpView, DigitsAndArrowsBetweenThem) {
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;
+    std::string item;
+    const char* selection;
+  } cases[] = {
+      {"0 and an upper-case A", {"0A"}, std::string("\x0Axy"), "1..1"},
+      {"F and a lower-case f", {"Ff"}, std::string("\xFFxy"), "1..1"},
+      {"Left at the start keeps the first digit", {"4", "left", "1"}, "Axy", "1..1"},
+      {"Right ends the first digit", {"4", "right", "1"}, std::string("\x40\x10xy"), "1..1"},
+      {"a key that is no digit", {"g4"}, std::string("\x40xy"), "0..0"},
+      {"Tab takes the focus out of the dump", {"\t", "4"}, "xy", "0..0"},
+  };
+  for (const auto& c : cases) {
+    DumpFixture f(std::string("xy"));
+    for (const std::string& key : c.keys) {
+      if (key == "left")
+        test_kit::TypeKey(f.window, kRawLeft);
+      else if (key == "right")
+        test_kit::TypeKey(f.window, kRawRight);
+      else
+        test_kit::TypeText(f.window, key.c_str());
+    }
+    EXPECT_EQ(c.item, f.Item()) << c.what;
+    EXPECT_EQ(c.selection, f.Selection()) << c.what;
+  }
+}
+
 TEST(HexDumpView, BackspaceAtTheStartAndDeleteAtTheEndDeleteNothing) {
   struct Case {
     std::string data;
@@ -144,6 +176,12 @@ TEST(HexDumpView, SelectionKeysAndDrags) {
   test_kit::MouseMove(f.window, BPoint(20, 20));  // over the item list
   test_kit::MouseMove(f.window, f.At(20, true));
   EXPECT_EQ("10..10", f.Selection()) << "entered with no button held";
+  // A press on a byte's second digit puts the cursor after that byte.
+  ASSERT_TRUE(f.window->Lock());
+  const float w = f.view->OffsetToAsciiPoint(1).x - f.view->OffsetToAsciiPoint(0).x;
+  f.window->Unlock();
+  test_kit::Click(f.window, f.At(3, true) + BPoint(w, 0));
+  EXPECT_EQ("4..4", f.Selection());
 }
 
 // The pointer last set, as one of the two shapes (empty for another).
