@@ -185,6 +185,35 @@ TEST_F(Ring, AFullRingDropsTheNewRedrawNotAnOlderOne) {
   EXPECT_EQ(calls.back(), "event 7 3 0 0 610 depth 0");
 }
 
+// A redraw replaces only a waiting record of its window: the slot the next
+// record goes to still holds one served a whole ring ago.
+TEST_F(Ring, ARedrawLooksOnlyAtTheWaitingRecords) {
+  sem_id served = create_sem(0, "served");
+  int waiting = -1;
+  porttest::runPort(
+      [&] {
+        acquire_sem(go);
+        waitEvent(0);
+        release_sem(served);
+        acquire_sem(go);
+        drain();
+      },
+      [&] {
+        post(redraw(8, 0));
+        release_sem(go);
+        acquire_sem(served);
+        for (int i = 0; i < ZKBE_RING_SIZE - 1; i++) post(event(7, grEvKey, 0, 0, 100 + i));
+        post(redraw(8, 1));  // goes to the slot of the first one
+        waiting = zkbeWaitingRecords();
+        release_sem(go);
+      });
+  delete_sem(served);
+  EXPECT_EQ(waiting, ZKBE_RING_SIZE);
+  ASSERT_EQ(calls.size(), 513u);
+  EXPECT_EQ(calls[511], "event 7 3 0 0 610 depth 0");
+  EXPECT_EQ(calls[512], "redraw 8 1");
+}
+
 namespace {
 
 std::vector<int> endedEvents;
