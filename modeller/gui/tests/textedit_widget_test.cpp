@@ -199,7 +199,8 @@ TEST_F(TextEdit, BackspaceLeavesTheCaretWhereTheCharacterStood) {
       {"0123456789ab", 0, 1, "012345678ab", 9, 0, "012345678a"},
       {"abc\nd", 2, 0, "ac\nd", 1, 0, "c"},
       {"abcdefghijk\nz", 1, 1, "abcdefghij\nz", 0, 1, nullptr},
-      {"abcdefghijk", 1, 1, "abcdefghij", 0, 1, nullptr}, /* the row emptied */
+      {"abcdefghijk", 1, 1, "abcdefghij", 0, 1, nullptr},       /* the row emptied */
+      {"abcdefghij\nz", 3, 0, "abdefghij\nz", 2, 0, "defghij"}, /* the line loses its row */
   };
   open("");
   for (const Case &c : cases) {
