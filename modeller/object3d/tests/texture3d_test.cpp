@@ -590,6 +590,14 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
   EXPECT_NE(byTexel[0x10], byTexel[0xF0]);  // +1: away from it
   EXPECT_NE(byTexel[0x70], byTexel[0x90]);  // +7 and -7
   EXPECT_EQ(byTexel[0x01], byTexel[0x0F]);  // +1 and -1 across it
+  // With the first corner given twice, the first pair apart is the same
+  // edge.
+  face = makeFace({{4, 4, 10}, {4, 4, 10}, {12, 4, 10}, {12, 12, 10}, {4, 12, 10}});
+  setTexture(face, map, {{0, 0}, {0, 0}, {8, 0}, {8, 8}, {0, 8}});
+  face->color = 180;
+  draw3dFaceBump(face, object);
+  EXPECT_EQ(byTexel[0xF0], shade);
+  EXPECT_NE(byTexel[0x10], byTexel[0xF0]);
 
   // The edge's direction is its screen positions times their depths over
   // the lens: a face whose first edge runs away in depth shades alike
