@@ -907,6 +907,11 @@ TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
     return vector3d{a.x + c.x, a.y + c.y, a.z + c.z};
   };
   const vector3d e0 = ends(0), e1 = ends(1), e11 = ends(11);
+  vector3d first5 = {0, 0, 0};  // edges 0 to 4, among them those from vertex 0
+  for (int k = 0; k < 5; k++) {
+    const vector3d e = ends(k);
+    first5 = {first5.x + e.x, first5.y + e.y, first5.z + e.z};
+  }
   const struct {
     std::vector<int> edges;
     bool position;  // shown (else emptied)
@@ -924,6 +929,7 @@ TEST_F(ParamsTest, EdgesShowTheirMiddleAndLengthOrTheMeanOfTheirEnds) {
       {{0, 1}, true, {(e0.x + e1.x) / 4, (e0.y + e1.y) / 4, (e0.z + e1.z) / 4}, "# edges :", "2", "Barycenter :", ""},
       {{0, 20, 5}, true, {e0.x / 6, e0.y / 6, e0.z / 6}, "# edges :", "3", "Barycenter :", ""},
       {{0, 6}, true, {e0.x / 4, e0.y / 4, e0.z / 4}, "# edges :", "2", "Barycenter :", ""},
+      {{0, 1, 2, 3, 4}, true, {first5.x / 10, first5.y / 10, first5.z / 10}, "# edges :", "5", "Barycenter :", ""},
       {{0, 7}, true, {e0.x / 4, e0.y / 4, e0.z / 4}, "# edges :", "2", "Barycenter :", ""},
   };
   for (const auto &c : cases) {
