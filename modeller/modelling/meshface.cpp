@@ -86,10 +86,18 @@ static int sameTextureAtSharedCorners(const face3dDef *a, const face3dDef *b) {
   return 1;
 }
 
+/* Every rasteriser that reads a map, not only the plain one: faces of two
+   maps, or whose shared corners stand at different places of one map,
+   would be drawn from one map with the other's positions once merged. */
+static int drawsTexture(draw3dFaceFunc draw) {
+  return draw == draw3dFaceTexture || draw == draw3dFaceTextureFlat || draw == draw3dFaceTexturePhong ||
+         draw == draw3dFaceTextureRgb || draw == draw3dFaceTextureFlatRgb || draw == draw3dFaceTexturePhongRgb;
+}
+
 int face3dCompatibles(const face3dDef *a, const face3dDef *b) {
   if (a->drawFunc != b->drawFunc) return 0;
   if (a->drawFunc == draw3dFaceFlat || a->drawFunc == draw3dFacePhong) return sameShading(a, b);
-  if (a->drawFunc == draw3dFaceTexture) return a->texture == b->texture && sameTextureAtSharedCorners(a, b);
+  if (drawsTexture(a->drawFunc)) return a->texture == b->texture && sameTextureAtSharedCorners(a, b);
   return 1;
 }
 
