@@ -85,6 +85,7 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnTextureProjPos, "fff"},
     {pnTextureProjPlane, "ff"},
     {pnTextureProjCyl, "ff"},
+    {pnAnimBone, "ffffff"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -1315,6 +1316,19 @@ TEST_F(ParamsTest, TheJointPanelsShowTheSelectedBonesLimits) {
       EXPECT_FLOAT_EQ(ffval(c.panel, pfJointMin + (int)i)->value, c.limits[i]) << i;
       EXPECT_EQ(ffval(c.panel, pfJointMin + (int)i)->reformat, 1) << i;
     }
+  }
+  // The bone tools show where the one bone selected starts and ends: its
+  // length along its direction.
+  bone->center.local = {1, 2, 3};
+  bone->zAxis.local = {0, 0.6f, 0.8f};
+  bone->length = 5;
+  for (int action : {actionBoneSelect, actionBoneMove}) {
+    SCOPED_TRACE(action);
+    edit3d.action = action;
+    for (int i = 0; i < 6; i++) ffval(pnAnimBone, pfBoneStartX + i)->value = 9;
+    win3dUpdateParams();
+    const float shown[6] = {1, 2, 3, 1, 5, 7};
+    for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(ffval(pnAnimBone, pfBoneStartX + i)->value, shown[i]) << i;
   }
   edit3dEmptySelection(&edit3d);
   edit3d.animObj = nullptr;
