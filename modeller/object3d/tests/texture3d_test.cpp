@@ -598,6 +598,14 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
   draw3dFaceBump(face, object);
   EXPECT_EQ(byTexel[0xF0], shade);
   EXPECT_NE(byTexel[0x10], byTexel[0xF0]);
+  // A first edge running down the screen turns the two gradients: the row
+  // gradient tilts across the light, the column gradient toward or away.
+  face = makeFace({{4, 4, 10}, {4, 12, 10}, {12, 12, 10}, {12, 4, 10}});
+  setTexture(face, map, {{0, 0}, {0, 8}, {8, 8}, {8, 0}});
+  face->color = 180;
+  draw3dFaceBump(face, object);
+  EXPECT_EQ(byTexel[0x10], byTexel[0xF0]);
+  EXPECT_NE(byTexel[0x01], byTexel[0x0F]);
 
   // The edge's direction is its screen positions times their depths over
   // the lens: a face whose first edge runs away in depth shades alike
