@@ -383,6 +383,8 @@ TEST_F(ObjFile, AnEntryIsAMaterialIdWithAMapAndAFaceBackOnAnEarlierOneTakesIt) {
   EXPECT_NE(mtl.find("map_Kd tex01.tga\n\nnewmtl red00\n"), std::string::npos) << mtl;
   EXPECT_FALSE(testsupport::readFile(file("tex01.tga")).empty());
   freeList(&meshes);
+  freeMidmap(map);
+  mesh->nbTextures = 0;
   freeObj3d(mesh);
   for (const auto &m : materials) freeRawMaterial(m.material);
 }
