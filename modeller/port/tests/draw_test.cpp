@@ -295,7 +295,8 @@ TEST_F(Draw, ImagesFromCanvasesRastersAndTheScreen) {
     putImage(fromCanvas, 40, 5);
     putImage(transparent, 2, 2);  // over the red square
     putImage(quick, 2, 10);
-    putImage(-7, 0, 0);  // no such image
+    putImage(-7, 0, 0);                                                                           // no such image
+    EXPECT_EQ(rasterToImage(nullptr) + rasterToImageQuick(nullptr) + canvasToImage(nullptr), 0);  // none made
     test_kit::Capture c = capture(id);
     for (int y = 0; y < 4; y++)
       for (int x = 0; x < 6; x++) EXPECT_EQ(c.At(40 + x, 5 + y) & 0xFFFFFF, cube((y * 6 + x) * 9)) << x << ", " << y;
@@ -411,7 +412,10 @@ int putRasterDifferences(color_space space) {
     putRaster(nullptr, 0, 0);
     putRaster(&empty, 0, 0);
     if (capture(id).pixels != before.pixels) differ = -1;
-    const struct { int width, height, x, y; } cases[] = {{30, 20, 2, 2}, {12, 300, 40, -118}, {50, 300, 20, -250}};
+    // The second is as wide as the third and shorter than its band.
+    const struct {
+      int width, height, x, y;
+    } cases[] = {{30, 20, 2, 2}, {12, 20, 60, 30}, {12, 300, 40, -118}, {50, 300, 20, -250}};
     for (const auto &c : cases) {
       rasterDef *raster = newRaster(c.width, c.height, 0);
       for (int i = 0; i < c.width * c.height; i++)
