@@ -328,6 +328,9 @@ TEST_F(TextEdit, ShiftMovesSelectAndTheClipboardCopiesCutsAndPastes) {
   shiftKey(grKeyLeft);
   shiftKey(grKeyRight);
   EXPECT_EQ(sel(), (std::vector<int>{2, 0, 3, 0}));
+  shiftKey(grKeyRight); /* onto the end: nothing selected */
+  EXPECT_EQ(sel(), (std::vector<int>{3, 0, 3, 0}));
+  shiftKey(grKeyLeft);
   shiftKey(grKeyDown);
   shiftKey(grKeyEnd);
   EXPECT_EQ(sel(), (std::vector<int>{2, 0, 4, 1}));
