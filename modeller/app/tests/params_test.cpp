@@ -21,6 +21,7 @@
 #include "modicons.h"
 #include "params3d.h"
 #include "scenetest.h"
+#include "3dcurve.h"
 #include "blob3d.h"
 #include "bone3d.h"
 #include "texelem.h"
@@ -86,6 +87,8 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnTextureProjPlane, "ff"},
     {pnTextureProjCyl, "ff"},
     {pnAnimBone, "ffffff"},
+    {pnCurve3d, "t"},
+    {pnCurve3dPt, "fffc"},
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -1246,6 +1249,45 @@ TEST_F(ParamsTest, AProjectorShowsItsKindCoverTextureAndSize) {
   edit3d.projection = nullptr;
   freeTextureProjection(projector);
   freeTextureElem(wood);
+}
+
+// A point of the 3D curve shows its place, stepping by the grid steps, and
+// its continuity; an index outside the curve shows nothing of a point.
+TEST_F(ParamsTest, APointOfThe3dCurveShowsItsPlaceAndContinuity) {
+  edit3d.gridStepX = 0.1f;
+  edit3d.gridStepY = 0.2f;
+  edit3d.gridStepZ = 0.3f;
+  curve3dDef *curve = newCurve3d(3);
+  for (int i = 0; i < 3; i++) curve->points[i] = curve3dPtDef{1.0f + i, 2.0f + i, 3.0f + i, 1, 1, (unsigned char)i, 0};
+  edit3d.curve3d = curve;
+  edit3d.selectKind = selKindCurve3dPoint;
+  edit3dEmptySelection(&edit3d);
+  selected3dDef *entry = newSelected3d(nullptr);
+  addElem(&edit3d.selection, entry);
+  win3dUpdateParams();  // builds the panels
+  const struct {
+    int index;
+    bool shown;
+  } cases[] = {{0, true}, {2, true}, {3, false}, {-1, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.index);
+    entry->index = c.index;
+    for (int axis = 0; axis < 3; axis++) ffval(pnCurve3dPt, pfPtX + axis)->value = 9;
+    combo(pnCurve3dPt, pfPtContinuity)->current = 9;
+    win3dUpdateParams();
+    EXPECT_STREQ(text(pnCurve3d, pfCountText)->text, "3");
+    const float steps[3] = {0.1f, 0.2f, 0.3f};
+    for (int axis = 0; axis < 3; axis++) {
+      EXPECT_FLOAT_EQ(ffval(pnCurve3dPt, pfPtX + axis)->value, c.shown ? 1.0f + axis + c.index : 9) << axis;
+      if (c.shown) {
+        EXPECT_FLOAT_EQ(ffval(pnCurve3dPt, pfPtX + axis)->step, steps[axis]) << axis;
+      }
+    }
+    EXPECT_EQ(combo(pnCurve3dPt, pfPtContinuity)->current, c.shown ? c.index : 9);
+  }
+  edit3dEmptySelection(&edit3d);
+  edit3d.curve3d = nullptr;
+  freeCurve3d(curve);
 }
 
 TEST_F(ParamsTest, ARegularPolygonShowsItsStoredSideCount) {
