@@ -197,12 +197,12 @@ TEST_F(Menus, TheMusicLineCyclesThroughTheSixTitlesAndBecomesTheStartingMusic) {
   starting_music = 4;
   current_music = 4;
   menu_current_y_pos = 2;
-  play(taps({kEnter, kEnter, kEnter, kUp, kUp, kEnter}));
+  play(taps({kEnter, kEnter, kEnter, kEnter, kUp, kUp, kEnter}));
   EXPECT_EQ(main_menu(), MENU_NEW_GAME);
   ASSERT_EQ(chdir(previous), 0);
-  EXPECT_EQ(starting_music, 1) << "5, then 0, then 1";
-  EXPECT_EQ(current_music, 1);
-  EXPECT_EQ(std::string(menu_strings[2]), std::string("Music:`") + music_titles[1] + "'");
+  EXPECT_EQ(starting_music, 2) << "5, then 0, 1 and 2";
+  EXPECT_EQ(current_music, 2);
+  EXPECT_EQ(std::string(menu_strings[2]), std::string("Music:`") + music_titles[2] + "'");
 }
 
 TEST_F(Menus, EscapeHeldFromThePageBeforeDoesNotActUntilReleased) {
