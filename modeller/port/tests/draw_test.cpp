@@ -412,10 +412,11 @@ int putRasterDifferences(color_space space) {
     putRaster(nullptr, 0, 0);
     putRaster(&empty, 0, 0);
     if (capture(id).pixels != before.pixels) differ = -1;
-    // The second is as wide as the third and shorter than its band.
+    // The second is as wide as the third and shorter than its band; the
+    // last is a single pixel.
     const struct {
       int width, height, x, y;
-    } cases[] = {{30, 20, 2, 2}, {12, 20, 60, 30}, {12, 300, 40, -118}, {50, 300, 20, -250}};
+    } cases[] = {{30, 20, 2, 2}, {12, 20, 60, 30}, {12, 300, 40, -118}, {50, 300, 20, -250}, {1, 1, 80, 50}};
     for (const auto &c : cases) {
       rasterDef *raster = newRaster(c.width, c.height, 0);
       for (int i = 0; i < c.width * c.height; i++)
