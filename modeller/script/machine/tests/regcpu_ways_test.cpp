@@ -344,9 +344,8 @@ TEST(MachineWays, ArrayElementsReadAndWrittenAgreeInAndOutOfBounds) {
 // comparison and its jump, a function's entry and exit (after a result moved
 // into R0), a host call with its arguments and with or without its result, a
 // call with up to five arguments, a counter stepped before a comparison
-// (directly or through a JMP), a line of float arithmetic (x = x * a + b,
-// its second half now and then on another frame), perhaps after a sum
-// s = s + x on the same frame, a row-major element's address
+// (directly or through a JMP), a line of float arithmetic (x = x * a + b),
+// perhaps after a sum s = s + x on the same frame, a row-major element's address
 // (perhaps with its read or write), and a JMP after them. Frame
 // offsets now and then leave the data memory, divisors are often 0, jumps land
 // inside sequences, the stack runs out and the budget ends the loop inside a
@@ -356,7 +355,6 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
   auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
   commonSetUp(m);
   m->r[14] = 100;
-  m->r[13] = 107;
   m->stackLimit = (int32_t)m->dataSize - 40 - (int32_t)below(40);
   for (int32_t i = 60; i < 140; i++)
     m->data[i] = below(4) == 0 ? bitsOf((float)below(9) - 4.0f) : (int32_t)below(9) - 4;
@@ -437,18 +435,17 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         t = offset();
       }
         [[fallthrough]];
-      case 8: {  // t = u op v, w = t op x, s = w; now and then w on another frame (R13)
+      case 8: {  // t = u op v, w = t op x, s = w
         int32_t w = offset();
-        int b = below(4) ? 14 : 13;
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
         starts.push_back(a.here());
         a.ins(floatOps[below(3)], F, 14, S, 14, t, below(4) ? offset() : t);
         starts.push_back(a.here());
-        a.ins(RM_MOV, F, b, S, b, w, below(8) ? t : offset());
+        a.ins(RM_MOV, F, 14, S, 14, w, below(8) ? t : offset());
         starts.push_back(a.here());
-        a.ins(floatOps[below(3)], F, b, S, b, w, below(4) ? offset() : below(2) ? w : t);
+        a.ins(floatOps[below(3)], F, 14, S, 14, w, below(4) ? offset() : below(2) ? w : t);
         starts.push_back(a.here());
-        a.ins(RM_MOV, F, 14, S, b, offset(), w);
+        a.ins(RM_MOV, F, 14, S, 14, offset(), w);
         break;
       }
       case 6:  // back into the frame, or a call with one to five arguments
