@@ -268,6 +268,10 @@ TEST_F(DeformToolTest, TheStretchProfileWidensTheBoxAndCancelPutsItBack) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(paramsStretchModifier.children[1], editor);
   auto *data = (curveEditDataDef *)((curveEditDef *)editor)->data;
+  // its plot: -10 .. 10 across, -1 .. 1 up, the axes labelled "s" and "p"
+  EXPECT_EQ(std::vector<float>({data->xMin, data->xMax, data->yMin, data->yMax}), std::vector<float>({-10, 10, -1, 1}));
+  EXPECT_STREQ(data->xLabel, "s");
+  EXPECT_STREQ(data->yLabel, "p");
   ASSERT_EQ(data->polygon->nbPoints, 2);
   EXPECT_EQ(data->polygon->points[0].y, -1.0f);
   EXPECT_EQ(data->polygon->points[1].y, 1.0f);
