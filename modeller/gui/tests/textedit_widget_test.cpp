@@ -433,6 +433,13 @@ TEST_F(TextEdit, SelectionBoundaryKeyMarksEitherEnd) {
   EXPECT_EQ(sel(), (std::vector<int>{0, 0, 3, 0}));
   key(grKeySelBoundary); /* an end that does not move drops it */
   EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  textEditSetContent(ed, "abc\ndef");
+  click(1, 0);
+  key(grKeySelBoundary);
+  key(grKeyDown);
+  key(grKeyLeft);
+  key(grKeySelBoundary); /* the end a row below, under the start */
+  EXPECT_EQ(sel(), (std::vector<int>{1, 0, 1, 1}));
 }
 
 /* A paste is inserted at the caret and selected up to its end: the end of
