@@ -462,6 +462,7 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
       {"Shift+Down selects across lines", 40, 5, 5, kRawDown, kShift, nullptr},
       {"Shift+Down twice outlines three lines", 40, 5, 5, kRawDown, kShift, nullptr, 2},
       {"Left collapses a selection", 40, 5, 30, kRawLeft, 0, nullptr},
+      {"Right collapses a selection", 40, 5, 30, kRawRight, 0, nullptr},
       {"Delete in a scrolled dump", 4096, 1620, 1620, kRawDelete, 0, nullptr, 1, 100.5f},
       {"Shift+Down in a scrolled dump", 4096, 1620, 1620, kRawDown, kShift, nullptr, 2, 100.5f},
   };
