@@ -533,4 +533,34 @@ TEST(ModellingDialogsLive, BranchesTakeTheirTextureFromTheTextureList) {
   freeMidmap(offeredMap);
 }
 
+// "Color..." after a texture of the list gives the branches the colour and
+// lets go of the map without freeing it: the list still holds it.
+TEST(ModellingDialogsLive, AColourAfterATextureOfTheListLeavesTheMapToTheList) {
+  rasterDef *image = newRaster(8, 8, 0x0000FF);
+  offeredMap = newMidmap(image, MIDMAP_RASTER);
+  freeRaster(image);
+  dlgTextureListWinOpen = offerMap;
+  lsystemDef *ls = plantNewLsystem();
+  porttest::runPort([&] { brancheWinOpen(ls); },
+                    [&] {
+                      BWindow *b = dialog("Branches Cfg");
+                      ASSERT_NE(b, nullptr);
+                      press(b, middle(400, 95, 90, 20));  // "Texture..."
+                      press(b, middle(400, 40, 90, 20));  // "Color..."
+                      BWindow *c = dialog("Select a Color");
+                      ASSERT_NE(c, nullptr);
+                      press(c, middle(20, 190, 70, 20));  // "Ok"
+                      press(b, middle(10, 210, 70, 20));  // "Ok"
+                    });
+  dlgTextureListWinOpen = nullptr;
+  EXPECT_EQ(ls->texture, nullptr);
+  EXPECT_EQ(ls->ownTexture, 0);
+  rasterDef *kept = midmapToRaster(offeredMap);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->pixels[0] & 0xFFFFFF, 0x0000FF);
+  freeRaster(kept);
+  freeLsystem(ls);
+  freeMidmap(offeredMap);
+}
+
 }  // namespace
