@@ -52,7 +52,7 @@ TEST(HexDumpView, TwoHexDigitsMakeOneByte) {
 
 // Keys typed into "xy" with the cursor at its start: what the item holds
 // after them and where the cursor stands. "left" and "right" are the
-// arrows.
+// arrows, "press" a click on the first byte's first digit.
 TEST(HexDumpView, DigitsAndArrowsBetweenThem) {
   const struct {
     const char* what;
@@ -66,6 +66,7 @@ TEST(HexDumpView, DigitsAndArrowsBetweenThem) {
       {"Right ends the first digit", {"4", "right", "1"}, std::string("\x40\x10xy"), "1..1"},
       {"a key that is no digit", {"g4"}, std::string("\x40xy"), "0..0"},
       {"Tab takes the focus out of the dump", {"\t", "4"}, "xy", "0..0"},
+      {"a press on the cursor keeps the first digit", {"4", "press", "1"}, "Axy", "1..1"},
   };
   for (const auto& c : cases) {
     DumpFixture f(std::string("xy"));
@@ -74,6 +75,8 @@ TEST(HexDumpView, DigitsAndArrowsBetweenThem) {
         test_kit::TypeKey(f.window, kRawLeft);
       else if (key == "right")
         test_kit::TypeKey(f.window, kRawRight);
+      else if (key == "press")
+        test_kit::Click(f.window, f.At(0, true));
       else
         test_kit::TypeText(f.window, key.c_str());
     }
