@@ -113,7 +113,7 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   shiny->id = 9;
   shiny->shininess = 255;
   shiny->ambientColor[0] = shiny->ambientColor[1] = shiny->ambientColor[2] = 255;
-  shiny->diffuseColor[0] = 10, shiny->diffuseColor[1] = shiny->diffuseColor[2] = 0;
+  shiny->diffuseColor[0] = 10, shiny->diffuseColor[1] = 20, shiny->diffuseColor[2] = 30;
   obj3dDef *mesh = sampleMesh(shiny);
   listDef *meshes = nullptr, *names = nullptr;
   addElemAtEnd(&meshes, mesh);
@@ -130,6 +130,7 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   EXPECT_EQ(text.find("TextureCoordinate"), std::string::npos);
   // Corners go last to first; the two faces are in two Shapes (materials).
   EXPECT_NE(text.find("        coordIndex [\n          2, 1, 0, -1,\n        ]\n"), std::string::npos);
+  EXPECT_NE(text.find("diffuseColor 0.0392157 0.0784314 0.117647\n"), std::string::npos) << "each channel its own";
   EXPECT_NE(text.find("ambientIntensity 1\n"), std::string::npos);
   EXPECT_NE(text.find("shininess 1\n"), std::string::npos);
   EXPECT_EQ(text.find("shininess 1.9"), std::string::npos);
