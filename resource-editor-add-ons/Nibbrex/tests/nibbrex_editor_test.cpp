@@ -168,10 +168,14 @@ TEST(HexDumpView, SelectionKeysAndDrags) {
     test_kit::TypeKey(f.window, m.key);
     EXPECT_EQ(m.wanted, f.Selection()) << m.start << ".." << m.end << " key " << m.key;
   }
-  // Drag from 10 to 20 and back to 10.
+  // Drag from 10 to 20, across the press to 5 and back, and back to 10:
+  // the selection always runs from where the press was.
   test_kit::MouseDown(f.window, f.At(10, true));
-  test_kit::MouseMove(f.window, f.At(20, true));
-  EXPECT_EQ("10..20", f.Selection());
+  for (const auto& [to, wanted] :
+       {std::pair<uint32, const char*>{20, "10..20"}, {5, "5..10"}, {20, "10..20"}}) {
+    test_kit::MouseMove(f.window, f.At(to, true));
+    EXPECT_EQ(wanted, f.Selection()) << "dragged to " << to;
+  }
   test_kit::MouseMove(f.window, f.At(10, true));
   test_kit::MouseUp(f.window, f.At(10, true));
   EXPECT_EQ("10..10", f.Selection());
