@@ -2,6 +2,8 @@
 // commas, skipped nodes, the header test, hostile text) and writing VRML
 // 2.0 (names, scale and axis, optional nodes, clamped values); view3dscene's
 // converter parses ours and dime's dxf2vrml makes VRML 1.0 we read.
+#include <string.h>
+
 #include <string>
 
 #include "3dmat.h"
@@ -169,22 +171,26 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
 }
 
 TEST_F(VrmlFile, TheAmbientShareAndTheShininessAreWrittenWithinZeroToOne) {
-  // grey ambient and diffuse colours: the share is their ratio
+  // the share is the ratio of the colours' lengths, each from its own channels
   const struct {
-    int ambient, diffuse, shininess;
+    unsigned char ambient[3], diffuse[3];
+    int shininess;
     const char *intensity, *shine;
   } rows[] = {
-      {0, 0, 0, "0", "0"},       {255, 0, 127, "0", "0.992188"}, {99, 100, 128, "0.99", "1"},
-      {100, 100, 129, "1", "1"}, {101, 100, 255, "1", "1"},
+      {{0, 0, 0}, {0, 0, 0}, 0, "0", "0"},
+      {{255, 255, 255}, {0, 0, 0}, 127, "0", "0.992188"},
+      {{99, 99, 99}, {100, 100, 100}, 128, "0.99", "1"},
+      {{100, 100, 100}, {100, 100, 100}, 129, "1", "1"},
+      {{101, 101, 101}, {100, 100, 100}, 255, "1", "1"},
+      {{0, 30, 40}, {80, 0, 60}, 64, "0.5", "0.5"},
+      {{40, 0, 30}, {0, 100, 0}, 64, "0.5", "0.5"},
   };
   for (const auto &row : rows) {
     rawMaterialDef *material = rawMaterialDup(&defaultMat);
     material->id = 9;
     material->shininess = (unsigned char)row.shininess;
-    for (int c = 0; c < 3; c++) {
-      material->ambientColor[c] = (unsigned char)row.ambient;
-      material->diffuseColor[c] = (unsigned char)row.diffuse;
-    }
+    memcpy(material->ambientColor, row.ambient, 3);
+    memcpy(material->diffuseColor, row.diffuse, 3);
     obj3dDef *mesh = sampleMesh(material);
     mesh->faces[0].material = material;
     listDef *meshes = nullptr;
