@@ -441,6 +441,7 @@ BPoint outline(float x, float y) { return BPoint(261 + 10 * x, 151 - 10 * y); }
 TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
   obj3dDef *mesh = nullptr, *cancelled = nullptr;
   test_kit::Capture edited;
+  int scrolled = 0;
   porttest::runPort(
       [&] {
         mesh = editPoly2dObjWinOpen("2d polygon");
@@ -455,6 +456,8 @@ TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
         drag(w, outline(0, 5), outline(0, 8));  // the first point, and the last with it
         edited = shown(w);
         savePicture(w, "polygon_editor.png");
+        press(w, BPoint(380, 302));  // the horizontal scroll bar, right of its thumb
+        scrolled = changedIn(edited, shown(w), 121, 11, 400, 290);
         press(w, middle(10, 290, 70, 20));  // "Ok"
         w = dialog("2d polygon");
         press(w, middle(11, 260, 70, 20));  // "Cancel"
@@ -469,6 +472,7 @@ TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
   int tipX = (int)outline(0, 8).x, tipY = (int)outline(0, 8).y;
   EXPECT_TRUE(anyIn(edited, tipX - 3, tipY - 3, tipX + 3, tipY + 3, cube(210)));
   EXPECT_GT(countIn(edited, 121, 11, 401, 291, cube(35)), 100);
+  EXPECT_GT(scrolled, 100) << "the horizontal bar scrolls the outline";
   freeObj3d(mesh);
 }
 
