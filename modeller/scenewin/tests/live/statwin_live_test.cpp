@@ -76,6 +76,11 @@ TEST(StatisticsLive, CountsRenameAndHistoryOfTheChosenObject) {
   // never the scene frame
   EXPECT_GT(changedIn(first, second, 401, 50, 689, 259), 0);
   EXPECT_EQ(changedIn(first, second, 11, 30, 139, 259), 0);
+  // every field is labelled: black text in each label's row
+  const struct {
+    int x, y;
+  } labels[] = {{20, 40}, {20, 95}, {20, 150}, {20, 205}, {410, 40}, {410, 95}, {410, 150}, {160, 10}};
+  for (const auto &l : labels) EXPECT_GT(countIn(first, l.x, l.y, l.x + 100, l.y + 13, 0), 10) << l.x << "," << l.y;
   // the tree window draws two boxes (fill 215) joined by a line
   EXPECT_GT(countIn(tree, 100, 10, 699, 409, cube(215)), 200);
 }
@@ -225,6 +230,10 @@ TEST(TextureMapping, PolygonsAreDrawnWrappedIntoTheTextureInYellow) {
   EXPECT_EQ(px(10, 2), 0xFFFF00);  // the wrapped second corner
   EXPECT_EQ(px(2, 4), 0xFFFF00);   // the wrapped third corner
   EXPECT_EQ(px(6, 2), 0xFFFF00);   // on the first edge
+  EXPECT_EQ(px(15, 15), 0);
+  // no mapping draws nothing, and no raster is drawn into by none
+  textureMappingDrawOnRaster(nullptr, raster);
+  textureMappingDrawOnRaster(&mapping, nullptr);
   EXPECT_EQ(px(15, 15), 0);
   freeRaster(raster);
   freeList(&list);
