@@ -116,6 +116,7 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   shiny->shininess = 255;
   shiny->ambientColor[0] = shiny->ambientColor[1] = shiny->ambientColor[2] = 255;
   shiny->diffuseColor[0] = 10, shiny->diffuseColor[1] = 20, shiny->diffuseColor[2] = 30;
+  shiny->specularColor[0] = 51, shiny->specularColor[1] = 102, shiny->specularColor[2] = 153;
   obj3dDef *mesh = sampleMesh(shiny);
   listDef *meshes = nullptr, *names = nullptr;
   addElemAtEnd(&meshes, mesh);
@@ -133,6 +134,7 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   // Corners go last to first; the two faces are in two Shapes (materials).
   EXPECT_NE(text.find("        coordIndex [\n          2, 1, 0, -1,\n        ]\n"), std::string::npos);
   EXPECT_NE(text.find("diffuseColor 0.0392157 0.0784314 0.117647\n"), std::string::npos) << "each channel its own";
+  EXPECT_NE(text.find("specularColor 0.2 0.4 0.6\n"), std::string::npos);
   EXPECT_NE(text.find("ambientIntensity 1\n"), std::string::npos);
   EXPECT_NE(text.find("shininess 1\n"), std::string::npos);
   EXPECT_EQ(text.find("shininess 1.9"), std::string::npos);
@@ -184,6 +186,7 @@ TEST_F(VrmlFile, TheAmbientShareAndTheShininessAreWrittenWithinZeroToOne) {
       {{101, 101, 101}, {100, 100, 100}, 255, "1", "1"},
       {{0, 30, 40}, {80, 0, 60}, 64, "0.5", "0.5"},
       {{40, 0, 30}, {0, 100, 0}, 64, "0.5", "0.5"},
+      {{1, 0, 0}, {1, 0, 0}, 1, "1", "0.0078125"},
   };
   for (const auto &row : rows) {
     rawMaterialDef *material = rawMaterialDup(&defaultMat);
