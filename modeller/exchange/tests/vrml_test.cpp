@@ -117,6 +117,7 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   shiny->ambientColor[0] = shiny->ambientColor[1] = shiny->ambientColor[2] = 255;
   shiny->diffuseColor[0] = 10, shiny->diffuseColor[1] = 20, shiny->diffuseColor[2] = 30;
   shiny->specularColor[0] = 51, shiny->specularColor[1] = 102, shiny->specularColor[2] = 153;
+  shiny->transparency = 51;
   obj3dDef *mesh = sampleMesh(shiny);
   listDef *meshes = nullptr, *names = nullptr;
   addElemAtEnd(&meshes, mesh);
@@ -135,6 +136,7 @@ TEST_F(VrmlFile, TheWriterScalesNegatesZNamesAndClamps) {
   EXPECT_NE(text.find("        coordIndex [\n          2, 1, 0, -1,\n        ]\n"), std::string::npos);
   EXPECT_NE(text.find("diffuseColor 0.0392157 0.0784314 0.117647\n"), std::string::npos) << "each channel its own";
   EXPECT_NE(text.find("specularColor 0.2 0.4 0.6\n"), std::string::npos);
+  EXPECT_NE(text.find("transparency 0.2\n"), std::string::npos);
   EXPECT_NE(text.find("ambientIntensity 1\n"), std::string::npos);
   EXPECT_NE(text.find("shininess 1\n"), std::string::npos);
   EXPECT_EQ(text.find("shininess 1.9"), std::string::npos);
