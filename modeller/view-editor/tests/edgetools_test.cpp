@@ -400,6 +400,18 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
 }
 
+TEST_F(EdgeTools, ABevelWithoutAnEdgeSelectedChangesNothing) {
+  editObj3dDef *obj = cube();
+  setAction(actionEdgeSelect, selKindEdge);
+  edit3dEmptySelection(&edit3d);
+  auto before = snapshotOf(&obj->mesh);
+  EXPECT_EQ(bevel3dEdgeCallback(), 1);
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  EXPECT_TRUE(logLines().empty());
+  EXPECT_TRUE(undoLabels().empty());
+  EXPECT_TRUE(bevels().empty());
+}
+
 TEST_F(EdgeTools, BevelsMadeInTheBevelToolWaitForTheDragWhichDrivesThemAll) {
   editObj3dDef *obj = cube();
   select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
