@@ -86,12 +86,19 @@ static int sameTextureAtSharedCorners(const face3dDef *a, const face3dDef *b) {
   return 1;
 }
 
-/* Every rasteriser that reads a map, not only the plain one: faces of two
-   maps, or whose shared corners stand at different places of one map,
-   would be drawn from one map with the other's positions once merged. */
+/* Every rasteriser that reads the face's map, not only the plain one (the
+   transparent and bump ones too, in either depth): faces of two maps, or
+   whose shared corners stand at different places of one map, would be
+   drawn from one map with the other's positions once merged. */
 static int drawsTexture(draw3dFaceFunc draw) {
-  return draw == draw3dFaceTexture || draw == draw3dFaceTextureFlat || draw == draw3dFaceTexturePhong ||
-         draw == draw3dFaceTextureRgb || draw == draw3dFaceTextureFlatRgb || draw == draw3dFaceTexturePhongRgb;
+  switch (draw3dFaceFuncMode(draw)) {
+    case DRAW3D_TEXTURE:
+    case DRAW3D_TEXTURE_FLAT:
+    case DRAW3D_TEXTURE_PHONG:
+    case DRAW3D_TRANSPARENT_TEXTURE:
+    case DRAW3D_BUMP: return 1;
+    default: return 0;
+  }
 }
 
 int face3dCompatibles(const face3dDef *a, const face3dDef *b) {

@@ -125,7 +125,8 @@ TEST_F(FaceTests, CompatibleFacesShareShadingOrTexture) {
   o->faces[1].texturePos[2].u--;
   o->faces[1].texture = 1;
   EXPECT_EQ(face3dCompatibles(&o->faces[0], &o->faces[1]), 0) << "maps differ";
-  for (draw3dFaceFunc draw : {draw3dFaceTextureFlat, draw3dFaceTexturePhong, draw3dFaceTextureFlatRgb}) {
+  for (draw3dFaceFunc draw : {draw3dFaceTextureFlat, draw3dFaceTexturePhong, draw3dFaceTransparentTexture,
+                              draw3dFaceBump, draw3dFaceTextureFlatRgb, draw3dFaceTransparentTextureRgb}) {
     a = o->faces[0], b = o->faces[1];
     a.drawFunc = b.drawFunc = draw;
     EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "maps differ under every textured rasteriser";
