@@ -413,6 +413,14 @@ TEST(Controls, AScrollBarScrollsItsTargetAndFollowsItsTargetsOwnScrolling) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   ASSERT_TRUE(window->Lock());
   EXPECT_EQ(bar->Value(), 40);
+  // A range whose minimum alone changes is taken, and the value raised into it.
+  bar->SetRange(60, 100);
+  float min = 0, max = 0;
+  bar->GetRange(&min, &max);
+  EXPECT_EQ(min, 60);
+  EXPECT_EQ(max, 100);
+  EXPECT_EQ(bar->Value(), 60);
+  bar->SetRange(0, 100);
   // A deleted target leaves the bar working on nothing.
   stripes->RemoveSelf();
   delete stripes;
