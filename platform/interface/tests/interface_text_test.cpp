@@ -118,6 +118,13 @@ TEST(TextView, EveryEditPassesThroughInsertTextAndDeleteText) {
   w.window->Unlock();
   EXPECT_EQ(w.State(&edits), "ewer [0,0]");
   EXPECT_EQ(edits, (Lines{"+0:new", "+3:er", "-0:1"}));
+
+  // Text inserted before a selection moves both its ends on.
+  ASSERT_TRUE(w.window->Lock());
+  w.text->Select(1, 3);
+  w.text->Insert(0, "ab", 2);
+  w.window->Unlock();
+  EXPECT_EQ(w.State(&edits), "abewer [3,5]");
 }
 
 TEST(TextView, CaretKeysMoveAndShiftExtendsFromTheAnchor) {
