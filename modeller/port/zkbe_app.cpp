@@ -517,8 +517,10 @@ int zkguiApplication::rgb15ToRgb32(int v) const {
   return (((v >> 10) & 31) << 3) << 16 | (((v >> 5) & 31) << 3) << 8 | ((v & 31) << 3);
 }
 int zkguiApplication::cmap8ToRgb32(int i) const {
+  /* 0xAARRGGBB like the other 32-bit words here, red highest (the entry's
+     bytes read as a word would put red lowest). */
   const rgb_color &c = colorMap.color_list[i & 255];
-  return (int)((uint32)c.red | (uint32)c.green << 8 | (uint32)c.blue << 16 | (uint32)c.alpha << 24);
+  return (int)((uint32)c.alpha << 24 | (uint32)c.red << 16 | (uint32)c.green << 8 | (uint32)c.blue);
 }
 int zkguiApplication::cmap8ToRgb15(int i) const { return rgbToRgb15(cmap8ToRgb32(i)); }
 

@@ -518,13 +518,7 @@ rasterDef *imageToRaster(int id) {
     int *out = raster->pixels + (size_t)row * width;
     for (int col = 0; col < width; col++) {
       switch (space) {
-        case B_CMAP8: {
-          /* The map entry's colour with red highest, as raster pixels hold
-             it (the entry's bytes read as a word put red lowest). */
-          const rgb_color &c = app->colorMap.color_list[line[col]];
-          out[col] = c.red << 16 | c.green << 8 | c.blue;
-          break;
-        }
+        case B_CMAP8: out[col] = app->cmap8ToRgb32(line[col]) & 0xFFFFFF; break;
         case B_RGB15:
         case B_RGBA15: out[col] = app->rgb15ToRgb32(((const uint16 *)line)[col]) & 0xFFFFFF; break;
         case B_RGB16: {
