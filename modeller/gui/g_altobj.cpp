@@ -159,6 +159,10 @@ void plotDraw(grObjDef *object) {
 
 static void clockTimer(void *object) { clockUpdate((grObjDef *)object); }
 
+static clockTimeFn timeSource;
+
+void clockSetTimeSource(clockTimeFn source) { timeSource = source; }
+
 grUserDef *makeClock(const grObjDef *templ) {
   clockDef *clock = (clockDef *)gMalloc(sizeof(clockDef));
   *clock = clockDef{0, 0, 1, 1, 0};
@@ -209,7 +213,7 @@ static void clockHands(const clockFaceDef *f, int hour, int minute) {
 
 void clockUpdate(grObjDef *object) {
   clockDef *clock = (clockDef *)((grUserDef *)object)->data;
-  time_t now = time(NULL);
+  time_t now = timeSource ? timeSource() : time(NULL);
   struct tm local;
   localtime_r(&now, &local);
   if (local.tm_hour == clock->hour && local.tm_min == clock->minute && clock->forced != 1) return;

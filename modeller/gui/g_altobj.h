@@ -11,6 +11,8 @@
 #ifndef G_ALTOBJ_H
 #define G_ALTOBJ_H
 
+#include <time.h>
+
 #include "graphobj.h"
 
 /* A user object with the template's owner and rectangle, the rest of the
@@ -77,6 +79,10 @@ void clockDraw(grObjDef *clock);
 /* Draws only when the minute or hour changed or a draw is forced, and
    only while its window is open. */
 void clockUpdate(grObjDef *clock);
+/* Where clocks read the time: null (the default) is the system's clock.
+   Set it before clocks run (tests give a fixed time); not thread-safe. */
+typedef time_t (*clockTimeFn)(void);
+void clockSetTimeSource(clockTimeFn source);
 
 /* ---- Array of text cells ---- */
 

@@ -199,7 +199,30 @@ TEST_F(AltObj, PlotDrawsTheChosenAxesAndJoinsTheSamples) {
   freePlotObj(o);
 }
 
+/* The clocks read a settable time for the test's length: ten past ten and
+   seventeen minutes, local time, unless a case moves it. */
+class ClockTime {
+ public:
+  static time_t now;
+  ClockTime() {
+    struct tm local = {};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 17;
+    local.tm_hour = 10;
+    local.tm_min = 17;
+    local.tm_isdst = -1;
+    now = mktime(&local);
+    clockSetTimeSource(read);
+  }
+  ~ClockTime() { clockSetTimeSource(nullptr); }
+  static time_t read() { return now; }
+  static void advance(int seconds) { now += seconds; }
+};
+time_t ClockTime::now;
+
 TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
+  ClockTime clockTime;
   int timersBefore = fakeTimerCount();
   grObjDef t = at(10, 10, 102, 102);
   grUserDef *c = makeClock(&t);
@@ -211,6 +234,8 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
 
   objDraw(c);
   EXPECT_EQ(k->forced, 0);
+  EXPECT_EQ(k->hour, 10);
+  EXPECT_EQ(k->minute, 17);
   /* Centre (61, 61), radii 50. */
   for (const char *s : {"string 2: 54 40 12", "string 2: 92 69 3", "string 2: 58 99 6", "string 2: 23 69 9"})
     EXPECT_EQ(lastColorOf(s), "5") << s;
@@ -222,19 +247,20 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
            61 + ((c6 * 46) >> 12), 61 + ((s6 * 46) >> 12));
   EXPECT_EQ(lastColorOf(minuteTick), "0");
   EXPECT_EQ(lastColorOf("disc 2: 61 61 4 4"), "0");
-  EXPECT_TRUE(wasLogged(minuteHand(k->minute)));
-  EXPECT_EQ(lastColorOf(minuteHand(k->minute)), "0");
+  EXPECT_EQ(lastColorOf(minuteHand(17)), "0");
+  EXPECT_EQ(lastColorOf(hourHand(10, 17)), "0");
 
-  /* Within the same minute the timer draws nothing (unless the minute
-     turned meanwhile). */
-  time_t now = time(NULL);
-  struct tm local;
-  localtime_r(&now, &local);
+  /* Within the same minute (to 10:17:42) the timer draws nothing; at 10:18 it
+     erases the old hands and draws the new ones. */
+  ClockTime::advance(42);
   fakeLog.clear();
   fakeFireTimers();
-  if (local.tm_min == k->minute) {
-    EXPECT_TRUE(fakeLog.empty());
-  }
+  EXPECT_TRUE(fakeLog.empty());
+  ClockTime::advance(18);
+  fakeFireTimers();
+  EXPECT_EQ(k->minute, 18);
+  EXPECT_EQ(lastColorOf(minuteHand(18)), "0");
+  EXPECT_TRUE(wasLogged(minuteHand(17))) << "the old hand erased";
 
   /* Drawn by its window within the same minute: the whole face again. */
   fakeLog.clear();
@@ -248,47 +274,25 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
   EXPECT_EQ(lastColorOf(hourTick), "5");
 
   /* Another minute: the old hands are erased in the background colour
-     first, the hour hand turning half a degree a minute from noon. */
-  int old = (k->minute + 30) % 60;
-  for (int hour : {0, 3, 11, 13, 23}) {
-    k->hour = hour;
-    k->minute = old;
+     first, the hour hand turning half a degree a minute from noon; at
+     3:02 or 3:03 it stands at 359 degrees, not 0. */
+  const struct { int hour, minute; } drawn[] = {{0, 48}, {3, 48}, {11, 48}, {13, 48}, {23, 48}, {3, 2}, {3, 3}};
+  for (auto d : drawn) {
+    k->hour = d.hour;
+    k->minute = d.minute;
     fakeLog.clear();
     clockUpdate(c);
-    EXPECT_EQ(lastColorOf(minuteHand(old)), "172");
-    EXPECT_EQ(lastColorOf(hourHand(hour, old)), "172") << hour;
+    EXPECT_EQ(lastColorOf(minuteHand(d.minute)), "172") << d.hour << ":" << d.minute;
+    EXPECT_EQ(lastColorOf(hourHand(d.hour, d.minute)), "172") << d.hour << ":" << d.minute;
   }
-
-  /* At 3:02 or 3:03 the hour hand stands at 359 degrees, not 0. A minute
-     whose hour hand the present time draws again (at 3:02 or 3:03 of the
-     clock on the wall) is passed over: the update would draw it back. */
-  for (int minute : {2, 3}) {
-    now = time(NULL);
-    localtime_r(&now, &local);
-    if (hourHand(3, minute) == hourHand(local.tm_hour, local.tm_min)) continue;
-    k->hour = 3;
-    k->minute = minute;
-    fakeLog.clear();
-    clockUpdate(c);
-    EXPECT_EQ(lastColorOf(hourHand(3, minute)), "172") << minute;
-    break;
-  }
-
-  /* Another minute in the same hour is a change. */
-  k->hour = local.tm_hour;
-  k->minute = (local.tm_min + 30) % 60;
-  fakeLog.clear();
-  clockUpdate(c);
-  EXPECT_FALSE(fakeLog.empty());
 
   /* Another hour at the same minute is a change too. */
-  clockUpdate(c);
-  k->hour = (k->hour + 1) % 24;
+  k->hour = 9;
+  k->minute = 18;
   fakeLog.clear();
   clockUpdate(c);
-  if (local.tm_min == k->minute) {
-    EXPECT_FALSE(fakeLog.empty());
-  }
+  EXPECT_EQ(k->hour, 10);
+  EXPECT_EQ(lastColorOf(hourHand(10, 18)), "0");
 
   /* Drawn after another window: in its own. */
   grWindowDef other{};
@@ -318,6 +322,15 @@ TEST_F(AltObj, ClockDrawsItsFaceOnceAMinuteAndStopsWithItsTimer) {
   clockDraw(c);
   EXPECT_TRUE(fakeLog.empty());
   window.isOpen = 1;
+
+  /* Nor is a clock not yet put in a window. */
+  grObjDef loose = at(10, 10, 102, 102);
+  loose.owner = nullptr;
+  grUserDef *unowned = makeClock(&loose);
+  fakeLog.clear();
+  clockDraw(unowned);
+  EXPECT_TRUE(fakeLog.empty());
+  freeClock(unowned);
 
   freeClock(c);
   EXPECT_EQ(fakeTimerCount(), timersBefore);
