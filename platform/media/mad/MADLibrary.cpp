@@ -96,7 +96,9 @@ MADErr MADCreateDriver(const MADDriverSettings* settings, MADLibrary* library,
                        MADDriverRec** driver) {
   if (settings == nullptr || library == nullptr || driver == nullptr) return MADParametersErr;
   const int rate = static_cast<int>(settings->outputRate >> 16);
-  if ((settings->outputBits != 8 && settings->outputBits != 16) || rate < 8000 || rate > 96000)
+  // A faster driver would be made but refuse every music attached to it.
+  if ((settings->outputBits != 8 && settings->outputBits != 16) || rate < 8000 ||
+      rate > XMP_MAX_SRATE)
     return MADParametersErr;
   MADDriverRec* d = new (std::nothrow) MADDriverRec;
   if (d == nullptr) return MADNeedMemory;

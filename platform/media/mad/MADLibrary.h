@@ -32,8 +32,9 @@ enum {
 };
 
 // The settings a driver is made with: 36 bytes in host byte order. Only
-// outputBits (8 or 16) and outputRate (16.16 fixed point, 8000 to 96000 Hz)
-// steer the rendering; the other values are kept as given.
+// outputBits (8 or 16) and outputRate (16.16 fixed point, 8000 to 49170 Hz,
+// the fastest the player renders) steer the rendering; the other values are
+// kept as given.
 struct MADDriverSettings {
   int16 driverMode;
   int16 outputBits;

@@ -26,23 +26,40 @@ TEST(AudioSink, TheEnvironmentChoosesTheSinkOfTheProcess) {
                     kept = temp.file("kept.txt"), linked = temp.file("linked.wav");
   ASSERT_TRUE(testsupport::writeFile(kept, "not a capture"));
   ASSERT_EQ(link(kept.c_str(), linked.c_str()), 0);
+  const std::string wavRecording = "wav:" + recording, wavUnknown = "WAV:" + unknown,
+                    wavLinked = "wav:" + linked;
+  // A null value leaves SUITE_AUDIO unset; an empty one counts as unset.
+  // Without a choice a headless program is silent and any other one plays
+  // through the system's sound (here SDL's dummy device).
   struct Case {
     const char* what;
-    std::string value;
+    const char* value;
+    const char* backend;
     SinkKind sink;
   } const cases[] = {
-      {"a WAV file", "wav:" + recording, SinkKind::kWav},
-      {"pulled by the program", "pull", SinkKind::kPull},
-      {"discarded", "null", SinkKind::kNull},
-      {"an unknown value: discarded, no file written", "WAV:" + unknown, SinkKind::kNull},
-      {"a name another file is linked to: discarded, that file kept", "wav:" + linked,
+      {"unset, headless: discarded", nullptr, "headless", SinkKind::kNull},
+      {"empty, in a window: the system's sound", "", nullptr, SinkKind::kSdl},
+      {"a WAV file", wavRecording.c_str(), nullptr, SinkKind::kWav},
+      {"pulled by the program", "pull", nullptr, SinkKind::kPull},
+      {"discarded", "null", nullptr, SinkKind::kNull},
+      {"an unknown value: discarded, no file written", wavUnknown.c_str(), nullptr,
+       SinkKind::kNull},
+      {"a name another file is linked to: discarded, that file kept", wavLinked.c_str(), nullptr,
        SinkKind::kNull},
   };
   for (const Case& c : cases) {
     // The child ends through exit, which completes a WAV file.
     EXPECT_EXIT(
         {
-          setenv("SUITE_AUDIO", c.value.c_str(), 1);
+          if (c.value != nullptr)
+            setenv("SUITE_AUDIO", c.value, 1);
+          else
+            unsetenv("SUITE_AUDIO");
+          if (c.backend != nullptr)
+            setenv("SUITE_BACKEND", c.backend, 1);
+          else
+            unsetenv("SUITE_BACKEND");
+          setenv("SDL_AUDIODRIVER", "dummy", 1);
           exit(media_kit::CurrentSink() == c.sink ? 0 : 1);
         },
         testing::ExitedWithCode(0), "")

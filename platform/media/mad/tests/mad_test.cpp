@@ -135,6 +135,26 @@ TEST_F(MadTest, DriverRecordMatchesItsSettings) {
   bad.outputRate = 0;
   EXPECT_EQ(MADParametersErr, MADCreateDriver(&bad, fLibrary, &other));
   EXPECT_EQ(nullptr, other);
+  // Rates from 8000 Hz to the fastest the player renders make a driver
+  // that plays what is attached to it.
+  const struct {
+    uint32 hertz;
+    MADErr created;
+  } rates[] = {
+      {7999, MADParametersErr}, {8000, MADNoErr}, {49170, MADNoErr}, {49171, MADParametersErr}};
+  for (const auto& r : rates) {
+    SCOPED_TRACE(r.hertz);
+    MADDriverSettings at = DefaultSettings();
+    at.outputRate = r.hertz << 16;
+    MADDriverRec* driver = nullptr;
+    ASSERT_EQ(r.created, MADCreateDriver(&at, fLibrary, &driver));
+    if (driver == nullptr) continue;
+    MADMusic* music = nullptr;
+    ASSERT_EQ(MADNoErr, MADLoadMusicFileCString(fLibrary, &music, "MOD ", fModule.c_str()));
+    EXPECT_EQ(MADNoErr, MADAttachDriverToMusic(driver, music));
+    MADDisposeDriver(driver);
+    MADDisposeMusic(&music);
+  }
   // Callers tell the outcomes apart by their codes: no two are the same.
   const std::set<MADErr> codes{MADNoErr,      MADParametersErr, MADUnknownFormat,
                                MADReadingErr, MADNeedMemory,    MADNoMusicAttached};
@@ -163,8 +183,11 @@ TEST_F(MadTest, IdentifiesModulesAndRefusesEverythingElse) {
     MADMusic* music = nullptr;
     // Some damaged files pass identification on their header; loading
     // them must fail or give a music that renders without harm.
-    if (MADMusicIdentifyCString(fLibrary, type, path.c_str()) != MADNoErr) {
-      EXPECT_NE(MADNoErr, MADLoadMusicFileCString(fLibrary, &music, nullptr, path.c_str()));
+    const MADErr identified = MADMusicIdentifyCString(fLibrary, type, path.c_str());
+    if (identified != MADNoErr) {
+      // Loading refuses it for the same reason: not a music it knows.
+      EXPECT_EQ(MADUnknownFormat, identified);
+      EXPECT_EQ(identified, MADLoadMusicFileCString(fLibrary, &music, nullptr, path.c_str()));
       EXPECT_EQ(nullptr, music);
     } else if (MADLoadMusicFileCString(fLibrary, &music, type, path.c_str()) == MADNoErr) {
       MADAttachDriverToMusic(fDriver, music);
