@@ -198,6 +198,20 @@ TEST(ListView, RemovingRowsShiftsTheSelectionAndReportsOnlyRealChanges) {
   window->Take();
   test_kit::TypeKey(window, kRawDown, kShift);
   EXPECT_EQ(window->Take(), (Lines{"changed 2,3", "selection 2,3"}));
+
+  // Emptying a list with one row selected is a change; an empty one, not.
+  ASSERT_TRUE(window->Lock());
+  list->Select(4);
+  window->Unlock();
+  window->Take();
+  ASSERT_TRUE(window->Lock());
+  std::vector<BListItem*> rows;
+  for (int32 i = 0; i < list->CountItems(); i++) rows.push_back(list->ItemAt(i));
+  list->MakeEmpty();
+  list->MakeEmpty();
+  for (BListItem* row : rows) delete row;
+  window->Unlock();
+  EXPECT_EQ(window->Take(), (Lines{"changed -", "selection"}));
   if (window->Lock()) window->Quit();
 }
 

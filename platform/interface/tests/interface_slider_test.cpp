@@ -150,13 +150,14 @@ void quit(BWindow* window) {
   if (window->Lock()) window->Quit();
 }
 
-// The slider at (10, 10) with a triangle thumb: its bar runs from window x
-// 16 to 116 (value = x − 16) and y 14 to 19; the thumb hangs below to 23.
+// The slider at (10, 10) with a triangle thumb, filled in green (not the
+// default blue): its bar runs from window x 16 to 116 (value = x − 16) and
+// y 14 to 19; the thumb hangs below to 23.
 BSlider* addSlider(LogWindow* window) {
   BSlider* slider = new BSlider(BRect(10, 10, 122, 40), "slider", nullptr, new BMessage('done'), 0,
                                 100, B_TRIANGLE_THUMB);
   slider->SetModificationMessage(new BMessage('modi'));
-  const rgb_color fill = make_color(0, 0, 216);
+  const rgb_color fill = make_color(0, 160, 0);
   slider->UseFillColor(true, &fill);
   window->panel->AddChild(slider);
   return slider;
@@ -186,8 +187,8 @@ TEST(Slider, ADragPostsModificationsThenTheMessageOnRelease) {
     uint32 rgb;
   };
   const Pixel pixels[] = {
-      {30, 16, 0x0000d8}, {100, 16, 0xb8b8b8}, {66, 23, 0x000000}, {60, 23, 0x000000},
-      {72, 23, 0x000000}, {59, 23, 0xd8d8d8},  {65, 17, 0x0000d8},
+      {30, 16, 0x00a000}, {100, 16, 0xb8b8b8}, {66, 23, 0x000000}, {60, 23, 0x000000},
+      {72, 23, 0x000000}, {59, 23, 0xd8d8d8},  {65, 17, 0x00a000},
   };
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   const uint32 panelColour = test_kit::PixelAt(window, 150, 5) & 0xffffff;

@@ -19,9 +19,9 @@ TEST(TabView, AClickOnATabShowsItsPageOnly) {
   for (int i = 0; i < 3; i++) {
     pages[i] = new BView(BRect(5, 5, 280, 150), labels[i], B_FOLLOW_ALL, B_WILL_DRAW);
     pages[i]->SetViewColor(i == 1 ? rgb_color{200, 40, 40, 255} : rgb_color{216, 216, 216, 255});
-    BTab* tab = new BTab();
-    tabs->AddTab(pages[i], tab);
-    tab->SetLabel(labels[i]);
+    // A tab given no label takes its page's name.
+    tabs->AddTab(pages[i], new BTab());
+    EXPECT_STREQ(tabs->TabAt(i)->Label(), labels[i]);
   }
   window->AddChild(tabs);
   BRect second = tabs->TabFrame(1), third = tabs->TabFrame(2);
