@@ -361,44 +361,32 @@ static void fanCorners(const linkObj3dDef *link, int f, int corners[3]) {
   corners[2] = corners[1] + 1;
 }
 
-/* What face3dCompatibles compares of an untextured face: its drawing
-   function and, for flat and Phong faces, its shading. */
-typedef struct {
-  draw3dFaceFunc drawFunc;
-  int red, green, blue, ambient, diffuse, thirdLevel;
-} lookDef;
-
 /* Fewer distinct looks than this are numbered; faces of further looks are
    compared as records. */
 #define LOOKS_MAX 64
 
-/* A number for the face's look, the same for two untextured faces exactly
-   when face3dCompatibles finds them alike, so that costing compares
-   numbers instead of reading the mesh's faces; -1 for a textured face,
-   whose texture positions must be compared, or when looks is full. looks
-   holds *count looks met so far. */
-static int lookOf(const face3dDef *face, lookDef *looks, int *count) {
-  if (face->drawFunc == draw3dFaceTexture) return -1;
-  lookDef look = {face->drawFunc, 0, 0, 0, 0, 0, 0};
-  if (face->drawFunc == draw3dFaceFlat || face->drawFunc == draw3dFacePhong)
-    look = lookDef{face->drawFunc, face->red, face->green, face->blue, face->ambient, face->diffuse, face->thirdLevel};
+/* A number for the face's look, the same for two faces not drawn from a
+   map exactly when face3dCompatibles finds them alike, so that costing
+   compares numbers instead of reading the mesh's faces; -1 for a face drawn
+   from a map, whose texture positions must be compared, or when looks is
+   full. looks holds *count looks met so far. */
+static int lookOf(const face3dDef *face, face3dLookDef *looks, int *count) {
+  face3dLookDef look;
+  if (face3dLook(face, &look)) return -1;
   for (int i = *count - 1; i >= 0; i--)
-    if (memcmp(&looks[i], &look, sizeof look) == 0) return i;
+    if (face3dSameLook(&looks[i], &look)) return i;
   if (*count == LOOKS_MAX) return -1;
   looks[*count] = look;
   return (*count)++;
 }
 
 /* 1 when the live triangles f and g look alike (face3dCompatibles of the
-   faces they stand for, with their current corners). Only textured faces
-   are compared corner by corner; other faces compare the source records
-   (a record always matches itself). */
+   faces they stand for, with their current corners, which only faces drawn
+   from a map compare). */
 static int trianglesAlike(const linkObj3dDef *link, int f, int g) {
   if (link->faces[f].look >= 0 && link->faces[g].look >= 0) return link->faces[f].look == link->faces[g].look;
   const face3dDef *sources[2] = {&link->source->faces[sourceOf(link, f).from],
                                  &link->source->faces[sourceOf(link, g).from]};
-  if (sources[0]->drawFunc != draw3dFaceTexture || sources[1]->drawFunc != draw3dFaceTexture)
-    return sources[0] == sources[1] || face3dCompatibles(sources[0], sources[1]);
   face3dDef faces[2];
   texturePosDef texels[2][3];
   for (int i = 0; i < 2; i++) {
@@ -1005,7 +993,7 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges) {
   build.link = link;
   short *faceLooks = (short *)gMalloc((int)sizeof(short) * (nF > 0 ? nF : 1));
   int *corners = (int *)zeroed((int)sizeof(int) * (nV > 0 ? nV : 1));
-  lookDef looks[LOOKS_MAX];
+  face3dLookDef looks[LOOKS_MAX];
   int lookCount = 0, mostCorners = 0, allTriangles = 1;
   for (int f = 0; f < nF; f++) {
     const face3dDef *face = &source->faces[f];

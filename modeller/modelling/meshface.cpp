@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "3dface.h"
+#include "3dmat.h"
 #include "meshwork.h"
 #include "zkmem.h"
 
@@ -68,11 +69,6 @@ face3dDef *obj3dFlipFace(face3dDef *face) {
   return face;
 }
 
-static int sameShading(const face3dDef *a, const face3dDef *b) {
-  return a->red == b->red && a->green == b->green && a->blue == b->blue && a->ambient == b->ambient &&
-         a->diffuse == b->diffuse && a->thirdLevel == b->thirdLevel;
-}
-
 /* Equal texture positions wherever the faces share a vertex (each corner of
    a against the first corner of b with the same vertex). */
 static int sameTextureAtSharedCorners(const face3dDef *a, const face3dDef *b) {
@@ -101,11 +97,45 @@ static int drawsTexture(draw3dFaceFunc draw) {
   }
 }
 
+/* The colours that the true-colour rasterisers light a face by. */
+static int sameLighting(const rawMaterialDef *a, const rawMaterialDef *b) {
+  return memcmp(a->ambientColor, b->ambientColor, 3) == 0 && memcmp(a->diffuseColor, b->diffuseColor, 3) == 0 &&
+         memcmp(a->specularColor, b->specularColor, 3) == 0 && a->shininess == b->shininess;
+}
+
+/* The colour and levels count under every rasteriser, not only the 8-bit
+   flat and smooth ones: the true-colour twins light the face by them too,
+   the edge, point and unshaded ones draw its colour, the textured ones fall
+   back to it without their map (the transparent one keys on it, the bump
+   one shades it), and the file keeps them for each face. The true-colour
+   rasterisers draw from the material, so faces whose materials light them
+   differently never merge either. */
+int face3dLook(const face3dDef *face, face3dLookDef *look) {
+  int textured = drawsTexture(face->drawFunc);
+  *look = face3dLookDef{face->drawFunc,
+                        face->material ? face->material : &defaultMat,
+                        face->red,
+                        face->green,
+                        face->blue,
+                        face->ambient,
+                        face->diffuse,
+                        face->thirdLevel,
+                        textured ? face->texture : -1};
+  return textured;
+}
+
+int face3dSameLook(const face3dLookDef *a, const face3dLookDef *b) {
+  return a->drawFunc == b->drawFunc && sameLighting(a->material, b->material) && a->red == b->red &&
+         a->green == b->green && a->blue == b->blue && a->ambient == b->ambient && a->diffuse == b->diffuse &&
+         a->thirdLevel == b->thirdLevel && a->texture == b->texture;
+}
+
 int face3dCompatibles(const face3dDef *a, const face3dDef *b) {
-  if (a->drawFunc != b->drawFunc) return 0;
-  if (a->drawFunc == draw3dFaceFlat || a->drawFunc == draw3dFacePhong) return sameShading(a, b);
-  if (drawsTexture(a->drawFunc)) return a->texture == b->texture && sameTextureAtSharedCorners(a, b);
-  return 1;
+  face3dLookDef la, lb;
+  int textured = face3dLook(a, &la);
+  face3dLook(b, &lb);
+  if (!face3dSameLook(&la, &lb)) return 0;
+  return !textured || sameTextureAtSharedCorners(a, b);
 }
 
 void rotateLeftTabInt(int *table, int count) {

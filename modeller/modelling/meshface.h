@@ -41,9 +41,23 @@ int is3dFaceConvex(int count, const int *indexes, const point3dDef *vertices);
 /* Reverses the corners (with normal indexes and texture positions) and
    negates the plane; returns face. Edges are not touched. */
 face3dDef *obj3dFlipFace(face3dDef *face);
-/* 1 when a and b may become one face: same rasteriser, and for flat and
-   smooth faces the same colour and levels, for textured faces the same map
-   and equal texture positions at the shared corners. */
+/* What two faces must share, apart from their corners, to become one: the
+   rasteriser, the colours their materials light them by, the colour and
+   levels, and the map of a face drawn from one (-1 otherwise). */
+typedef struct {
+  draw3dFaceFunc drawFunc;
+  const rawMaterialDef *material; /* none is the default material */
+  int red, green, blue, ambient, diffuse, thirdLevel;
+  int texture;
+} face3dLookDef;
+
+/* Fills look with the face's look; 1 when two faces of one look are alike
+   only with equal texture positions at their shared corners (the face is
+   drawn from its map), else 0. */
+int face3dLook(const face3dDef *face, face3dLookDef *look);
+int face3dSameLook(const face3dLookDef *a, const face3dLookDef *b);
+/* 1 when a and b may become one face: the same look, and for faces drawn
+   from a map equal texture positions at the shared corners. */
 int face3dCompatibles(const face3dDef *a, const face3dDef *b);
 
 /* Rotations by one place: left moves entry k + 1 to k and the first to the

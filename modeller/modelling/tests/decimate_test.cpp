@@ -14,6 +14,7 @@
 #include "3ddecima.h"
 #include "3dedge.h"
 #include "3dface.h"
+#include "3dmat.h"
 #include "shapetest.h"
 
 namespace {
@@ -205,9 +206,40 @@ TEST_F(Decimate, OnAFlatGridBorderVerticesMayNotGoAndInnerOnesCostNothing) {
 }
 
 TEST_F(Decimate, AColourSeamIsKeptAndAFlatGridLosesOnlyItsInside) {
-  for (bool seam : {false, true}) {
-    SCOPED_TRACE(seam ? "two colours" : "one colour");
-    obj3dDef *o = grid(6, seam);
+  static rawMaterialDef otherMaterial = defaultMat;
+  otherMaterial.diffuseColor[0] = 0;
+  struct Seam {
+    const char *name;
+    bool twoColours;
+    draw3dFaceFunc draw;
+    rawMaterialDef *rightMaterial;
+    int rightMap;  // the left half's map is 0; -1: drawn without one
+  } seams[] = {
+      {"one colour", false, draw3dFaceFlat, &defaultMat, -1},
+      {"two colours", true, draw3dFaceFlat, &defaultMat, -1},
+      {"two colours in true colour", true, draw3dFaceFlatRgb, &defaultMat, -1},
+      {"two colours drawn unshaded", true, draw3dFaceNoShading, &defaultMat, -1},
+      {"two materials in true colour", false, draw3dFacePhongRgb, &otherMaterial, -1},
+      {"one map, shaded", false, draw3dFaceTextureFlat, &defaultMat, 0},
+      {"two maps, shaded", false, draw3dFaceTextureFlat, &defaultMat, 1},
+  };
+  for (const Seam &kind : seams) {
+    SCOPED_TRACE(kind.name);
+    bool seam = kind.twoColours || kind.rightMaterial != &defaultMat || kind.rightMap > 0;
+    obj3dDef *o = grid(6, kind.twoColours);
+    for (int i = 0; i < o->nbFaces; i++) {
+      face3dDef &face = o->faces[i];
+      bool left = i % 6 < 3;
+      face.drawFunc = kind.draw;
+      face.material = left ? &defaultMat : kind.rightMaterial;
+      if (kind.rightMap < 0) continue;
+      face.texture = left ? 0 : kind.rightMap;
+      face.texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * face.nbPoints);
+      for (int k = 0; k < face.nbPoints; k++) {
+        const vector3d &p = o->points[face.points[k]].local;
+        face.texturePos[k] = {int(16 * p.x), int(16 * p.y)};
+      }
+    }
     obj3dDef *d = edgeCostDecimate(o, 0, nullptr);
     ASSERT_NE(d, nullptr);
     std::set<Position> kept = positionsOf(d);
@@ -219,7 +251,11 @@ TEST_F(Decimate, AColourSeamIsKeptAndAFlatGridLosesOnlyItsInside) {
         EXPECT_TRUE(kept.count({p.x, p.y, p.z})) << p.x << ", " << p.y;
       }
     }
-    EXPECT_EQ(kept.size(), seam ? 24u + 5u : 24u) << "every other vertex costs 0 and goes";
+    // a mapped triangle keeps the positions of its source corners, which a
+    // collapse moves off their vertices, so more of a mapped grid stays
+    if (kind.rightMap < 0) {
+      EXPECT_EQ(kept.size(), seam ? 24u + 5u : 24u) << "every other vertex costs 0 and goes";
+    }
     EXPECT_NEAR(signedAreaZ(d), 36, 1e-4);
     EXPECT_EQ(edgeProblems(d), "");
     freeObj3d(d);

@@ -3,7 +3,10 @@
 // faces.
 #include <string.h>
 
+#include <vector>
+
 #include "3dface.h"
+#include "3dmat.h"
 #include "meshface.h"
 #include "meshtest.h"
 
@@ -103,22 +106,49 @@ TEST_F(FaceTests, FlippingTwiceRestoresTheFace) {
   freeObj3d(o);
 }
 
-TEST_F(FaceTests, CompatibleFacesShareShadingOrTexture) {
+TEST_F(FaceTests, CompatibleFacesShareTheirLookUnderEveryRasteriser) {
   obj3dDef *o = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}}, {{0, 1, 2, 3}, {1, 4, 2}});
-  face3dDef a = o->faces[0], b = o->faces[1];
-  EXPECT_EQ(face3dCompatibles(&a, &b), 1);
-  b.thirdLevel = 10;
-  EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "specular differs";
-  b = o->faces[1];
-  b.drawFunc = draw3dFacePhong;
-  EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "rasterisers differ";
-  a.drawFunc = draw3dFaceEdge;
-  b.drawFunc = draw3dFaceEdge;
-  b.red = 0;
-  EXPECT_EQ(face3dCompatibles(&a, &b), 1) << "other rasterisers ignore colours";
-
   textureByVertex(&o->faces[0]);
   textureByVertex(&o->faces[1]);
+  // b's material: a copy of the default one with the row's change
+  static rawMaterialDef copy;
+  struct Change {
+    const char *what;
+    void (*apply)(face3dDef &);
+    int alike;
+  };
+  const Change changes[] = {
+      {"nothing", [](face3dDef &) {}, 1},
+      {"red", [](face3dDef &f) { f.red = 0; }, 0},
+      {"green", [](face3dDef &f) { f.green = 0; }, 0},
+      {"blue", [](face3dDef &f) { f.blue = 0; }, 0},
+      {"ambient", [](face3dDef &f) { f.ambient++; }, 0},
+      {"diffuse", [](face3dDef &f) { f.diffuse++; }, 0},
+      {"specular", [](face3dDef &f) { f.thirdLevel = 10; }, 0},
+      {"material record, lit alike", [](face3dDef &f) { f.material = &copy; }, 1},
+      {"material's ambient colour", [](face3dDef &f) { (f.material = &copy)->ambientColor[2]++; }, 0},
+      {"material's diffuse colour", [](face3dDef &f) { (f.material = &copy)->diffuseColor[0]++; }, 0},
+      {"material's specular colour", [](face3dDef &f) { (f.material = &copy)->specularColor[1]++; }, 0},
+      {"material's shininess", [](face3dDef &f) { (f.material = &copy)->shininess++; }, 0},
+      {"no material, which is the default one", [](face3dDef &f) { f.material = nullptr; }, 1},
+      {"canvas index of the colour, a highlight", [](face3dDef &f) { f.color = 1; }, 1},
+  };
+  std::vector<draw3dFaceFunc> rasterisers(draw3dFaceFuncList, draw3dFaceFuncList + DRAW3D_FACE_MODES);
+  rasterisers.insert(rasterisers.end(), draw3dFaceFuncListRgb, draw3dFaceFuncListRgb + DRAW3D_FACE_MODES);
+  for (draw3dFaceFunc draw : rasterisers)
+    for (const Change &change : changes) {
+      face3dDef a = o->faces[0], b = o->faces[1];
+      a.material = b.material = &defaultMat;
+      copy = defaultMat;
+      a.drawFunc = b.drawFunc = draw;
+      change.apply(b);
+      EXPECT_EQ(face3dCompatibles(&a, &b), change.alike)
+          << change.what << " differs, rasteriser of mode " << draw3dFaceFuncMode(draw);
+    }
+  face3dDef a = o->faces[0], b = o->faces[1];
+  b.drawFunc = draw3dFaceTextureRgb;
+  EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "rasterisers differ";
+
   EXPECT_EQ(face3dCompatibles(&o->faces[0], &o->faces[1]), 1) << "same map, same positions at 1 and 2";
   o->faces[1].texturePos[2].u++;
   EXPECT_EQ(face3dCompatibles(&o->faces[0], &o->faces[1]), 0) << "position of vertex 2 differs";
@@ -138,12 +168,6 @@ TEST_F(FaceTests, CompatibleFacesShareShadingOrTexture) {
   a = o->faces[1];
   EXPECT_EQ(face3dCompatibles(&a, &o->faces[1]), 1) << "positions on neither";
   o->faces[1].texturePos = positions;
-
-  a = o->faces[0], b = o->faces[1];
-  a.drawFunc = b.drawFunc = draw3dFacePhong;
-  a.texture = b.texture = -1;
-  b.red = 0;
-  EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "smooth faces of different colours";
   freeObj3d(o);
 }
 
