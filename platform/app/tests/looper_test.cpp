@@ -186,6 +186,12 @@ TEST(Messenger, ASynchronousSendWaitsForTheAnswerOnce) {
   EXPECT_EQ(answerer->secondReply, B_DUPLICATE_REPLY);
   answerer->Unlock();
 
+  // No message, or nowhere to put the reply: refused before anything is sent.
+  EXPECT_EQ(to.SendMessage(static_cast<BMessage*>(nullptr), &reply), B_BAD_VALUE);
+  EXPECT_EQ(
+      to.SendMessage(&ask, static_cast<BMessage*>(nullptr), B_INFINITE_TIMEOUT, B_INFINITE_TIMEOUT),
+      B_BAD_VALUE);
+
   // Dropped unanswered: the message answers B_NO_REPLY itself.
   ASSERT_EQ(to.SendMessage('drop', &reply), B_OK);
   EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);

@@ -32,6 +32,7 @@ TEST(Message, EveryTypeRoundTripsAndKeepsItsType) {
   ASSERT_EQ(m.AddInt32("i32", -320000), B_OK);
   ASSERT_EQ(m.AddInt64("i64", -((int64)1 << 40)), B_OK);
   ASSERT_EQ(m.AddBool("bool", true), B_OK);
+  ASSERT_EQ(m.AddBool("off", false), B_OK);
   ASSERT_EQ(m.AddFloat("float", 1.5f), B_OK);
   ASSERT_EQ(m.AddDouble("double", -2.25), B_OK);
   ASSERT_EQ(m.AddString("string", "text"), B_OK);
@@ -64,6 +65,8 @@ TEST(Message, EveryTypeRoundTripsAndKeepsItsType) {
   EXPECT_EQ(i64, -((int64)1 << 40));
   EXPECT_EQ(m.FindBool("bool", &b), B_OK);
   EXPECT_TRUE(b);
+  EXPECT_EQ(m.FindBool("off", &b), B_OK);
+  EXPECT_FALSE(b);
   EXPECT_EQ(m.FindFloat("float", &f), B_OK);
   EXPECT_EQ(f, 1.5f);
   EXPECT_EQ(m.FindDouble("double", &d), B_OK);
@@ -304,6 +307,7 @@ TEST(Message, CorruptFlattenedDataIsRejectedWithoutChange) {
   bad.push_back(0);  // trailing bytes beyond the recorded size are ignored
   EXPECT_EQ(target.Unflatten(bad.data(), bad.size()), B_OK);
   EXPECT_EQ(target.Unflatten(nullptr, 10), B_BAD_VALUE);
+  EXPECT_EQ(target.Unflatten(flat.data(), -1), B_BAD_VALUE) << "a negative size";
 }
 
 TEST(Message, DeepNestingIsBounded) {

@@ -116,6 +116,41 @@ TEST_F(Launches, FailuresStartNothing) {
   const entry_ref here = refFor(dir.path());
   EXPECT_EQ(be_roster->Launch(&here), B_NO_INIT);
   EXPECT_TRUE(recorded.empty());
+
+  // What the resolver answers: its own failure, or no path at all, starts
+  // nothing; a relative path is handed on so that it cannot read as an
+  // option.
+  const struct {
+    const char* what;
+    platform::RefPathResolver resolver;
+    status_t launched;
+    std::vector<std::vector<std::string>> started;
+  } resolved[] = {
+      {"refused",
+       [](const entry_ref*, std::string*) { return (status_t)B_PERMISSION_DENIED; },
+       B_PERMISSION_DENIED,
+       {}},
+      {"no path",
+       [](const entry_ref*, std::string* path) {
+         path->clear();
+         return (status_t)B_OK;
+       },
+       B_ENTRY_NOT_FOUND,
+       {}},
+      {"relative",
+       [](const entry_ref*, std::string* path) {
+         *path = "-notes.txt";
+         return (status_t)B_OK;
+       },
+       B_OK,
+       {{"xdg-open", "./-notes.txt"}}},
+  };
+  for (const auto& r : resolved) {
+    platform::set_ref_path_resolver(r.resolver);
+    EXPECT_EQ(be_roster->Launch(&here), r.launched) << r.what;
+    EXPECT_EQ(recorded, r.started) << r.what;
+    recorded.clear();
+  }
 }
 
 // Tracker and StyledEdit, by signature or by the ref of their literal path,

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,10 @@ TEST(StatusCodes, ErrnoMapsBothWays) {
   EXPECT_EQ(status_to_errno(status), ECONNREFUSED);
   EXPECT_STREQ(status_text(status), strerror(ECONNREFUSED));
   EXPECT_EQ(status_to_errno(B_BAD_SEM_ID), EIO);
+  // Only values in the POSIX range's room keep their number.
+  EXPECT_EQ(errno_to_status(0xfff), B_POSIX_ERROR_BASE + 0xfff);
+  EXPECT_EQ(errno_to_status(0x1000), B_ERROR);
+  EXPECT_EQ(errno_to_status(-1), B_ERROR);
 }
 
 TEST(StatusCodes, EveryCodeHasAText) {
@@ -117,8 +122,12 @@ TEST(Utf8, ACutKeepsWholeCharactersOnly) {
       {"four continuation bytes before the cut", "a\x80\x80\x80\x80z", 5, 5},
       {"continuation bytes from the start", "\x80\x80\x80", 2, 2},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(utf8_prefix_length(c.text.data(), c.text.size(), c.maxBytes), c.kept) << c.name;
+  for (const auto& c : cases) {
+    // On the heap and no longer than the text, so that a read before or
+    // after it is seen by the address sanitizer's build.
+    const std::vector<char> text(c.text.begin(), c.text.end());
+    EXPECT_EQ(utf8_prefix_length(text.data(), text.size(), c.maxBytes), c.kept) << c.name;
+  }
 }
 
 }  // namespace

@@ -129,7 +129,10 @@ void fill(FileList* list, int32 folders, int32 files) {
 TEST(ColumnListView, SortingKeepsTheParentRowAndTheGroupingInBothDirections) {
   CLVContainerView* container = nullptr;
   FileList* list = new FileList(BRect(0, 0, 299, 199), &container);
+  // Unsorted, a flat list keeps the rows in the order they were added.
   fill(list, 12, 25);
+  for (int32 i = 0; i < list->CountItems(); i++)
+    EXPECT_EQ(static_cast<FileRow*>(list->ItemAt(i))->order, i) << i;
   struct Case {
     int32 key;
     CLVSortMode mode;
@@ -235,6 +238,14 @@ TEST(ColumnListView, TheContainerWrapsLabelsListAndBarsAndOwnsTheList) {
   horizontal->SetValue(50);
   EXPECT_EQ(w.list->Bounds().left, 50);
   EXPECT_EQ(w.container->FindView("_labels_")->Bounds().left, 50);
+  // A column belongs to one list once; a sort mode for a column past the
+  // last changes nothing and reports no change of sorting.
+  EXPECT_FALSE(w.list->AddColumn(w.list->ColumnAt(0)));
+  EXPECT_FALSE(w.list->AddColumn(nullptr));
+  EXPECT_EQ(w.list->CountColumns(), 3);
+  w.list->ColumnListView::SetSortMode(3, Descending);
+  w.list->ColumnListView::SetSortMode(-1, Descending);
+  for (int32 i = 0; i < 3; i++) EXPECT_NE(w.list->ColumnAt(i)->SortMode(), Descending) << i;
   w.window->Unlock();
   EXPECT_EQ(w.Log(), std::vector<std::string>{});  // SetWidth is not a user resize
 }

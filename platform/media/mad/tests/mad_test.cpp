@@ -265,6 +265,24 @@ TEST_F(MadTest, SeekStopResetAndVolumeSteerTheRendering) {
   ASSERT_EQ(MADNoErr, MADGetMusicStatus(fDriver, &full, &now));
   ASSERT_GT(full, 120);
 
+  // No driver, or a range with no room between its ends, is refused.
+  const struct {
+    const char* call;
+    MADErr answer;
+  } refused[] = {
+      {"start no driver", MADStartDriver(nullptr)},
+      {"stop no driver", MADStopDriver(nullptr)},
+      {"play on no driver", MADPlayMusic(nullptr)},
+      {"stop music on no driver", MADStopMusic(nullptr)},
+      {"reset no driver", MADReset(nullptr)},
+      {"seek on no driver", MADSetMusicStatus(nullptr, 0, 100, 50)},
+      {"seek in an empty range", MADSetMusicStatus(fDriver, 100, 100, 100)},
+      {"seek in a backward range", MADSetMusicStatus(fDriver, 100, 99, 100)},
+  };
+  for (const auto& r : refused) EXPECT_EQ(MADParametersErr, r.answer) << r.call;
+  MADGetMusicStatus(fDriver, &full, &now);
+  EXPECT_EQ(0, now) << "a refused seek leaves the music where it was";
+
   // Half way, then played on.
   ASSERT_EQ(MADNoErr, MADSetMusicStatus(fDriver, 0, 100, 50));
   DirectSave(fDriver->renderBuffer, fDriver, fDriver);
