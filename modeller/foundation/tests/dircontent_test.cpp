@@ -1,13 +1,17 @@
 // The folder listing: one pass, "." and ".." first among the folders, the
 // rest in byte order whatever order the file system gives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "memreport.h"
 #include "tempdir.h"
 #include "zkmem.h"
 #include "zksys.h"
@@ -36,6 +40,23 @@ Listing listIn(const std::string &path) {
   EXPECT_EQ(changeDir(start), 0);
   return Listing{take(folders), take(files)};
 }
+
+// For its scope, room for only `room` more open files in this process.
+class OpenFileRoom {
+ public:
+  explicit OpenFileRoom(int room) {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    int lowestFree = open("/dev/null", O_RDONLY);
+    close(lowestFree);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = (rlim_t)(lowestFree + room);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~OpenFileRoom() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_;
+};
 
 }  // namespace
 
@@ -67,6 +88,50 @@ TEST(DirContent, ManyEntriesAllListed) {
   ASSERT_EQ(l.files.size(), 300u);
   EXPECT_EQ(l.files.front(), "f1000");
   EXPECT_EQ(l.files.back(), "f1299");
+}
+
+// Few names: none, one, and two in either order of making (a file system
+// that gives names in the order made, or the reverse, puts one pair out of
+// order); each listing gives its tracked blocks back whole.
+TEST(DirContent, FewNamesAreSortedAndTheirBlocksGivenBack) {
+  const std::vector<std::vector<std::string>> cases = {{}, {"only"}, {"a", "b"}, {"b", "a"}};
+  for (const auto &made : cases) {
+    SCOPED_TRACE(made.size());
+    testsupport::TempDir dir(testsupport::tmpfsFolder());
+    for (const std::string &name : made) ASSERT_TRUE(testsupport::writeFile(dir.file(name), ""));
+    std::vector<std::string> sorted = made;
+    std::sort(sorted.begin(), sorted.end());
+    Listing l;
+    std::string report = trackedReportDuring([&] { l = listIn(dir.path()); });
+    EXPECT_EQ(l.files, sorted);
+    EXPECT_EQ(l.folders, (std::vector<std::string>{".", ".."}));
+    EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+    EXPECT_EQ(report.find("#"), report.find("###### End")) << report;
+  }
+}
+
+// A folder that cannot be opened (here: no file may be opened) lists as
+// empty; a listing closes its folder, so with room for one open file two
+// listings in a row both see it.
+TEST(DirContent, ListingNeedsOneOpenFileAndGivesItBack) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("x"), ""));
+  const struct {
+    int room;
+    std::vector<std::string> folders, files;
+  } cases[] = {{0, {}, {}}, {1, {".", ".."}, {"x"}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.room);
+    for (int time = 0; time < 2; time++) {
+      Listing l;
+      {
+        OpenFileRoom room(c.room);
+        l = listIn(dir.path());
+      }
+      EXPECT_EQ(l.folders, c.folders) << "listing " << time + 1;
+      EXPECT_EQ(l.files, c.files) << "listing " << time + 1;
+    }
+  }
 }
 
 TEST(DirContent, UnreadableFolderGivesEmptyLists) {
