@@ -426,6 +426,67 @@ TEST(NightSky, GalaxyDotsBlendHalfTheOldChannelAndSaturate) {
   EXPECT_GT(hit, 20);
 }
 
+// A galaxy as its draws make it, on black: for each step i of 250 along the
+// arms, the arm point (cos i x rx i / 250, sin i x ry i / 250); clouds that
+// start at the larger of half the radius and 5 and narrow by one every
+// 250 / cloud steps (never, for a cloud wider than 250), down to 1;
+// (cloud x + cloud y) / 8 + 1 dots a step, each at an offset turned by a
+// random angle, in the colour raised by up to its own value and 19 more;
+// the second arm's dot mirrored through the centre with an offset of its
+// own. A dot takes half the old pixel and adds its own, up to 255.
+rasterDef *galaxyByItsDraws(int size, int cx, int cy, int rx, int ry, int color, int seed) {
+  rasterDef *want = newRaster(size, size, 0);
+  fxRandDef g;
+  fxSrand(&g, seed);
+  auto r = [&g] { return fxRand(&g) >> 4; };
+  auto blend = [want](int x, int y, const int dot[3]) {
+    if (x < 0 || y < 0 || x >= want->width || y >= want->height) return;
+    int &p = want->pixels[y * want->width + x];
+    int red = std::min(255, (p >> 16 & 255) / 2 + dot[0]), green = std::min(255, (p >> 8 & 255) / 2 + dot[1]),
+        blue = std::min(255, (p & 255) / 2 + dot[2]);
+    p = red << 16 | green << 8 | blue;
+  };
+  int fx = std::max(rx / 2, 5), fy = std::max(ry / 2, 5);
+  int everyX = 250 / fx, everyY = 250 / fy;
+  for (int i = 0; i < 250; i++) {
+    int ox = (fixedCos(i) * (rx * i / 250)) >> 12, oy = (fixedSin(i) * (ry * i / 250)) >> 12;
+    if (everyX && i % everyX == 0 && fx > 1) fx--;
+    if (everyY && i % everyY == 0 && fy > 1) fy--;
+    for (int j = 0; j <= (fx + fy) / 8; j++) {
+      int a = r() % 360, dx = r() % fx, dy = r() % fy;
+      int x1 = cx + ox + ((fixedCos(a) * dx) >> 12), y1 = cy + oy + ((fixedSin(a) * dy) >> 12);
+      int w = r() % 101, dot[3];
+      for (int k = 0; k < 3; k++) {
+        int c = color >> (16 - 8 * k) & 255;
+        dot[k] = std::min(255, c + c * w / 100 + r() % 20);
+      }
+      blend(x1, y1, dot);
+      a = r() % 360, dx = r() % fx, dy = r() % fy;
+      blend(cx - ox + ((fixedCos(a) * dx) >> 12), cy - oy + ((fixedSin(a) * dy) >> 12), dot);
+    }
+  }
+  return want;
+}
+
+// Clouds of 5 for radii below 10 and of half the radius from 12, a long
+// galaxy whose arms narrow at their own paces, galaxies cut by each edge,
+// and one whose cloud is wider than the 250 steps.
+TEST(NightSky, GalaxyDotsLieWhereTheirDrawsPutThem) {
+  initFixed();
+  const struct {
+    int cx, cy, rx, ry, color;
+  } rows[] = {{32, 32, 8, 9, 0x00A0A050}, {32, 32, 12, 13, 0x00A0A050}, {32, 32, 40, 24, 0x00306090},
+              {3, 2, 30, 20, 0x00FFFFFF}, {61, 62, 30, 20, 0x00FFFFFF}, {32, 32, 520, 10, 0x00102030}};
+  for (const auto &row : rows) {
+    RasterPtr got(newRaster(64, 64, 0));
+    fxRandDef g;
+    fxSrand(&g, 5);
+    drawGalaxy(got.r, row.cx, row.cy, row.rx, row.ry, row.color, &g);
+    RasterPtr want(galaxyByItsDraws(64, row.cx, row.cy, row.rx, row.ry, row.color, 5));
+    EXPECT_TRUE(sameRaster(got.r, want.r)) << row.cx << ", " << row.cy << " radii " << row.rx << ", " << row.ry;
+  }
+}
+
 // ---- Explosion ----
 
 TEST(Explosion, PaletteRows) {
