@@ -63,7 +63,9 @@ struct DumpFixture {
     window->Unlock();
     return std::to_string(start) + ".." + std::to_string(end);
   }
+  // After the events sent before it.
   void Select(uint32 a, uint32 b) {
+    EXPECT_TRUE(test_kit::WaitUntilIdle());
     ASSERT_TRUE(window->Lock());
     view->Select(a, b);
     window->Unlock();
@@ -74,6 +76,15 @@ struct DumpFixture {
     BPoint point =
         hex ? view->OffsetToHexPoint((int32)offset) : view->OffsetToAsciiPoint((int32)offset);
     point += BPoint(2, -3);
+    point = window->ConvertFromScreen(view->ConvertToScreen(point));
+    window->Unlock();
+    return point;
+  }
+  // A point on the offset shown left of the line that holds the offset, in
+  // window coordinates.
+  BPoint OnOffset(uint32 offset) {
+    EXPECT_TRUE(window->Lock());
+    BPoint point(5, view->OffsetToHexPoint((int32)offset).y - 3);
     point = window->ConvertFromScreen(view->ConvertToScreen(point));
     window->Unlock();
     return point;

@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -50,9 +51,31 @@ TEST(HexDumpView, TwoHexDigitsMakeOneByte) {
   EXPECT_EQ(std::string("A\x60x\x20y"), f.Item());
 }
 
+// One step of a user's: "left", "right", "shift-left", "shift-right" and
+// "backspace" are those keys, "press" a click on the first byte's first
+// digit, "press offset" one on the first line's offset; anything else is
+// typed as text.
+void act(DumpFixture& f, const std::string& key) {
+  if (key == "left")
+    test_kit::TypeKey(f.window, kRawLeft);
+  else if (key == "right")
+    test_kit::TypeKey(f.window, kRawRight);
+  else if (key == "shift-left")
+    test_kit::TypeKey(f.window, kRawLeft, kShift);
+  else if (key == "shift-right")
+    test_kit::TypeKey(f.window, kRawRight, kShift);
+  else if (key == "backspace")
+    test_kit::TypeKey(f.window, kRawBackspace);
+  else if (key == "press")
+    test_kit::Click(f.window, f.At(0, true));
+  else if (key == "press offset")
+    test_kit::Click(f.window, f.OnOffset(0));
+  else
+    test_kit::TypeText(f.window, key.c_str());
+}
+
 // Keys typed into "xy" with the cursor at its start: what the item holds
-// after them and where the cursor stands. "left" and "right" are the
-// arrows, "press" a click on the first byte's first digit.
+// after them and where the cursor stands.
 TEST(HexDumpView, DigitsAndArrowsBetweenThem) {
   const struct {
     const char* what;
@@ -67,19 +90,21 @@ TEST(HexDumpView, DigitsAndArrowsBetweenThem) {
       {"a key that is no digit", {"g4"}, std::string("\x40xy"), "0..0"},
       {"Tab takes the focus out of the dump", {"\t", "4"}, "xy", "0..0"},
       {"a press on the cursor keeps the first digit", {"4", "press", "1"}, "Axy", "1..1"},
+      {"a press on an offset keeps the hex column", {"press offset", "4"}, "\x40xy", "0..0"},
+      {"Backspace at the start keeps the first digit", {"4", "backspace", "1"}, "Axy", "1..1"},
+      {"Backspace ends the first digit",
+       {"right", "4", "backspace", "1"},
+       std::string("\x10\x40y"),
+       "0..0"},
+      {"Shift+Right after a whole byte selects the next", {"41", "shift-right"}, "Axy", "1..2"},
+      {"Shift+Right after a first digit typed over a selection",
+       {"right", "shift-left", "4", "shift-right"},
+       std::string("\x40y"),
+       "0..1"},
   };
   for (const auto& c : cases) {
     DumpFixture f(std::string("xy"));
-    for (const std::string& key : c.keys) {
-      if (key == "left")
-        test_kit::TypeKey(f.window, kRawLeft);
-      else if (key == "right")
-        test_kit::TypeKey(f.window, kRawRight);
-      else if (key == "press")
-        test_kit::Click(f.window, f.At(0, true));
-      else
-        test_kit::TypeText(f.window, key.c_str());
-    }
+    for (const std::string& key : c.keys) act(f, key);
     EXPECT_EQ(c.item, f.Item()) << c.what;
     EXPECT_EQ(c.selection, f.Selection()) << c.what;
   }
@@ -102,6 +127,7 @@ TEST(HexDumpView, BackspaceAtTheStartAndDeleteAtTheEndDeleteNothing) {
       {"abc", 1, kRawDelete, "ac"},
       {"abcdef", 2, kRawBackspace, "abef", 4},
       {"abcdef", 2, kRawDelete, "abef", 4},
+      {"abcdef", 4, kRawDelete, "abcd", 6},
   };
   for (const Case& c : cases) {
     DumpFixture f(c.data);
@@ -113,19 +139,83 @@ TEST(HexDumpView, BackspaceAtTheStartAndDeleteAtTheEndDeleteNothing) {
   }
 }
 
-TEST(HexDumpView, ACharacterTypedOverThreeBytesIsARemovalAndAnInsertion) {
-  DumpFixture f(std::string("abcdef"));
-  test_kit::Click(f.window, f.At(1, false));  // the character column takes the cursor
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
-  ASSERT_TRUE(f.window->Lock());
-  EXPECT_FALSE(f.view->HexColumnActive());
-  f.window->Unlock();
-  f.Select(1, 4);
-  test_kit::TypeText(f.window, "Z");
-  EXPECT_EQ("aZef", f.Item());
-  EXPECT_EQ((Names{"typing", "typing"}), f.collection.UndoNames());
-  EXPECT_EQ("2..2", f.Selection());
+// Typing over a selection of "abcdef" in either column is a removal and an
+// insertion, both named "typing"; with no selection only the insertion. The
+// cursor stands after the typed character, or before the byte a first digit
+// made, and is where Shift+arrows start from.
+TEST(HexDumpView, TypingOverASelectionReplacesIt) {
+  const struct {
+    const char* what;
+    bool characters;
+    uint32 start, end;
+    std::vector<std::string> keys;
+    std::string item;
+    Names steps;
+    const char* selection;
+    bool halfByte = false;
+  } cases[] = {
+      {"a character over three bytes", true, 1, 4, {"Z"}, "aZef", {"typing", "typing"}, "2..2"},
+      {"a character over the last bytes", true, 3, 6, {"Z"}, "abcZ", {"typing", "typing"}, "4..4"},
+      {"a character at the cursor", true, 2, 2, {"Z"}, "abZcdef", {"typing"}, "3..3"},
+      {"Shift+Right after a character",
+       true,
+       2,
+       2,
+       {"Z", "shift-right"},
+       "abZcdef",
+       {"typing"},
+       "3..4"},
+      {"a digit over three bytes",
+       false,
+       1,
+       4,
+       {"7"},
+       std::string("a\x70"
+                   "ef"),
+       {"typing", "typing"},
+       "1..1",
+       true},
+      {"a digit over one byte",
+       false,
+       1,
+       2,
+       {"7"},
+       std::string("a\x70"
+                   "cdef"),
+       {"typing", "typing"},
+       "1..1",
+       true},
+      {"a digit over the last bytes",
+       false,
+       3,
+       6,
+       {"7"},
+       std::string("abc\x70"),
+       {"typing", "typing"},
+       "3..3",
+       true},
+  };
+  for (const auto& c : cases) {
+    DumpFixture f(std::string("abcdef"));
+    if (c.characters) {
+      test_kit::Click(f.window, f.At(1, false));  // the character column takes the cursor
+      ASSERT_TRUE(test_kit::WaitUntilIdle());
+      ASSERT_TRUE(f.window->Lock());
+      EXPECT_FALSE(f.view->HexColumnActive());
+      f.window->Unlock();
+    }
+    f.Select(c.start, c.end);
+    for (const std::string& key : c.keys) act(f, key);
+    EXPECT_EQ(c.item, f.Item()) << c.what;
+    EXPECT_EQ(c.steps, f.collection.UndoNames()) << c.what;
+    EXPECT_EQ(c.selection, f.Selection()) << c.what;
+    ASSERT_TRUE(f.window->Lock());
+    EXPECT_EQ(c.halfByte, f.view->HalfBytePending()) << c.what;
+    f.window->Unlock();
+  }
 }
+
+std::vector<uint32> view_pixels(DumpFixture& f);
 
 TEST(HexDumpView, ARefusedLockChangesNeitherScreenNorItem) {
   DumpFixture f(std::string("abcdef"));
@@ -135,10 +225,20 @@ TEST(HexDumpView, ARefusedLockChangesNeitherScreenNorItem) {
   test_kit::TypeKey(f.window, kRawBackspace);
   f.Select(1, 4);
   test_kit::TypeText(f.window, "7");
+  EXPECT_EQ("1..4", f.Selection()) << "the selection a digit was typed over stays";
+  test_kit::Click(f.window, f.At(0, false));  // into the character column
+  f.Select(1, 4);
+  test_kit::TypeText(f.window, "Z");
   EXPECT_EQ("abcdef", f.Item());
   EXPECT_EQ("abcdef", f.Copy());
   EXPECT_EQ(Names{}, f.collection.UndoNames());
   EXPECT_TRUE(f.Beeped());
+  EXPECT_EQ("1..4", f.Selection()) << "the selection a character was typed over stays";
+  const std::vector<uint32> refused = view_pixels(f);
+  DumpFixture fresh(std::string("abcdef"));
+  test_kit::Click(fresh.window, fresh.At(0, false));
+  fresh.Select(1, 4);
+  EXPECT_EQ(view_pixels(fresh), refused);
 }
 
 TEST(HexDumpView, SelectionKeysAndDrags) {
@@ -189,6 +289,57 @@ TEST(HexDumpView, SelectionKeysAndDrags) {
   f.window->Unlock();
   test_kit::Click(f.window, f.At(3, true) + BPoint(w, 0));
   EXPECT_EQ("4..4", f.Selection());
+  // Gestures in a row, each step with the selection after it; the hex
+  // column is active at the start. Left of the dump is the item list.
+  enum Action { kDown, kMove, kUp };
+  const BPoint left(20, 0);
+  const struct {
+    const char* what;
+    uint32 start, end;
+    std::vector<std::tuple<Action, BPoint, const char*>> steps;
+  } gestures[] = {
+      {"a drag onto a byte's second digit takes that byte in",
+       3,
+       8,
+       {{kDown, f.At(10, true), "10..10"},
+        {kMove, f.At(20, true) + BPoint(w, 0), "10..21"},
+        {kUp, f.At(20, true) + BPoint(w, 0), "10..21"}}},
+      {"a drag before the press held on one byte keeps the press as the end",
+       0,
+       0,
+       {{kDown, f.At(10, true), "10..10"},
+        {kMove, f.At(5, true), "5..10"},
+        {kMove, f.At(5, true) + BPoint(1, 0), "5..10"},
+        {kUp, f.At(5, true), "5..10"}}},
+      {"a press in the other column moves the cursor there at once",
+       3,
+       8,
+       {{kDown, f.At(20, false), "20..20"}, {kUp, f.At(20, false), "20..20"}}},
+      {"a drag from the characters into the hex column keeps selecting",
+       0,
+       0,
+       {{kDown, f.At(10, false), "10..10"},
+        {kMove, f.At(20, true), "10..20"},
+        {kUp, f.At(20, true), "10..20"}}},
+      {"a release outside the dump still ends the selection there",
+       0,
+       0,
+       {{kDown, f.At(10, true), "10..10"},
+        {kMove, left + BPoint(0, f.At(16, true).y), "10..16"},
+        {kUp, left + BPoint(0, f.At(32, true).y), "10..32"}}},
+  };
+  for (const auto& g : gestures) {
+    f.Select(g.start, g.end);
+    for (const auto& [action, where, wanted] : g.steps) {
+      if (action == kDown)
+        test_kit::MouseDown(f.window, where);
+      else if (action == kMove)
+        test_kit::MouseMove(f.window, where);
+      else
+        test_kit::MouseUp(f.window, where);
+      EXPECT_EQ(wanted, f.Selection()) << g.what << ", step " << action;
+    }
+  }
 }
 
 // The pointer last set, as one of the two shapes (empty for another).
@@ -453,6 +604,8 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
     const char* text;
     int presses = 1;
     float scrolledLines = 0;
+    bool characters = false;     // typed into the character column
+    std::vector<uint32> drag{};  // pressed, dragged over and released
   } cases[] = {
       {"Delete empties the last line", 33, 3, 3, kRawDelete, 0, nullptr},
       {"Delete takes the only byte", 1, 0, 0, kRawDelete, 0, nullptr},
@@ -472,6 +625,13 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
       {"Right collapses a selection", 40, 5, 30, kRawRight, 0, nullptr},
       {"Delete in a scrolled dump", 4096, 1620, 1620, kRawDelete, 0, nullptr, 1, 100.5f},
       {"Shift+Down in a scrolled dump", 4096, 1620, 1620, kRawDown, kShift, nullptr, 2, 100.5f},
+      {"a character shifts the lines below", 40, 5, 5, 0, 0, "Z", 1, 0, true},
+      {"a character over one byte", 40, 5, 6, 0, 0, "Z", 1, 0, true},
+      {"a character over two lines' worth", 64, 3, 40, 0, 0, "Z", 1, 0, true},
+      {"a digit over one byte", 40, 5, 6, 0, 0, "7"},
+      {"a digit over two bytes", 40, 5, 7, 0, 0, "7"},
+      {"a digit over two lines' worth", 64, 3, 40, 0, 0, "7"},
+      {"a drag back across the press", 64, 0, 0, 0, 0, nullptr, 0, 0, false, {20, 40, 5}},
   };
   for (const auto& c : cases) {
     std::string data(c.bytes, '\0');
@@ -480,7 +640,13 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
     ASSERT_TRUE(f.window->Lock());
     f.view->ScrollTo(0, c.scrolledLines * f.view->LineHeight());
     f.window->Unlock();
+    if (c.characters) test_kit::Click(f.window, f.At(0, false));
     f.Select(c.start, c.end);
+    if (!c.drag.empty()) {
+      test_kit::MouseDown(f.window, f.At(c.drag.front(), true));
+      for (uint32 to : c.drag) test_kit::MouseMove(f.window, f.At(to, true));
+      test_kit::MouseUp(f.window, f.At(c.drag.back(), true));
+    }
     for (int i = 0; i < c.presses; i++) {
       if (c.text != nullptr)
         test_kit::TypeText(f.window, c.text);
@@ -509,6 +675,7 @@ TEST(HexDumpView, EachEditLeavesTheScreenAsANewWindowShowsIt) {
     ASSERT_TRUE(fresh.window->Lock());
     fresh.view->ScrollTo(0, c.scrolledLines * fresh.view->LineHeight());
     fresh.window->Unlock();
+    if (c.characters) test_kit::Click(fresh.window, fresh.At(0, false));
     ASSERT_TRUE(f.window->Lock());
     uint32 start, end;
     f.view->GetSelection(&start, &end);
