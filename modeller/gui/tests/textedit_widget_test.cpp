@@ -555,7 +555,12 @@ TEST_F(TextEdit, TabLinesUpWithTheNextWordOfTheRowAbove) {
   open("");
   struct Case {
     int col, row, blanks;
-  } cases[] = {{4, 1, 5}, {8, 1, 1}, {9, 1, 4}, {2, 0, 4}};
+    const char *below; /* the caret's line under "abc def  " */
+  } cases[] = {{4, 1, 5, "abcdefghi"},
+               {8, 1, 1, "abcdefghi"},
+               {9, 1, 4, "abcdefghi"},
+               {2, 0, 4, "abcdefghi"},
+               {2, 1, 2, "ab"}}; /* at the end of a line shorter than the row above */
   /* Under a full row without blanks after the caret: 4. */
   textEditSetContent(ed, "abcdefghijkl");
   click(2, 1);
@@ -563,10 +568,10 @@ TEST_F(TextEdit, TabLinesUpWithTheNextWordOfTheRowAbove) {
   EXPECT_EQ(text(), "abcdefghijkl    ");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.col);
-    textEditSetContent(ed, "abc def  \nabcdefghi");
+    std::string want = std::string("abc def  \n") + c.below;
+    textEditSetContent(ed, want.c_str());
     click(c.col, c.row);
     key(9);
-    std::string want = "abc def  \nabcdefghi";
     want.insert((size_t)(c.row * 10 + c.col), (size_t)c.blanks, ' ');
     EXPECT_EQ(text(), want);
   }
