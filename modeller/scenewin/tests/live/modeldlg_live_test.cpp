@@ -91,6 +91,7 @@ enum {
   HF_SWP = 10,
   HF_DEL = 11,
   HF_DUP = 12,
+  HF_DRW = 13,
   HF_ADD = 5,
   HF_VIEW = 14
 };
@@ -165,6 +166,43 @@ TEST(ModellingDialogsLive, AHeightFieldIsMadeShownInTheVoxelViewAndReturnedWithI
   freeHeightfield(made);
 }
 
+// A press on the display puts the brush's centre on the sample under it: the
+// display's corner is at (10, 10), and a 64 x 64 field is shown at
+// magnification 4, so (51, 71) is sample (10, 15).
+TEST(ModellingDialogsLive, APressOnTheHeightFieldDisplayDrawsTheBrushOnTheSampleUnderIt) {
+  heightfieldDef *made = nullptr;
+  porttest::runPort(
+      [&] {
+        made = heightfieldWinOpen(nullptr, nullptr);
+        heightfieldWinFree();
+        curveEditWinFree();
+      },
+      [&] {
+        BWindow *w = dialog("Height field Edit");
+        ASSERT_NE(w, nullptr);
+        press(w, hfTool(HF_NEW));
+        acceptLines("Height Field Size", 2);  // 64 x 64
+        w = dialog("Height field Edit");
+        press(w, hfTool(HF_DRW));
+        BWindow *brush = dialog("Curve Edit");
+        ASSERT_NE(brush, nullptr);
+        drag(brush, BPoint(283, 201), BPoint(283, 171));  // the profile's centre raised to 30, its rim at 10 kept at 0
+        press(brush, middle(10, 430, 70, 20));            // "Ok"
+        w = dialog("Height field Edit");
+        press(w, BPoint(51, 71));
+        w = dialog("Height field Edit");
+        press(w, middle(30, 480, 70, 20));  // "Ok"
+      });
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->width, 64);
+  const float *samples = made->samples;
+  const int peak = (int)(std::max_element(samples, samples + 64 * 64) - samples);
+  EXPECT_EQ(peak % 64, 10);
+  EXPECT_EQ(peak / 64, 15);
+  EXPECT_NEAR(samples[peak], 30, 1);
+  freeHeightfield(made);
+}
+
 // The text of the input at (x, y) of the open windows (one dialog at a time).
 std::string inputText(int x, int y) {
   for (listDef *w = grWindowList; w; w = w->next) {
@@ -177,41 +215,56 @@ std::string inputText(int x, int y) {
 }
 
 // The stack through its tools: "new" asks for a size only on an empty
-// stack, a tool needing more fields than the stack holds does nothing, and
-// "Size :", "Min. height :" and "Max. height :" follow the top.
+// stack, a tool needing more fields than the stack holds does nothing, a
+// full stack refuses another field with a warning, and "Size :", "Min.
+// height :" and "Max. height :" follow the top.
 TEST(ModellingDialogsLive, TheHeightFieldToolsWorkOnTheStackTheyNeed) {
   const struct {
     int tool;
     const char *size, *low, *high;
+    int presses = 1;
+    bool full = false;  // the last press shows "The stack is full"
   } steps[] = {
-      {HF_NEW, "(1) 64 x 64", "0", "0"},  // asked: 64 x 64
-      {HF_INC, "(1) 64 x 64", "5", "5"},  // 5 added
-      {HF_SWP, "(1) 64 x 64", "5", "5"},  // one field: nothing to swap
-      {HF_ADD, "(1) 64 x 64", "5", "5"},  // nothing to add to
-      {HF_NEW, "(2) 64 x 64", "0", "0"},  // the top's size, not asked
-      {HF_SWP, "(2) 64 x 64", "5", "5"},  // the raised field on top
-      {HF_ADD, "(1) 64 x 64", "5", "5"},  // the zero field below added and gone
-      {HF_DEL, "", "", ""},               // the stack emptied
-      {HF_DEL, "", "", ""},               // nothing to delete
+      {HF_NEW, "(1) 64 x 64", "0", "0"},            // asked: 64 x 64
+      {HF_INC, "(1) 64 x 64", "5", "5"},            // 5 added
+      {HF_SWP, "(1) 64 x 64", "5", "5"},            // one field: nothing to swap
+      {HF_ADD, "(1) 64 x 64", "5", "5"},            // nothing to add to
+      {HF_NEW, "(2) 64 x 64", "0", "0"},            // the top's size, not asked
+      {HF_SWP, "(2) 64 x 64", "5", "5"},            // the raised field on top
+      {HF_ADD, "(1) 64 x 64", "5", "5"},            // the zero field below added and gone
+      {HF_NEW, "(16) 64 x 64", "0", "0", 15},       // zero fields up to the stack's 16
+      {HF_NEW, "(16) 64 x 64", "0", "0", 1, true},  // a 17th refused
+      {HF_DUP, "(16) 64 x 64", "0", "0", 1, true},  // so is a copy
+      {HF_DEL, "(1) 64 x 64", "5", "5", 15},        // the top taken away each time
+      {HF_DEL, "", "", ""},                         // the stack emptied
+      {HF_DEL, "", "", ""},                         // nothing to delete
   };
   std::vector<std::string> seen, want;
   heightfieldDef *made = nullptr;
-  porttest::runPort([&] { made = heightfieldWinOpen(nullptr, nullptr); },
-                    [&] {
-                      BWindow *w = dialog("Height field Edit");
-                      ASSERT_NE(w, nullptr);
-                      int asked = 0;
-                      for (const auto &s : steps) {
-                        press(w, hfTool(s.tool));
-                        if (s.tool == HF_NEW && !asked++) acceptLines("Height Field Size", 2);
-                        if (s.tool == HF_INC) answer("Height Field Increase", "5");
-                        w = dialog("Height field Edit");
-                        ASSERT_NE(w, nullptr);
-                        seen.push_back(inputText(20, 350) + " | " + inputText(20, 410) + " | " + inputText(160, 410));
-                        want.push_back(std::string(s.size) + " | " + s.low + " | " + s.high);
-                      }
-                      press(w, middle(120, 480, 70, 20));  // "Cancel"
-                    });
+  porttest::runPort(
+      [&] { made = heightfieldWinOpen(nullptr, nullptr); },
+      [&] {
+        BWindow *w = dialog("Height field Edit");
+        ASSERT_NE(w, nullptr);
+        int asked = 0;
+        for (const auto &s : steps) {
+          for (int i = 0; i < s.presses; i++) press(w, hfTool(s.tool));
+          if (s.tool == HF_NEW && !asked++) acceptLines("Height Field Size", 2);
+          if (s.tool == HF_INC) answer("Height Field Increase", "5");
+          std::string full;
+          if (s.full) {
+            BWindow *warning = dialog("Height field");
+            ASSERT_NE(warning, nullptr);
+            full = " | full";
+            clickAt(warning, BPoint(155, shown(warning).height - 20));  // "Ok"
+          }
+          w = dialog("Height field Edit");
+          ASSERT_NE(w, nullptr);
+          seen.push_back(inputText(20, 350) + " | " + inputText(20, 410) + " | " + inputText(160, 410) + full);
+          want.push_back(std::string(s.size) + " | " + s.low + " | " + s.high + (s.full ? " | full" : ""));
+        }
+        press(w, middle(120, 480, 70, 20));  // "Cancel"
+      });
   EXPECT_EQ(seen, want);
   EXPECT_EQ(made, nullptr);
   heightfieldWinFree();
@@ -363,6 +416,7 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
   // the strip at (10, 10), 400 x 100: at scale 0.05 the baseline lies 25
   // pixels above its bottom edge; "ttf" has no descender
   EXPECT_GT(countIn(text, 11, 40, 100, 85, cube(210)), 50);
+  EXPECT_GT(countIn(text, 11, 81, 409, 87, cube(210)), 0);  // the glyphs' feet on the baseline
   EXPECT_EQ(countIn(text, 11, 88, 409, 109, cube(210)), 0);
   freeShape2dSet(shapes);
 }
