@@ -258,8 +258,12 @@ TEST_F(Sandbox, RefsResolveThroughTheFolderRegistryEvenForMissingNames) {
   EXPECT_EQ(ref.directory, (int64)st.st_ino);
   EXPECT_EQ(ref.device, dev_for_path(dir.c_str()));
 
-  // A ref built from fields alone, as notices give them.
+  // A ref built from fields alone, as notices give them; given to itself
+  // it keeps its name.
   entry_ref fromFields(ref.device, ref.directory, "not yet");
+  entry_ref& same = fromFields;
+  fromFields = same;
+  EXPECT_STREQ(fromFields.name, "not yet");
   BEntry entry(&fromFields);
   ASSERT_EQ(entry.InitCheck(), B_OK);
   EXPECT_FALSE(entry.Exists());

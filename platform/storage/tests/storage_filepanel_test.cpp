@@ -2,6 +2,7 @@
 // test seam and by clicks in the panel window, cancelling, and an answer
 // that waits for the next panel shown.
 #include <AppDefs.h>
+#include <Button.h>
 #include <FilePanel.h>
 #include <ListView.h>
 #include <Looper.h>
@@ -203,4 +204,17 @@ TEST_F(FilePanelTest, TheWindowAnswersClicksKeysAndItsCloseBox) {
   EXPECT_EQ(answers[2].what, static_cast<uint32>(B_CANCEL));
   EXPECT_TRUE(waitFor([&] { return !save.IsShowing(); }));
   EXPECT_TRUE(test_kit::ShownFilePanels().empty());
+
+  // "Parent" from a folder just below the root shows the root.
+  ASSERT_EQ(folders.SetPanelDirectory("/usr"), B_OK);
+  folders.Show();
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+  ASSERT_TRUE(window->Lock());
+  static_cast<BButton*>(window->FindView("PanelParent"))->Invoke();
+  window->Unlock();
+  test_kit::WaitUntilIdle();
+  test_kit::Click(window, open);
+  answers = Answers(4);
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(refPath(answers[3], "refs"), "/");
 }

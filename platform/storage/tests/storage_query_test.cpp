@@ -260,6 +260,10 @@ TEST_F(QueryWalk, HitsEqualFindOnTheSameTests) {
   BQuery below;
   ASSERT_EQ(below.SetPredicate("name<\"ab\\.c\""), B_OK);
   EXPECT_EQ(Hits(below), std::vector<std::string>{root + "/a*b"});
+  // A number in quotes still compares as a number.
+  BQuery quoted;
+  ASSERT_EQ(quoted.SetPredicate("size<=\"10240\""), B_OK);
+  EXPECT_EQ(Hits(quoted), Find("-size -10241c"));
 }
 
 TEST_F(QueryWalk, LinksAreNotFollowedAndAFetchedQueryIsSpent) {

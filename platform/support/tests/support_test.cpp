@@ -83,6 +83,24 @@ TEST(Locker, AWaiterGetsTheLockWhenItIsFreed) {
   EXPECT_EQ(state.load(), 2);
 }
 
+// A lock taken once (a looper's, by the thread that made it) is given up
+// for its owner by another thread: it then belongs to no one, and its
+// former owner takes it again as a first level.
+TEST(Locker, ASingleLevelGivenUpForItsOwnerLeavesTheLockFree) {
+  platform::LockCore core;
+  ASSERT_EQ(core.Acquire(), B_OK);
+  const thread_id owner = find_thread(nullptr);
+  std::atomic<bool> released{false};
+  testsupport::BoundedThread other("the thread giving up the lock",
+                                   [&] { released = core.ReleaseSingleLevelOf(owner); });
+  ASSERT_TRUE(other.joinWithin(10)) << "giving up the lock took over 10 s";
+  EXPECT_TRUE(released.load());
+  EXPECT_EQ(core.Owner(), -1);
+  EXPECT_FALSE(core.HeldByCaller());
+  ASSERT_EQ(core.Acquire(), B_OK);
+  EXPECT_EQ(core.Count(), 1);
+}
+
 // A lock whose owner goes away: the thread waiting for it wakes and fails,
 // the owner's levels are gone, and no later lock succeeds.
 TEST(Locker, AKilledLockWakesItsWaiterAndDropsItsOwner) {
@@ -241,6 +259,7 @@ TEST(String, EditsStayWithinTheText) {
       {"truncate longer", [](BString& s) { s.Truncate(9); }, "hello"},
       {"set the last byte", [](BString& s) { s.SetByteAt(4, '!'); }, "hell!"},
       {"set past the end", [](BString& s) { s.SetByteAt(5, '!'); }, "hello"},
+      {"set before the start", [](BString& s) { s.SetByteAt(-1, '!'); }, "hello"},
       {"a small buffer", [](BString& s) { s.LockBuffer(2), s.UnlockBuffer(); }, "hello"},
   };
   for (const Case& c : cases) {
@@ -248,5 +267,7 @@ TEST(String, EditsStayWithinTheText) {
     c.edit(text);
     EXPECT_STREQ(text.String(), c.result) << c.name;
     EXPECT_EQ(text.Length(), (int32)strlen(c.result)) << c.name;
+    EXPECT_TRUE(text == BString(c.result)) << c.name;
+    EXPECT_FALSE(text == BString("hello!")) << c.name;
   }
 }
