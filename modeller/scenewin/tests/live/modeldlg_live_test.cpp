@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "3drender.h"
 #include "curvewin.h"
@@ -373,6 +374,10 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
   test_kit::Capture text;
   std::string typed;
   std::pair<int, int> size;
+  // a typed resolution outside 1 to 256 keeps the one in use
+  const struct { const char *typed, *shown; } resolutions[] = {{"0", "4"}, {"1", "1"}, {"256", "256"}, {"257", "256"}};
+  std::vector<std::string> resolutionsShown, resolutionsWanted;
+  for (const auto &r : resolutions) resolutionsWanted.push_back(r.shown);
   porttest::runPort(
       [&] {
         withoutFont = ttfShapeWinOpen("ttf", 4, 0.05f);
@@ -386,6 +391,13 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
         test_kit::TypeText(w, "x");  // the text field holds the keys at once
         EXPECT_TRUE(test_kit::WaitUntilIdle());
         typed = fieldText(10, 140);
+        for (const auto &r : resolutions) {
+          retype(w, 10, 260, 150, r.typed);
+          enter(w);
+          w = dialog("True Type Font");
+          ASSERT_NE(w, nullptr);
+          resolutionsShown.push_back(fieldText(10, 260));
+        }
         press(w, BPoint(200, 60));  // on the preview: the dialog stays
         w = dialog("True Type Font");
         ASSERT_NE(w, nullptr);
@@ -409,6 +421,7 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
       });
   EXPECT_EQ(size, std::make_pair(420, 390));
   EXPECT_EQ(typed, "ttfx");
+  EXPECT_EQ(resolutionsShown, resolutionsWanted);
   EXPECT_EQ(withoutFont, nullptr);
   ASSERT_NE(shapes, nullptr);
   EXPECT_EQ(shapes->nbShapes, 3);  // "t", "t", "f"
