@@ -239,7 +239,8 @@ TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
               {40, 270, 0xffffffu, "Ok at y 270"},           {180, 69, 0xccccccu, "left group at y 70"},
               {180, 70, 0x999999u, "left group at y 70"},    {380, 69, 0xccccccu, "right group at y 70"},
               {380, 70, 0x999999u, "right group at y 70"},   {125, 269, 0xccccccu, "Cancel at y 270"},
-              {125, 270, 0xffffffu, "Cancel at y 270"},
+              {125, 270, 0xffffffu, "Cancel at y 270"},      {4, 120, 0xccccccu, "left group at x 5"},
+              {5, 120, 0x999999u, "left group at x 5"},
           };
           for (auto &e : edges) EXPECT_EQ(at(shot, e.x, e.y), e.colour) << e.what << " (" << e.x << ", " << e.y << ")";
           click(w, BPoint(125, 280));  // "Cancel" at its new place
