@@ -265,7 +265,8 @@ class KeyboardPage : public ListPage {
     fWaiting = true;
     return 0;
   }
-  int32 escape() override { return fWaiting ? 0 : MENU_MAIN; }
+  // Never asked while a key is awaited: the page then takes Escape as no key.
+  int32 escape() override { return MENU_MAIN; }
   bool waiting() override { return fWaiting; }
   void take_key(int32 line, int32 key) override {
     key_struct[line] = (uint8)key;

@@ -150,9 +150,13 @@ TEST_F(Menus, TheMainMenuWrapsAndItsChoicesGiveTheirModes) {
     std::vector<Input> keys;
     int32 mode;
     int32 cursor;
+    int32 start = 0;  // the cursor left by the visit before
   };
   const Case cases[] = {
       {"New Game", 0, taps({kEnter}), MENU_NEW_GAME, 0},
+      // "Return to Game" chosen last, the game has ended since.
+      {"a cursor past the last line starts on the first", 0, taps({kEnter}), MENU_NEW_GAME, 0, 7},
+      {"on the last line it stays there", 0, taps({kEnter}), MENU_EXIT, 6, 6},
       {"up from the first line wraps to Exit Game", 0, taps({kUp, kEnter}), MENU_EXIT, 6},
       {"down from Exit Game wraps to New Game", 0,
        taps({kDown, kDown, kDown, kDown, kDown, kDown, kDown, kMenuKeyPad2, kEnter}), MENU_OPTIONS,
@@ -170,7 +174,7 @@ TEST_F(Menus, TheMainMenuWrapsAndItsChoicesGiveTheirModes) {
     SCOPED_TRACE(c.what);
     memset(keys, 0, 256);
     can_return_to_game = c.game;
-    menu_current_y_pos = 0;
+    menu_current_y_pos = c.start;
     play(c.keys);
     EXPECT_EQ(main_menu(), c.mode);
     EXPECT_EQ(menu_current_y_pos, c.cursor);
@@ -258,16 +262,18 @@ TEST_F(Menus, OptionsLeadToTheKeyboardPageAndEscapeToTheMainMenu) {
 
 TEST_F(Menus, TheKeyboardPageStoresTheNextReleasedKeyButNeverEscape) {
   // Rotate Left (line 3) waits; Escape is ignored while it waits; Space is
-  // taken; then Down (line 0) takes Right's code, already in use.
+  // taken; then Down (line 0) takes Right's code, already in use, and
+  // Rotate Right (line 4, the last before "Back") takes Tab (15).
   play(taps({kDown, kDown, kDown, kEnter, kMenuKeyEscape, kMenuKeySpace, kUp, kUp, kUp, kEnter,
-             kMenuKeyRight}) +
+             kMenuKeyRight, kUp, kUp, kEnter, 15}) +
        std::vector<Input>{{kGap, kHold, kMenuKeyEscape}});
   EXPECT_EQ(keyboard_menu(), MENU_MAIN);
-  const uint8 expected[5] = {205, 203, 205, kMenuKeySpace, 200};
+  const uint8 expected[5] = {205, 203, 205, kMenuKeySpace, 15};
   EXPECT_EQ(std::vector<uint8>(key_struct, key_struct + 5),
             std::vector<uint8>(expected, expected + 5));
   EXPECT_EQ(std::string(menu_strings[3]), "Rotate Left:Spce");
   EXPECT_EQ(std::string(menu_strings[0]), "Down:Rght");
+  EXPECT_EQ(std::string(menu_strings[4]), "Rotate Right:Tab ");
 }
 
 TEST_F(Menus, TheKeyboardPageGoesBackToOptions) {
@@ -316,6 +322,8 @@ TEST_F(Menus, TheSetupPageChangesTheSetupRecord) {
        "Game Sound"},
       {"a device outside the list shows Autodetect", 9, 44100, 1, taps({kDown, kDown, kEnter}),
        MENU_RETURN, 0, 44100, 1, "Autodetect"},
+      {"so does the first past it", 3, 44100, 1, taps({kDown, kDown, kEnter}), MENU_RETURN, 0,
+       44100, 1, "Autodetect"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -390,6 +398,10 @@ TEST(NameEntry, KeysTypeCapitalsOnlyWithExactlyOneOfShiftAndCapsLock) {
       {"caps lock flips", kMenuKeyCapsLock, false, 1, "ab", "ab", 0, 0},
       {"backspace removes the last", kMenuKeyBackspace, false, 0, "ab", "a", 0, 0},
       {"backspace on nothing", kMenuKeyBackspace, false, 0, "", "", 0, 0},
+      {"backspace on one character", kMenuKeyBackspace, false, 0, "a", "", 0, 0},
+      // The ends of the alphabet in capitals.
+      {"shift gives A", 30, true, 0, "", "A", 0, 0},
+      {"caps lock gives Z", 44, false, 1, "", "Z", 1, 0},
       {"a key without a character", 59, false, 0, "ab", "ab", 0, 0},
       // The ends of the rows of character keys not typed above.
       {"the first digit", 2, false, 0, "ab", "ab1", 0, 0},

@@ -345,8 +345,25 @@ TEST_F(SoundTest, EffectVoicesAndVolumes) {
     EXPECT_EQ(255u, Voice_GetPanning(e.channel));
     EXPECT_EQ(samps[2]->speed, Voice_GetFrequency(e.channel));
   }
-  play_sound(2, 0, 0, 255);
-  EXPECT_EQ(256, Voice_GetVolume(4)) << "volume 0 plays nothing: the voice keeps its sound";
+  // Nothing plays for volume 0, or on a voice or from a slot that is not
+  // there: no music voice below them, and no voice number that would wrap
+  // round to the music's first (4 + 252 = 256).
+  const struct {
+    const char* what;
+    int32 number, voice, volume;
+  } silent[] = {{"volume 0", 2, 0, 0},
+                {"voice -1", 2, -1, 100},
+                {"voice 252", 2, 252, 100},
+                {"slot -1", -1, 0, 100},
+                {"slot 16", kSampleSlots, 0, 100}};
+  const std::vector<UWORD> before = {Voice_GetVolume(0), Voice_GetVolume(3), Voice_GetVolume(4)};
+  for (const auto& c : silent) {
+    SCOPED_TRACE(c.what);
+    play_sound(c.number, c.voice, c.volume, 0);
+    EXPECT_EQ(before,
+              (std::vector<UWORD>{Voice_GetVolume(0), Voice_GetVolume(3), Voice_GetVolume(4)}));
+    EXPECT_EQ(255u, Voice_GetPanning(4));
+  }
 
   const struct {
     int32 volume;
@@ -374,29 +391,38 @@ TEST_F(SoundTest, MonoCentresTheEffects) {
 }
 
 // Fades step on timer thread 2 with the tick counter: in from silence to
-// (length − 1) / length, out from full to 1 / length.
+// (length − 1) / length, out from full to 1 / length, of the music volume.
 TEST_F(SoundTest, FadesStepWithTheTickCounter) {
-  ScopedMusicVolume volume(100);
   const struct {
-    int32 kind;
+    int32 kind, steps, music;
     int first, last;  // mp_volume after the first and the last step
-  } fades[] = {{1, 0, 96 * 7 / 20}, {2, 35, 3 * 7 / 20}};
+  } fades[] = {{1, 32, 100, 0, 96 * 7 / 20},
+               {2, 32, 100, 35, 3 * 7 / 20},
+               {2, 32, 50, 17, 1 * 7 / 20},
+               // One step: in gives silence, out the full volume.
+               {1, 1, 100, 0, 0},
+               {2, 1, 100, 35, 35}};
   for (const auto& f : fades) {
-    SCOPED_TRACE(f.kind);
+    SCOPED_TRACE(testing::Message() << f.kind << " over " << f.steps << " at " << f.music);
+    ScopedMusicVolume volume(f.music);
     const int32 ticks = int32(vrt_counter);
-    bg_music_fade(f.kind, 32);
+    bg_music_fade(f.kind, f.steps);
     EXPECT_EQ(f.kind, bg_music_fade_state());
     single_timer_handler2();
     EXPECT_EQ(f.first, mp_volume.load());
-    for (int i = 1; i < 32; i++) single_timer_handler2();
+    for (int i = 1; i < f.steps; i++) single_timer_handler2();
     EXPECT_EQ(f.last, mp_volume.load());
     EXPECT_EQ(0, bg_music_fade_state());
     single_timer_handler2();
     EXPECT_EQ(f.last, mp_volume.load()) << "until the volume is set again";
-    EXPECT_EQ(ticks + 33, int32(vrt_counter));
+    EXPECT_EQ(ticks + f.steps + 1, int32(vrt_counter));
   }
-  bg_music_fade(1, 0);
-  EXPECT_EQ(0, bg_music_fade_state()) << "a fade of no steps";
+  // Fades of no steps or of another kind do not start, and end a running one.
+  for (const auto& refused : {std::pair<int32, int32>{1, 0}, {0, 32}, {3, 32}}) {
+    bg_music_fade(2, 32);
+    bg_music_fade(refused.first, refused.second);
+    EXPECT_EQ(0, bg_music_fade_state()) << refused.first << " over " << refused.second;
+  }
 
   // The older tick handler only counts: a running fade takes no step.
   bg_music_fade(2, 32);
