@@ -52,7 +52,7 @@ TEST(HexDumpView, TwoHexDigitsMakeOneByte) {
 }
 
 // One step of a user's: "left", "right", "shift-left", "shift-right" and
-// "backspace" are those keys, "press" a click on the first byte's first
+// "backspace" are those keys, "control-b" Control+B, "press" a click on the first byte's first
 // digit, "press offset" one on the first line's offset; anything else is
 // typed as text.
 void act(DumpFixture& f, const std::string& key) {
@@ -66,6 +66,8 @@ void act(DumpFixture& f, const std::string& key) {
     test_kit::TypeKey(f.window, kRawRight, kShift);
   else if (key == "backspace")
     test_kit::TypeKey(f.window, kRawBackspace);
+  else if (key == "control-b")
+    test_kit::TypeKey(f.window, 0, B_CONTROL_KEY, "\x02");
   else if (key == "press")
     test_kit::Click(f.window, f.At(0, true));
   else if (key == "press offset")
@@ -165,6 +167,7 @@ TEST(HexDumpView, TypingOverASelectionReplacesIt) {
        "abZcdef",
        {"typing"},
        "3..4"},
+      {"a control character is not typed", true, 2, 2, {"control-b"}, "abcdef", {}, "2..2"},
       {"a digit over three bytes",
        false,
        1,
