@@ -1,5 +1,6 @@
 // Textured, transparent and bump rasterisers: texel addressing, mip level
 // choice, wrapping, transparency, gloss, bump shades and the flat fallback.
+#include <algorithm>
 #include <set>
 
 #include "3dillum.h"
@@ -622,6 +623,29 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
     tables[zoom - 1].assign(lib3d.tmpCanvas->pixels, lib3d.tmpCanvas->pixels + 256);
   }
   EXPECT_EQ(tables[0], tables[1]);
+
+  // Through a short lens the screen positions weigh as much as the depths:
+  // a row gradient g tilts the face normal by g times the unit direction
+  // of the first edge, running down, across and away, and the texel takes
+  // the shade of that normal under a light up and to the side.
+  lib3d.fov = 8;
+  light.position.view = {0.5f, 0.5f, -0.7071f};
+  const Corner from = {4, 2, 10}, to = {12, 12, 20};
+  face = makeFace({from, to, {4, 12, 10}});
+  setTexture(face, map, {{0, 0}, {8, 8}, {0, 8}});
+  face->color = 180;
+  draw3dFaceBump(face, object);
+  vector3d along = {(from.x * from.z - to.x * to.z) / 8, (from.y * from.z - to.y * to.z) / 8, from.z - to.z};
+  vectorNorm(&along);
+  for (int g = -7; g <= 7; g++) {
+    vector3d normal = {g * along.x, g * along.y, -1 + g * along.z};
+    vectorNorm(&normal);
+    const vector3d &l = light.position.view;
+    float lit = normal.x * l.x + normal.y * l.y + normal.z * l.z;
+    int level = std::min(180 + (lit > 0 ? (int)(70 * lit) : 0), 255);
+    int fade = std::max(0, std::min(50, 50 - level * 50 / 255));
+    EXPECT_EQ(byTexel[(g & 15) << 4], getDitherFade(180, fade)[0]) << "row gradient " << g;
+  }
 }
 
 TEST_F(Texture3dTest, StorageFollowsTheTarget) {
