@@ -69,6 +69,10 @@ TEST(StreamingGameSound, RefusesWhatCannotPlay) {
   EXPECT_EQ(B_BAD_VALUE, BStreamingGameSound(0, &good).InitCheck());
   EXPECT_EQ(B_BAD_VALUE, BStreamingGameSound(8192, nullptr).InitCheck());
   EXPECT_EQ(B_BAD_VALUE, BStreamingGameSound(8192, &threeChannels).InitCheck());
+  const int16 frames[4] = {0, 0, 0, 0};
+  EXPECT_EQ(B_BAD_VALUE, BSimpleGameSound(nullptr, 2, &good).InitCheck()) << "no samples";
+  EXPECT_EQ(B_BAD_VALUE, BSimpleGameSound(frames, 0, &good).InitCheck()) << "no frames";
+  EXPECT_EQ(B_OK, BSimpleGameSound(frames, 2, &good).InitCheck());
   BStreamingGameSound other(8192, &good, 2, reinterpret_cast<BGameSoundDevice*>(&good));
   EXPECT_EQ(B_NOT_ALLOWED, other.InitCheck());
   EXPECT_EQ(B_NO_INIT, other.StartPlaying());

@@ -45,6 +45,29 @@ TEST(WindowScreen, OffersOnlyTheEightBitModes) {
   wrong->Quit();
 }
 
+TEST(WindowScreen, EachModeGivesAFrameBufferOfItsOwnSize) {
+  const struct {
+    uint32 space;
+    int32 width, height;
+  } modes[] = {{B_8_BIT_640x480, 640, 480},
+               {B_8_BIT_800x600, 800, 600},
+               {B_8_BIT_1024x768, 1024, 768},
+               {B_8_BIT_1280x1024, 1280, 1024},
+               {B_8_BIT_1600x1200, 1600, 1200}};
+  for (const auto& m : modes) {
+    status_t error = B_ERROR;
+    Screen* screen = new Screen(m.space, &error);
+    ASSERT_EQ(B_OK, error) << m.width;
+    graphics_card_info* card = screen->CardInfo();
+    ASSERT_NE(nullptr, card);
+    EXPECT_EQ(m.width, card->width);
+    EXPECT_EQ(m.width, card->bytes_per_row);
+    EXPECT_EQ(m.height, card->height);
+    ASSERT_TRUE(screen->Lock());
+    screen->Quit();
+  }
+}
+
 TEST(WindowScreen, ShowsTheFrameBufferThroughThePaletteAndCopiesRectangles) {
   ScopedManualPresent manual;
   status_t error = B_ERROR;

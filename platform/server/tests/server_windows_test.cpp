@@ -82,4 +82,21 @@ TEST(ServerWindows, TheActiveWindowHiddenIsNoLongerActive) {
   quit(window);
 }
 
+TEST(ServerWindows, AWindowShownOverTheActiveOneTakesItsPlaceAndTellsIt) {
+  CountingWindow* first = new CountingWindow(BRect(10, 10, 109, 109), "first");
+  first->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  ASSERT_TRUE(first->activeSeen.load());
+
+  CountingWindow* second = new CountingWindow(BRect(40, 40, 139, 139), "second");
+  second->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(test_kit::IsActive(second));
+  EXPECT_TRUE(second->activeSeen.load());
+  EXPECT_FALSE(test_kit::IsActive(first));
+  EXPECT_FALSE(first->activeSeen.load()) << "the first window was not told it is inactive";
+  quit(second);
+  quit(first);
+}
+
 }  // namespace

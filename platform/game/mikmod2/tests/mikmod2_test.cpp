@@ -135,9 +135,14 @@ TEST(MikMod2, RegisteringTheOwnLoaderAgainOrNoneAddsNothing) {
     ML_RegisterLoader(&load_mod);
     ML_RegisterLoader(nullptr);
     char* after = MikMod_InfoLoader();
-    return after != nullptr && before == after ? 0 : 1;
+    if (after == nullptr || before != after) return 1;
+    // Another loader is added.
+    ML_RegisterLoader(&load_669);
+    char* more = MikMod_InfoLoader();
+    return more != nullptr && std::string(more).size() > before.size() ? 0 : 2;
   });
-  EXPECT_EQ(0, result) << "1: the list changed; " << testsupport::kChildHung << ": it never ended";
+  EXPECT_EQ(0, result) << "1: the list changed; 2: another loader was not added; "
+                       << testsupport::kChildHung << ": it never ended";
 }
 
 TEST(MikMod2, WithoutAnAudioOutputTheGameSoundDeviceDoesNotStart) {
@@ -194,6 +199,10 @@ TEST(MikMod2, VoicesVolumesAndModuleSettings) {
   TickHandler();
   EXPECT_EQ(128, module->volume);
   EXPECT_FALSE(module->wrap);
+  mp_volume = 101;  // above 100: full volume
+  TickHandler();
+  EXPECT_EQ(128, module->volume);
+  mp_volume = 100;
 
   // Freeing a module that is not playing leaves the playing one alone.
   file = OpenModule(dir);
