@@ -350,6 +350,9 @@ TEST(PelkSounds, TheMusicDriverGivesOneFloatPerRenderedSampleAtEightOrSixteenBit
     const media_raw_audio_format format = driver.Player()->Format();
     EXPECT_EQ(samples * 4, format.buffer_size);
     EXPECT_EQ(44100.f, format.frame_rate);
+    EXPECT_EQ(2u, format.channel_count);
+    EXPECT_EQ(uint32(media_raw_audio_format::B_AUDIO_FLOAT), format.format);
+    EXPECT_EQ(uint32(B_MEDIA_LITTLE_ENDIAN), format.byte_order);
     std::vector<float> out(samples, 7.f);
     MADDriverClass::trackerStreamPlay(&driver, out.data(), samples * 4, format);
     EXPECT_EQ(std::vector<float>(samples, 0.f), out) << "silence before a music plays";
