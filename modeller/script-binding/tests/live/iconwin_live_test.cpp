@@ -243,6 +243,11 @@ TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
               {5, 120, 0x999999u, "left group at x 5"},
           };
           for (auto &e : edges) EXPECT_EQ(at(shot, e.x, e.y), e.colour) << e.what << " (" << e.x << ", " << e.y << ")";
+          // one pixel wider: a = (401 - 15) / 2 = 193, the right group's dark edge at 203
+          test_kit::Resize(w, 401, 300);
+          shot = shown(w);
+          EXPECT_EQ(at(shot, 203, 120), 0x999999u) << "right group at c of an odd width";
+          EXPECT_EQ(at(shot, 204, 120), 0xffffffu) << "right group at c of an odd width";
           click(w, BPoint(125, 280));  // "Cancel" at its new place
           if (test_kit::FindWindow("Trelliant, Edit Icon")) {
             ADD_FAILURE() << "Cancel is not at y 270";
