@@ -1300,12 +1300,16 @@ TEST_F(ParamsTest, ARegularPolygonShowsItsStoredSideCount) {
   shape2dAppend(shape, pentagon);
   shape2dSetAdd(edit3d.shapeSet, shape);
   edit3d.selectKind = selKindShape;
+  edit3d.action = actionShapeSelect;
+  win3dSetParams();  // no shape selected: no counts
+  EXPECT_STREQ(text(pnShape, pfCountText2)->text, "no sel. shape");
+  EXPECT_STREQ(text(pnShape, pfCountText3)->text, "no sel. shape");
   selected3dDef *entry = newSelected3d(nullptr);
   entry->shape = shape;
   addElem(&edit3d.selection, entry);
-  edit3d.action = actionShapeSelect;
   win3dSetParams();
   EXPECT_EQ(titles(), (std::vector<std::string>{"Shape", "Sel. Shapes", "Polygon"}));
+  EXPECT_STREQ(text(pnShape, pfCountText2)->text, "1");
   EXPECT_EQ(intField(pnPolyShape, pfShapeA)->value, 5);
   EXPECT_FLOAT_EQ(ffval(pnPolyShape, pfShapeB)->value, 4);
   EXPECT_STREQ(text(pnShape, pfCountText)->text, "1");
