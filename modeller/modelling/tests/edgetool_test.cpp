@@ -19,8 +19,9 @@ listDef *edgeList(const obj3dDef *o, const std::vector<std::pair<int, int>> &pai
   return list;
 }
 
-// n x n unit quadrangles in z = 0, vertex (n + 1) r + c at (c, r), facing +z.
-obj3dDef *grid(int n) {
+// n x n unit quadrangles in z = 0, vertex (n + 1) r + c at (c, r), facing +z;
+// face n r + c at (c, r), unless swapped with another.
+obj3dDef *grid(int n, const std::vector<std::pair<int, int>> &swaps = {}) {
   std::vector<vector3d> p;
   std::vector<std::vector<int>> f;
   for (int r = 0; r <= n; r++)
@@ -28,6 +29,7 @@ obj3dDef *grid(int n) {
   for (int r = 0; r < n; r++)
     for (int c = 0; c < n; c++)
       f.push_back({(n + 1) * r + c, (n + 1) * r + c + 1, (n + 1) * (r + 1) + c + 1, (n + 1) * (r + 1) + c});
+  for (const auto &s : swaps) std::swap(f[s.first], f[s.second]);
   return withEdges(meshOf(p, f));
 }
 
@@ -355,17 +357,28 @@ TEST_F(EdgeTool, AChainAlongTheFirstFaceOpens) {
 }
 
 // A chain a-b-c through the middle of a 4 x 4 grid: a = 11, b = 12, c = 13.
+// The faces round b are 5 and 6 below the chain, 9 and 10 above; b's first
+// side is the one of its last face, and an edge's first face is its
+// earlier one. Renumbered, an edge's first face lies on b's first side:
+// for the edge a-b (b its second end) when 9 and 10 become 0 and 15, for
+// the edge b-c (b its first end) when 10 and 9 do.
 struct Opening {
   int mode;
   int faces;  // added
   int borders;
+  std::vector<std::pair<int, int>> swaps;
 };
 
 TEST_F(EdgeTool, AChainOpensIntoASlitOrIsBridgedByOneOrTwoFacesPerEdge) {
-  const Opening cases[] = {{EDGE_OPEN_HOLE, 0, 16 + 4}, {EDGE_OPEN_DOUBLE, 2, 16}, {EDGE_OPEN_TRIPLE, 4, 16}};
+  const Opening cases[] = {{EDGE_OPEN_HOLE, 0, 16 + 4, {}},
+                           {EDGE_OPEN_DOUBLE, 2, 16, {}},
+                           {EDGE_OPEN_TRIPLE, 4, 16, {}},
+                           {EDGE_OPEN_DOUBLE, 2, 16, {{9, 0}, {10, 15}}},
+                           {EDGE_OPEN_DOUBLE, 2, 16, {{10, 0}, {9, 15}}}};
   for (const Opening &c : cases) {
     SCOPED_TRACE(c.mode);
-    obj3dDef *o = grid(4);
+    SCOPED_TRACE(c.swaps.empty() ? "faces in order" : "faces renumbered");
+    obj3dDef *o = grid(4, c.swaps);
     listDef *edges = edgeList(o, {{11, 12}, {12, 13}});
     linearVertexMoveArrayDef *moves = edge3dListToFace(o, edges, c.mode);
     ASSERT_NE(moves, nullptr);
