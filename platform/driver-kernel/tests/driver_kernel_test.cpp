@@ -100,6 +100,14 @@ TEST_F(Machine, IdentityRegisterClearsWrittenOnesAndEveryWriteIsLogged) {
   EXPECT_EQ(sim_write_log(0)[1].offset, 0x10004u);
   EXPECT_EQ(sim_last_write(0, 0x20A4), 0x80);
   EXPECT_EQ(sim_last_write(0, 0x5000), -1);
+  // The last whole word of the 512 KiB of registers reads back; one past
+  // it, nothing.
+  const uint32 kSimRegisterBytes = 0x80000;
+  sim_set_reg32(0, kSimRegisterBytes - 4, 0xA5A5A5A5);
+  EXPECT_EQ(sim_reg32(0, kSimRegisterBytes - 4), 0xA5A5A5A5u);
+  EXPECT_EQ(sim_reg32(0, kSimRegisterBytes - 3), 0u);
+  // Configuration words are little-endian: the device id above the vendor's.
+  EXPECT_EQ(sim_config(0, 0), 0x71258086u);
 }
 
 TEST_F(Machine, AnUnknownDeviceReadsZeroAndHasNoInterruptLine) {
@@ -145,6 +153,14 @@ TEST_F(Machine, AreasHavePhysicalPagesThatMappingsAlias) {
       map_physical_memory("nowhere", 0x00001000, 4096, B_ANY_KERNEL_ADDRESS, B_READ_AREA, &alias),
       B_BAD_ADDRESS);
   EXPECT_EQ(create_area("odd", &alias, B_ANY_KERNEL_ADDRESS, 100, B_NO_LOCK, B_READ_AREA),
+            B_BAD_VALUE);
+  for (const char* name : {static_cast<const char*>(nullptr), "empty"})
+    EXPECT_EQ(map_physical_memory(name, map[0].address, name != nullptr ? 0 : 4096,
+                                  B_ANY_KERNEL_ADDRESS, B_READ_AREA, &alias),
+              B_BAD_VALUE)
+        << "a mapping needs a name and a size";
+  EXPECT_EQ(map_physical_memory("nowhere to", map[0].address, 4096, B_ANY_KERNEL_ADDRESS,
+                                B_READ_AREA, nullptr),
             B_BAD_VALUE);
   EXPECT_EQ(find_area("c"), a);
   EXPECT_EQ(delete_area(a), B_OK);

@@ -67,6 +67,7 @@ status_t decode(const std::string& bytes, std::unique_ptr<BBitmap>& bitmap, size
   if (written != nullptr) *written = size_t(size);
   BBitmap* out = nullptr;
   if (status == B_OK) {
+    EXPECT_EQ(stream.DetachBitmap(nullptr), B_BAD_VALUE) << "nowhere to put it: kept";
     EXPECT_EQ(stream.DetachBitmap(&out), B_OK);
   }
   bitmap.reset(out);
