@@ -2,7 +2,8 @@
 // closed lathe drawing gets a circle and a rectangle through "Add Shape",
 // the rectangle dragged across the circle, both selected; "Cancel" after
 // picking "B - A" and "Keep" changes nothing, and "A - B" picked in
-// "Boolean Operation" with "Remove" leaves one new shape; then
+// "Boolean Operation" with "Remove" leaves one new shape, and with a
+// circle added again "Ok" at once makes their union; then
 // an open-profile lathe ended with the toolbox's Proceed and the "Y" axis
 // gives a closed object. A picture per stage is left beside the test
 // program, the boolean window's preview among them.
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "3dedcurv.h"
@@ -36,6 +38,24 @@ using programviews::clickTool;
 using programviews::closedMesh;
 using programviews::drag;
 using programviews::pixelOf;
+
+// The two shapes selected, b last (the boolean window's A).
+void selectBoth(shape2dDef *a, shape2dDef *b) {
+  idle();
+  edit3dEmptySelection(&edit3d);
+  for (shape2dDef *s : {a, b}) {
+    selected3dDef *entry = newSelected3d(nullptr);
+    entry->shape = s;
+    entry->curve = s->curves[0];
+    addElem(&edit3d.selection, entry);
+  }
+}
+
+// The size the window was opened with (its frame spans two pixels more).
+std::pair<int, int> sizeOf(BWindow *w) {
+  BRect r = w->Bounds();
+  return {r.IntegerWidth() - 1, r.IntegerHeight() - 1};
+}
 
 void startLathe(BWindow *w, int open) {
   programtest::clickTab(w, 3);
@@ -70,14 +90,7 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   stage(w, "drawn");
 
   // both selected, the rectangle last (A), the circle (B)
-  idle();
-  edit3dEmptySelection(&edit3d);
-  for (shape2dDef *s : {circle, rectangle}) {
-    selected3dDef *entry = newSelected3d(nullptr);
-    entry->shape = s;
-    entry->curve = s->curves[0];
-    addElem(&edit3d.selection, entry);
-  }
+  selectBoth(circle, rectangle);
   int x[TOOLGRP_MAX_TOOLS], y[TOOLGRP_MAX_TOOLS];
   const int undoSteps = edit3d.undoCount;
   // "B - A" with "Keep", then "Cancel": nothing changes
@@ -85,6 +98,7 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   BWindow *boolean = livetest::dialog("Boolean Operation");
   ASSERT_NE(boolean, nullptr);
   ASSERT_EQ(toolGrpLayout(&bool2dWin.operations, x, y), BOOL2D_NB_RESULTS);
+  EXPECT_EQ(sizeOf(boolean), std::make_pair(550, 460));
   livetest::clickAt(boolean, pt(x[3] + 50, y[3] + 10));  // "B - A"
   livetest::clickAt(boolean, pt(22, 225));               // "Keep"
   idle();
@@ -121,6 +135,27 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
     EXPECT_TRUE(!p.onCurve || p.x * p.x + p.y * p.y >= 100 - 0.01) << "point " << i;
   }
   stage(w, "a_minus_b");
+
+  // a circle added again (the window of its size), and "Ok" pressed at
+  // once takes the first result, the union, drawn from the opening
+  clickTool(w, "Add new curve (smooth, poly, text)");
+  BWindow *ask = livetest::dialog("Add Shape");
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(sizeOf(ask), std::make_pair(460, 75));
+  livetest::clickAt(ask, pt(10 + 90 + 40, 50));  // "Circle"
+  idle();
+  ASSERT_EQ(edit3d.shapeSet->nbShapes, 2);
+  selectBoth(edit3d.shapeSet->shapes[1], result);
+  clickTool(w, "Boolean operation between curves");
+  boolean = livetest::dialog("Boolean Operation");
+  ASSERT_NE(boolean, nullptr);
+  preview = livetest::shown(boolean);
+  EXPECT_TRUE(livetest::anyIn(preview, 140, 10, 539, 409, livetest::rgbOf(210))) << "the union drawn";
+  livetest::clickAt(boolean, pt(45, 440));  // "Ok"
+  idle();
+  ASSERT_EQ(edit3d.shapeSet->nbShapes, 1);
+  EXPECT_FLOAT_EQ(edit3d.shapeSet->shapes[0]->minX, -10);
+  EXPECT_FLOAT_EQ(edit3d.shapeSet->shapes[0]->maxX, 12);
   clickTool(w, "Cancel");
   ASSERT_EQ(edit3d.shapeSet, nullptr);
 
