@@ -560,6 +560,7 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
   for (int g = 1; g <= 7; g++) {
     EXPECT_EQ(byTexel[g << 4], byTexel[(16 - g) << 4]) << g;
     EXPECT_EQ(byTexel[g], byTexel[16 - g]) << g;
+    EXPECT_EQ(byTexel[g << 4 | g], byTexel[(16 - g) << 4 | (16 - g)]) << g;
   }
   EXPECT_NE(byTexel[0x10], byTexel[0x20]);
   EXPECT_NE(byTexel[0x01], byTexel[0x02]);
@@ -626,25 +627,31 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
 
   // Through a short lens the screen positions weigh as much as the depths:
   // a row gradient g tilts the face normal by g times the unit direction
-  // of the first edge, running down, across and away, and the texel takes
-  // the shade of that normal under a light up and to the side.
+  // of the first edge, running down, across and away, and a column
+  // gradient by g times the object's face normal crossed with it (the
+  // object turned against the view here); the texel takes the shade of the
+  // tilted normal under a light up and to the side.
   lib3d.fov = 8;
   light.position.view = {0.5f, 0.5f, -0.7071f};
-  const Corner from = {4, 2, 10}, to = {12, 12, 20};
-  face = makeFace({from, to, {4, 12, 10}});
-  setTexture(face, map, {{0, 0}, {8, 8}, {0, 8}});
+  const Corner from = {12, 2, 10}, to = {4, 12, 20};
+  face = makeFace({from, to, {12, 12, 10}});
+  setTexture(face, map, {{8, 0}, {0, 8}, {8, 8}});
   face->color = 180;
+  face->normal.local = {0.6f, 0, -0.8f};
   draw3dFaceBump(face, object);
-  vector3d along = {(from.x * from.z - to.x * to.z) / 8, (from.y * from.z - to.y * to.z) / 8, from.z - to.z};
+  vector3d along = {(from.x * from.z - to.x * to.z) / 8, (from.y * from.z - to.y * to.z) / 8, from.z - to.z}, across;
   vectorNorm(&along);
-  for (int g = -7; g <= 7; g++) {
-    vector3d normal = {g * along.x, g * along.y, -1 + g * along.z};
+  vectorCross(&across, &face->normal.local, &along);
+  auto shadeOf = [&](vector3d normal) {
     vectorNorm(&normal);
     const vector3d &l = light.position.view;
     float lit = normal.x * l.x + normal.y * l.y + normal.z * l.z;
     int level = std::min(180 + (lit > 0 ? (int)(70 * lit) : 0), 255);
-    int fade = std::max(0, std::min(50, 50 - level * 50 / 255));
-    EXPECT_EQ(byTexel[(g & 15) << 4], getDitherFade(180, fade)[0]) << "row gradient " << g;
+    return getDitherFade(180, std::max(0, std::min(50, 50 - level * 50 / 255)))[0];
+  };
+  for (int g = -7; g <= 7; g++) {
+    EXPECT_EQ(byTexel[(g & 15) << 4], shadeOf({g * along.x, g * along.y, -1 + g * along.z})) << "row gradient " << g;
+    EXPECT_EQ(byTexel[g & 15], shadeOf({g * across.x, g * across.y, -1 + g * across.z})) << "column gradient " << g;
   }
 }
 
