@@ -361,21 +361,26 @@ TEST_F(ObjFile, AnEntryIsAMaterialIdWithAMapAndAFaceBackOnAnEarlierOneTakesIt) {
     m.material->name = gStrdup(m.name);
     m.material->id = m.id;
   }
-  // red, red with the map, crimson (red's id), blue, red again
-  obj3dDef *mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
-  rawMaterialDef *const faceMaterials[] = {red, red, crimson, blue, red};
-  for (int f = 0; f < 5; f++) mesh->faces[f].material = faceMaterials[f];
+  // red, red with the map, crimson (red's id), blue, red again, and red
+  // with the map again, whose corners take the texture coordinates written
+  // after the first textured face's
+  obj3dDef *mesh =
+      meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
+  rawMaterialDef *const faceMaterials[] = {red, red, crimson, blue, red, red};
+  for (int f = 0; f < 6; f++) mesh->faces[f].material = faceMaterials[f];
   mesh->textures = (midmapDef **)gMalloc(sizeof(midmapDef *));
   mesh->textures[0] = map;
   mesh->nbTextures = 1;
-  mesh->faces[1].texture = 0;
-  mesh->faces[1].texturePos = (texturePosDef *)gMalloc(3 * sizeof(texturePosDef));
-  memset(mesh->faces[1].texturePos, 0, 3 * sizeof(texturePosDef));
+  for (int f : {1, 5}) {
+    mesh->faces[f].texture = 0;
+    mesh->faces[f].texturePos = (texturePosDef *)gMalloc(3 * sizeof(texturePosDef));
+    memset(mesh->faces[f].texturePos, 0, 3 * sizeof(texturePosDef));
+  }
   listDef *meshes = nullptr;
   addElem(&meshes, mesh);
   ASSERT_EQ(saveWObj3dObjects(file("entries.obj").c_str(), meshes, nullptr), 1);
   const std::string obj = testsupport::readFile(file("entries.obj"));
-  EXPECT_NE(obj.find("g obj0_2\nusemtl blue02\nf 1 3 2 \ng obj0_1\nusemtl red01\nf 1/1 3/3 2/2 \n"
+  EXPECT_NE(obj.find("g obj0_2\nusemtl blue02\nf 1 3 2 \ng obj0_1\nusemtl red01\nf 1/1 3/3 2/2 \nf 1/4 3/6 2/5 \n"
                      "g obj0_0\nusemtl red00\nf 1 3 2 \nf 1 3 2 \nf 1 3 2 \n"),
             std::string::npos)
       << obj;
