@@ -7,6 +7,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include <ClockSource.h>
 #include <TestKit.h>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ class NotingView : public BView {
     std::string line = what;
     for (const char* b = bytes; *b != 0; b++) line += " " + std::to_string((uint8)*b);
     line += " key " + std::to_string(key) + " modifiers " + std::to_string(modifiers & 0xff);
+    int32 clicks = 0;
+    if (message->FindInt32("clicks", &clicks) == B_OK) line += " clicks " + std::to_string(clicks);
     std::lock_guard<std::mutex> lock(fMutex);
     fNotes.push_back(line);
   }
@@ -54,6 +57,8 @@ class NotingView : public BView {
 
 class TestKitInput : public testing::Test {
  protected:
+  // Click counts go by the kits' clock: it stands still unless moved.
+  platform::ScopedVirtualClock clock;
   void SetUp() override {
     window = new BWindow(BRect(0, 0, 39, 29), "input", B_TITLED_WINDOW, 0);
     view = new NotingView(window->Bounds());
@@ -94,13 +99,29 @@ TEST_F(TestKitInput, APressAndAReleaseWithoutModifiersLeaveNoneHeld) {
   test_kit::MouseDown(window, BPoint(5, 5));
   test_kit::MouseUp(window, BPoint(5, 5));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  EXPECT_EQ(view->Take(),
-            (std::vector<std::string>{"press key 0 modifiers 0", "release key 0 modifiers 0"}));
+  EXPECT_EQ(view->Take(), (std::vector<std::string>{"press key 0 modifiers 0 clicks 1",
+                                                    "release key 0 modifiers 0"}));
   EXPECT_EQ(modifiers() & 0xff, 0u);
+  // Without a count of clicks, a second click within half a second counts
+  // as a double; one later, as a single click again.
+  const struct {
+    bigtime_t after;
+    int32 clicks;
+  } clicks[] = {{500000, 2}, {500001, 1}};
+  for (const auto& c : clicks) {
+    clock.Advance(c.after);
+    test_kit::Click(window, BPoint(5, 5));
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(view->Take(), (std::vector<std::string>{
+                                "press key 0 modifiers 0 clicks " + std::to_string(c.clicks),
+                                "release key 0 modifiers 0"}))
+        << c.after;
+  }
 }
 
 TEST_F(TestKitInput, PixelsAreReadOnlyInsideAWindowThatExists) {
   ASSERT_EQ(test_kit::PixelAt(window, 39, 29), 0x0a141eu);
+  EXPECT_EQ(test_kit::PixelAt(window, 0, 0), 0x0a141eu) << "the first pixel is inside";
   struct Case {
     int32 x, y;
   } const outside[] = {{40, 0}, {0, 30}, {-1, 0}, {0, -1}};
@@ -118,3 +139,37 @@ TEST_F(TestKitInput, PixelsAreReadOnlyInsideAWindowThatExists) {
 }
 
 }  // namespace
+
+namespace {
+
+class GreetingView : public BView {
+ public:
+  explicit GreetingView(BRect frame) : BView(frame, "greeting", B_FOLLOW_ALL, B_WILL_DRAW) {}
+  void Draw(BRect) override { DrawString("hello", BPoint(2, 12)); }
+};
+
+}  // namespace
+
+// A recording logs the text views draw while it lasts, and drops at its end
+// the scripted answers no menu or alert took.
+TEST(TestKitRecording, LogsDrawnTextAndDropsUnusedScriptsAtItsEnd) {
+  {
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(1);
+    test_kit::ChooseMenuItem("Open");
+    BWindow* window = new BWindow(BRect(0, 0, 59, 19), "greeting", B_TITLED_WINDOW, 0);
+    window->AddChild(new GreetingView(window->Bounds()));
+    window->Show();
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    bool greeted = false;
+    for (const interface_kit::DrawRecord& drawn : recording.TakeDrawLog())
+      greeted = greeted || (drawn.text == "hello" && drawn.view == "greeting");
+    EXPECT_TRUE(greeted) << "the view's text was not logged";
+    if (window->Lock()) window->Quit();
+  }
+  int32 answer = -1;
+  EXPECT_FALSE(interface_kit::PopAlertAnswer(&answer)) << "an unused alert answer was kept";
+  std::string label;
+  bool none = false;
+  EXPECT_FALSE(interface_kit::PopMenuChoice(&label, &none)) << "an unused menu choice was kept";
+}
