@@ -192,8 +192,24 @@ TEST(Slivant, CutsTheStartingGuidesIntoFourPiecesAndTheirPage) {
   for (const char* name : {"web0-0", "web.html"})
     ASSERT_EQ(symlink(outside.file("keep").c_str(), dir.file(name).c_str()), 0);
   BMessage request = run.SaveRequest(dir.path(), "web");
+  testing::internal::CaptureStdout();
   run.window->PostMessage(&request);
-  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const bool idle = test_kit::WaitUntilIdle();
+  // The trace on standard output: the sorted guides with the edges, and
+  // each piece's rectangle in the order the pieces are cut.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Prepare yourself for Image Cut Crap!\n"
+            "Sorting H list:  50 99 \n"
+            "Sorting V list:  50 79 \n"
+            "Getting Info\n"
+            "Cutting the image\n"
+            "BRect(l:0.0, t:0.0, r:50.0, b:50.0)\n"
+            "BRect(l:0.0, t:51.0, r:50.0, b:79.0)\n"
+            "BRect(l:51.0, t:0.0, r:99.0, b:50.0)\n"
+            "BRect(l:51.0, t:51.0, r:99.0, b:79.0)\n"
+            "Makeing HTML\n"
+            "Finished Save\n");
+  ASSERT_TRUE(idle);
 
   EXPECT_EQ(testsupport::readFile(outside.file("keep")), "keep");
   for (const char* name : {"web0-0", "web.html"}) {
@@ -619,7 +635,11 @@ TEST(Slivant, WithoutAnImageTheCutOnlyTellsTheUser) {
     window->Unlock();
     return point;
   };
+  // Each drag takes a guide from 50, where it is put back first.
   auto drag = [&](BPoint from, BPoint to) {
+    window->Lock();
+    view->SetGuides({50}, {50});
+    window->Unlock();
     test_kit::MouseDown(window, inWindow(from));
     test_kit::MouseMove(window, inWindow(to));
     test_kit::MouseUp(window, inWindow(to));
@@ -636,12 +656,9 @@ TEST(Slivant, WithoutAnImageTheCutOnlyTellsTheUser) {
                {0, right - 15, bottom - 15},
                {1, right - 14, bottom - 14},
                {40, right - 14, bottom - 14}};
-  std::pair<int32, int32> at(50, 50);
   for (const auto& c : cases) {
-    at.first = drag(BPoint(15 + at.first, 30), BPoint(right + c.past, 30)).first;
-    EXPECT_EQ(at.first, c.column) << c.past;
-    at.second = drag(BPoint(30, 15 + at.second), BPoint(30, bottom + c.past)).second;
-    EXPECT_EQ(at.second, c.row) << c.past;
+    EXPECT_EQ(drag(BPoint(65, 30), BPoint(right + c.past, 30)).first, c.column) << c.past;
+    EXPECT_EQ(drag(BPoint(30, 65), BPoint(30, bottom + c.past)).second, c.row) << c.past;
   }
   // "Quit" ends the window and, through it, the converter.
   test_kit::TypeKey(window, 0x27, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
