@@ -349,4 +349,58 @@ TEST(GeneratorWindowsLive, ProfileInsertsWithAddAndEveryOpeningStartsInMoveMode)
   freePolygon(profile);
 }
 
+// The profile editor on the arch: a black field with the reference line's
+// one dot at its inner corner, a yellow 4 x 4 square on each of the four
+// points, red handle lines up from the ends to their handles and the blue
+// curve over them; "Show" hides the squares and the handles and keeps the
+// curve.
+TEST(GeneratorWindowsLive, TheProfileEditorDrawsItsPointsHandlesAndCurve) {
+  const uint32 window = 0xcccccc, back = 0, curve = 0x0000ff, handle = 0xff0000, square = 0xffff00;
+  struct Pixel {
+    int x, y;
+    uint32 shown, hidden;
+    const char *what;
+  };
+  const Pixel pixels[] = {
+      {44, 4, window, window, "outside the editor"},
+      {45, 5, back, back, "the editor's corner"},
+      {254, 214, back, back, "the editor's far corner"},
+      {255, 214, window, window, "right of the editor"},
+      {254, 215, window, window, "below the editor"},
+      {48, 8, curve, curve, "the reference dot at the inner corner"},
+      {49, 9, square, back, "the first handle's square"},
+      {52, 12, square, back, "the first handle's square, 4 wide"},
+      {53, 12, back, back, "right of the first handle's square"},
+      {48, 9, back, back, "left of the first handle's square"},
+      {250, 213, square, back, "the last point's square"},
+      {253, 210, square, back, "the last point's square, 4 wide"},
+      {51, 100, handle, back, "the first handle line"},
+      {252, 100, handle, back, "the last handle line"},
+      {51, 208, curve, curve, "the curve rising from the first point"},
+      {150, 61, curve, curve, "the top of the arch"},
+      {150, 60, back, back, "above the arch"},
+      {150, 62, back, back, "below the top of the arch"},
+  };
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_TRANS, 7);  // "Horizontal deform ..."
+                      BWindow *p = dialog("profil Edit");
+                      ASSERT_NE(p, nullptr);
+                      press(p, BPoint(50, 300));  // the arch
+                      test_kit::Capture shot = shown(p);
+                      for (const Pixel &px : pixels) EXPECT_EQ(at(shot, px.x, px.y), px.shown) << px.what;
+                      press(p, BPoint(215, 240));  // "Show"
+                      shot = shown(p);
+                      for (const Pixel &px : pixels)
+                        EXPECT_EQ(at(shot, px.x, px.y), px.hidden) << px.what << ", hidden";
+                      press(p, BPoint(215, 240));  // shown again for the next opening
+                      press(p, BPoint(145, 360));  // "Cancel"
+                      choose(w, M_FILE, 4);
+                    });
+  freeRaster(result);
+}
+
 }  // namespace
