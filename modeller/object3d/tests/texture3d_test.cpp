@@ -600,6 +600,13 @@ TEST_F(Texture3dTest, FlatBumpTexelsTakeTheFaceShade) {
   draw3dFaceBump(face, object);
   EXPECT_EQ(byTexel[0xF0], shade);
   EXPECT_NE(byTexel[0x10], byTexel[0xF0]);
+  // A first edge seen end-on, even at the screen's corner, runs along the
+  // view: a row gradient only lengthens the normal.
+  face = makeFace({{0, 0, 10}, {0, 0, 20}, {12, 12, 10}, {0, 12, 10}});
+  setTexture(face, map, {{0, 0}, {0, 0}, {8, 8}, {0, 8}});
+  face->color = 180;
+  draw3dFaceBump(face, object);
+  EXPECT_EQ(byTexel[0x30], byTexel[0x00]);
   // A first edge running down the screen turns the two gradients: the row
   // gradient tilts across the light, the column gradient toward or away.
   face = makeFace({{4, 4, 10}, {4, 12, 10}, {12, 12, 10}, {12, 4, 10}});
