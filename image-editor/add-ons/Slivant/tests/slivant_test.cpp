@@ -380,8 +380,10 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
 
   // That guide is taken 9 pixels off, the edge of its reach, and dragged
   // to image column 30; the row under the pointer is 85: none. The guide
-  // is drawn where it goes before the button is released.
+  // is drawn where it goes before the button is released, the press drawn
+  // first.
   test_kit::MouseDown(w, run.InWindow(view, BPoint(56, 100)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   test_kit::MouseMove(w, run.InWindow(view, BPoint(45, 100)));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_GE(Dashed(true, 45), 10);
@@ -408,6 +410,7 @@ TEST(Slivant, GuidesAreAddedDraggedAndDeletedWithTheMouseAndCutThroughTheSavePan
   DragGuide(BPoint(79, 100), BPoint(55, 100));
   EXPECT_EQ(run.Columns(), (std::vector<int32>{40, 0}));
   test_kit::MouseDown(w, run.InWindow(view, BPoint(105, 74)));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   test_kit::MouseMove(w, run.InWindow(view, BPoint(105, 80)));
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_GE(Dashed(false, 80), 10) << "drawn where it goes before the release";
