@@ -395,6 +395,7 @@ TEST_F(EdgeTool, AChainOpensIntoASlitOrIsBridgedByOneOrTwoFacesPerEdge) {
       ys.insert(p.y);
     }
     EXPECT_EQ(ys, (std::set<float>{1.75f, 2.25f})) << "each copy a quarter unit into its own side";
+    EXPECT_EQ(o->points[moves->moves[0].vertex].local.y, 2.25f) << "the first copy on the side of b's last face, above";
     // the faces above the chain use one copy, those below the other
     for (int f = 0; f < 16; f++)
       for (int v : cornersOf(o, f)) EXPECT_NE(v, 12) << "face " << f;
