@@ -254,13 +254,30 @@ TEST(LooksLikeString, AcceptsTextAndNothingElse) {
       {"tab\tline\ncr\r", true, false},
       {"\xE2\x82\xAC \xF0\x9F\x98\x80", true, false},
       {"\xC0\x80", false, false},          // overlong NUL
+      {"\xC1\xBF", false, false},          // overlong U+007F
+      {"\xC2\x80", true, false},           // U+0080
+      {"\xDF\xBF", true, false},           // U+07FF
+      {"\xE0\x9F\xBF", false, false},      // overlong U+07FF
+      {"\xE0\xA0\x80", true, false},       // U+0800
+      {"\xED\x9F\xBF", true, false},       // U+D7FF
       {"\xED\xA0\x80", false, false},      // a surrogate
+      {"\xED\xBF\xBF", false, false},      // the last surrogate
+      {"\xEE\x80\x80", true, false},       // U+E000
+      {"\xEF\xBF\xBF", true, false},       // U+FFFF
+      {"\xF0\x8F\xBF\xBF", false, false},  // overlong U+FFFF
+      {"\xF0\x90\x80\x80", true, false},   // U+10000
+      {"\xF4\x8F\xBF\xBF", true, false},   // U+10FFFF
       {"\xF4\x90\x80\x80", false, false},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", false, false},  // no lead byte
+      {"\x80", false, false},              // a lone continuation
+      {"\xC2\xC0", false, false},          // a lead byte where a continuation goes
       {"cut \xE2\x82", false, false},
       {"bell\a", false, false},
+      {" ~\x1F", false, false},
       {"del\x7F", false, false},
       {std::string(1, '\0'), false, false},
       {"", false, false},
+      {std::string(65536, 'a'), true, false},
       {std::string(65537, 'a'), false, false},
   };
   for (const Case& c : cases) {
@@ -462,6 +479,16 @@ TEST(ResourceHost, SavesEditsBackIntoTheFileItCameFrom) {
     ASSERT_EQ(0, stat(c.path.c_str(), &now));
     EXPECT_EQ(old.st_mode, now.st_mode) << "permissions kept";
   }
+  // A plain file whose one item was removed is saved empty.
+  BResourceCollection emptied;
+  resource_file_kind kind;
+  ASSERT_EQ(B_OK, load_resource_file(&emptied, dir.file("plain.txt").c_str(), &kind));
+  BResourceCollection* locked = emptied.WriteLock("remove");
+  ASSERT_NE(nullptr, locked);
+  EXPECT_EQ(B_OK, locked->RemoveItem(emptied.Items()[0]));
+  emptied.WriteUnlock(locked);
+  EXPECT_EQ(B_OK, save_resource_file(&emptied, dir.file("plain.txt").c_str(), kind));
+  EXPECT_EQ("", testsupport::readFile(dir.file("plain.txt")));
   EXPECT_NE(
       0, testsupport::run("ls -A " + testsupport::shellQuote(dir.path()) + " | grep -q '[.]part$'"))
       << "no temporary is left";
