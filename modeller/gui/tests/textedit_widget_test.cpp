@@ -299,25 +299,79 @@ TEST_F(TextEdit, ReadOnlyEditorChangesNothingAndKeepsItsCaretShown) {
   EXPECT_EQ(ed->editState, 0);
 }
 
+/* Presses and releases count only strictly inside the text area: on its
+   edge pixels they neither select nor activate the editor. Every event
+   answers 1, since an answer of 0 would end the program's loop. */
+TEST_F(TextEdit, PressesAndReleasesCountOnlyStrictlyInsideTheArea) {
+  struct Case {
+    int x, y;
+    bool counted;
+  } cases[] = {
+      {X + 3, cellY(0), false},      {X + 4, cellY(0), true},      /* left edge */
+      {X + 3 + 77, cellY(0), false}, {X + 3 + 76, cellY(0), true}, /* right edge */
+      {cellX(0), Y + 3, false},      {cellX(0), Y + 4, true},      /* top edge */
+      {cellX(0), Y + 3 + 51, false}, {cellX(0), Y + 3 + 50, true}, /* bottom edge */
+  };
+  open("abc", false);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    ed->editState = 1;
+    callbacks = 0;
+    EXPECT_EQ(event(grEvButtonDown, c.x, c.y), 1);
+    EXPECT_EQ(sel().size(), c.counted ? 4u : 1u); /* a press inside starts an empty selection */
+    EXPECT_EQ(event(grEvButtonUp, c.x, c.y), 1);
+    EXPECT_EQ(ed->editState, c.counted ? 2 : 1);
+    EXPECT_EQ(callbacks, c.counted ? 1 : 0);
+    EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  }
+}
+
+/* Two editors in one window: each event works on the layout of the
+   editor it reaches, whichever was drawn last. */
+TEST_F(TextEdit, EachEditorTakesItsOwnLayout) {
+  open("abc\ndef");
+  grObjDef head{};
+  head.x = X;
+  head.y = Y + HEIGHT + 10;
+  head.width = WIDTH;
+  head.height = HEIGHT;
+  head.owner = &window;
+  textEditDef *other = makeTextEdit(&head, "xyz");
+  addObject(&window, other);
+  textEditDraw(other);
+  click(2, 1);
+  EXPECT_EQ(caret(), (std::vector<int>{2, 1}));
+  delObject(&window, other);
+  freeTextEdit(other);
+}
+
 /* Only an active editor really erases its caret when it moves: until then
    the "erased" caret is drawn again in the text colour, so that it stays
-   shown. */
+   shown. The caret is drawn again where the click put it, and a key that
+   moves it erases it where it stood. */
 TEST_F(TextEdit, TheCaretIsErasedInTheBackColourOnlyWhenActive) {
   open("abc\ndef", false);
   const struct {
     int state, col, viewRow; /* the state, and where the click goes */
     std::vector<int> erased; /* the caret line drawn first */
     const char *color;
-  } cases[] = {{1, 2, 1, {16, 15, 16, 30}, "0"}, /* the click that activates it */
-               {2, 1, 0, {30, 32, 30, 47}, "215"},
-               {0, 0, 0, {23, 15, 23, 30}, "0"}};
+    std::vector<int> drawn;                                        /* the caret line where the click put it */
+  } cases[] = {{1, 2, 1, {16, 15, 16, 30}, "0", {30, 32, 30, 47}}, /* the click that activates it */
+               {2, 1, 0, {30, 32, 30, 47}, "215", {23, 15, 23, 30}},
+               {0, 0, 0, {23, 15, 23, 30}, "0", {16, 15, 16, 30}}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.state);
     ed->editState = (unsigned char)c.state;
     fakeLog.clear();
     click(c.col, c.viewRow);
     EXPECT_EQ(colorBefore(at("line", id, {c.erased[0], c.erased[1], c.erased[2], c.erased[3]})), c.color);
+    EXPECT_EQ(colorBefore(at("line", id, {c.drawn[0], c.drawn[1], c.drawn[2], c.drawn[3]})), "0");
   }
+  ed->editState = 2;
+  fakeLog.clear();
+  key(grKeyRight);
+  EXPECT_EQ(colorBefore(at("line", id, {16, 15, 16, 30})), "215");
+  EXPECT_EQ(colorBefore(at("line", id, {23, 15, 23, 30})), "0");
 }
 
 TEST_F(TextEdit, ShiftMovesSelectAndTheClipboardCopiesCutsAndPastes) {
@@ -623,9 +677,31 @@ TEST_F(TextEdit, MouseDragSelectsAndScrollsBeyondTheArea) {
   event(grEvButtonDown, cellX(0), cellY(1));
   event(grEvDrag, cellX(0), cellY(2));
   EXPECT_EQ(sel(), (std::vector<int>{0, 3, 0, 4}));
-  event(grEvDrag, cellX(0), cellY(1));
+  EXPECT_EQ(event(grEvDrag, cellX(0), cellY(1)), 1);
   event(grEvButtonUp, cellX(0), cellY(1));
   EXPECT_EQ(sel(), (std::vector<int>{-1}));
+  /* A drag along a row or down a column keeps its selection after the
+     release. */
+  textEditSetContent(ed, "abcd\nefgh");
+  struct Case {
+    int fromCol, fromRow, toCol, toRow;
+    std::vector<int> sel;
+  } drags[] = {
+      {1, 0, 3, 0, {1, 0, 3, 0}},
+      {1, 0, 1, 1, {1, 0, 1, 1}},
+  };
+  for (const Case &c : drags) {
+    SCOPED_TRACE(testing::Message() << c.toCol << "," << c.toRow);
+    event(grEvButtonDown, cellX(c.fromCol), cellY(c.fromRow));
+    event(grEvDrag, cellX(c.toCol), cellY(c.toRow));
+    event(grEvButtonUp, cellX(c.toCol), cellY(c.toRow));
+    EXPECT_EQ(sel(), c.sel);
+  }
+  /* A press drops the old selection and redraws its rows. */
+  fakeLog.clear();
+  event(grEvButtonDown, cellX(0), cellY(0));
+  EXPECT_EQ(colorBefore(at("rect", id, {13, 31, 90, 47})), "215");
+  event(grEvButtonUp, cellX(0), cellY(0));
 }
 
 /* A drag before its anchor selects from the pointer to the anchor, and
@@ -676,6 +752,35 @@ TEST_F(TextEdit, ScrollbarHoldsTheMouseAndTheKeys) {
   EXPECT_EQ(ed->scrollGrab, 0);
   key('x');
   EXPECT_EQ(text()[0], 'x');
+  /* The thumb takes the view over the rows it can scroll, rounded down,
+     and the view is drawn again from its new top row: 294 thousandths of
+     17 rows is row 4; with one row to scroll the bottom is row 1. A press
+     and release on the thumb leave the view where it was. */
+  struct Case {
+    int lines, top, pressY, dragY, topRow;
+  } cases[] = {
+      {20, 0, barTop + 5, barTop + 8 + 10, 4},
+      {4, 0, barTop + 5, barTop + 8 + 34, 1},
+      {10, 3, barTop + 22, 0, 3}, /* the thumb of row 3 covers 28 .. 43 */
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::string lines;
+    for (int i = 0; i < c.lines; i++) lines += (i ? "\n" : "") + std::to_string(i);
+    textEditSetContent(ed, lines.c_str());
+    ed->topRow = c.top;
+    fakeLog.clear();
+    EXPECT_EQ(event(grEvButtonDown, barX, c.pressY), 1);
+    if (c.dragY) {
+      EXPECT_EQ(event(grEvDrag, barX, c.dragY), 1);
+    }
+    EXPECT_EQ(event(grEvButtonUp, barX, c.dragY ? c.dragY : c.pressY), 1);
+    EXPECT_EQ(ed->topRow, c.topRow);
+    if (c.dragY) {
+      EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {16, 30}) + " " + std::to_string(c.topRow)),
+                fakeLog.end());
+    }
+  }
 }
 
 TEST_F(TextEdit, DrawsRowsAtTheirBaselinesOverTheSelection) {
