@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -338,9 +339,15 @@ TEST(ResourceHost, EachRowNamesTheItemsTypeIdAndNameAndShowsItsText) {
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   std::set<std::string> rows;
+  std::map<std::string, rgb_color> colors;
   for (const interface_kit::DrawRecord& drawn : recording.TakeDrawLog())
-    if (drawn.view == "Items") rows.insert(drawn.text);
+    if (drawn.view == "Items") {
+      rows.insert(drawn.text);
+      colors[drawn.text] = drawn.color;
+    }
   EXPECT_EQ((std::set<std::string>{"CSTR 5 greeting", "Hi", "?ABC -2 odd"}), rows);
+  // The mini editor's plain text is not greyed.
+  EXPECT_EQ(colors["CSTR 5 greeting"], colors["Hi"]);
   const thread_id thread = window->Thread();
   ASSERT_TRUE(window->Lock());
   window->Quit();
