@@ -324,6 +324,9 @@ TEST_F(TextEdit, PressesAndReleasesCountOnlyStrictlyInsideTheArea) {
     EXPECT_EQ(callbacks, c.counted ? 1 : 0);
     EXPECT_EQ(sel(), (std::vector<int>{-1}));
   }
+  EXPECT_EQ(event(grEvButton2Down, cellX(1), cellY(0)), 1); /* the other buttons: nothing to do */
+  EXPECT_EQ(event(grEvButton2Up, cellX(1), cellY(0)), 1);
+  EXPECT_EQ(caret(), (std::vector<int>{0, 0}));
 }
 
 /* Two editors in one window: each event works on the layout of the
