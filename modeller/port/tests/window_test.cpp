@@ -90,10 +90,14 @@ TEST(PortWindow, InputBecomesRecords) {
   events.clear();
   redraws.clear();
   int id = 0;
-  std::vector<std::pair<int, int>> shown;
+  std::vector<std::pair<int, int>> shown, drawnOnReturn;
   porttest::runPort(
       [&] {
         id = openWindow(4, 4, "events", 100, 60, 0, recordRedraw, record, recordClose);
+        // The window has had its first update when openWindow returns, so
+        // drawing from here on is not wiped by it.
+        for (int served = 0; zkbeWaitingRecords() > 0 && served < 100; served++) waitEvent(0);
+        drawnOnReturn = redraws;
         mainLoop();
         shown = redraws;
       },
@@ -182,6 +186,7 @@ TEST(PortWindow, InputBecomesRecords) {
   EXPECT_EQ(got, want);
   // The first update after showing, then the two asked for (the resize's
   // come after them).
+  EXPECT_EQ(drawnOnReturn, (std::vector<std::pair<int, int>>{{id, 1}}));
   ASSERT_GE(shown.size(), 3u);
   using Redraws = std::vector<std::pair<int, int>>;
   EXPECT_EQ(Redraws(shown.begin(), shown.begin() + 3), (Redraws{{id, 1}, {id, 0}, {id, 1}}));
