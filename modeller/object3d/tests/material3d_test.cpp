@@ -7,6 +7,7 @@
 
 #include "3dface.h"
 #include "3dmat.h"
+#include "memreport.h"
 #include "mesh3d_fixture.h"
 
 namespace {
@@ -30,6 +31,14 @@ TEST_F(Material3d, DupGivesItsOwnNameAndFreeSparesTheBuiltIns) {
   EXPECT_STREQ(defaultSmoothMat.name, "default.smooth");
   EXPECT_EQ(defaultSmoothMat.smoothGroup, 1);
   EXPECT_EQ(defaultSmoothMat.diffuseColor[1], 204);
+  // a copy goes with its name; the built-ins are not blocks to release
+  std::string report = trackedReportDuring([] {
+    freeRawMaterial(rawMaterialDup(&defaultSmoothMat));
+    freeRawMaterial(&defaultMat);
+    freeRawMaterial(&defaultSmoothMat);
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
+  EXPECT_EQ(report.find("#free"), std::string::npos) << report;
 }
 
 TEST_F(Material3d, ChunkGoldenBytesWithAndWithoutReflexivity) {
@@ -82,6 +91,16 @@ TEST_F(Material3d, ChunkGoldenBytesWithAndWithoutReflexivity) {
     f = streamOf(withByte.substr(0, cut));
     ASSERT_TRUE(readChunkHeader(f, &h));
     EXPECT_EQ(read3dMaterialChunk(f, &h, &back), 0) << cut;
+    EXPECT_EQ(back.name, nullptr);
+    fclose(f);
+  }
+  // a payload one byte short of the head is refused; the head alone is a
+  // material without a name
+  for (char length : {15, 16}) {
+    f = streamOf(std::string("rawmat3d\0\0\0", 11) + length + withByte.substr(12, 16) + std::string(16, '\0'));
+    ASSERT_TRUE(readChunkHeader(f, &h));
+    EXPECT_EQ(read3dMaterialChunk(f, &h, &back), length == 16) << int(length);
+    EXPECT_EQ(back.id, length == 16 ? 0x01020304 : 0) << int(length);
     EXPECT_EQ(back.name, nullptr);
     fclose(f);
   }
