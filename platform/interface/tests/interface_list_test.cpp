@@ -201,7 +201,8 @@ TEST(ListView, RemovingRowsShiftsTheSelectionAndReportsOnlyRealChanges) {
 
   // Emptying a list with one row selected is a change; an empty one, not.
   ASSERT_TRUE(window->Lock());
-  list->Select(4);
+  list->Select(1);
+  EXPECT_EQ(LoggingList::Selection(list), "1");
   window->Unlock();
   window->Take();
   ASSERT_TRUE(window->Lock());
