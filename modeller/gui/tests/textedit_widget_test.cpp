@@ -280,8 +280,8 @@ TEST_F(TextEdit, KeysItHasNoUseForGoToCharFunc) {
   open("ab");
   EXPECT_EQ(ed->editState, 2);
   const std::vector<int> keys = {13, 9, 8, 1, grKeyInsert, grKeyF1, grKeyCommand + 'Q', grKeyEscape};
-  for (int k : keys) key(k);
-  EXPECT_EQ(text(), "\n   ab"); /* Return, four blanks, one erased */
+  for (int k : keys) EXPECT_EQ(key(k), 1); /* passed on or not, a key leaves the loop running */
+  EXPECT_EQ(text(), "\n   ab");            /* Return, four blanks, one erased */
   EXPECT_EQ(charKeys, keys);
   EXPECT_EQ(callbacks, 8);
 }
