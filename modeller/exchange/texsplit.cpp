@@ -161,6 +161,9 @@ static obj3dDef *makePiece(const obj3dDef *mesh, const int *queue, int count) {
     face3dDef *face = &piece->faces[i];
     copyFace(face, &mesh->faces[queue[i]]);
     if (face->texture >= 0 && face->texture < mesh->nbTextures) {
+      /* Each face keeps its own map: one joined across an untextured face
+         may use another map than the piece's first, and index 0 would draw
+         it with the wrong image. */
       midmapDef *map = mesh->textures[face->texture];
       int t = 0;
       while (t < piece->nbTextures && piece->textures[t] != map) t++;
@@ -218,7 +221,9 @@ listDef *textureSplitObj3d(const obj3dDef *mesh) {
     splitFree(&w);
     return oneCopy(mesh);
   }
-  /* state: 0 not visited, 1 queued, 2 done; pieceOf: the piece holding it. */
+  /* state: 0 not visited, 1 queued, 2 done; pieceOf: the piece holding it.
+     Both are the split's own, so the source's faces keep their spare
+     words, which the C export writes out. */
   int *state = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
   int *pieceOf = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
   int *queue = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
