@@ -163,10 +163,14 @@ TEST(GeneratorWindowsLive, PlasmaTakesItsSizesAndDefaultsBelowOne) {
 }
 
 // The explosion's fields are kept in a byte each: 300 particles are 44,
-// a size of 356 is 100 (frames of 120 x 120).
+// a size of 400 is 144 (frames of 164 x 164). The window keeps what was
+// typed when it is opened again; its current frame field takes no typing
+// and shows each step.
 TEST(GeneratorWindowsLive, ExplosionFieldsWrapToAByte) {
   FixedSeed seed;
   rasterDef *result = nullptr;
+  int typedIntoCurrent = -1, stepsShown = 0;
+  bool titled = false;
   porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
@@ -178,23 +182,36 @@ TEST(GeneratorWindowsLive, ExplosionFieldsWrapToAByte) {
                       // openings left in them.
                       typeInto(x, BPoint(50, 51), "300");
                       typeInto(x, BPoint(50, 96), "65");
-                      typeInto(x, BPoint(170, 51), "3");
-                      typeInto(x, BPoint(170, 96), "356");
-                      typeInto(x, BPoint(73, 206), "8");
-                      press(x, BPoint(46, 270));                               // "New"
+                      typeInto(x, BPoint(170, 51), "2");
+                      typeInto(x, BPoint(170, 96), "400");
+                      typeInto(x, BPoint(73, 206), "7");
+                      test_kit::Capture before = shown(x);
+                      typeInto(x, BPoint(176, 206), "9");
+                      typedIntoCurrent = changedIn(before, shown(x), 146, 195, 205, 217);
+                      press(x, BPoint(205, 270));  // "Cancel"
+                      choose(w, M_EFFECT, 0);
+                      x = dialog("Create Explosions");
+                      ASSERT_NE(x, nullptr);
+                      press(x, BPoint(46, 270));  // "New"
+                      test_kit::Capture first = shown(x);
+                      titled = at(first, 17, 6) != 0xccccccu;                  // the A of "Attributes"
                       for (int i = 0; i < 3; i++) press(x, BPoint(125, 270));  // "Next": apart
-                      press(x, BPoint(205, 270));                              // "Cancel"
+                      stepsShown = changedIn(first, shown(x), 146, 195, 205, 217);
+                      press(x, BPoint(205, 270));  // "Cancel"
                       w = dialog("Draw Images");
                       ASSERT_NE(w, nullptr);
                       choose(w, M_FILE, 4);
                     });
+  EXPECT_EQ(typedIntoCurrent, 0) << "the current frame field takes no typing";
+  EXPECT_GT(stepsShown, 0) << "the current frame field follows the steps";
+  EXPECT_TRUE(titled) << "the parameters' frame is titled";
   ASSERT_NE(result, nullptr);
   explodeDef state = explodeDef();
   state.nbParticles = 44;
   state.density = 65;
-  state.nbBlur = 3;
-  state.size = 100;
-  state.nbFrames = 8;
+  state.nbBlur = 2;
+  state.size = 144;
+  state.nbFrames = 7;
   freeRaster(initExplode(&state));
   for (int i = 0; i < 2; i++) freeRaster(nextExplode(&state));
   rasterDef *want = nextExplode(&state);
