@@ -371,7 +371,7 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   shape2dSetDef *withoutFont = nullptr, *shapes = nullptr;
   obj3dDef *cancelled = nullptr;
-  test_kit::Capture text;
+  test_kit::Capture text, halfScale, fullScale;
   std::string typed;
   std::pair<int, int> size;
   // a typed resolution outside 1 to 256 keeps the one in use
@@ -417,6 +417,12 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
         w = dialog("True Type Font");
         chooseFile(w, "DejaVuSans.ttf");
         w = dialog("True Type Font");
+        halfScale = shown(w);
+        retype(w, 10, 320, 150, "0.1");  // "Scale :"
+        enter(w);
+        w = dialog("True Type Font");
+        ASSERT_NE(w, nullptr);
+        fullScale = shown(w);
         press(w, middle(100, 360, 70, 20));  // "Cancel"
       });
   EXPECT_EQ(size, std::make_pair(420, 390));
@@ -431,6 +437,25 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
   EXPECT_GT(countIn(text, 11, 40, 100, 85, cube(210)), 50);
   EXPECT_GT(countIn(text, 11, 81, 409, 87, cube(210)), 0);  // the glyphs' feet on the baseline
   EXPECT_EQ(countIn(text, 11, 88, 409, 109, cube(210)), 0);
+  // "AV" at scale 0.1 stands on the same baseline as at 0.05 (its feet the
+  // lowest ink, in row 84), its feet twice as far from the strip's left
+  // edge (the tops are cut off at 0.1)
+  auto inkBottom = [](const test_kit::Capture &shot) {
+    int bottom = -1;
+    for (int y = 11; y < 109; y++)
+      if (anyIn(shot, 11, y, 408, y, cube(210))) bottom = y;
+    return bottom;
+  };
+  auto inkRightIn = [](const test_kit::Capture &shot, int y) {
+    int right = -1;
+    for (int x = 11; x < 409; x++)
+      if (at(shot, x, y) == cube(210)) right = x;
+    return right;
+  };
+  const int baseline = inkBottom(halfScale);
+  EXPECT_NEAR(baseline, 84, 1);
+  EXPECT_EQ(inkBottom(fullScale), baseline);
+  EXPECT_NEAR(inkRightIn(fullScale, baseline) - 10, 2 * (inkRightIn(halfScale, baseline) - 10), 2);
   freeShape2dSet(shapes);
 }
 
