@@ -279,11 +279,17 @@ TEST_F(TextEdit, TypingRedrawsItsRowsAndKeepsTheCaretInView) {
 TEST_F(TextEdit, KeysItHasNoUseForGoToCharFunc) {
   open("ab");
   EXPECT_EQ(ed->editState, 2);
-  const std::vector<int> keys = {13, 9, 8, 1, grKeyInsert, grKeyF1, grKeyCommand + 'Q', grKeyEscape};
+  /* 31 is just below the characters */
+  const std::vector<int> keys = {13, 9, 8, 1, 31, grKeyInsert, grKeyF1, grKeyCommand + 'Q', grKeyEscape};
   for (int k : keys) EXPECT_EQ(key(k), 1); /* passed on or not, a key leaves the loop running */
   EXPECT_EQ(text(), "\n   ab");            /* Return, four blanks, one erased */
+  key(' ');
+  key(255); /* the first and last characters are typed */
+  EXPECT_EQ(text(),
+            "\n    \xff"
+            "ab");
   EXPECT_EQ(charKeys, keys);
-  EXPECT_EQ(callbacks, 8);
+  EXPECT_EQ(callbacks, (int)keys.size() + 2);
 }
 
 TEST_F(TextEdit, ReadOnlyEditorChangesNothingAndKeepsItsCaretShown) {
