@@ -303,7 +303,6 @@ int32 ImageView::GrabInfo(BMessage* message) {
   entry_ref folder;
   if (message->FindRef("directory", &folder) != B_OK) return -1;
   fFolder = folder;
-  fHaveFolder = true;
   const char* name = nullptr;
   if (message->FindString("name", &name) != B_OK) return -1;
   fBaseName = name;
@@ -320,26 +319,24 @@ void ImageView::_Save(BMessage* message) {
   const BRect bounds = fImage->Bounds();
   const int32 lastColumn = int32(bounds.IntegerWidth());
   const int32 lastRow = int32(bounds.IntegerHeight());
-  // The user's guides end up sorted, as the cut sorts them; the two edges
-  // the cut adds are never stored among them.
-  std::sort(fColumns.begin(), fColumns.end());
-  std::sort(fRows.begin(), fRows.end());
   PrintGuides("Sorting H list:  ", fColumns, lastColumn);
   PrintGuides("Sorting V list:  ", fRows, lastRow);
   printf("Getting Info\n");
   fflush(stdout);
   // A save request without all its fields, or with a name that would
-  // reach another folder, writes nothing.
-  if (GrabInfo(message) != 0 || !fHaveFolder) {
+  // reach another folder, writes nothing and leaves the guides as they are.
+  if (GrabInfo(message) != 0) {
     Alert("The save request is incomplete: nothing was written.", "Oh");
-    Invalidate();
     return;
   }
   if (fBaseName.find('/') != std::string::npos) {
     Alert("A name may not hold a \"/\": nothing was written.", "Oh");
-    Invalidate();
     return;
   }
+  // The user's guides end up sorted, as the cut sorts them; the two edges
+  // the cut adds are never stored among them.
+  std::sort(fColumns.begin(), fColumns.end());
+  std::sort(fRows.begin(), fRows.end());
   const std::vector<int32> columns = CutGuides(fColumns, lastColumn);
   const std::vector<int32> rows = CutGuides(fRows, lastRow);
   printf("Cutting the image\n");

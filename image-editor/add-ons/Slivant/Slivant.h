@@ -85,7 +85,6 @@ class ImageView : public BView {
   uint32 fFormat = 0;
   std::string fBaseName;
   entry_ref fFolder;
-  bool fHaveFolder = false;
   bool fEmbedded;
   BBitmap* fImage = nullptr;
   std::vector<int32> fColumns;

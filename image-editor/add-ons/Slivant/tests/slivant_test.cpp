@@ -297,6 +297,7 @@ TEST(Slivant, RefusesSaveRequestsThatWouldWriteWithStaleOrForeignValues) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     SplitterRun run(TestImage(dir));
+    run.SetGuides({70, 20}, {40, 10});
     test_kit::ScopedRecording recording;
     test_kit::AnswerAlert(0);
     BMessage request = run.SaveRequest(dir.path(), c.name);
@@ -309,6 +310,8 @@ TEST(Slivant, RefusesSaveRequestsThatWouldWriteWithStaleOrForeignValues) {
     EXPECT_FALSE(Exists(dir.file("web.html")));
     EXPECT_FALSE(Exists(dir.file("web0-0")));
     EXPECT_FALSE(Exists(dir.file("../web0-0")));
+    EXPECT_EQ(run.Columns(), (std::vector<int32>{70, 20})) << "the guides are left as they were";
+    EXPECT_EQ(run.Rows(), (std::vector<int32>{40, 10}));
   }
 }
 
