@@ -64,12 +64,14 @@ TEST_F(Mdl, BonesGetTheirTreeJointsAndPlacedFrames) {
   bone3dDef *root = models[0].skeleton;
   EXPECT_STREQ(root->name, "root");
   EXPECT_EQ(root->joint, JOINT_FIXED);
+  EXPECT_EQ(root->length, 10);
   ASSERT_EQ(root->nbSons, 1);
   bone3dDef *arm = root->sons[0];
   EXPECT_STREQ(arm->name, "arm");
   EXPECT_EQ(arm->father, root);
   EXPECT_EQ(arm->id, 1);
   EXPECT_EQ(arm->joint, JOINT_ROTATION);
+  EXPECT_EQ(arm->length, 10);
   EXPECT_EQ((std::vector<float>{arm->minXRot, arm->maxXRot, arm->minZRot, arm->maxZRot}),
             (std::vector<float>{-180, 180, -180, 180}));
   EXPECT_NEAR(arm->center.local.x, 10, 1e-5);
