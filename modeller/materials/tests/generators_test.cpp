@@ -469,14 +469,16 @@ rasterDef *galaxyByItsDraws(int size, int cx, int cy, int rx, int ry, int color,
 }
 
 // Clouds of 5 for radii below 10 and of half the radius from 12, a long
-// galaxy whose arms narrow at their own paces, galaxies cut by each edge,
-// and one whose cloud is wider than the 250 steps.
+// galaxy whose arms narrow at their own paces, in a colour of odd levels,
+// galaxies cut by each edge, clouds that narrow at every step (126 to 250
+// wide) and clouds wider than the 250 steps, which never narrow.
 TEST(NightSky, GalaxyDotsLieWhereTheirDrawsPutThem) {
   initFixed();
   const struct {
     int cx, cy, rx, ry, color;
-  } rows[] = {{32, 32, 8, 9, 0x00A0A050}, {32, 32, 12, 13, 0x00A0A050}, {32, 32, 40, 24, 0x00306090},
-              {3, 2, 30, 20, 0x00FFFFFF}, {61, 62, 30, 20, 0x00FFFFFF}, {32, 32, 520, 10, 0x00102030}};
+  } rows[] = {{32, 32, 8, 9, 0x00A0A050},     {32, 32, 12, 13, 0x00A0A050},  {32, 32, 40, 24, 0x00316191},
+              {3, 2, 30, 20, 0x00FFFFFF},     {61, 62, 30, 20, 0x00FFFFFF},  {32, 32, 520, 10, 0x00102030},
+              {32, 32, 300, 300, 0x00102030}, {32, 32, 502, 502, 0x00102030}};
   for (const auto &row : rows) {
     RasterPtr got(newRaster(64, 64, 0));
     fxRandDef g;
