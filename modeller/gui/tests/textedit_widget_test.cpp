@@ -466,6 +466,10 @@ TEST_F(TextEdit, ShiftUpMovesTheStartAndSwapsTheEnds) {
   click(1, 1);
   shiftKey(grKeyUp);
   EXPECT_EQ(sel(), (std::vector<int>{1, 0, 1, 1}));
+  click(1, 0);
+  key(grKeyDown);
+  shiftKey(grKeyRight); /* from a caret that left the clicked row */
+  EXPECT_EQ(sel(), (std::vector<int>{1, 1, 2, 1}));
 }
 
 TEST_F(TextEdit, SelectionBoundaryKeyMarksEitherEnd) {
