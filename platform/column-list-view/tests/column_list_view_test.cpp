@@ -129,8 +129,16 @@ void fill(FileList* list, int32 folders, int32 files) {
 TEST(ColumnListView, SortingKeepsTheParentRowAndTheGroupingInBothDirections) {
   CLVContainerView* container = nullptr;
   FileList* list = new FileList(BRect(0, 0, 299, 199), &container);
-  // Unsorted, a flat list keeps the rows in the order they were added.
+  // Unsorted, a flat list keeps the rows in the order they were added, and
+  // one added at a place goes there.
   fill(list, 12, 25);
+  FileRow* placed = new FileRow(-1, 1, "d99", 0);
+  ASSERT_TRUE(list->AddItem(placed, 1));
+  EXPECT_EQ(list->ItemAt(1), placed);
+  ASSERT_TRUE(list->RemoveItem(placed));
+  delete placed;
+  // A row added after one was removed and deleted reads nothing of it.
+  ASSERT_TRUE(list->AddItem(new FileRow(list->CountItems(), 2, "f99", 0)));
   for (int32 i = 0; i < list->CountItems(); i++)
     EXPECT_EQ(static_cast<FileRow*>(list->ItemAt(i))->order, i) << i;
   struct Case {
