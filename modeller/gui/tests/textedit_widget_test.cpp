@@ -470,6 +470,19 @@ TEST_F(TextEdit, ShiftUpMovesTheStartAndSwapsTheEnds) {
   key(grKeyDown);
   shiftKey(grKeyRight); /* from a caret that left the clicked row */
   EXPECT_EQ(sel(), (std::vector<int>{1, 1, 2, 1}));
+  /* Up onto the start's row takes the start only when it goes right of
+     it: onto the start itself the end follows, and left of it the end
+     follows and passes the start. */
+  click(1, 0);
+  shiftKey(grKeyDown);
+  shiftKey(grKeyUp);
+  EXPECT_EQ(sel(), (std::vector<int>{1, 0, 1, 0}));
+  click(3, 0);
+  shiftKey(grKeyDown);
+  shiftKey(grKeyLeft);
+  shiftKey(grKeyLeft);
+  shiftKey(grKeyUp);
+  EXPECT_EQ(sel(), (std::vector<int>{1, 0, 3, 0}));
 }
 
 TEST_F(TextEdit, SelectionBoundaryKeyMarksEitherEnd) {
