@@ -192,6 +192,12 @@ TEST_F(Render3dTest, CanvasLoopOrdersFacesAndSkipsHiddenOnes) {
   drawn.clear();
   EXPECT_EQ(lib3dProcess(), 0);
   EXPECT_TRUE(drawn.empty());
+  // An object in sight with every face hidden leaves nothing to draw: 0.
+  for (int i = 0; i < 6; i++) cube->faces[i].hidden = 1;
+  lib3dAddObject(cube, &m);
+  EXPECT_EQ(lib3dProcess(), 0);
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(lib3d.nbObjects, 0);
   freeObj3d(cube);
 }
 
