@@ -60,7 +60,7 @@ class ObjListTest : public SceneTest {
   // The middle of row i at the scroll position 0.
   int rowY(int i) { return 3 + i * 10 + 5; }
   int press(int type, int row, int x = 20) { return modeler3dSelectEvent(type, x, rowY(row), 0, &object_); }
-  void key(int k) { modeler3dSelectEvent(grEvKey, 20, 20, k, &object_); }
+  int key(int k) { return modeler3dSelectEvent(grEvKey, 20, 20, k, &object_); }
   std::vector<std::string> selectedNames() {
     std::vector<std::string> out;
     for (listDef *l = edit3d.selection; l; l = l->next) {
@@ -116,7 +116,8 @@ TEST_F(ObjListTest, RowsScrollOnlyWhenTheyDoNotFit) {
   selectListGeomDef g;
   const struct {
     int rows, scroll, firstTop, scrollable;
-  } cases[] = {{6, 500, 3, 0}, {10, 1000, 3, 0}, {20, 0, 3, 1}, {20, 500, 3 - 50, 1}, {20, 1000, 3 - 100, 1}};
+  } cases[] = {{6, 500, 3, 0},       {10, 1000, 3, 0},     {20, 0, 3, 1},
+               {20, 500, 3 - 50, 1}, {20, 999, 3 - 99, 1}, {20, 1000, 3 - 100, 1}};
   for (const auto &c : cases) {
     list_->scrollPos = c.scroll;
     modeler3dSelectGeom(&object_, c.rows, &g);
@@ -187,12 +188,12 @@ TEST_F(ObjListTest, PressingARowSelectsWhatTheSelectionKindServes) {
 TEST_F(ObjListTest, KeysSelectAllOrNothingInObjectSelectionOnly) {
   smallScene();
   edit3d.selectKind = selKindFace;
-  key('a');
+  EXPECT_NE(key('a'), 0);  // ignored, and the event loop goes on
   EXPECT_TRUE(edit3d.selection == nullptr);
   edit3d.selectKind = selKindObject;
   key('A');
   EXPECT_EQ(selectedNames(), (std::vector<std::string>{"a", "b", "c"}));  // each new entry in front
-  key('x');
+  EXPECT_NE(key('x'), 0);
   EXPECT_EQ(nbElem(edit3d.selection), 3);
   key('n');
   EXPECT_TRUE(edit3d.selection == nullptr);
