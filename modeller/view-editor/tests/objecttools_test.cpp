@@ -85,6 +85,21 @@ TEST_F(ObjectTools, ScalingFollowsTheMaximumCornerByAbsoluteFactorsAboutThePivot
     EXPECT_TRUE(same(cube->mesh.points[7].local, {10, 10, z}, 1e-5f)) << flat;
     EXPECT_TRUE(same(cube->mesh.points[0].local, {5 - 25 / 3.0f, -10, -z}, 1e-4f)) << flat;
   }
+  // Two objects scale about their barycentre, the origin, whatever their
+  // pivots.
+  edit3dFreeScene(&edit3d);
+  editObj3dDef *first = addObject(centredCube(20), "First");
+  editObj3dDef *second = addObject(centredCube(20), "Second");
+  addElem(&edit3d.selection, newSelected3d(first));
+  first->pivot.local = second->pivot.local = {5, 0, 0};
+  setAction(actionObjScale, selKindObject);
+  press(220, 180);
+  dragTo(210, 190);
+  release(210, 190);
+  for (editObj3dDef *cube : {first, second}) {
+    EXPECT_TRUE(same(cube->mesh.points[7].local, {10, 10, 20}, 1e-5f)) << cube->csg3d.name;
+    EXPECT_TRUE(same(cube->mesh.points[0].local, {-10, -10, -20}, 1e-5f)) << cube->csg3d.name;
+  }
 }
 
 TEST_F(ObjectTools, RotationTurnsWholeDegreesAboutTheViewAxisThroughThePivot) {
