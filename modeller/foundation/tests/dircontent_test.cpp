@@ -122,14 +122,14 @@ TEST(DirContent, ListingNeedsOneOpenFileAndGivesItBack) {
   } cases[] = {{0, {}, {}}, {1, {".", ".."}, {"x"}}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.room);
-    for (int time = 0; time < 2; time++) {
-      Listing l;
-      {
-        OpenFileRoom room(c.room);
-        l = listIn(dir.path());
-      }
-      EXPECT_EQ(l.folders, c.folders) << "listing " << time + 1;
-      EXPECT_EQ(l.files, c.files) << "listing " << time + 1;
+    Listing twice[2];
+    {
+      OpenFileRoom room(c.room);
+      for (Listing &l : twice) l = listIn(dir.path());
+    }
+    for (const Listing &l : twice) {
+      EXPECT_EQ(l.folders, c.folders);
+      EXPECT_EQ(l.files, c.files);
     }
   }
 }
