@@ -231,6 +231,8 @@ TEST(PelkSounds, TheMusicListSkipsWhatTheLibraryCannotReadAndLogsIt) {
   ScopedPullSink sink;
   FatalRecorder fatal;
   MusicFolder folder;
+  // A longer log of an earlier scan is replaced whole.
+  testsupport::writeFile(folder.app + "Unrecognized Musics", std::string(4096, 'x'));
   PelkSounds sounds(folder.app.c_str(), &folder.prefs);
   ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
   ASSERT_EQ(4, sounds.MusicCount());
