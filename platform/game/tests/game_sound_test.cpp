@@ -72,6 +72,9 @@ TEST(StreamingGameSound, RefusesWhatCannotPlay) {
   const int16 frames[4] = {0, 0, 0, 0};
   EXPECT_EQ(B_BAD_VALUE, BSimpleGameSound(nullptr, 2, &good).InitCheck()) << "no samples";
   EXPECT_EQ(B_BAD_VALUE, BSimpleGameSound(frames, 0, &good).InitCheck()) << "no frames";
+  // Four bytes a frame: more than 4 GiB of them is refused before a byte is read.
+  EXPECT_EQ(B_BAD_VALUE, BSimpleGameSound(frames, (size_t(1) << 30) + 1, &good).InitCheck())
+      << "too many frames";
   EXPECT_EQ(B_OK, BSimpleGameSound(frames, 2, &good).InitCheck());
   BStreamingGameSound other(8192, &good, 2, reinterpret_cast<BGameSoundDevice*>(&good));
   EXPECT_EQ(B_NOT_ALLOWED, other.InitCheck());
