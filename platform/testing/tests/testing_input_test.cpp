@@ -117,6 +117,12 @@ TEST_F(TestKitInput, APressAndAReleaseWithoutModifiersLeaveNoneHeld) {
                                 "release key 0 modifiers 0"}))
         << c.after;
   }
+  // A drag without modifiers holds none either.
+  clock.Advance(1000000);
+  test_kit::Drag(window, BPoint(5, 5), window, BPoint(20, 20));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(view->Take(), (std::vector<std::string>{"press key 0 modifiers 0 clicks 1",
+                                                    "release key 0 modifiers 0"}));
 }
 
 TEST_F(TestKitInput, PixelsAreReadOnlyInsideAWindowThatExists) {
