@@ -87,6 +87,11 @@ TEST_F(TreeList, GroupsHoldingTheSelectionOpenOthersStayClosed) {
   // Boxes on the group rows, a stub and a link up to the parent on leaves.
   EXPECT_TRUE(logged(at("image", {column(0) - 4, rowY(0) - 4, 9, 9})));
   EXPECT_TRUE(logged(at("image", {column(0) - 4, rowY(3) - 4, 9, 9})));
+  EXPECT_TRUE(logged(at("line", {column(0) + 4, rowY(0), column(0) + 7, rowY(0)})));
+  EXPECT_FALSE(logged(at("line", {column(0) - 4, rowY(0), column(0) - 9, rowY(0)})));  // only below level 0
+  // The band's sunken frame: its top and bottom edges.
+  EXPECT_TRUE(logged(at("line", {188, rowY(1) - 8, 34, rowY(1) - 8})));
+  EXPECT_TRUE(logged(at("line", {34, rowY(1) + 9, 188, rowY(1) + 9})));
   EXPECT_TRUE(logged(at("line", {column(1) - 9, rowY(2), column(1) + 7, rowY(2)})));
   EXPECT_TRUE(logged(at("line", {column(0), rowY(0) + 4, column(0), rowY(2)})));
   EXPECT_TRUE(logged(at("pclip", {10, 20, 190, 219})));
@@ -118,6 +123,7 @@ TEST_F(TreeList, TheGroupOfTheSelectionStaysOpen) {
 }
 
 TEST_F(TreeList, RowsTable) {
+  static const std::string group126 = std::string(126, 'g') + ".leaf", name127(127, 'n'), name128(128, 'n');
   const struct {
     std::vector<const char *> names;
     int selected;
@@ -135,6 +141,10 @@ TEST_F(TreeList, RowsTable) {
       // A name of more than eight parts keeps the rest in its last part.
       {{"a.b.c.d.e.f.g.h.i.j"}, 0, {}, {"0:a", "1:b", "2:c", "3:d", "4:e", "5:f", "6:g", "7:h.i.j"}},
       {{}, 0, {}, {}},
+      // A row shows at most 127 characters of its part.
+      {{group126.c_str()}, 0, {}, {"0:" + std::string(126, 'g'), "1:leaf"}},
+      {{name127.c_str()}, 0, {}, {"0:" + name127}},
+      {{name128.c_str()}, 0, {}, {"0:" + name127}},
       // A selection left past the names, or none, opens no group.
       {{"a.x", "b.y"}, 1, {}, {"0:a", "0:b", "1:y"}},
       {{"a.x", "b.y"}, 2, {}, {"0:a", "0:b"}},
@@ -184,7 +194,8 @@ TEST_F(TreeList, ClicksHitWithinTheEdgesOfTheBoxAndTheText) {
       {leaf, rowY(2), 0, false},       {leaf + 1, rowY(2), 1, false},   {188, rowY(2) + 3, 1, false},
       {189, rowY(2), 0, false},        {100, rowY(2) - 3, 1, false},    {100, rowY(2) - 4, 0, false},
       {single, rowY(3), 0, false},     {single + 1, rowY(3), 2, false}, {100, rowY(3) - 8, 0, false},
-      {100, rowY(3) - 7, 2, false},
+      {100, rowY(3) - 7, 2, false},    {100, rowY(3) + 8, 0, false},    {100, rowY(3) + 7, 2, false},
+      {column(1), rowY(2), 0, false},  // a leaf has no box
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -273,10 +284,37 @@ TEST_F(TreeList, TheScrollbarHoldsTheMouseFromPressToRelease) {
   ev(grEvButtonUp, 30, 300);
   EXPECT_EQ(list.scrollGrab, 0);
   EXPECT_EQ(list.scroll, 100);
-  // The rows moved up by (30 x 17 - 100) x 100 / 1000 = 41.
-  fakeLog.clear();
-  strTreeListDraw(&widget);
-  EXPECT_TRUE(logged(at("string", {26, rowY(0) - 41 + 6}) + " name"));
+  // Only a press strictly inside the bar takes the mouse.
+  const struct {
+    int x, y, grabbed;
+  } presses[] = {{192, 70, 0}, {193, 70, 1}, {206, 70, 1},  {207, 70, 0},
+                 {199, 22, 0}, {199, 23, 1}, {199, 117, 1}, {199, 118, 0}};
+  for (const auto &p : presses) {
+    ev(grEvButtonDown, p.x, p.y);
+    EXPECT_EQ(list.scrollGrab, p.grabbed) << p.x << ", " << p.y;
+    ev(grEvButtonUp, p.x, p.y);
+  }
+}
+
+// Rows taller than the view move up by their excess times the scroll over
+// 1000; rows that fit stay, whatever the scroll says.
+TEST_F(TreeList, ScrolledRowsMoveUpByTheirShareOfTheExcess) {
+  const struct {
+    int rows, height, scroll, shift;
+  } cases[] = {
+      {30, 100, 100, 41},     // (30 x 17 - 100) x 100 / 1000
+      {70, 100, 1000, 1090},  // the whole excess
+      {3, 200, 500, 0},
+  };
+  for (const auto &c : cases) {
+    show(std::vector<const char *>(c.rows, "name"), 0, c.height);
+    list.scroll = c.scroll;
+    fakeLog.clear();
+    strTreeListDraw(&widget);
+    EXPECT_TRUE(logged(at("string", {26, rowY(0) - c.shift + 6}) + " name")) << c.rows << " rows";
+    freeGraphobj();
+    window = grWindowDef();
+  }
 }
 
 TEST_F(TreeList, WithoutNamesOnlyTheFrameIsDrawnAndClicksDoNothing) {
