@@ -197,7 +197,11 @@ TEST_F(ObjListTest, KeysSelectAllOrNothingInObjectSelectionOnly) {
   EXPECT_EQ(nbElem(edit3d.selection), 3);
   key('n');
   EXPECT_TRUE(edit3d.selection == nullptr);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"update", "update"}));
+  key('a');  // either case
+  EXPECT_EQ(nbElem(edit3d.selection), 3);
+  key('N');
+  EXPECT_TRUE(edit3d.selection == nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>(4, "update")));
 }
 
 TEST_F(ObjListTest, PopupCommandsActOnTheStoredRow) {
