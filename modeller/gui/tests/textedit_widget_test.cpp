@@ -441,6 +441,7 @@ TEST_F(TextEdit, CutTakesTheSelectionOnly) {
   key(grKeyCut);
   EXPECT_EQ(fakeClipboard, "");
   EXPECT_EQ(text(), "al\nmXn");
+  EXPECT_TRUE(charKeys.empty());
 }
 
 /* Shift with Up takes the start when the caret goes before it on its row,
@@ -520,6 +521,7 @@ TEST_F(TextEdit, SelectionBoundaryKeyMarksEitherEnd) {
   key(grKeyLeft);
   key(grKeySelBoundary); /* the end a row below, under the start */
   EXPECT_EQ(sel(), (std::vector<int>{1, 0, 1, 1}));
+  EXPECT_TRUE(charKeys.empty());
 }
 
 /* A paste is inserted at the caret and selected up to its end: the end of
@@ -612,6 +614,18 @@ TEST_F(TextEdit, DeleteRemovesTheCharacterAfterTheCaret) {
   key(grKeyDelete); /* the caret at the selection's end: the selection goes */
   EXPECT_EQ(text(), "adefghijL");
   EXPECT_EQ(caret(), (std::vector<int>{1, 0}));
+  shiftKey(grKeyRight);
+  shiftKey(grKeyRight);
+  key(grKeyLeft);
+  key(grKeyDelete); /* on the end's row short of the end: one character */
+  EXPECT_EQ(text(), "adfghijL");
+  textEditSetContent(ed, "abc\ndef");
+  click(1, 0);
+  shiftKey(grKeyRight);
+  key(grKeyDown);
+  key(grKeyDelete); /* under the end's column: one character */
+  EXPECT_EQ(text(), "abc\nde");
+  EXPECT_TRUE(charKeys.empty());
 }
 
 TEST_F(TextEdit, KillLineClearsToTheLineEndOrJoinsTheNext) {
@@ -683,6 +697,11 @@ TEST_F(TextEdit, PageKeysAndCentringScrollTheView) {
   EXPECT_EQ(ed->topRow, 5);
   key(grKeyCenter);
   EXPECT_EQ(ed->topRow, 4);
+  ed->height = 6 + 4 * 17; /* four rows shown: the caret's row third */
+  fakeLog.clear();
+  key(grKeyCenter);
+  EXPECT_EQ(ed->topRow, 3);
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {16, 30}) + " 3"), fakeLog.end());
 }
 
 TEST_F(TextEdit, MouseDragSelectsAndScrollsBeyondTheArea) {
