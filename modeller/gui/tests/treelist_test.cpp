@@ -195,7 +195,8 @@ TEST_F(TreeList, ClicksHitWithinTheEdgesOfTheBoxAndTheText) {
       {189, rowY(2), 0, false},        {100, rowY(2) - 3, 1, false},    {100, rowY(2) - 4, 0, false},
       {single, rowY(3), 0, false},     {single + 1, rowY(3), 2, false}, {100, rowY(3) - 8, 0, false},
       {100, rowY(3) - 7, 2, false},    {100, rowY(3) + 8, 0, false},    {100, rowY(3) + 7, 2, false},
-      {column(1), rowY(2), 0, false},  // a leaf has no box
+      {column(1), rowY(2), 0, false},                             // a leaf has no box
+      {100, rowY(2) + 4, 0, false},    {100, rowY(4), 0, false},  // nor is a group's name a hit
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -286,13 +287,14 @@ TEST_F(TreeList, TheScrollbarHoldsTheMouseFromPressToRelease) {
   EXPECT_EQ(list.scroll, 100);
   // Only a press strictly inside the bar takes the mouse.
   const struct {
-    int x, y, grabbed;
-  } presses[] = {{192, 70, 0}, {193, 70, 1}, {206, 70, 1},  {207, 70, 0},
-                 {199, 22, 0}, {199, 23, 1}, {199, 117, 1}, {199, 118, 0}};
-  for (const auto &p : presses) {
-    ev(grEvButtonDown, p.x, p.y);
-    EXPECT_EQ(list.scrollGrab, p.grabbed) << p.x << ", " << p.y;
-    ev(grEvButtonUp, p.x, p.y);
+    int type, x, y, grabbed;
+  } events[] = {{grEvButtonDown, 192, 70, 0},  {grEvButtonDown, 193, 70, 1},  {grEvButtonDown, 206, 70, 1},
+                {grEvButtonDown, 207, 70, 0},  {grEvButtonDown, 199, 22, 0},  {grEvButtonDown, 199, 23, 1},
+                {grEvButtonDown, 199, 117, 1}, {grEvButtonDown, 199, 118, 0}, {grEvMove, 199, 70, 0}};
+  for (const auto &e : events) {
+    ev(e.type, e.x, e.y);
+    EXPECT_EQ(list.scrollGrab, e.grabbed) << e.type << " at " << e.x << ", " << e.y;
+    ev(grEvButtonUp, e.x, e.y);
   }
 }
 
