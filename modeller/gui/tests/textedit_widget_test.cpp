@@ -417,6 +417,7 @@ TEST_F(TextEdit, ShiftMovesSelectAndTheClipboardCopiesCutsAndPastes) {
   fakeHasClipboard = false;
   key(grKeyPaste);
   EXPECT_EQ(text(), "abcdef\nghi!j");
+  EXPECT_TRUE(charKeys.empty()); /* the moves, clipboard keys and typing stay with the editor */
 }
 
 /* Cut takes the selection, puts the caret where it began and rebuilds
@@ -643,6 +644,7 @@ TEST_F(TextEdit, KillLineClearsToTheLineEndOrJoinsTheNext) {
   key(grKeyKillLine);
   EXPECT_EQ(text(), "adef");
   EXPECT_EQ(caret(), (std::vector<int>{1, 0}));
+  EXPECT_TRUE(charKeys.empty());
 }
 
 TEST_F(TextEdit, TabLinesUpWithTheNextWordOfTheRowAbove) {
@@ -702,6 +704,7 @@ TEST_F(TextEdit, PageKeysAndCentringScrollTheView) {
   key(grKeyCenter);
   EXPECT_EQ(ed->topRow, 3);
   EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {16, 30}) + " 3"), fakeLog.end());
+  EXPECT_TRUE(charKeys.empty());
 }
 
 TEST_F(TextEdit, MouseDragSelectsAndScrollsBeyondTheArea) {
