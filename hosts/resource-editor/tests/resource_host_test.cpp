@@ -249,6 +249,7 @@ TEST(LooksLikeString, AcceptsTextAndNothingElse) {
   };
   const Case cases[] = {
       {"plain", true, false},
+      {"a", true, false},
       {std::string("plain\0", 6), true, true},
       {std::string("two nuls\0\0", 10), true, false},
       {std::string("inner\0nul", 9), false, false},
@@ -287,6 +288,7 @@ TEST(LooksLikeString, AcceptsTextAndNothingElse) {
         << c.data.substr(0, 20);
     EXPECT_EQ(c.cString, cString) << c.data.substr(0, 20);
   }
+  EXPECT_FALSE(BResourceParser::LooksLikeString(nullptr, 5, nullptr)) << "no data";
 }
 
 TEST(ResourceHost, ShowsAFilesResourcesWithTheAddonsEditors) {
