@@ -232,6 +232,15 @@ TEST_F(Material3d, SmoothingGroups) {
   }
   EXPECT_EQ(o->faces[1].normals, nullptr);
   freeObj3d(o);
+
+  // the groups' work arrays go with the call
+  std::string report = trackedReportDuring([&] {
+    obj3dDef *c = unitCube();
+    for (int f = 0; f < 6; f++) c->faces[f].material = f < 2 ? &g2 : &defaultSmoothMat;
+    matSmoothObj3d(c);
+    freeObj3d(c);
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 }
 
 }  // namespace
