@@ -117,6 +117,9 @@ TEST_F(MadTest, DriverRecordMatchesItsSettings) {
   EXPECT_EQ(std::vector<uint8>(small->bytesPerRender, 0x80),
             std::vector<uint8>(b, b + small->bytesPerRender));
   EXPECT_EQ(MADParametersErr, DirectSave(small->renderBuffer, fDriver, small));
+  // Nothing to play or rewind before a music is attached.
+  EXPECT_EQ(MADNoMusicAttached, MADPlayMusic(small));
+  EXPECT_EQ(MADNoMusicAttached, MADReset(small));
   // A music goes to its own driver again, and to another once its driver
   // is gone.
   MADMusic* loose = nullptr;
