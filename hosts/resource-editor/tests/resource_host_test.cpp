@@ -272,6 +272,10 @@ TEST(LooksLikeString, AcceptsTextAndNothingElse) {
       {"\xF4\x90\x80\x80", false, false},  // past U+10FFFF
       {"\xF5\x80\x80\x80", false, false},  // no lead byte
       {"\x80", false, false},              // a lone continuation
+      {"\x81\x80\x80", false, false},      // a continuation as a lead
+      {"\x81\x80\x80\x80", false, false},
+      {"\xF9\x80\x80\x80", false, false},  // past the longest lead
+      {"\xC3\xA9\x01", false, false},      // a control after a sequence
       {"\xC2\xC0", false, false},          // a lead byte where a continuation goes
       {"cut \xE2\x82", false, false},
       {"bell\a", false, false},
