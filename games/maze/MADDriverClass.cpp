@@ -173,7 +173,7 @@ std::vector<std::unique_ptr<MusicFile>>* MADDriverClass::FindMusics(const char* 
       file->type = type;
       BPath path;
       struct stat st;
-      file->size = BEntry(&ref, false).GetPath(&path) == B_OK && lstat(path.Path(), &st) == 0
+      file->size = BEntry(&ref, false).GetPath(&path) == B_OK && stat(path.Path(), &st) == 0
                        ? st.st_size
                        : 0;
       fMusicList->push_back(std::move(file));

@@ -12,6 +12,7 @@
 #include <SharedAudio.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -233,6 +234,10 @@ TEST(PelkSounds, TheMusicListSkipsWhatTheLibraryCannotReadAndLogsIt) {
   MusicFolder folder;
   // A longer log of an earlier scan is replaced whole.
   testsupport::writeFile(folder.app + "Unrecognized Musics", std::string(4096, 'x'));
+  // A music reached through a link counts the size of the file it names.
+  const std::string linked = folder.app + "UralVolga.mod";
+  ASSERT_EQ(0, rename((folder.musics() + "UralVolga").c_str(), linked.c_str()));
+  ASSERT_EQ(0, symlink(linked.c_str(), (folder.musics() + "UralVolga").c_str()));
   PelkSounds sounds(folder.app.c_str(), &folder.prefs);
   ASSERT_TRUE(sounds.IsValid()) << fatal.Last();
   ASSERT_EQ(4, sounds.MusicCount());
@@ -240,6 +245,9 @@ TEST(PelkSounds, TheMusicListSkipsWhatTheLibraryCannotReadAndLogsIt) {
   for (int i = 0; i < 4; i++) {
     EXPECT_STREQ(names[i], (*sounds.MusicList())[(size_t)i]->ref.name);
     EXPECT_EQ(i, sounds.MusicFileIndex(names[i]));
+    struct stat st;
+    ASSERT_EQ(0, stat((folder.musics() + names[i]).c_str(), &st));
+    EXPECT_EQ(st.st_size, (*sounds.MusicList())[(size_t)i]->size) << names[i];
   }
   EXPECT_EQ(-1, sounds.MusicFileIndex("Broken"));
   const std::string folderPath = folder.app + "Pelk Musics";
