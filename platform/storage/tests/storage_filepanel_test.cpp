@@ -208,7 +208,8 @@ TEST_F(FilePanelTest, TheWindowAnswersClicksKeysAndItsCloseBox) {
   // "Parent" from a folder just below the root shows the root.
   ASSERT_EQ(folders.SetPanelDirectory("/usr"), B_OK);
   folders.Show();
-  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }));
+  ASSERT_TRUE(waitFor([&] { return test_kit::IsShown(window); }))
+      << "the panel was not shown again";
   ASSERT_TRUE(window->Lock());
   static_cast<BButton*>(window->FindView("PanelParent"))->Invoke();
   window->Unlock();
