@@ -15,6 +15,8 @@
 // The line "screen" on standard input reads one row of the screen, from
 // the main window's red rectangle to past the screen's right edge, and
 // prints the read's status and its first and last pixels (0xRRGGBB). The
+// line "bar" draws an orange bar low in the main window from outside Draw
+// (then prints "bar drawn"): only that part of the window changes. The
 // line "dialog" shows a third window, "Dialog demo" (then prints "dialog
 // shown"), and "close dialog" closes it again ("dialog closed").
 // Closing the main window (or closing standard input) quits the program.
@@ -195,6 +197,14 @@ class DemoApp : public BApplication {
           continue;
         }
         if (line == "screen") ReadScreenRow(frame);
+        if (line == "bar" && window->Lock()) {
+          BView* view = window->FindView("shapes");
+          view->SetHighColor(200, 120, 0);
+          view->FillRect(BRect(20, 170, 219, 179));
+          window->Sync();
+          window->Unlock();
+          say("bar drawn");
+        }
         if (line == "dialog" && dialog == nullptr) {
           dialog = new BWindow(BRect(60, 300, 159, 359), "Dialog demo", B_TITLED_WINDOW, 0);
           dialog->AddChild(new BView(dialog->Bounds(), "empty", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));

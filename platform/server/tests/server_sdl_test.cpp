@@ -5,7 +5,8 @@
 // as the platform's messages with their fields; the keyboard passes on
 // when the window holding it closes; a window moved before it
 // is shown shows where it was moved to, a window uncovered shows its
-// drawing again, and a read of the screen past its edge keeps to it.
+// drawing again, a change low in a window reaches the screen alone, and a
+// read of the screen past its edge keeps to it.
 #include <InterfaceDefs.h>
 #include <PngWriter.h>
 
@@ -367,6 +368,15 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   ASSERT_TRUE(demo.Send("screen"));
   ASSERT_TRUE(demo.WaitFor("screen ", &line)) << "no answer to the screen read";
   EXPECT_EQ(line, "screen 0 dc1e1e 336698");
+
+  // A change to a band low in the window, once all else is on the screen:
+  // only that band is presented, at its own rows.
+  ASSERT_TRUE(demo.Send("bar"));
+  ASSERT_TRUE(demo.WaitFor("bar drawn", &line)) << "the bar was not drawn";
+  EXPECT_TRUE(waitForPixels(display, shot, (int)left, (int)top,
+                            {{100, 175, 0xc87800}, {100, 169, 0xffffff}, {50, 40, 0xdc1e1e}},
+                            &image))
+      << "the bar drawn low in the window never reached the screen";
 
   const unsigned long mainWindow = findWindow(display, "Display demo");
   const unsigned long fixed = findWindow(display, "Fixed demo");
