@@ -191,9 +191,8 @@ class QueryWindowTest : public ::testing::Test {
     for (const File& f : files) {
       std::string path = root + "/" + f.name;
       EXPECT_TRUE(writeFile(path, std::string(f.size, 'q')));
-      // Half a day off the whole days, so a second's drift changes nothing.
       struct timeval times[2];
-      times[0].tv_sec = times[1].tv_sec = now - f.daysOld * 86400L - 43200;
+      times[0].tv_sec = times[1].tv_sec = Aged(f.daysOld);
       times[0].tv_usec = times[1].tv_usec = 0;
       EXPECT_EQ(utimes(path.c_str(), times), 0);
     }
@@ -206,6 +205,9 @@ class QueryWindowTest : public ::testing::Test {
     (firstDevice < 0 ? firstDevice : secondDevice) = device;
     return root;
   }
+  // Half a day off the whole days, so a second's drift between this clock
+  // and the window's changes nothing.
+  time_t Aged(int days) const { return now - days * 86400L - 43200; }
   void Text(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(writeFile(temp.path() + "/" + name, bytes));
   }
@@ -294,7 +296,10 @@ class QueryWindowTest : public ::testing::Test {
 
 TEST_F(QueryWindowTest, HitsEqualFindAndTheMessageCarriesThePredicate) {
   REQUIRE_TOOL("find", "findutils");
-  time_t from = Midnight(now - 4 * 86400L), to = Midnight(now);
+  // From the day of the file aged 4 days to the start of the day of the one
+  // aged none: each file sits inside its own day, so the same files fall in
+  // the range whatever the hour the test runs at.
+  time_t from = Midnight(Aged(4)), to = Midnight(Aged(0));
   std::string newer =
       "-newermt @" + std::to_string(from - 1) + " ! -newermt @" + std::to_string(to);
   struct Case {

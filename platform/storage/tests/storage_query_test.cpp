@@ -159,7 +159,6 @@ class QueryWalk : public ::testing::Test {
                  {"sub/rex.c", 10241, 4},
                  {"sub/deeper/ab.c", 0, 5},
                  {"sub/deeper/x.txt", 20000, 6}};
-    now = time(nullptr);
     for (const File& f : files) {
       std::string path = root + "/" + f.name;
       ASSERT_TRUE(testsupport::writeFile(path, std::string(f.size, 'q')));
@@ -209,7 +208,10 @@ class QueryWalk : public ::testing::Test {
 
   testsupport::TempDir temp;
   std::string root, outside;
-  time_t now = 0;
+  // A fixed instant, not the clock: the walk compares stored times with the
+  // predicate's numbers alone, so every run, at any hour, dates the files
+  // and draws the ranges alike.
+  const time_t now = 1750000000;
   int32 device = -1;
 };
 
