@@ -163,6 +163,17 @@ TEST_F(FaceTests, CompatibleFacesShareTheirLookUnderEveryRasteriser) {
     a.drawFunc = b.drawFunc = draw;
     EXPECT_EQ(face3dCompatibles(&a, &b), 0) << "maps differ under every textured rasteriser";
   }
+  // a face switched to a rasteriser that draws no map keeps its old map
+  // and positions, which must not keep it apart
+  o->faces[1].texturePos[2].u++;
+  for (draw3dFaceFunc draw : {draw3dFaceNoShading, draw3dFaceFlat, draw3dFacePhong, draw3dFacePoint, draw3dFaceEdge,
+                              draw3dFaceNoShadingRgb, draw3dFaceFlatRgb, draw3dFacePhongRgb}) {
+    a = o->faces[0], b = o->faces[1];
+    a.drawFunc = b.drawFunc = draw;
+    EXPECT_EQ(face3dCompatibles(&a, &b), 1)
+        << "stale map and positions, rasteriser of mode " << draw3dFaceFuncMode(draw);
+  }
+  o->faces[1].texturePos[2].u--;
   o->faces[1].texture = 0;
   texturePosDef *positions = o->faces[1].texturePos;
   o->faces[1].texturePos = nullptr;
