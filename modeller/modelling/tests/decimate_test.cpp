@@ -208,30 +208,37 @@ TEST_F(Decimate, OnAFlatGridBorderVerticesMayNotGoAndInnerOnesCostNothing) {
 TEST_F(Decimate, AColourSeamIsKeptAndAFlatGridLosesOnlyItsInside) {
   static rawMaterialDef otherMaterial = defaultMat;
   otherMaterial.diffuseColor[0] = 0;
+  enum Colours { oneColour, twoColours, aColourEach };
   struct Seam {
     const char *name;
-    bool twoColours;
+    Colours colours;
     draw3dFaceFunc draw;
     rawMaterialDef *rightMaterial;
     int rightMap;  // the left half's map is 0; -1: drawn without one
   } seams[] = {
-      {"one colour", false, draw3dFaceFlat, &defaultMat, -1},
-      {"two colours", true, draw3dFaceFlat, &defaultMat, -1},
-      {"two colours in true colour", true, draw3dFaceFlatRgb, &defaultMat, -1},
-      {"two colours drawn unshaded", true, draw3dFaceNoShading, &defaultMat, -1},
-      {"two materials in true colour", false, draw3dFacePhongRgb, &otherMaterial, -1},
-      {"one map, shaded", false, draw3dFaceTextureFlat, &defaultMat, 0},
-      {"two maps, shaded", false, draw3dFaceTextureFlat, &defaultMat, 1},
+      {"one colour", oneColour, draw3dFaceFlat, &defaultMat, -1},
+      {"two colours", twoColours, draw3dFaceFlat, &defaultMat, -1},
+      {"two colours in true colour", twoColours, draw3dFaceFlatRgb, &defaultMat, -1},
+      {"two colours drawn unshaded", twoColours, draw3dFaceNoShading, &defaultMat, -1},
+      {"two materials in true colour", oneColour, draw3dFacePhongRgb, &otherMaterial, -1},
+      {"one map, shaded", oneColour, draw3dFaceTextureFlat, &defaultMat, 0},
+      {"two maps, shaded", oneColour, draw3dFaceTextureFlat, &defaultMat, 1},
+      // more looks than the costing numbers: the later ones are compared
+      // whole, and still apart from each other and from the first
+      {"a colour for each of the 100 faces", aColourEach, draw3dFaceFlat, &defaultMat, -1},
   };
+  const int n = 10;
   for (const Seam &kind : seams) {
     SCOPED_TRACE(kind.name);
-    bool seam = kind.twoColours || kind.rightMaterial != &defaultMat || kind.rightMap > 0;
-    obj3dDef *o = grid(6, kind.twoColours);
+    bool everywhere = kind.colours == aColourEach;
+    bool seam = kind.colours == twoColours || kind.rightMaterial != &defaultMat || kind.rightMap > 0;
+    obj3dDef *o = grid(n, kind.colours == twoColours);
     for (int i = 0; i < o->nbFaces; i++) {
       face3dDef &face = o->faces[i];
-      bool left = i % 6 < 3;
+      bool left = i % n < n / 2;
       face.drawFunc = kind.draw;
       face.material = left ? &defaultMat : kind.rightMaterial;
+      if (everywhere) face.red = (unsigned char)i;
       if (kind.rightMap < 0) continue;
       face.texture = left ? 0 : kind.rightMap;
       face.texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * face.nbPoints);
@@ -246,17 +253,17 @@ TEST_F(Decimate, AColourSeamIsKeptAndAFlatGridLosesOnlyItsInside) {
     EXPECT_TRUE(subsetOf(kept, positionsOf(o)));
     for (int v = 0; v < o->nbPoints; v++) {
       const vector3d &p = o->points[v].local;
-      bool border = p.x == 0 || p.x == 6 || p.y == 0 || p.y == 6, onSeam = seam && p.x == 3;
-      if (border || onSeam) {
+      bool border = p.x == 0 || p.x == n || p.y == 0 || p.y == n, onSeam = seam && p.x == n / 2;
+      if (border || onSeam || everywhere) {
         EXPECT_TRUE(kept.count({p.x, p.y, p.z})) << p.x << ", " << p.y;
       }
     }
     // a mapped triangle keeps the positions of its source corners, which a
     // collapse moves off their vertices, so more of a mapped grid stays
-    if (kind.rightMap < 0) {
-      EXPECT_EQ(kept.size(), seam ? 24u + 5u : 24u) << "every other vertex costs 0 and goes";
+    if (kind.rightMap < 0 && !everywhere) {
+      EXPECT_EQ(kept.size(), seam ? 4u * n + (n - 1) : 4u * n) << "every other vertex costs 0 and goes";
     }
-    EXPECT_NEAR(signedAreaZ(d), 36, 1e-4);
+    EXPECT_NEAR(signedAreaZ(d), n * n, 1e-4);
     EXPECT_EQ(edgeProblems(d), "");
     freeObj3d(d);
     freeObj3d(o);
