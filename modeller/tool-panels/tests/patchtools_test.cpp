@@ -52,10 +52,11 @@ TEST_F(PatchToolTest, ANewPatchReplacesTheOldWithItsSurfaceAndNetAndNoSelection)
     const char *size;
     int points, patches;
     float extent;
+    float middleZ;  // the single patch lies flat, half its size over the origin
   } cases[] = {
-      {bezierPatchAddCubeCallback, "Patch Cube: Cube size [10.0]", "4", 56, 6, 4},
-      {bezierPatchAddSingleCallback, "Patch size: Size [10.0]", "6", 16, 1, 6},
-      {bezierPatchAddCubeCallback, "Patch Cube: Cube size [10.0]", "none", 56, 6, 0},
+      {bezierPatchAddCubeCallback, "Patch Cube: Cube size [10.0]", "4", 56, 6, 4, 0},
+      {bezierPatchAddSingleCallback, "Patch size: Size [10.0]", "6", 16, 1, 6, 3},
+      {bezierPatchAddCubeCallback, "Patch Cube: Cube size [10.0]", "none", 56, 6, 0, 0},
   };
   // a patch is tessellated at the steps set, 8 when none is
   for (int steps : {0, 1, 5}) {
@@ -87,6 +88,7 @@ TEST_F(PatchToolTest, ANewPatchReplacesTheOldWithItsSurfaceAndNetAndNoSelection)
     EXPECT_NEAR(hi.x - lo.x, c.extent, 1e-4);
     EXPECT_NEAR(hi.x + lo.x, 0, 1e-4);  // about the origin across
     EXPECT_NEAR(hi.y + lo.y, 0, 1e-4);
+    EXPECT_NEAR((hi.z + lo.z) / 2, c.middleZ, 1e-4);
     EXPECT_EQ(edit3d.action, actionPatchSelect);
   }
 }
