@@ -159,9 +159,9 @@ typedef struct {
   int j, k;
 } bridgePairDef;
 
-/* Joins hole h to the outline: first at the closest pair of points (the
-   first of equal pairs), then, when that is blocked, at each hole point's
-   closest outline point, nearest first. 0 when no bridge is free. */
+/* Joins hole h to the outline at the closest pair of points (the first of
+   equal pairs) or, when that is blocked, at each hole point's closest outline
+   point, nearest first: a hole not joined stays filled. 0 when none is free. */
 static int bridgeHole(bridgeDef *b, const shapeLoopDef *h) {
   const shapeLoopDef *o = b->outline;
   int n = o->nbIndexes, m = h->nbIndexes;
@@ -202,7 +202,8 @@ static int bridgeHole(bridgeDef *b, const shapeLoopDef *h) {
 
 /* Bridges the outline with its holes one by one (always trying the list
    from its head again after a merge) and pushes the merged loop as a face,
-   reversed so that it faces -z. Holes that cannot be bridged stay uncut. */
+   reversed so that it faces -z. Holes that cannot be bridged stay uncut:
+   the outline keeps its face rather than losing its whole area to them. */
 static void bridgeOutline(bridgeDef *b) {
   loopPolygon(b->outline, &b->scratch, &b->scratchCapacity);
   int merged = 1;
@@ -274,7 +275,8 @@ static void freeLoops(shapeLoopsDef *s) {
 static int facing(const shapeLoopDef *loop) { return loop->nbIndexes >= 3; }
 
 /* The innermost outline holding the hole's first point (the one of least
-   area), -1 when none does. */
+   area), -1 when none does. A hole belongs to that outline alone: cut from
+   an outline around it as well, its area would be taken away twice. */
 static int holeOwner(const shapeLoopsDef *s, int hole) {
   const point2dDef *first = &s->table[s->loops[hole].indexes[0]];
   int owner = -1;
