@@ -26,6 +26,7 @@
 #include "bone3d.h"
 #include "texelem.h"
 #include "meshface.h"
+#include "morph3d.h"
 #include "txtproj.h"
 
 namespace {
@@ -82,13 +83,16 @@ const std::map<paramsPanelId, const char *> fieldKinds = {
     {pnBlob, "fft"},
     {pnBlobSpline, "ffffcff"},
     {pnRectangleShape, "ff"},
+    {pnCircleShape, "f"},
     {pnTextureProj, "tttt"},
     {pnTextureProjPos, "fff"},
     {pnTextureProjPlane, "ff"},
     {pnTextureProjCyl, "ff"},
     {pnAnimBone, "ffffff"},
     {pnCurve3d, "t"},
+    {pnMorph, "ttt"},
     {pnCurve3dPt, "fffc"},
+    {pnCurve2dPt, "fffc"},  // no z: its third slot is left as made
 };
 
 // Panels made for a test and registered in the table for its length; the
@@ -1068,8 +1072,8 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   light->lightDef.fallOffStart = -1;
   light->lightDef.fallOffEnd = 50;
   light->lightDef.red = 255;
-  light->lightDef.green = 0x80;
-  light->lightDef.blue = 0x10;
+  light->lightDef.green = 0x81;
+  light->lightDef.blue = 0x13;
   light->lightDef.intensity = 0.75f;
   light->target.local = {1, 2, 3};
   light->lightDef.position.local = {4, 5, 6};
@@ -1087,6 +1091,7 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_FLOAT_EQ(ffval(pnLight, pfLightZ)->value, 6);
   EXPECT_FLOAT_EQ(ffval(pnLight, pfLightZ)->step, 0.3f);
   EXPECT_FLOAT_EQ(ffval(pnLight, pfLightI)->value, 0.75f);
+  EXPECT_FLOAT_EQ(ffval(pnLight, pfLightI)->step, 0.1f);
   for (int slot : {pfFadeBegin, pfFadeEnd}) {
     EXPECT_EQ(ffval(pnLightFade, slot)->editable, 0);
     EXPECT_FLOAT_EQ(ffval(pnLightFade, slot)->value, 0);
@@ -1101,7 +1106,7 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_TRUE(intField(pnLightDir, pfSpotO)->flags & GR_INPUT_MIN);
   EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 1);
   EXPECT_EQ(ffval(pnLightDir, pfSpotZ)->editable, 1);  // a fixed target: Point To enabled
-  EXPECT_EQ(button(pnLight, pfLightColor)->image->pixels[0], 0xFF8010);
+  EXPECT_EQ(button(pnLight, pfLightColor)->image->pixels[0], 0xFF8113);
 
   light->lightDef.fallOffStart = 5;
   light->pointedObj = target;
@@ -1148,7 +1153,7 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   }
 }
 
-TEST_F(ParamsTest, ACameraFollowingAVertexChoosesItsObjectByPosition) {
+TEST_F(ParamsTest, ACameraShowsItsPlaceAndAimsAtAVertexOfAnObjectOrAFixedPoint) {
   box("third");
   editObj3dDef *followed = sceneObjects()[0];
   box("second");
@@ -1198,11 +1203,37 @@ TEST_F(ParamsTest, ACameraFollowingAVertexChoosesItsObjectByPosition) {
   EXPECT_STREQ(objects->items[2], "third");
   EXPECT_EQ(objects->items[3], nullptr);
   EXPECT_FLOAT_EQ(ffval(pnCamera, pfCamFov)->step, 1.0f);
-  EXPECT_EQ(ffval(pnCamera, pfCamToX)->editable, 0);
+  for (int axis = 0; axis < 3; axis++) EXPECT_EQ(ffval(pnCamera, pfCamToX + axis)->editable, 0) << axis;
+  EXPECT_EQ(combo(pnCamera, pfCamAimTo)->current, 0);
+
+  // A fixed target: "Aim To :" on "Fixe", Point To enabled; the name, the
+  // place and the target step by the grid steps of their axes.
+  edit3d.gridStepX = 0.1f;
+  edit3d.gridStepY = 0.2f;
+  edit3d.gridStepZ = 0.3f;
+  camera->pointedObj = nullptr;
+  gFree(camera->name);
+  camera->name = gStrdup("eye");
+  camera->cameraDef.position.local = {1, 2, 3};
+  camera->target.local = {4, 5, 6};
+  win3dSetParams();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Camera"}));
+  EXPECT_STREQ(text(pnCamera, pfCamName)->text, "eye");
+  EXPECT_EQ(combo(pnCamera, pfCamAimTo)->current, 1);
+  const float steps[3] = {0.1f, 0.2f, 0.3f};
+  for (int axis = 0; axis < 3; axis++) {
+    SCOPED_TRACE(axis);
+    EXPECT_EQ(ffval(pnCamera, pfCamToX + axis)->editable, 1);
+    EXPECT_FLOAT_EQ(ffval(pnCamera, pfCamX + axis)->value, 1.0f + axis);
+    EXPECT_FLOAT_EQ(ffval(pnCamera, pfCamX + axis)->step, steps[axis]);
+    EXPECT_FLOAT_EQ(ffval(pnCamera, pfCamToX + axis)->value, 4.0f + axis);
+    EXPECT_FLOAT_EQ(ffval(pnCamera, pfCamToX + axis)->step, steps[axis]);
+  }
+  EXPECT_FLOAT_EQ(ffval(pnCamera, pfCamFov)->value, 45);
 }
 
 // A projector shows its kind by name (none outside the three kinds), what
-// it covers, its texture and its name, its centre stepping by the X grid
+// it covers, its texture (none without one) and its name, its centre stepping by the X grid
 // step on every axis, and the size of its kind.
 TEST_F(ParamsTest, AProjectorShowsItsKindCoverTextureAndSize) {
   edit3d.gridStepX = 0.1f;
@@ -1219,14 +1250,16 @@ TEST_F(ParamsTest, AProjectorShowsItsKindCoverTextureAndSize) {
     int kind, faces;
     const char *name, *on;
     float planeW, planeH, height, loops;  // 9: left as it was
+    textureElemDef *texture;
   } cases[] = {
-      {-1, 0, "", "Object", 9, 9, 9, 9},         {0, 0, "Plane", "Object", 4, 5, 9, 9},
-      {1, 2, "Cylindre", "2 faces", 9, 9, 6, 7}, {2, 1, "Sphere", "1 faces", 9, 9, 9, 9},
-      {3, 0, "", "Object", 9, 9, 9, 9},
+      {-1, 0, "", "Object", 9, 9, 9, 9, wood},         {0, 0, "Plane", "Object", 4, 5, 9, 9, wood},
+      {1, 2, "Cylindre", "2 faces", 9, 9, 6, 7, wood}, {2, 1, "Sphere", "1 faces", 9, 9, 9, 9, nullptr},
+      {3, 0, "", "Object", 9, 9, 9, 9, wood},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.kind);
     projector->projType = c.kind;
+    projector->colourTexture = c.texture;
     freeList(&projector->faces);
     for (int i = 0; i < c.faces; i++) addElem(&projector->faces, intToElem(i));
     for (ffvalInputDef *field : {ffval(pnTextureProjPlane, pfProjPlaneW), ffval(pnTextureProjPlane, pfProjPlaneH),
@@ -1235,7 +1268,7 @@ TEST_F(ParamsTest, AProjectorShowsItsKindCoverTextureAndSize) {
     win3dUpdateParams();
     EXPECT_STREQ(text(pnTextureProj, pfProjType)->text, c.name);
     EXPECT_STREQ(text(pnTextureProj, pfProjOn)->text, c.on);
-    EXPECT_STREQ(text(pnTextureProj, pfProjTexture)->text, "wood");
+    EXPECT_STREQ(text(pnTextureProj, pfProjTexture)->text, c.texture ? "wood" : "");
     EXPECT_STREQ(text(pnTextureProj, pfProjName)->text, "front");
     for (int axis = 0; axis < 3; axis++) {
       EXPECT_FLOAT_EQ(ffval(pnTextureProjPos, pfPosX + axis)->value, 1.0f + axis);
@@ -1251,46 +1284,112 @@ TEST_F(ParamsTest, AProjectorShowsItsKindCoverTextureAndSize) {
   freeTextureElem(wood);
 }
 
-// A point of the 3D curve shows its place, stepping by the grid steps, and
-// its continuity; an index outside the curve shows nothing of a point.
-TEST_F(ParamsTest, APointOfThe3dCurveShowsItsPlaceAndContinuity) {
+// The morph tools show the morphed object's name and the current target's
+// name, editable, and vertex count; without a target both are empty and
+// the name is read-only.
+TEST_F(ParamsTest, TheMorphToolsShowTheObjectAndItsCurrentTarget) {
+  editObj3dDef *body = box("body");
+  morph3dTargetDef *smile = newMorph3dTarget(nullptr, "smile");
+  smile->nbVertices = 3;
+  morph3dTargetDef *nameless = newMorph3dTarget(nullptr, nullptr);
+  gFree(nameless->name);
+  nameless->name = nullptr;
+  const struct {
+    editObj3dDef *obj;
+    morph3dTargetDef *target;
+    const char *objName, *name, *count;
+    unsigned char editable;
+  } cases[] = {{body, smile, "body", "smile", "3", 1},
+               {body, nameless, "body", "", "0", 1},
+               {body, nullptr, "body", "", "", 0},
+               {nullptr, nullptr, "", "", "", 0}};
+  for (int action : {actionMorph, actionMorphFaceSelect, actionMorphEdit}) {
+    edit3d.action = action;
+    for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << "tool " << action << ", target " << (c.target ? c.name : "none"));
+      edit3d.morphObj = c.obj;
+      edit3d.morphTarget = c.target;
+      for (int slot : {pfMorphObjName, pfMorphName, pfMorphNumVertices}) snprintf(text(pnMorph, slot)->text, 8, "old");
+      text(pnMorph, pfMorphName)->editable = !c.editable;
+      win3dUpdateParams();
+      EXPECT_STREQ(text(pnMorph, pfMorphObjName)->text, c.objName);
+      EXPECT_STREQ(text(pnMorph, pfMorphName)->text, c.name);
+      EXPECT_STREQ(text(pnMorph, pfMorphNumVertices)->text, c.count);
+      EXPECT_EQ(text(pnMorph, pfMorphName)->editable, c.editable);
+    }
+  }
+  edit3d.morphObj = nullptr;
+  edit3d.morphTarget = nullptr;
+  freeMorph3dTarget(smile);
+  freeMorph3dTarget(nameless);
+}
+
+// A point of the 3D curve or of a 2D shape shows its place, stepping by
+// the grid steps, and its continuity; an index outside the curve shows
+// nothing of a point.
+TEST_F(ParamsTest, APointOfACurveShowsItsPlaceAndContinuity) {
   edit3d.gridStepX = 0.1f;
   edit3d.gridStepY = 0.2f;
   edit3d.gridStepZ = 0.3f;
   curve3dDef *curve = newCurve3d(3);
   for (int i = 0; i < 3; i++) curve->points[i] = curve3dPtDef{1.0f + i, 2.0f + i, 3.0f + i, 1, 1, (unsigned char)i, 0};
+  curve2dDef *outline = newCurve2d(3);
+  for (int i = 0; i < 3; i++) outline->points[i] = curve2dPtDef{1.0f + i, 2.0f + i, 1, 1, (unsigned char)i, 0};
   edit3d.curve3d = curve;
-  edit3d.selectKind = selKindCurve3dPoint;
   edit3dEmptySelection(&edit3d);
   selected3dDef *entry = newSelected3d(nullptr);
+  entry->curve = outline;
   addElem(&edit3d.selection, entry);
-  win3dUpdateParams();  // builds the panels
+  const struct {
+    edit3dSelectKind selectKind;
+    paramsPanelId panel;
+    int axes;
+  } kinds[] = {{selKindCurve3dPoint, pnCurve3dPt, 3}, {selKindShapePoint, pnCurve2dPt, 2}};
   const struct {
     int index;
     bool shown;
   } cases[] = {{0, true}, {2, true}, {3, false}, {-1, false}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.index);
-    entry->index = c.index;
-    for (int axis = 0; axis < 3; axis++) ffval(pnCurve3dPt, pfPtX + axis)->value = 9;
-    combo(pnCurve3dPt, pfPtContinuity)->current = 9;
-    win3dUpdateParams();
-    EXPECT_STREQ(text(pnCurve3d, pfCountText)->text, "3");
-    const float steps[3] = {0.1f, 0.2f, 0.3f};
-    for (int axis = 0; axis < 3; axis++) {
-      EXPECT_FLOAT_EQ(ffval(pnCurve3dPt, pfPtX + axis)->value, c.shown ? 1.0f + axis + c.index : 9) << axis;
-      if (c.shown) {
-        EXPECT_FLOAT_EQ(ffval(pnCurve3dPt, pfPtX + axis)->step, steps[axis]) << axis;
+  for (const auto &k : kinds) {
+    edit3d.selectKind = k.selectKind;
+    for (const auto &c : cases) {
+      SCOPED_TRACE(testing::Message() << "kind " << k.selectKind << ", point " << c.index);
+      entry->index = c.index;
+      for (int axis = 0; axis < k.axes; axis++) ffval(k.panel, pfPtX + axis)->value = 9;
+      combo(k.panel, pfPtContinuity)->current = 9;
+      win3dUpdateParams();
+      if (k.selectKind == selKindCurve3dPoint) {
+        EXPECT_STREQ(text(pnCurve3d, pfCountText)->text, "3");
       }
+      const float steps[3] = {0.1f, 0.2f, 0.3f};
+      for (int axis = 0; axis < k.axes; axis++) {
+        EXPECT_FLOAT_EQ(ffval(k.panel, pfPtX + axis)->value, c.shown ? 1.0f + axis + c.index : 9) << axis;
+        if (c.shown) {
+          EXPECT_FLOAT_EQ(ffval(k.panel, pfPtX + axis)->step, steps[axis]) << axis;
+        }
+      }
+      EXPECT_EQ(combo(k.panel, pfPtContinuity)->current, c.shown ? c.index : 9);
     }
-    EXPECT_EQ(combo(pnCurve3dPt, pfPtContinuity)->current, c.shown ? c.index : 9);
   }
   edit3dEmptySelection(&edit3d);
   edit3d.curve3d = nullptr;
   freeCurve3d(curve);
+  freeCurve2d(outline);
 }
 
-TEST_F(ParamsTest, ARegularPolygonShowsItsStoredSideCount) {
+// A shape of one curve shows its counts, the middle and half size of the
+// selected shapes (from the extent hook), and the measures of its kind: a
+// regular polygon its stored side count, a rectangle its width and height,
+// a circle its radius, stepping by X; each kind leaves the others' fields
+// alone.
+TEST_F(ParamsTest, AShapeShowsItsCountsExtentAndTheMeasuresOfItsKind) {
+  edit3d.gridStepX = 0.25f;
+  edit3d.gridStepY = 0.5f;
+  paramsHooks.shapeExtention = [](float *cx, float *cy, float *hx, float *hy) {
+    *cx = 1.5f;
+    *cy = 2.5f;
+    *hx = 3;
+    *hy = 4;
+  };
   edit3d.shapeSet = newShape2dSet();
   shape2dDef *shape = newShape2d();
   curve2dDef *pentagon = newCurve2dPoly(4, 5);
@@ -1309,23 +1408,42 @@ TEST_F(ParamsTest, ARegularPolygonShowsItsStoredSideCount) {
   addElem(&edit3d.selection, entry);
   win3dSetParams();
   EXPECT_EQ(titles(), (std::vector<std::string>{"Shape", "Sel. Shapes", "Polygon"}));
+  EXPECT_STREQ(text(pnShape, pfCountText)->text, "1");
   EXPECT_STREQ(text(pnShape, pfCountText2)->text, "1");
+  EXPECT_STREQ(text(pnShape, pfCountText3)->text, "5");
+  EXPECT_FLOAT_EQ(ffval(pnShapeSel, pfShapeSelX)->value, 1.5f);
+  EXPECT_FLOAT_EQ(ffval(pnShapeSel, pfShapeSelX)->step, 0.25f);
+  EXPECT_FLOAT_EQ(ffval(pnShapeSel, pfShapeSelY)->value, 2.5f);
+  EXPECT_FLOAT_EQ(ffval(pnShapeSel, pfShapeSelY)->step, 0.5f);
+  EXPECT_STREQ(text(pnShapeSel, pfShapeSelMaxX)->text, "3");
+  EXPECT_STREQ(text(pnShapeSel, pfShapeSelMaxY)->text, "4");
   EXPECT_EQ(intField(pnPolyShape, pfShapeA)->value, 5);
   EXPECT_FLOAT_EQ(ffval(pnPolyShape, pfShapeB)->value, 4);
-  EXPECT_STREQ(text(pnShape, pfCountText)->text, "1");
 
-  // A rectangle shows its width and height, stepping by X, and leaves the
-  // polygon's fields alone.
-  edit3d.gridStepX = 0.25f;
-  pentagon->kind = CURVE2D_RECTANGLE;
-  pentagon->param1 = 6;
-  pentagon->param2 = 3;
-  intField(pnPolyShape, pfShapeA)->value = 9;
-  win3dSetParams();
-  EXPECT_FLOAT_EQ(ffval(pnRectangleShape, pfShapeA)->value, 6);
-  EXPECT_FLOAT_EQ(ffval(pnRectangleShape, pfShapeB)->value, 3);
-  EXPECT_FLOAT_EQ(ffval(pnRectangleShape, pfShapeB)->step, 0.25f);
-  EXPECT_EQ(intField(pnPolyShape, pfShapeA)->value, 9);
+  const std::vector<std::pair<paramsPanelId, int>> kindFields = {
+      {pnRectangleShape, pfShapeA}, {pnRectangleShape, pfShapeB}, {pnCircleShape, pfShapeA}};
+  const struct {
+    int kind;
+    paramsPanelId panel;
+    std::vector<float> shown;
+  } kinds[] = {{CURVE2D_RECTANGLE, pnRectangleShape, {6, 3}}, {CURVE2D_CIRCLE, pnCircleShape, {6}}};
+  for (const auto &k : kinds) {
+    SCOPED_TRACE(k.kind);
+    pentagon->kind = k.kind;
+    pentagon->param1 = 6;
+    pentagon->param2 = 3;
+    intField(pnPolyShape, pfShapeA)->value = 9;
+    for (const auto &[panel, slot] : kindFields) ffval(panel, slot)->value = 9;
+    win3dSetParams();
+    for (const auto &[panel, slot] : kindFields) {
+      const float shown = panel == k.panel ? k.shown[(size_t)slot] : 9;
+      EXPECT_FLOAT_EQ(ffval(panel, slot)->value, shown) << panel << " " << slot;
+      if (panel == k.panel) {
+        EXPECT_FLOAT_EQ(ffval(panel, slot)->step, 0.25f) << slot;
+      }
+    }
+    EXPECT_EQ(intField(pnPolyShape, pfShapeA)->value, 9);
+  }
 }
 
 }  // namespace
