@@ -415,24 +415,45 @@ TEST_F(EdgeTool, AChainOpensIntoASlitOrIsBridgedByOneOrTwoFacesPerEdge) {
   }
 }
 
+// On the triangulated 4 x 4 grid a border vertex with two chain edges
+// has three sides for two copies: the side of its earliest face keeps the
+// vertex. An edge with a face on that side gets no face across its gap
+// (mode double adds fewer faces than edges), whichever end of the edge is
+// on the border.
+struct BorderOpening {
+  std::vector<std::pair<int, int>> chain;
+  int mode;
+  int moves, faces;  // added faces
+};
+
 TEST_F(EdgeTool, AChainEndingOnTheBorderOpensWhatItCanAndLeavesTheRestWhole) {
-  // on the triangulated grid, border vertex 2 has the inner edges 2-7 and
-  // 2-8, which cut its three triangles into three sides for two copies
+  // border vertex 2 has the inner edges 2-7 and 2-8 (its faces 2, 4, 5);
+  // face 2, beside 2-7, keeps it, so only 2-8 is bridged
+  const std::vector<std::pair<int, int>> low = {{2, 7}, {2, 8}};
+  // border vertex 22 ends the chain 12-17-22-16 (its faces 26, 27, 29);
+  // the edge 17-22 has the split vertex 17 below it and face 26 on 22's
+  // unsplit side; only 12-17 is bridged
+  const std::vector<std::pair<int, int>> high = {{12, 17}, {17, 22}, {22, 16}};
+  const BorderOpening cases[] = {{low, EDGE_OPEN_DOUBLE, 2, 1},  {low, EDGE_OPEN_TRIPLE, 2, 2},
+                                 {low, EDGE_OPEN_HOLE, 2, 0},    {high, EDGE_OPEN_DOUBLE, 4, 1},
+                                 {high, EDGE_OPEN_TRIPLE, 4, 2}, {high, EDGE_OPEN_HOLE, 4, 0}};
   obj3dDef *o = grid(4);
   obj3dTriangulate(o);
-  for (int mode : {EDGE_OPEN_DOUBLE, EDGE_OPEN_TRIPLE, EDGE_OPEN_HOLE}) {
+  for (const BorderOpening &c : cases) {
+    SCOPED_TRACE(testing::Message() << "chain from " << c.chain[0].first << ", mode " << c.mode);
     obj3dDef *copy = dupObj3d(o);
-    listDef *edges = edgeList(copy, {{2, 7}, {2, 8}});
-    linearVertexMoveArrayDef *moves = edge3dListToFace(copy, edges, mode);
-    ASSERT_NE(moves, nullptr) << mode;
-    EXPECT_EQ(moves->nbMoves, 2) << mode;
+    listDef *edges = edgeList(copy, c.chain);
+    linearVertexMoveArrayDef *moves = edge3dListToFace(copy, edges, c.mode);
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(moves->nbMoves, c.moves);
+    EXPECT_EQ(copy->nbFaces, o->nbFaces + c.faces);
     linearVertexMoveArrayProceed(moves, 0.1f);
     for (int k = 0; k < moves->nbMoves; k++) {
       const vector3d &p = copy->points[moves->moves[k].vertex].local;
-      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << mode;
+      EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
-    EXPECT_EQ(edgeProblems(copy), "") << mode;
-    EXPECT_TRUE(consistentlyOriented(copy)) << mode;
+    EXPECT_EQ(edgeProblems(copy), "");
+    EXPECT_TRUE(consistentlyOriented(copy));
     freeLinearVertexMoveArray(moves);
     freeList(&edges);
     freeObj3d(copy);
