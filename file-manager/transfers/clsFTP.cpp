@@ -505,7 +505,10 @@ int clsFTP::Connect(const char* user, const char* password, const char* account)
     return FTP_CONNECT_FAILED;
   }
   int code = FTPReadString();
-  for (int more = 0; code == 120 && more < 3; more++) code = FTPReadString();
+  // A server that is not ready yet says 120; up to three more replies may
+  // come before its 220, whatever they are.
+  if (code == 120)
+    for (int more = 0; code != 220 && more < 3; more++) code = FTPReadString();
   m_LastCode = code;
   if (m_Stopped.load()) {
     code = FTP_CANCELLED;

@@ -220,6 +220,12 @@ std::vector<Case> Cases() {
          p.Login();
        },
        [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", "p", nullptr), 0); }},
+      {"a 120, two other replies, then a 220",
+       [](Peer& p) {
+         p.Send("120 a\r\n500 b\r\n421 c\r\n");
+         p.Login();
+       },
+       [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", "p", nullptr), 0); }},
       {"replies split across sends",
        [](Peer& p) {
          p.Send("2");
