@@ -248,7 +248,7 @@ int DirView::Populate(const char* newPath) {
   if (status == B_OK) status = folder.GetNodeRef(&folderNode);
   // Watched before it is read: an entry made while the listing runs comes
   // as a notice too (and finds its row listed already, or adds it).
-  const status_t watched = _Watch(target.c_str());
+  const status_t watched = DoNodeMonitor(target.c_str());
   if (status == B_OK) {
     watchedNode = folderNode;
     while ((status = folder.GetNextEntry(&entry, false)) == B_OK) {

@@ -250,7 +250,7 @@ class DirView : public ColumnListView {
   };
 
   // Starts the folder's watch; the status of reading the node or watching.
-  status_t _Watch(const char* folder);
+  status_t DoNodeMonitor(const char* folder);
   DirListItem* _NewRow(BEntry* entry, bool isParent, int rowMode, const node_ref* folder = nullptr);
   // The indexes are built at the first look-up after a listing (a listing
   // that sees no change never pays for them); rows of the list only.

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-status_t DirView::_Watch(const char* folder) {
+status_t DirView::DoNodeMonitor(const char* folder) {
   monitoring = true;
   BNode node(folder);
   status_t status = node.InitCheck();
