@@ -156,6 +156,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out) {
     }
   }
   if (help) PrintHelp(out, program);
+  // A usage error exits with 2, not 0: a script that runs the tool must be
+  // able to tell a mistyped service from one that was restarted.
   return failed ? 2 : 0;
 }
 
