@@ -139,16 +139,31 @@ TEST_F(TextEdit, BufferGrowsBy1024BytesOnce) {
 TEST_F(TextEdit, CaretKeysMoveWithinTheText) {
   struct Case {
     int col, row, key, toCol, toRow;
+    const char *text = "abcdefghijklm\nxy\n"; /* "abcdefghij" "klm\n" "xy\n" "" */
   } cases[] = {
-      /* "abcdefghij" "klm\n" "xy\n" "" */
-      {1, 2, grKeyUp, 1, 1},     {3, 1, grKeyUp, 3, 0},       {0, 0, grKeyUp, 0, 0},    {5, 0, grKeyDown, 3, 1},
-      {1, 2, grKeyDown, 0, 3},   {0, 3, grKeyDown, 0, 3},     {0, 1, grKeyLeft, 10, 0}, {0, 0, grKeyLeft, 0, 0},
-      {3, 1, grKeyRight, 0, 2},  {0, 3, grKeyRight, 0, 3},    {2, 1, grKeyHome, 0, 0},  {4, 0, grKeyEnd, 3, 1},
-      {0, 2, grKeyPageUp, 0, 0}, {2, 0, grKeyPageDown, 2, 2},
+      {1, 2, grKeyUp, 1, 1},
+      {3, 1, grKeyUp, 3, 0},
+      {0, 0, grKeyUp, 0, 0},
+      {5, 0, grKeyDown, 3, 1},
+      {1, 2, grKeyDown, 0, 3},
+      {0, 3, grKeyDown, 0, 3},
+      {0, 1, grKeyLeft, 10, 0},
+      {0, 0, grKeyLeft, 0, 0},
+      {3, 1, grKeyRight, 0, 2},
+      {0, 3, grKeyRight, 0, 3},
+      {2, 1, grKeyHome, 0, 0},
+      {4, 0, grKeyEnd, 3, 1},
+      {0, 2, grKeyPageUp, 0, 0},
+      {2, 0, grKeyPageDown, 2, 2},
+      /* "a\n" "bcdefghijk" "l\n" "xyz": Home goes back over a wrapped
+         row, and no further than a line's first row */
+      {1, 2, grKeyHome, 0, 1, "a\nbcdefghijkl\nxyz"},
+      {2, 3, grKeyHome, 0, 3, "a\nbcdefghijkl\nxyz"},
   };
-  open("abcdefghijklm\nxy\n");
+  open("");
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.col << "," << c.row << " key " << c.key);
+    SCOPED_TRACE(testing::Message() << c.text << " " << c.col << "," << c.row << " key " << c.key);
+    textEditSetContent(ed, c.text);
     ed->cursorCol = c.col;
     ed->cursorRow = c.row;
     key(c.key);
@@ -163,20 +178,34 @@ TEST_F(TextEdit, CaretKeysScrollOnlyWhenTheCaretLeavesTheView) {
   struct Case {
     int row, top, key, toRow, toTop;
     bool redrawn;
+    int col = 0, toCol = 0;
   } cases[] = {
-      {3, 3, grKeyUp, 2, 1, true},        {5, 3, grKeyUp, 4, 3, false},    {5, 3, grKeyDown, 6, 5, true},
-      {4, 3, grKeyDown, 5, 3, false},     {5, 3, grKeyPageUp, 3, 1, true}, {4, 3, grKeyPageDown, 6, 6, true},
-      {8, 7, grKeyPageDown, 9, 7, false}, {9, 7, grKeyDown, 9, 7, false},  {0, 0, grKeyUp, 0, 0, false},
+      {3, 3, grKeyUp, 2, 1, true},
+      {5, 3, grKeyUp, 4, 3, false},
+      {5, 3, grKeyDown, 6, 5, true},
+      {4, 3, grKeyDown, 5, 3, false},
+      {5, 3, grKeyPageUp, 3, 1, true},
+      {4, 3, grKeyPageDown, 6, 6, true},
+      {8, 7, grKeyPageDown, 9, 7, false},
+      {9, 7, grKeyDown, 9, 7, false},
+      {0, 0, grKeyUp, 0, 0, false},
+      {4, 3, grKeyUp, 3, 3, false}, /* onto the view's top row */
+      {1, 1, grKeyUp, 0, 0, true},  /* two thirds up would pass row 0 */
+      /* the moves along the rows never scroll */
+      {5, 3, grKeyRight, 5, 3, false, 0, 1},
+      {5, 3, grKeyLeft, 4, 3, false, 0, 1},
+      {5, 3, grKeyHome, 5, 3, false, 1, 0},
+      {5, 3, grKeyEnd, 5, 3, false, 0, 1},
   };
   open("0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.row << " top " << c.top << " key " << c.key);
-    ed->cursorCol = 0;
+    ed->cursorCol = c.col;
     ed->cursorRow = c.row;
     ed->topRow = c.top;
     fakeLog.clear();
     key(c.key);
-    EXPECT_EQ(caret(), (std::vector<int>{0, c.toRow}));
+    EXPECT_EQ(caret(), (std::vector<int>{c.toCol, c.toRow}));
     EXPECT_EQ(ed->topRow, c.toTop);
     EXPECT_EQ(
         std::count_if(fakeLog.begin(), fakeLog.end(), [](const std::string &l) { return l.rfind("string", 0) == 0; }),
