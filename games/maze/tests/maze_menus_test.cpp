@@ -1,7 +1,7 @@
 // The game window's menus driven live and headless: music on and off, next
-// music, the cycle flags, the "Musics" radio list, new game and main screen,
-// the forced pause on losing the focus, a paused game standing still, and
-// the menus without sound.
+// music, the cycle flags, the "Musics" radio list, the hall of fame's music,
+// new game and main screen, the forced pause on losing the focus, a paused
+// game standing still, and the menus without sound.
 #include "FatalRecorder.h"
 #include "Levels.h"
 #include "MazeSession.h"
@@ -32,7 +32,7 @@
 namespace {
 
 const uint32 kCommand = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-const uint32 kRawK = 0x43, kRawM = 0x52, kRawN = 0x51, kRawA = 0x3c, kRawLeft = 0x61;
+const uint32 kRawK = 0x43, kRawM = 0x52, kRawN = 0x51, kRawA = 0x3c, kRawF = 0x3f, kRawLeft = 0x61;
 
 // The application, the game data and a sound manager over copies of the
 // made sounds and musics, mixed only when pulled.
@@ -195,6 +195,44 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
   EXPECT_EQ(
       test_kit::SavePng(game.window, testsupport::besideProgram("maze_menus_window.png").c_str()),
       B_OK);
+
+  // Between games the hall of fame brings its music, and its closing the
+  // menu music, only when a music plays and the music mode is "Selected";
+  // otherwise the music heard goes on, or stays off.
+  struct Fame {
+    const char* what;
+    int16 mode;
+    bool playing;
+    const char* opened;  // the music while the hall of fame is open
+    const char* closed;  // and once it is closed
+  } fames[] = {
+      {"selected while playing", 2, true, "4aces", "UralVolga"},
+      {"random", 1, true, "'dlaczego?'", "'dlaczego?'"},
+      {"none", 0, true, "'dlaczego?'", "'dlaczego?'"},
+      {"selected with the music off", 2, false, "'dlaczego?'", "'dlaczego?'"},
+  };
+  for (const Fame& f : fames) {
+    SCOPED_TRACE(f.what);
+    game.Choose(2, "'dlaczego?'");
+    if (!f.playing) game.Key(kRawM, "m");
+    ASSERT_EQ(f.playing, sounds->MusicPlaying());
+    game.window->Lock();
+    game.session.prefs.musicMode = f.mode;
+    game.window->Unlock();
+    game.Key(kRawF, "f");
+    BWindow* fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 30000000);
+    ASSERT_NE(nullptr, fame);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(sounds->MusicFileIndex(f.opened), sounds->CurrentMusic());
+    EXPECT_EQ(f.playing, sounds->MusicPlaying());
+    test_kit::CloseBox(fame);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    EXPECT_EQ(sounds->MusicFileIndex(f.closed), sounds->CurrentMusic());
+    EXPECT_EQ(f.playing, sounds->MusicPlaying());
+    test_kit::Focus(game.window, true);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    if (!f.playing) game.Key(kRawM, "m");
+  }
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 
@@ -240,7 +278,6 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   // "Hall Of Fame" opens its window with the hall-of-fame music; asked
   // again while another window is active, it only activates that window;
   // closed during the game, the game music comes back.
-  const uint32 kRawF = 0x3f;
   game.Key(kRawF, "f");
   BWindow* fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 30000000);
   ASSERT_NE(nullptr, fame);
@@ -285,7 +322,7 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 
-TEST(MazeMenus, APausedGameStandsStillWhileItsFramesPassAndMovesOnOnceResumed) {
+TEST(MazeMenus, APausedGameStandsStillAndAPauseForTheLostFocusShowsUntilItComesBack) {
   LiveGame game(false);
   {
     // The game thread's frames pass only as the test moves the clock, and a
@@ -320,6 +357,30 @@ TEST(MazeMenus, APausedGameStandsStillWhileItsFramesPassAndMovesOnOnceResumed) {
     ASSERT_FALSE(game.window->View()->Paused());
     runFrames();
     EXPECT_NE(paused, places()) << "the objects stood still once the game went on";
+
+    // Losing the focus pauses the game with "Game Paused" over the play
+    // area; the focus back takes the words away with the pause.
+    auto playArea = [&game] {
+      game.window->Lock();
+      const BRect play = gLayout.playBounds.OffsetByCopy(game.window->View()->Frame().LeftTop());
+      game.window->Unlock();
+      test_kit::Capture shot;
+      EXPECT_TRUE(test_kit::ReadPixels(game.window, &shot));
+      std::vector<uint32> pixels;
+      for (int32 y = (int32)play.top; y <= (int32)play.bottom; y++)
+        for (int32 x = (int32)play.left; x <= (int32)play.right; x++)
+          pixels.push_back(shot.At(x, y));
+      return pixels;
+    };
+    const std::vector<uint32> running = playArea();
+    test_kit::Focus(game.window, false);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(game.window->ForcedPause());
+    EXPECT_NE(running, playArea()) << "the pause is not shown";
+    test_kit::Focus(game.window, true);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_FALSE(game.window->View()->Paused());
+    EXPECT_EQ(running, playArea()) << "the pause is still shown";
   }
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
@@ -338,6 +399,11 @@ TEST(MazeMenus, WithoutSoundTheMusicMenuAndSoundItemsAreDisabled) {
   game.window->Unlock();
   game.Key(kRawM, "m");  // nothing to toggle, nothing breaks
   game.Key(kRawK, "k");
+  game.Key(kRawF, "f");  // nor has the hall of fame a music to bring
+  BWindow* fame = test_kit::FindWindow("Mazlo Deluxe Hall Of Fame", 30000000);
+  ASSERT_NE(nullptr, fame);
+  test_kit::CloseBox(fame);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 

@@ -370,12 +370,14 @@ TEST(SdlBackend, ADemoUnderXvfbShowsItsDrawingAndGetsInputAsMessages) {
   EXPECT_EQ(line, "screen 0 dc1e1e 336698");
 
   // A change to a band low in the window, once all else is on the screen:
-  // only that band is presented, at its own rows.
+  // only that band is presented, at its own rows and columns, corners and
+  // all (the band is 20..219 by 170..179).
   ASSERT_TRUE(demo.Send("bar"));
   ASSERT_TRUE(demo.WaitFor("bar drawn", &line)) << "the bar was not drawn";
-  EXPECT_TRUE(waitForPixels(display, shot, (int)left, (int)top,
-                            {{100, 175, 0xc87800}, {100, 169, 0xffffff}, {50, 40, 0xdc1e1e}},
-                            &image))
+  EXPECT_TRUE(waitForPixels(
+      display, shot, (int)left, (int)top,
+      {{21, 170, 0xc87800}, {219, 179, 0xc87800}, {100, 169, 0xffffff}, {50, 40, 0xdc1e1e}},
+      &image))
       << "the bar drawn low in the window never reached the screen";
 
   const unsigned long mainWindow = findWindow(display, "Display demo");
