@@ -12,6 +12,7 @@
 #include <Window.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "3dtxtgenw.h"
 #include "edit3d.h"
 #include "fixed.h"
+#include "grbutton.h"
 #include "grcombo.h"
 #include "grstatic.h"
 #include "livetest.h"
@@ -131,27 +133,39 @@ TEST(ParameterDialogLive, RowsFollowTheValuesAndCancelKeepsTheEditsItSaw) {
 // (one row without options), a palette two rows and a vector three; 10
 // above the first row (or 10 below the caller's widgets), 10 + 25 for the
 // buttons. The width is the label column + 125, 136 more with a palette,
-// or as far as a caller's widget reaches + 5.
+// or as far as the caller's widget reaching furthest reaches + 5. A list
+// without values has a label column of 20.
+struct Place {
+  int x, y, width, height;
+};
+
 TEST(ParameterDialogLive, ItsSizeFollowsTheRowsOfEachKindAndTheCallersWidgets) {
+  const Place sample = {20, 30, 300, 100};
   struct Case {
     std::vector<uint32_t> kinds;
-    bool extra;
+    std::vector<Place> extra;
     int height, widthMore; /* widthMore: beyond the label column + 125 */
     int options = 3;       /* of each choice and combo */
+    int reach = 0;         /* the width the caller's widgets set */
   } cases[] = {
-      {{VALUE_FLOAT}, false, 10 + 28 + 35, 0},
-      {{VALUE_BOOL, VALUE_INT, VALUE_STRING, VALUE_COMBO, VALUE_COLOR}, false, 10 + 5 * 28 + 35, 0},
-      {{VALUE_CHOICE, VALUE_FLOAT}, false, 10 + 84 + 28 + 35, 0},
-      {{VALUE_CHOICE, VALUE_FLOAT}, false, 10 + 28 + 28 + 35, 0, 0},
-      {{VALUE_CHOICE, VALUE_FLOAT}, false, 10 + 28 + 28 + 35, 0, 1},
-      {{VALUE_FLOAT, VALUE_PALETTE}, false, 10 + 28 + 56 + 35, 136},
-      {{VALUE_MPALETTE}, false, 10 + 56 + 35, 136},
-      {{VALUE_VECTOR}, false, 10 + 84 + 35, 0},
-      {{VALUE_FLOAT}, true, 140 + 28 + 35, -1}, /* the widget at (20, 30), 300 x 100 */
+      {{VALUE_FLOAT}, {}, 10 + 28 + 35, 0},
+      {{VALUE_BOOL, VALUE_INT, VALUE_STRING, VALUE_COMBO, VALUE_COLOR}, {}, 10 + 5 * 28 + 35, 0},
+      {{VALUE_CHOICE, VALUE_FLOAT}, {}, 10 + 84 + 28 + 35, 0},
+      {{VALUE_CHOICE, VALUE_FLOAT}, {}, 10 + 28 + 28 + 35, 0, 0},
+      {{VALUE_CHOICE, VALUE_FLOAT}, {}, 10 + 28 + 28 + 35, 0, 1},
+      {{VALUE_FLOAT, VALUE_PALETTE}, {}, 10 + 28 + 56 + 35, 136},
+      {{VALUE_MPALETTE}, {}, 10 + 56 + 35, 136},
+      {{VALUE_VECTOR}, {}, 10 + 84 + 35, 0},
+      {{}, {}, 10 + 35, 0},
+      {{VALUE_FLOAT}, {sample}, 140 + 28 + 35, 0, 3, 20 + 300 + 5},
+      /* a second widget, higher up, reaching one pixel short of the first, as far, or one further */
+      {{VALUE_FLOAT}, {sample, {10, 5, 309, 20}}, 140 + 28 + 35, 0, 3, 325},
+      {{VALUE_FLOAT}, {sample, {10, 5, 310, 20}}, 140 + 28 + 35, 0, 3, 325},
+      {{VALUE_FLOAT}, {sample, {10, 5, 311, 20}}, 140 + 28 + 35, 0, 3, 326},
   };
   int column = 0;
   std::vector<std::pair<int, int>> sizes;
-  static promptDef widget;
+  static promptDef widgets[2];
   porttest::runPort(
       [&] {
         int w = 0, h = 0;
@@ -165,11 +179,12 @@ TEST(ParameterDialogLive, ItsSizeFollowsTheRowsOfEachKindAndTheCallersWidgets) {
               for (int k = 0; k < c.options; k++) displayValueAddOption(v, std::string(1, (char)('a' + k)).c_str());
           }
           listDef *extra = NULL;
-          if (c.extra) {
-            widget = promptDef();
-            place(&widget, nullptr, grPrompt, 20, 30, 300, 100);
-            widget.text = "sample";
-            addElemAtEnd(&extra, &widget);
+          for (size_t k = 0; k < c.extra.size(); k++) {
+            const Place &at = c.extra[k];
+            widgets[k] = promptDef();
+            place(&widgets[k], nullptr, grPrompt, at.x, at.y, at.width, at.height);
+            widgets[k].text = "sample";
+            addElemAtEnd(&extra, &widgets[k]);
           }
           displayValueWindow("Params", list, extra, NULL);
           freeList(&extra);
@@ -187,15 +202,17 @@ TEST(ParameterDialogLive, ItsSizeFollowsTheRowsOfEachKindAndTheCallersWidgets) {
   ASSERT_EQ(sizes.size(), sizeof cases / sizeof cases[0]);
   for (size_t i = 0; i < sizes.size(); i++) {
     const Case &c = cases[i];
+    int labels = c.kinds.empty() ? 20 : column;
     EXPECT_EQ(sizes[i].second, c.height) << i;
-    EXPECT_EQ(sizes[i].first, c.widthMore < 0 ? 20 + 300 + 5 : column + 125 + c.widthMore) << i;
+    EXPECT_EQ(sizes[i].first, c.reach > 0 ? c.reach : labels + 125 + c.widthMore) << i;
   }
 }
 
 // Every value gets a label at (5, y + 1) that follows the window's height
 // and, in the label column, its widget 120 wide (18 high, a choice 28 an
 // option) that follows its width; both keep the value they edit, and the
-// combo lists the value's options.
+// combo lists the value's options. "Ok" and "Cancel" stand 10 below the
+// last row and follow the window's height as the labels do.
 TEST(ParameterDialogLive, EachValuesWidgetStandsInTheLabelColumnAndKeepsItsValue) {
   struct Row {
     uint32_t kind;
@@ -214,8 +231,10 @@ TEST(ParameterDialogLive, EachValuesWidgetStandsInTheLabelColumnAndKeepsItsValue
   // The widgets as the dialog opens: every object of the open window.
   static std::vector<grObjDef> made;
   static std::vector<std::string> comboItems;
+  static std::vector<std::tuple<std::string, int, int>> buttons; /* text, y, resize */
   made.clear();
   comboItems.clear();
+  buttons.clear();
   int column = 0;
   porttest::runPort(
       [&] {
@@ -231,6 +250,8 @@ TEST(ParameterDialogLive, EachValuesWidgetStandsInTheLabelColumnAndKeepsItsValue
               if (g->type == grCombo)
                 for (const char **item = ((const comboDef *)g)->items; item && *item; item++)
                   comboItems.push_back(*item);
+              if (g->type == grButton && ((const buttonDef *)g)->text)
+                buttons.push_back({((const buttonDef *)g)->text, g->y, g->resize});
             }
         });
       },
@@ -255,6 +276,7 @@ TEST(ParameterDialogLive, EachValuesWidgetStandsInTheLabelColumnAndKeepsItsValue
         << i;
   }
   EXPECT_EQ(comboItems, std::vector<std::string>({"a", "b", "c"}));
+  EXPECT_EQ(buttons, (std::vector<std::tuple<std::string, int, int>>({{"Cancel", 272, 2}, {"Ok", 272, 2}})));
   freeValueStruct(list);
 }
 
