@@ -97,6 +97,15 @@ TEST_F(TreeList, GroupsHoldingTheSelectionOpenOthersStayClosed) {
   EXPECT_TRUE(logged(at("pclip", {10, 20, 190, 219})));
 }
 
+TEST_F(TreeList, AOneComponentNameBetweenGroupsHasAStubAndKeepsTheGroupGoing) {
+  show({"a.x", "solo", "a.y"}, 0);
+  EXPECT_EQ(rows(), (Rows{"0:a", "1:x", "0:solo", "1:y"}));
+  // The stub spans the box's width and reaches to the text.
+  EXPECT_TRUE(logged(at("line", {column(0) - 4, rowY(2), column(0) + 7, rowY(2)})));
+  // The last leaf still hangs from the first group's box.
+  EXPECT_TRUE(logged(at("line", {column(0), rowY(0) + 4, column(0), rowY(3)})));
+}
+
 TEST_F(TreeList, ABoxClickOpensAGroupAndClosingForgetsTheGroupsInsideIt) {
   show({"default.flat", "metal.gold", "metal.deep.x", "metallic.red"}, 0);
   open("metallic");
