@@ -187,7 +187,7 @@ TEST_F(IconWindow, CancelAndARefusedOverwriteChangeNothing) {
 // The swatch is framed white on a dark colour (red + green + blue below
 // 382) and black on a light one; a resized window lays itself out again
 // (for 400 x 300 the right group at x 202, both groups 190 high, the
-// buttons at y 270).
+// buttons at y 270) and is drawn again whole, even one pixel wider.
 TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
   struct {
     const char *colour;
@@ -223,11 +223,12 @@ TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
           EXPECT_EQ(at(shot, 212, 90), 0x7f7f7fu) << "the swatch moved with the right group";
           savePicture(w, "iconwin_resized.png");
           // edges at 400 x 300 (a = 192, c = 202), each beside its outside
-          struct {
+          struct Edge {
             int x, y;
             uint32 colour;
             const char *what;
-          } edges[] = {
+          };
+          const Edge edges[] = {
               {206, 90, 0xccccccu, "swatch at c + 5"},       {207, 90, 0xffffffu, "swatch at c + 5"},
               {201, 120, 0xccccccu, "right group at c"},     {202, 120, 0x999999u, "right group at c"},
               {196, 120, 0x999999u, "left group a wide"},    {197, 120, 0xffffffu, "left group a wide"},
@@ -243,11 +244,17 @@ TEST_F(IconWindow, TheSwatchFrameAndALargerWindow) {
               {5, 120, 0x999999u, "left group at x 5"},
           };
           for (auto &e : edges) EXPECT_EQ(at(shot, e.x, e.y), e.colour) << e.what << " (" << e.x << ", " << e.y << ")";
-          // one pixel wider: a = (401 - 15) / 2 = 193, the right group's dark edge at 203
+          // one pixel wider: a = (401 - 15) / 2 = 193, c = 203; the whole
+          // window is drawn again, so no edge stays where it stood
           test_kit::Resize(w, 401, 300);
           shot = shown(w);
-          EXPECT_EQ(at(shot, 203, 120), 0x999999u) << "right group at c of an odd width";
-          EXPECT_EQ(at(shot, 204, 120), 0xffffffu) << "right group at c of an odd width";
+          const Edge wider[] = {
+              {196, 120, 0xccccccu, "left group's former edge"},  {197, 120, 0x999999u, "left group a wide"},
+              {198, 120, 0xffffffu, "left group a wide"},         {202, 120, 0xccccccu, "right group's former edge"},
+              {203, 120, 0x999999u, "right group at c"},          {204, 120, 0xffffffu, "right group at c"},
+              {393, 120, 0xccccccu, "right group's former edge"}, {395, 120, 0x999999u, "right group a wide"},
+          };
+          for (auto &e : wider) EXPECT_EQ(at(shot, e.x, e.y), e.colour) << e.what << " (" << e.x << ", " << e.y << ")";
           click(w, BPoint(125, 280));  // "Cancel" at its new place
           if (test_kit::FindWindow("Trelliant, Edit Icon")) {
             ADD_FAILURE() << "Cancel is not at y 270";
