@@ -381,6 +381,19 @@ TEST_F(TextEdit, EachEditorTakesItsOwnLayout) {
   EXPECT_EQ(caret(), (std::vector<int>{2, 1}));
   delObject(&window, other);
   freeTextEdit(other);
+  /* Whatever window was drawn in last, it draws in its own. */
+  setDrawWindow(0);
+  fakeLog.clear();
+  key('x');
+  EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {30, 47}) + " xf"), fakeLog.end());
+  /* An editor outside any window takes its operations and draws nothing. */
+  head.owner = nullptr;
+  textEditDef *loose = makeTextEdit(&head, "ab\ncd");
+  fakeLog.clear();
+  textEditGoto(loose, 1, 1);
+  EXPECT_EQ((std::vector<int>{loose->cursorCol, loose->cursorRow}), (std::vector<int>{1, 1}));
+  EXPECT_TRUE(fakeLog.empty());
+  freeTextEdit(loose);
 }
 
 /* Only an active editor really erases its caret when it moves: until then
@@ -839,6 +852,7 @@ TEST_F(TextEdit, ScrollbarHoldsTheMouseAndTheKeys) {
       {20, 0, barTop + 5, barTop + 8 + 10, 4},
       {4, 0, barTop + 5, barTop + 8 + 34, 1},
       {10, 3, barTop + 22, 0, 3}, /* the thumb of row 3 covers 28 .. 43 */
+      {10, 7, barTop + 50, 0, 7}, /* at the bottom it covers 48 .. 63 */
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.lines);
@@ -856,7 +870,22 @@ TEST_F(TextEdit, ScrollbarHoldsTheMouseAndTheKeys) {
     if (c.dragY) {
       EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {16, 30}) + " " + std::to_string(c.topRow)),
                 fakeLog.end());
+    } else {
+      EXPECT_TRUE(
+          std::none_of(fakeLog.begin(), fakeLog.end(), [](const std::string &l) { return l.rfind("string", 0) == 0; }));
     }
+  }
+  /* The bar takes presses strictly inside it, 15 pixels wide from 18
+     pixels left of the editor's right edge. */
+  struct Edge {
+    int x;
+    bool grabbed;
+  } edges[] = {{X + WIDTH - 18, false}, {X + WIDTH - 17, true}, {X + WIDTH - 4, true}, {X + WIDTH - 3, false}};
+  for (const Edge &e : edges) {
+    SCOPED_TRACE(e.x);
+    event(grEvButtonDown, e.x, barTop + 5);
+    EXPECT_EQ(ed->scrollGrab, e.grabbed);
+    event(grEvButtonUp, e.x, barTop + 5);
   }
 }
 
