@@ -251,14 +251,24 @@ TEST_F(Tds, MaterialEntriesGiveColoursLevelsShininessAndTransparency) {
                         chunk(C3DS_MAT_TRANSPARENCY, chunk(C3DS_PERCENT_F, f32(0.5f)))) +
       material("f", chunk(C3DS_MAT_AMBIENT, colorF)) + material("dup", chunk(C3DS_MAT_AMBIENT, red)) +
       material("dup", chunk(C3DS_MAT_AMBIENT, blue)) +
+      // every component odd and of its own size: each level is the third
+      // of its colour's sum, of every bit of all three components
+      material("odd", chunk(C3DS_MAT_AMBIENT, chunk(C3DS_COLOR_24, std::string("\x11\x23\x45", 3))) +
+                          chunk(C3DS_MAT_DIFFUSE, chunk(C3DS_COLOR_24, std::string("\x33\x65\xC9", 3))) +
+                          chunk(C3DS_MAT_SPECULAR, chunk(C3DS_COLOR_24, std::string("\x5B\x3D\x1F", 3)))) +
       // The groups name faces at and past the end.
-      meshObject("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 7}, {1, 3, 2, 7}, {0, 1, 3, 7}},
-                 group("m", {0, 3, 9}) + group("f", {1}) + group("dup", {2}) + group("none", {0}));
+      meshObject("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                 {{0, 1, 2, 7}, {1, 3, 2, 7}, {0, 1, 3, 7}, {0, 3, 2, 7}},
+                 group("m", {0, 4, 9}) + group("f", {1}) + group("dup", {2}) + group("odd", {3}) + group("none", {0}));
   ASSERT_EQ(readBytes(file3ds(edit)), LOAD3DS_OK);
   const obj3dDef *o = elementsOf<obj3dDef>(objects)[0];
-  const face3dDef &m = o->faces[0], &f = o->faces[1], &dup = o->faces[2];
+  const face3dDef &m = o->faces[0], &f = o->faces[1], &dup = o->faces[2], &odd = o->faces[3];
   EXPECT_EQ((std::vector<int>{m.red, m.green, m.blue, m.ambient, m.diffuse, m.thirdLevel}),
             (std::vector<int>{255, 0, 0, 85, 85, 0}));
+  EXPECT_EQ(m.color, RGBToColor(255, 0, 0)) << "drawn in the palette's red";
+  EXPECT_EQ((std::vector<int>{odd.red, odd.green, odd.blue, odd.ambient, odd.diffuse, odd.thirdLevel}),
+            (std::vector<int>{0x11, 0x23, 0x45, (0x11 + 0x23 + 0x45) / 3, (0x33 + 0x65 + 0xC9) / 3,
+                              (0x5B + 0x3D + 0x1F) / 3}));
   EXPECT_EQ(m.material->shininess, 50);
   EXPECT_EQ(m.material->transparency, 127);
   EXPECT_EQ((std::vector<int>{f.red, f.green, f.blue}), (std::vector<int>{255, 127, 0}));

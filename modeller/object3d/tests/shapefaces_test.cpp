@@ -132,6 +132,18 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
        {9, 8, 11, 10, 7, 6, 5, 4, 3, 2, 1, 0},
        {7, 10, 9, 0},
        100 - 4 - 1},
+      // a U with a narrow slot beside the hole: every bridge to the right
+      // arm's (10.5, 20), the closest outline point of three hole points,
+      // crosses the slot; the fourth hole point's own closest, (10, 17.5) on
+      // the left arm, takes the bridge
+      {"the closest pair blocked by a slot",
+       {{0, 0}, {30, 0}, {30, 30}, {10.5f, 30}, {10.5f, 20}, {10.5f, 5}, {10, 5}, {10, 17.5f}, {10, 30}, {0, 30}},
+       8.5f,
+       19,
+       1,
+       {9, 8, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2, 1, 0},
+       {7, 10, 13, 8},
+       900 - 0.5 * 25 - 1},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
