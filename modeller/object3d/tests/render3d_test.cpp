@@ -216,6 +216,8 @@ TEST_F(Render3dTest, SphereCulling) {
       {"the last of three off the screen", {0, 0, 10}, 3, 0, {-100, 0, 0}},
       {"the last of three on it", {-100, 0, 10}, 3, 1, {100, 0, 0}},
       {"the last of three at depth 0", {-100, 0, 10}, 3, 1, {100, 0, -10}},
+      // A count past the three a mesh holds tests those three.
+      {"four counted, the last of three off the screen", {0, 0, 10}, 4, 0, {-100, 0, 0}},
       // At depth 256 a unit goes to a pixel: a sphere of radius 2 a pixel
       // and a half above the top row still reaches it.
       {"just above the top", {0, 101.5f, 256}, 1, 1, {0, 0, 0}, 2},
