@@ -102,13 +102,30 @@ static const polygon2dDef *holePolygon(const bridgeDef *b, const shapeLoopDef *h
   return &b->holePolygons[hole - b->loops];
 }
 
-/* 1 when the segment p-q crosses no hole of the list but skip, and (when
-   testOutline) not the outline's current polygon either. */
-static int bridgeFree(const bridgeDef *b, const shapeLoopDef *skip, int p, int q, int testOutline) {
+/* 1 when the segment a-c crosses an edge of the hole that does not end at
+   c, the segment's end on that hole. */
+static int crossesOwnHole(const point2dDef *a, const point2dDef *c, const polygon2dDef *hole) {
+  int n = hole->nbPoints;
+  for (int i = 0; i < n; i++) {
+    const point2dDef *p = &hole->points[i], *q = &hole->points[(i + 1) % n];
+    if ((p->x == c->x && p->y == c->y) || (q->x == c->x && q->y == c->y)) continue;
+    if (segment2dIntersect(a, c, p, q)) return 1;
+  }
+  return 0;
+}
+
+/* 1 when the segment from outline point p to point q of the hole own
+   crosses no hole of the list and (when testOutline) not the outline's
+   current polygon either. The hole own is tested too, but for its edges at
+   q: a bridge running through its own hole would cut off a quadrilateral
+   that crosses itself and covers part of the hole. */
+static int bridgeFree(const bridgeDef *b, const shapeLoopDef *own, int p, int q, int testOutline) {
   const point2dDef *a = &b->outline->points[p], *c = &b->outline->points[q];
   if (testOutline && segment2dIntersectPoly(a, c, &b->scratch)) return 0;
-  for (int i = 0; i < b->nbHoles; i++)
-    if (b->holes[i] != skip && segment2dIntersectPoly(a, c, holePolygon(b, b->holes[i]))) return 0;
+  for (int i = 0; i < b->nbHoles; i++) {
+    const polygon2dDef *hole = holePolygon(b, b->holes[i]);
+    if (b->holes[i] == own ? crossesOwnHole(a, c, hole) : segment2dIntersectPoly(a, c, hole)) return 0;
+  }
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "2dshapfc.h"
+#include "3dgeom.h"
 #include "shape_fixture.h"
 
 namespace {
@@ -25,6 +26,21 @@ double faceArea(const obj3dDef *o, const face3dDef &f) {
     sum += (double)a.x * b.y - (double)b.x * a.y;
   }
   return sum / 2;
+}
+
+// True when two edges of the face that share no corner cross each other.
+bool crossesItself(const obj3dDef *o, const face3dDef &f) {
+  auto at = [&](int i) {
+    const vector3d &v = o->points[f.points[i % f.nbPoints]].local;
+    return point2dDef{v.x, v.y};
+  };
+  for (int i = 0; i < f.nbPoints; i++)
+    for (int j = i + 2; j < f.nbPoints; j++) {
+      if (i == 0 && j == f.nbPoints - 1) continue;
+      point2dDef a = at(i), b = at(i + 1), c = at(j), d = at(j + 1);
+      if (segment2dIntersect(&a, &b, &c, &d)) return true;
+    }
+  return false;
 }
 
 double facesArea(const obj3dDef *o) {
@@ -132,17 +148,19 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
        {9, 8, 11, 10, 7, 6, 5, 4, 3, 2, 1, 0},
        {7, 10, 9, 0},
        100 - 4 - 1},
-      // a U with a narrow slot beside the hole: every bridge to the right
-      // arm's (10.5, 20), the closest outline point of three hole points,
-      // crosses the slot; the fourth hole point's own closest, (10, 17.5) on
-      // the left arm, takes the bridge
+      // an upturned U with a narrow slot beside the hole: every bridge to
+      // the right arm's (10.5, 10), the closest outline point of three hole
+      // points, crosses the slot; the fourth hole point, (8.5, 11), takes
+      // the bridge to its own closest, (10, 12.5) on the left arm
       {"the closest pair blocked by a slot",
-       {{0, 0}, {30, 0}, {30, 30}, {10.5f, 30}, {10.5f, 20}, {10.5f, 5}, {10, 5}, {10, 17.5f}, {10, 30}, {0, 30}},
+       {{0, 0}, {10, 0}, {10, 12.5f}, {10, 25}, {10.5f, 25}, {10.5f, 10}, {10.5f, 0}, {30, 0}, {30, 30}, {0, 30}},
        8.5f,
-       19,
+       10,
        1,
-       {9, 8, 13, 12, 11, 10, 7, 6, 5, 4, 3, 2, 1, 0},
-       {7, 10, 13, 8},
+       // the bridge beside it from (10, 12.5) down to the hole's (8.5, 10)
+       // would run through the hole, so it runs from (10, 0) to (9.5, 11)
+       {9, 8, 7, 6, 5, 4, 3, 2, 11, 10, 13, 12, 1, 0},
+       {1, 12, 11, 2},
        900 - 0.5 * 25 - 1},
   };
   for (auto &c : cases) {
@@ -156,7 +174,10 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
     EXPECT_EQ(cornersOf(o->faces[0]), c.loopFace);
     EXPECT_EQ(cornersOf(o->faces[1]), c.quad);
     EXPECT_DOUBLE_EQ(facesArea(o), -c.area);
-    for (int f = 0; f < o->nbFaces; f++) EXPECT_LT(faceArea(o, o->faces[f]), 0) << "face " << f << " faces -z";
+    for (int f = 0; f < o->nbFaces; f++) {
+      EXPECT_LT(faceArea(o, o->faces[f]), 0) << "face " << f << " faces -z";
+      EXPECT_FALSE(crossesItself(o, o->faces[f])) << "face " << f;
+    }
     freeObj3d(o);
     freeShape2d(s);
   }
