@@ -905,6 +905,15 @@ TEST_F(TextEdit, DrawsRowsAtTheirBaselinesOverTheSelection) {
   EXPECT_EQ(colorBefore(at("rect", id, {16, 31, 29, 47})), "173");
   /* The caret at (2, 1), inside the text colour, clipped to the area. */
   EXPECT_EQ(colorBefore(at("line", id, {30, 32, 30, 47})), "0");
+  /* Backspace keeps the selection and redraws its row from the caret:
+     the selected stretch is painted from there, not over the characters
+     left of it. */
+  fakeLog.clear();
+  key(8);
+  EXPECT_EQ(text(), "abc\ndf");
+  EXPECT_EQ(colorBefore(at("rect", id, {23, 31, 90, 47})), "215");
+  EXPECT_EQ(colorBefore(at("rect", id, {23, 31, 29, 47})), "173");
+  EXPECT_EQ(colorBefore(at("string", id, {23, 47}) + " f"), "0");
 }
 
 }  // namespace
