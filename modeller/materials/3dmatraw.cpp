@@ -522,11 +522,6 @@ static void layout(int W, int H) {
   setBox(&w->ok, 10, H - 30, 70, 20);
 }
 
-static void resized(int width, int height) {
-  layout(width, height);
-  if (matWin.window.isOpen) mainRedraw(matWin.window.id, 1);
-}
-
 static void fillPrompt(promptDef *label, const char *text) {
   *label = promptDef();
   placeObject(label, &matWin.window, grPrompt, 0, 0, 20, 14);
@@ -679,7 +674,7 @@ rawMaterialDef *rawMaterialWinOpen(rawMaterialDef *material) {
                          w->preview};
   for (grObjDef *record : records) addObject(&w->window, record);
   w->window.keyFn = NULL;
-  w->window.resizeFn = resized;
+  w->window.resizeFn = layout;
   w->window.closeFn = NULL;
   w->window.fixedSize = 0;
   if (addWindow(&w->window, CENTERED, CENTERED, "Material Properties", 670, 280)) mainBlockLoop();
@@ -718,11 +713,6 @@ static void replaceLayout(int W, int H) {
     setBox(&r->lists[i], 5 + i * (t + 5), 30, t, H - 70);
     setBox(&r->labels[i], 5 + i * (t + 5), 5, 20, 14);
   }
-}
-
-static void replaceResized(int width, int height) {
-  replaceLayout(width, height);
-  if (replaceWin.window.isOpen) mainRedraw(replaceWin.window.id, 1);
 }
 
 static int firstChoice(const selectDef *list) {
@@ -785,7 +775,7 @@ void replaceMatWinOpen(void) {
   addObject(&r->window, &r->replace);
   addObject(&r->window, &r->cancel);
   r->result = 0;
-  r->window.resizeFn = replaceResized;
+  r->window.resizeFn = replaceLayout;
   r->window.fixedSize = 0;
   if (addWindow(&r->window, CENTERED, CENTERED, "Replace Material On Objects", 471, 227)) mainBlockLoop();
   cleanWindow(&r->window);

@@ -450,11 +450,6 @@ static void layout(int W, int H) {
   refresh();
 }
 
-static void resized(int width, int height) {
-  layout(width, height);
-  if (listWin.window.isOpen) mainRedraw(listWin.window.id, 1);
-}
-
 static void fillWindow(void) {
   textureListWinDef *w = &listWin;
   w->frame = groupDef();
@@ -544,7 +539,7 @@ midmapDef *textureListWinOpen(midmapDef *preselect) {
                          &w->edit,       &w->create, &w->save,      &w->name,       &w->reload,     &w->clean};
   for (grObjDef *record : records) addObject(&w->window, record);
   w->window.keyFn = NULL;
-  w->window.resizeFn = resized;
+  w->window.resizeFn = layout;
   w->window.closeFn = NULL;
   w->window.fixedSize = 0;
   if (addWindow(&w->window, CENTERED, CENTERED, "Texture List", 550, 540)) mainBlockLoop();

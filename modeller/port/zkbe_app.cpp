@@ -193,7 +193,14 @@ int zkguiView::convertKeyCode(unsigned char byte) {
   }
 }
 
-void zkguiView::FrameResized(float width, float height) { postEvent(grEvResize, (int)width, (int)height, 0); }
+/* The platform repaints only the strip a resize uncovers, and a partial
+   redraw draws the widgets over what is there; but the layout may move
+   every widget. So the whole view is redrawn after the resize record,
+   cleared first, and no former edge stays on screen. */
+void zkguiView::FrameResized(float width, float height) {
+  postEvent(grEvResize, (int)width, (int)height, 0);
+  Invalidate();
+}
 
 void zkguiView::Pulse() {
   if (zkgui_app) zkgui_app->dealTimeEvent();

@@ -10,7 +10,6 @@
 #include "3dmodtbx.h"
 #include "edit3d.h"
 #include "gr_files.h"
-#include "graphobj.h"
 #include "grbutton.h"
 #include "grinput.h"
 #include "grstatic.h"
@@ -224,9 +223,6 @@ void iconRcWinResize(int width, int height) {
   place(&transpInput, grInput, c + 55, 108, a - 60, 20);
   place(&okButton, grButton, 5, height - 30, 70, 20);
   place(&cancelButton, grButton, 90, height - 30, 70, 20);
-  /* A resize repaints only the strip it uncovers; the groups and inputs
-     moved inside the old area would leave their former edges on screen. */
-  if (iconWindow.isOpen) mainRedraw(iconWindow.id, 1);
 }
 
 void iconRcWinInit(void) {

@@ -13,6 +13,7 @@
 #include <Message.h>
 #include <TestKit.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,12 +185,18 @@ TEST(PortWindow, InputBecomesRecords) {
   for (const Record &r : events)
     if (r.type != grEvMove || (r.x == 20 && r.y == 20)) got.push_back(r);
   EXPECT_EQ(got, want);
-  // The first update after showing, then the two asked for (the resize's
-  // come after them).
+  // The first update after showing, then the two asked for; then each
+  // resize, growing or shrinking, redraws the whole view (the strip a
+  // growth uncovers may come on its own before).
   EXPECT_EQ(drawnOnReturn, (std::vector<std::pair<int, int>>{{id, 1}}));
   ASSERT_GE(shown.size(), 3u);
   using Redraws = std::vector<std::pair<int, int>>;
   EXPECT_EQ(Redraws(shown.begin(), shown.begin() + 3), (Redraws{{id, 1}, {id, 0}, {id, 1}}));
+  const Redraws afterResizes(shown.begin() + 3, shown.end());
+  EXPECT_GE(std::count(afterResizes.begin(), afterResizes.end(), std::make_pair(id, 1)), 2)
+      << "a resize must redraw the whole view: " << testing::PrintToString(afterResizes);
+  EXPECT_TRUE(!afterResizes.empty() && afterResizes.back() == std::make_pair(id, 1))
+      << "the last resize's redraw is not a full one";
 }
 
 TEST(PortWindow, ManagedByIdFromTheLogicThread) {
