@@ -231,7 +231,7 @@ TEST_F(Tds, AssimpPlacesEveryObjectWhereItIs) {
   EXPECT_NEAR(farthestVertex(testsupport::readFile(file("placed.obj"))), std::sqrt(18.0f), 1e-4);
 }
 
-TEST_F(Tds, FaceFlagsSevenKeepTheWindingAndOthersSwapTheLastTwo) {
+TEST_F(Tds, FaceFlagsSevenKeepTheWindingOthersSwapTheLastTwoAndOneObjectsFacesAgree) {
   ASSERT_EQ(readBytes(file3ds(meshObject("a", kTriangle, {{0, 1, 2, 7}}) + meshObject("b", kTriangle, {{0, 1, 2, 6}}))),
             LOAD3DS_OK);
   auto meshes = elementsOf<obj3dDef>(objects);
@@ -239,6 +239,15 @@ TEST_F(Tds, FaceFlagsSevenKeepTheWindingAndOthersSwapTheLastTwo) {
   EXPECT_EQ(shapeOf(meshes[1]).faces, (std::vector<std::vector<int>>{{0, 1, 2}}));
   EXPECT_EQ(shapeOf(meshes[0]).faces, (std::vector<std::vector<int>>{{0, 2, 1}}));
   EXPECT_EQ(nameVector(), (std::vector<std::string>{"b", "a"}));
+  // two faces of one object sharing the edge 0-2 both run it from 2 to 0:
+  // the second is turned to agree with the first; the vertex no face names
+  // is dropped
+  ASSERT_EQ(readBytes(file3ds(meshObject("c", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}},
+                                         {{0, 1, 2, 7}, {0, 2, 3, 6}}))),
+            LOAD3DS_OK);
+  const obj3dDef *one = elementsOf<obj3dDef>(objects)[0];
+  EXPECT_EQ(one->nbPoints, 4);
+  EXPECT_EQ(shapeOf(one).faces, (std::vector<std::vector<int>>{{0, 1, 2}, {2, 3, 0}}));
 }
 
 TEST_F(Tds, MaterialEntriesGiveColoursLevelsShininessAndTransparency) {
