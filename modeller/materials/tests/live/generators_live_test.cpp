@@ -366,6 +366,107 @@ TEST(GeneratorWindowsLive, ProfileInsertsWithAddAndEveryOpeningStartsInMoveMode)
   freePolygon(profile);
 }
 
+// While a point of the profile is dragged, the editor shows the segments
+// that point shapes inverted where they were and where they go, with the
+// handle line from the point (an end's, or a handle's own) and its square:
+// on the arch split at its top (points 0 (51, 212), 1 (51, 11), 2 (141,
+// 61), 3 (151, 61), 4 (161, 61), 5 (252, 11), 6 (252, 212)), the top joins
+// both segments, an end or a handle shapes only its own. The rest stays as
+// it was drawn.
+struct ProfilePart {
+  int x1, y1, x2, y2;
+  uint32 drawn;  // shown inverted while the point is held away
+  const char *what;
+};
+
+// The pixels of the part drawn in its colour before and inverted when held.
+int invertedIn(const test_kit::Capture &before, const test_kit::Capture &held, const ProfilePart &part) {
+  int n = 0;
+  for (int y = part.y1; y <= part.y2; y++)
+    for (int x = part.x1; x <= part.x2; x++)
+      n += at(before, x, y) == part.drawn && at(held, x, y) == (~part.drawn & 0xffffffu);
+  return n;
+}
+
+struct ProfileDrag {
+  BPoint from, to;
+  bool inverted[4];  // of each part
+  BPoint joint;      // a handle's line runs from there to where it is held; x -1 for no handle
+};
+
+void checkDrag(BWindow *p, const ProfileDrag &d) {
+  const uint32 curve = 0x0000ff, handle = 0xff0000;
+  const ProfilePart parts[] = {{60, 20, 130, 205, curve, "the left segment"},
+                               {172, 20, 242, 205, curve, "the right segment"},
+                               {51, 160, 51, 195, handle, "the left end's handle line"},
+                               {252, 160, 252, 195, handle, "the right end's handle line"}};
+  test_kit::Capture before = shown(p);
+  test_kit::MouseMove(p, d.from);
+  test_kit::MouseDown(p, d.from);
+  test_kit::MouseMove(p, d.to);
+  test_kit::Capture held = shown(p);
+  for (int i = 0; i < 4; i++) {
+    const ProfilePart &part = parts[i];
+    if (d.inverted[i])
+      EXPECT_GE(invertedIn(before, held, part), 10) << part.what;
+    else
+      EXPECT_EQ(changedIn(before, held, part.x1, part.y1, part.x2, part.y2), 0) << part.what;
+  }
+  int x = (int)d.from.x, y = (int)d.from.y;
+  const ProfilePart square = {x - 2, y - 2, x + 1, y + 1, 0xffff00u, "the point's square where it was"};
+  EXPECT_EQ(invertedIn(before, held, square), countIn(before, x - 2, y - 2, x + 1, y + 1, square.drawn)) << square.what;
+  if (d.joint.x >= 0) {
+    // the middle of the handle's new line, over the black field, shows white
+    ProfilePart line = {0, 0, 0, 0, 0, "the handle's line from the joint"};
+    int inverted = 0;
+    for (int k = 3; k <= 7; k++) {
+      line.x1 = line.x2 = (int)(d.joint.x + (d.to.x - d.joint.x) * k / 10);
+      line.y1 = line.y2 = (int)(d.joint.y + (d.to.y - d.joint.y) * k / 10);
+      inverted += invertedIn(before, held, line);
+    }
+    EXPECT_GE(inverted, 3) << line.what;
+  }
+  test_kit::MouseUp(p, d.to);
+  // put back for the next drag
+  test_kit::MouseMove(p, d.to);
+  test_kit::MouseDown(p, d.to);
+  test_kit::MouseMove(p, d.from);
+  test_kit::MouseUp(p, d.from);
+  EXPECT_EQ(changedIn(before, shown(p), 45, 5, 254, 214), 0) << "put back";
+}
+
+TEST(GeneratorWindowsLive, ADraggedPointInvertsOnlyTheSegmentsAndTheHandleLineItShapes) {
+  const ProfileDrag drags[] = {
+      {BPoint(151, 61), BPoint(151, 120), {true, true, false, false}, BPoint(-1, -1)},   // the top
+      {BPoint(51, 212), BPoint(51, 150), {true, false, true, false}, BPoint(-1, -1)},    // the first end, up only
+      {BPoint(252, 212), BPoint(252, 150), {false, true, false, true}, BPoint(-1, -1)},  // the last end, up only
+      {BPoint(161, 61), BPoint(180, 90), {false, true, false, false}, BPoint(151, 61)},  // the top's right handle
+  };
+  rasterDef *result = nullptr;
+  porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_TRANS, 7);
+                      BWindow *p = dialog("profil Edit");
+                      ASSERT_NE(p, nullptr);
+                      press(p, BPoint(50, 300));   // the arch
+                      press(p, BPoint(75, 240));   // "Add"
+                      press(p, BPoint(151, 61));   // on the arch's top
+                      press(p, BPoint(145, 360));  // "Cancel"
+                      choose(w, M_TRANS, 7);       // again, in move mode
+                      p = dialog("profil Edit");
+                      ASSERT_NE(p, nullptr);
+                      for (const ProfileDrag &d : drags) {
+                        SCOPED_TRACE(testing::Message() << "dragged from " << d.from.x << ", " << d.from.y);
+                        checkDrag(p, d);
+                      }
+                      press(p, BPoint(145, 360));
+                      choose(w, M_FILE, 4);
+                    });
+  freeRaster(result);
+}
+
 // The profile editor on the arch: a black field with the reference line's
 // one dot at its inner corner, a yellow 4 x 4 square on each of the four
 // points, red handle lines up from the ends to their handles and the blue
