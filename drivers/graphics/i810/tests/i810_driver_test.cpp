@@ -492,6 +492,20 @@ TEST_F(Control, ProposalsAdjustTheTargetAndReportWhyTheyFail) {
   args = {&odd, &low, &high};
   EXPECT_EQ(control(I810_PROPOSE_DISPLAY_MODE, &args), B_BAD_VALUE);
   EXPECT_EQ(control(I810_SET_DISPLAY_MODE, &odd), B_BAD_VALUE);
+  // The clock is capped at 230000 kHz: one below it stays as it was.
+  const struct {
+    uint32 asked, given;
+  } clocks[] = {{229999, 229999}, {230000, 230000}, {230001, 230000}};
+  for (const auto& c : clocks) {
+    display_mode fast = mode_list[24];
+    fast.timing.pixel_clock = c.asked;
+    low = high = fast;
+    low.timing.pixel_clock = 0;
+    high.timing.pixel_clock = 300000;
+    args = {&fast, &low, &high};
+    EXPECT_EQ(control(I810_PROPOSE_DISPLAY_MODE, &args), B_OK) << c.asked;
+    EXPECT_EQ(fast.timing.pixel_clock, c.given) << c.asked;
+  }
 }
 
 TEST_F(Control, SettingAModeProgramsTheDeviceAndReportsTheFrameBuffer) {
@@ -526,6 +540,13 @@ TEST_F(Control, SettingAModeProgramsTheDeviceAndReportsTheFrameBuffer) {
 
 TEST_F(Control, FailedModeSetsKeepTheOldModeAndBuffer) {
   open();
+  // Refused while no buffer is held: there is none to allocate again.
+  display_mode first = listed(7, B_SPACE_CMAP8);
+  first.virtual_height = 8000;
+  sim_take_output();
+  EXPECT_NE(control(I810_SET_DISPLAY_MODE, &first), B_OK);
+  EXPECT_EQ(sim_take_output().find("YIKES"), std::string::npos);
+  EXPECT_EQ(info()->ci_FBMemSpec.ms_MR_Size, 0u);
   display_mode good = listed(7, B_SPACE_CMAP8);
   ASSERT_EQ(control(I810_SET_DISPLAY_MODE, &good), B_OK);
   const uint32 base = info()->ci_FBBase;
@@ -537,7 +558,9 @@ TEST_F(Control, FailedModeSetsKeepTheOldModeAndBuffer) {
   display_mode tooBig = good;
   tooBig.virtual_height = 8000;
   EXPECT_NE(control(I810_SET_DISPLAY_MODE, &tooBig), B_OK);
-  EXPECT_NE(sim_take_output().find("+++!!! Display buffer allocation failed"), std::string::npos);
+  const std::string refused = sim_take_output();
+  EXPECT_NE(refused.find("+++!!! Display buffer allocation failed"), std::string::npos);
+  EXPECT_EQ(refused.find("YIKES"), std::string::npos) << "the old buffer was allocated again";
   EXPECT_EQ(info()->ci_FBBase, base);
   EXPECT_EQ(info()->ci_FBMemSpec.ms_MR_Size, 1024u * 768);
   EXPECT_EQ(memcmp(&ctl()->cc_ModeRegs, &image, sizeof image), 0);
