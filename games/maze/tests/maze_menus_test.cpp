@@ -13,6 +13,7 @@
 #include <AppDefs.h>
 #include <Application.h>
 #include <ClockSource.h>
+#include <Font.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <SharedAudio.h>
@@ -150,6 +151,10 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
   EXPECT_STREQ(bar->Label(), "Music:");
   EXPECT_GE(bar->MaxValue(), 1.0f);
   EXPECT_GT(bar->Frame().top, 400.0f);
+  BFont font;
+  bar->GetFont(&font);
+  EXPECT_EQ(10.0f, font.Size()) << "the bar's texts are in 10 points";
+  EXPECT_EQ(10.0f, bar->BarHeight());
   game.window->Unlock();
   // A second and a half of music on, the position shows beside the length
   // and the name stays.
@@ -233,6 +238,15 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     if (!f.playing) game.Key(kRawM, "m");
   }
+  // A second word of the hall of fame's closing, with no hall of fame
+  // open, changes no music.
+  game.window->Lock();
+  game.session.prefs.musicMode = 2;
+  game.window->Unlock();
+  game.Choose(2, "'dlaczego?'");
+  ASSERT_EQ(B_OK, BMessenger(game.window).SendMessage(kMsgHallOfFameClosed));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_EQ(sounds->MusicFileIndex("'dlaczego?'"), sounds->CurrentMusic());
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 
@@ -324,6 +338,17 @@ TEST(MazeMenus, ANewGameLowersTheMusicAndLosingTheFocusPausesIt) {
 
 TEST(MazeMenus, APausedGameStandsStillAndAPauseForTheLostFocusShowsUntilItComesBack) {
   LiveGame game(false);
+  auto playArea = [&game] {
+    game.window->Lock();
+    const BRect play = gLayout.playBounds.OffsetByCopy(game.window->View()->Frame().LeftTop());
+    game.window->Unlock();
+    test_kit::Capture shot;
+    EXPECT_TRUE(test_kit::ReadPixels(game.window, &shot));
+    std::vector<uint32> pixels;
+    for (int32 y = (int32)play.top; y <= (int32)play.bottom; y++)
+      for (int32 x = (int32)play.left; x <= (int32)play.right; x++) pixels.push_back(shot.At(x, y));
+    return pixels;
+  };
   {
     // The game thread's frames pass only as the test moves the clock, and a
     // wait for the program ends only once the frame is drawn.
@@ -360,18 +385,6 @@ TEST(MazeMenus, APausedGameStandsStillAndAPauseForTheLostFocusShowsUntilItComesB
 
     // Losing the focus pauses the game with "Game Paused" over the play
     // area; the focus back takes the words away with the pause.
-    auto playArea = [&game] {
-      game.window->Lock();
-      const BRect play = gLayout.playBounds.OffsetByCopy(game.window->View()->Frame().LeftTop());
-      game.window->Unlock();
-      test_kit::Capture shot;
-      EXPECT_TRUE(test_kit::ReadPixels(game.window, &shot));
-      std::vector<uint32> pixels;
-      for (int32 y = (int32)play.top; y <= (int32)play.bottom; y++)
-        for (int32 x = (int32)play.left; x <= (int32)play.right; x++)
-          pixels.push_back(shot.At(x, y));
-      return pixels;
-    };
     const std::vector<uint32> running = playArea();
     test_kit::Focus(game.window, false);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
@@ -382,6 +395,16 @@ TEST(MazeMenus, APausedGameStandsStillAndAPauseForTheLostFocusShowsUntilItComesB
     ASSERT_FALSE(game.window->View()->Paused());
     EXPECT_EQ(running, playArea()) << "the pause is still shown";
   }
+  // A game that has ended, its last picture still showing, has nothing to
+  // pause.
+  game.window->Lock();
+  game.window->StopGame();
+  game.window->Unlock();
+  const std::vector<uint32> ended = playArea();
+  test_kit::Focus(game.window, false);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_FALSE(game.window->ForcedPause());
+  EXPECT_EQ(ended, playArea()) << "an ended game shows a pause";
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 
