@@ -260,21 +260,34 @@ TEST_F(OperationsTest, ManyRowsAreCountedInsteadOfListed) {
   for (int i = 0; i < 19; i++) WriteFile(data + "/many" + std::to_string(i), 1);
   test_kit::PressFunctionKey(window, 2);  // list again
   ASSERT_TRUE(test_kit::WaitUntilIdle());
-  for (int rows : {20, 21}) {
+  BPath trash;
+  ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
+  const struct {
+    int rows;
+    bool inTrash;
+    const char* text;  // null: the names are listed
+  } cases[] = {
+      {20, false, nullptr},
+      {21, false, "Do you really want to delete the 21 selected files/folders?"},
+      {21, true, "Do you really want to permanently delete the 21 selected files/folders?"},
+  };
+  for (const auto& c : cases) {
     Locked([&] {
+      list->path = c.inTrash ? trash.Path() : data;
       list->EmptyMarked();
-      list->Mark(1, rows);
+      list->Mark(1, c.rows);
     });
     test_kit::AnswerAlert(0);
     Locked([&] { list->Trash(); });
     auto alerts = test_kit::TakeAlertLog();
     ASSERT_EQ(alerts.size(), 1u);
-    if (rows == 21) {
-      EXPECT_EQ(alerts[0].text, "Do you really want to delete the 21 selected files/folders?");
+    if (c.text != nullptr) {
+      EXPECT_EQ(alerts[0].text, c.text);
     } else {
       EXPECT_EQ(std::count(alerts[0].text.begin(), alerts[0].text.end(), '\t'), 20);
     }
   }
+  Locked([&] { list->path = data; });
 }
 
 TEST_F(OperationsTest, TheEditorStartsOncePerSelectedFileAndNeverForAFolder) {
