@@ -1105,7 +1105,8 @@ TEST_F(ParamsTest, LightsShowFadeSpotAndAimFields) {
   EXPECT_EQ(intField(pnLightDir, pfSpotO)->min, 20);
   EXPECT_TRUE(intField(pnLightDir, pfSpotO)->flags & GR_INPUT_MIN);
   EXPECT_EQ(combo(pnLightDir, pfSpotAimTo)->current, 1);
-  EXPECT_EQ(ffval(pnLightDir, pfSpotZ)->editable, 1);  // a fixed target: Point To enabled
+  for (int axis = 0; axis < 3; axis++)  // a fixed target: Point To enabled
+    EXPECT_EQ(ffval(pnLightDir, pfSpotX + axis)->editable, 1) << axis;
   EXPECT_EQ(button(pnLight, pfLightColor)->image->pixels[0], 0xFF8113);
 
   light->lightDef.fallOffStart = 5;
