@@ -90,7 +90,11 @@ int pointInFace(const vector3d *point, const obj3dDef *mesh, int face) {
     vi -= v0;
     uj -= u0;
     vj -= v0;
-    if ((vi <= V && V < vj) || (vj < V && V <= vi))
+    /* Each edge holds its lower end's height and not its upper end's,
+       whichever way it runs: with the lower end held on rising edges only,
+       a point left of a corner where the outline turns back at its height
+       would cross one edge there and count as inside. */
+    if ((vi <= V && V < vj) || (vj <= V && V < vi))
       if (U < (ui - uj) * (V - vj) / (vi - vj) + uj) count++;
   }
   return count & 1;

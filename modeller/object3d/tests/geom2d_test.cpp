@@ -162,11 +162,15 @@ TEST_F(Geom2d, PointInPolygonFollowsTheEvenOddRuleWithItsBoundaryRule) {
 }
 
 TEST_F(Geom2d, PointInFaceProjectsOnTheFacesMainPlane) {
+  // the unit square holds its lower edge and not its upper one; beside it,
+  // at either edge's height too, a point is outside
   obj3dDef *square = meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
   struct {
     vector3d p;
     int in;
-  } cases[] = {{{0.5f, 0.5f, 7}, 1}, {{0.5f, 0, 0}, 1}, {{0.5f, 1, 0}, 0}, {{2, 0.5f, 0}, 0}, {{0.25f, 0.5f, 0}, 1}};
+  } cases[] = {{{0.5f, 0.5f, 7}, 1}, {{0.5f, 0, 0}, 1},  {{0.5f, 1, 0}, 0},   {{2, 0.5f, 0}, 0},  {{0.25f, 0.5f, 0}, 1},
+               {{-1, 0, 0}, 0},      {{-1, 0.5f, 0}, 0}, {{-1, 1, 0}, 0},     {{2, 0, 0}, 0},     {{2, 1, 0}, 0},
+               {{0, 0, 0}, 1},       {{0, 1, 0}, 0},     {{-0.01f, 0, 0}, 0}, {{-0.01f, 1, 0}, 0}};
   for (auto &c : cases) EXPECT_EQ(pointInFace(&c.p, square, 0), c.in) << c.p.x << "," << c.p.y;
   // the same square listed from its lower right corner: its first edge is
   // the one on the right, which the centre's count needs
