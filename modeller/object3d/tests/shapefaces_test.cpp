@@ -162,6 +162,27 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
        {9, 8, 7, 6, 5, 4, 3, 2, 11, 10, 13, 12, 1, 0},
        {1, 12, 11, 2},
        900 - 0.5 * 25 - 1},
+      // the same with (10, 9) on the left arm, the closest outline point of
+      // the hole's (8.5, 10): of the two hole points whose bridges are
+      // free, the one nearer its outline point is taken
+      {"of two free bridges, the shorter",
+       {{0, 0},
+        {10, 0},
+        {10, 9},
+        {10, 12.5f},
+        {10, 25},
+        {10.5f, 25},
+        {10.5f, 10},
+        {10.5f, 0},
+        {30, 0},
+        {30, 30},
+        {0, 30}},
+       8.5f,
+       10,
+       1,
+       {10, 9, 8, 7, 6, 5, 4, 3, 14, 13, 12, 11, 2, 1, 0},
+       {2, 11, 14, 3},
+       900 - 0.5 * 25 - 1},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
