@@ -441,6 +441,7 @@ TEST(GeneratorWindowsLive, ADraggedPointInvertsOnlyTheSegmentsAndTheHandleLineIt
       {BPoint(51, 212), BPoint(51, 150), {true, false, true, false}, BPoint(-1, -1)},    // the first end, up only
       {BPoint(252, 212), BPoint(252, 150), {false, true, false, true}, BPoint(-1, -1)},  // the last end, up only
       {BPoint(161, 61), BPoint(180, 90), {false, true, false, false}, BPoint(151, 61)},  // the top's right handle
+      {BPoint(252, 11), BPoint(230, 40), {false, true, false, true}, BPoint(252, 212)},  // the last end's handle
   };
   rasterDef *result = nullptr;
   porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
