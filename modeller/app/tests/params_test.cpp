@@ -1190,7 +1190,9 @@ TEST_F(ParamsTest, ACameraShowsItsPlaceAndAimsAtAVertexOfAnObjectOrAFixedPoint) 
   }
   camera->pointedObj = followed;
   camera->pointedVertex = 7;
+  ffval(pnCamera, pfCamFov)->editable = 1;                   // as built
   for (int twice = 0; twice < 2; twice++) win3dSetParams();  // the choice list is replaced, not leaked
+  EXPECT_EQ(ffval(pnCamera, pfCamFov)->editable, 1) << "the field of view stays editable";
   EXPECT_FLOAT_EQ(ffval(pnCameraAim, pfAimDY)->value, 1);
   EXPECT_FLOAT_EQ(ffval(pnCameraAim, pfAimDY)->step, 1);
   EXPECT_EQ(titles(), (std::vector<std::string>{"Camera", "Camera Aim"}));
