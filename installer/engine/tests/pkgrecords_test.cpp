@@ -202,7 +202,7 @@ TEST(Upgrades, OffersOfOneVersionMergeAndAnOfferWithoutPriceIsDropped) {
            priceless = offer("43", nullptr, "French");
   list.AddUpgrade(&first);
   list.AddUpgrade(&second);
-  list.AddUpgrade(&priceless);
+  EXPECT_EQ(list.AddUpgrade(&priceless), 0) << "dropped, with the result 0";
   ASSERT_EQ(list.CountItems(), 1);
   UpgradeItem* merged = list.ItemAt(0);
   int64 version = 0;
