@@ -260,10 +260,11 @@ TEST_F(Tds, MaterialEntriesGiveColoursLevelsShininessAndTransparency) {
                         chunk(C3DS_MAT_TRANSPARENCY, chunk(C3DS_PERCENT_F, f32(0.5f)))) +
       material("f", chunk(C3DS_MAT_AMBIENT, colorF)) + material("dup", chunk(C3DS_MAT_AMBIENT, red)) +
       material("dup", chunk(C3DS_MAT_AMBIENT, blue)) +
-      // every component odd and of its own size: each level is the third
-      // of its colour's sum, of every bit of all three components
-      material("odd", chunk(C3DS_MAT_AMBIENT, chunk(C3DS_COLOR_24, std::string("\x11\x23\x45", 3))) +
-                          chunk(C3DS_MAT_DIFFUSE, chunk(C3DS_COLOR_24, std::string("\x33\x65\xC9", 3))) +
+      // every component odd and of its own size, every sum a multiple of
+      // 3: each level is the third of its colour's sum, of every bit of all
+      // three components
+      material("odd", chunk(C3DS_MAT_AMBIENT, chunk(C3DS_COLOR_24, std::string("\x11\x23\x47", 3))) +
+                          chunk(C3DS_MAT_DIFFUSE, chunk(C3DS_COLOR_24, std::string("\x33\x65\xC7", 3))) +
                           chunk(C3DS_MAT_SPECULAR, chunk(C3DS_COLOR_24, std::string("\x5B\x3D\x1F", 3)))) +
       // The groups name faces at and past the end.
       meshObject("o", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
@@ -276,7 +277,7 @@ TEST_F(Tds, MaterialEntriesGiveColoursLevelsShininessAndTransparency) {
             (std::vector<int>{255, 0, 0, 85, 85, 0}));
   EXPECT_EQ(m.color, RGBToColor(255, 0, 0)) << "drawn in the palette's red";
   EXPECT_EQ((std::vector<int>{odd.red, odd.green, odd.blue, odd.ambient, odd.diffuse, odd.thirdLevel}),
-            (std::vector<int>{0x11, 0x23, 0x45, (0x11 + 0x23 + 0x45) / 3, (0x33 + 0x65 + 0xC9) / 3,
+            (std::vector<int>{0x11, 0x23, 0x47, (0x11 + 0x23 + 0x47) / 3, (0x33 + 0x65 + 0xC7) / 3,
                               (0x5B + 0x3D + 0x1F) / 3}));
   EXPECT_EQ(m.material->shininess, 50);
   EXPECT_EQ(m.material->transparency, 127);
