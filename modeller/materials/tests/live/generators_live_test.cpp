@@ -397,7 +397,7 @@ struct ProfileDrag {
 void checkDrag(BWindow *p, const ProfileDrag &d) {
   const uint32 curve = 0x0000ff, handle = 0xff0000;
   const ProfilePart parts[] = {{60, 20, 130, 205, curve, "the left segment"},
-                               {172, 20, 242, 205, curve, "the right segment"},
+                               {215, 20, 242, 205, curve, "the right segment"},
                                {51, 160, 51, 195, handle, "the left end's handle line"},
                                {252, 160, 252, 195, handle, "the right end's handle line"}};
   test_kit::Capture before = shown(p);
@@ -462,6 +462,15 @@ TEST(GeneratorWindowsLive, ADraggedPointInvertsOnlyTheSegmentsAndTheHandleLineIt
                         SCOPED_TRACE(testing::Message() << "dragged from " << d.from.x << ", " << d.from.y);
                         checkDrag(p, d);
                       }
+                      // a third segment from a point added at (205, 60): the
+                      // joint of the last two takes both with it
+                      press(p, BPoint(75, 240));   // "Add"
+                      press(p, BPoint(205, 61));   // on the right segment
+                      press(p, BPoint(145, 360));  // "Cancel"
+                      choose(w, M_TRANS, 7);
+                      p = dialog("profil Edit");
+                      ASSERT_NE(p, nullptr);
+                      checkDrag(p, {BPoint(205, 60), BPoint(205, 120), {false, true, false, false}, BPoint(-1, -1)});
                       press(p, BPoint(145, 360));
                       choose(w, M_FILE, 4);
                     });
