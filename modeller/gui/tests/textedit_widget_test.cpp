@@ -3,6 +3,7 @@
    selection, the clipboard, the mouse, the scrollbar and what it draws. */
 #include <algorithm>
 #include <random>
+#include <sstream>
 
 #include "gr_editrows.h"
 #include "texteditkinds.h"
@@ -22,6 +23,32 @@ std::string colorBefore(const std::string &line) {
   while (it != fakeLog.begin())
     if ((--it)->rfind("color ", 0) == 0) return it->substr(6);
   return "";
+}
+
+/* The rectangles filled in a colour, in the order drawn. */
+std::vector<std::string> rectsIn(const std::string &color) {
+  std::vector<std::string> out;
+  std::string current;
+  for (const std::string &l : fakeLog) {
+    if (l.rfind("color ", 0) == 0) current = l.substr(6);
+    if (l.rfind("rect ", 0) == 0 && current == color) out.push_back(l);
+  }
+  return out;
+}
+
+/* Rectangles and strings drawn with a y above top or below bottom. */
+std::vector<std::string> drawnOutside(int top, int bottom) {
+  std::vector<std::string> out;
+  for (const std::string &l : fakeLog) {
+    bool rect = l.rfind("rect ", 0) == 0;
+    if (!rect && l.rfind("string ", 0) != 0) continue;
+    std::istringstream in(l.substr(l.find(':') + 1));
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    in >> x1 >> y1;
+    if (rect) in >> x2 >> y2;
+    if (y1 < top || (rect ? y2 : y1) > bottom) out.push_back(l);
+  }
+  return out;
 }
 
 TEST_F(TextEdit, RowsHoldTheRowCapacityNewlineCounted) {
@@ -285,6 +312,11 @@ TEST_F(TextEdit, TypingRedrawsItsRowsAndKeepsTheCaretInView) {
       {"0\n1\n2\n3\n4\n5\n6\n7", 0, 1, 0, 'x', 0, "x1"}, /* in the view: no scroll */
       {"0\n1\n2\n3\n4\n5\n6\n7", 1, 5, 0, 'x', 3, "5x"},
       /* two rows below: the caret last in view */ /* the view scrolled away above */
+      {"0123456789abc", 1, 0, 0, 'x', 0, "9abc"},  /* the next row of the line from its start */
+      /* the caret above the view, where the scrollbar left it: a new line
+         redraws the view from its top row, a character draws nothing */
+      {"0\n1\n2\n3\n4\n5\n6\n7", 1, 0, 3, 13, 3, "2"},
+      {"0\n1\n2\n3\n4\n5\n6\n7", 1, 0, 3, 'x', 3, nullptr},
   };
   open("");
   for (const Case &c : cases) {
@@ -297,11 +329,13 @@ TEST_F(TextEdit, TypingRedrawsItsRowsAndKeepsTheCaretInView) {
     key(c.typed);
     EXPECT_EQ(ed->topRow, c.topAfter);
     EXPECT_LT(ed->cursorRow, ed->topRow + 3);
+    EXPECT_EQ(drawnOutside(Y + 3, Y + HEIGHT - 3), std::vector<std::string>{});
     bool drawn = false;
     for (const std::string &l : fakeLog)
-      drawn |= l.rfind("string " + std::to_string(id) + ":", 0) == 0 && l.size() >= strlen(c.drawn) &&
-               l.compare(l.size() - strlen(c.drawn), std::string::npos, c.drawn) == 0;
-    EXPECT_TRUE(drawn) << c.drawn;
+      drawn |= l.rfind("string " + std::to_string(id) + ":", 0) == 0 &&
+               (!c.drawn || (l.size() >= strlen(c.drawn) &&
+                             l.compare(l.size() - strlen(c.drawn), std::string::npos, c.drawn) == 0));
+    EXPECT_EQ(drawn, c.drawn != nullptr) << (c.drawn ? c.drawn : "nothing");
   }
 }
 
@@ -376,7 +410,9 @@ TEST_F(TextEdit, EachEditorTakesItsOwnLayout) {
   head.owner = &window;
   textEditDef *other = makeTextEdit(&head, "xyz");
   addObject(&window, other);
-  textEditDraw(other);
+  fakeLog.clear();
+  textEditDraw(other); /* its scrollbar where it stands */
+  EXPECT_EQ(colorBefore(at("rect", id, {X + WIDTH - 18, head.y + 3, X + WIDTH - 3, head.y + HEIGHT - 3})), "129");
   click(2, 1);
   EXPECT_EQ(caret(), (std::vector<int>{2, 1}));
   delObject(&window, other);
@@ -792,6 +828,19 @@ TEST_F(TextEdit, MouseDragSelectsAndScrollsBeyondTheArea) {
   event(grEvButtonDown, cellX(0), cellY(0));
   EXPECT_EQ(colorBefore(at("rect", id, {13, 31, 90, 47})), "215");
   event(grEvButtonUp, cellX(0), cellY(0));
+  /* Of a selection reaching above and below the view, only the rows in
+     view are drawn again, inside the area. */
+  textEditSetContent(ed, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
+  ed->selStartCol = ed->selStartRow = ed->selEndCol = 0;
+  ed->selEndRow = 9;
+  ed->topRow = 3;
+  fakeLog.clear();
+  event(grEvButtonDown, cellX(0), cellY(1));
+  EXPECT_EQ(rectsIn("215"),
+            (std::vector<std::string>{at("rect", id, {13, 14, 90, 30}), at("rect", id, {13, 31, 90, 47}),
+                                      at("rect", id, {13, 48, 90, 64})}));
+  EXPECT_EQ(drawnOutside(Y + 3, Y + HEIGHT - 3), std::vector<std::string>{});
+  event(grEvButtonUp, cellX(0), cellY(1));
 }
 
 /* A drag before its anchor selects from the pointer to the anchor, and
@@ -896,6 +945,9 @@ TEST_F(TextEdit, DrawsRowsAtTheirBaselinesOverTheSelection) {
   shiftKey(grKeyRight);
   fakeLog.clear();
   textEditDraw(ed);
+  /* The sunken frame and the scrollbar's groove. */
+  EXPECT_EQ(colorBefore(at("line", id, {X + WIDTH - 1, Y, X + 1, Y})), "0");
+  EXPECT_EQ(colorBefore(at("rect", id, {X + WIDTH - 18, Y + 3, X + WIDTH - 3, Y + HEIGHT - 3})), "129");
   /* Text from x 16, baselines at the band bottoms 30 and 47; the selection
      from column 1 of row 0 to the area's right edge (90), then row 1 up to
      column 2. */
@@ -903,8 +955,68 @@ TEST_F(TextEdit, DrawsRowsAtTheirBaselinesOverTheSelection) {
   EXPECT_EQ(colorBefore(at("string", id, {16, 47}) + " def"), "0");
   EXPECT_EQ(colorBefore(at("rect", id, {23, 14, 90, 30})), "173");
   EXPECT_EQ(colorBefore(at("rect", id, {16, 31, 29, 47})), "173");
-  /* The caret at (2, 1), inside the text colour, clipped to the area. */
-  EXPECT_EQ(colorBefore(at("line", id, {30, 32, 30, 47})), "0");
+  /* The caret at (2, 1), inside the text colour, clipped to the area and
+     the clip given up after it. */
+  auto caretLine = std::find(fakeLog.begin(), fakeLog.end(), at("line", id, {30, 32, 30, 47}));
+  ASSERT_NE(caretLine, fakeLog.end());
+  EXPECT_EQ(colorBefore(*caretLine), "0");
+  EXPECT_EQ(*(caretLine - 2), at("clip", id, {13, 13, 90, 64}));
+  EXPECT_EQ(*(caretLine + 1), at("clip", id, {0, 0, 0, 0}));
+  /* Inside a holder, the holder's clip is given up after the drawing. */
+  grObjDef holder{};
+  holder.width = holder.height = 200;
+  ed->parent = &holder;
+  fakeLog.clear();
+  textEditDraw(ed);
+  ed->parent = nullptr;
+  EXPECT_EQ(fakeLog.front(), at("pclip", id, {0, 0, 200, 200}));
+  EXPECT_EQ(fakeLog.back(), at("pclip", id, {0, 0, 0, 0}));
+  /* Only the selected stretches are painted: none on the rows before and
+     after the selection, none on an end row that it leaves at column 0;
+     scrolled, the bands move up with the rows. */
+  ed->height = 6 + 4 * 17;
+  textEditSetContent(ed, "abc\ndef\nghi\njkl\nmno");
+  ed->selStartCol = 2;
+  ed->selStartRow = 1;
+  ed->selEndCol = 0;
+  ed->selEndRow = 2;
+  fakeLog.clear();
+  textEditDraw(ed);
+  EXPECT_EQ(rectsIn("173"), std::vector<std::string>{at("rect", id, {30, 31, 90, 47})});
+  ed->selEndCol = 1;
+  ed->topRow = 1;
+  fakeLog.clear();
+  textEditDraw(ed);
+  EXPECT_EQ(rectsIn("173"),
+            (std::vector<std::string>{at("rect", id, {30, 14, 90, 30}), at("rect", id, {16, 31, 22, 47})}));
+  ed->height = HEIGHT;
+  /* Below the last row the area is cleared down to its last pixel row,
+     which a view one pixel taller than two rows also has: the rows'
+     bands, then the rest. */
+  const std::string band0 = at("rect", id, {13, 14, 90, 30}), band1 = at("rect", id, {13, 31, 90, 47});
+  struct Case {
+    const char *text;
+    int height;
+    std::vector<std::string> filled;
+  } below[] = {
+      {"a", HEIGHT, {band0, at("rect", id, {13, 31, 90, 64})}},
+      {"a\nb", HEIGHT, {band0, band1, at("rect", id, {13, 48, 90, 64})}},
+      {"a\nb\nc", HEIGHT, {band0, band1, at("rect", id, {13, 48, 90, 64})}}, /* the third band */
+      {"a\nb\nc", 6 + 2 * 17 + 1, {band0, band1, at("rect", id, {13, 48, 90, 48})}},
+  };
+  for (const Case &c : below) {
+    SCOPED_TRACE(c.text);
+    ed->height = c.height;
+    textEditSetContent(ed, c.text);
+    fakeLog.clear();
+    textEditDraw(ed);
+    EXPECT_EQ(rectsIn("215"), c.filled);
+  }
+  ed->height = HEIGHT;
+  textEditSetContent(ed, "abc\ndef");
+  click(1, 0);
+  shiftKey(grKeyDown);
+  shiftKey(grKeyRight);
   /* Backspace keeps the selection and redraws its row from the caret:
      the selected stretch is painted from there, not over the characters
      left of it. */
@@ -914,6 +1026,10 @@ TEST_F(TextEdit, DrawsRowsAtTheirBaselinesOverTheSelection) {
   EXPECT_EQ(colorBefore(at("rect", id, {23, 31, 90, 47})), "215");
   EXPECT_EQ(colorBefore(at("rect", id, {23, 31, 29, 47})), "173");
   EXPECT_EQ(colorBefore(at("string", id, {23, 47}) + " f"), "0");
+  /* A caret strictly inside the selection is erased in its colour. */
+  fakeLog.clear();
+  key(grKeyLeft);
+  EXPECT_EQ(colorBefore(at("line", id, {23, 32, 23, 47})), "173");
 }
 
 }  // namespace
