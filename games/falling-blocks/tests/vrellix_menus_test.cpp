@@ -403,6 +403,8 @@ TEST(NameEntry, KeysTypeCapitalsOnlyWithExactlyOneOfShiftAndCapsLock) {
       {"shift gives A", 30, true, 0, "", "A", 0, 0},
       {"caps lock gives Z", 44, false, 1, "", "Z", 1, 0},
       {"a key without a character", 59, false, 0, "ab", "ab", 0, 0},
+      {"a key without a character keeps a full name", 59, false, 0, "abcdefghij", "abcdefghij", 0,
+       0},
       // The ends of the rows of character keys not typed above.
       {"the first digit", 2, false, 0, "ab", "ab1", 0, 0},
       {"the top row's last", 25, false, 0, "ab", "abp", 0, 0},
@@ -413,12 +415,35 @@ TEST(NameEntry, KeysTypeCapitalsOnlyWithExactlyOneOfShiftAndCapsLock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char name[kHighScoreNameMax + 1];
-    snprintf(name, sizeof name, "%s", c.before);
+    // The name sits in a record after other data, which no key may touch.
+    char record[1 + kHighScoreNameMax + 1];
+    record[0] = '#';
+    char* name = record + 1;
+    snprintf(name, kHighScoreNameMax + 1, "%s", c.before);
     int32 caps = c.caps;
     EXPECT_EQ(name_entry_key(name, c.code, c.shift, &caps), c.result);
     EXPECT_EQ(std::string(name), c.after);
     EXPECT_EQ(caps, c.capsAfter);
+    EXPECT_EQ(record[0], '#') << "the data before the name was overwritten";
+  }
+
+  // Every key of the game's key codes, those beside the rows of
+  // characters included, types its row's character or nothing.
+  struct Row {
+    int32 first;
+    const char* characters;
+  } rows[] = {{2, "1234567890"}, {16, "qwertyuiop"}, {30, "asdfghjkl"}, {44, "zxcvbnm"}};
+  for (int32 code = 0; code < 256; code++) {
+    if (code == kMenuKeyEnter || code == kMenuKeyBackspace || code == kMenuKeyCapsLock) continue;
+    std::string typed = "ab";
+    if (code == kMenuKeySpace) typed += ' ';
+    for (const Row& row : rows)
+      if (code >= row.first && code < row.first + (int32)strlen(row.characters))
+        typed += row.characters[code - row.first];
+    char name[kHighScoreNameMax + 1] = "ab";
+    int32 caps = 0;
+    EXPECT_EQ(name_entry_key(name, code, false, &caps), 0) << "code " << code;
+    EXPECT_EQ(std::string(name), typed) << "code " << code;
   }
 }
 
