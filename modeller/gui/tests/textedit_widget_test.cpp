@@ -422,6 +422,14 @@ TEST_F(TextEdit, EachEditorTakesItsOwnLayout) {
   fakeLog.clear();
   key('x');
   EXPECT_NE(std::find(fakeLog.begin(), fakeLog.end(), at("string", id, {30, 47}) + " xf"), fakeLog.end());
+  /* Made without text, with the default functions, an editor takes a
+     release and a key it has no use for. */
+  textEditDef *plain = makeTextEdit(&head, nullptr);
+  EXPECT_EQ(textEditEvent(grEvButtonUp, cellX(0), head.y + 3 + 8, 0, plain), 1);
+  EXPECT_EQ(plain->editState, 2);
+  EXPECT_EQ(textEditEvent(grEvKey, 0, 0, grKeyF1, plain), 1);
+  EXPECT_STREQ(plain->text, "");
+  freeTextEdit(plain);
   /* An editor outside any window takes its operations and draws nothing. */
   head.owner = nullptr;
   textEditDef *loose = makeTextEdit(&head, "ab\ncd");
