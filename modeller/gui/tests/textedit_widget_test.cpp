@@ -250,6 +250,7 @@ TEST_F(TextEdit, BackspaceLeavesTheCaretWhereTheCharacterStood) {
     const char *result;
     int toCol, toRow;
     const char *drawn;
+    int top = 0;
   } cases[] = {
       {"ab\ncd", 0, 1, "abcd", 2, 0, "abcd"},
       {"0123456789ab", 0, 1, "012345678ab", 9, 0, "012345678a"},
@@ -257,6 +258,8 @@ TEST_F(TextEdit, BackspaceLeavesTheCaretWhereTheCharacterStood) {
       {"abcdefghijk\nz", 1, 1, "abcdefghij\nz", 0, 1, nullptr},
       {"abcdefghijk", 1, 1, "abcdefghij", 0, 1, nullptr},       /* the row emptied */
       {"abcdefghij\nz", 3, 0, "abdefghij\nz", 2, 0, "defghij"}, /* the line loses its row */
+      /* a view at the bottom follows the lost row up and is drawn from its new top */
+      {"abcdefghij\nz\n1\n2", 3, 0, "abdefghij\nz\n1\n2", 2, 0, "z", 2},
   };
   open("");
   for (const Case &c : cases) {
@@ -264,6 +267,7 @@ TEST_F(TextEdit, BackspaceLeavesTheCaretWhereTheCharacterStood) {
     textEditSetContent(ed, c.text);
     ed->cursorCol = c.col;
     ed->cursorRow = c.row;
+    ed->topRow = c.top;
     fakeLog.clear();
     key(8);
     EXPECT_EQ(text(), c.result);
