@@ -841,7 +841,7 @@ TEST_F(TextEdit, MouseDragSelectsAndScrollsBeyondTheArea) {
   EXPECT_EQ(colorBefore(at("rect", id, {13, 31, 90, 47})), "215");
   event(grEvButtonUp, cellX(0), cellY(0));
   /* Of a selection reaching above and below the view, only the rows in
-     view are drawn again, inside the area. */
+     view are drawn again, inside the area and no longer selected. */
   textEditSetContent(ed, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9");
   ed->selStartCol = ed->selStartRow = ed->selEndCol = 0;
   ed->selEndRow = 9;
@@ -851,6 +851,7 @@ TEST_F(TextEdit, MouseDragSelectsAndScrollsBeyondTheArea) {
   EXPECT_EQ(rectsIn("215"),
             (std::vector<std::string>{at("rect", id, {13, 14, 90, 30}), at("rect", id, {13, 31, 90, 47}),
                                       at("rect", id, {13, 48, 90, 64})}));
+  EXPECT_EQ(rectsIn("173"), std::vector<std::string>{});
   EXPECT_EQ(drawnOutside(Y + 3, Y + HEIGHT - 3), std::vector<std::string>{});
   event(grEvButtonUp, cellX(0), cellY(1));
 }
