@@ -3,6 +3,7 @@
 // new game and main screen, the forced pause on losing the focus, a paused
 // game standing still, and the menus without sound.
 #include "FatalRecorder.h"
+#include "GameFonts.h"
 #include "Levels.h"
 #include "MazeSession.h"
 #include "Objects.h"
@@ -40,6 +41,10 @@ const uint32 kRawK = 0x43, kRawM = 0x52, kRawN = 0x51, kRawA = 0x3c, kRawF = 0x3
 class LiveGame {
  public:
   explicit LiveGame(bool withSound) {
+    // The game's own faces, as the program sets them up before any font is
+    // used.
+    EXPECT_TRUE(UseGameFontConfig(MAZE_DATA));
+    EXPECT_TRUE(FindGameFonts("MazloApp")) << fatal.Last();
     media_kit::SetAudioSink(media_kit::SinkKind::kPull);
     EXPECT_TRUE(StartSession(&session, MAZE_DATA, settings.path().c_str(), 640)) << fatal.Last();
     session.prefs.framePeriod = 2000;
@@ -153,6 +158,12 @@ TEST(MazeMenus, MusicCommandsCycleFlagsAndTheMusicsList) {
   EXPECT_GT(bar->Frame().top, 400.0f);
   BFont font;
   bar->GetFont(&font);
+  font_family family, gameFamily;
+  font_style style, gameStyle;
+  font.GetFamilyAndStyle(&family, &style);
+  ourFont.GetFamilyAndStyle(&gameFamily, &gameStyle);
+  EXPECT_EQ(std::string(gameFamily) + " " + gameStyle, std::string(family) + " " + style)
+      << "the bar's texts are in the game's plain font";
   EXPECT_EQ(10.0f, font.Size()) << "the bar's texts are in 10 points";
   EXPECT_EQ(10.0f, bar->BarHeight());
   game.window->Unlock();
