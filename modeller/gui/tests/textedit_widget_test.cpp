@@ -386,6 +386,10 @@ TEST_F(TextEdit, PressesAndReleasesCountOnlyStrictlyInsideTheArea) {
       {cellX(0), Y + 3 + 51, false}, {cellX(0), Y + 3 + 50, true}, /* bottom edge */
   };
   open("abc", false);
+  /* Until then a new editor passes its keys on. */
+  EXPECT_EQ(textEditEvent(grEvKey, 0, 0, 'x', ed), 1);
+  EXPECT_EQ(text(), "abc");
+  EXPECT_EQ(charKeys, std::vector<int>{'x'});
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     ed->editState = 1;
