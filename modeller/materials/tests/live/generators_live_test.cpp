@@ -321,22 +321,32 @@ TEST(GeneratorWindowsLive, DeformNightSkyAndColorSwap) {
   freeRaster(result);
 }
 
+// The image editor's profile editor with a point added on the arch's top
+// (through "Add", then "Cancel"), opened again: in move mode. Null when
+// either opening failed (the failure is recorded).
+BWindow *archProfileInMoveMode(BWindow *w) {
+  choose(w, M_TRANS, 7);
+  BWindow *p = dialog("profil Edit");
+  EXPECT_NE(p, nullptr);
+  if (p == nullptr) return nullptr;
+  press(p, BPoint(50, 300));   // the arch
+  press(p, BPoint(75, 240));   // "Add"
+  press(p, BPoint(151, 61));   // on the arch's top
+  press(p, BPoint(145, 360));  // "Cancel"
+  choose(w, M_TRANS, 7);       // again, in move mode
+  p = dialog("profil Edit");
+  EXPECT_NE(p, nullptr);
+  return p;
+}
+
 TEST(GeneratorWindowsLive, ProfileInsertsWithAddAndEveryOpeningStartsInMoveMode) {
   rasterDef *result = nullptr;
   porttest::runPort([&] { result = imgeditWinOpen(nullptr); },
                     [&] {
                       BWindow *w = dialog("Draw Images");
                       ASSERT_NE(w, nullptr);
-                      choose(w, M_TRANS, 7);
-                      BWindow *p = dialog("profil Edit");
-                      ASSERT_NE(p, nullptr);
-                      press(p, BPoint(50, 300));   // the arch
-                      press(p, BPoint(75, 240));   // "Add"
-                      press(p, BPoint(151, 61));   // on the arch's top
-                      press(p, BPoint(145, 360));  // "Cancel"
-                      choose(w, M_TRANS, 7);
-                      p = dialog("profil Edit");
-                      ASSERT_NE(p, nullptr);
+                      BWindow *p = archProfileInMoveMode(w);
+                      if (p == nullptr) return;
                       test_kit::MouseMove(p, BPoint(151, 61));
                       test_kit::MouseDown(p, BPoint(151, 61));
                       test_kit::MouseMove(p, BPoint(151, 120));
@@ -448,16 +458,8 @@ TEST(GeneratorWindowsLive, ADraggedPointInvertsOnlyTheSegmentsAndTheHandleLineIt
                     [&] {
                       BWindow *w = dialog("Draw Images");
                       ASSERT_NE(w, nullptr);
-                      choose(w, M_TRANS, 7);
-                      BWindow *p = dialog("profil Edit");
-                      ASSERT_NE(p, nullptr);
-                      press(p, BPoint(50, 300));   // the arch
-                      press(p, BPoint(75, 240));   // "Add"
-                      press(p, BPoint(151, 61));   // on the arch's top
-                      press(p, BPoint(145, 360));  // "Cancel"
-                      choose(w, M_TRANS, 7);       // again, in move mode
-                      p = dialog("profil Edit");
-                      ASSERT_NE(p, nullptr);
+                      BWindow *p = archProfileInMoveMode(w);
+                      if (p == nullptr) return;
                       for (const ProfileDrag &d : drags) {
                         SCOPED_TRACE(testing::Message() << "dragged from " << d.from.x << ", " << d.from.y);
                         checkDrag(p, d);
