@@ -220,6 +220,12 @@ std::vector<Case> Cases() {
          p.Login();
        },
        [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", "p", nullptr), 0); }},
+      {"a refusing greeting, then a 220", [](Peer& p) { p.Send("500 no\r\n220 late\r\n"); },
+       [](clsFTP& c, Log& log, const TempDir&) {
+         EXPECT_EQ(c.Connect("u", "p", nullptr), 421);
+         EXPECT_FALSE(log.Mentions("USER")) << "only a 120 waits for a later 220";
+         EXPECT_EQ(c.Disconnect(), 500) << "the greeting is the stored code";
+       }},
       {"a 120, two other replies, then a 220",
        [](Peer& p) {
          p.Send("120 a\r\n500 b\r\n421 c\r\n");
