@@ -246,6 +246,14 @@ std::vector<Case> Cases() {
          EXPECT_EQ(c.Connect("u", nullptr, nullptr), 0);
          EXPECT_STREQ(c.GetReply(), "230-first\r\n230-second\r\n230 end\r\n");
        }},
+      {"a multi-line reply ended by a bare code as the server closes",
+       [](Peer& p) {
+         p.Send("220 hi\r\n");
+         EXPECT_EQ(p.Line(), "USER u");
+         p.Send("230-first\r\n230");
+         shutdown(p.fd, SHUT_WR);
+       },
+       [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", nullptr, nullptr), 0); }},
       {"two replies in one send",
        [](Peer& p) {
          p.Login();
