@@ -254,6 +254,16 @@ std::vector<Case> Cases() {
          shutdown(p.fd, SHUT_WR);
        },
        [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", nullptr, nullptr), 0); }},
+      {"a multi-line reply holding a line of another code",
+       [](Peer& p) {
+         p.Send("220 hi\r\n");
+         EXPECT_EQ(p.Line(), "USER u");
+         p.Send("230-first\r\n231 inner\r\n230 end\r\n");
+       },
+       [](clsFTP& c, Log&, const TempDir&) {
+         EXPECT_EQ(c.Connect("u", nullptr, nullptr), 0);
+         EXPECT_STREQ(c.GetReply(), "230-first\r\n231 inner\r\n230 end\r\n");
+       }},
       {"two replies in one send",
        [](Peer& p) {
          p.Login();
