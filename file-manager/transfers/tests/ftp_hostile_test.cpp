@@ -254,6 +254,14 @@ std::vector<Case> Cases() {
          shutdown(p.fd, SHUT_WR);
        },
        [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", nullptr, nullptr), 0); }},
+      {"a multi-line reply cut after a hyphen as the server closes",
+       [](Peer& p) {
+         p.Send("220 hi\r\n");
+         EXPECT_EQ(p.Line(), "USER u");
+         p.Send("230-first\r\n230-");
+         shutdown(p.fd, SHUT_WR);
+       },
+       [](clsFTP& c, Log&, const TempDir&) { EXPECT_EQ(c.Connect("u", nullptr, nullptr), 421); }},
       {"a multi-line reply holding a line of another code",
        [](Peer& p) {
          p.Send("220 hi\r\n");
