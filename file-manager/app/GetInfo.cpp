@@ -276,121 +276,139 @@ std::string GetInfo::SizeText(const char* path) {
   return a;
 }
 
-GetInfo::GetInfo(BRect frame, const char* path)
-    : BWindow(frame, "Info", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
-      isLink(false),
-      hasVersion(false) {
-  BEntry entry(path, false);
-  BEntry resolved(path, true);
-  std::string version;
-  hasVersion = GetAppVersion(path, &version);
-  std::string folder = FolderText(path);
-  std::unique_ptr<BVolume> volume(RootVolume(path));
+namespace {
 
+// The link's target as a resolved path, else its own text (a dangling link).
+std::string LinkTarget(const char* path) {
+  BEntry resolved(path, true);
+  BPath resolvedPath;
+  if (resolved.GetPath(&resolvedPath) == B_OK) return resolvedPath.Path();
+  char text[1024];
+  ssize_t length = readlink(path, text, sizeof(text) - 1);
+  text[length > 0 ? length : 0] = '\0';
+  return text;
+}
+
+// Kind: the type of the node a link leads to, else the entry's own form.
+std::string KindText(BNode& node, const EntryInfo& info, bool volume, const struct stat* st) {
+  char type[B_MIME_TYPE_LENGTH] = "";
+  BNodeInfo nodeInfo;
+  if (node.InitCheck() == B_OK && nodeInfo.SetTo(&node) == B_OK && nodeInfo.GetType(type) == B_OK) {
+    if (volume) return "Volume";
+    if (info.isLink) return "Symbolic Link";
+    char description[B_MIME_TYPE_LENGTH] = "";
+    BMimeType mime(type);
+    return mime.GetShortDescription(description) == B_OK && description[0] != '\0' ? description
+                                                                                   : type;
+  }
+  if (st != nullptr && S_ISREG(st->st_mode)) return "Generic File";
+  if (st != nullptr && S_ISDIR(st->st_mode)) return "Folder";
+  if (info.isLink) return "Symbolic Link";
+  return st != nullptr ? "Special File" : "";
+}
+
+std::unique_ptr<BBitmap> LargeIcon(BNode& node, BVolume* volume) {
+  std::unique_ptr<BBitmap> icon(new BBitmap(BRect(0, 0, 31, 31), B_CMAP8));
+  BNodeInfo nodeInfo;
+  if (volume != nullptr)
+    volume->GetIcon(icon.get(), B_LARGE_ICON);
+  else if (node.InitCheck() == B_OK && nodeInfo.SetTo(&node) == B_OK)
+    nodeInfo.GetTrackerIcon(icon.get(), B_LARGE_ICON);
+  return icon;
+}
+
+}  // namespace
+
+EntryInfo ReadEntryInfo(const char* path) {
+  EntryInfo info;
+  BEntry entry(path, false);
+  info.hasVersion = GetInfo::GetAppVersion(path, &info.version);
+  info.folder = FolderText(path);
+  std::unique_ptr<BVolume> volume(RootVolume(path));
   std::string format;
   if (!GetProfileString("Zubrant", "DateFormat", &format, "Zubrant.pref")) format = "%D %R";
-
   char name[B_FILE_NAME_LENGTH] = "";
   entry.GetName(name);
+  info.name = name;
   struct stat st;
-  bool exists = entry.GetStat(&st) == B_OK;
+  const bool exists = entry.GetStat(&st) == B_OK;
   time_t modified = 0, created = 0;
   entry.GetModificationTime(&modified);
   entry.GetCreationTime(&created);
-  std::string size = SizeText(path);
-
-  std::string target;
-  isLink = exists && S_ISLNK(st.st_mode);
-  if (isLink) {
-    BPath resolvedPath;
-    if (resolved.GetPath(&resolvedPath) == B_OK) {
-      target = resolvedPath.Path();
-    } else {
-      char text[1024];
-      ssize_t length = readlink(path, text, sizeof(text) - 1);
-      text[length > 0 ? length : 0] = '\0';
-      target = text;
-    }
-  }
-
-  // Kind: the type of the node a link leads to, else the entry's own form.
-  std::string kind;
+  info.created = TimeText(created, format);
+  info.modified = TimeText(modified, format);
+  info.size = GetInfo::SizeText(path);
+  info.isLink = exists && S_ISLNK(st.st_mode);
+  if (info.isLink) info.linkTarget = LinkTarget(path);
   BNode node(path);
-  char type[B_MIME_TYPE_LENGTH] = "";
-  BNodeInfo nodeInfo;
-  bool typed =
-      node.InitCheck() == B_OK && nodeInfo.SetTo(&node) == B_OK && nodeInfo.GetType(type) == B_OK;
-  if (typed) {
-    char description[B_MIME_TYPE_LENGTH] = "";
-    BMimeType mime(type);
-    kind = mime.GetShortDescription(description) == B_OK && description[0] != '\0' ? description
-                                                                                   : type;
-    if (isLink) kind = "Symbolic Link";
-    if (volume != nullptr) kind = "Volume";
-  } else if (exists && S_ISREG(st.st_mode)) {
-    kind = "Generic File";
-  } else if (exists && S_ISDIR(st.st_mode)) {
-    kind = "Folder";
-  } else if (isLink) {
-    kind = "Symbolic Link";
-  } else {
-    kind = exists ? "Special File" : "";
-  }
+  info.kind = KindText(node, info, volume != nullptr, exists ? &st : nullptr);
+  info.icon = LargeIcon(node, volume.get());
+  return info;
+}
 
-  icon = new BBitmap(BRect(0, 0, 31, 31), B_CMAP8);
-  if (volume != nullptr)
-    volume->GetIcon(icon, B_LARGE_ICON);
-  else if (node.InitCheck() == B_OK)
-    nodeInfo.GetTrackerIcon(icon, B_LARGE_ICON);
+GetInfo::GetInfo(BRect frame, const char* path)
+    : BWindow(frame, "Info", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE) {
+  EntryInfo info = ReadEntryInfo(path);
+  icon = std::move(info.icon);
+  Lock();
+  AddHeader(info, frame.Height());
+  const int bottom = AddRows(info, 50);
+  AddAttributes(path, bottom);
+  SetTitle((info.name + " Info").c_str());
+  Unlock();
+  ResizeTo(300, bottom + 230);
+}
 
-  picView = new PicView(icon);
+void GetInfo::AddHeader(const EntryInfo& info, float height) {
+  picView = new PicView(icon.get());
   picView->SetViewColor(kBand);
-  leftView = new LeftView(59, (int)frame.Height());
+  leftView = new LeftView(59, (int)height);
   leftView->SetViewColor(kBand);
-  nameView = new BStringView(BRect(65, 10, 300, 30), "name", name, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                             B_WILL_DRAW);
+  nameView = new BStringView(BRect(65, 10, 300, 30), "name", info.name.c_str(),
+                             B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+  AddChild(leftView);
+  leftView->AddChild(picView);
+  AddChild(nameView);
+}
+
+int GetInfo::AddRows(const EntryInfo& info, int y) {
   struct Row {
     const char* labelName;
     const char* label;
     const char* valueName;
-    std::string value;
+    const std::string& value;
   };
-  std::vector<Row> rows = {{"lblSize", "Size", "size", size},
-                           {"lblCreated", "Created", "Created", TimeText(created, format)},
-                           {"lblModified", "Modified", "Modified", TimeText(modified, format)},
-                           {"lblKind", "Kind", "kind", kind}};
-  if (hasVersion) rows.push_back({"lblVersion", "Version", "version", version});
-  rows.push_back({"lblPath", "Path", "path", folder});
-  if (isLink) rows.push_back({"lbllinkto", "Link To", "linkto", target});
-
-  Lock();
-  AddChild(leftView);
-  leftView->AddChild(picView);
-  AddChild(nameView);
-  int y = 50;
+  std::vector<Row> rows = {{"lblSize", "Size", "size", info.size},
+                           {"lblCreated", "Created", "Created", info.created},
+                           {"lblModified", "Modified", "Modified", info.modified},
+                           {"lblKind", "Kind", "kind", info.kind}};
+  if (info.hasVersion) rows.push_back({"lblVersion", "Version", "version", info.version});
+  rows.push_back({"lblPath", "Path", "path", info.folder});
+  if (info.isLink) rows.push_back({"lbllinkto", "Link To", "linkto", info.linkTarget});
   for (const Row& row : rows) {
     leftView->AddChild(GetLabel(y, row.labelName, row.label));
     AddChild(new BStringView(BRect(65, y, 300, y + 20), row.valueName, row.value.c_str(),
                              B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW));
     y += 20;
   }
-  int e = y;  // the bottom of the last row
-  leftView->AddChild(GetLabel(e + 5, "lblAttributes", "Attributes"));
-  attributeView = new AttributeView(BRect(65, e + 10, 286, e + 216), &attributesContainer, path);
+  return y;
+}
+
+void GetInfo::AddAttributes(const char* path, int bottom) {
+  leftView->AddChild(GetLabel(bottom + 5, "lblAttributes", "Attributes"));
+  attributeView =
+      new AttributeView(BRect(65, bottom + 10, 286, bottom + 216), &attributesContainer, path);
   // The container puts the column labels above the list: it starts 10
   // below the last row instead, and the list gives up that height.
-  const float over = e + 10 - attributesContainer->Frame().top;
+  const float over = bottom + 10 - attributesContainer->Frame().top;
   if (over > 0) {
     attributesContainer->MoveBy(0, over);
     attributesContainer->ResizeBy(0, -over);
   }
   AddChild(attributesContainer);
-  SetTitle((std::string(name) + " Info").c_str());
-  Unlock();
-  ResizeTo(300, e + 230);
 }
 
-GetInfo::~GetInfo() { delete icon; }
+GetInfo::~GetInfo() = default;
 
 void GetInfo::MessageReceived(BMessage* message) { BWindow::MessageReceived(message); }
 

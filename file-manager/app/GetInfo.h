@@ -1,6 +1,7 @@
 // The Get Info window: the facts of one entry (icon, name, size, times,
 // kind, version, folder, link target) and the list of its attributes with
-// their values. Built completely in its constructor, read-only, never
+// their values. The facts are read first into an EntryInfo, which needs no
+// window; the constructor then builds the views from it. Read-only, never
 // refreshed; it quits itself when closed and the opener keeps no
 // reference (the opener calls Show).
 //
@@ -10,17 +11,44 @@
 // anything else (an int32 of another size too) by its type code.
 #pragma once
 
+#include <Bitmap.h>
 #include <ColumnListView.h>
 #include <CLVListItem.h>
 #include <View.h>
 #include <Window.h>
 
+#include <memory>
 #include <string>
 
-class BBitmap;
 class BNode;
 class BStringView;
 struct attr_info;
+
+// What Get Info shows of the entry at a native path (a link is shown as
+// itself, its target named). Every text is as shown; for a path naming
+// nothing the texts stay empty but for the size of nothing, the times of
+// the epoch and the folder.
+struct EntryInfo {
+  std::string name;  // the entry's own name: the title's "<name> Info"
+  std::string size;  // GetInfo::SizeText
+  // In the settings' date format ("%D %R" without one).
+  std::string created, modified;
+  // The type's short description (else the type), "Symbolic Link",
+  // "Volume", "Generic File", "Folder" or "Special File".
+  std::string kind;
+  bool hasVersion = false;
+  std::string version;  // the long version text of a program
+  std::string folder;   // the path up to and with its last "/"
+  bool isLink = false;
+  std::string linkTarget;  // the resolved path, else the link's own text
+  // The large (32 by 32) icon of the volume at a volume's root, else the
+  // node's; blank when neither has one. Owned by the record.
+  std::unique_ptr<BBitmap> icon;
+};
+
+// Reads the entry on the caller's thread; it never fails (what cannot be
+// read stays empty) and opens only regular files, so a fifo never blocks.
+EntryInfo ReadEntryInfo(const char* path);
 
 class LeftView : public BView {
  public:
@@ -81,13 +109,17 @@ class GetInfo : public BWindow {
 
  private:
   BStringView* GetLabel(int y, const char* name, const char* text);
+  // The left band with the icon and the name (before any row).
+  void AddHeader(const EntryInfo& info, float height);
+  // The labelled rows from `y` down; the bottom of the last one.
+  int AddRows(const EntryInfo& info, int y);
+  // The attribute list below `bottom`, the last row's bottom.
+  void AddAttributes(const char* path, int bottom);
 
   LeftView* leftView;
   PicView* picView;
-  BBitmap* icon;
+  std::unique_ptr<BBitmap> icon;
   BStringView* nameView;
   AttributeView* attributeView;
   CLVContainerView* attributesContainer;
-  bool isLink;
-  bool hasVersion;
 };

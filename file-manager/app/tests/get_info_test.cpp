@@ -2,9 +2,12 @@
 // with version information (added to a copy of a system program with
 // objcopy), attributes made with setfattr, a folder's size and count, and
 // hostile entries (a fifo, a dangling link, a 5,000-byte string attribute
-// on tmpfs). PNGs are left beside the test program.
+// on tmpfs), and the same facts read without a window. PNGs are left
+// beside the test program.
+#include <Bitmap.h>
 #include <CLVListItem.h>
 #include <ColumnListView.h>
+#include <NodeInfo.h>
 #include <PathMap.h>
 #include <StringView.h>
 #include <TestKit.h>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -302,3 +306,57 @@ TEST_F(GetInfoTest, HostileEntriesAreShownWithoutHangingOrOverrunning) {
 }
 
 }  // namespace
+
+// What Get Info shows, read without a window: the texts of a file, a
+// folder, a link and the volume root "/boot" (the sandbox's root), and the
+// icon each one shows.
+TEST(EntryInfoTest, AFileAFolderALinkAndAVolumeRootReadWithoutAWindow) {
+  testsupport::TempDir temp;
+  platform::ScopedStorageSandbox sandbox{temp.path()};
+  const std::string file = temp.file("plain");
+  ASSERT_TRUE(writeFile(file, "hello"));
+  const std::string folder = temp.file("folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string link = temp.file("link");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  const struct {
+    std::string path, name, kind, folder, target;
+    platform::IconKind icon;
+  } cases[] = {
+      {file, "plain", "Generic File", temp.path() + "/", "", platform::kDocumentIcon},
+      {folder, "folder", "Folder", temp.path() + "/", "", platform::kFolderIcon},
+      {link, "link", "Symbolic Link", temp.path() + "/", file, platform::kDocumentIcon},
+      // Untyped, the root's kind is its form; its icon is the volume's.
+      {"/boot", "", "Folder", "/", "", platform::kVolumeIcon},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const EntryInfo info = ReadEntryInfo(c.path.c_str());
+    if (!c.name.empty()) {
+      EXPECT_EQ(info.name, c.name);
+    }
+    EXPECT_EQ(info.kind, c.kind);
+    EXPECT_EQ(info.folder, c.folder);
+    EXPECT_EQ(info.isLink, !c.target.empty());
+    EXPECT_EQ(info.linkTarget, c.target);
+    EXPECT_FALSE(info.hasVersion);
+    EXPECT_EQ(info.size, GetInfo::SizeText(c.path.c_str()));
+    EXPECT_FALSE(info.modified.empty());
+    ASSERT_NE(info.icon, nullptr);
+    BBitmap expected(BRect(0, 0, 31, 31), B_CMAP8);
+    ASSERT_EQ(platform::draw_icon(c.icon, false, &expected, B_LARGE_ICON), B_OK);
+    ASSERT_EQ(info.icon->BitsLength(), expected.BitsLength());
+    EXPECT_EQ(memcmp(info.icon->Bits(), expected.Bits(), (size_t)expected.BitsLength()), 0)
+        << "icon of kind " << c.icon;
+  }
+  // A typed root is a "Volume", a typed link a "Symbolic Link".
+  ASSERT_EQ(update_mime_info(temp.path().c_str(), 0, 1, 0), B_OK);
+  EXPECT_EQ(ReadEntryInfo("/boot").kind, "Volume");
+  ASSERT_EQ(update_mime_info(file.c_str(), 0, 1, 0), B_OK);
+  EXPECT_EQ(ReadEntryInfo(link.c_str()).kind, "Symbolic Link");
+  EXPECT_NE(ReadEntryInfo(file.c_str()).kind, "Generic File");
+  // A path that names nothing shows no kind and no link.
+  const EntryInfo gone = ReadEntryInfo(temp.file("gone").c_str());
+  EXPECT_EQ(gone.kind, "");
+  EXPECT_FALSE(gone.isLink);
+}
