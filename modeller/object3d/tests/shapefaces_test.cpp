@@ -1,6 +1,7 @@
 // Shapes turned into polygons, flat meshes and extruded solids: holes
 // bridged into their outlines with the exact faces of a square with a hole,
-// nested outlines, holes and islands with the right face count and area,
+// no face covering another hole when holes lie side by side, nested
+// outlines, holes and islands with the right face count and area,
 // an outline keeping its face when a hole cannot be bridged, and extrusions
 // closed (every edge shared by two faces, running opposite ways) and
 // enclosing area times depth.
@@ -41,6 +42,15 @@ bool crossesItself(const obj3dDef *o, const face3dDef &f) {
       if (segment2dIntersect(&a, &b, &c, &d)) return true;
     }
   return false;
+}
+
+// True when the point lies inside the face seen from +z.
+bool covers(const obj3dDef *o, const face3dDef &f, point2dDef p) {
+  std::vector<point2dDef> corners;
+  for (int i = 0; i < f.nbPoints; i++)
+    corners.push_back({o->points[f.points[i]].local.x, o->points[f.points[i]].local.y});
+  polygon2dDef polygon = {(int)corners.size(), corners.data()};
+  return pointInPolygon2d(&p, &polygon);
 }
 
 double facesArea(const obj3dDef *o) {
@@ -198,6 +208,55 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
     for (int f = 0; f < o->nbFaces; f++) {
       EXPECT_LT(faceArea(o, o->faces[f]), 0) << "face " << f << " faces -z";
       EXPECT_FALSE(crossesItself(o, o->faces[f])) << "face " << f;
+    }
+    freeObj3d(o);
+    freeShape2d(s);
+  }
+}
+
+// A face never covers a hole of its outline: a point inside each hole lies
+// in no face, every face faces -z without crossing itself, and the faces
+// cover the shape's area.
+TEST_F(ShapeFaces, NoFaceCoversAHole) {
+  struct Square {
+    float x, y, side;
+  };
+  struct {
+    const char *name;
+    Points outline;
+    std::vector<Square> holes;  // in the order added: the last is bridged first
+    int faces;
+  } cases[] = {
+      // the closest pair's bridges, (0, 0) to (4, 4) and (10, 0) to (6, 4),
+      // both pass by the small hole below the big one
+      {"a small hole between the bridges of a big one",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       {{4.8f, 1, 0.4f}, {4, 4, 2}},
+       3},
+      // a small hole on each side of the closest pair's first bridge: the
+      // big hole is joined by another pair, (0, 10) to (4, 6) beside (10, 10)
+      // to (6, 6)
+      {"small holes beside both second bridges",
+       {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+       {{4.8f, 1, 0.4f}, {1, 4.8f, 0.4f}, {4, 4, 2}},
+       4},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    shape2dDef *s = newShape2d();
+    EXPECT_EQ(shape2dAdd(s, straightCurve(c.outline)), 0);
+    for (auto &h : c.holes) EXPECT_EQ(shape2dAdd(s, square(h.x, h.y, h.side)), 0);
+    obj3dDef *o = shapeToFacesObj(s, 24, 0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->nbFaces, c.faces);
+    EXPECT_NEAR(facesArea(o), -shapeArea(s), 1e-4);
+    for (int f = 0; f < o->nbFaces; f++) {
+      EXPECT_LT(faceArea(o, o->faces[f]), 0) << "face " << f << " faces -z";
+      EXPECT_FALSE(crossesItself(o, o->faces[f])) << "face " << f;
+      for (auto &h : c.holes) {
+        point2dDef centre = {h.x + h.side / 2, h.y + h.side / 2};
+        EXPECT_FALSE(covers(o, o->faces[f], centre)) << "face " << f << " covers the hole at " << h.x << ", " << h.y;
+      }
     }
     freeObj3d(o);
     freeShape2d(s);
