@@ -240,6 +240,7 @@ int32 BAlert::Go() {
   interface_kit::ChoiceRecord record;
   record.title = Title();
   record.text = fText;
+  record.type = fType;
   record.labels = fLabels;
   int32 answer;
   if (interface_kit::PopAlertAnswer(&answer)) {
@@ -314,6 +315,7 @@ int32 BAlert::_AsyncEntry(void* data) {
   interface_kit::ChoiceRecord record;
   record.title = alert->Title();
   record.text = alert->fText;
+  record.type = alert->fType;
   record.labels = alert->fLabels;
   const int32 answer = alert->_Run();
   record.chosen = answer;

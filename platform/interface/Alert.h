@@ -11,7 +11,7 @@
 // "which" = the index, on a thread of the alert's own.
 //
 // Tests script the answers and read a log of every alert shown (title,
-// text, labels, answer; platform/testing TestKit.h): a scripted alert
+// text, kind, labels, answer; platform/testing TestKit.h): a scripted alert
 // never opens a window. An answer outside the buttons gives -1.
 //
 // Ownership: the alert deletes itself in Go; the caller never deletes it.

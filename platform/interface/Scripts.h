@@ -4,6 +4,7 @@
 // Thread-safe.
 #pragma once
 
+#include <Alert.h>
 #include <GraphicsDefs.h>
 #include <Point.h>
 #include <SupportDefs.h>
@@ -18,11 +19,13 @@ class BLooper;
 namespace interface_kit {
 
 // One menu or alert as it was offered: the menu's name or the alert's
-// title, the alert's text (empty for menus), the labels in order
-// (separators as "-"), and the index of the label chosen (-1: none).
+// title, the alert's text (empty for menus), the alert's kind (its icon;
+// B_EMPTY_ALERT for menus), the labels in order (separators as "-"), and
+// the index of the label chosen (-1: none).
 struct ChoiceRecord {
   std::string title;
   std::string text;
+  alert_type type = B_EMPTY_ALERT;
   std::vector<std::string> labels;
   int32 chosen = -1;
   // The label chosen (also of an item in a submenu); empty for none.

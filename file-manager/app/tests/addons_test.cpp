@@ -246,6 +246,7 @@ TEST_F(AddOns, NoSelectionWarnsAndDoesNotCallTheAddOn) {
   const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].text, "Please select an item first");
+  EXPECT_EQ(alerts[0].type, B_WARNING_ALERT);
 }
 
 TEST_F(AddOns, FilesThatAreNoAddOnArePassedOverSilently) {

@@ -373,6 +373,7 @@ TEST_F(FtpMainWindow, AFailedConnectionLeavesThePlainLayoutWithoutAButton) {
   auto alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].title, "Connect Failed");
+  EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
   // The attempt ran on the list's work thread; the window took its end.
   Locked([&] {
     EXPECT_EQ(pane(0)->list->mode, MODE_LOCAL);

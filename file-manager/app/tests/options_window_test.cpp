@@ -301,6 +301,7 @@ TEST_F(Preferences, AFileThatCannotBeMadeIsReportedPerKeyAndStillNotifies) {
   const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 22u);
   EXPECT_EQ(alerts[0].text, "Could not create the application preferences file.");
+  EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
   EXPECT_EQ(catcher->Take(), 1);
   EXPECT_EQ(readFile(folder()), "a file where the folder belongs");
   ClickButton(window, "CancelOptions");
@@ -314,6 +315,7 @@ TEST_F(Preferences, HelpShowsItsAlertAndKeepsTheWindow) {
   std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].text, "Help not implemented for Options Dialog.\nMaybe Someday...");
+  EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
   EXPECT_EQ(test_kit::FindWindow(kTitle), window);
   EXPECT_FALSE(test_kit::FindWindow(kTitle) == nullptr);
   ClickButton(window, "CancelOptions");

@@ -472,6 +472,7 @@ TEST_F(QueryWindowTest, MissingOrInvalidCriteriaAlertAndSendNothing) {
     for (const test_kit::Offered& alert : test_kit::TakeAlertLog()) {
       texts.push_back(alert.text);
       EXPECT_EQ(alert.title, "foo");
+      EXPECT_EQ(alert.type, B_INFO_ALERT);
     }
     EXPECT_EQ(texts, c.alerts) << c.what;
   }

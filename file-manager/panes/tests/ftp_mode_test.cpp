@@ -202,6 +202,7 @@ TEST_F(FtpMode, TheLoginsAnswerDecidesTheAlertTheHeaderAndTheModeAfterIt) {
     std::vector<std::string> alerts;
     for (const auto& alert : test_kit::TakeAlertLog()) {
       EXPECT_EQ(alert.title, "Connect Failed");
+      EXPECT_EQ(alert.type, B_INFO_ALERT);
       EXPECT_EQ(alert.labels, std::vector<std::string>(1, "OK"));
       alerts.push_back(alert.text);
     }
@@ -303,6 +304,7 @@ TEST_F(FtpMode, AFailedFirstListingEndsTheSessionThroughTheWindow) {
   auto alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].text, "Could not get a directory listing");
+  EXPECT_EQ(alerts[0].type, B_STOP_ALERT);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   EXPECT_EQ(window->Take(MSG_END_FTP).size(), 1u);
   // The header names the folder that could not be listed.
@@ -503,8 +505,10 @@ TEST_F(FtpMode, DeletingRemoteRowsAsksAgainForAFolderThatIsNotEmpty) {
     });
     auto alerts = test_kit::TakeAlertLog();
     ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].type, B_WARNING_ALERT);
     EXPECT_EQ(alerts[1].title, "Sir?");
     EXPECT_EQ(alerts[1].text, "The directory is not empty are you sure you want to delete it?");
+    EXPECT_EQ(alerts[1].type, B_WARNING_ALERT);
     EXPECT_EQ(alerts[1].labels, (std::vector<std::string>{"Cancel", "Delete"}));
     EXPECT_EQ(Left(), r.left);
     std::vector<std::string> rows;
@@ -532,7 +536,10 @@ TEST_F(FtpMode, DeletingRemoteRowsAsksAgainForAFolderThatIsNotEmpty) {
         selected ? std::vector<std::string>{"Sorry can't view a file on an FTP server."}
                  : std::vector<std::string>{};
     std::vector<std::string> shown;
-    for (const auto& alert : alerts) shown.push_back(alert.text);
+    for (const auto& alert : alerts) {
+      shown.push_back(alert.text);
+      EXPECT_EQ(alert.type, B_INFO_ALERT);
+    }
     EXPECT_EQ(shown, texts);
   }
 }
@@ -557,6 +564,7 @@ TEST_F(FtpMode, LeavingForALocalFolderAsksFirst) {
     ASSERT_EQ(alerts.size(), 1u) << c.answer;
     EXPECT_EQ(alerts[0].title, "Sir?");
     EXPECT_EQ(alerts[0].text, "Do you really want to disconnect from the ftp server?");
+    EXPECT_EQ(alerts[0].type, B_WARNING_ALERT);
     EXPECT_EQ(alerts[0].labels, (std::vector<std::string>{"Cancel", "Disconnect"}));
     EXPECT_EQ(list->mode, c.mode) << c.answer;
     EXPECT_EQ(Names(), c.names) << c.answer;

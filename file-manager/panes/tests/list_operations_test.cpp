@@ -105,17 +105,19 @@ TEST_F(OperationsTest, PanesThatCannotTakeAnOperationSayWhy) {
     uint32 what;
     const char* alertTitle;  // null: silently nothing
     const char* alertText;
+    alert_type kind;
   } cases[] = {
-      {MODE_QUERY, nullptr, B_SIMPLE_DATA, "foo", query},
-      {MODE_QUERY, nullptr, MSG_FTP_ITEMS, "Foo", query},
+      {MODE_QUERY, nullptr, B_SIMPLE_DATA, "foo", query, B_INFO_ALERT},
+      {MODE_QUERY, nullptr, MSG_FTP_ITEMS, "Foo", query, B_INFO_ALERT},
       {MODE_LOCAL, "/", B_SIMPLE_DATA, "Warning",
-       "Sorry can't copy files or folders to the root of the file system!"},
+       "Sorry can't copy files or folders to the root of the file system!", B_STOP_ALERT},
       {MODE_LOCAL, "/", MSG_FTP_ITEMS, "Warning",
-       "Sorry can't copy files or folders to the root of the file system!"},
+       "Sorry can't copy files or folders to the root of the file system!", B_STOP_ALERT},
       {MODE_FTP, nullptr, MSG_FTP_ITEMS, "Foo",
        "Transferring from one Ftp server to another is not supported(Yet...we will support "
-       "this."},
-      {MODE_ARCHIVE, nullptr, MSG_FTP_ITEMS, nullptr, nullptr},
+       "this.",
+       B_INFO_ALERT},
+      {MODE_ARCHIVE, nullptr, MSG_FTP_ITEMS, nullptr, nullptr, B_EMPTY_ALERT},
   };
   for (const auto& c : cases) {
     Locked([&] {
@@ -134,6 +136,7 @@ TEST_F(OperationsTest, PanesThatCannotTakeAnOperationSayWhy) {
     ASSERT_EQ(alerts.size(), 1u) << c.alertTitle;
     EXPECT_EQ(alerts[0].title, c.alertTitle);
     EXPECT_EQ(alerts[0].text, c.alertText);
+    EXPECT_EQ(alerts[0].type, c.kind) << c.alertTitle;
   }
   Locked([&] {
     list->mode = MODE_LOCAL;
@@ -185,11 +188,15 @@ TEST_F(OperationsTest, DeleteAsksAndHandsTheRowsToADeleteOperation) {
     const char* shownPath;  // null: the pane's folder
     int32 answer;
     const char* text;
+    alert_type kind;
   } cases[] = {
-      {nullptr, 0, "Do you really want to delete the following files/folders:\n\tbar\n\tfoo"},
-      {nullptr, 1, "Do you really want to delete the following files/folders:\n\tbar\n\tfoo"},
+      {nullptr, 0, "Do you really want to delete the following files/folders:\n\tbar\n\tfoo",
+       B_WARNING_ALERT},
+      {nullptr, 1, "Do you really want to delete the following files/folders:\n\tbar\n\tfoo",
+       B_WARNING_ALERT},
       {trash.Path(), 1,
-       "Do you really want permanently delete the following files/folders:\n\tbar\n\tfoo"},
+       "Do you really want permanently delete the following files/folders:\n\tbar\n\tfoo",
+       B_STOP_ALERT},
   };
   for (const auto& c : cases) {
     Locked([&] {
@@ -204,6 +211,7 @@ TEST_F(OperationsTest, DeleteAsksAndHandsTheRowsToADeleteOperation) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Sir?");
     EXPECT_EQ(alerts[0].text, c.text);
+    EXPECT_EQ(alerts[0].type, c.kind);
     EXPECT_EQ(alerts[0].labels, (std::vector<std::string>{"Cancel", "Delete"}));
     auto started = recorder.Take();
     if (c.answer == 0) {
@@ -281,6 +289,7 @@ TEST_F(OperationsTest, ManyRowsAreCountedInsteadOfListed) {
     Locked([&] { list->Trash(); });
     auto alerts = test_kit::TakeAlertLog();
     ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].type, c.inTrash ? B_STOP_ALERT : B_WARNING_ALERT);
     if (c.text != nullptr) {
       EXPECT_EQ(alerts[0].text, c.text);
     } else {
@@ -313,6 +322,7 @@ TEST_F(OperationsTest, TheEditorStartsOncePerSelectedFileAndNeverForAFolder) {
   auto alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].text, "Sorry can't view a file on an FTP server.");
+  EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
   Locked([&] { list->mode = MODE_LOCAL; });
 }
 

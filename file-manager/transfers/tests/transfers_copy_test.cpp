@@ -634,8 +634,10 @@ TEST_F(CopyTest, AFullVolumeGetsTheSpaceAlertForEachFileAndNothingIsWritten) {
   EXPECT_EQ(CopyTo(from + "/t", to), CopyOutcome::Failed);
   auto alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 2u);
-  for (const auto& alert : alerts)
+  for (const auto& alert : alerts) {
     EXPECT_EQ(alert.text, "Cannot Copy file.\nInsufficient space on destination.");
+    EXPECT_EQ(alert.type, B_INFO_ALERT);
+  }
   EXPECT_EQ(Listing(to + "/t"), "");
   // Asked not to check, the engine copies all the same.
   entry_ref source;
@@ -1049,6 +1051,7 @@ TEST(ShowError, EachStatusHasItsTextUnderOneTitle) {
     auto log = test_kit::TakeAlertLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].title, "Sorry Dorvick");
+    EXPECT_EQ(log[0].type, B_STOP_ALERT);
     EXPECT_EQ(log[0].text, c.text);
     EXPECT_EQ(log[0].labels, std::vector<std::string>{c.button});
   }

@@ -408,6 +408,7 @@ TEST_F(ArchiveFolder, TheCriticalErrorShowsTheAlert) {
   ASSERT_EQ(1u, alerts.size());
   EXPECT_EQ("Ombrixdes alert", alerts[0].title);
   EXPECT_EQ("Error reading vrlx.dat.", alerts[0].text);
+  EXPECT_EQ(B_INFO_ALERT, alerts[0].type);
   EXPECT_EQ(std::vector<std::string>{"OK"}, alerts[0].labels);
 }
 

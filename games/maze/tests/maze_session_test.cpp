@@ -159,6 +159,7 @@ TEST(MazeSession, TheScreenAdviceComesUntilThePlayerDeclinesIt) {
       continue;
     }
     ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
     EXPECT_EQ(alerts[0].text,
               "Mazlo Deluxe runs best in an 8-bits (256 colors), 800x600 or bigger workspace.");
     EXPECT_EQ(alerts[0].labels, (std::vector<std::string>{"Got It", "Don't Tell Me Again"}));

@@ -76,6 +76,7 @@ TEST(Alert, GoReturnsTheScriptedAnswerAndTheLogKeepsWhatWasAsked) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].title, "Hey");
   EXPECT_EQ(log[0].text, "The file \"notes\" exists. Replace it?");
+  EXPECT_EQ(log[0].type, B_WARNING_ALERT);
   EXPECT_EQ(log[0].labels, (std::vector<std::string>{"Cancel", "Skip", "Replace"}));
   EXPECT_EQ(log[0].choice, "Replace");
   EXPECT_TRUE(log[0].scripted);
@@ -172,5 +173,8 @@ TEST(Alert, GoFromAPlainThreadAndAsynchronouslyThroughAnInvoker) {
   test_kit::TypeKey(alert, kRawEnter);
   EXPECT_TRUE(waitFor([&] { return target->which != -2; }));
   EXPECT_EQ(target->which, 2);
+  const std::vector<test_kit::Offered> log = test_kit::TakeAlertLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].type, B_WARNING_ALERT) << "the alert answered on its own thread keeps its kind";
   quit(target);
 }

@@ -253,6 +253,7 @@ TEST_F(RunWindowTest, AboutShowsTheVersionWithOneOkButton) {
   const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].title, "");
+  EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
   EXPECT_NE(alerts[0].text.find("2.5"), std::string::npos) << alerts[0].text;
   EXPECT_EQ(alerts[0].labels, Lines{"OK"});
   window->Quit();

@@ -225,6 +225,7 @@ TEST_F(SorvixWindowTest, InstantShutdownStopsEverythingOnlyWhenConfirmed) {
                                 {std::string("kill ") + kRegistrarSignature}}));
   const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
   ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].type, B_WARNING_ALERT);
   EXPECT_EQ(alerts[0].text,
             "\nSorvix 2.0\n\nThis will close Sorvix and render your computer ready to "
             "shutdown.\nSave your work before proceding.\n");
