@@ -92,7 +92,10 @@ static void dxfProgress(dxfReaderDef *r) {
 }
 
 /* The next line without surrounding blanks, tabs and carriage returns;
-   null at the end of the text. */
+   null at the end of the text. A line keeps no carriage return, so that a
+   file saved with two-character line ends still shows its markers and its
+   faces instead of reading as empty; lines are taken whole, whatever their
+   length, so that a long name never splits one pair into two. */
 static char *dxfReadString(dxfReaderDef *r) {
   char *line = xchgNextLine(&r->lines);
   if (!line) return NULL;
@@ -152,7 +155,10 @@ static void dxfSkipSection(dxfReaderDef *r) {
 
 /* The LAYER table: code 2 names the current record, code 62 colours it;
    an entry marker, (0, "LAYER") or (2, "LAYER"), closes a named record
-   and starts the next; the last record is closed at the table's end. */
+   and starts the next; the last record is closed at the table's end.
+   Entries usually begin with (0, "LAYER"): taking only (2, "LAYER") as the
+   marker would fold every layer into one record named after the last, and
+   a file of many layers would read as one object. */
 static void dxfReadLayerTable(dxfReaderDef *r) {
   char *name = NULL;
   unsigned int color = 0xFFFFFF;

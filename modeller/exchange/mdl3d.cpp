@@ -122,6 +122,9 @@ static bone3dDef *mdlSkeleton(const mdlDataDef *d, const mdlBonesDef *b, bone3dD
     bone->joint = i ? JOINT_ROTATION : JOINT_FIXED;
     bone->minXRot = bone->minYRot = bone->minZRot = -180.0f;
     bone->maxXRot = bone->maxYRot = bone->maxZRot = 180.0f;
+    /* The pose starts at rest: the axes, the start and the vertices are
+       already placed by the bone's frame, and a placed pose would move them
+       a second time. */
     matrixSetUnit(&bone->matrix);
     bones[i] = bone;
     if (i) {
@@ -306,6 +309,8 @@ int readHlMdlData(const unsigned char *data, size_t size, hlMdlModelDef **models
   *models = NULL;
   *count = 0;
   mdlDataDef d = {data, size, NULL};
+  /* Other versions and other files lay their tables out otherwise: read
+     with this layout they would give shapes made of unrelated numbers. */
   if (size < MDL_HEADER || memcmp(data, "IDST", 4) != 0 || i32(&d, 4) != 10) return 0;
   mdlBonesDef bones;
   if (!mdlBones(&d, &bones)) return 0;

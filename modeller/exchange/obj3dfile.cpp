@@ -189,6 +189,9 @@ static int wobjLoadMtl(wobjReaderDef *r, const char *mtlPath) {
       wobjFloats(rest, v, 1);
       entry->material->shininess = wobjByte(v[0]);
     } else if ((wobjKeyword(line, "map_Kd", &rest) || wobjKeyword(line, "map_", &rest)) && *rest) {
+      /* "map_Kd" is the diffuse image's usual keyword, and the one the
+         writer puts down: without it a textured model, ours included,
+         would come back without its texture. */
       char *imagePath = wobjJoin(folder, rest);
       rasterDef *raster = loadRaster(imagePath);
       gFree(imagePath);
@@ -234,7 +237,9 @@ static int wobjPartText(const char *p) { return *p && *p != '/' && !wobjBlank(*p
 
 /* The 0-based element a number of a face corner names, with count elements
    read so far: n > 0 is the n-th, n < 0 counts back from the last one read,
-   0 and an empty text give the first. Limited to the whole list later. */
+   0 and an empty text give the first. Limited to the whole list later.
+   Negative numbers are taken as other programs write them: read as the
+   first element, every face of such a file would fall onto one point. */
 static int wobjIndex(const char *text, int count) {
   long long n = wobjNumber(text);
   if (n > 0) return n > INT_MAX ? INT_MAX - 1 : (int)(n - 1);
