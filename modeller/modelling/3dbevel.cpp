@@ -7,9 +7,8 @@
 
 #include "3dedgetool.h"
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
-
-static int *intArray(int count) { return count > 0 ? (int *)gMalloc((int)sizeof(int) * count) : NULL; }
 
 static int cornerOf(const face3dDef *face, int v) {
   for (int k = 0; k < face->nbPoints; k++)
@@ -123,54 +122,66 @@ static int ringPosition(const int *ring, int count, int v) {
   return -1;
 }
 
-linearVertexMoveArrayDef *obj3dBevelVertex(obj3dDef *object, int a) {
-  if (!object || a < 0 || a >= object->nbPoints) return NULL;
-  int *faces = intArray(object->nbFaces);
-  int nbFaces = addFacesOf(object, a, faces, 0);
-  int *candidates = intArray(2 * nbFaces), *ring = intArray(2 * nbFaces), count = 0, ordered = 0;
+/* The neighbours of a in ring order (room for 2 nbFaces), from the faces
+   using a; their count, 0 when they make no ring. */
+static int vertexRing(const obj3dDef *object, int a, const workArray<int> &faces, int nbFaces,
+                      const workArray<int> &ring) {
+  workArray<int> candidates(2 * nbFaces);
+  int count = 0, ordered = 0;
   for (int i = 0; i < nbFaces; i++) {
     const face3dDef *face = &object->faces[faces[i]];
     int c = cornerOf(face, a), near[2] = {before(face, c), after(face, c)};
     for (int j = 0; j < 2; j++)
-      if (!inTable(candidates, count, near[j])) candidates[count++] = near[j];
+      if (!inTable(candidates.get(), count, near[j])) candidates[count++] = near[j];
   }
   for (int r = 0; r < count && nbFaces >= 2 && !ordered; r++)
-    ordered = orderRing(object, faces, nbFaces, a, candidates[r], ring, count);
-  if (candidates) gFree(candidates);
+    ordered = orderRing(object, faces.get(), nbFaces, a, candidates[r], ring.get(), count);
+  return ordered ? count : 0;
+}
 
-  /* the faces in rising index order, the last followed by the cap */
+/* The replacements of the faces using a, in rising index order, a's
+   corner cut into the two cap corners between its ring neighbours (the
+   caps numbered from the vertex count), followed by the cap; none when a
+   face holds a twice. */
+static face3dDef *vertexPieces(const obj3dDef *object, int a, const workArray<int> &faces, int nbFaces,
+                               const workArray<int> &ring, int count) {
   int nV = object->nbPoints;
-  face3dDef *pieces = NULL;
-  if (ordered) {
-    pieces = newFace3d(nbFaces + 1);
-    for (int i = 0; i < nbFaces && ordered; i++) {
-      const face3dDef *face = &object->faces[faces[nbFaces - 1 - i]];
-      int n = face->nbPoints, c = cornerOf(face, a);
-      int k = ringPosition(ring, count, before(face, c)), l = (k + 1) % count;
-      faceAllocLike(&pieces[i], face, n + 1);
-      for (int j = 0, at = 0; j < n; j++) {
-        if (j != c) {
-          copyCorner(&pieces[i], at++, face, j);
-          continue;
-        }
-        capCorner(&pieces[i], at++, face, c, nV + k, ring[k]);
-        capCorner(&pieces[i], at++, face, c, nV + l, ring[l]);
+  face3dDef *pieces = newFace3d(nbFaces + 1);
+  for (int i = 0; i < nbFaces; i++) {
+    const face3dDef *face = &object->faces[faces[nbFaces - 1 - i]];
+    int n = face->nbPoints, c = cornerOf(face, a);
+    int k = ringPosition(ring.get(), count, before(face, c)), l = (k + 1) % count;
+    faceAllocLike(&pieces[i], face, n + 1);
+    for (int j = 0, at = 0; j < n; j++) {
+      if (j != c) {
+        copyCorner(&pieces[i], at++, face, j);
+        continue;
       }
-      /* a face holding a twice would keep it */
-      ordered = cornerOf(&pieces[i], a) < 0;
+      capCorner(&pieces[i], at++, face, c, nV + k, ring[k]);
+      capCorner(&pieces[i], at++, face, c, nV + l, ring[l]);
     }
-    const face3dDef *first = &object->faces[faces[0]];
-    makeCap(&pieces[nbFaces], first, cornerOf(first, a), nV, count);
+    if (cornerOf(&pieces[i], a) >= 0) {
+      freePieces(pieces, nbFaces + 1);
+      return NULL;
+    }
   }
-  if (!ordered) {
-    if (pieces) freePieces(pieces, nbFaces + 1);
-    if (faces) gFree(faces);
-    if (ring) gFree(ring);
-    return NULL;
-  }
+  const face3dDef *first = &object->faces[faces[0]];
+  makeCap(&pieces[nbFaces], first, cornerOf(first, a), nV, count);
+  return pieces;
+}
 
+linearVertexMoveArrayDef *obj3dBevelVertex(obj3dDef *object, int a) {
+  if (!object || a < 0 || a >= object->nbPoints) return NULL;
+  workArray<int> faces(object->nbFaces);
+  int nbFaces = addFacesOf(object, a, faces.get(), 0);
+  workArray<int> ring(2 * nbFaces);
+  int count = vertexRing(object, a, faces, nbFaces, ring);
+  face3dDef *pieces = count > 0 ? vertexPieces(object, a, faces, nbFaces, ring, count) : NULL;
+  if (!pieces) return NULL;
+
+  int nV = object->nbPoints;
   linearVertexMoveArrayDef *moves = newLinearVertexMoveArray(object, count);
-  point3dDef *middles = (point3dDef *)gMalloc((int)sizeof(point3dDef) * count);
+  workArray<point3dDef> middles(count);
   const point3dDef *centre = &object->points[a];
   for (int k = 0; k < count; k++) {
     linearVertexMoveDef *move = &moves->moves[k];
@@ -184,13 +195,10 @@ linearVertexMoveArrayDef *obj3dBevelVertex(obj3dDef *object, int a) {
   }
   for (int i = 0; i < nbFaces; i++) {
     int last = i == nbFaces - 1;
-    replace3dFace(object, faces[nbFaces - 1 - i], &pieces[i], last ? 2 : 1, i == 0 ? middles : NULL, i == 0 ? count : 0,
-                  NULL, 0);
+    replace3dFace(object, faces[nbFaces - 1 - i], &pieces[i], last ? 2 : 1, i == 0 ? middles.get() : NULL,
+                  i == 0 ? count : 0, NULL, 0);
   }
   gFree(pieces);
-  gFree(middles);
-  gFree(faces);
-  gFree(ring);
   dropVertex(object, a, moves);
   return moves;
 }
@@ -307,52 +315,47 @@ static void edgeSlide(const obj3dDef *object, const ringEntryDef *entry, const v
 
 static int fallingIndex(const void *p, const void *q) { return *(const int *)q - *(const int *)p; }
 
-linearVertexMoveArrayDef *obj3dBevelEdge(obj3dDef *object, int a, int b) {
-  if (!object || a < 0 || a >= object->nbPoints || b < 0 || b >= object->nbPoints || a == b) return NULL;
-  int s = findEdge(object, a, b);
-  if (s < 0) return NULL;
-  int f1 = meshFaceIndex(object, object->segments[s].face1), f2 = meshFaceIndex(object, object->segments[s].face2);
-  if (f1 < 0 || f2 < 0) return NULL;
-  /* the faces around the edge, the last gathered first */
-  int *gathered = intArray(object->nbFaces);
-  int count = addFacesOf(object, b, gathered, addFacesOf(object, a, gathered, 0));
+/* The faces around the edge, the last gathered first; their count. */
+static int gatherEdgeFaces(const obj3dDef *object, int a, int b, const workArray<int> &gathered) {
+  int count = addFacesOf(object, b, gathered.get(), addFacesOf(object, a, gathered.get(), 0));
   for (int i = 0, j = count - 1; i < j; i++, j--) {
     int t = gathered[i];
     gathered[i] = gathered[j];
     gathered[j] = t;
   }
-  ringEntryDef *ring = count > 0 ? (ringEntryDef *)gMalloc((int)sizeof(ringEntryDef) * count) : NULL;
-  int ok = count > 0 && walkEdgeRing(object, gathered, count, a, b, ring);
+  return count;
+}
 
+/* The replacements of the gathered faces, in falling index order (written
+   to order), followed by the cap; own holds the edge's two faces. None
+   when a face cannot be cut. */
+static face3dDef *edgePieces(const obj3dDef *object, const workArray<int> &gathered, const workArray<int> &order,
+                             const workArray<ringEntryDef> &ring, int count, int a, int b, const int own[2]) {
   int nV = object->nbPoints;
-  face3dDef *pieces = NULL;
-  int *order = intArray(count);
-  if (ok) {
-    memcpy(order, gathered, sizeof(int) * (size_t)count);
-    qsort(order, (size_t)count, sizeof(int), fallingIndex);
-    pieces = newFace3d(count + 1);
-    for (int i = 0; i < count && ok; i++)
-      ok = edgePiece(&pieces[i], &object->faces[order[i]], order[i] == f1 || order[i] == f2, ring, count, nV, a, b);
-    const face3dDef *first = &object->faces[gathered[0]];
-    makeCap(&pieces[count], first, endCorner(first, a, b), nV, count);
+  memcpy(order.get(), gathered.get(), sizeof(int) * (size_t)count);
+  qsort(order.get(), (size_t)count, sizeof(int), fallingIndex);
+  face3dDef *pieces = newFace3d(count + 1);
+  for (int i = 0; i < count; i++) {
+    int ownFace = order[i] == own[0] || order[i] == own[1];
+    if (!edgePiece(&pieces[i], &object->faces[order[i]], ownFace, ring.get(), count, nV, a, b)) {
+      freePieces(pieces, count + 1);
+      return NULL;
+    }
   }
-  if (!ok) {
-    if (pieces) freePieces(pieces, count + 1);
-    if (gathered) gFree(gathered);
-    if (order) gFree(order);
-    if (ring) gFree(ring);
-    return NULL;
-  }
+  const face3dDef *first = &object->faces[gathered[0]];
+  makeCap(&pieces[count], first, endCorner(first, a, b), nV, count);
+  return pieces;
+}
 
-  vector3d normal;
-  vectorAdd(&normal, &object->faces[f1].normal.local, &object->faces[f2].normal.local);
-  vectorNorm(&normal);
+/* The depth below a, along normal, of the ring vertex nearest a's level. */
+static float ringDepth(const obj3dDef *object, const workArray<ringEntryDef> &ring, int count, int a,
+                       const vector3d *normal) {
   int reference = 0;
   float nearest = 0;
   for (int i = 0; i < count; i++) {
     vector3d d;
     vectorSub(&d, &object->points[ring[i].vertex].local, &object->points[a].local);
-    float depth = fabsf(vectorDot(&normal, &d));
+    float depth = fabsf(vectorDot(normal, &d));
     if (i == 0 || depth < nearest) {
       nearest = depth;
       reference = i;
@@ -360,10 +363,31 @@ linearVertexMoveArrayDef *obj3dBevelEdge(obj3dDef *object, int a, int b) {
   }
   vector3d d;
   vectorSub(&d, &object->points[ring[reference].vertex].local, &object->points[a].local);
-  float depth = vectorDot(&normal, &d);
+  return vectorDot(normal, &d);
+}
 
+linearVertexMoveArrayDef *obj3dBevelEdge(obj3dDef *object, int a, int b) {
+  if (!object || a < 0 || a >= object->nbPoints || b < 0 || b >= object->nbPoints || a == b) return NULL;
+  int s = findEdge(object, a, b);
+  if (s < 0) return NULL;
+  int f1 = meshFaceIndex(object, object->segments[s].face1), f2 = meshFaceIndex(object, object->segments[s].face2);
+  if (f1 < 0 || f2 < 0) return NULL;
+  workArray<int> gathered(object->nbFaces);
+  int count = gatherEdgeFaces(object, a, b, gathered);
+  workArray<ringEntryDef> ring(count);
+  workArray<int> order(count);
+  if (count == 0 || !walkEdgeRing(object, gathered.get(), count, a, b, ring.get())) return NULL;
+  int own[2] = {f1, f2};
+  face3dDef *pieces = edgePieces(object, gathered, order, ring, count, a, b, own);
+  if (!pieces) return NULL;
+
+  vector3d normal;
+  vectorAdd(&normal, &object->faces[f1].normal.local, &object->faces[f2].normal.local);
+  vectorNorm(&normal);
+  float depth = ringDepth(object, ring, count, a, &normal);
+  int nV = object->nbPoints;
   linearVertexMoveArrayDef *moves = newLinearVertexMoveArray(object, count);
-  point3dDef *corners = (point3dDef *)gMalloc((int)sizeof(point3dDef) * count);
+  workArray<point3dDef> corners(count);
   for (int i = 0; i < count; i++) {
     linearVertexMoveDef *move = &moves->moves[i];
     move->vertex = nV + i;
@@ -376,13 +400,10 @@ linearVertexMoveArrayDef *obj3dBevelEdge(obj3dDef *object, int a, int b) {
   }
   for (int i = 0; i < count; i++) {
     int last = i == count - 1;
-    replace3dFace(object, order[i], &pieces[i], last ? 2 : 1, i == 0 ? corners : NULL, i == 0 ? count : 0, NULL, 0);
+    replace3dFace(object, order[i], &pieces[i], last ? 2 : 1, i == 0 ? corners.get() : NULL, i == 0 ? count : 0, NULL,
+                  0);
   }
   gFree(pieces);
-  gFree(corners);
-  gFree(gathered);
-  gFree(order);
-  gFree(ring);
   dropVertex(object, a, moves);
   dropVertex(object, a < b ? b - 1 : b, moves);
   return moves;

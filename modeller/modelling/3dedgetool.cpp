@@ -5,16 +5,10 @@
 #include <string.h>
 
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
 
 static int *intArray(int count) { return count > 0 ? (int *)gMalloc((int)sizeof(int) * count) : NULL; }
-
-/* count ints set to value. */
-static int *filledArray(int count, int value) {
-  int *table = intArray(count);
-  for (int i = 0; i < count; i++) table[i] = value;
-  return table;
-}
 
 linearVertexMoveArrayDef *newLinearVertexMoveArray(obj3dDef *object, int count) {
   linearVertexMoveArrayDef *moves = (linearVertexMoveArrayDef *)gMalloc((int)sizeof(linearVertexMoveArrayDef));
@@ -213,16 +207,13 @@ static int extrusionFits(const obj3dDef *object, long long vertices, long long f
          nbFaces * (long long)sizeof(face3dDef) <= INT_MAX;
 }
 
-linearVertexMoveArrayDef *edge3dExtrude(obj3dDef *object, listDef *edges, float unused, int steps) {
-  (void)unused;
-  if (!object || !edges) return NULL;
-  int s = steps < 1 ? 1 : steps > EDGE_EXTRUDE_MAX_STEPS ? EDGE_EXTRUDE_MAX_STEPS : steps;
-  int nbListed = 0;
-  for (listDef *node = edges; node; node = node->next) nbListed += validEdge(object, elemToInt(node->element));
-  int *listed = intArray(nbListed);
-  /* the order in which edge ends are met, and each vertex's place in it */
-  int *met = intArray(2 * nbListed), *order = filledArray(object->nbPoints, -1);
+/* The valid listed edges in list order into listed, and their ends in the
+   order they are first met into met, with each vertex's place in that order
+   (-1 for a vertex not met) into order. Returns how many ends were met. */
+static int meetEnds(const obj3dDef *object, listDef *edges, const workArray<int> &listed, const workArray<int> &met,
+                    const workArray<int> &order) {
   int nbMet = 0, e = 0;
+  order.fill(-1);
   for (listDef *node = edges; node; node = node->next) {
     int index = elemToInt(node->element);
     if (!validEdge(object, index)) continue;
@@ -234,24 +225,29 @@ linearVertexMoveArrayDef *edge3dExtrude(obj3dDef *object, listDef *edges, float 
         met[nbMet++] = ends[k];
       }
   }
+  return nbMet;
+}
 
-  /* the columns run newest vertex first: block i grows from met[nbMet - 1 - i] */
-  int nV = object->nbPoints, nbNew = nbMet * (s + 1);
-  if (!extrusionFits(object, (long long)nbMet * (s + 1), 2LL * s * nbListed)) {
-    if (listed) gFree(listed);
-    if (met) gFree(met);
-    if (order) gFree(order);
-    return NULL;
-  }
-  vector3d *lift = nbMet > 0 ? (vector3d *)gMalloc((int)sizeof(vector3d) * nbMet) : NULL;
-  if (lift) memset(lift, 0, sizeof(vector3d) * (size_t)nbMet);
+/* The sum of the normals of the faces around each met end, by its place. */
+static workArray<vector3d> endLifts(const obj3dDef *object, const workArray<int> &order, int nbMet) {
+  workArray<vector3d> lift(nbMet);
+  lift.fill(vector3d{0, 0, 0});
   for (int f = 0; f < object->nbFaces; f++) {
     const face3dDef *face = &object->faces[f];
     for (int k = 0; k < face->nbPoints; k++) {
       int v = face->points[k];
-      if (v >= 0 && v < nV && order[v] >= 0) vectorAdd(&lift[order[v]], &lift[order[v]], &face->normal.local);
+      if (v >= 0 && v < object->nbPoints && order[v] >= 0)
+        vectorAdd(&lift[order[v]], &lift[order[v]], &face->normal.local);
     }
   }
+  return lift;
+}
+
+/* Appends the s + 1 vertices of each met end's column, the columns running
+   newest end first (block i grows from met[nbMet - 1 - i]); their moves. */
+static linearVertexMoveArrayDef *growColumns(obj3dDef *object, const workArray<int> &met, int nbMet,
+                                             const workArray<vector3d> &lift, int s) {
+  int nV = object->nbPoints, nbNew = nbMet * (s + 1);
   linearVertexMoveArrayDef *moves = newLinearVertexMoveArray(object, nbNew);
   point3dDef *points = grownPoints(object, nbNew);
   for (int i = 0; i < nbMet; i++) {
@@ -271,51 +267,69 @@ linearVertexMoveArrayDef *edge3dExtrude(obj3dDef *object, listDef *edges, float 
     }
   }
   installPoints(object, points, nV + nbNew);
+  return moves;
+}
 
+/* Appends the edge records of the new faces from nF on, both sides of the
+   strip naming their shared edges. */
+static void appendStripEdges(obj3dDef *object, int nF) {
+  listDef *added = makeSegFaces3d(object->faces + nF, object->nbFaces - nF, NULL);
+  int count = nbElem(added), at = object->nbSegments;
+  segmentDef *segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * (at + count));
+  if (at > 0) memcpy(segments, object->segments, sizeof(segmentDef) * (size_t)at);
+  for (listDef *node = added; node; node = node->next) segments[at++] = *(segmentDef *)node->element;
+  freeListAndElems(&added, free3dSeg);
+  if (object->segments) gFree(object->segments);
+  object->segments = segments;
+  object->nbSegments = at;
+}
+
+/* Appends the two sides of each listed edge's strip, each s quadrangles
+   between the columns of its ends (the first column vertex at nV). */
+static void appendStrips(obj3dDef *object, const workArray<int> &listed, int nbListed, const workArray<int> &order,
+                         int nbMet, int s, int nV) {
   int nbStrip = 2 * s * nbListed, nF = object->nbFaces;
-  if (nbStrip > 0) {
-    face3dDef *faces = newFace3d(nF + nbStrip);
-    if (nF > 0) memcpy(faces, object->faces, sizeof(face3dDef) * (size_t)nF);
-    for (int half = 0, f = nF; half < 2; half++)
-      for (e = 0; e < nbListed; e++) {
-        const segmentDef *seg = &object->segments[listed[e]];
-        int b1 = nV + (nbMet - 1 - order[seg->p1]) * (s + 1);
-        int b2 = nV + (nbMet - 1 - order[seg->p2]) * (s + 1);
-        for (int t = 0; t < s; t++, f++) {
-          face3dDef *quad = &faces[f];
-          int corners[2][4] = {{b1 + t, b1 + t + 1, b2 + t + 1, b2 + t}, {b1 + t, b2 + t, b2 + t + 1, b1 + t + 1}};
-          quad->nbPoints = 4;
-          quad->points = intArray(4);
-          memcpy(quad->points, corners[half], sizeof corners[half]);
-        }
+  face3dDef *faces = newFace3d(nF + nbStrip);
+  if (nF > 0) memcpy(faces, object->faces, sizeof(face3dDef) * (size_t)nF);
+  for (int half = 0, f = nF; half < 2; half++)
+    for (int e = 0; e < nbListed; e++) {
+      const segmentDef *seg = &object->segments[listed[e]];
+      int b1 = nV + (nbMet - 1 - order[seg->p1]) * (s + 1);
+      int b2 = nV + (nbMet - 1 - order[seg->p2]) * (s + 1);
+      for (int t = 0; t < s; t++, f++) {
+        face3dDef *quad = &faces[f];
+        int corners[2][4] = {{b1 + t, b1 + t + 1, b2 + t + 1, b2 + t}, {b1 + t, b2 + t, b2 + t + 1, b1 + t + 1}};
+        quad->nbPoints = 4;
+        quad->points = intArray(4);
+        memcpy(quad->points, corners[half], sizeof corners[half]);
       }
-    /* the edges keep naming the same faces in the new array */
-    for (int k = 0; k < object->nbSegments; k++) {
-      segmentDef *seg = &object->segments[k];
-      int g1 = meshFaceIndex(object, seg->face1), g2 = meshFaceIndex(object, seg->face2);
-      seg->face1 = g1 >= 0 ? faces + g1 : NULL;
-      seg->face2 = g2 >= 0 ? faces + g2 : NULL;
     }
-    if (object->faces) gFree(object->faces);
-    object->faces = faces;
-    object->nbFaces = nF + nbStrip;
-    for (int f = nF; f < nF + nbStrip; f++) initFace3dNormal(object, &object->faces[f]);
-
-    /* both sides of the strip name their shared edges */
-    listDef *added = makeSegFaces3d(object->faces + nF, nbStrip, NULL);
-    int count = nbElem(added), at = object->nbSegments;
-    segmentDef *segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * (at + count));
-    if (at > 0) memcpy(segments, object->segments, sizeof(segmentDef) * (size_t)at);
-    for (listDef *node = added; node; node = node->next) segments[at++] = *(segmentDef *)node->element;
-    freeListAndElems(&added, free3dSeg);
-    if (object->segments) gFree(object->segments);
-    object->segments = segments;
-    object->nbSegments = at;
+  /* the edges keep naming the same faces in the new array */
+  for (int k = 0; k < object->nbSegments; k++) {
+    segmentDef *seg = &object->segments[k];
+    int g1 = meshFaceIndex(object, seg->face1), g2 = meshFaceIndex(object, seg->face2);
+    seg->face1 = g1 >= 0 ? faces + g1 : NULL;
+    seg->face2 = g2 >= 0 ? faces + g2 : NULL;
   }
-  if (lift) gFree(lift);
-  if (listed) gFree(listed);
-  if (met) gFree(met);
-  if (order) gFree(order);
+  if (object->faces) gFree(object->faces);
+  object->faces = faces;
+  object->nbFaces = nF + nbStrip;
+  for (int f = nF; f < nF + nbStrip; f++) initFace3dNormal(object, &object->faces[f]);
+  appendStripEdges(object, nF);
+}
+
+linearVertexMoveArrayDef *edge3dExtrude(obj3dDef *object, listDef *edges, float unused, int steps) {
+  (void)unused;
+  if (!object || !edges) return NULL;
+  int s = steps < 1 ? 1 : steps > EDGE_EXTRUDE_MAX_STEPS ? EDGE_EXTRUDE_MAX_STEPS : steps;
+  int nbListed = 0;
+  for (listDef *node = edges; node; node = node->next) nbListed += validEdge(object, elemToInt(node->element));
+  workArray<int> listed(nbListed), met(2 * nbListed), order(object->nbPoints);
+  int nbMet = meetEnds(object, edges, listed, met, order);
+  if (!extrusionFits(object, (long long)nbMet * (s + 1), 2LL * s * nbListed)) return NULL;
+  int nV = object->nbPoints;
+  linearVertexMoveArrayDef *moves = growColumns(object, met, nbMet, endLifts(object, order, nbMet), s);
+  if (nbListed > 0) appendStrips(object, listed, nbListed, order, nbMet, s, nV);
   return moves;
 }
 
@@ -368,7 +382,7 @@ static int sameSide(const obj3dDef *object, const splitRecordDef *record, const 
    copies from *next. */
 static void fillGroups(const obj3dDef *object, splitRecordDef *record, const int *items, int count, int *next) {
   int v = record->vertex, nbFan = 0;
-  fanFaceDef *fan = (fanFaceDef *)gMalloc((int)sizeof(fanFaceDef) * (count > 0 ? count : 1));
+  workArray<fanFaceDef> fan(count > 0 ? count : 1);
   for (int i = 0; i < count; i++) {
     if (nbFan > 0 && fan[nbFan - 1].face == items[i]) continue;
     const face3dDef *face = &object->faces[items[i]];
@@ -411,7 +425,6 @@ static void fillGroups(const obj3dDef *object, splitRecordDef *record, const int
     }
     if (group->nbFaces > 0) vectorScale(&group->centre, 1.0f / (float)group->nbFaces);
   }
-  gFree(fan);
 }
 
 /* The copy of the record's first group holding face, -1 when none. */
@@ -485,24 +498,35 @@ static void setFaceCorners(face3dDef *face, const int *corners, int n) {
   memcpy(face->points, corners, sizeof(int) * (size_t)n);
 }
 
-static void freeRecords(splitRecordDef *records, int count) {
-  for (int r = 0; r < count; r++) {
-    freeList(&records[r].edges);
-    for (int g = 0; g < records[r].nbGroups && records[r].groups; g++)
-      if (records[r].groups[g].faces) gFree(records[r].groups[g].faces);
-    if (records[r].groups) gFree(records[r].groups);
-  }
-  if (records) gFree(records);
-}
+/* The split records of the qualifying edges' ends, in the order they are
+   made, and each vertex's record (-1 for none); the records' edge lists
+   and side groups go with them. */
+struct splitRecordsDef {
+  workArray<splitRecordDef> records;
+  workArray<int> recordOf;
+  int count;
 
-linearVertexMoveArrayDef *edge3dListToFace(obj3dDef *object, listDef *edges, int mode) {
-  if (!object || !edges || !object->segments) return NULL;
-  int nV = object->nbPoints;
-  /* the distinct listed edges, in list order, and how many touch each vertex */
-  char *listed = (char *)gMalloc(object->nbSegments);
-  memset(listed, 0, (size_t)object->nbSegments);
-  int *chosen = intArray(object->nbSegments), nbChosen = 0;
-  int *touching = filledArray(nV, 0);
+  splitRecordsDef(int most, int nbVertices) : records(most), recordOf(nbVertices), count(0) { recordOf.fill(-1); }
+  splitRecordsDef(const splitRecordsDef &) = delete;
+  splitRecordsDef &operator=(const splitRecordsDef &) = delete;
+  ~splitRecordsDef() {
+    for (int r = 0; r < count; r++) {
+      freeList(&records[r].edges);
+      for (int g = 0; g < records[r].nbGroups && records[r].groups; g++)
+        if (records[r].groups[g].faces) gFree(records[r].groups[g].faces);
+      if (records[r].groups) gFree(records[r].groups);
+    }
+  }
+};
+
+/* The listed edges that qualify, in list order, each once: between two
+   faces, and touching another listed edge. Their count goes to *count. */
+static workArray<int> qualifyingEdges(const obj3dDef *object, listDef *edges, int *count) {
+  workArray<char> listed(object->nbSegments);
+  listed.fill(0);
+  workArray<int> chosen(object->nbSegments), touching(object->nbPoints);
+  touching.fill(0);
+  int nbChosen = 0;
   for (listDef *node = edges; node; node = node->next) {
     int s = elemToInt(node->element);
     if (!validEdge(object, s) || listed[s]) continue;
@@ -511,47 +535,44 @@ linearVertexMoveArrayDef *edge3dListToFace(obj3dDef *object, listDef *edges, int
     touching[object->segments[s].p1]++;
     touching[object->segments[s].p2]++;
   }
-  /* qualifying: between two faces, and touching another listed edge */
-  int *qualifying = intArray(nbChosen), nbQualifying = 0;
+  workArray<int> qualifying(nbChosen);
+  *count = 0;
   for (int i = 0; i < nbChosen; i++) {
     const segmentDef *seg = &object->segments[chosen[i]];
     int f1 = meshFaceIndex(object, seg->face1), f2 = meshFaceIndex(object, seg->face2);
     if (f1 >= 0 && f2 >= 0 && f1 != f2 && (touching[seg->p1] >= 2 || touching[seg->p2] >= 2))
-      qualifying[nbQualifying++] = chosen[i];
+      qualifying[(*count)++] = chosen[i];
   }
-  gFree(listed);
-  if (chosen) gFree(chosen);
-  if (nbQualifying == 0) {
-    if (qualifying) gFree(qualifying);
-    gFree(touching);
-    return NULL;
-  }
+  return qualifying;
+}
 
-  /* the split records, in the order they are made */
-  int *recordOf = touching;
-  for (int v = 0; v < nV; v++) recordOf[v] = -1;
-  splitRecordDef *records = (splitRecordDef *)gMalloc((int)sizeof(splitRecordDef) * 2 * nbQualifying);
-  int nbRecords = 0;
+/* One record per end of the qualifying edges, holding its edges. */
+static void makeRecords(const obj3dDef *object, const workArray<int> &qualifying, int nbQualifying,
+                        splitRecordsDef *split) {
   for (int i = 0; i < nbQualifying; i++) {
     const segmentDef *seg = &object->segments[qualifying[i]];
     int ends[2] = {seg->p1, seg->p2};
     for (int k = 0; k < 2; k++) {
-      int r = recordOf[ends[k]];
+      int r = split->recordOf[ends[k]];
       if (r < 0) {
-        r = recordOf[ends[k]] = nbRecords++;
-        memset(&records[r], 0, sizeof records[r]);
-        records[r].vertex = ends[k];
+        r = split->recordOf[ends[k]] = split->count++;
+        memset(&split->records[r], 0, sizeof(splitRecordDef));
+        split->records[r].vertex = ends[k];
       }
-      addElem(&records[r].edges, intToElem(qualifying[i]));
+      addElem(&split->records[r].edges, intToElem(qualifying[i]));
     }
   }
+}
 
-  /* side groups, the newest record first */
+/* The side groups of every record with two or more edges, the newest
+   record first, their copies numbered from the mesh's vertex count; returns
+   the vertex count with the copies. */
+static int groupSides(const obj3dDef *object, splitRecordsDef *split) {
   adjacencyDef fans;
   vertexFacesAdjacency(object, &fans);
-  int next = nV;
-  for (int r = nbRecords - 1; r >= 0; r--) {
-    splitRecordDef *record = &records[r];
+  int next = object->nbPoints;
+  for (int r = split->count - 1; r >= 0; r--) {
+    splitRecordDef *record = &split->records[r];
     int d = nbElem(record->edges);
     if (d < 2) continue;
     record->nbGroups = d;
@@ -559,15 +580,19 @@ linearVertexMoveArrayDef *edge3dListToFace(obj3dDef *object, listDef *edges, int
     fillGroups(object, record, fans.items + fans.start[v], fans.start[v + 1] - fans.start[v], &next);
   }
   freeAdjacency(&fans);
+  return next;
+}
 
-  /* the copies take the place of their vertex in their side's faces */
-  int nbCopies = next - nV;
-  linearVertexMoveArrayDef *moves = newLinearVertexMoveArray(object, nbCopies);
-  point3dDef *points = grownPoints(object, nbCopies);
-  for (int r = nbRecords - 1; r >= 0; r--)
-    for (int g = 0; g < records[r].nbGroups; g++) {
-      const sideGroupDef *group = &records[r].groups[g];
-      int v = records[r].vertex;
+/* Appends the copies (up to vertex next), each taking the place of its
+   vertex in its side's faces; their moves. */
+static linearVertexMoveArrayDef *placeCopies(obj3dDef *object, const splitRecordsDef *split, int next) {
+  int nV = object->nbPoints;
+  linearVertexMoveArrayDef *moves = newLinearVertexMoveArray(object, next - nV);
+  point3dDef *points = grownPoints(object, next - nV);
+  for (int r = split->count - 1; r >= 0; r--)
+    for (int g = 0; g < split->records[r].nbGroups; g++) {
+      const sideGroupDef *group = &split->records[r].groups[g];
+      int v = split->records[r].vertex;
       points[group->vertex] = object->points[v];
       linearVertexMoveDef *move = &moves->moves[group->vertex - nV];
       move->vertex = group->vertex;
@@ -586,39 +611,51 @@ linearVertexMoveArrayDef *edge3dListToFace(obj3dDef *object, listDef *edges, int
       }
     }
   installPoints(object, points, next);
+  return moves;
+}
 
-  /* the faces across the opening */
-  if (mode == EDGE_OPEN_DOUBLE || mode == EDGE_OPEN_TRIPLE) {
-    int per = mode == EDGE_OPEN_TRIPLE ? 2 : 1, nF = object->nbFaces, added = 0;
-    face3dDef *faces = newFace3d(nF + per * nbQualifying);
-    memcpy(faces, object->faces, sizeof(face3dDef) * (size_t)nF);
-    for (int i = 0; i < nbQualifying; i++) {
-      const segmentDef *seg = &object->segments[qualifying[i]];
-      int f1 = meshFaceIndex(object, seg->face1), f2 = meshFaceIndex(object, seg->face2);
-      int corners[6];
-      int n = gapCorners(&records[recordOf[seg->p1]], &records[recordOf[seg->p2]], f1, f2, corners);
-      if (n == 0) continue;
-      orientGap(object, corners, n, f1, f2);
-      face3dDef *gap = &faces[nF + added++];
-      if (mode == EDGE_OPEN_TRIPLE) {
-        int half = n / 2 + 1, second[4];
-        for (int k = 0; k < half - 1; k++) second[k] = corners[half - 1 + k];
-        second[half - 1] = corners[0];
-        setFaceCorners(gap, corners, half);
-        setFaceCorners(&faces[nF + added++], second, half);
-      } else {
-        setFaceCorners(gap, corners, n);
-      }
+/* Appends the faces across the opening: one per opened edge, or two
+   meeting on it for the triple mode. */
+static void bridgeOpening(obj3dDef *object, const workArray<int> &qualifying, int nbQualifying,
+                          const splitRecordsDef *split, int mode) {
+  int per = mode == EDGE_OPEN_TRIPLE ? 2 : 1, nF = object->nbFaces, added = 0;
+  face3dDef *faces = newFace3d(nF + per * nbQualifying);
+  memcpy(faces, object->faces, sizeof(face3dDef) * (size_t)nF);
+  for (int i = 0; i < nbQualifying; i++) {
+    const segmentDef *seg = &object->segments[qualifying[i]];
+    int f1 = meshFaceIndex(object, seg->face1), f2 = meshFaceIndex(object, seg->face2);
+    int corners[6];
+    const splitRecordDef *a = &split->records[split->recordOf[seg->p1]];
+    int n = gapCorners(a, &split->records[split->recordOf[seg->p2]], f1, f2, corners);
+    if (n == 0) continue;
+    orientGap(object, corners, n, f1, f2);
+    face3dDef *gap = &faces[nF + added++];
+    if (mode == EDGE_OPEN_TRIPLE) {
+      int half = n / 2 + 1, second[4];
+      for (int k = 0; k < half - 1; k++) second[k] = corners[half - 1 + k];
+      second[half - 1] = corners[0];
+      setFaceCorners(gap, corners, half);
+      setFaceCorners(&faces[nF + added++], second, half);
+    } else {
+      setFaceCorners(gap, corners, n);
     }
-    gFree(object->faces);
-    object->faces = faces;
-    object->nbFaces = nF + added;
-    for (int f = nF; f < nF + added; f++) initFace3dNormal(object, &object->faces[f]);
   }
-  initSegObj3d(object, NULL);
+  gFree(object->faces);
+  object->faces = faces;
+  object->nbFaces = nF + added;
+  for (int f = nF; f < nF + added; f++) initFace3dNormal(object, &object->faces[f]);
+}
 
-  freeRecords(records, nbRecords);
-  gFree(qualifying);
-  gFree(recordOf);
+linearVertexMoveArrayDef *edge3dListToFace(obj3dDef *object, listDef *edges, int mode) {
+  if (!object || !edges || !object->segments) return NULL;
+  int nbQualifying = 0;
+  workArray<int> qualifying = qualifyingEdges(object, edges, &nbQualifying);
+  if (nbQualifying == 0) return NULL;
+  splitRecordsDef split(2 * nbQualifying, object->nbPoints);
+  makeRecords(object, qualifying, nbQualifying, &split);
+  linearVertexMoveArrayDef *moves = placeCopies(object, &split, groupSides(object, &split));
+  if (mode == EDGE_OPEN_DOUBLE || mode == EDGE_OPEN_TRIPLE)
+    bridgeOpening(object, qualifying, nbQualifying, &split, mode);
+  initSegObj3d(object, NULL);
   return moves;
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "3dbevel.h"
+#include "memreport.h"
 #include "shapetest.h"
 
 namespace {
@@ -252,16 +253,20 @@ TEST_F(Bevel, BevelsThatCannotBeMadeLeaveTheMeshAlone) {
       {"an end a face holds twice", [] { return withEdges(holding4Twice(unitCube(), 4)); },
        [](obj3dDef *o) { return obj3dBevelEdge(o, 4, 5); }},
   };
-  for (const Case &c : cases) {
-    obj3dDef *o = c.mesh();
-    obj3dDef *before = dupObj3d(o);
-    EXPECT_EQ(c.bevel(o), nullptr) << c.why;
-    EXPECT_EQ(o->nbPoints, before->nbPoints) << c.why;
-    EXPECT_EQ(o->nbFaces, before->nbFaces) << c.why;
-    for (int f = 0; f < o->nbFaces; f++) EXPECT_EQ(cornersOf(o, f), cornersOf(before, f)) << c.why;
-    freeObj3d(before);
-    freeObj3d(o);
-  }
+  // nor keep a block of their own once the caller has freed the mesh
+  std::string report = trackedReportDuring([&] {
+    for (const Case &c : cases) {
+      obj3dDef *o = c.mesh();
+      obj3dDef *before = dupObj3d(o);
+      EXPECT_EQ(c.bevel(o), nullptr) << c.why;
+      EXPECT_EQ(o->nbPoints, before->nbPoints) << c.why;
+      EXPECT_EQ(o->nbFaces, before->nbFaces) << c.why;
+      for (int f = 0; f < o->nbFaces; f++) EXPECT_EQ(cornersOf(o, f), cornersOf(before, f)) << c.why;
+      freeObj3d(before);
+      freeObj3d(o);
+    }
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
   EXPECT_EQ(obj3dBevelVertex(nullptr, 0), nullptr);
   EXPECT_EQ(obj3dBevelEdge(nullptr, 0, 1), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "3dedge.h"
 #include "3dedgetool.h"
+#include "memreport.h"
 #include "raster.h"
 #include "shapetest.h"
 
@@ -354,6 +355,32 @@ TEST_F(EdgeTool, AChainAlongTheFirstFaceOpens) {
   freeLinearVertexMoveArray(moves);
   freeList(&edges);
   freeObj3d(o);
+}
+
+TEST_F(EdgeTool, EveryWayOutOfTheToolsLeavesOnlyWhatTheCallerOwns) {
+  // refused, passed over and finished alike: once the caller has freed the
+  // mesh, the lists and the moves, no block of the tracked allocator is left
+  std::string report = trackedReportDuring([] {
+    obj3dDef *huge = grid(250);
+    listDef *all = nullptr;
+    for (int s = huge->nbSegments - 1; s >= 0; s--) addElem(&all, intToElem(s));
+    EXPECT_EQ(edge3dExtrude(huge, all, 1, EDGE_EXTRUDE_MAX_STEPS), nullptr);
+    freeList(&all);
+    freeObj3d(huge);
+    for (int mode : {EDGE_OPEN_TRIPLE, EDGE_OPEN_DOUBLE, -1}) {
+      obj3dDef *o = grid(3);
+      listDef *alone = edgeList(o, {{5, 6}}), *chain = edgeList(o, {{1, 5}, {5, 4}});
+      EXPECT_EQ(edge3dListToFace(o, alone, EDGE_OPEN_DOUBLE), nullptr);
+      // -1 extrudes instead
+      linearVertexMoveArrayDef *moves = mode >= 0 ? edge3dListToFace(o, chain, mode) : edge3dExtrude(o, chain, 1, 2);
+      EXPECT_NE(moves, nullptr) << mode;
+      freeLinearVertexMoveArray(moves);
+      freeList(&alone);
+      freeList(&chain);
+      freeObj3d(o);
+    }
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
 }
 
 // A chain a-b-c through the middle of a 4 x 4 grid: a = 11, b = 12, c = 13.
