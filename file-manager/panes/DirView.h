@@ -38,6 +38,26 @@ class EditControl;
 
 class DirView : public ColumnListView {
  public:
+  // The list's keys, tried in this order: a row takes a key when one of
+  // its `bytes` is among the typed bytes (`anywhere`) or is the first of
+  // them, with B_FUNCTION_KEY also when the key code is `functionKey`, and
+  // while every one of its `modifiers` is held. Its `run` (null: nothing)
+  // gets the list and the first typed byte; with `passOn` the column
+  // list's own handling follows (the arrows move the selection, Page Down
+  // selects a page further). A key no row takes is the column list's.
+  struct Key {
+    const char* bytes;
+    bool anywhere;
+    int32 functionKey;
+    uint32 modifiers;
+    void (*run)(DirView& list, char typed);
+    bool passOn;
+  };
+  static const Key kKeys[];
+  static const int kKeyCount;
+  // The row that takes the key, or null.
+  static const Key* FindKey(const char* bytes, int32 numBytes, int32 functionKey, uint32 modifiers);
+
   DirView(BRect frame, CLVContainerView** container, const char* initialPath, const char* label,
           BView* pane);
   ~DirView() override;
@@ -285,6 +305,9 @@ class DirView : public ColumnListView {
   std::vector<DirListItem*> _OperationRows();
   bool _Listed(const DirListItem* row) const;
   void _TypeAhead(char c);
+  void _FlipMarks();
+  // Toggles the selected row's mark (the parent row never takes one).
+  void _MarkSelected();
   bool _ParentAt0() const;
   // The first row that is an entry: 1 below the parent row "..", 0 where
   // there is none ("/", the root of an FTP server), so that the first

@@ -39,6 +39,9 @@ bool Contains(const char* bytes, int32 numBytes, char c) {
   return memchr(bytes, c, (size_t)numBytes) != nullptr;
 }
 
+// The first bytes that search the names: letters, digits and '.'.
+const char kTypeAheadKeys[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.";
+
 }  // namespace
 
 // ---- marks ----
@@ -139,106 +142,128 @@ void DirView::_SendOperation(uint32 code, const char* kind, bool) {
   _Dispatch(message.get(), Window());
 }
 
+// Every entry row flips; rows that were marked leave the list.
+void DirView::_FlipMarks() {
+  for (int32 i = _FirstEntryRow(); i < CountItems(); i++) {
+    DirListItem* row = RowAt(i);
+    row->marked = !row->marked;
+    if (row->marked) markedList.push_back(row);
+  }
+  markedList.erase(std::remove_if(markedList.begin(), markedList.end(),
+                                  [](const DirListItem* row) { return !row->marked; }),
+                   markedList.end());
+  Invalidate();
+}
+
+void DirView::_MarkSelected() {
+  const int32 selected = CurrentSelection(0);
+  if (selected >= _FirstEntryRow()) ToggleMark(selected);
+}
+
+const DirView::Key DirView::kKeys[] = {
+    // Delete trashes the marked rows, else the selected one.
+    {"\x7f", true, 0, 0, [](DirView& l, char) { l.Trash(); }, true},
+    {"\x08", true, 0, 0, [](DirView& l, char) { l.NavigateUp(); }, true},
+    {" ", true, 0, 0,
+     [](DirView& l, char) {
+       if (l.CurrentSelection(0) < l._FirstEntryRow()) return;
+       l._MarkSelected();
+       l.GetSize();
+     },
+     false},
+    {"\x05", true, 0, 0,
+     [](DirView& l, char) {
+       l._MarkSelected();
+       const char down = B_DOWN_ARROW;
+       l.ColumnListView::KeyDown(&down, 1);
+     },
+     false},
+    // Command with a letter is a shortcut the window did not take: no search.
+    {kTypeAheadKeys, false, 0, B_COMMAND_KEY, nullptr, false},
+    {kTypeAheadKeys, false, 0, 0, [](DirView& l, char typed) { l._TypeAhead(typed); }, false},
+    {"*", false, 0, 0, [](DirView& l, char) { l._FlipMarks(); }, false},
+    {"+", false, 0, 0,
+     [](DirView& l, char) {
+       if (l.CountItems() > l._FirstEntryRow()) l.Mark(l._FirstEntryRow(), l.CountItems() - 1);
+     },
+     false},
+    {"-", false, 0, 0,
+     [](DirView& l, char) {
+       if (l.CountItems() > l._FirstEntryRow()) l.Unmark(l._FirstEntryRow(), l.CountItems() - 1);
+     },
+     false},
+    {"\x1e\x1f", true, 0, B_SHIFT_KEY, [](DirView& l, char) { l._MarkSelected(); }, true},
+    {"\x10", false, B_F1_KEY, 0, [](DirView& l, char) { l.NotifyParent(MSG_KEYBOARD_HELP); },
+     true},
+    {"\x10", false, B_F2_KEY, 0, [](DirView& l, char) { l.Refresh(); }, true},
+    {"\x10", false, B_F3_KEY, 0,
+     [](DirView& l, char) {
+       l.Identify();
+       l.OpenLister();
+     },
+     true},
+    {"\x10", false, B_F4_KEY, 0, [](DirView& l, char) { l.OpenEditor(); }, true},
+    {"\x10", false, B_F5_KEY, B_CONTROL_KEY,
+     [](DirView& l, char) { l._SendOperation(MSG_PACK_ITEMS, "Pack", true); }, true},
+    {"\x10", false, B_F5_KEY, 0,
+     [](DirView& l, char) {
+       if (l.mode == MODE_ARCHIVE)
+         l._SendOperation(MSG_ARCHIVE_ITEMS, "UnPack", true);
+       else
+         l._SendOperation(B_SIMPLE_DATA, "Copy", true);
+     },
+     true},
+    // Renaming takes the selected row, never the parent row, even while
+    // other rows are marked.
+    {"\x10", false, B_F6_KEY, B_SHIFT_KEY,
+     [](DirView& l, char) {
+       if (!l.markedList.empty() || l.CurrentSelection(0) >= l._FirstEntryRow()) l.DoRename();
+     },
+     true},
+    {"\x10", false, B_F6_KEY, 0,
+     [](DirView& l, char) { l._SendOperation(B_SIMPLE_DATA, "Move", false); }, true},
+    {"\x10", false, B_F7_KEY, B_CONTROL_KEY,
+     [](DirView& l, char) {
+       BMessage message(MSG_QUERY);
+       l._Dispatch(&message, l.Window());
+     },
+     true},
+    {"\x10", false, B_F7_KEY, 0,
+     [](DirView& l, char) {
+       BMessage message(MSG_NEW_FOLDER);
+       l._Dispatch(&message, l.Window());
+     },
+     true},
+    {"\x10", false, B_F8_KEY, 0, [](DirView& l, char) { l.Trash(); }, true},
+    {"\x10", false, B_F9_KEY, 0,
+     [](DirView& l, char) { l._SendOperation(B_SIMPLE_DATA, "Link", true); }, true},
+};
+const int DirView::kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+const DirView::Key* DirView::FindKey(const char* bytes, int32 numBytes, int32 functionKey,
+                                     uint32 modifiers) {
+  if (numBytes <= 0) return nullptr;
+  for (const Key& key : kKeys) {
+    const bool typed = key.anywhere
+                           ? std::any_of(key.bytes, key.bytes + strlen(key.bytes),
+                                         [&](char c) { return Contains(bytes, numBytes, c); })
+                           : bytes[0] != '\0' && strchr(key.bytes, bytes[0]) != nullptr;
+    if (typed && (key.functionKey == 0 || key.functionKey == functionKey) &&
+        (modifiers & key.modifiers) == key.modifiers)
+      return &key;
+  }
+  return nullptr;
+}
+
 void DirView::KeyDown(const char* bytes, int32 numBytes) {
   if (numBytes <= 0) return;
-  const int32 selected = CurrentSelection(0);
-  const int32 count = CountItems();
-  const int32 firstEntry = _FirstEntryRow();
-  const uint8 first = (uint8)bytes[0];
-  // Delete trashes the marked rows, else the selected one; Trash takes no
-  // parent row. Page Down is the list's own (it selects a page further).
-  if (Contains(bytes, numBytes, 0x7f)) {
-    Trash();
-  } else if (Contains(bytes, numBytes, B_BACKSPACE)) {
-    NavigateUp();
-  } else if (Contains(bytes, numBytes, B_SPACE)) {
-    if (selected >= firstEntry) {
-      ToggleMark(selected);
-      GetSize();
-    }
-    return;
-  } else if (Contains(bytes, numBytes, B_INSERT)) {
-    if (selected >= firstEntry) ToggleMark(selected);
-    const char down = B_DOWN_ARROW;
-    ColumnListView::KeyDown(&down, 1);
-    return;
-  } else if (isalnum(first) || first == '.') {
-    // Command with a letter is a shortcut the window did not take: no search.
-    if (!(EventModifiers(Window()) & B_COMMAND_KEY)) _TypeAhead((char)first);
-    return;
-  } else if (first == '*') {
-    // Every entry row flips; rows that were marked leave the list.
-    for (int32 i = firstEntry; i < count; i++) {
-      DirListItem* row = RowAt(i);
-      row->marked = !row->marked;
-      if (row->marked) markedList.push_back(row);
-    }
-    markedList.erase(std::remove_if(markedList.begin(), markedList.end(),
-                                    [](const DirListItem* row) { return !row->marked; }),
-                     markedList.end());
-    Invalidate();
-    return;
-  } else if (first == '+') {
-    if (count > firstEntry) Mark(firstEntry, count - 1);
-    return;
-  } else if (first == '-') {
-    if (count > firstEntry) Unmark(firstEntry, count - 1);
-    return;
-  } else if (Contains(bytes, numBytes, B_DOWN_ARROW) || Contains(bytes, numBytes, B_UP_ARROW)) {
-    if ((EventModifiers(Window()) & B_SHIFT_KEY) && selected >= firstEntry) ToggleMark(selected);
-  } else if (first == B_FUNCTION_KEY) {
-    BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
-    int32 key = 0;
-    int32 mods = 0;
-    if (current != nullptr) {
-      current->FindInt32("key", &key);
-      current->FindInt32("modifiers", &mods);
-    }
-    switch (key) {
-      case B_F1_KEY:
-        NotifyParent(MSG_KEYBOARD_HELP);
-        break;
-      case B_F2_KEY:
-        Refresh();
-        break;
-      case B_F5_KEY:
-        if (mods & B_CONTROL_KEY)
-          _SendOperation(MSG_PACK_ITEMS, "Pack", true);
-        else if (mode == MODE_ARCHIVE)
-          _SendOperation(MSG_ARCHIVE_ITEMS, "UnPack", true);
-        else
-          _SendOperation(B_SIMPLE_DATA, "Copy", true);
-        break;
-      case B_F6_KEY:
-        if (markedList.empty() && selected < firstEntry) break;
-        if (mods & B_SHIFT_KEY)
-          DoRename();
-        else
-          _SendOperation(B_SIMPLE_DATA, "Move", false);
-        break;
-      case B_F7_KEY: {
-        BMessage message((mods & B_CONTROL_KEY) ? MSG_QUERY : MSG_NEW_FOLDER);
-        _Dispatch(&message, Window());
-        break;
-      }
-      case B_F3_KEY:
-        Identify();
-        OpenLister();
-        break;
-      case B_F4_KEY:
-        OpenEditor();
-        break;
-      case B_F8_KEY:
-        Trash();
-        break;
-      case B_F9_KEY:
-        _SendOperation(B_SIMPLE_DATA, "Link", true);
-        break;
-      default:
-        break;
-    }
-  }
-  ColumnListView::KeyDown(bytes, numBytes);
+  // A function key's code comes with the message.
+  int32 functionKey = 0;
+  BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+  if (bytes[0] == B_FUNCTION_KEY && current != nullptr) current->FindInt32("key", &functionKey);
+  const Key* key = FindKey(bytes, numBytes, functionKey, EventModifiers(Window()));
+  if (key != nullptr && key->run != nullptr) key->run(*this, bytes[0]);
+  if (key == nullptr || key->passOn) ColumnListView::KeyDown(bytes, numBytes);
 }
 
 // ---- mouse ----

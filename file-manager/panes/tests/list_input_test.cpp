@@ -1,6 +1,6 @@
 // The pane list's keys, clicks, context menu and drags: marks, type-ahead,
-// the codes and operation messages sent to the window, and the fields a
-// drag of marked rows carries to another pane.
+// the codes and operation messages sent to the window, the fields a drag
+// of marked rows carries to another pane, and the reach of the key table.
 #include "listwindow.h"
 
 #include <AppDefs.h>
@@ -554,6 +554,27 @@ TEST_F(InputTest, TheRowGoneUpToOrTypedIsScrolledIntoView) {
   Key("\x08");
   EXPECT_EQ(list->path, "/");
   EXPECT_TRUE(shown("boot"));
+}
+
+// Every row of the key table is reached by its own key with its own
+// modifiers (no row before it takes that key), and a row that needs
+// modifiers is not reached without them.
+TEST(ListKeyTableTest, EveryRowIsReachedByItsKeyAndItsModifiers) {
+  for (int i = 0; i < DirView::kKeyCount; i++) {
+    const DirView::Key& row = DirView::kKeys[i];
+    SCOPED_TRACE(i);
+    ASSERT_NE(row.bytes[0], '\0');
+    EXPECT_EQ(DirView::FindKey(row.bytes, 1, row.functionKey, row.modifiers), &row);
+    if (row.modifiers != 0) {
+      EXPECT_NE(DirView::FindKey(row.bytes, 1, row.functionKey, 0), &row);
+    }
+  }
+  // A key is found among other typed bytes only by the rows that look
+  // there; no row takes nothing typed.
+  EXPECT_EQ(DirView::FindKey("x\x7f", 2, 0, 0), DirView::FindKey("\x7f", 1, 0, 0));
+  EXPECT_EQ(DirView::FindKey("x*", 2, 0, 0), DirView::FindKey("x", 1, 0, 0));
+  EXPECT_EQ(DirView::FindKey("", 0, 0, 0), nullptr);
+  EXPECT_EQ(DirView::FindKey("\x10", 1, 0, 0), nullptr);
 }
 
 }  // namespace
