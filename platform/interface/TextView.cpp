@@ -807,106 +807,149 @@ void BTextView::_Replace(const char* text, int32 length) {
 
 // ---- input ----
 
+// The keys of a text view, tried in order: a row takes a key when its
+// first byte lies within from..to, every one of the row's modifiers is
+// held and, for a `single` row, it is the only byte typed. An `editing`
+// row of a view that cannot be edited passes the key on to BView instead.
+// The last row takes every key no other row takes. `run` (null: nothing)
+// gets the view, the typed bytes and the modifiers.
+struct BTextView::Key {
+  uint8 from, to;
+  int32 modifiers;
+  bool single;
+  bool editing;
+  void (*run)(BTextView& view, const char* bytes, int32 numBytes, int32 modifiers);
+
+  static const Key kAll[];
+  static const Key* Find(const char* bytes, int32 numBytes, int32 modifiers);
+
+  // The free end of the selection: the one that moves.
+  static int32 Caret(const BTextView& view) {
+    return view.fSelEnd == view.fAnchor ? view.fSelStart : view.fSelEnd;
+  }
+  static bool Shift(int32 modifiers) { return (modifiers & B_SHIFT_KEY) != 0; }
+  // Left and right: a selection collapses to its side unless Shift extends.
+  static void Left(BTextView& v, const char*, int32, int32 modifiers) {
+    if (!Shift(modifiers) && v.fSelStart != v.fSelEnd)
+      v._MoveCaret(v.fSelStart, false);
+    else
+      v._MoveCaret(v._Previous(Caret(v)), Shift(modifiers));
+  }
+  static void Right(BTextView& v, const char*, int32, int32 modifiers) {
+    if (!Shift(modifiers) && v.fSelStart != v.fSelEnd)
+      v._MoveCaret(v.fSelEnd, false);
+    else
+      v._MoveCaret(v._Next(Caret(v)), Shift(modifiers));
+  }
+  // One line up (-1) or down (1) at the same x; past the first or last
+  // line to the start or the end of the text.
+  static void Line(BTextView& v, int32 step, int32 modifiers) {
+    const int32 caret = Caret(v);
+    const BPoint point = v.PointAt(caret);
+    const int32 line = v.LineAt(caret) + step;
+    if (line < 0)
+      v._MoveCaret(0, Shift(modifiers));
+    else if (line >= v.CountLines())
+      v._MoveCaret(v.TextLength(), Shift(modifiers));
+    else
+      v._MoveCaret(v.OffsetAt(BPoint(point.x, point.y + step * v.fLineHeight + v.fLineHeight / 2)),
+                   Shift(modifiers));
+  }
+  // One view's height up (-1) or down (1) at the same x.
+  static void Page(BTextView& v, int32 step, int32 modifiers) {
+    const BPoint point = v.PointAt(Caret(v));
+    const float page = v.Bounds().Height() + 1;
+    v._MoveCaret(v.OffsetAt(BPoint(point.x, point.y + step * page)), Shift(modifiers));
+  }
+  // Backspace (-1) and Delete (1): the selection, else the character
+  // before or after the caret.
+  static void Erase(BTextView& v, int32 step) {
+    if (v.fSelStart != v.fSelEnd)
+      v.Delete();
+    else if (step > 0)
+      v.DeleteText(v.fSelStart, v._Next(v.fSelStart));
+    else if (v.fSelStart > 0)
+      v.DeleteText(v._Previous(v.fSelStart), v.fSelStart);
+    v.ScrollToOffset(v.fSelStart);
+  }
+  static void PassOn(BTextView& v, const char* bytes, int32 numBytes, int32) {
+    v.BView::KeyDown(bytes, numBytes);
+  }
+  static void Type(BTextView& v, const char* bytes, int32 numBytes, int32) {
+    const uint32 first = (uint8)bytes[0];
+    if (std::find(v.fDisallowed.begin(), v.fDisallowed.end(), first) != v.fDisallowed.end()) return;
+    v._Replace(bytes, numBytes);
+  }
+};
+
+const BTextView::Key BTextView::Key::kAll[] = {
+    {'X', 'X', B_COMMAND_KEY, true, false,
+     [](BTextView& v, const char*, int32, int32) { v.Cut(v._Clipboard()); }},
+    {'x', 'x', B_COMMAND_KEY, true, false,
+     [](BTextView& v, const char*, int32, int32) { v.Cut(v._Clipboard()); }},
+    {'C', 'C', B_COMMAND_KEY, true, false,
+     [](BTextView& v, const char*, int32, int32) { v.Copy(v._Clipboard()); }},
+    {'c', 'c', B_COMMAND_KEY, true, false,
+     [](BTextView& v, const char*, int32, int32) { v.Copy(v._Clipboard()); }},
+    {'V', 'V', B_COMMAND_KEY, true, false,
+     [](BTextView& v, const char*, int32, int32) { v.Paste(v._Clipboard()); }},
+    {'v', 'v', B_COMMAND_KEY, true, false,
+     [](BTextView& v, const char*, int32, int32) { v.Paste(v._Clipboard()); }},
+    {'A', 'A', B_COMMAND_KEY, true, false,
+     [](BTextView& v, const char*, int32, int32) { v.SelectAll(); }},
+    {'a', 'a', B_COMMAND_KEY, true, false,
+     [](BTextView& v, const char*, int32, int32) { v.SelectAll(); }},
+    // Command with a character is a shortcut, never typing: one the window
+    // has no use for changes nothing here.
+    {B_SPACE, B_DELETE - 1, B_COMMAND_KEY, true, false, nullptr},
+    {0x80, 0xff, B_COMMAND_KEY, true, false, nullptr},
+    {B_LEFT_ARROW, B_LEFT_ARROW, 0, false, false, Left},
+    {B_RIGHT_ARROW, B_RIGHT_ARROW, 0, false, false, Right},
+    {B_UP_ARROW, B_UP_ARROW, 0, false, false,
+     [](BTextView& v, const char*, int32, int32 modifiers) { Line(v, -1, modifiers); }},
+    {B_DOWN_ARROW, B_DOWN_ARROW, 0, false, false,
+     [](BTextView& v, const char*, int32, int32 modifiers) { Line(v, 1, modifiers); }},
+    {B_HOME, B_HOME, 0, false, false,
+     [](BTextView& v, const char*, int32,
+        int32 modifiers) { v._MoveCaret(v.fLines[v.LineAt(Caret(v))], Shift(modifiers)); }},
+    {B_END, B_END, 0, false, false,
+     [](BTextView& v, const char*, int32,
+        int32 modifiers) { v._MoveCaret(v._LineEnd(v.LineAt(Caret(v))), Shift(modifiers)); }},
+    {B_PAGE_UP, B_PAGE_UP, 0, false, false,
+     [](BTextView& v, const char*, int32, int32 modifiers) { Page(v, -1, modifiers); }},
+    {B_PAGE_DOWN, B_PAGE_DOWN, 0, false, false,
+     [](BTextView& v, const char*, int32, int32 modifiers) { Page(v, 1, modifiers); }},
+    {B_ESCAPE, B_ESCAPE, 0, false, false, PassOn},
+    {B_FUNCTION_KEY, B_FUNCTION_KEY, 0, false, false, PassOn},
+    {B_INSERT, B_INSERT, 0, false, false, PassOn},
+    {B_BACKSPACE, B_BACKSPACE, 0, false, true,
+     [](BTextView& v, const char*, int32, int32) { Erase(v, -1); }},
+    {B_DELETE, B_DELETE, 0, false, true,
+     [](BTextView& v, const char*, int32, int32) { Erase(v, 1); }},
+    // Other control characters but Tab and Enter are not text.
+    {0x00, B_TAB - 1, 0, false, true, PassOn},
+    {B_ENTER + 1, B_SPACE - 1, 0, false, true, PassOn},
+    {0x00, 0xff, 0, false, true, Type},
+};
+
+const BTextView::Key* BTextView::Key::Find(const char* bytes, int32 numBytes, int32 modifiers) {
+  const uint8 first = (uint8)bytes[0];
+  // The last row takes every key: the walk always ends on a row.
+  const Key* key = kAll;
+  while (first < key->from || first > key->to || (modifiers & key->modifiers) != key->modifiers ||
+         (key->single && numBytes != 1))
+    key++;
+  return key;
+}
+
 void BTextView::KeyDown(const char* bytes, int32 numBytes) {
   if (numBytes <= 0) return;
-  const int32 mods = event_modifiers(Window());
-  const bool shift = (mods & B_SHIFT_KEY) != 0;
-  if ((mods & B_COMMAND_KEY) && numBytes == 1) {
-    switch (bytes[0] | 0x20) {
-      case 'x':
-        Cut(_Clipboard());
-        return;
-      case 'c':
-        Copy(_Clipboard());
-        return;
-      case 'v':
-        Paste(_Clipboard());
-        return;
-      case 'a':
-        SelectAll();
-        return;
-      default:
-        // Command with a character is a shortcut, never typing: one the
-        // window has no use for changes nothing here.
-        if ((uint8)bytes[0] >= B_SPACE && bytes[0] != B_DELETE) return;
-        break;
-    }
-  }
-  const uint8 c = (uint8)bytes[0];
-  const int32 caret = fSelEnd == fAnchor ? fSelStart : fSelEnd;  // the free end
-  switch (c) {
-    case B_LEFT_ARROW:
-      if (!shift && fSelStart != fSelEnd)
-        _MoveCaret(fSelStart, false);
-      else
-        _MoveCaret(_Previous(caret), shift);
-      return;
-    case B_RIGHT_ARROW:
-      if (!shift && fSelStart != fSelEnd)
-        _MoveCaret(fSelEnd, false);
-      else
-        _MoveCaret(_Next(caret), shift);
-      return;
-    case B_UP_ARROW:
-    case B_DOWN_ARROW: {
-      const BPoint point = PointAt(caret);
-      const float dy = c == B_UP_ARROW ? -fLineHeight : fLineHeight;
-      const int32 line = LineAt(caret) + (c == B_UP_ARROW ? -1 : 1);
-      if (line < 0)
-        _MoveCaret(0, shift);
-      else if (line >= CountLines())
-        _MoveCaret(TextLength(), shift);
-      else
-        _MoveCaret(OffsetAt(BPoint(point.x, point.y + dy + fLineHeight / 2)), shift);
-      return;
-    }
-    case B_HOME:
-      _MoveCaret(fLines[LineAt(caret)], shift);
-      return;
-    case B_END:
-      _MoveCaret(_LineEnd(LineAt(caret)), shift);
-      return;
-    case B_PAGE_UP:
-    case B_PAGE_DOWN: {
-      const BPoint point = PointAt(caret);
-      const float page = Bounds().Height() + 1;
-      _MoveCaret(OffsetAt(BPoint(point.x, point.y + (c == B_PAGE_UP ? -page : page))), shift);
-      return;
-    }
-    case B_ESCAPE:
-    case B_FUNCTION_KEY:
-    case B_INSERT:
-      BView::KeyDown(bytes, numBytes);
-      return;
-    default:
-      break;
-  }
-  if (!fEditable) {
+  const int32 modifiers = event_modifiers(Window());
+  const Key* key = Key::Find(bytes, numBytes, modifiers);
+  if (key->editing && !fEditable)
     BView::KeyDown(bytes, numBytes);
-    return;
-  }
-  if (c == B_BACKSPACE) {
-    if (fSelStart != fSelEnd)
-      Delete();
-    else if (fSelStart > 0)
-      DeleteText(_Previous(fSelStart), fSelStart);
-    ScrollToOffset(fSelStart);
-    return;
-  }
-  if (c == B_DELETE) {
-    if (fSelStart != fSelEnd)
-      Delete();
-    else
-      DeleteText(fSelStart, _Next(fSelStart));
-    ScrollToOffset(fSelStart);
-    return;
-  }
-  if (c < B_SPACE && c != B_TAB && c != B_ENTER) {
-    BView::KeyDown(bytes, numBytes);
-    return;
-  }
-  if (std::find(fDisallowed.begin(), fDisallowed.end(), (uint32)c) != fDisallowed.end()) return;
-  _Replace(bytes, numBytes);
+  else if (key->run != nullptr)
+    key->run(*this, bytes, numBytes, modifiers);
 }
 
 // A click on a field that can be edited, or is reached by Tab, takes

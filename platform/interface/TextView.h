@@ -164,6 +164,8 @@ class BTextView : public BView {
   virtual void DeleteText(int32 fromOffset, int32 toOffset);
 
  private:
+  // The table of keys and their work (TextView.cpp).
+  struct Key;
   struct Style {
     BFont font;
     rgb_color color;

@@ -1,5 +1,6 @@
 // Text: every edit passing through InsertText and DeleteText, caret and
-// selection keys, the byte limit at character boundaries, wrapping and
+// selection keys, paging, keys in read-only fields and filtered
+// characters, the byte limit at character boundaries, wrapping and
 // positions, hidden typing, the clipboard keys, the text control's
 // messages, and where the keys go: never into a hidden field, into the
 // field clicked.
@@ -25,7 +26,8 @@ namespace {
 
 const uint32 kRawHome = 0x20, kRawEnd = 0x35, kRawLeft = 0x61, kRawRight = 0x63, kRawUp = 0x57,
              kRawDown = 0x62, kRawBackspace = 0x1e, kRawDelete = 0x34, kRawEnter = 0x47,
-             kRawA = 0x3c, kRawS = 0x3d, kRawX = 0x4d, kRawC = 0x4e, kRawV = 0x4f;
+             kRawA = 0x3c, kRawS = 0x3d, kRawX = 0x4d, kRawC = 0x4e, kRawV = 0x4f,
+             kRawPageUp = 0x21, kRawPageDown = 0x36;
 const uint32 kShift = B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 const uint32 kCommand = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
 
@@ -151,6 +153,55 @@ TEST(TextView, CaretKeysMoveAndShiftExtendsFromTheAnchor) {
     const std::string state = w.State();
     EXPECT_EQ(state.substr(state.find('[')), step.selection) << step.key;
   }
+}
+
+// Page Down and Up move the caret a view's height at the same x, Shift
+// extending from the anchor.
+TEST(TextView, PageKeysMoveTheCaretAViewsHeight) {
+  TextWindow w("paging");
+  std::string text;
+  for (int i = 0; i < 40; i++) text += "line" + std::to_string(i % 10) + "\n";
+  ASSERT_TRUE(w.window->Lock());
+  w.text->SetWordWrap(false);
+  w.text->SetText(text.c_str());
+  w.text->Select(0, 0);
+  const int32 linesPerPage = (int32)((w.text->Bounds().Height() + 1) / w.text->LineHeight());
+  w.window->Unlock();
+  ASSERT_GT(linesPerPage, 1);
+  const std::string down = "[" + std::to_string(linesPerPage * 6) + ",";
+  test_kit::TypeKey(w.window, kRawPageDown);
+  EXPECT_EQ(w.State().substr(text.size() + 1), down + std::to_string(linesPerPage * 6) + "]");
+  test_kit::TypeKey(w.window, kRawPageDown, kShift);
+  EXPECT_EQ(w.State().substr(text.size() + 1), down + std::to_string(linesPerPage * 12) + "]");
+  test_kit::TypeKey(w.window, kRawPageUp, kShift);
+  test_kit::TypeKey(w.window, kRawPageUp);
+  EXPECT_EQ(w.State().substr(text.size() + 1), "[0,0]");
+}
+
+// A field that cannot be edited still moves its caret and selects, but
+// types and erases nothing; Command with Shift takes the shortcut's
+// capital; a disallowed character is not typed, Tab is.
+TEST(TextView, KeysFollowTheFieldsSettings) {
+  TextWindow w("settings");
+  ASSERT_TRUE(w.window->Lock());
+  w.text->SetText("abc");
+  w.text->Select(3, 3);
+  w.text->MakeEditable(false);
+  w.window->Unlock();
+  test_kit::TypeText(w.window, "x");
+  test_kit::TypeKey(w.window, kRawBackspace);
+  test_kit::TypeKey(w.window, kRawLeft);
+  test_kit::TypeKey(w.window, kRawDelete);
+  EXPECT_EQ(w.State(), "abc [2,2]");
+  test_kit::TypeKey(w.window, kRawA, kCommand | kShift);
+  EXPECT_EQ(w.State(), "abc [0,3]");
+  ASSERT_TRUE(w.window->Lock());
+  w.text->MakeEditable(true);
+  w.text->DisallowChar('q');
+  w.text->Select(3, 3);
+  w.window->Unlock();
+  test_kit::TypeText(w.window, "dq\te");
+  EXPECT_EQ(w.State(), "abcd\te [6,6]");
 }
 
 TEST(TextView, TheByteLimitCutsInsertionsAtACharacterBoundary) {
