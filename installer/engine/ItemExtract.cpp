@@ -394,6 +394,28 @@ static status_t CreateExclusive(const BDirectory* folder, const char* name, mode
   return B_OK;
 }
 
+namespace {
+
+// A temporary entry of the install's own: removed however the step that
+// made it ends, unless Keep() hands it on under its final name.
+class OwnedTemporary {
+ public:
+  explicit OwnedTemporary(const std::string& path) : fEntry(path.c_str()) {}
+  OwnedTemporary(const OwnedTemporary&) = delete;
+  OwnedTemporary& operator=(const OwnedTemporary&) = delete;
+  ~OwnedTemporary() {
+    if (!fKept) fEntry.Remove();
+  }
+  BEntry* Entry() { return &fEntry; }
+  void Keep() { fKept = true; }
+
+ private:
+  BEntry fEntry;
+  bool fKept = false;
+};
+
+}  // namespace
+
 // Writes the item's stored contents and attributes into a temporary beside
 // `path` and renames it there: a kill or a failure half way never leaves a
 // half file under the item's name. The entry it made, or the failure.
@@ -562,13 +584,10 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     made = CreateExclusive(dest->RescueFolder(), leaf, 0700);
   }
   if (made != B_OK) return AskContinue(dest, "Error creating new file \"%s\".", name);
-  BEntry scriptEntry(script.c_str());
+  OwnedTemporary scriptEntry(script);
   bool run = true;
   if ((dest->archiveFlags & 1) != 0) {
-    if (dest->ReportProgress(size) == (int32)B_CANCELED) {
-      scriptEntry.Remove();
-      return B_CANCELED;
-    }
+    if (dest->ReportProgress(size) == (int32)B_CANCELED) return B_CANCELED;
   } else {
     BFile file(script.c_str(), B_READ_WRITE);
     int32 result = file.InitCheck() == B_OK ? package->ExtractFile(&file, dataOffset) : B_ERROR;
@@ -576,7 +595,6 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     file.GetSize(&written);
     file.Unset();
     if (result != 0) {
-      scriptEntry.Remove();
       if (result == (int32)B_CANCELED) return B_CANCELED;
       return AskContinue(dest, "Encountered an error when decompressing the file \"%s\".", name);
     }
@@ -600,129 +618,174 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
     PackAttrib* attributes = dest->Attributes();
     if (exit != 0 && attributes != nullptr && attributes->scriptFailureFails) result = -1;
   }
-  scriptEntry.Remove();
   return result;
+}
+
+namespace {
+
+// The file a patch item rewrites, looked up again below the volume without
+// following links (the folder found before may now be a link).
+struct PatchTarget {
+  std::string oldPath;
+  std::string folderPath;
+  std::string oldName;
+  std::unique_ptr<BDirectory> folder;
+  struct stat oldStat;
+  NodeIdentity judged;  // the only node "remove unpatched" may delete
+};
+
+}  // namespace
+
+// Creates, exclusively and private, the first of the files leaf(0),
+// leaf(1), ... that is free in `folder`, under a name no user file has;
+// its name in *made, false when none could be made.
+template <typename Leaf>
+static bool CreateFirstFree(const BDirectory* folder, Leaf leaf, std::string* made) {
+  status_t status = B_FILE_EXISTS;
+  for (int32 n = 0; status == B_FILE_EXISTS && n < INT32_MAX; n++) {
+    *made = leaf(n);
+    status = CreateExclusive(folder, made->c_str(), 0600);
+  }
+  return status == B_OK;
+}
+
+static std::string DiffLeaf(int32 n) {
+  char leaf[32];
+  snprintf(leaf, sizeof(leaf), "tmpatch_0%d", (int)n);
+  return leaf;
+}
+
+// Finds the regular file at target->oldPath again; false after showing
+// that it is no longer there.
+static bool FindPatchTarget(const char* name, DestManager* dest, PatchTarget* target) {
+  const std::string& oldPath = target->oldPath;
+  target->folderPath = oldPath.substr(0, oldPath.rfind('/'));
+  target->oldName = oldPath.substr(oldPath.rfind('/') + 1);
+  target->folder.reset(dest->OpenFolder(target->folderPath, false));
+  const char* oldName = target->oldName.c_str();
+  if (target->folder != nullptr &&
+      fstatat(target->folder->_Fd(), oldName, &target->oldStat, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(target->oldStat.st_mode) &&
+      IdentifyEntry(target->folder->_Fd(), oldName, &target->judged))
+    return true;
+  char text[1024];
+  FormatAlertText(text, sizeof(text), "The file to patch for \"%s\" is no longer there.", name);
+  doError(text);
+  return false;
+}
+
+// Extracts the item's difference file into the temporary at diffPath,
+// setting *diffSize; 0, or the failure after showing it (a cancel silently).
+static int32 ExtractDiff(InstallPack* package, int64 dataOffset, const std::string& diffPath,
+                         const char* name, int64* diffSize) {
+  BFile diff(diffPath.c_str(), B_READ_WRITE);
+  int32 result = diff.InitCheck() == B_OK ? package->ExtractFile(&diff, dataOffset) : B_ERROR;
+  off_t written = 0;
+  diff.GetSize(&written);
+  *diffSize = written;
+  if (result != 0 && result != (int32)B_CANCELED) {
+    char text[1024];
+    FormatAlertText(text, sizeof(text), "Encountered error when decompressing patch for \"%s\".",
+                    name);
+    doError(text);
+  }
+  return result;
+}
+
+// After the patched file took its place: the unpatched file goes when the
+// install asks for it, unless another program has put a file of its own at
+// that name since.
+static void RemoveUnpatched(const PatchTarget& target, const std::string& unpatched,
+                            DestManager* dest) {
+  const std::string unpatchedName = unpatched.substr(unpatched.rfind('/') + 1);
+  if (!dest->removeUnpatched ||
+      RemoveIdentifiedEntry(target.folder->_Fd(), unpatchedName.c_str(), target.judged))
+    return;
+  char text[1024];
+  FormatAlertText(text, sizeof(text),
+                  "\"%s\" was changed after it was patched and was left in place.",
+                  unpatched.c_str());
+  doError(text);
+}
+
+static void LogPatched(DestManager* dest, const ArchivePatchItem* item, const PatchTarget& target) {
+  dest->LogFolder(target.folder.get());
+  LogLine(dest, "%s\n\tSize: %lld bytes", EscapeControls(item->name).c_str(),
+          (long long)item->size);
+  if (item->mimeType != nullptr && item->mimeType[0] != '\0')
+    LogLine(dest, "\t\tType: %s\n", EscapeControls(item->mimeType).c_str());
+  else
+    LogLine(dest, "\n");
+  LogLine(dest, "\tPatched from original: %s\n", EscapeControls(target.oldPath.c_str()).c_str());
+}
+
+// Puts the patched temporary under the item's name (an entry already there
+// moved aside as ".old"), then types and logs it; shows why when it cannot
+// (the temporary then goes with its owner).
+static void InstallPatched(ArchivePatchItem* item, const PatchTarget& target,
+                           OwnedTemporary* patched, DestManager* dest) {
+  const std::string targetPath = target.folderPath + "/" + item->name;
+  std::string unpatched = target.oldPath;
+  status_t status = B_OK;
+  if (EntryExists(targetPath)) {
+    BEntry existing(targetPath.c_str());
+    status = RenameExisting(target.folder.get(), &existing, ".old", dest);
+    if (status == B_OK && targetPath == target.oldPath) unpatched = existing._Path();
+  }
+  if (status == B_OK) status = patched->Entry()->Rename(item->name, false);
+  if (status != B_OK) {
+    doError("Error renaming newly patched file.");
+    return;
+  }
+  patched->Keep();
+  dest->RememberFile(patched->Entry());
+  RemoveUnpatched(target, unpatched, dest);
+  item->ISetType(patched->Entry(), dest);
+  LogPatched(dest, item, target);
 }
 
 int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManager* dest,
                                     uint32 groups, bool skip, BDirectory** output) {
   if (output != nullptr) *output = nullptr;
   if ((this->groups & groups) == 0) return 0;
-  std::string oldPath;
   // A patch whose file was not found at the patch stage is passed over
   // without progress: the install's totals were given without it, and
   // counting it again would carry the progress past its end.
   if (fileToPatch.name == nullptr) return 0;
-  if (skip || ref_to_path(&fileToPatch, &oldPath) != B_OK)
+  PatchTarget target;
+  if (skip || ref_to_path(&fileToPatch, &target.oldPath) != B_OK ||
+      !FindPatchTarget(name, dest, &target))
     return dest->ReportProgress(dest->AllocSize(size));
-  // The file to patch and its folder are looked up again below the volume
-  // without following links: the folder found before may now be a link.
-  const std::string folderPath = oldPath.substr(0, oldPath.rfind('/'));
-  const std::string oldName = oldPath.substr(oldPath.rfind('/') + 1);
-  std::unique_ptr<BDirectory> folder(dest->OpenFolder(folderPath, false));
-  // The node judged here is the only one "remove unpatched" may delete.
-  struct stat oldStat;
-  NodeIdentity judged;
-  if (folder == nullptr ||
-      fstatat(folder->_Fd(), oldName.c_str(), &oldStat, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(oldStat.st_mode) || !IdentifyEntry(folder->_Fd(), oldName.c_str(), &judged)) {
-    char text[1024];
-    FormatAlertText(text, sizeof(text), "The file to patch for \"%s\" is no longer there.", name);
-    doError(text);
-    return dest->ReportProgress(dest->AllocSize(size));
-  }
-  fPatchedMode = oldStat.st_mode & 0777;
-  // Temporary files of our own: exclusive, under names no user file has.
-  static int32 sCounter = 0;
-  std::string diffPath;
-  status_t made = B_FILE_EXISTS;
-  while (made == B_FILE_EXISTS && sCounter < INT32_MAX) {
-    char leaf[32];
-    snprintf(leaf, sizeof(leaf), "tmpatch_0%d", (int)sCounter++);
-    diffPath = dest->RescueFolder()->_Path() + "/" + leaf;
-    made = CreateExclusive(dest->RescueFolder(), leaf, 0600);
-  }
-  if (made != B_OK) {
+  fPatchedMode = target.oldStat.st_mode & 0777;
+  std::string diffLeaf;
+  if (!CreateFirstFree(dest->RescueFolder(), DiffLeaf, &diffLeaf)) {
     doError("Could not create temporary patch file.");
     return -1;
   }
-  BEntry diffEntry(diffPath.c_str());
+  const std::string diffPath = dest->RescueFolder()->_Path() + "/" + diffLeaf;
+  OwnedTemporary diff(diffPath);
   dest->ReportFile(name, "Patching: ");
-  BFile diff(diffPath.c_str(), B_READ_WRITE);
-  int32 result = diff.InitCheck() == B_OK ? package->ExtractFile(&diff, dataOffset) : B_ERROR;
-  off_t diffSize = 0;
-  diff.GetSize(&diffSize);
-  diff.Unset();
-  if (result != 0) {
-    diffEntry.Remove();
-    if (result != (int32)B_CANCELED) {
-      char text[1024];
-      FormatAlertText(text, sizeof(text), "Encountered error when decompressing patch for \"%s\".",
-                      name);
-      doError(text);
-    }
-    return result;
-  }
+  int64 diffSize = 0;
+  int32 result = ExtractDiff(package, dataOffset, diffPath, name, &diffSize);
+  if (result != 0) return result;
   int64 extra = dest->AllocExtra(size);
-  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED) {
-    diffEntry.Remove();
-    return B_CANCELED;
-  }
-  int64 progressBytes = size - diffSize > 0 ? size - diffSize : 0;
+  if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED) return B_CANCELED;
   // The patched file is a temporary beside its target until it is whole;
   // one left by an install that was killed goes on the next patch.
-  remove_stale_save_temporaries(folderPath.c_str(), name);
-  std::string newPath;
-  made = B_FILE_EXISTS;
-  for (int32 n = sCounter; made == B_FILE_EXISTS && n < INT32_MAX; n++) {
-    const std::string leaf = safe_save_temporary_name(name, getpid(), (uint64)n);
-    newPath = folderPath + "/" + leaf;
-    made = CreateExclusive(folder.get(), leaf.c_str(), 0600);
-  }
-  if (made != B_OK) {
+  remove_stale_save_temporaries(target.folderPath.c_str(), name);
+  std::string newLeaf;
+  const char* leafName = name;
+  auto patchedLeaf = [leafName](int32 n) {
+    return safe_save_temporary_name(leafName, getpid(), (uint64)n);
+  };
+  if (!CreateFirstFree(target.folder.get(), patchedLeaf, &newLeaf)) {
     doError("Could not create temporary patch file.");
-    diffEntry.Remove();
     return -1;
   }
-  BEntry newEntry(newPath.c_str());
-  result = ApplyPatch(oldPath.c_str(), newPath.c_str(), diffPath.c_str(), progressBytes);
-  if (result != 0) {
-    newEntry.Remove();
-  } else {
-    std::string target = folderPath + "/" + name;
-    std::string unpatched = oldPath;
-    status_t status = B_OK;
-    if (EntryExists(target)) {
-      BEntry existing(target.c_str());
-      status = RenameExisting(folder.get(), &existing, ".old", dest);
-      if (status == B_OK && target == oldPath) unpatched = existing._Path();
-    }
-    if (status == B_OK) status = newEntry.Rename(name, false);
-    if (status != B_OK) {
-      doError("Error renaming newly patched file.");
-      newEntry.Remove();
-    } else {
-      dest->RememberFile(&newEntry);
-      // Another program may have put a file of its own at that name since.
-      const std::string unpatchedName = unpatched.substr(unpatched.rfind('/') + 1);
-      if (dest->removeUnpatched &&
-          !RemoveIdentifiedEntry(folder->_Fd(), unpatchedName.c_str(), judged)) {
-        char text[1024];
-        FormatAlertText(text, sizeof(text),
-                        "\"%s\" was changed after it was patched and was left in place.",
-                        unpatched.c_str());
-        doError(text);
-      }
-      ISetType(&newEntry, dest);
-      dest->LogFolder(folder.get());
-      LogLine(dest, "%s\n\tSize: %lld bytes", EscapeControls(name).c_str(), (long long)size);
-      if (mimeType != nullptr && mimeType[0] != '\0')
-        LogLine(dest, "\t\tType: %s\n", EscapeControls(mimeType).c_str());
-      else
-        LogLine(dest, "\n");
-      LogLine(dest, "\tPatched from original: %s\n", EscapeControls(oldPath.c_str()).c_str());
-    }
-  }
-  diffEntry.Remove();
+  const std::string newPath = target.folderPath + "/" + newLeaf;
+  OwnedTemporary patched(newPath);
+  result = ApplyPatch(target.oldPath.c_str(), newPath.c_str(), diffPath.c_str(),
+                      size - diffSize > 0 ? size - diffSize : 0);
+  if (result == 0) InstallPatched(this, target, &patched, dest);
   return result;
 }

@@ -1137,6 +1137,11 @@ class PatchInstall : public VolumeFixture {
     fPatch = std::make_unique<ArchivePatchItem>(*(ArchivePatchItem*)item);
     fManager->writeLog = true;
   }
+  // Whether a difference file's temporary is still in the rescue folder.
+  bool DiffLeftBehind() {
+    return run("ls " + shellQuote(fManager->RescueFolder()->_Path()) + " | grep -q '^tmpatch_'") ==
+           0;
+  }
   std::unique_ptr<InstallPack> fPack;
   std::unique_ptr<ArchivePatchItem> fPatch;
 };
@@ -1151,6 +1156,7 @@ TEST_F(PatchInstall, PatchesTheFileOfTheOldSizeAndKeepsTheOriginal) {
   EXPECT_EQ(readFile(apps("app")), newText);
   EXPECT_EQ(readFile(apps("app.old")), oldText);
   EXPECT_EQ(run("ls " + shellQuote(apps()) + " | grep -q patchedfile"), 1);
+  EXPECT_FALSE(DiffLeftBehind());
   fManager->FinishInstall(false);
   EXPECT_EQ(readFile(volume() + "/Demo_Pack Install Log"),
             apps() + "/app\n\tSize: 4008 bytes\n\tPatched from original: " + apps("app") + "\n");
@@ -1223,6 +1229,7 @@ TEST_F(PatchInstall, APatchThatFailsLeavesTheOriginalAlone) {
     EXPECT_EQ(fPatch->ExtractItem(fPack.get(), fApps, fManager.get(), 1, false, &output), -1);
     EXPECT_EQ(readFile(apps("app")), oldText);
     EXPECT_EQ(run("ls " + shellQuote(apps()) + " | grep -v '^app$' | grep -q ."), 1);
+    EXPECT_FALSE(DiffLeftBehind());
     if (c.alert != nullptr) {
       ASSERT_FALSE(alerts.texts().empty());
       EXPECT_EQ(alerts.texts().front(), c.alert);
