@@ -163,6 +163,8 @@ void DirView::_MarkSelected() {
 const DirView::Key DirView::kKeys[] = {
     // Delete trashes the marked rows, else the selected one.
     {"\x7f", true, 0, 0, [](DirView& l, char) { l.Trash(); }, true},
+    // Backspace goes up a folder; Space marks the selected row and sizes a
+    // folder; Insert marks it and steps down.
     {"\x08", true, 0, 0, [](DirView& l, char) { l.NavigateUp(); }, true},
     {" ", true, 0, 0,
      [](DirView& l, char) {
@@ -192,7 +194,11 @@ const DirView::Key DirView::kKeys[] = {
        if (l.CountItems() > l._FirstEntryRow()) l.Unmark(l._FirstEntryRow(), l.CountItems() - 1);
      },
      false},
+    // Shift with Up or Down marks the row it leaves.
     {"\x1e\x1f", true, 0, B_SHIFT_KEY, [](DirView& l, char) { l._MarkSelected(); }, true},
+    // F1 help, F2 list again, F3 view, F4 edit, F5 copy (Control: pack; in
+    // an archive: unpack), F6 move (Shift: rename), F7 new folder (Control:
+    // query), F8 trash, F9 link.
     {"\x10", false, B_F1_KEY, 0, [](DirView& l, char) { l.NotifyParent(MSG_KEYBOARD_HELP); },
      true},
     {"\x10", false, B_F2_KEY, 0, [](DirView& l, char) { l.Refresh(); }, true},
