@@ -169,12 +169,13 @@ TEST_F(DxfFile, LayerRecordsSplitAtANameLayerAndFacesTakeTheirLayersColour) {
   readText(
       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n2\nred\n62\n1\n2\nLAYER\n2\nplain\n0\nENDTAB\n0\nENDSEC\n"
       "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nred\n" +
-          square + "0\n3DFACE\n8\nplain\n" + square + "0\nENDSEC\n0\nEOF\n",
+          square + "0\n3DFACE\n8\nplain\n" + square + "0\n3DFACE\n" + square + "0\nENDSEC\n0\nEOF\n",
       r);
   ASSERT_EQ(r.names, (std::vector<std::string>{"red", "plain"}));
   EXPECT_EQ(r.meshes[0]->faces[0].red, 255);
   EXPECT_EQ(r.meshes[0]->faces[0].green, 0);
   EXPECT_EQ(r.meshes[1]->faces[0].green, 255) << "a record without a colour is white";
+  EXPECT_EQ(r.meshes[1]->nbFaces, 2) << "a face without a layer goes to the record declared last";
   // The third corner repeated as the fourth: a triangle, each corner where
   // its codes put it.
   MeshShape shape = shapeOf(r.meshes[0]);
@@ -274,6 +275,8 @@ TEST_F(DxfFile, TruncatedFilesKeepWhatWasReadAndHostileValuesAreHarmless) {
       {"0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\nx\n0\n",
        1},
       {"0\nSECTION\n2\nENTITIES\n99999999999999999999999\nx\n0\nENDSEC\n", 0},
+      // blanks and tabs around markers, as some programs pad them
+      {"  0\nSECTION\n  2\n ENTITIES\n  0\n\t3DFACE \n  0\nENDSEC\t\n", 1},
       {"\0\n\0\n\0", 0},
   };
   for (const Case &c : cases) {
@@ -281,12 +284,12 @@ TEST_F(DxfFile, TruncatedFilesKeepWhatWasReadAndHostileValuesAreHarmless) {
     readText(c.text, r);
     EXPECT_EQ(r.meshes.size(), c.meshes) << c.text;
   }
-  // Codes that name no corner (1 to 3, 9, 14 to 19, 34) are dropped, not
-  // written beside the corners; missing coordinates are 0.
+  // Codes that name no corner (1 to 3, 9, 14 to 19, 34, the edge flags 70)
+  // are dropped, not written beside the corners; missing coordinates are 0.
   ReadResult r;
   readText(
       "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n1\n21\n1\n12\n1\n22\n1\n1\n7\n2\n7\n3\n7\n9\n7\n"
-      "14\n7\n19\n7\n24\n7\n34\n7\n0\n3DFACE\n13\n1\n23\n1\n33\n1\n0\nENDSEC\n",
+      "14\n7\n19\n7\n24\n7\n34\n7\n70\n7\n0\n3DFACE\n13\n1\n23\n1\n33\n1\n0\nENDSEC\n",
       r);
   ASSERT_EQ(r.meshes.size(), 1u);
   MeshShape shape = shapeOf(r.meshes[0]);
@@ -296,6 +299,32 @@ TEST_F(DxfFile, TruncatedFilesKeepWhatWasReadAndHostileValuesAreHarmless) {
     for (int k : f) corners.push_back(shape.points[k]);
   EXPECT_EQ(corners, (std::vector<std::vector<float>>{
                          {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}));
+}
+
+std::vector<std::pair<int, int>> gProgress;
+void recordProgress(int current, int total) { gProgress.emplace_back(current, total); }
+
+// A skipped section reports progress after every 101 pairs, besides once
+// as its section starts and once as it ends; the reading ends at 100 of 100.
+TEST_F(DxfFile, ProgressIsReportedEveryHundredAndOnePairsOfASkippedSection) {
+  struct Case {
+    int pairs, reports;
+  } cases[] = {{100, 0}, {101, 1}, {201, 1}, {202, 2}};
+  for (const Case &c : cases) {
+    std::string text = "0\nSECTION\n2\nHEADER\n";
+    for (int i = 0; i < c.pairs; i++) text += "9\n$X\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    std::vector<char> bytes = textOf(text);
+    gProgress.clear();
+    listDef *meshes = nullptr, *names = nullptr;
+    ASSERT_EQ(readDxf3dText(bytes.data(), text.size(), "m", &meshes, &names, recordProgress), 1);
+    ASSERT_EQ(gProgress.size(), size_t(3 + c.reports)) << c.pairs;
+    for (size_t i = 1; i + 1 < gProgress.size(); i++) {
+      EXPECT_GT(gProgress[i].first, gProgress[i - 1].first) << c.pairs << " report " << i;
+      EXPECT_EQ(gProgress[i].second, int(text.size())) << c.pairs;
+    }
+    EXPECT_EQ(gProgress.back(), std::make_pair(100, 100));
+  }
 }
 
 TEST_F(DxfFile, MissingFilesAndFailedWritesReturnZero) {
