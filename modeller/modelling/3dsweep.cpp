@@ -11,6 +11,7 @@
 #include "fixed.h"
 #include "meshface.h"
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
 
 /* Squared distances and collapse tests of the lathe's ends. */
@@ -403,11 +404,8 @@ static obj3dDef *extrudeMesh(const loopSetDef *set, const polygon3dDef *line, co
   int64_t vertices = (int64_t)N * Vs, sides = (int64_t)(N - 1) * sideCount(set);
   if (Vs <= 0 || Vs != caps->nbPoints || !buildFits(vertices, sides + 2 * F, 4 * sides + 2 * capCorners(caps)))
     return NULL;
-  vector3d *directions = (vector3d *)gMalloc((int)sizeof(vector3d) * N);
-  if (!pathDirections(line, directions)) {
-    gFree(directions);
-    return NULL;
-  }
+  workArray<vector3d> directions(N);
+  if (!pathDirections(line, directions.get())) return NULL;
 
   obj3dDef *o = newBuildMesh((int)vertices, 0, (int)(sides + 2 * F));
   const vector3d origin = {0, 0, 0}, zAxis = {0, 0, 1};
@@ -416,7 +414,6 @@ static obj3dDef *extrudeMesh(const loopSetDef *set, const polygon3dDef *line, co
     getMatchMatrix(&origin, &zAxis, &line->points[p].local, &directions[p], &m);
     for (int j = 0; j < Vs; j++) pointTransform(&o->points[p * Vs + j].local, &caps->points[j].local, &m);
   }
-  gFree(directions);
 
   int f = sweepCap(o, 0, caps, 0, 0);
   f = sweepSides(o, f, set, N, 1);

@@ -4,6 +4,7 @@
 #include "3dface.h"
 #include "meshface.h"
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
 
 /* Turns all of the face's parallel lists together by one place. */
@@ -50,6 +51,24 @@ static void dropMergedFace(obj3dDef *object, int keep, int drop) {
   object->nbFaces--;
 }
 
+/* The merged outline: B from its corner 0 to the far end of the run it
+   shares with A (run corners), then A after the run; the normal indexes and
+   texture positions alongside where their arrays are made. */
+static void joinOutlines(const face3dDef *A, const face3dDef *B, int run, const workArray<int> &points,
+                         const workArray<int> &normals, const workArray<texturePosDef> &texturePos) {
+  int k = 0, nA = A->nbPoints, nB = B->nbPoints;
+  for (int j = 0; j <= nB - run + 1; j++, k++) {
+    points[k] = B->points[j];
+    if (normals.get()) normals[k] = B->normals[j];
+    if (texturePos.get()) texturePos[k] = B->texturePos[j];
+  }
+  for (int i = run; i < nA; i++, k++) {
+    points[k] = A->points[i];
+    if (normals.get()) normals[k] = A->normals[i];
+    if (texturePos.get()) texturePos[k] = A->texturePos[i];
+  }
+}
+
 int meshMergeFaces(obj3dDef *object, int a, int b, int checked) {
   if (!object || a == b || a < 0 || b < 0 || a >= object->nbFaces || b >= object->nbFaces) return 0;
   face3dDef *fa = &object->faces[a], *fb = &object->faces[b];
@@ -91,26 +110,11 @@ int meshMergeFaces(obj3dDef *object, int a, int b, int checked) {
   if (count < 3) return 0;
   int withNormals = A->drawFunc == draw3dFacePhong && A->normals && B->normals;
   int withTexture = A->texture >= 0 && A->texturePos && B->texturePos;
-  int *points = (int *)gMalloc((int)sizeof(int) * count);
-  int *normals = withNormals ? (int *)gMalloc((int)sizeof(int) * count) : NULL;
-  texturePosDef *texturePos = withTexture ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * count) : NULL;
-  int k = 0;
-  for (int j = 0; j <= nB - run + 1; j++, k++) {
-    points[k] = B->points[j];
-    if (normals) normals[k] = B->normals[j];
-    if (texturePos) texturePos[k] = B->texturePos[j];
-  }
-  for (int i = run; i < nA; i++, k++) {
-    points[k] = A->points[i];
-    if (normals) normals[k] = A->normals[i];
-    if (texturePos) texturePos[k] = A->texturePos[i];
-  }
-  if (hasRepeatedCorner(points, count) || (checked && !is3dFaceConvex(count, points, object->points))) {
-    gFree(points);
-    if (normals) gFree(normals);
-    if (texturePos) gFree(texturePos);
+  workArray<int> points(count), normals(withNormals ? count : 0);
+  workArray<texturePosDef> texturePos(withTexture ? count : 0);
+  joinOutlines(A, B, run, points, normals, texturePos);
+  if (hasRepeatedCorner(points.get(), count) || (checked && !is3dFaceConvex(count, points.get(), object->points)))
     return 0;
-  }
 
   int keep = a < b ? a : b, drop = a < b ? b : a;
   face3dDef *kept = &object->faces[keep];
@@ -118,10 +122,10 @@ int meshMergeFaces(obj3dDef *object, int a, int b, int checked) {
   if (kept->normals) gFree(kept->normals);
   if (kept->texturePos) gFree(kept->texturePos);
   kept->nbPoints = count;
-  kept->points = points;
-  kept->normals = normals;
-  kept->texturePos = texturePos;
-  if (!texturePos) kept->texture = -1;
+  kept->points = points.release();
+  kept->normals = normals.release();
+  kept->texturePos = texturePos.release();
+  if (!kept->texturePos) kept->texture = -1;
   dropMergedFace(object, keep, drop);
   return 1;
 }

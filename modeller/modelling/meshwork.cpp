@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "workarray.h"
 #include "zkmem.h"
 
 /* A block of bytes (> 0) from the pool, or an ordinary one without. */
@@ -310,9 +311,33 @@ static int cornersValid(const obj3dDef *object, const face3dDef *face) {
   return 1;
 }
 
+/* Appends to *faces (room for *room, *kept used; grown when needed) the
+   loops a face repeating a vertex makes, then releases the face's arrays. */
+static void appendLoops(obj3dDef *object, face3dDef *face, face3dDef **faces, int *room, int *kept) {
+  int n = face->nbPoints, nbLoops = 0;
+  workArray<int *> loops(n + 1);
+  workArray<int> sizes(n + 1), positions(n + 1);
+  for (int k = 0; k < n; k++) positions[k] = k;
+  splitLoops(face, positions.get(), n, loops.get(), sizes.get(), &nbLoops);
+  if (*kept + nbLoops > *room) {
+    *room = 2 * (*kept + nbLoops);
+    face3dDef *bigger = newFace3d(*room);
+    memcpy(bigger, *faces, sizeof(face3dDef) * (size_t)*kept);
+    gFree(*faces);
+    *faces = bigger;
+  }
+  for (int l = 0; l < nbLoops; l++) {
+    face3dDef *piece = &(*faces)[(*kept)++];
+    faceTakeCorners(piece, face, loops[l], sizes[l]);
+    if (cornersValid(object, piece)) initFace3dNormal(object, piece);
+    gFree(loops[l]);
+  }
+  freeFace3d(face);
+}
+
 int meshDropDegenerate(obj3dDef *object) {
-  int *stamp = intArray(object->nbPoints + 1);
-  for (int v = 0; v < object->nbPoints; v++) stamp[v] = -1;
+  workArray<int> stamp(object->nbPoints + 1);
+  stamp.fill(-1);
   /* faces repeating a vertex become the loops they make */
   face3dDef *faces = newFace3d(object->nbFaces);
   int room = object->nbFaces, kept = 0, changed = 0;
@@ -330,30 +355,8 @@ int meshDropDegenerate(obj3dDef *object) {
       continue;
     }
     changed = 1;
-    int **loops = (int **)gMalloc((int)sizeof(int *) * (n + 1));
-    int *sizes = intArray(n + 1), nbLoops = 0;
-    int *positions = intArray(n + 1);
-    for (int k = 0; k < n; k++) positions[k] = k;
-    splitLoops(face, positions, n, loops, sizes, &nbLoops);
-    if (kept + nbLoops > room) {
-      room = 2 * (kept + nbLoops);
-      face3dDef *bigger = newFace3d(room);
-      memcpy(bigger, faces, sizeof(face3dDef) * (size_t)kept);
-      gFree(faces);
-      faces = bigger;
-    }
-    for (int l = 0; l < nbLoops; l++) {
-      faceTakeCorners(&faces[kept], face, loops[l], sizes[l]);
-      if (cornersValid(object, &faces[kept])) initFace3dNormal(object, &faces[kept]);
-      kept++;
-      gFree(loops[l]);
-    }
-    freeFace3d(face);
-    gFree(loops);
-    gFree(sizes);
-    gFree(positions);
+    appendLoops(object, face, &faces, &room, &kept);
   }
-  gFree(stamp);
   if (!changed) {
     if (faces) gFree(faces);
     return 0;
