@@ -9,6 +9,7 @@
 #include "3dgeom.h"
 #include "meshface.h"
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
 
 enum { SIDE_BACK = -1, SIDE_ON = 0, SIDE_FRONT = 1 };
@@ -333,38 +334,43 @@ static face3dDef *capLoops(planeCutDef *cut, cutLoopsDef *loops, int *nbCaps) {
   return caps;
 }
 
+/* The cut line's pieces at each of the cut's vertices. */
+static void cutAdjacency(const planeCutDef *cut, adjacencyDef *around) {
+  around->nbNodes = cut->nbVertices;
+  around->start = (int *)gMalloc((int)sizeof(int) * (cut->nbVertices + 1));
+  memset(around->start, 0, sizeof(int) * (size_t)(cut->nbVertices + 1));
+  for (int i = 0; i < 2 * cut->nbCuts; i++) around->start[cut->cuts[i]]++;
+  int total = 0;
+  for (int v = 0; v < cut->nbVertices; v++) {
+    int c = around->start[v];
+    around->start[v] = total;
+    total += c;
+  }
+  around->start[cut->nbVertices] = total;
+  around->items = (int *)gMalloc((int)sizeof(int) * total);
+  workArray<int> fill(cut->nbVertices + 1);
+  memcpy(fill.get(), around->start, sizeof(int) * (size_t)(cut->nbVertices + 1));
+  for (int s = 0; s < cut->nbCuts; s++) {
+    around->items[fill[cut->cuts[2 * s]]++] = s;
+    around->items[fill[cut->cuts[2 * s + 1]]++] = s;
+  }
+}
+
 /* Step 4: the cut line's pieces chained into closed loops, and the caps over
    them. Returns a new array of the caps (count in *nbCaps). */
 static face3dDef *makeCaps(planeCutDef *cut, int *nbCaps) {
   *nbCaps = 0;
   if (cut->nbCuts == 0 || cut->object->nbFaces <= 0) return NULL;
   adjacencyDef around;
-  around.nbNodes = cut->nbVertices;
-  around.start = (int *)gMalloc((int)sizeof(int) * (cut->nbVertices + 1));
-  memset(around.start, 0, sizeof(int) * (size_t)(cut->nbVertices + 1));
-  for (int i = 0; i < 2 * cut->nbCuts; i++) around.start[cut->cuts[i]]++;
-  int total = 0;
-  for (int v = 0; v < cut->nbVertices; v++) {
-    int c = around.start[v];
-    around.start[v] = total;
-    total += c;
-  }
-  around.start[cut->nbVertices] = total;
-  around.items = (int *)gMalloc((int)sizeof(int) * total);
-  int *fill = (int *)gMalloc((int)sizeof(int) * (cut->nbVertices + 1));
-  memcpy(fill, around.start, sizeof(int) * (size_t)(cut->nbVertices + 1));
-  for (int s = 0; s < cut->nbCuts; s++) {
-    around.items[fill[cut->cuts[2 * s]]++] = s;
-    around.items[fill[cut->cuts[2 * s + 1]]++] = s;
-  }
-  gFree(fill);
+  cutAdjacency(cut, &around);
 
-  char *used = (char *)gMalloc(cut->nbCuts);
-  memset(used, 0, (size_t)cut->nbCuts);
+  workArray<char> used(cut->nbCuts);
+  used.fill(0);
   /* every piece is in at most one loop, every loop has a piece per vertex */
+  workArray<int> loopVertices(cut->nbCuts + 1), loopEnds(cut->nbCuts + 1);
   cutLoopsDef loops;
-  loops.vertices = (int *)gMalloc((int)sizeof(int) * (cut->nbCuts + 1));
-  loops.ends = (int *)gMalloc((int)sizeof(int) * (cut->nbCuts + 1));
+  loops.vertices = loopVertices.get();
+  loops.ends = loopEnds.get();
   loops.nbVertices = loops.nbLoops = 0;
   int low = 0, high = cut->nbCuts - 1;
   for (int search = 0;; search++) {
@@ -398,12 +404,8 @@ static face3dDef *makeCaps(planeCutDef *cut, int *nbCaps) {
     loops.nbVertices += length;
     loops.ends[loops.nbLoops++] = loops.nbVertices;
   }
-  gFree(used);
   freeAdjacency(&around);
-  face3dDef *caps = loops.nbLoops > 0 ? capLoops(cut, &loops, nbCaps) : NULL;
-  gFree(loops.vertices);
-  gFree(loops.ends);
-  return caps;
+  return loops.nbLoops > 0 ? capLoops(cut, &loops, nbCaps) : NULL;
 }
 
 static void freePlaneCut(planeCutDef *cut) {
@@ -508,10 +510,10 @@ obj3dDef *segListPlaneCut(const obj3dDef *object, listDef *edges, const plane3dD
 listDef *planeSegList(const obj3dDef *object, const plane3dDef *plane, listDef *vertices) {
   if (!object || !plane || !vertices) return NULL;
   int nV = object->nbPoints;
-  char *state = (char *)gMalloc(nV + 1); /* 1 waiting, 2 visited */
-  memset(state, 0, (size_t)nV + 1);
-  char *gathered = (char *)gMalloc(object->nbSegments + 1);
-  memset(gathered, 0, (size_t)object->nbSegments + 1);
+  workArray<char> state(nV + 1); /* 1 waiting, 2 visited */
+  state.fill(0);
+  workArray<char> gathered(object->nbSegments + 1);
+  gathered.fill(0);
   listDef *waiting = NULL, *result = NULL;
   for (listDef *node = vertices; node; node = node->next) {
     int v = elemToInt(node->element);
@@ -537,8 +539,6 @@ listDef *planeSegList(const obj3dDef *object, const plane3dDef *plane, listDef *
     }
   }
   freeAdjacency(&around);
-  gFree(state);
-  gFree(gathered);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include "3dvertex.h"
 #include "meshface.h"
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
 
 /* The centre values of a face: its centre vertex, its centre normal (the
@@ -160,9 +161,8 @@ linearVertexMoveArrayDef *smallFaceMiddleExtended(obj3dDef *object, int index, f
   moves->factor = f;
   moves->moves = (linearVertexMoveDef *)gMalloc((int)sizeof(linearVertexMoveDef) * n);
   memset(moves->moves, 0, sizeof(linearVertexMoveDef) * (size_t)n);
-  point3dDef *inset = (point3dDef *)gMalloc((int)sizeof(point3dDef) * n);
-  point3dDef *insetNormals = face->normals ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * n) : NULL;
-  texturePosDef *insetTexture = face->texture >= 0 ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * n) : NULL;
+  workArray<point3dDef> inset(n), insetNormals(face->normals ? n : 0);
+  workArray<texturePosDef> insetTexture(face->texture >= 0 ? n : 0);
   for (int i = 0; i < n; i++) {
     const point3dDef *corner = &object->points[face->points[i]];
     linearVertexMoveDef *move = &moves->moves[i];
@@ -174,7 +174,7 @@ linearVertexMoveArrayDef *smallFaceMiddleExtended(obj3dDef *object, int index, f
       vectorAdd(&inset[i].local, &corner->local, &face->normal.local);
     else
       towards(&inset[i], &corner->local, &centre.vertex.local, f);
-    if (insetNormals) {
+    if (insetNormals.get()) {
       int ni = face->normals[i];
       if (ni >= 0 && ni < nN) {
         insetNormals[i] = object->normals[ni];
@@ -183,7 +183,7 @@ linearVertexMoveArrayDef *smallFaceMiddleExtended(obj3dDef *object, int index, f
         memset(&insetNormals[i], 0, sizeof(point3dDef));
       }
     }
-    if (insetTexture) {
+    if (insetTexture.get()) {
       texturePosDef t = face->texturePos[i];
       if (f != 0) {
         t.u += (int)((float)(centre.texture.u - t.u) * f);
@@ -193,7 +193,7 @@ linearVertexMoveArrayDef *smallFaceMiddleExtended(obj3dDef *object, int index, f
     }
   }
 
-  face3dDef *faces = (face3dDef *)gMalloc((int)sizeof(face3dDef) * (n + 1));
+  workArray<face3dDef> faces(n + 1);
   faceAllocLike(&faces[0], face, n);
   for (int i = 0; i < n; i++) {
     faces[0].points[i] = nV + i;
@@ -212,11 +212,7 @@ linearVertexMoveArrayDef *smallFaceMiddleExtended(obj3dDef *object, int index, f
       if (side->texturePos) side->texturePos[k] = k < 2 ? face->texturePos[outer[k]] : insetTexture[outer[k]];
     }
   }
-  replace3dFace(object, index, faces, n + 1, inset, n, insetNormals, insetNormals ? n : 0);
-  gFree(faces);
-  gFree(inset);
-  if (insetNormals) gFree(insetNormals);
-  if (insetTexture) gFree(insetTexture);
+  replace3dFace(object, index, faces.get(), n + 1, inset.get(), n, insetNormals.get(), insetNormals.get() ? n : 0);
   return moves;
 }
 

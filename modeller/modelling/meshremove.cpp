@@ -3,12 +3,12 @@
 
 #include "meshface.h"
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
 
-static int *zeroInts(int count) {
-  if (count <= 0) return NULL;
-  int *table = (int *)gMalloc((int)sizeof(int) * count);
-  memset(table, 0, sizeof(int) * (size_t)count);
+static workArray<int> zeroInts(int count) {
+  workArray<int> table(count);
+  table.fill(0);
   return table;
 }
 
@@ -95,27 +95,27 @@ static void renumber(int *indexes, int corners, const int *number, int count) {
 
 obj3dDef *newObj3dFromFaces(obj3dDef *object, listDef *faces) {
   if (!object || !faces) return NULL;
-  char *moved = (char *)gMalloc(object->nbFaces + 1);
-  memset(moved, 0, (size_t)object->nbFaces + 1);
+  workArray<char> moved(object->nbFaces + 1);
+  moved.fill(0);
   for (listDef *node = faces; node; node = node->next) {
     int f = elemToInt(node->element);
     if (f >= 0 && f < object->nbFaces) moved[f] = 1;
   }
   int nbV = object->nbPoints, nbN = object->nbNormals;
-  int *moveV = zeroInts(nbV), *stayV = zeroInts(nbV), *moveN = zeroInts(nbN), *stayN = zeroInts(nbN);
-  markUsed(object, moved, 1, 0, moveV, nbV);
-  markUsed(object, moved, 0, 0, stayV, nbV);
-  markUsed(object, moved, 1, 1, moveN, nbN);
-  markUsed(object, moved, 0, 1, stayN, nbN);
-  int movedV = numberUsed(moveV, nbV), stayedV = numberUsed(stayV, nbV);
-  int movedN = numberUsed(moveN, nbN), stayedN = numberUsed(stayN, nbN);
+  workArray<int> moveV = zeroInts(nbV), stayV = zeroInts(nbV), moveN = zeroInts(nbN), stayN = zeroInts(nbN);
+  markUsed(object, moved.get(), 1, 0, moveV.get(), nbV);
+  markUsed(object, moved.get(), 0, 0, stayV.get(), nbV);
+  markUsed(object, moved.get(), 1, 1, moveN.get(), nbN);
+  markUsed(object, moved.get(), 0, 1, stayN.get(), nbN);
+  int movedV = numberUsed(moveV.get(), nbV), stayedV = numberUsed(stayV.get(), nbV);
+  int movedN = numberUsed(moveN.get(), nbN), stayedN = numberUsed(stayN.get(), nbN);
 
   obj3dDef *part = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(part, 0, sizeof(obj3dDef));
   part->nbPoints = movedV;
-  part->points = keptPoints(object->points, moveV, nbV, movedV);
+  part->points = keptPoints(object->points, moveV.get(), nbV, movedV);
   part->nbNormals = movedN;
-  part->normals = keptPoints(object->normals, moveN, nbN, movedN);
+  part->normals = keptPoints(object->normals, moveN.get(), nbN, movedN);
   for (int f = 0; f < object->nbFaces; f++) part->nbFaces += moved[f];
   part->faces = newFace3d(part->nbFaces);
   /* the moved faces keep their texture ids: the part shares the maps */
@@ -131,18 +131,18 @@ obj3dDef *newObj3dFromFaces(obj3dDef *object, listDef *faces) {
   for (int f = 0; f < object->nbFaces; f++) {
     face3dDef face = object->faces[f];
     if (moved[f]) {
-      renumber(face.points, face.nbPoints, moveV, nbV);
-      renumber(face.normals, face.nbPoints, moveN, nbN);
+      renumber(face.points, face.nbPoints, moveV.get(), nbV);
+      renumber(face.normals, face.nbPoints, moveN.get(), nbN);
       part->faces[nbPart++] = face;
     } else {
-      renumber(face.points, face.nbPoints, stayV, nbV);
-      renumber(face.normals, face.nbPoints, stayN, nbN);
+      renumber(face.points, face.nbPoints, stayV.get(), nbV);
+      renumber(face.normals, face.nbPoints, stayN.get(), nbN);
       object->faces[nbStay++] = face;
     }
   }
   object->nbFaces = nbStay;
-  point3dDef *points = keptPoints(object->points, stayV, nbV, stayedV);
-  point3dDef *normals = keptPoints(object->normals, stayN, nbN, stayedN);
+  point3dDef *points = keptPoints(object->points, stayV.get(), nbV, stayedV);
+  point3dDef *normals = keptPoints(object->normals, stayN.get(), nbN, stayedN);
   if (object->points) gFree(object->points);
   if (object->normals) gFree(object->normals);
   object->points = points;
@@ -154,10 +154,6 @@ obj3dDef *newObj3dFromFaces(obj3dDef *object, listDef *faces) {
   initObj3dBoundingSphere(object);
   initSegObj3d(part, NULL);
   initObj3dBoundingSphere(part);
-  gFree(moved);
-  int *tables[4] = {moveV, stayV, moveN, stayN};
-  for (int i = 0; i < 4; i++)
-    if (tables[i]) gFree(tables[i]);
   return part;
 }
 
@@ -210,18 +206,18 @@ void obj3dCheck(obj3dDef *object) {
       if (face->normals[k] < 0 || face->normals[k] >= nbN) face->normals[k] = 0;
   }
 
-  int *usedV = zeroInts(nbV), *usedN = zeroInts(nbN);
-  markUsed(object, NULL, 0, 0, usedV, nbV);
-  markUsed(object, NULL, 0, 1, usedN, nbN);
-  int keptV = dropUnused(object->points, usedV, nbV), keptN = dropUnused(object->normals, usedN, nbN);
+  workArray<int> usedV = zeroInts(nbV), usedN = zeroInts(nbN);
+  markUsed(object, NULL, 0, 0, usedV.get(), nbV);
+  markUsed(object, NULL, 0, 1, usedN.get(), nbN);
+  int keptV = dropUnused(object->points, usedV.get(), nbV), keptN = dropUnused(object->normals, usedN.get(), nbN);
   for (int f = 0; f < object->nbFaces; f++) {
     face3dDef *face = &object->faces[f];
-    renumber(face->points, face->nbPoints, usedV, nbV);
-    renumber(face->normals, face->nbPoints, usedN, nbN);
+    renumber(face->points, face->nbPoints, usedV.get(), nbV);
+    renumber(face->normals, face->nbPoints, usedN.get(), nbN);
   }
   for (int s = 0; s < object->nbSegments; s++) {
-    object->segments[s].p1 = afterRemoval(object->segments[s].p1, usedV, nbV, nbV - keptV);
-    object->segments[s].p2 = afterRemoval(object->segments[s].p2, usedV, nbV, nbV - keptV);
+    object->segments[s].p1 = afterRemoval(object->segments[s].p1, usedV.get(), nbV, nbV - keptV);
+    object->segments[s].p2 = afterRemoval(object->segments[s].p2, usedV.get(), nbV, nbV - keptV);
   }
   object->nbPoints = keptV;
   object->nbNormals = keptN;
@@ -233,6 +229,4 @@ void obj3dCheck(obj3dDef *object) {
     gFree(object->normals);
     object->normals = NULL;
   }
-  if (usedV) gFree(usedV);
-  if (usedN) gFree(usedN);
 }
