@@ -6,6 +6,7 @@
 
 #include "3dface.h"
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
 
 point3dDef smoothBezierPoint(const vector3d *p0, const vector3d *p1, const vector3d *p2, float t) {
@@ -31,7 +32,7 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
   if (!object || !plane) return NULL;
   const vector3d *n = &plane->normal.local;
   int nV = object->nbPoints, nN = object->nbNormals;
-  int *map = (int *)gMalloc((int)sizeof(int) * (nV + 1));
+  workArray<int> map(nV + 1);
   int next = nV;
   for (int i = 0; i < nV; i++)
     map[i] = fabsf(vectorDot(n, &object->points[i].local) - plane->d) < tolerance ? i : next++;
@@ -57,8 +58,8 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
     }
   }
 
-  int mirrored = 0;
-  char *crosses = (char *)gMalloc(object->nbFaces + 1);
+  int mirrored = 0, room = 0;
+  workArray<char> crosses(object->nbFaces + 1);
   for (int f = 0; f < object->nbFaces; f++) {
     const face3dDef *face = &object->faces[f];
     crosses[f] = 0;
@@ -67,33 +68,27 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
       if (v >= 0 && v < nV && map[v] != v) crosses[f] = 1;
     }
     mirrored += crosses[f];
+    if (crosses[f] && face->nbPoints > room) room = face->nbPoints;
   }
   mirror->nbFaces = 2 * mirrored;
   mirror->faces = newFace3d(2 * mirrored);
-  int *corners = NULL, room = 0, count = 0;
+  workArray<int> corners(room);
+  int count = 0;
   for (int f = 0; f < object->nbFaces; f++) {
     const face3dDef *face = &object->faces[f];
     if (!crosses[f]) continue;
     int c = face->nbPoints;
-    if (c > room) {
-      if (corners) gFree(corners);
-      room = c;
-      corners = (int *)gMalloc((int)sizeof(int) * room);
-    }
     for (int k = 0; k < c; k++) corners[k] = k;
-    faceTakeCorners(&mirror->faces[count++], face, corners, c);
+    faceTakeCorners(&mirror->faces[count++], face, corners.get(), c);
     for (int k = 0; k < c; k++) corners[k] = c - 1 - k;
     face3dDef *image = &mirror->faces[count++];
-    faceTakeCorners(image, face, corners, c);
+    faceTakeCorners(image, face, corners.get(), c);
     for (int k = 0; k < c; k++) {
       int v = image->points[k];
       if (v >= 0 && v < nV) image->points[k] = map[v];
       if (image->normals) image->normals[k] += nN;
     }
   }
-  if (corners) gFree(corners);
-  gFree(crosses);
-  gFree(map);
   if (object->nbTextures > 0 && object->textures) {
     mirror->nbTextures = object->nbTextures;
     mirror->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * object->nbTextures);
