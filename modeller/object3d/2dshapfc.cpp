@@ -131,22 +131,35 @@ static int bridgeFree(const bridgeDef *b, const shapeLoopDef *own, int p, int q,
 
 static int wrap(int i, int n) { return ((i % n) + n) % n; }
 
-/* 1 when another hole of the outline lies inside the quadrilateral of
-   table points a, c, d, e: cut off as a face, it would cover that hole.
-   The bridges cross no hole's edge, so one point of a hole tells. */
-static int coversHole(const bridgeDef *b, const shapeLoopDef *own, int a, int c, int d, int e) {
+/* 1 when the quadrilateral of table points a, c, d, e, with its bridges
+   a-c and e-d, can be cut off as a face: bridges that cross each other
+   would give a face that crosses itself, one running counter-clockwise
+   lies outside the outline's edge e-a and would face the wrong way, and
+   one holding a point of the outline (a hole merged before) or of another
+   hole would cover that hole (the bridges cross no edge, so one point of a
+   hole tells). */
+static int cutsCleanly(const bridgeDef *b, const shapeLoopDef *own, int a, int c, int d, int e) {
   const point2dDef *t = b->outline->points;
+  if (segment2dIntersect(&t[a], &t[c], &t[e], &t[d])) return 0;
   point2dDef corners[4] = {t[a], t[c], t[d], t[e]};
   polygon2dDef quad = {4, corners};
+  vector3d turn;
+  polygon2dNormal(&quad, &turn);
+  if (turn.z > 0.0f) return 0;
+  for (int i = 0; i < b->scratch.nbPoints; i++) {
+    const point2dDef *p = &b->scratch.points[i];
+    int corner = 0;
+    for (int q = 0; q < 4; q++) corner = corner || (p->x == corners[q].x && p->y == corners[q].y);
+    if (!corner && pointInPolygon2d(p, &quad)) return 0;
+  }
   for (int i = 0; i < b->nbHoles; i++)
-    if (b->holes[i] != own && pointInPolygon2d(&t[b->holes[i]->indexes[0]], &quad)) return 1;
-  return 0;
+    if (b->holes[i] != own && pointInPolygon2d(&t[b->holes[i]->indexes[0]], &quad)) return 0;
+  return 1;
 }
 
 /* Merges hole h into the outline through the bridge outline[j] - h[k] and a
    second bridge beside it; pushes the quadrilateral cut off. 0 when neither
-   second bridge is free or each would cut off another hole (nothing
-   changes). */
+   second bridge is free and cuts cleanly (nothing changes). */
 static int bridgeAt(bridgeDef *b, const shapeLoopDef *h, int j, int k) {
   shapeLoopDef *o = b->outline;
   int n = o->nbIndexes, m = h->nbIndexes;
@@ -154,12 +167,12 @@ static int bridgeAt(bridgeDef *b, const shapeLoopDef *h, int j, int k) {
   if (!bridgeFree(b, h, O[j], H[k], 1)) return 0;
   int cut, start; /* the outline keeps O[0 .. cut-1], then h from start, then O[cut ..] */
   if (bridgeFree(b, h, O[wrap(j + 1, n)], H[wrap(k - 1, m)], 1) &&
-      !coversHole(b, h, O[j], H[k], H[wrap(k - 1, m)], O[wrap(j + 1, n)])) {
+      cutsCleanly(b, h, O[j], H[k], H[wrap(k - 1, m)], O[wrap(j + 1, n)])) {
     pushQuad(b->faces, O[j], H[k], H[wrap(k - 1, m)], O[wrap(j + 1, n)]);
     cut = j + 1;
     start = k;
   } else if (bridgeFree(b, h, O[wrap(j - 1, n)], H[wrap(k + 1, m)], 1) &&
-             !coversHole(b, h, O[wrap(j - 1, n)], H[wrap(k + 1, m)], H[k], O[j])) {
+             cutsCleanly(b, h, O[wrap(j - 1, n)], H[wrap(k + 1, m)], H[k], O[j])) {
     /* tested against the outline as the first choice is: a second bridge
        crossing it would cut off a quadrilateral over the outline's edges
        and leave a loop that crosses itself */

@@ -1,10 +1,10 @@
 // Shapes turned into polygons, flat meshes and extruded solids: holes
 // bridged into their outlines with the exact faces of a square with a hole,
-// no face covering another hole when holes lie side by side, nested
-// outlines, holes and islands with the right face count and area,
-// an outline keeping its face when a hole cannot be bridged, and extrusions
-// closed (every edge shared by two faces, running opposite ways) and
-// enclosing area times depth.
+// no face covering another hole or crossing itself when holes lie side by
+// side, nested outlines, holes and islands with the right face count and
+// area, an outline keeping its face when a hole cannot be bridged, and
+// extrusions closed (every edge shared by two faces, running opposite ways)
+// and enclosing area times depth.
 #include <map>
 #include <utility>
 
@@ -216,7 +216,7 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
 
 // A face never covers a hole of its outline: a point inside each hole lies
 // in no face, every face faces -z without crossing itself, and the faces
-// cover the shape's area.
+// cover the shape's area. A hole that no bridge pair can join stays filled.
 TEST_F(ShapeFaces, NoFaceCoversAHole) {
   struct Square {
     float x, y, side;
@@ -226,20 +226,51 @@ TEST_F(ShapeFaces, NoFaceCoversAHole) {
     Points outline;
     std::vector<Square> holes;  // in the order added: the last is bridged first
     int faces;
+    size_t filled;  // the first holes, that no bridge pair can join, stay filled
   } cases[] = {
       // the closest pair's bridges, (0, 0) to (4, 4) and (10, 0) to (6, 4),
       // both pass by the small hole below the big one
       {"a small hole between the bridges of a big one",
        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
        {{4.8f, 1, 0.4f}, {4, 4, 2}},
-       3},
+       3,
+       0},
       // a small hole on each side of the closest pair's first bridge: the
       // big hole is joined by another pair, (0, 10) to (4, 6) beside (10, 10)
       // to (6, 6)
       {"small holes beside both second bridges",
        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
        {{4.8f, 1, 0.4f}, {1, 4.8f, 0.4f}, {4, 4, 2}},
-       4},
+       4,
+       0},
+      // the big hole's closest pair runs to a corner of the small one joined
+      // before: the quadrilateral beside it would cross itself
+      {"a big hole beside a small one joined before",
+       {{0, 0}, {24, 0}, {24, 24}, {0, 24}},
+       {{4.5f, 15, 4.5f}, {11, 13, 1}},
+       3,
+       0},
+      // from (17.5, 11) to the corner (24, 24) the second bridge passes by
+      // the small hole joined before: the quadrilateral would cover it
+      {"a hole joined before inside the quadrilateral",
+       {{0, 0}, {24, 0}, {24, 24}, {0, 24}},
+       {{12.5f, 6, 5}, {22.5f, 20, 1}},
+       3,
+       0},
+      // from the corner (24, 0) the second bridge would run to the small
+      // hole's (13, 11) beside (19, 5): a quadrilateral turning the wrong way
+      {"a quadrilateral outside the outline's edge",
+       {{0, 0}, {24, 0}, {24, 24}, {0, 24}},
+       {{19, 3, 2}, {13, 11, 0.5f}},
+       3,
+       0},
+      // the only bridges to the small hole beside a hole joined before
+      // would cross each other
+      {"a hole whose bridges would cross",
+       {{22, 17}, {13, 24}, {6, 16}, {1, 8}, {12, 4}, {16, 9}},
+       {{7, 10, 0.5f}, {11, 15, 1}},
+       2,
+       1},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,11 +280,14 @@ TEST_F(ShapeFaces, NoFaceCoversAHole) {
     obj3dDef *o = shapeToFacesObj(s, 24, 0);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->nbFaces, c.faces);
-    EXPECT_NEAR(facesArea(o), -shapeArea(s), 1e-4);
+    double filled = 0;
+    for (size_t h = 0; h < c.filled; h++) filled += c.holes[h].side * c.holes[h].side;
+    EXPECT_NEAR(facesArea(o), -shapeArea(s) - filled, 1e-4);
     for (int f = 0; f < o->nbFaces; f++) {
       EXPECT_LT(faceArea(o, o->faces[f]), 0) << "face " << f << " faces -z";
       EXPECT_FALSE(crossesItself(o, o->faces[f])) << "face " << f;
-      for (auto &h : c.holes) {
+      for (size_t i = c.filled; i < c.holes.size(); i++) {
+        const Square &h = c.holes[i];
         point2dDef centre = {h.x + h.side / 2, h.y + h.side / 2};
         EXPECT_FALSE(covers(o, o->faces[f], centre)) << "face " << f << " covers the hole at " << h.x << ", " << h.y;
       }
