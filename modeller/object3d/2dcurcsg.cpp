@@ -9,8 +9,10 @@
 #include <string.h>
 
 #include <algorithm>
-#include <vector>
+#include <atomic>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "3dgeom.h"
 #include "zkmem.h"
@@ -42,13 +44,12 @@
 #define REACH_OF_WIDTH (1.0f / 128)
 #define THIN_ASPECT 1024.0f
 
-/* The squared reach in force: that of the operation running on this
-   thread, never above SAME_POINT2; and the cells that sort points by place
-   for it, a little wider than the reach, so that points within reach of
-   each other lie in one cell or in two neighbouring ones. Cells no wider
-   than the reach keep a search from meeting every point of a crowd far
-   denser than SAME_POINT2 when the reach has shrunk to the crowd's
-   spacing. */
+/* The squared reach of an operation, never above SAME_POINT2; and the
+   cells that sort points by place for it, a little wider than the reach,
+   so that points within reach of each other lie in one cell or in two
+   neighbouring ones. Cells no wider than the reach keep a search from
+   meeting every point of a crowd far denser than SAME_POINT2 when the
+   reach has shrunk to the crowd's spacing. */
 typedef struct {
   float same2;
   float cellScale; /* cells per unit */
@@ -56,16 +57,9 @@ typedef struct {
 
 #define CELL_WIDENING 1.01f
 
-/* sqrtf(SAME_POINT2) * CELL_WIDENING, as a constant for the first reach */
-static thread_local reachDef reachInForce = {SAME_POINT2, 1.0f / (0.0316227766f * CELL_WIDENING)};
-
-/* Makes same2 the reach in force, with cells to suit it. */
-static void putReach(float same2) {
-  float side = sqrtf(same2) * CELL_WIDENING;
-  reachInForce.same2 = same2;
-  /* no reach at all meets nothing: any cells will do */
-  reachInForce.cellScale = side > 0.0f && isfinite(1.0f / side) ? 1.0f / side : 1.0f;
-}
+/* The reach an operation starts with: SAME_POINT2, with
+   sqrtf(SAME_POINT2) * CELL_WIDENING written out as a constant. */
+static const reachDef FIRST_REACH = {SAME_POINT2, 1.0f / (0.0316227766f * CELL_WIDENING)};
 
 /* The box of a shape's curves that have items (their boxes must be
    current), left as it is when none has; how many items they hold. */
@@ -114,32 +108,18 @@ static float reachFor(const shape2dDef *a, const shape2dDef *b) {
   return reach * reach;
 }
 
-/* Puts a reach in force for the life of the scope. */
-struct reachScope {
-  reachDef saved;
-  explicit reachScope(float same2) : saved(reachInForce) { putReach(same2); }
-  ~reachScope() { reachInForce = saved; }
-  reachScope(const reachScope &) = delete;
-  reachScope &operator=(const reachScope &) = delete;
-};
-
-/* The points, ends and edges looked at one by one on this thread. */
-static thread_local long long looksOnThread;
-
-long long shape2dBooleanLooks(void) { return looksOnThread; }
-
 static int wrap(int i, int n) { return ((i % n) + n) % n; }
 /* i in [0, 2n) brought into [0, n). */
 static int wrapOnce(int i, int n) { return i >= n ? i - n : i; }
 
 /* ------------------------------------------------------------------------
    Work area: the large temporaries of an operation are carved from one
-   block per thread, kept from one operation to the next (up to
-   SCRATCH_KEPT bytes), so that an operation on long outlines does not take
-   fresh pages from the system for them and give them back every time.
-   A block that does not fit comes from the heap, and the area is made
-   large enough for it when the outermost operation ends. Under the address
-   sanitizer every block comes from the heap, so that overruns are caught.
+   block, kept from one operation to the next (up to SCRATCH_KEPT bytes),
+   so that an operation on long outlines does not take fresh pages from
+   the system for them and give them back every time. A block that does
+   not fit comes from the heap, and the area is made large enough for it
+   when the outermost step using it ends. Under the address sanitizer every
+   block comes from the heap, so that overruns are caught.
    ------------------------------------------------------------------------ */
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -156,41 +136,111 @@ static int wrapOnce(int i, int n) { return i >= n ? i - n : i; }
 typedef struct {
   unsigned char *base;
   size_t size, used;
-  size_t spilled; /* bytes taken from the heap by this operation */
+  size_t spilled; /* bytes taken from the heap by the outermost step */
   size_t wanted;  /* the fill the area fell short of, 0 when it never did */
-  int depth;      /* operations running on this thread */
+  int depth;      /* steps using the area, nested */
 } scratchDef;
 
-/* Gives the area back to the system when its thread ends. */
-struct scratchOwner {
-  scratchDef area;
-  ~scratchOwner() { free(area.base); }
+/* One operation under way, handed to each of its steps: the reach within
+   which its points meet, its work area and the points, ends and edges it
+   has looked at one by one. Each entry point starts one (startRun) and
+   ends it (endRun); a step that works to another reach puts it in force
+   for its own time only (reachScope). */
+typedef struct {
+  reachDef reach;
+  scratchDef scratch;
+  long long looks;
+} boolRunDef;
+
+/* Makes same2 the run's reach, with cells to suit it. */
+static void putReach(boolRunDef *run, float same2) {
+  float side = sqrtf(same2) * CELL_WIDENING;
+  run->reach.same2 = same2;
+  /* no reach at all meets nothing: any cells will do */
+  run->reach.cellScale = side > 0.0f && isfinite(1.0f / side) ? 1.0f / side : 1.0f;
+}
+
+/* Puts a reach in force in a run for the life of the scope. */
+struct reachScope {
+  boolRunDef *run;
+  reachDef saved;
+  reachScope(boolRunDef *r, float same2) : run(r), saved(r->reach) { putReach(r, same2); }
+  ~reachScope() { run->reach = saved; }
+  reachScope(const reachScope &) = delete;
+  reachScope &operator=(const reachScope &) = delete;
 };
 
-static thread_local scratchOwner scratchOfThread;
+/* The looks of every operation ended so far. */
+static std::atomic<long long> looksSoFar;
 
-static void scratchBegin(void) { scratchOfThread.area.depth++; }
+long long shape2dBooleanLooks(void) { return looksSoFar.load(std::memory_order_relaxed); }
 
-/* Ends an operation: every block it took must have been given back. */
-static void scratchEnd(void) {
-  scratchDef *s = &scratchOfThread.area;
+/* The work area kept between operations: an operation takes it when it
+   starts and gives it back when it ends, so that two operations at once
+   never share one (the later starts with none). The holder is made by the
+   first operation, after the allocator's report is set up, so that its
+   block is released before that report lists the blocks left. */
+struct keptAreaDef {
+  std::mutex lock;
+  unsigned char *base = NULL;
+  size_t size = 0;
+  ~keptAreaDef() { gFreeAny(base); }
+};
+
+static keptAreaDef &keptArea(void) {
+  static keptAreaDef kept;
+  return kept;
+}
+
+/* A run with the first reach and the kept work area. */
+static void startRun(boolRunDef *run) {
+  memset(run, 0, sizeof *run);
+  run->reach = FIRST_REACH;
+  keptAreaDef &kept = keptArea();
+  std::lock_guard<std::mutex> hold(kept.lock);
+  std::swap(run->scratch.base, kept.base);
+  std::swap(run->scratch.size, kept.size);
+}
+
+/* Counts the run's looks and keeps the larger of its work area and the
+   one kept meanwhile. */
+static void endRun(boolRunDef *run) {
+  looksSoFar.fetch_add(run->looks, std::memory_order_relaxed);
+  keptAreaDef &kept = keptArea();
+  unsigned char *spare = run->scratch.base;
+  size_t size = run->scratch.size;
+  {
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (size > kept.size) {
+      std::swap(kept.base, spare);
+      std::swap(kept.size, size);
+    }
+  }
+  gFreeAny(spare);
+}
+
+static void scratchBegin(boolRunDef *run) { run->scratch.depth++; }
+
+/* Ends a step: every block it took must have been given back. */
+static void scratchEnd(boolRunDef *run) {
+  scratchDef *s = &run->scratch;
   if (--s->depth > 0) return;
   s->used = 0;
   if (s->wanted > s->size) {
-    free(s->base);
+    gFreeAny(s->base);
     s->size = 0;
     s->base = NULL;
     if (s->wanted <= SCRATCH_KEPT) {
       size_t size = std::min(SCRATCH_KEPT, s->wanted + s->wanted / 2);
-      s->base = (unsigned char *)malloc(size);
+      s->base = (unsigned char *)gMalloc((int)size);
       if (s->base) s->size = size;
     }
   }
   s->wanted = s->spilled = 0;
 }
 
-static void *scratchTake(size_t bytes) {
-  scratchDef *s = &scratchOfThread.area;
+static void *scratchTake(boolRunDef *run, size_t bytes) {
+  scratchDef *s = &run->scratch;
   size_t need = SCRATCH_HEAD + ((bytes + 15) & ~(size_t)15);
 #ifndef SCRATCH_OFF
   if (s->depth > 0 && s->used + need <= s->size) {
@@ -209,9 +259,9 @@ static void *scratchTake(size_t bytes) {
 }
 
 /* A block from the area goes back when it is the last one taken (else
-   with the operation); one from the heap goes back to it. */
-static void scratchGive(void *p) {
-  scratchDef *s = &scratchOfThread.area;
+   with the step); one from the heap goes back to it. */
+static void scratchGive(boolRunDef *run, void *p) {
+  scratchDef *s = &run->scratch;
   unsigned char *u = (unsigned char *)p;
   if (s->base && u >= s->base + SCRATCH_HEAD && u <= s->base + s->size) {
     const size_t *head = (const size_t *)(u - SCRATCH_HEAD);
@@ -221,24 +271,26 @@ static void scratchGive(void *p) {
   gFree(p);
 }
 
-/* A std::vector whose storage comes from the work area: reserved once at
-   its final size, it costs no system block, and the vectors of one function
-   go back in the reverse order of their making, as the area wants. */
+/* A std::vector whose storage comes from a run's work area: reserved once
+   at its final size, it costs no system block, and the vectors of one
+   function go back in the reverse order of their making, as the area
+   wants. Made from the run (scratchVector<int> v(run)). */
 template <class T>
 struct scratchAllocator {
   typedef T value_type;
-  scratchAllocator() = default;
+  boolRunDef *run;
+  scratchAllocator(boolRunDef *r) : run(r) {}
   template <class U>
-  scratchAllocator(const scratchAllocator<U> &) {}
-  T *allocate(size_t n) { return (T *)scratchTake(sizeof(T) * n); }
-  void deallocate(T *p, size_t) { scratchGive(p); }
+  scratchAllocator(const scratchAllocator<U> &other) : run(other.run) {}
+  T *allocate(size_t n) { return (T *)scratchTake(run, sizeof(T) * n); }
+  void deallocate(T *p, size_t) { scratchGive(run, p); }
   template <class U>
-  bool operator==(const scratchAllocator<U> &) const {
-    return true;
+  bool operator==(const scratchAllocator<U> &other) const {
+    return run == other.run;
   }
   template <class U>
-  bool operator!=(const scratchAllocator<U> &) const {
-    return false;
+  bool operator!=(const scratchAllocator<U> &other) const {
+    return run != other.run;
   }
 };
 
@@ -282,8 +334,10 @@ static void addCoincidence(crossResultDef *out, const point2dDef *p, float onFir
   out->nbEntries = e + 1;
 }
 
-int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const point2dDef *q1, const point2dDef *q2,
-                            crossResultDef *out) {
+/* curve2dSegmentIntersect for points within squared distance same2 of
+   each other meeting. */
+static int segmentIntersect(float same2, const point2dDef *p1, const point2dDef *p2, const point2dDef *q1,
+                            const point2dDef *q2, crossResultDef *out) {
   point2dDef d1 = {p2->x - p1->x, p2->y - p1->y}, d2 = {q2->x - q1->x, q2->y - q1->y};
   float den = d2.y * d1.x - d2.x * d1.y;
   float nA = (p1->x - q1->x) * d2.y - (p1->y - q1->y) * d2.x;
@@ -339,7 +393,7 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
   }
   /* never farther than the reach: a crossing with a line that misses the
      end by more is a crossing beside it, found again on the next segment */
-  const float near2 = std::min(NEAR_END * NEAR_END, reachInForce.same2);
+  const float near2 = std::min(NEAR_END * NEAR_END, same2);
   int nearQ1 = distance2(&x, q1) < near2, nearQ2 = distance2(&x, q2) < near2;
   int nearP1 = distance2(&x, p1) < near2, nearP2 = distance2(&x, p2) < near2;
   if ((nearQ1 || nearQ2) && inT)
@@ -349,6 +403,11 @@ int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const po
   else if ((nearP1 || nearP2) && (nearQ1 || nearQ2))
     addCoincidence(out, &x, nearP1 ? 0.0f : 1.0f, nearQ1 ? 0.0f : 1.0f);
   return out->nbPoints > 0;
+}
+
+int curve2dSegmentIntersect(const point2dDef *p1, const point2dDef *p2, const point2dDef *q1, const point2dDef *q2,
+                            crossResultDef *out) {
+  return segmentIntersect(FIRST_REACH.same2, p1, p2, q1, q2, out);
 }
 
 /* ------------------------------------------------------------------------
@@ -405,9 +464,9 @@ static int64_t binnedEntries(int count, Range range) {
 }
 
 template <typename Range>
-static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range) {
+static void fillBins(boolRunDef *run, binsDef *b, int cellsX, int cellsY, int count, Range range) {
   int cells = cellsX * cellsY;
-  b->start = (int *)scratchTake(sizeof(int) * (size_t)(cells + 1));
+  b->start = (int *)scratchTake(run, sizeof(int) * (size_t)(cells + 1));
   memset(b->start, 0, sizeof(int) * (size_t)(cells + 1));
   for (int pass = 0; pass < 2; pass++) {
     for (int i = 0; i < count; i++) {
@@ -424,7 +483,7 @@ static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range)
     }
     if (pass == 0) {
       for (int c = 0; c < cells; c++) b->start[c + 1] += b->start[c];
-      b->items = (int *)scratchTake(sizeof(int) * (size_t)b->start[cells]);
+      b->items = (int *)scratchTake(run, sizeof(int) * (size_t)b->start[cells]);
     } else {
       for (int c = cells; c > 0; c--) b->start[c] = b->start[c - 1]; /* filling moved each start one cell on */
       b->start[0] = 0;
@@ -432,9 +491,9 @@ static void fillBins(binsDef *b, int cellsX, int cellsY, int count, Range range)
   }
 }
 
-static void freeBins(binsDef *b) {
-  scratchGive(b->items);
-  scratchGive(b->start);
+static void freeBins(boolRunDef *run, binsDef *b) {
+  scratchGive(run, b->items);
+  scratchGive(run, b->start);
 }
 
 /* The most entries bins of count items may hold before their cells are
@@ -451,10 +510,10 @@ static int64_t binBudget(int count) { return 16 * (int64_t)count + 65536; }
 /* The boxes of the runs of segments of a polygon, run r holding segments
    r * RUN_SEGMENTS on; with `segmentBoxes` (room for every segment), the
    box of each segment too. */
-static boxDef *runBoxes(const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns,
+static boxDef *runBoxes(boolRunDef *run, const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns,
                         boxDef *segmentBoxes = NULL) {
   int runs = (nbSegments + RUN_SEGMENTS - 1) / RUN_SEGMENTS;
-  boxDef *boxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)runs);
+  boxDef *boxes = (boxDef *)scratchTake(run, sizeof(boxDef) * (size_t)runs);
   for (int r = 0; r < runs; r++) {
     int j = r * RUN_SEGMENTS, last = std::min(nbSegments, j + RUN_SEGMENTS);
     boxDef box = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
@@ -506,7 +565,7 @@ static void forEachNear(const boxGridDef *g, const boxDef *box, int *stamp, int 
     }
 }
 
-static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
+static void buildGrid(boolRunDef *run, boxGridDef *g, const boxDef *boxes, int count) {
   boxDef all = boxes[0];
   for (int i = 1; i < count; i++) {
     all.minX = std::min(all.minX, boxes[i].minX);
@@ -525,7 +584,7 @@ static void buildGrid(boxGridDef *g, const boxDef *boxes, int count) {
     if (!isfinite(g->scaleY)) g->scaleY = 0.0f;
     if (g->cells == 1 || binnedEntries(count, range) <= binBudget(count)) break;
   }
-  fillBins(&g->bins, g->cells, g->cells, count, range);
+  fillBins(run, &g->bins, g->cells, g->cells, count, range);
 }
 
 /* Boxes in a tree of nested boxes packed from the bottom: the boxes in
@@ -635,14 +694,15 @@ static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, floa
    the point where neighbouring segments meet (within the reach in force)
    is no crossing: an outline's every corner would otherwise be one for
    its caller to drop. */
-static inline void meetSegments(const polygon2dDef *pa, int i, const polygon2dDef *pb, int j, crossListDef *out) {
+static inline void meetSegments(boolRunDef *run, const polygon2dDef *pa, int i, const polygon2dDef *pb, int j,
+                                crossListDef *out) {
   const point2dDef *a1 = &pa->points[i], *a2 = &pa->points[i + 1 < pa->nbPoints ? i + 1 : 0];
   const point2dDef *b1 = &pb->points[j], *b2 = &pb->points[j + 1 < pb->nbPoints ? j + 1 : 0];
   /* two segments of no length never meet (neither lies on the other),
      and an outline repeating a point many times has many of them */
   if (a1->x == a2->x && a1->y == a2->y && b1->x == b2->x && b1->y == b2->y) return;
   crossResultDef r;
-  if (!curve2dSegmentIntersect(a1, a2, b1, b2, &r)) return;
+  if (!segmentIntersect(run->reach.same2, a1, a2, b1, b2, &r)) return;
   /* segments on one line meet at ends of their overlap */
   float dax = a2->x - a1->x, day = a2->y - a1->y, dbx = b2->x - b1->x, dby = b2->y - b1->y;
   int along = dby * dax - dbx * day == 0.0f;
@@ -653,7 +713,7 @@ static inline void meetSegments(const polygon2dDef *pa, int i, const polygon2dDe
     shared = b1;
   else if (pa == pb && i == 0 && j == pb->nbPoints - 1)
     shared = b2; /* the closing segment of a closed outline */
-  const float same2 = reachInForce.same2;
+  const float same2 = run->reach.same2;
   for (int e = 0; e < r.nbEntries; e++)
     if (!shared || !(distance2(&r.points[e], shared) < same2))
       pushCrossing(out, &r.points[e], i, r.posOnFirst[e], j, r.posOnSecond[e], along);
@@ -670,7 +730,7 @@ static inline void meetSegments(const polygon2dDef *pa, int i, const polygon2dDe
    plane, or when its chains are on average shorter than those runs (a
    star's or a zigzag's outline turning back at nearly every point): the
    runs are fewer to bin then, and meet no more segments. */
-static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListDef *out) {
+static int findSelfCrossingsByChains(boolRunDef *run, const polygon2dDef *p, int segs, crossListDef *out) {
   const point2dDef *P = p->points;
   for (int k = 0; k < p->nbPoints; k++)
     if (!isfinite(P[k].x) || !isfinite(P[k].y)) return 0;
@@ -678,9 +738,9 @@ static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListD
     float dx = P[j + 1 < p->nbPoints ? j + 1 : 0].x - P[j].x;
     return dx > 0.0f ? 1 : dx < 0.0f ? -1 : 0;
   };
-  boxDef *boxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)segs);
-  int *first = (int *)scratchTake(sizeof(int) * ((size_t)segs + 1)); /* chain c: first[c] .. first[c + 1] - 1 */
-  unsigned char *leftward = (unsigned char *)scratchTake((size_t)segs);
+  boxDef *boxes = (boxDef *)scratchTake(run, sizeof(boxDef) * (size_t)segs);
+  int *first = (int *)scratchTake(run, sizeof(int) * ((size_t)segs + 1)); /* chain c: first[c] .. first[c + 1] - 1 */
+  unsigned char *leftward = (unsigned char *)scratchTake(run, (size_t)segs);
   int chains = 0;
   for (int j = 0, previous = 0; j < segs; j++) {
     boxes[j] = segmentBox(&P[j], &P[j + 1 < p->nbPoints ? j + 1 : 0]);
@@ -692,13 +752,13 @@ static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListD
     previous = w;
   }
   if ((int64_t)chains * RUN_SEGMENTS > segs) {
-    scratchGive(leftward);
-    scratchGive(first);
-    scratchGive(boxes);
+    scratchGive(run, leftward);
+    scratchGive(run, first);
+    scratchGive(run, boxes);
     return 0;
   }
   first[chains] = segs;
-  boxDef *chainBoxes = (boxDef *)scratchTake(sizeof(boxDef) * (size_t)chains);
+  boxDef *chainBoxes = (boxDef *)scratchTake(run, sizeof(boxDef) * (size_t)chains);
   for (int c = 0; c < chains; c++) {
     boxDef box = boxes[first[c]];
     for (int j = first[c] + 1; j < first[c + 1]; j++) {
@@ -712,13 +772,13 @@ static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListD
   const int start = out->count;
   for (int c = 0; c < chains; c++)
     for (int j = first[c]; j + 1 < first[c + 1]; j++)
-      if (!boxesApart(&boxes[j], &boxes[j + 1])) meetSegments(p, j, p, j + 1, out);
+      if (!boxesApart(&boxes[j], &boxes[j + 1])) meetSegments(run, p, j, p, j + 1, out);
   /* the k-th segment of chain c from the left: each one's right end is the
      next one's left end, so both ends only grow */
   auto fromLeft = [&](int c, int k) { return leftward[c] ? first[c + 1] - 1 - k : first[c] + k; };
   boxGridDef grid;
-  buildGrid(&grid, chainBoxes, chains);
-  int *stamp = (int *)scratchTake(sizeof(int) * (size_t)chains);
+  buildGrid(run, &grid, chainBoxes, chains);
+  int *stamp = (int *)scratchTake(run, sizeof(int) * (size_t)chains);
   for (int c = 0; c < chains; c++) stamp[c] = -1;
   for (int c = 0; c < chains; c++)
     forEachNear(&grid, &chainBoxes[c], stamp, c, [&](int d) {
@@ -730,16 +790,16 @@ static int findSelfCrossingsByChains(const polygon2dDef *p, int segs, crossListD
         while (from < n && boxes[fromLeft(d, from)].maxX < boxes[a].minX) from++;
         for (int m = from; m < n && boxes[fromLeft(d, m)].minX <= boxes[a].maxX; m++) {
           const int b = fromLeft(d, m);
-          if (!boxesApart(&boxes[a], &boxes[b])) meetSegments(p, a, p, b, out);
+          if (!boxesApart(&boxes[a], &boxes[b])) meetSegments(run, p, a, p, b, out);
         }
       }
     });
-  scratchGive(stamp);
-  freeBins(&grid.bins);
-  scratchGive(chainBoxes);
-  scratchGive(leftward);
-  scratchGive(first);
-  scratchGive(boxes);
+  scratchGive(run, stamp);
+  freeBins(run, &grid.bins);
+  scratchGive(run, chainBoxes);
+  scratchGive(run, leftward);
+  scratchGive(run, first);
+  scratchGive(run, boxes);
   /* in the order of the search by cells: by the first segment, then the second */
   const int found = out->count - start;
   if (found > 1) {
@@ -789,7 +849,7 @@ static int segmentCount(const curve2dDef *curve, const polygon2dDef *polygon) {
 
 /* Makes f the flattened curve c unless it is made already; f->segs is 0
    when c has no segment. */
-static void flatten(flatCurveDef *f, const curve2dDef *c) {
+static void flatten(boolRunDef *run, flatCurveDef *f, const curve2dDef *c) {
   if (f->made) return;
   f->made = true;
   f->polygon = curve2dToPolygon2d(c, CROSS_STEPS);
@@ -799,9 +859,9 @@ static void flatten(flatCurveDef *f, const curve2dDef *c) {
   f->numbers = true;
   if (f->segs == 0) return;
   int runs;
-  boxDef *boxes = runBoxes(f->polygon->points, f->polygon->nbPoints, f->segs, &runs, f->segmentBoxes.data());
+  boxDef *boxes = runBoxes(run, f->polygon->points, f->polygon->nbPoints, f->segs, &runs, f->segmentBoxes.data());
   f->runBoxes.assign(boxes, boxes + runs);
-  scratchGive(boxes);
+  scratchGive(run, boxes);
   bool nan = false;
   for (const boxDef &b : f->segmentBoxes) nan |= isnan(b.minX + b.minY + b.maxX + b.maxY);
   f->numbers = !nan;
@@ -812,10 +872,10 @@ static void flatten(flatCurveDef *f, const curve2dDef *c) {
    A curve met with itself (fb is fa) yields each pair of segments once,
    segA before segB, and not the point where neighbouring segments meet
    (see meetSegments). Both are flattened, with segments. */
-static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossListDef *out) {
+static void findCrossings(boolRunDef *run, const flatCurveDef *fa, const flatCurveDef *fb, crossListDef *out) {
   const polygon2dDef *pa = fa->polygon, *pb = fb->polygon;
   const int self = fa == fb, segsA = fa->segs, segsB = fb->segs;
-  if (self && findSelfCrossingsByChains(pa, segsA, out)) return;
+  if (self && findSelfCrossingsByChains(run, pa, segsA, out)) return;
   const boxDef *segmentBoxesA = fa->segmentBoxes.data(), *segmentBoxesB = fb->segmentBoxes.data();
   const boxDef *boxesA = fa->runBoxes.data(), *boxesB = fb->runBoxes.data();
   const int runsA = (int)fa->runBoxes.size(), runsB = (int)fb->runBoxes.size();
@@ -827,10 +887,10 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
   const bool direct = (!self && runsA == 1) || (numbers && (int64_t)runsA * runsB <= DIRECT_RUN_PAIRS);
   const bool byRuns = numbers || !direct;
   boxGridDef grid;
-  if (!direct) buildGrid(&grid, boxesB, runsB);
-  int *near = (int *)scratchTake(sizeof(int) * (size_t)runsB), *stamp = NULL; /* stamp: the grid's only */
+  if (!direct) buildGrid(run, &grid, boxesB, runsB);
+  int *near = (int *)scratchTake(run, sizeof(int) * (size_t)runsB), *stamp = NULL; /* stamp: the grid's only */
   if (!direct) {
-    stamp = (int *)scratchTake(sizeof(int) * (size_t)runsB);
+    stamp = (int *)scratchTake(run, sizeof(int) * (size_t)runsB);
     for (int r = 0; r < runsB; r++) stamp[r] = -1;
   }
   for (int ra = 0; ra < runsA; ra++) {
@@ -855,15 +915,15 @@ static void findCrossings(const flatCurveDef *fa, const flatCurveDef *fb, crossL
         if (byRuns && boxesApart(&boxA, &boxesB[rb])) continue;
         int lastB = std::min(segsB, (rb + 1) * RUN_SEGMENTS);
         for (int j = self && rb == ra ? i + 1 : rb * RUN_SEGMENTS; j < lastB; j++)
-          if (!boxesApart(&boxA, &segmentBoxesB[j])) meetSegments(pa, i, pb, j, out);
+          if (!boxesApart(&boxA, &segmentBoxesB[j])) meetSegments(run, pa, i, pb, j, out);
       }
     }
   }
   if (!direct) {
-    scratchGive(stamp);
-    freeBins(&grid.bins);
+    scratchGive(run, stamp);
+    freeBins(run, &grid.bins);
   }
-  scratchGive(near);
+  scratchGive(run, near);
 }
 
 /* Points in the cells of the reach in force, laid out by column of their
@@ -892,8 +952,8 @@ typedef struct {
 /* The floor of v in cells of the reach in force, monotone in v; rounding
    towards zero and stepping down below it is floorf without a library
    call. */
-static int32_t cellCoordinate(float v) {
-  float c = v * reachInForce.cellScale;
+static int32_t cellCoordinate(const boolRunDef *run, float v) {
+  float c = v * run->reach.cellScale;
   if (!(c > -CELL_LIMIT)) return (int32_t)-CELL_LIMIT;
   if (c > CELL_LIMIT) return (int32_t)CELL_LIMIT;
   int32_t i = (int32_t)c;
@@ -917,12 +977,12 @@ typedef struct {
    bits (short lists by comparison), using `spare` as much room again;
    equal keys keep their order. */
 #define KEY_DIGIT 11
-static void sortKeys(cellKeyDef *keys, cellKeyDef *spare, int count, int bits) {
+static void sortKeys(boolRunDef *run, cellKeyDef *keys, cellKeyDef *spare, int count, int bits) {
   if (count < 512) {
     std::stable_sort(keys, keys + count, [](const cellKeyDef &a, const cellKeyDef &b) { return a.key < b.key; });
     return;
   }
-  int *histogram = (int *)scratchTake(sizeof(int) * ((1 << KEY_DIGIT) + 1));
+  int *histogram = (int *)scratchTake(run, sizeof(int) * ((1 << KEY_DIGIT) + 1));
   cellKeyDef *from = keys, *to = spare;
   for (int shift = 0; shift < bits; shift += KEY_DIGIT) {
     const uint64_t mask = (1u << KEY_DIGIT) - 1;
@@ -933,7 +993,7 @@ static void sortKeys(cellKeyDef *keys, cellKeyDef *spare, int count, int bits) {
     std::swap(from, to);
   }
   if (from != keys) memcpy(keys, from, sizeof(cellKeyDef) * (size_t)count);
-  scratchGive(histogram);
+  scratchGive(run, histogram);
 }
 
 /* Columns of up to this many points are not put in order of rows: their
@@ -944,7 +1004,7 @@ static void sortKeys(cellKeyDef *keys, cellKeyDef *spare, int count, int bits) {
    fewer columns than they have points: one counting pass then lays them
    out by column, and each column of more than SMALL_COLUMN points is put
    in order of rows. Others are sorted on whole cell keys. */
-static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count) {
+static void buildPointGrid(boolRunDef *run, pointGridDef *g, const point2dDef *points, int count) {
   int n = std::max(1, count);
   float minXf = INFINITY, minYf = INFINITY, maxXf = -INFINITY, maxYf = -INFINITY;
   for (int i = 0; i < count; i++) {
@@ -953,12 +1013,13 @@ static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count)
     minYf = std::min(minYf, points[i].y);
     maxYf = std::max(maxYf, points[i].y);
   }
-  int32_t minX = count ? cellCoordinate(minXf) : 0, minY = count ? cellCoordinate(minYf) : 0;
-  int64_t columns = count ? (int64_t)cellCoordinate(maxXf) - minX + 1 : 0;
-  auto columnOf = [&](int i) { return (uint32_t)((int64_t)cellCoordinate(points[i].x) - minX); };
-  auto rowOf = [&](float y) { return (uint32_t)((int64_t)cellCoordinate(y) - minY); };
-  g->points = (gridPointDef *)scratchTake(sizeof(gridPointDef) * (size_t)n);
-  g->columns = (gridColumnDef *)scratchTake(sizeof(gridColumnDef) * (size_t)(std::min<int64_t>(columns, count) + 1));
+  int32_t minX = count ? cellCoordinate(run, minXf) : 0, minY = count ? cellCoordinate(run, minYf) : 0;
+  int64_t columns = count ? (int64_t)cellCoordinate(run, maxXf) - minX + 1 : 0;
+  auto columnOf = [&](int i) { return (uint32_t)((int64_t)cellCoordinate(run, points[i].x) - minX); };
+  auto rowOf = [&](float y) { return (uint32_t)((int64_t)cellCoordinate(run, y) - minY); };
+  g->points = (gridPointDef *)scratchTake(run, sizeof(gridPointDef) * (size_t)n);
+  g->columns =
+      (gridColumnDef *)scratchTake(run, sizeof(gridColumnDef) * (size_t)(std::min<int64_t>(columns, count) + 1));
   g->nbColumns = 0;
   auto put = [&](int at, int i) {
     gridPointDef *to = &g->points[at];
@@ -971,7 +1032,7 @@ static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count)
     g->columns[g->nbColumns++].start = start;
   };
   if (columns <= 2 * (int64_t)count) {
-    int *start = (int *)scratchTake(sizeof(int) * (size_t)(columns + 1));
+    int *start = (int *)scratchTake(run, sizeof(int) * (size_t)(columns + 1));
     memset(start, 0, sizeof(int) * (size_t)(columns + 1));
     for (int i = 0; i < count; i++) start[columnOf(i) + 1]++;
     for (int64_t c = 0; c < columns; c++) start[c + 1] += start[c];
@@ -979,7 +1040,7 @@ static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count)
     /* filling moved each column's start onto the next one's */
     for (int64_t c = 0, from = 0; c < columns; from = start[c++])
       if (start[c] > from) open((uint32_t)c, (int)from);
-    scratchGive(start);
+    scratchGive(run, start);
     g->columns[g->nbColumns].start = count;
     for (int c = 0; c < g->nbColumns; c++) {
       gridPointDef *p = g->points + g->columns[c].start;
@@ -991,27 +1052,27 @@ static void buildPointGrid(pointGridDef *g, const point2dDef *points, int count)
       });
     }
   } else {
-    int rowBits = bitsFor((uint64_t)((int64_t)cellCoordinate(maxYf) - minY));
-    cellKeyDef *keys = (cellKeyDef *)scratchTake(sizeof(cellKeyDef) * 2 * (size_t)n);
+    int rowBits = bitsFor((uint64_t)((int64_t)cellCoordinate(run, maxYf) - minY));
+    cellKeyDef *keys = (cellKeyDef *)scratchTake(run, sizeof(cellKeyDef) * 2 * (size_t)n);
     for (int i = 0; i < count; i++) {
       keys[i].key = (uint64_t)columnOf(i) << rowBits | rowOf(points[i].y);
       keys[i].index = i;
     }
-    sortKeys(keys, keys + n, count, rowBits + bitsFor((uint64_t)(columns - 1)));
+    sortKeys(run, keys, keys + n, count, rowBits + bitsFor((uint64_t)(columns - 1)));
     for (int k = 0; k < count; k++) {
       uint32_t column = (uint32_t)(keys[k].key >> rowBits);
       if (k == 0 || column != g->columns[g->nbColumns - 1].column) open(column, k);
       put(k, keys[k].index);
       g->points[k].row = (uint32_t)(keys[k].key & (((uint64_t)1 << rowBits) - 1));
     }
-    scratchGive(keys);
+    scratchGive(run, keys);
     g->columns[g->nbColumns].start = count;
   }
 }
 
-static void freePointGrid(pointGridDef *g) {
-  scratchGive(g->columns);
-  scratchGive(g->points);
+static void freePointGrid(boolRunDef *run, pointGridDef *g) {
+  scratchGive(run, g->columns);
+  scratchGive(run, g->points);
 }
 
 /* Calls visit(i, j) once for every pair of points of the grid within
@@ -1022,12 +1083,12 @@ static void freePointGrid(pointGridDef *g) {
    the row above, and the points of the next column in the three rows
    beside it, found by a walk down that column which only moves on. */
 template <typename Visit>
-static void pointGridPairs(const pointGridDef *g, Visit visit) {
+static void pointGridPairs(boolRunDef *run, const pointGridDef *g, Visit visit) {
   const gridPointDef *p = g->points;
   const gridColumnDef *columns = g->columns;
-  const float same2 = reachInForce.same2;
+  const float same2 = run->reach.same2;
   auto meet = [&](int u, int v) {
-    looksOnThread++;
+    run->looks++;
     float dx = p[u].x - p[v].x, dy = p[u].y - p[v].y;
     if (dx * dx + dy * dy < same2) visit(p[u].index, p[v].index);
   };
@@ -1222,7 +1283,7 @@ static void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, 
    together and their number grows with every pair of curves. Crossings of
    segments that are not parallel all stay: two of them a hair apart are
    two places where the outlines change sides. */
-static int dropNearRepeats(crossPointDef **list, int count, const crossListDef *all) {
+static int dropNearRepeats(boolRunDef *run, crossPointDef **list, int count, const crossListDef *all) {
   int overlaps = 0;
   for (int i = 0; i < count && !overlaps; i++) overlaps = all->alongBoth[list[i] - all->records];
   if (count < 2 || !overlaps) return count;
@@ -1233,14 +1294,14 @@ static int dropNearRepeats(crossPointDef **list, int count, const crossListDef *
   int kept = 0;
   for (int i = 0; i < count; i++) {
     crossPointDef *r = list[i];
-    int32_t cx = cellCoordinate(r->x), cy = cellCoordinate(r->y);
+    int32_t cx = cellCoordinate(run, r->x), cy = cellCoordinate(run, r->y);
     int near = 0;
     for (int dy = -1; dy <= 1 && !near; dy++)
       for (int dx = -1; dx <= 1 && !near; dx++) {
         auto at = head.find(key(cx + dx, cy + dy));
         for (int k = at == head.end() ? -1 : at->second; k >= 0 && !near; k = next[k]) {
           float ex = list[k]->x - r->x, ey = list[k]->y - r->y;
-          near = ex * ex + ey * ey <= reachInForce.same2;
+          near = ex * ex + ey * ey <= run->reach.same2;
         }
       }
     if (near && all->alongBoth[r - all->records]) continue;
@@ -1258,7 +1319,7 @@ static int dropNearRepeats(crossPointDef **list, int count, const crossListDef *
 
 /* The crossings not at an on-curve point of the curve, newest first, then
    ordered by decreasing polygon position (equal ones keep that order). */
-static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointDef **out, int onB) {
+static int keptCrossings(boolRunDef *run, const curve2dDef *curve, crossListDef *all, crossPointDef **out, int onB) {
   /* mark the crossings near an on-curve point: the crossings, few, sorted
      by x and searched from each point */
   int *byX = (int *)gMalloc((int)sizeof(int) * all->count);
@@ -1269,7 +1330,7 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
   }
   const crossPointDef *records = all->records;
   std::sort(byX, byX + all->count, [&](int a, int b) { return records[a].x < records[b].x; });
-  const float same2 = reachInForce.same2, reach = sqrtf(same2) * 1.001f;
+  const float same2 = run->reach.same2, reach = sqrtf(same2) * 1.001f;
   int *endX = byX + all->count;
   auto firstFrom = [&](float x) {
     return std::lower_bound(byX, endX, x, [&](int a, float v) { return records[a].x < v; });
@@ -1315,20 +1376,20 @@ static int keptCrossings(const curve2dDef *curve, crossListDef *all, crossPointD
   else
     std::stable_sort(out, out + count,
                      [](const crossPointDef *a, const crossPointDef *b) { return a->posA > b->posA; });
-  return dropNearRepeats(out, count, all);
+  return dropNearRepeats(run, out, count, all);
 }
 
 /* Inserts the crossings of curves a and b into both, fa and fb being
    their flattened forms (made here when not yet made); a flattened form
    whose curve gained points is forgotten. */
-static void meetCurves(curve2dDef *a, flatCurveDef *fa, curve2dDef *b, flatCurveDef *fb) {
+static void meetCurves(boolRunDef *run, curve2dDef *a, flatCurveDef *fa, curve2dDef *b, flatCurveDef *fb) {
   if (a->nbPoints <= 0 || b->nbPoints <= 0) return;
-  scratchBegin();
-  flatten(fa, a);
-  flatten(fb, b);
+  scratchBegin(run);
+  flatten(run, fa, a);
+  flatten(run, fb, b);
   if (fa->segs > 0 && fb->segs > 0) {
     crossListDef all = {0, 0, NULL, NULL};
-    findCrossings(fa, fb, &all);
+    findCrossings(run, fa, fb, &all);
     if (all.count > 0) {
       /* the fractions along the segments, before the positions become
          polygon positions (whose float loses them on long polygons) */
@@ -1339,8 +1400,8 @@ static void meetCurves(curve2dDef *a, flatCurveDef *fa, curve2dDef *b, flatCurve
       }
       crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * all.count);
       const int itemsA = a->nbPoints, itemsB = b->nbPoints;
-      insertCrossings(a, list, keptCrossings(a, &all, list, 0), along, all.records, 0);
-      insertCrossings(b, list, keptCrossings(b, &all, list, 1), along + all.count, all.records, 1);
+      insertCrossings(a, list, keptCrossings(run, a, &all, list, 0), along, all.records, 0);
+      insertCrossings(b, list, keptCrossings(run, b, &all, list, 1), along + all.count, all.records, 1);
       if (a->nbPoints != itemsA) fa->forget();
       if (b->nbPoints != itemsB) fb->forget();
       gFree(list);
@@ -1349,13 +1410,18 @@ static void meetCurves(curve2dDef *a, flatCurveDef *fa, curve2dDef *b, flatCurve
       gFree(all.alongBoth);
     }
   }
-  scratchEnd();
+  scratchEnd(run);
 }
 
 void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
   if (!a || !b) return;
-  flatCurveDef fa, fb;
-  meetCurves(a, &fa, b, &fb);
+  boolRunDef run;
+  startRun(&run);
+  {
+    flatCurveDef fa, fb;
+    meetCurves(&run, a, &fa, b, &fb);
+  }
+  endRun(&run);
 }
 
 /* Every pair of a curve of a and a curve of b whose boxes touch, in order
@@ -1365,8 +1431,8 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b) {
    Each curve is flattened and boxed once while it is unchanged, so that
    the thin slivers of such operands, whose boxes mostly touch where their
    segments do not meet, cost only the look at those segments. */
-void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
-  if (!a || !b || a->nbCurves == 0 || b->nbCurves == 0) return;
+static void meetShapes(boolRunDef *run, shape2dDef *a, shape2dDef *b) {
+  if (a->nbCurves == 0 || b->nbCurves == 0) return;
   auto boxOf = [](const curve2dDef *c) { return boxDef{c->minX, c->minY, c->maxX, c->maxY}; };
   std::vector<boxDef> boxes((size_t)b->nbCurves);
   for (int j = 0; j < b->nbCurves; j++) boxes[j] = boxOf(b->curves[j]);
@@ -1383,9 +1449,17 @@ void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
     std::sort(near.begin(), near.end());
     for (const int j : near) {
       curve2dDef *cb = b->curves[j];
-      if (!curvesApart(ca, cb)) meetCurves(ca, &flatA, cb, &flatB[j]);
+      if (!curvesApart(ca, cb)) meetCurves(run, ca, &flatA, cb, &flatB[j]);
     }
   }
+}
+
+void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b) {
+  if (!a || !b) return;
+  boolRunDef run;
+  startRun(&run);
+  meetShapes(&run, a, b);
+  endRun(&run);
 }
 
 /* ------------------------------------------------------------------------
@@ -1502,6 +1576,7 @@ typedef struct boolJunctionDef {
 } boolJunctionDef;
 
 typedef struct {
+  boolRunDef *run;
   int op;
   boolShapeDef *first, *second;
   boolShapeDef operands[2];
@@ -1513,7 +1588,7 @@ typedef struct {
   boolNodeDef **trace; /* nodes of the curve being traced, in visiting order */
 } boolOpDef;
 
-static void initOperand(boolShapeDef *s, shape2dDef *copy, int id) {
+static void initOperand(boolRunDef *run, boolShapeDef *s, shape2dDef *copy, int id) {
   s->shape = copy;
   s->id = id;
   s->nbCurves = copy->nbCurves;
@@ -1527,7 +1602,7 @@ static void initOperand(boolShapeDef *s, shape2dDef *copy, int id) {
     c->nbMeeting = 0;
     c->meeting = NULL;
     c->state = CURVE_OUTSIDE;
-    c->nodes = c->nbNodes > 0 ? (boolNodeDef *)scratchTake(sizeof(boolNodeDef) * (size_t)c->nbNodes) : NULL;
+    c->nodes = c->nbNodes > 0 ? (boolNodeDef *)scratchTake(run, sizeof(boolNodeDef) * (size_t)c->nbNodes) : NULL;
     for (int k = 0; k < c->nbNodes; k++) {
       boolNodeDef *node = &c->nodes[k];
       node->curve = c;
@@ -1540,9 +1615,9 @@ static void initOperand(boolShapeDef *s, shape2dDef *copy, int id) {
   s->indexed = 0;
 }
 
-static void freeOperand(boolShapeDef *s) {
+static void freeOperand(boolRunDef *run, boolShapeDef *s) {
   for (int i = 0; i < s->nbCurves; i++)
-    if (s->curves[i].nodes) scratchGive(s->curves[i].nodes);
+    if (s->curves[i].nodes) scratchGive(run, s->curves[i].nodes);
   if (s->curves) gFree(s->curves);
   if (s->indexed) freeInsideIndex(&s->inside);
   freeShape2d(s->shape);
@@ -1594,7 +1669,7 @@ typedef struct {
   int oneGroup;
 } nodeBucketDef;
 
-typedef struct {
+struct nodeCellsDef {
   int count;
   boolNodeDef **nodes;              /* operand after operand, curve after curve, in item order */
   int *firstOfCurve;                /* per curve of both operands (the first's first): its first node */
@@ -1603,7 +1678,8 @@ typedef struct {
   scratchVector<nodeCellDef> cells; /* by curve, cell and node */
   scratchVector<nodeBucketDef> buckets;
   scratchVector<int> firstBucket; /* per curve of both operands, and one past the last */
-} nodeCellsDef;
+  explicit nodeCellsDef(boolRunDef *run) : cells(run), buckets(run), firstBucket(run) {}
+};
 
 static bool cellBefore(int curve, int32_t cx, int32_t cy, int curve2, int32_t cx2, int32_t cy2) {
   if (curve != curve2) return curve < curve2;
@@ -1611,16 +1687,17 @@ static bool cellBefore(int curve, int32_t cx, int32_t cy, int curve2, int32_t cx
 }
 
 static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
+  boolRunDef *run = op->run;
   int total = 0, curves = 0;
   for (int s = 0; s < 2; s++) {
     curves += op->operands[s].nbCurves;
     for (int i = 0; i < op->operands[s].nbCurves; i++) total += op->operands[s].curves[i].nbNodes;
   }
-  g->nodes = (boolNodeDef **)scratchTake(sizeof(boolNodeDef *) * (size_t)std::max(1, total));
-  g->firstOfCurve = (int *)scratchTake(sizeof(int) * (size_t)(curves + 1));
-  g->points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
-  g->cx = (int32_t *)scratchTake(sizeof(int32_t) * (size_t)std::max(1, total));
-  g->cy = (int32_t *)scratchTake(sizeof(int32_t) * (size_t)std::max(1, total));
+  g->nodes = (boolNodeDef **)scratchTake(run, sizeof(boolNodeDef *) * (size_t)std::max(1, total));
+  g->firstOfCurve = (int *)scratchTake(run, sizeof(int) * (size_t)(curves + 1));
+  g->points = (point2dDef *)scratchTake(run, sizeof(point2dDef) * (size_t)std::max(1, total));
+  g->cx = (int32_t *)scratchTake(run, sizeof(int32_t) * (size_t)std::max(1, total));
+  g->cy = (int32_t *)scratchTake(run, sizeof(int32_t) * (size_t)std::max(1, total));
   g->cells.reserve((size_t)total);
   int count = 0, curve = 0;
   for (int s = 0; s < 2; s++)
@@ -1633,8 +1710,8 @@ static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
         if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
         g->nodes[count] = &c->nodes[k];
         g->points[count] = {p->x, p->y};
-        g->cx[count] = cellCoordinate(p->x);
-        g->cy[count] = cellCoordinate(p->y);
+        g->cx[count] = cellCoordinate(run, p->x);
+        g->cy[count] = cellCoordinate(run, p->y);
         g->cells.push_back({g->cx[count], g->cy[count], curve - 1, count});
         count++;
       }
@@ -1657,12 +1734,12 @@ static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
   for (int c = curves - 1; c >= 0; c--) g->firstBucket[c] = std::min(g->firstBucket[c], g->firstBucket[c + 1]);
 }
 
-static void freeNodeCells(nodeCellsDef *g) {
-  scratchGive(g->cy);
-  scratchGive(g->cx);
-  scratchGive(g->points);
-  scratchGive(g->firstOfCurve);
-  scratchGive(g->nodes);
+static void freeNodeCells(boolRunDef *run, nodeCellsDef *g) {
+  scratchGive(run, g->cy);
+  scratchGive(run, g->cx);
+  scratchGive(run, g->points);
+  scratchGive(run, g->firstOfCurve);
+  scratchGive(run, g->nodes);
 }
 
 /* Calls visit(bucket) for each bucket of a curve's nodes in the cell
@@ -1686,23 +1763,23 @@ static void forEachBucketAround(const nodeCellsDef *g, int curve, int32_t cx, in
    and a cell of one is when the list holds a cell beside it, in its own
    column next to it or in a column beside its own, where a mark walks
    along with the rows. */
-static scratchVector<unsigned char> crowdedNodes(const nodeCellsDef *g) {
+static scratchVector<unsigned char> crowdedNodes(boolRunDef *run, const nodeCellsDef *g) {
   /* cell coordinates with the sign bit flipped order as unsigned numbers */
   auto key = [](int32_t cx, int32_t cy) {
     return (uint64_t)((uint32_t)cx ^ 0x80000000u) << 32 | ((uint32_t)cy ^ 0x80000000u);
   };
-  scratchVector<std::pair<uint64_t, int>> byCell((size_t)g->count);
+  scratchVector<std::pair<uint64_t, int>> byCell((size_t)g->count, run);
   for (int u = 0; u < g->count; u++) byCell[u] = {key(g->cx[u], g->cy[u]), u};
   std::sort(byCell.begin(), byCell.end());
   /* the cells: first entry in byCell, and the entries after the last */
-  scratchVector<int> cellStart;
+  scratchVector<int> cellStart(run);
   for (int k = 0; k < g->count; k++)
     if (k == 0 || byCell[k].first != byCell[k - 1].first) cellStart.push_back(k);
   const int cells = (int)cellStart.size();
   cellStart.push_back(g->count);
   auto columnOf = [&](int c) { return g->cx[byCell[cellStart[c]].second]; };
   auto rowOf = [&](int c) { return g->cy[byCell[cellStart[c]].second]; };
-  scratchVector<unsigned char> crowded((size_t)g->count, 0);
+  scratchVector<unsigned char> crowded((size_t)g->count, 0, run);
   /* marks in the column before and after the current one: the first
      cell there not below the row before the current cell's */
   int before = 0, after = 0;
@@ -1743,12 +1820,13 @@ static scratchVector<unsigned char> crowdedNodes(const nodeCellsDef *g) {
    each other thus costs a look at each bucket around each node once it
    is one group, rather than at every pair of the crowd. */
 static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
-  nodeCellsDef g;
+  boolRunDef *run = op->run;
+  nodeCellsDef g(run);
   buildNodeCells(&g, op);
   const int n = g.count;
   /* per group id: the group it was merged into (itself while it lasts),
      its first and last entry and its size; entries are linked by node */
-  scratchVector<int> into, head, tail, size, next((size_t)n, -1), slot((size_t)n, -1);
+  scratchVector<int> into(run), head(run), tail(run), size(run), next((size_t)n, -1, run), slot((size_t)n, -1, run);
   /* a group has two entries at least */
   into.reserve((size_t)n / 2 + 1);
   head.reserve((size_t)n / 2 + 1);
@@ -1784,8 +1862,8 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
       into[gl] = gk;
     }
   };
-  const scratchVector<unsigned char> crowded = crowdedNodes(&g);
-  const float same2 = reachInForce.same2;
+  const scratchVector<unsigned char> crowded = crowdedNodes(run, &g);
+  const float same2 = run->reach.same2;
   /* u meets the nodes of curve `curve` within reach, in item order: the
      buckets of the cells around u merged by node */
   auto meetCurve = [&](int u, int curve) {
@@ -1806,7 +1884,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
         if (from[k] < to[k] && (pick < 0 || g.cells[from[k]].node < g.cells[from[pick]].node)) pick = k;
       if (pick < 0) break;
       int v = g.cells[from[pick]++].node;
-      looksOnThread++;
+      run->looks++;
       if (v == u) continue;
       int gu = groupOf(u);
       if (gu >= 0 && groupOf(v) == gu) continue;
@@ -1919,7 +1997,7 @@ static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
     for (int u = head[id]; u >= 0; u = next[u]) list->entries[at++] = g.nodes[u];
   }
   for (int u = 0; u < n; u++) g.nodes[u]->group = groupOf(u);
-  freeNodeCells(&g);
+  freeNodeCells(run, &g);
 }
 
 static void freeGroups(boolGroupListDef *list) {
@@ -1951,11 +2029,11 @@ static float endAngle(const curve2dDef *curve, int k, int step) {
    each one in log n steps instead of a walk over the rest. An end whose
    angle is not a number is never taken from a later place, and stays at
    its own when it is there. */
-static void orderEnds(boolEndDef *ends, int n) {
+static void orderEnds(boolRunDef *run, boolEndDef *ends, int n) {
   if (n < 2) return;
   int leaves = 1;
   while (leaves < n) leaves *= 2;
-  int *tree = (int *)scratchTake(sizeof(int) * 2 * (size_t)leaves); /* a place, or -1 */
+  int *tree = (int *)scratchTake(run, sizeof(int) * 2 * (size_t)leaves); /* a place, or -1 */
   auto keyOf = [&](int place) { return isnan(ends[place].angle) ? INFINITY : ends[place].angle; };
   auto least = [&](int a, int b) {
     if (a < 0 || b < 0) return a < 0 ? b : a;
@@ -1975,11 +2053,11 @@ static void orderEnds(boolEndDef *ends, int n) {
     update(i, -1);
     if (pick != i) update(pick, pick);
   }
-  scratchGive(tree);
+  scratchGive(run, tree);
 }
 
 /* The junction of a group that holds nodes of both operands, null otherwise. */
-static boolJunctionDef *makeJunction(const boolGroupDef *g) {
+static boolJunctionDef *makeJunction(boolRunDef *run, const boolGroupDef *g) {
   int id = g->entries[0]->curve->shape->id, mixed = 0;
   for (int e = 1; e < g->nbEntries; e++) mixed |= g->entries[e]->curve->shape->id != id;
   if (!mixed) return NULL;
@@ -1996,7 +2074,7 @@ static boolJunctionDef *makeJunction(const boolGroupDef *g) {
       end->origin = 2 * e + (1 - in);
     }
   }
-  orderEnds(j->ends, n);
+  orderEnds(run, j->ends, n);
   int *place = (int *)gMalloc((int)sizeof(int) * n);
   for (int i = 0; i < n; i++) {
     place[j->ends[i].origin] = i;
@@ -2043,13 +2121,14 @@ static void listMeetings(boolOpDef *op) {
 }
 
 static void makeJunctions(boolOpDef *op) {
+  boolRunDef *run = op->run;
   boolGroupListDef groups;
   groupCoincidences(op, &groups);
 
   op->nbJunctions = groups.nbGroups;
   op->junctions =
       groups.nbGroups > 0 ? (boolJunctionDef **)gMalloc((int)sizeof(boolJunctionDef *) * groups.nbGroups) : NULL;
-  for (int i = 0; i < groups.nbGroups; i++) op->junctions[i] = makeJunction(&groups.groups[i]);
+  for (int i = 0; i < groups.nbGroups; i++) op->junctions[i] = makeJunction(run, &groups.groups[i]);
   freeGroups(&groups);
   listMeetings(op);
 }
@@ -2121,7 +2200,7 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
    its height, so outlines whose edges crowd about one line or one place
    cost no walk over every edge of a query's height. An edge or query that
    is not a number everywhere is met one by one. */
-static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq, int *count) {
+static void countSwept(boolRunDef *run, const insideIndexDef *x, const insideQueryDef *q, int nq, int *count) {
   if (nq <= SWEPT_QUERIES) {
     /* a few queries, by height: each edge meets those within its heights
        (a query whose height is not a number meets none) */
@@ -2247,7 +2326,7 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
     for (int node = place + leaves; node > 0; node /= 2) {
       for (int at = start[node]; at < fill[node];) {
         const int k = across[at];
-        looksOnThread++;
+        run->looks++;
         if (isRight[k]) { /* counted by the sweep from now on */
           across[at] = across[--fill[node]];
           continue;
@@ -2263,12 +2342,12 @@ static void countSwept(const insideIndexDef *x, const insideQueryDef *q, int nq,
 
 /* inside[i] = 1 when query i lies inside an odd number of the operand's
    curves. */
-static void insideAll(boolShapeDef *other, insideQueryDef *q, int nq, unsigned char *inside) {
+static void insideAll(boolRunDef *run, boolShapeDef *other, insideQueryDef *q, int nq, unsigned char *inside) {
   if (nq > SWEPT_QUERIES) {
     if (!other->indexed) buildInsideIndex(&other->inside, other->shape);
     other->indexed = 1;
     std::vector<int> count((size_t)nq, 0);
-    countSwept(&other->inside, q, nq, count.data());
+    countSwept(run, &other->inside, q, nq, count.data());
     for (int i = 0; i < nq; i++) inside[q[i].slot] = (unsigned char)(count[i] & 1);
     return;
   }
@@ -2316,7 +2395,7 @@ typedef struct {
    the stretch's middle when a junction bounds it, else that of the stretch
    before (the first stretch looks at its start point). The points are
    gathered first and tested together. */
-static void computeSides(boolShapeDef *s, boolShapeDef *other) {
+static void computeSides(boolRunDef *run, boolShapeDef *s, boolShapeDef *other) {
   int nq = 0, capacity = 0;
   insideQueryDef *q = NULL;
   sideTestDef *tests = NULL;
@@ -2378,7 +2457,7 @@ static void computeSides(boolShapeDef *s, boolShapeDef *other) {
   if (starts) gFree(starts);
   if (nq == 0) return;
   unsigned char *inside = (unsigned char *)gMalloc(nq);
-  insideAll(other, q, nq, inside);
+  insideAll(run, other, q, nq, inside);
   for (int j = 0, wrapTo = 0; j < nq; j++) {
     boolCurveDef *c = &s->curves[tests[j].curve];
     if (tests[j].start < 0) {
@@ -2415,12 +2494,13 @@ static int prevOnCurve(const curve2dDef *curve, int i) {
 /* Whether the stretch of `length` items from item i of curve a has its
    handles where the stretch of as many items from item j of curve b has
    them, b's run backward when `reversed`. */
-static int sameHandles(const curve2dDef *a, int i, const curve2dDef *b, int j, int length, int reversed) {
+static int sameHandles(boolRunDef *run, const curve2dDef *a, int i, const curve2dDef *b, int j, int length,
+                       int reversed) {
   for (int k = 1; k < length; k++) {
     const curve2dPtDef *p = &a->points[wrapOnce(i + k, a->nbPoints)];
     const curve2dPtDef *q = &b->points[wrapOnce(j + (reversed ? length - k : k), b->nbPoints)];
     float dx = p->x - q->x, dy = p->y - q->y;
-    if (!(dx * dx + dy * dy < reachInForce.same2)) return 0;
+    if (!(dx * dx + dy * dy < run->reach.same2)) return 0;
   }
   return 1;
 }
@@ -2437,6 +2517,7 @@ static void markShared(boolNodeDef *start, int length, unsigned char how) {
    whether the outlines, each with its region on its left, run them the
    same way. */
 static void findSharedStretches(boolOpDef *op) {
+  boolRunDef *run = op->run;
   boolShapeDef *s = op->first;
   /* The other operand's stretches at each junction, by the group at their
      far end, in the order of the ring: a stretch of the first between two
@@ -2479,7 +2560,7 @@ static void findSharedStretches(boolOpDef *op) {
       auto after = std::lower_bound(first, last, atJunctionDef{j, to->group, here, NULL}, before);
       for (ptrdiff_t k = 0, count = last - first; k < count && !from->shared; k++) {
         boolEndDef *e = (after + k < last ? after + k : after + k - count)->end;
-        looksOnThread++;
+        run->looks++;
         boolNodeDef *o = e->node;
         boolCurveDef *oc = o->curve;
         /* the other's stretch leaving this junction (same way) or arriving
@@ -2487,7 +2568,7 @@ static void findSharedStretches(boolOpDef *op) {
         boolNodeDef *start = e->incoming ? &oc->nodes[prevOnCurve(oc->curve, o->pointIndex)] : o;
         boolNodeDef *end = e->incoming ? o : &oc->nodes[nextOnCurve(oc->curve, o->pointIndex)];
         if (!start->shared && wrapOnce(end->pointIndex - start->pointIndex + oc->nbNodes, oc->nbNodes) == length &&
-            sameHandles(c->curve, from->pointIndex, oc->curve, start->pointIndex, length, e->incoming)) {
+            sameHandles(run, c->curve, from->pointIndex, oc->curve, start->pointIndex, length, e->incoming)) {
           unsigned char how = e->incoming ? SHARED_OPPOSITE : SHARED_SAME;
           markShared(from, length, how);
           markShared(start, length, how);
@@ -2761,8 +2842,8 @@ static int forEachNeighbourPair(const curve2dDef *c, Visit visit) {
    off it; the reach stays wide enough for those two to meet. Those are the
    points of either operand within reach of the other's but without a twin
    there at the very same place. The curves' boxes must be current. */
-static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
-  const float same2 = reachInForce.same2;
+static float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b) {
+  const float same2 = run->reach.same2;
   float gap2 = INFINITY, largest = 0.0f;
   int total = 0;
   for (const shape2dDef *s : {a, b})
@@ -2777,9 +2858,9 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
     }
   if (!(gap2 / 4 < same2)) return same2;
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
-  point2dDef *points = (point2dDef *)scratchTake(sizeof(point2dDef) * (size_t)std::max(1, total));
-  int *side = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, total));
-  unsigned char *twinned = (unsigned char *)scratchTake((size_t)std::max(1, total));
+  point2dDef *points = (point2dDef *)scratchTake(run, sizeof(point2dDef) * (size_t)std::max(1, total));
+  int *side = (int *)scratchTake(run, sizeof(int) * (size_t)std::max(1, total));
+  unsigned char *twinned = (unsigned char *)scratchTake(run, (size_t)std::max(1, total));
   int count = 0;
   for (int s = 0; s < 2; s++) {
     const shape2dDef *shape = s ? b : a;
@@ -2795,7 +2876,7 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
     }
   }
   /* the twins: points at one place, in order of place */
-  int *order = (int *)scratchTake(sizeof(int) * (size_t)std::max(1, count));
+  int *order = (int *)scratchTake(run, sizeof(int) * (size_t)std::max(1, count));
   for (int i = 0; i < count; i++) order[i] = i;
   std::sort(order, order + count, [&](int u, int v) {
     return points[u].x != points[v].x ? points[u].x < points[v].x : points[u].y < points[v].y;
@@ -2807,7 +2888,7 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
     for (int k = i; sides == 3 && k < j; k++) twinned[order[k]] = 1;
     i = j;
   }
-  scratchGive(order);
+  scratchGive(run, order);
   /* the farthest pair within reach: every pair that counts holds a point
      without a twin, so only those look for partners among the other
      operand's points (crowds of twins, where outlines cross again and
@@ -2825,14 +2906,14 @@ static float reachWithCrossings(const shape2dDef *a, const shape2dDef *b) {
     if (twinned[u]) continue;
     const point2dDef q = points[u];
     forEachPointBetween(&trees[1 - side[u]], q, same2, kept2, [&](int v) {
-      looksOnThread++;
+      run->looks++;
       float dx = q.x - points[v].x, dy = q.y - points[v].y, d2 = dx * dx + dy * dy;
       if (d2 < same2) kept2 = std::max(kept2, d2);
     });
   }
-  scratchGive(twinned);
-  scratchGive(side);
-  scratchGive(points);
+  scratchGive(run, twinned);
+  scratchGive(run, side);
+  scratchGive(run, points);
   return std::min(same2, std::max({gap2 / 4, kept2 * 1.01f, floor * floor}));
 }
 
@@ -2903,12 +2984,12 @@ static double pointSegmentDistance2(const point2dDef &p, const point2dDef &a, co
    on-curve items or with a point off the plane, and segments so crowded
    that the search would cost more looks than a budget in proportion to
    their number (outlines many times over one line). */
-static int mayTouchItself(const shape2dDef *s, double apart) {
+static int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
   struct flatSegment {
     point2dDef a, b;
     int curve, index, count; /* its curve, its place along it, and the curve's segments */
   };
-  scratchVector<flatSegment> segments;
+  scratchVector<flatSegment> segments(run);
   for (int i = 0; i < s->nbCurves; i++) {
     const curve2dDef *c = s->curves[i];
     int on = 0;
@@ -2930,14 +3011,14 @@ static int mayTouchItself(const shape2dDef *s, double apart) {
   const double grow = apart * 0.5;
   auto below = [&](float v) { return nextafterf((float)(v - grow), -INFINITY); };
   auto above = [&](float v) { return nextafterf((float)(v + grow), INFINITY); };
-  scratchVector<boxDef> boxes((size_t)n);
+  scratchVector<boxDef> boxes((size_t)n, run);
   for (int k = 0; k < n; k++) {
     boxDef b = segmentBox(&segments[k].a, &segments[k].b);
     boxes[k] = {below(b.minX), below(b.minY), above(b.maxX), above(b.maxY)};
   }
   boxGridDef grid;
-  buildGrid(&grid, boxes.data(), n);
-  scratchVector<int> stamp((size_t)n, -1);
+  buildGrid(run, &grid, boxes.data(), n);
+  scratchVector<int> stamp((size_t)n, -1, run);
   const double apart2 = apart * apart;
   int64_t looks = 0;
   const int64_t budget = binBudget(n);
@@ -2968,7 +3049,7 @@ static int mayTouchItself(const shape2dDef *s, double apart) {
       near = std::min({pointSegmentDistance2(u.a, v.a, v.b), pointSegmentDistance2(u.b, v.a, v.b),
                        pointSegmentDistance2(v.a, u.a, u.b), pointSegmentDistance2(v.b, u.a, u.b)}) < apart2;
     });
-  freeBins(&grid.bins);
+  freeBins(run, &grid.bins);
   return near;
 }
 
@@ -2979,15 +3060,15 @@ static int mayTouchItself(const shape2dDef *s, double apart) {
    on one line, and an item on the line lies beside them. Each is a place
    on that segment at the item itself. Items exactly on a segment's line
    are met by the crossing search. */
-static std::vector<crossPointDef> itemsBeside(const flatCurveDef *flat, const std::vector<point2dDef> &items,
-                                              float same2, float beside2) {
+static std::vector<crossPointDef> itemsBeside(boolRunDef *run, const flatCurveDef *flat,
+                                              const std::vector<point2dDef> &items, float same2, float beside2) {
   std::vector<crossPointDef> found;
   const polygon2dDef *p = flat->polygon;
   const int segs = flat->segs, runs = (int)flat->runBoxes.size();
   if (segs == 0 || items.empty()) return found;
   const boxDef *boxes = flat->runBoxes.data();
   boxGridDef grid;
-  buildGrid(&grid, boxes, runs);
+  buildGrid(run, &grid, boxes, runs);
   const float beside = sqrtf(beside2);
   std::vector<int> stamp(runs, -1);
   for (int i = 0; i < (int)items.size(); i++) {
@@ -3010,7 +3091,7 @@ static std::vector<crossPointDef> itemsBeside(const flatCurveDef *flat, const st
       }
     });
   }
-  freeBins(&grid.bins);
+  freeBins(run, &grid.bins);
   return found;
 }
 
@@ -3071,9 +3152,9 @@ static bool straightenFlatStretches(curve2dDef *curve) {
    rounded to the nearest float lies a hair off the lines it was made on
    (splitBesideItems does this for straight operands not far thinner than
    long, once every crossing is in). */
-static void insertSelfCrossings(curve2dDef *curve, bool ownBeside) {
+static void insertSelfCrossings(boolRunDef *run, curve2dDef *curve, bool ownBeside) {
   flatCurveDef flat;
-  flatten(&flat, curve);
+  flatten(run, &flat, curve);
   const polygon2dDef *p = flat.polygon;
   const int segs = flat.segs;
   if (segs < 3) return;
@@ -3089,12 +3170,12 @@ static void insertSelfCrossings(curve2dDef *curve, bool ownBeside) {
     }
   }
   crossListDef all = {0, 0, NULL, NULL};
-  findCrossings(&flat, &flat, &all);
-  const float same2 = reachInForce.same2;
+  findCrossings(run, &flat, &flat, &all);
+  const float same2 = run->reach.same2;
   std::vector<point2dDef> items;
   for (int i = 0; i < p->nbPoints && ownBeside; i++)
     if (isItem[i]) items.push_back(p->points[i]);
-  const std::vector<crossPointDef> onSides = itemsBeside(&flat, items, same2, same2);
+  const std::vector<crossPointDef> onSides = itemsBeside(run, &flat, items, same2, same2);
   int kept = 0;
   const int room = std::max(1, 2 * all.count + (int)onSides.size());
   crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
@@ -3159,8 +3240,8 @@ static void insertSelfCrossings(curve2dDef *curve, bool ownBeside) {
    (`straight` false): crossings on those are found on flattened copies,
    off the true curve by far more than a rounding, and sides bent through
    them moved by as much. */
-static void splitBesideItems(shape2dDef *w, float width, bool straight) {
-  const float reach = sqrtf(reachInForce.same2), through = reach * THROUGH_OF_REACH;
+static void splitBesideItems(boolRunDef *run, shape2dDef *w, float width, bool straight) {
+  const float reach = sqrtf(run->reach.same2), through = reach * THROUGH_OF_REACH;
   if (!(through > 0.0f) || isfinite(width) || !straight) return;
   std::vector<point2dDef> items;
   for (int i = 0; i < w->nbCurves; i++)
@@ -3184,8 +3265,8 @@ static void splitBesideItems(shape2dDef *w, float width, bool straight) {
     for (auto q = from; q != items.end() && q->x <= box.maxX; ++q)
       if (q->y >= box.minY && q->y <= box.maxY) near.push_back(*q);
     flatCurveDef flat;
-    flatten(&flat, c);
-    std::vector<crossPointDef> found = itemsBeside(&flat, near, reachInForce.same2, through * through);
+    flatten(run, &flat, c);
+    std::vector<crossPointDef> found = itemsBeside(run, &flat, near, run->reach.same2, through * through);
     if (found.empty()) continue;
     const int count = (int)found.size();
     std::vector<crossPointDef *> list((size_t)count);
@@ -3313,7 +3394,7 @@ static int findRoot(int *parent, int i) {
    may have been all that brought it near itself). `width` is that
    of an operand far thinner than long (thinWidth), infinity for any
    other. */
-static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
+static shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float width) {
   if (!shape || shape->nbCurves == 0) return NULL;
   for (int i = 0; i < shape->nbCurves; i++) {
     int on = 0;
@@ -3336,7 +3417,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
   /* across a thin operand's width, items closer than that are still apart */
   floor = std::min(floor, REDRAW_OF_WIDTH * width);
-  reachScope tight(std::min(reachInForce.same2, floor * floor));
+  reachScope tight(run, std::min(run->reach.same2, floor * floor));
   bool straightened = false;
   for (int i = 0; i < w->nbCurves; i++) {
     w->curves[i]->closed = 1;
@@ -3346,22 +3427,22 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
   bool straight = true; /* every stretch straight */
   for (int i = 0; i < w->nbCurves; i++)
     for (int k = 0; k < w->curves[i]->nbPoints; k++) straight &= w->curves[i]->points[k].onCurve == 1;
-  for (int i = 0; i < w->nbCurves; i++) insertSelfCrossings(w->curves[i], isfinite(width) || !straight);
+  for (int i = 0; i < w->nbCurves; i++) insertSelfCrossings(run, w->curves[i], isfinite(width) || !straight);
   /* each curve flattened once while it is unchanged, as between operands */
   std::vector<flatCurveDef> flats((size_t)w->nbCurves);
   for (int i = 0; i < w->nbCurves; i++)
     for (int j = i + 1; j < w->nbCurves; j++)
       if (!curvesApart(w->curves[i], w->curves[j])) {
-        meetCurves(w->curves[i], &flats[i], w->curves[j], &flats[j]);
+        meetCurves(run, w->curves[i], &flats[i], w->curves[j], &flats[j]);
         curve2dUpdate(w->curves[i]);
         curve2dUpdate(w->curves[j]);
       }
-  splitBesideItems(w, width, straight);
+  splitBesideItems(run, w, width, straight);
 
   /* places: on-curve items at one place up to that precision are one */
   size_t total = 0;
   for (int i = 0; i < w->nbCurves; i++) total += (size_t)w->curves[i]->nbPoints;
-  scratchVector<point2dDef> points;
+  scratchVector<point2dDef> points(run);
   points.reserve(total);
   std::vector<int> firstOfCurve(w->nbCurves + 1, 0);
   for (int i = 0; i < w->nbCurves; i++) {
@@ -3370,12 +3451,12 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       points.push_back({w->curves[i]->points[k].x, w->curves[i]->points[k].y});
   }
   firstOfCurve[w->nbCurves] = (int)points.size();
-  scratchVector<int> parentOf(points.size());
+  scratchVector<int> parentOf(points.size(), run);
   int *parent = parentOf.data();
   for (size_t i = 0; i < points.size(); i++) parent[i] = (int)i;
   {
-    scratchVector<point2dDef> on;
-    scratchVector<int> index;
+    scratchVector<point2dDef> on(run);
+    scratchVector<int> index(run);
     on.reserve(total);
     index.reserve(total);
     for (int i = 0; i < w->nbCurves; i++)
@@ -3388,13 +3469,13 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     /* items at the very same place are one (when anything is within
        reach), and only one of them looks for the others within reach:
        outlines crossing many times at one point put thousands there */
-    if (reachInForce.same2 > 0.0f && !on.empty()) {
-      scratchVector<int> order(on.size());
+    if (run->reach.same2 > 0.0f && !on.empty()) {
+      scratchVector<int> order(on.size(), run);
       for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
       std::sort(order.begin(), order.end(),
                 [&](int u, int v) { return on[u].x != on[v].x ? on[u].x < on[v].x : on[u].y < on[v].y; });
-      scratchVector<point2dDef> places;
-      scratchVector<int> first;
+      scratchVector<point2dDef> places(run);
+      scratchVector<int> first(run);
       places.reserve(on.size());
       first.reserve(on.size());
       for (const int u : order) {
@@ -3409,13 +3490,13 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
       index.swap(first);
     }
     pointGridDef grid;
-    buildPointGrid(&grid, on.data(), (int)on.size());
-    pointGridPairs(&grid, [&](int u, int v) { parent[findRoot(parent, index[u])] = findRoot(parent, index[v]); });
-    freePointGrid(&grid);
+    buildPointGrid(run, &grid, on.data(), (int)on.size());
+    pointGridPairs(run, &grid, [&](int u, int v) { parent[findRoot(parent, index[u])] = findRoot(parent, index[v]); });
+    freePointGrid(run, &grid);
   }
 
   /* the stretches; those of no length go */
-  scratchVector<redrawStretchDef> stretches;
+  scratchVector<redrawStretchDef> stretches(run);
   stretches.reserve(total);
   for (int i = 0; i < w->nbCurves; i++) {
     const curve2dDef *c = w->curves[i];
@@ -3436,7 +3517,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
         int moves = 0;
         for (int h = 1; h < length && !moves; h++) {
           point2dDef a = points[firstOfCurve[i] + k], b = points[firstOfCurve[i] + wrapOnce(k + h, n)];
-          moves = !(distance2(&a, &b) < reachInForce.same2);
+          moves = !(distance2(&a, &b) < run->reach.same2);
         }
         if (!moves) continue;
       }
@@ -3447,7 +3528,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
   /* does it cross or touch itself: a place met by more than two stretch
      ends, or one stretch run twice between the same places (an outline
      running out along a line and back covers nothing there) */
-  scratchVector<int> degree(points.size(), 0);
+  scratchVector<int> degree(points.size(), 0, run);
   for (auto &s : stretches) {
     degree[s.from]++;
     degree[s.to]++;
@@ -3561,7 +3642,7 @@ static shape2dDef *redrawSelfCrossing(const shape2dDef *shape, float width) {
     }
     std::vector<int> counts((size_t)nq, 0);
     const insideIndexDef crossed = {(int)edges.size(), edges.data()};
-    countSwept(&crossed, mids.data(), nq, counts.data());
+    countSwept(run, &crossed, mids.data(), nq, counts.data());
     /* a segment is looked at where the middle lies within its box grown
        by the most its line may pass beside a point it runs through: within
        `through`, or across a thin operand within a few units in the last
@@ -3773,8 +3854,8 @@ static double closestIn(point2dDef *p, point2dDef *spare, int lo, int hi, double
 
 /* The least squared distance between two on-curve points of a shape at
    different places; infinity when there are no two places. */
-static double closestPlaces(const shape2dDef *s) {
-  scratchVector<point2dDef> p;
+static double closestPlaces(boolRunDef *run, const shape2dDef *s) {
+  scratchVector<point2dDef> p(run);
   for (int i = 0; i < s->nbCurves; i++)
     for (int k = 0; k < s->curves[i]->nbPoints; k++) {
       const curve2dPtDef *q = &s->curves[i]->points[k];
@@ -3785,7 +3866,7 @@ static double closestPlaces(const shape2dDef *s) {
   p.erase(std::unique(p.begin(), p.end(),
                       [](const point2dDef &a, const point2dDef &b) { return a.x == b.x && a.y == b.y; }),
           p.end());
-  scratchVector<point2dDef> spare(p.size());
+  scratchVector<point2dDef> spare(p.size(), run);
   return closestIn(p.data(), spare.data(), 0, (int)p.size(), INFINITY);
 }
 
@@ -3838,9 +3919,10 @@ static bool itemsAsDrawn(curve2dDef *curve) {
 }
 
 /* Working copies with their crossings, junctions and sides. */
-static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *second) {
+static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
-  reachScope reach(reachFor(first, second));
+  op->run = run;
+  reachScope reach(run, reachFor(first, second));
   /* Each operand is first made the outlines of its own region, so that
      the tracing meets outlines that neither cross nor overlap each other. */
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
@@ -3853,7 +3935,7 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
   /* An operand shown not to come near itself (the common case of one
      plain outline) needs neither, and only its neighbouring points can
      lie nearer than twice the reach (see below). */
-  const double reachNow = sqrt((double)reachInForce.same2);
+  const double reachNow = sqrt((double)run->reach.same2);
   int plain[2];
   for (int k = 0; k < 2; k++) {
     shape2dDef *&w = k ? w2 : w1;
@@ -3861,9 +3943,9 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
     for (int i = 0; i < w->nbCurves; i++)
       largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
                           fabsf(w->curves[i]->maxY)});
-    plain[k] = !mayTouchItself(w, SELF_APART * std::max(reachNow, (double)REACH_ULPS * FLT_EPSILON * largest));
+    plain[k] = !mayTouchItself(run, w, SELF_APART * std::max(reachNow, (double)REACH_ULPS * FLT_EPSILON * largest));
     if (plain[k]) continue;
-    if (shape2dDef *redrawn = redrawSelfCrossing(w, thinWidth(w))) {
+    if (shape2dDef *redrawn = redrawSelfCrossing(run, w, thinWidth(w))) {
       freeShape2d(w);
       w = redrawn;
     }
@@ -3886,26 +3968,27 @@ static void prepare(boolOpDef *op, const shape2dDef *first, const shape2dDef *se
         for (int k = 0; k < c->nbPoints; k++) straight &= c->points[k].onCurve == 1;
       }
     const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
-    const double within = 4.0 * reachInForce.same2;
-    const double gap2 = std::min(plain[0] ? neighbourGap2(w1, within) : closestPlaces(w1),
-                                 plain[1] ? neighbourGap2(w2, within) : closestPlaces(w2));
-    float same2 = std::min(reachInForce.same2, std::max((float)(gap2 / 4), floor * floor / 16));
+    const double within = 4.0 * run->reach.same2;
+    const double gap2 = std::min(plain[0] ? neighbourGap2(w1, within) : closestPlaces(run, w1),
+                                 plain[1] ? neighbourGap2(w2, within) : closestPlaces(run, w2));
+    float same2 = std::min(run->reach.same2, std::max((float)(gap2 / 4), floor * floor / 16));
     if (straight) same2 = std::min(same2, floor * floor);
-    putReach(same2);
+    putReach(run, same2);
   }
-  shape2dPointOfIntersection(w1, w2);
-  putReach(reachWithCrossings(w1, w2));
-  initOperand(&op->operands[0], w1, 1);
-  initOperand(&op->operands[1], w2, 2);
+  meetShapes(run, w1, w2);
+  putReach(run, reachWithCrossings(run, w1, w2));
+  initOperand(run, &op->operands[0], w1, 1);
+  initOperand(run, &op->operands[1], w2, 2);
   op->first = &op->operands[0];
   op->second = &op->operands[1];
   makeJunctions(op);
   findSharedStretches(op);
-  computeSides(op->first, op->second);
-  computeSides(op->second, op->first);
+  computeSides(run, op->first, op->second);
+  computeSides(run, op->second, op->first);
 }
 
 static void release(boolOpDef *op) {
+  boolRunDef *run = op->run;
   for (int i = 0; i < op->nbJunctions; i++)
     if (op->junctions[i]) {
       gFree(op->junctions[i]->ends);
@@ -3914,8 +3997,8 @@ static void release(boolOpDef *op) {
   if (op->junctions) gFree(op->junctions);
   if (op->trace) gFree(op->trace);
   if (op->meeting) gFree(op->meeting);
-  freeOperand(&op->operands[0]);
-  freeOperand(&op->operands[1]);
+  freeOperand(run, &op->operands[0]);
+  freeOperand(run, &op->operands[1]);
 }
 
 static int usable(const shape2dDef *shape) { return shape && shape->nbCurves > 0; }
@@ -3923,18 +4006,26 @@ static int usable(const shape2dDef *shape) { return shape && shape->nbCurves > 0
 shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
   if (!usable(first) || !usable(second)) return NULL;
   if (code == SHAPE2D_CROSSINGS) {
-    reachScope reach(reachFor(first, second));
-    shape2dPointOfIntersection(first, second);
+    boolRunDef run;
+    startRun(&run);
+    {
+      reachScope reach(&run, reachFor(first, second));
+      meetShapes(&run, first, second);
+    }
+    endRun(&run);
     return NULL;
   }
   if (code < SHAPE2D_UNION || code > SHAPE2D_XOR) return NULL;
+  boolRunDef run;
+  startRun(&run);
   boolOpDef op;
-  scratchBegin();
-  prepare(&op, first, second);
+  scratchBegin(&run);
+  prepare(&op, &run, first, second);
   op.op = code;
   shape2dDef *result = collectAll(&op);
   release(&op);
-  scratchEnd();
+  scratchEnd(&run);
+  endRun(&run);
   if (result->nbCurves == 0) {
     freeShape2d(result);
     return NULL;
@@ -3944,9 +4035,11 @@ shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
 
 shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *second) {
   if (!usable(first) || !usable(second)) return NULL;
+  boolRunDef run;
+  startRun(&run);
   boolOpDef op;
-  scratchBegin();
-  prepare(&op, first, second);
+  scratchBegin(&run);
+  prepare(&op, &run, first, second);
   shape2dSetDef *set = newShape2dSet();
   for (int code = SHAPE2D_UNION; code <= SHAPE2D_DIFFERENCE; code++) {
     op.op = code;
@@ -3961,6 +4054,7 @@ shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *se
   op.op = SHAPE2D_XOR;
   shape2dSetAdd(set, collectAll(&op));
   release(&op);
-  scratchEnd();
+  scratchEnd(&run);
+  endRun(&run);
   return set;
 }

@@ -76,8 +76,8 @@ shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code);
    when either shape is null or has no curve. The shapes are not changed. */
 shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *second);
 
-/* The points, junction ends and edges the operations on the calling
-   thread have looked at one by one so far (pairs of points within reach,
+/* The points, junction ends and edges the operations ended so far, on
+   any thread, have looked at one by one (pairs of points within reach,
    ends at a junction, edges beside a point tested for inside): their
    work, which grows with the points and their crossings, and with how
    many lie near each other only as far as the results need. */
