@@ -1,0 +1,222 @@
+/* The boolean operations on shapes: working copies prepared, results collected. */
+#include <string.h>
+
+#include <algorithm>
+
+#include "shapebool.h"
+
+namespace shapebool {
+
+static void initOperand(boolRunDef *run, boolShapeDef *s, shape2dDef *copy, int id) {
+  s->shape = copy;
+  s->id = id;
+  s->nbCurves = copy->nbCurves;
+  s->curves = (boolCurveDef *)gMalloc((int)sizeof(boolCurveDef) * s->nbCurves);
+  for (int i = 0; i < s->nbCurves; i++) {
+    boolCurveDef *c = &s->curves[i];
+    c->shape = s;
+    c->curve = copy->curves[i];
+    c->curveIndex = i;
+    c->nbNodes = c->curve->nbPoints;
+    c->nbMeeting = 0;
+    c->meeting = NULL;
+    c->state = CURVE_OUTSIDE;
+    c->nodes = c->nbNodes > 0 ? (boolNodeDef *)scratchTake(run, sizeof(boolNodeDef) * (size_t)c->nbNodes) : NULL;
+    for (int k = 0; k < c->nbNodes; k++) {
+      boolNodeDef *node = &c->nodes[k];
+      node->curve = c;
+      node->pointIndex = k;
+      node->side = node->shared = node->visited = 0;
+      node->group = -1;
+      node->endIn = node->endOut = NULL;
+    }
+  }
+  s->indexed = 0;
+}
+
+static void freeOperand(boolRunDef *run, boolShapeDef *s) {
+  for (int i = 0; i < s->nbCurves; i++)
+    if (s->curves[i].nodes) scratchGive(run, s->curves[i].nodes);
+  if (s->curves) gFree(s->curves);
+  if (s->indexed) freeInsideIndex(&s->inside);
+  freeShape2d(s->shape);
+}
+
+/* Lays a closed curve's items out as its drawing runs them: from an
+   on-curve item, every stretch ending at an on-curve item. A run of more
+   than two handles is drawn as a cubic ending at its third handle, then
+   straight on to the next on-curve item, the handles after the third
+   passed over: the third becomes an on-curve item and the rest go. The
+   crossing search meets the curve as drawn, while the split of a stretch
+   and the redraw's stretches run from on-curve item to on-curve item; so
+   they agree. True when the items changed. */
+static bool itemsAsDrawn(curve2dDef *curve) {
+  const int n = curve->nbPoints;
+  curve2dPtDef *p = curve->points;
+  int first = 0;
+  while (first < n && p[first].onCurve != 1) first++;
+  if (!curve->closed || first == n) return false;
+  std::rotate(p, p + first, p + n);
+  int out = 0;
+  for (int i = 0; i < n;) {
+    const bool longRun =
+        p[i].onCurve == 1 && i + 3 < n && p[i + 1].onCurve != 1 && p[i + 2].onCurve != 1 && p[i + 3].onCurve != 1;
+    p[out++] = p[i++];
+    if (!longRun) continue;
+    p[out++] = p[i++];
+    p[out++] = p[i++];
+    p[out] = p[i++];
+    p[out].onCurve = 1;
+    p[out++].continuity = CURVE_CORNER;
+    while (i < n && p[i].onCurve != 1) i++;
+  }
+  if (out == n) return false;
+  curve->nbPoints = out;
+  curve2dUpdate(curve);
+  return true;
+}
+
+/* Working copies with their crossings, junctions and sides. */
+static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, const shape2dDef *second) {
+  memset(op, 0, sizeof *op);
+  op->run = run;
+  reachScope reach(run, reachFor(first, second));
+  /* Each operand is first made the outlines of its own region, so that
+     the tracing meets outlines that neither cross nor overlap each other. */
+  shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
+  for (shape2dDef *w : {w1, w2}) {
+    std::vector<int> laidAnew;
+    for (int i = 0; i < w->nbCurves; i++)
+      if (itemsAsDrawn(w->curves[i])) laidAnew.push_back(i);
+    for (const int i : laidAnew) shape2dTurnCurve(w, i); /* turned by how they ran before */
+  }
+  /* An operand shown not to come near itself (the common case of one
+     plain outline) needs neither, and only its neighbouring points can
+     lie nearer than twice the reach (see below). */
+  const double reachNow = sqrt((double)run->reach.same2);
+  int plain[2];
+  for (int k = 0; k < 2; k++) {
+    shape2dDef *&w = k ? w2 : w1;
+    float largest = 0.0f;
+    for (int i = 0; i < w->nbCurves; i++)
+      largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
+                          fabsf(w->curves[i]->maxY)});
+    plain[k] = !mayTouchItself(run, w, SELF_APART * std::max(reachNow, (double)REACH_ULPS * FLT_EPSILON * largest));
+    if (plain[k]) continue;
+    if (shape2dDef *redrawn = redrawSelfCrossing(run, w, thinWidth(w))) {
+      freeShape2d(w);
+      w = redrawn;
+    }
+  }
+  /* Any two places of either outline stay apart: the reach stays below
+     half the gap between the nearest two. Outlines of straight stretches
+     only cross where the rounding of their coordinates puts the
+     crossings, so the reach goes down to that precision, and a crossing
+     a few hundredths from a corner of the other is not taken for it.
+     Crossings on stretches with handles are found on flattened copies,
+     off the true curve by far more: a reach that fine would keep apart
+     what is one point and split such stretches ever finer. */
+  {
+    float largest = 0.0f;
+    int straight = 1;
+    for (const shape2dDef *w : {w1, w2})
+      for (int i = 0; i < w->nbCurves; i++) {
+        const curve2dDef *c = w->curves[i];
+        largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
+        for (int k = 0; k < c->nbPoints; k++) straight &= c->points[k].onCurve == 1;
+      }
+    const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+    const double within = 4.0 * run->reach.same2;
+    const double gap2 = std::min(plain[0] ? neighbourGap2(w1, within) : closestPlaces(run, w1),
+                                 plain[1] ? neighbourGap2(w2, within) : closestPlaces(run, w2));
+    float same2 = std::min(run->reach.same2, std::max((float)(gap2 / 4), floor * floor / 16));
+    if (straight) same2 = std::min(same2, floor * floor);
+    putReach(run, same2);
+  }
+  meetShapes(run, w1, w2);
+  putReach(run, reachWithCrossings(run, w1, w2));
+  initOperand(run, &op->operands[0], w1, 1);
+  initOperand(run, &op->operands[1], w2, 2);
+  op->first = &op->operands[0];
+  op->second = &op->operands[1];
+  makeJunctions(op);
+  findSharedStretches(op);
+  computeSides(run, op->first, op->second);
+  computeSides(run, op->second, op->first);
+}
+
+static void release(boolOpDef *op) {
+  boolRunDef *run = op->run;
+  for (int i = 0; i < op->nbJunctions; i++)
+    if (op->junctions[i]) {
+      gFree(op->junctions[i]->ends);
+      gFree(op->junctions[i]);
+    }
+  if (op->junctions) gFree(op->junctions);
+  if (op->trace) gFree(op->trace);
+  if (op->meeting) gFree(op->meeting);
+  freeOperand(run, &op->operands[0]);
+  freeOperand(run, &op->operands[1]);
+}
+
+static int usable(const shape2dDef *shape) { return shape && shape->nbCurves > 0; }
+
+}  // namespace shapebool
+
+using namespace shapebool;
+
+shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
+  if (!usable(first) || !usable(second)) return NULL;
+  if (code == SHAPE2D_CROSSINGS) {
+    boolRunDef run;
+    startRun(&run);
+    {
+      reachScope reach(&run, reachFor(first, second));
+      meetShapes(&run, first, second);
+    }
+    endRun(&run);
+    return NULL;
+  }
+  if (code < SHAPE2D_UNION || code > SHAPE2D_XOR) return NULL;
+  boolRunDef run;
+  startRun(&run);
+  boolOpDef op;
+  scratchBegin(&run);
+  prepare(&op, &run, first, second);
+  op.op = code;
+  shape2dDef *result = collectAll(&op);
+  release(&op);
+  scratchEnd(&run);
+  endRun(&run);
+  if (result->nbCurves == 0) {
+    freeShape2d(result);
+    return NULL;
+  }
+  return result;
+}
+
+shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *second) {
+  if (!usable(first) || !usable(second)) return NULL;
+  boolRunDef run;
+  startRun(&run);
+  boolOpDef op;
+  scratchBegin(&run);
+  prepare(&op, &run, first, second);
+  shape2dSetDef *set = newShape2dSet();
+  for (int code = SHAPE2D_UNION; code <= SHAPE2D_DIFFERENCE; code++) {
+    op.op = code;
+    shape2dSetAdd(set, collectAll(&op));
+  }
+  /* second minus first, then the exclusive or, with the operands swapped */
+  std::swap(op.first, op.second);
+  op.first->id = 1;
+  op.second->id = 2;
+  op.op = SHAPE2D_DIFFERENCE;
+  shape2dSetAdd(set, collectAll(&op));
+  op.op = SHAPE2D_XOR;
+  shape2dSetAdd(set, collectAll(&op));
+  release(&op);
+  scratchEnd(&run);
+  endRun(&run);
+  return set;
+}

@@ -1,0 +1,906 @@
+/* Operands that cross or touch themselves, redrawn as the outlines of their region. */
+#include <string.h>
+
+#include <algorithm>
+
+#include "3dgeom.h"
+
+#include "places.h"
+#include "shapebool.h"
+
+namespace shapebool {
+
+/* ------------------------------------------------------------------------
+   Operands that cross or touch themselves. The inside test counts an
+   operand's curves by the even-odd rule, so a curve that crosses itself
+   (or another curve of its operand) covers the places it winds round an
+   odd number of times, and a stretch it runs twice bounds nothing. The
+   tracing relies on every outline having its region on its left and
+   meeting the other outlines of its operand only where it turns; such an
+   operand is therefore redrawn first as the outlines of that same region:
+   its crossings with itself become items, stretches run twice cancel, each
+   remaining stretch is turned so that the region lies on its left, and the
+   stretches are joined into closed outlines that turn, at every point
+   where several meet, into the next stretch clockwise. Operands that
+   neither cross nor touch themselves are left as they are.
+   ------------------------------------------------------------------------ */
+
+/* The precision a redraw of an operand far thinner than long works to is
+   never coarser than this fraction of its width. */
+#define REDRAW_OF_WIDTH (1.0f / 1024)
+/* Across an operand far thinner than long, a segment passing within this
+   many units in the last place of the coordinates across it beside a
+   point runs through the point. */
+#define THROUGH_ULPS 4.0f
+
+/* The redraw's side test looks at every segment for every middle when
+   there are at most this many pairs, or at most this many middles (a tree
+   of the segments' boxes would cost more than the looks). */
+#define DIRECT_LOOKS 65536
+#define DIRECT_MIDDLES 16
+
+/* A segment passing an item of the redraw nearer than this fraction of
+   the reach runs through it (the rounding of a crossing made on it); one
+   passing farther off runs beside it: a side leaving a line at a shallow
+   angle passes the items along that line near its end within the reach,
+   and bent through them it would move far along its length. */
+#define THROUGH_OF_REACH 0.25f
+/* The ends of a segment another runs along lie no farther from it than
+   the middle does by more than this fraction of what the test allows. */
+#define ENDS_BEYOND_MIDDLE 0.125f
+
+/* The squared distance of point p from the segment a to b, in double. */
+static double pointSegmentDistance2(const point2dDef &p, const point2dDef &a, const point2dDef &b) {
+  const double ex = (double)b.x - a.x, ey = (double)b.y - a.y, px = (double)p.x - a.x, py = (double)p.y - a.y;
+  const double length2 = ex * ex + ey * ey;
+  double t = length2 > 0.0 ? (px * ex + py * ey) / length2 : 0.0;
+  t = std::min(1.0, std::max(0.0, t));
+  const double ox = px - t * ex, oy = py - t * ey;
+  return ox * ox + oy * oy;
+}
+
+/* Whether an operand may cross or touch itself: two segments of its
+   outlines flattened as the redraw flattens them, of one curve or of two,
+   come within `apart` of each other, neighbours on a curve excepted, or
+   the far end of one of two neighbours comes within it of the other (an
+   outline folding back on itself). With `apart` at least twice the
+   reach in force and far above the rounding of a crossing, an operand
+   that passes meets nothing of its own in the redraw and is left as it
+   is; and any two of its on-curve points other than neighbours on a curve
+   lie at least `apart` apart. Anything the test does not take is said to
+   cross, for the redraw to decide: a curve open, of fewer than three
+   on-curve items or with a point off the plane, and segments so crowded
+   that the search would cost more looks than a budget in proportion to
+   their number (outlines many times over one line). */
+int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
+  struct flatSegment {
+    point2dDef a, b;
+    int curve, index, count; /* its curve, its place along it, and the curve's segments */
+  };
+  scratchVector<flatSegment> segments(run);
+  for (int i = 0; i < s->nbCurves; i++) {
+    const curve2dDef *c = s->curves[i];
+    int on = 0;
+    for (int k = 0; k < c->nbPoints; k++) on += c->points[k].onCurve == 1;
+    if (!c->closed || on < 3) return 1;
+    polygon2dDef *p = curve2dToPolygon2d(c, CROSS_STEPS);
+    const int count = p ? p->nbPoints : 0;
+    int finite = count >= 3;
+    for (int k = 0; k < count && finite; k++) finite = isfinite(p->points[k].x) && isfinite(p->points[k].y);
+    for (int k = 0; k < count && finite; k++)
+      segments.push_back({p->points[k], p->points[k + 1 < count ? k + 1 : 0], i, k, count});
+    freePolygon2d(p);
+    if (!finite) return 1;
+  }
+  const int n = (int)segments.size();
+  if (n == 0) return 1;
+  /* boxes grown by half the distance (rounded outwards) touch when the
+     segments may lie within it */
+  const double grow = apart * 0.5;
+  auto below = [&](float v) { return nextafterf((float)(v - grow), -INFINITY); };
+  auto above = [&](float v) { return nextafterf((float)(v + grow), INFINITY); };
+  scratchVector<boxDef> boxes((size_t)n, run);
+  for (int k = 0; k < n; k++) {
+    boxDef b = segmentBox(&segments[k].a, &segments[k].b);
+    boxes[k] = {below(b.minX), below(b.minY), above(b.maxX), above(b.maxY)};
+  }
+  boxGridDef grid;
+  buildGrid(run, &grid, boxes.data(), n);
+  scratchVector<int> stamp((size_t)n, -1, run);
+  const double apart2 = apart * apart;
+  int64_t looks = 0;
+  const int64_t budget = binBudget(n);
+  int near = 0;
+  auto orient = [](const point2dDef &a, const point2dDef &b, const point2dDef &c) {
+    return ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)b.y - a.y) * ((double)c.x - a.x);
+  };
+  for (int k = 0; k < n && !near; k++)
+    forEachNear(&grid, &boxes[k], stamp.data(), k, [&](int j) {
+      if (near || j <= k || boxesApart(&boxes[k], &boxes[j])) return;
+      if (++looks > budget) {
+        near = 1;
+        return;
+      }
+      const flatSegment &u = segments[k], &v = segments[j];
+      if (u.curve == v.curve && (u.index + 1 == v.index || (v.index + 1) % v.count == u.index)) {
+        /* neighbours: the far end of each away from the other */
+        const point2dDef &farU = u.index + 1 == v.index ? u.a : u.b, &farV = u.index + 1 == v.index ? v.b : v.a;
+        near = pointSegmentDistance2(farU, v.a, v.b) < apart2 || pointSegmentDistance2(farV, u.a, u.b) < apart2;
+        return;
+      }
+      const double o1 = orient(u.a, u.b, v.a), o2 = orient(u.a, u.b, v.b);
+      const double o3 = orient(v.a, v.b, u.a), o4 = orient(v.a, v.b, u.b);
+      if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0))) {
+        near = 1;
+        return;
+      }
+      near = std::min({pointSegmentDistance2(u.a, v.a, v.b), pointSegmentDistance2(u.b, v.a, v.b),
+                       pointSegmentDistance2(v.a, u.a, u.b), pointSegmentDistance2(v.b, u.a, u.b)}) < apart2;
+    });
+  freeBins(run, &grid.bins);
+  return near;
+}
+
+/* The places where items lie within sqrt(beside2) of a segment of a
+   flattened curve, off its line and farther than the reach sqrt(same2)
+   from its ends: a crossing rounded to the nearest float lies a hair off the
+   line it was made on, so the pieces of that line are no longer exactly
+   on one line, and an item on the line lies beside them. Each is a place
+   on that segment at the item itself. Items exactly on a segment's line
+   are met by the crossing search. */
+static std::vector<crossPointDef> itemsBeside(boolRunDef *run, const flatCurveDef *flat,
+                                              const std::vector<point2dDef> &items, float same2, float beside2) {
+  std::vector<crossPointDef> found;
+  const polygon2dDef *p = flat->polygon;
+  const int segs = flat->segs, runs = (int)flat->runBoxes.size();
+  if (segs == 0 || items.empty()) return found;
+  const boxDef *boxes = flat->runBoxes.data();
+  boxGridDef grid;
+  buildGrid(run, &grid, boxes, runs);
+  const float beside = sqrtf(beside2);
+  std::vector<int> stamp(runs, -1);
+  for (int i = 0; i < (int)items.size(); i++) {
+    const point2dDef *q = &items[(size_t)i];
+    boxDef near = {q->x - beside, q->y - beside, q->x + beside, q->y + beside};
+    forEachNear(&grid, &near, stamp.data(), i, [&](int r) {
+      if (boxesApart(&near, &boxes[r])) return;
+      for (int g = r * RUN_SEGMENTS, last = std::min(segs, g + RUN_SEGMENTS); g < last; g++) {
+        const point2dDef *a = &p->points[g], *b = &p->points[g + 1 < p->nbPoints ? g + 1 : 0];
+        if (distance2(q, a) < same2 || distance2(q, b) < same2) continue;
+        float dx = b->x - a->x, dy = b->y - a->y;
+        if ((q->x - a->x) * dy - (q->y - a->y) * dx == 0.0f) continue; /* on its line */
+        const double ex = (double)b->x - a->x, ey = (double)b->y - a->y, length2 = ex * ex + ey * ey;
+        const double t = (((double)q->x - a->x) * ex + ((double)q->y - a->y) * ey) / length2;
+        if (!(t > 0.0 && t < 1.0)) continue;
+        const double ox = a->x + t * ex - q->x, oy = a->y + t * ey - q->y;
+        if (!(ox * ox + oy * oy < beside2)) continue;
+        crossPointDef place = {q->x, q->y, g, (float)t, -1, i, 0.0f, -1};
+        found.push_back(place);
+      }
+    });
+  }
+  freeBins(run, &grid.bins);
+  return found;
+}
+
+/* Whether items 0 to count - 1 (item(k) gives each) lie exactly on one
+   line, or all at one point; false when a coordinate is not a number. */
+template <typename Item>
+static bool onOneLine(int count, Item item) {
+  const curve2dPtDef &a = item(0);
+  int far = 0;
+  double farthest = 0.0;
+  for (int k = 1; k < count; k++) {
+    const double dx = (double)item(k).x - a.x, dy = (double)item(k).y - a.y;
+    if (dx * dx + dy * dy > farthest) {
+      farthest = dx * dx + dy * dy;
+      far = k;
+    }
+  }
+  if (!(farthest > 0.0)) return farthest == 0.0; /* all at one point, or not numbers */
+  const double ex = (double)item(far).x - a.x, ey = (double)item(far).y - a.y;
+  for (int k = 1; k < count; k++)
+    if (((double)item(k).x - a.x) * ey - ((double)item(k).y - a.y) * ex != 0.0) return false;
+  return true;
+}
+
+/* Drops the handles of every stretch whose items all lie exactly on one
+   line: such a stretch runs along the line, out and back where it turns,
+   and bounds what its straight chord bounds (a run along a line and back
+   bounds nothing). Flattened as curves, stretches run along one line split
+   each other at every flattened point, and each piece, flattened anew,
+   split the next outline along the line at as many points again: curves
+   of a few items became tens of thousands of stretches. A stretch whose
+   handles wrap round the curve's first item is left as it is. True when
+   any handle went. */
+static bool straightenFlatStretches(curve2dDef *curve) {
+  const int n = curve->nbPoints;
+  int next = 0, handles, s, out = 0, from = 0;
+  bool dropped = false;
+  while ((s = nextStretch(curve, &next, &handles)) >= 0) {
+    if (!handles || s + handles >= n) continue;
+    const int end = wrapOnce(s + handles + 1, n);
+    auto item = [&](int k) -> const curve2dPtDef & { return curve->points[k <= handles ? s + k : end]; };
+    if (curve->points[end].onCurve != 1 || !onOneLine(handles + 2, item)) continue;
+    memmove(&curve->points[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(s + 1 - from));
+    out += s + 1 - from;
+    from = s + handles + 1;
+    dropped = true;
+  }
+  if (!dropped) return false;
+  memmove(&curve->points[out], &curve->points[from], sizeof(curve2dPtDef) * (size_t)(n - from));
+  curve->nbPoints = out + n - from;
+  return true;
+}
+
+/* Inserts into one curve the points where it crosses or touches itself:
+   each crossing goes in at both of its places along the curve, except at a
+   place that already is an on-curve item. With `ownBeside`, an item
+   lying a hair beside a side of its own splits that side too: a crossing
+   rounded to the nearest float lies a hair off the lines it was made on
+   (splitBesideItems does this for straight operands not far thinner than
+   long, once every crossing is in). */
+static void insertSelfCrossings(boolRunDef *run, curve2dDef *curve, bool ownBeside) {
+  flatCurveDef flat;
+  flatten(run, &flat, curve);
+  const polygon2dDef *p = flat.polygon;
+  const int segs = flat.segs;
+  if (segs < 3) return;
+  /* which polygon points are on-curve items: a stretch with handles
+     flattens to CROSS_STEPS points from its start, a straight one to one */
+  unsigned char *isItem = (unsigned char *)gMalloc(p->nbPoints);
+  memset(isItem, 0, (size_t)p->nbPoints);
+  {
+    int next = 0, handles, first = 0;
+    while (nextStretch(curve, &next, &handles) >= 0 && first < p->nbPoints) {
+      isItem[first] = 1;
+      first += handles ? CROSS_STEPS : 1;
+    }
+  }
+  crossListDef all = {0, 0, NULL, NULL};
+  findCrossings(run, &flat, &flat, &all);
+  const float same2 = run->reach.same2;
+  std::vector<point2dDef> items;
+  for (int i = 0; i < p->nbPoints && ownBeside; i++)
+    if (isItem[i]) items.push_back(p->points[i]);
+  const std::vector<crossPointDef> onSides = itemsBeside(run, &flat, items, same2, same2);
+  int kept = 0;
+  const int room = std::max(1, 2 * all.count + (int)onSides.size());
+  crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
+  float *along = (float *)gMalloc((int)sizeof(float) * room);
+  for (const crossPointDef &r : onSides) {
+    places[kept] = r;
+    along[kept++] = r.posA;
+  }
+  for (int i = 0; i < all.count; i++) {
+    const crossPointDef *r = &all.records[i];
+    point2dDef x = {r->x, r->y};
+    const int seg[2] = {r->segA, r->segB};
+    const float pos[2] = {r->posA, r->posB};
+    auto itemEnd = [&](int g) {
+      int a = g, b = g + 1 < p->nbPoints ? g + 1 : 0;
+      return (isItem[a] && distance2(&x, &p->points[a]) < same2) || (isItem[b] && distance2(&x, &p->points[b]) < same2);
+    };
+    for (int s = 0; s < 2; s++) {
+      if (itemEnd(seg[s])) continue;
+      /* an outline running along itself does not cross itself there, and
+         new items at the ends of such runs would split its stretches ever
+         finer where it folds back along one line; but an item of its own
+         lying on one of its stretches splits that stretch, so that the
+         part run back over cancels and the rest remains */
+      if (all.alongBoth[i] && !itemEnd(seg[1 - s])) continue;
+      crossPointDef *place = &places[kept];
+      *place = *r;
+      place->segA = seg[s];
+      place->posA = pos[s];
+      along[kept++] = pos[s];
+    }
+  }
+  if (kept > 0) {
+    crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * kept);
+    for (int i = 0; i < kept; i++) list[i] = &places[i];
+    insertCrossings(curve, list, kept, along, places, 0);
+    gFree(list);
+    curve2dUpdate(curve);
+  }
+  gFree(along);
+  gFree(places);
+  gFree(all.records);
+  gFree(all.alongBoth);
+  gFree(isItem);
+}
+
+/* Splits each segment of a shape's curves at the on-curve items of the
+   shape (crossings included) that the segment runs through (see
+   THROUGH_OF_REACH), off its ends. Left beside such an item, a segment
+   runs along another from or to that item's place, one of the two a
+   little longer, and the redraw's count along the pair (even: neither
+   bounds anything) drops the part only one of them runs, which leaves an
+   outline with no way on: outlines crossing themselves thousands of times
+   close together lost most of their area so. One pass, judged on the segments as they
+   were: a segment split at an item comes nearer the next item along a
+   line it meets at a shallow angle, and splitting again would walk its
+   end down that line item by item. An operand far thinner than long
+   (`width` finite, see thinWidth) is left as it is: its sides meet at
+   angles so shallow that bending one moves its crossings with the others
+   far along it, and the redraw tells what runs along what there by the
+   rounding across its width. So is an operand with curved stretches
+   (`straight` false): crossings on those are found on flattened copies,
+   off the true curve by far more than a rounding, and sides bent through
+   them moved by as much. */
+static void splitBesideItems(boolRunDef *run, shape2dDef *w, float width, bool straight) {
+  const float reach = sqrtf(run->reach.same2), through = reach * THROUGH_OF_REACH;
+  if (!(through > 0.0f) || isfinite(width) || !straight) return;
+  std::vector<point2dDef> items;
+  for (int i = 0; i < w->nbCurves; i++)
+    for (int k = 0; k < w->curves[i]->nbPoints; k++) {
+      const curve2dPtDef *q = &w->curves[i]->points[k];
+      if (q->onCurve == 1 && isfinite(q->x) && isfinite(q->y)) items.push_back({q->x, q->y});
+    }
+  std::sort(items.begin(), items.end(),
+            [](const point2dDef &a, const point2dDef &b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  items.erase(std::unique(items.begin(), items.end(),
+                          [](const point2dDef &a, const point2dDef &b) { return a.x == b.x && a.y == b.y; }),
+              items.end());
+  std::vector<point2dDef> near;
+  for (int i = 0; i < w->nbCurves; i++) {
+    curve2dDef *c = w->curves[i];
+    const boxDef box = {c->minX - reach, c->minY - reach, c->maxX + reach, c->maxY + reach};
+    near.clear();
+    /* the items in order of x: those across the curve's box */
+    auto from =
+        std::lower_bound(items.begin(), items.end(), box.minX, [](const point2dDef &q, float x) { return q.x < x; });
+    for (auto q = from; q != items.end() && q->x <= box.maxX; ++q)
+      if (q->y >= box.minY && q->y <= box.maxY) near.push_back(*q);
+    flatCurveDef flat;
+    flatten(run, &flat, c);
+    std::vector<crossPointDef> found = itemsBeside(run, &flat, near, run->reach.same2, through * through);
+    if (found.empty()) continue;
+    const int count = (int)found.size();
+    std::vector<crossPointDef *> list((size_t)count);
+    std::vector<float> along((size_t)count);
+    for (int k = 0; k < count; k++) {
+      list[(size_t)k] = &found[(size_t)k];
+      along[(size_t)k] = found[(size_t)k].posA;
+    }
+    insertCrossings(c, list.data(), count, along.data(), found.data(), 0);
+    curve2dUpdate(c);
+  }
+}
+
+/* One stretch of an operand being redrawn: the items from `start` (on the
+   curve) over `length` steps to the next on-curve item. */
+typedef struct {
+  const curve2dDef *curve;
+  int start, length;
+  int from, to; /* their points' places (items within reach are one) */
+  int kept;     /* not cancelled by a copy run the same way or back */
+  int reversed; /* run from its end so that the region lies on its left */
+  int used;     /* joined into an outline */
+} redrawStretchDef;
+
+/* An end of a kept stretch at a place, as a ray leaving the place. */
+typedef struct {
+  int stretch;
+  int leaving; /* 1 where the stretch, as run, starts */
+  double angle;
+} redrawEndDef;
+
+static const curve2dPtDef *stretchItem(const redrawStretchDef *s, int k) {
+  int n = s->curve->nbPoints;
+  return &s->curve->points[(s->start + (s->reversed ? s->length - k : k)) % n];
+}
+
+/* The stretch as run, flattened: straight, or CROSS_STEPS segments. */
+static void flattenStretch(const redrawStretchDef *s, std::vector<point2dDef> &out) {
+  out.clear();
+  const curve2dPtDef *q[4];
+  int m = s->length;
+  for (int k = 0; k <= std::min(m, 3); k++) q[k] = stretchItem(s, k);
+  if (m == 2 || m == 3) {
+    for (int t = 0; t <= CROSS_STEPS; t++) {
+      float u = (float)t / CROSS_STEPS, v = 1.0f - u;
+      point2dDef r;
+      if (m == 2) {
+        r.x = v * v * q[0]->x + 2 * u * v * q[1]->x + u * u * q[2]->x;
+        r.y = v * v * q[0]->y + 2 * u * v * q[1]->y + u * u * q[2]->y;
+      } else {
+        r.x = v * v * v * q[0]->x + 3 * u * v * v * q[1]->x + 3 * u * u * v * q[2]->x + u * u * u * q[3]->x;
+        r.y = v * v * v * q[0]->y + 3 * u * v * v * q[1]->y + 3 * u * u * v * q[2]->y + u * u * u * q[3]->y;
+      }
+      out.push_back(r);
+    }
+    out.front() = {q[0]->x, q[0]->y};
+    out.back() = {q[m]->x, q[m]->y};
+  } else {
+    const curve2dPtDef *e = stretchItem(s, m);
+    out.push_back({q[0]->x, q[0]->y});
+    out.push_back({e->x, e->y});
+  }
+}
+
+/* What makes two stretches copies of each other, whichever way each runs:
+   the places of their ends, their length and their handles. */
+static void stretchKey(const redrawStretchDef *s, std::vector<float> &k) {
+  int forward = s->from <= s->to;
+  k.clear();
+  k.push_back((float)std::min(s->from, s->to));
+  k.push_back((float)std::max(s->from, s->to));
+  k.push_back((float)s->length);
+  redrawStretchDef t = *s;
+  t.reversed = !forward;
+  for (int h = 1; h < s->length; h++) {
+    k.push_back(stretchItem(&t, h)->x);
+    k.push_back(stretchItem(&t, h)->y);
+  }
+}
+
+/* Drops from a closed outline the on-curve items it runs straight through
+   between two straight stretches, within `floor` of the line between their
+   neighbours, except those `kept` (where other stretches meet it): left
+   where a stretch run twice cancelled, such an item lies a rounding off
+   the side of the other operand that runs along this one, and the two
+   would not be found to share that side. */
+static void dropStraightThrough(std::vector<curve2dPtDef> &outline, const std::vector<unsigned char> &fixed,
+                                float floor) {
+  auto through = [&](int ia, int ip, int ib) {
+    const curve2dPtDef &a = outline[ia], &p = outline[ip], &b = outline[ib];
+    if (fixed[ip] || a.onCurve != 1 || p.onCurve != 1 || b.onCurve != 1) return false;
+    const double ex = (double)b.x - a.x, ey = (double)b.y - a.y, length2 = ex * ex + ey * ey;
+    const double px = (double)p.x - a.x, py = (double)p.y - a.y, along = px * ex + py * ey;
+    if (!(along > 0.0 && along < length2)) return false;
+    const double off = px * ey - py * ex;
+    return off * off <= (double)floor * floor * length2;
+  };
+  std::vector<int> kept;
+  for (int k = 0; k < (int)outline.size(); k++) {
+    while (kept.size() >= 2 && through(kept[kept.size() - 2], kept.back(), k)) kept.pop_back();
+    kept.push_back(k);
+  }
+  size_t start = 0;
+  while (kept.size() - start > 3) {
+    if (through(kept[kept.size() - 2], kept.back(), kept[start]))
+      kept.pop_back();
+    else if (through(kept.back(), kept[start], kept[start + 1]))
+      start++;
+    else
+      break;
+  }
+  std::vector<curve2dPtDef> left;
+  for (size_t k = start; k < kept.size(); k++) left.push_back(outline[kept[k]]);
+  outline.swap(left);
+}
+
+static int findRoot(int *parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+/* When the operand crosses or touches itself, a new shape, the caller's:
+   the outlines of the operand's region; when it does not, NULL, or the
+   operand with the handles of stretches lying on one line dropped (which
+   may have been all that brought it near itself). `width` is that
+   of an operand far thinner than long (thinWidth), infinity for any
+   other. */
+shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float width) {
+  if (!shape || shape->nbCurves == 0) return NULL;
+  for (int i = 0; i < shape->nbCurves; i++) {
+    int on = 0;
+    for (int k = 0; k < shape->curves[i]->nbPoints; k++) {
+      const curve2dPtDef *p = &shape->curves[i]->points[k];
+      /* places and sides mean nothing off the plane: left as it is */
+      if (!isfinite(p->x) || !isfinite(p->y)) return NULL;
+      on |= p->onCurve == 1;
+    }
+    if (!on) return NULL; /* a curve of handles only: left as it is */
+  }
+  shape2dDef *w = shape2dDup(shape);
+  /* a crossing reuses an item only where it is that item, up to the
+     precision of the coordinates: one a little off is where the outline
+     turns, as near a crossing with the other operand may be */
+  float largest = 0.0f;
+  for (int i = 0; i < w->nbCurves; i++)
+    largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
+                        fabsf(w->curves[i]->maxY)});
+  float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  /* across a thin operand's width, items closer than that are still apart */
+  floor = std::min(floor, REDRAW_OF_WIDTH * width);
+  reachScope tight(run, std::min(run->reach.same2, floor * floor));
+  bool straightened = false;
+  for (int i = 0; i < w->nbCurves; i++) {
+    w->curves[i]->closed = 1;
+    straightened |= straightenFlatStretches(w->curves[i]);
+    curve2dUpdate(w->curves[i]);
+  }
+  bool straight = true; /* every stretch straight */
+  for (int i = 0; i < w->nbCurves; i++)
+    for (int k = 0; k < w->curves[i]->nbPoints; k++) straight &= w->curves[i]->points[k].onCurve == 1;
+  for (int i = 0; i < w->nbCurves; i++) insertSelfCrossings(run, w->curves[i], isfinite(width) || !straight);
+  /* each curve flattened once while it is unchanged, as between operands */
+  std::vector<flatCurveDef> flats((size_t)w->nbCurves);
+  for (int i = 0; i < w->nbCurves; i++)
+    for (int j = i + 1; j < w->nbCurves; j++)
+      if (!curvesApart(w->curves[i], w->curves[j])) {
+        meetCurves(run, w->curves[i], &flats[i], w->curves[j], &flats[j]);
+        curve2dUpdate(w->curves[i]);
+        curve2dUpdate(w->curves[j]);
+      }
+  splitBesideItems(run, w, width, straight);
+
+  /* places: on-curve items at one place up to that precision are one */
+  size_t total = 0;
+  for (int i = 0; i < w->nbCurves; i++) total += (size_t)w->curves[i]->nbPoints;
+  scratchVector<point2dDef> points(run);
+  points.reserve(total);
+  std::vector<int> firstOfCurve(w->nbCurves + 1, 0);
+  for (int i = 0; i < w->nbCurves; i++) {
+    firstOfCurve[i] = (int)points.size();
+    for (int k = 0; k < w->curves[i]->nbPoints; k++)
+      points.push_back({w->curves[i]->points[k].x, w->curves[i]->points[k].y});
+  }
+  firstOfCurve[w->nbCurves] = (int)points.size();
+  scratchVector<int> parentOf(points.size(), run);
+  int *parent = parentOf.data();
+  for (size_t i = 0; i < points.size(); i++) parent[i] = (int)i;
+  {
+    scratchVector<point2dDef> on(run);
+    scratchVector<int> index(run);
+    on.reserve(total);
+    index.reserve(total);
+    for (int i = 0; i < w->nbCurves; i++)
+      for (int k = 0; k < w->curves[i]->nbPoints; k++)
+        if (w->curves[i]->points[k].onCurve == 1 && isfinite(points[firstOfCurve[i] + k].x) &&
+            isfinite(points[firstOfCurve[i] + k].y)) {
+          on.push_back(points[firstOfCurve[i] + k]);
+          index.push_back(firstOfCurve[i] + k);
+        }
+    /* items at the very same place are one (when anything is within
+       reach), and only one of them looks for the others within reach:
+       outlines crossing many times at one point put thousands there */
+    if (run->reach.same2 > 0.0f && !on.empty()) {
+      scratchVector<int> order(on.size(), run);
+      for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+      std::sort(order.begin(), order.end(),
+                [&](int u, int v) { return on[u].x != on[v].x ? on[u].x < on[v].x : on[u].y < on[v].y; });
+      scratchVector<point2dDef> places(run);
+      scratchVector<int> first(run);
+      places.reserve(on.size());
+      first.reserve(on.size());
+      for (const int u : order) {
+        if (!places.empty() && on[u].x == places.back().x && on[u].y == places.back().y) {
+          parent[findRoot(parent, index[u])] = findRoot(parent, first.back());
+          continue;
+        }
+        places.push_back(on[u]);
+        first.push_back(index[u]);
+      }
+      on.swap(places);
+      index.swap(first);
+    }
+    pointGridDef grid;
+    buildPointGrid(run, &grid, on.data(), (int)on.size());
+    pointGridPairs(run, &grid, [&](int u, int v) { parent[findRoot(parent, index[u])] = findRoot(parent, index[v]); });
+    freePointGrid(run, &grid);
+  }
+
+  /* the stretches; those of no length go */
+  scratchVector<redrawStretchDef> stretches(run);
+  stretches.reserve(total);
+  for (int i = 0; i < w->nbCurves; i++) {
+    const curve2dDef *c = w->curves[i];
+    int n = c->nbPoints;
+    for (int k = 0; k < n; k++) {
+      if (c->points[k].onCurve != 1) continue;
+      int length = 1;
+      while (length < n && c->points[wrapOnce(k + length, n)].onCurve != 1) length++;
+      redrawStretchDef s = {c,
+                            k,
+                            length,
+                            findRoot(parent, firstOfCurve[i] + k),
+                            findRoot(parent, firstOfCurve[i] + wrapOnce(k + length, n)),
+                            1,
+                            0,
+                            0};
+      if (s.from == s.to) {
+        int moves = 0;
+        for (int h = 1; h < length && !moves; h++) {
+          point2dDef a = points[firstOfCurve[i] + k], b = points[firstOfCurve[i] + wrapOnce(k + h, n)];
+          moves = !(distance2(&a, &b) < run->reach.same2);
+        }
+        if (!moves) continue;
+      }
+      stretches.push_back(s);
+    }
+  }
+
+  /* does it cross or touch itself: a place met by more than two stretch
+     ends, or one stretch run twice between the same places (an outline
+     running out along a line and back covers nothing there) */
+  scratchVector<int> degree(points.size(), 0, run);
+  for (auto &s : stretches) {
+    degree[s.from]++;
+    degree[s.to]++;
+  }
+  int meets = 0;
+  for (int d : degree) meets |= d > 2;
+  if (!meets) {
+    /* every place is met by at most two stretch ends here, so each curve is
+       a ring of its own, and a stretch with a copy uses up both ends of
+       both its places: only a curve of two stretches can be a copy run
+       out and back */
+    std::vector<float> k1, k2;
+    for (size_t i = 0; i + 1 < stretches.size() && !meets; i++) {
+      const redrawStretchDef &s = stretches[i], &t = stretches[i + 1];
+      if (s.curve != t.curve || (i > 0 && stretches[i - 1].curve == s.curve) ||
+          (i + 2 < stretches.size() && stretches[i + 2].curve == s.curve))
+        continue;
+      if (s.from == s.to || std::minmax(s.from, s.to) != std::minmax(t.from, t.to)) continue;
+      stretchKey(&s, k1);
+      stretchKey(&t, k2);
+      meets = k1 == k2;
+    }
+  }
+  if (!meets) {
+    if (straightened) return w;
+    freeShape2d(w);
+    return NULL;
+  }
+
+  /* a stretch run twice, the same way or back, bounds nothing: copies
+     cancel in pairs (straight ones by their places, others by their
+     handles too) */
+  {
+    std::vector<int> order(stretches.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+    std::vector<std::vector<float>> keys(stretches.size());
+    for (size_t i = 0; i < stretches.size(); i++) stretchKey(&stretches[i], keys[i]);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
+    for (size_t i = 0; i < order.size();) {
+      size_t j = i + 1;
+      while (j < order.size() && keys[order[j]] == keys[order[i]]) j++;
+      if (stretches[order[i]].from != stretches[order[i]].to)
+        for (size_t k = i; k < j; k++) stretches[order[k]].kept = (k - i) % 2 == 0 && k + 1 == j;
+      i = j;
+    }
+  }
+
+  /* the side of each kept stretch its region lies on: the crossings of a
+     ray from the middle of its middle segment with every other segment */
+  struct segmentOf {
+    point2dDef a, b;
+    int stretch;
+  };
+  std::vector<segmentOf> segments;
+  std::vector<point2dDef> flat;
+  std::vector<int> middle(stretches.size(), -1);
+  for (size_t i = 0; i < stretches.size(); i++) {
+    if (!stretches[i].kept) continue;
+    flattenStretch(&stretches[i], flat);
+    /* the stretches meeting at a place end at one point: items a hair
+       apart there would let a ray pass between them and count both */
+    flat.front() = points[stretches[i].from];
+    flat.back() = points[stretches[i].to];
+    int base = (int)segments.size(), count = (int)flat.size() - 1;
+    for (int k = 0; k < count; k++) segments.push_back({flat[k], flat[k + 1], (int)i});
+    middle[i] = base + count / 2;
+    while (middle[i] > base && segments[middle[i]].a.x == segments[middle[i]].b.x &&
+           segments[middle[i]].a.y == segments[middle[i]].b.y)
+      middle[i]--;
+  }
+  /* The ray from a stretch's middle to +x counts the segments it crosses
+     (pointInPolygon2dEdge), all counted at once in a sweep (countSwept),
+     less the middle's own segment and those running along it: only the
+     segments whose boxes touch a small box about the middle (in a tree of
+     their boxes) are looked at one by one, so that outlines with many
+     segments on one line, or crossing one line many times, do not make
+     every middle meet every segment. */
+  /* a segment this near a middle runs through it: a crossing rounded to
+     the nearest float lies a few units in the last place off its line;
+     the two sides of a thin spike, meeting at a shallow angle, lie farther
+     apart than this and each bounds the spike */
+  const float through = floor * THROUGH_OF_REACH;
+  for (int turn = 0; turn < 2; turn++) {
+    auto frame = [turn](point2dDef p) { return turn ? point2dDef{p.y, -p.x} : p; };
+    std::vector<int> asked;
+    for (size_t i = 0; i < stretches.size(); i++) {
+      if (middle[i] < 0) continue;
+      const segmentOf &m = segments[middle[i]];
+      /* the ray runs across the segment: one nearer horizontal than
+         upright is tested in a frame turned a quarter clockwise */
+      if (turn == (fabsf(m.b.y - m.a.y) < fabsf(m.b.x - m.a.x))) asked.push_back((int)i);
+    }
+    if (asked.empty()) continue;
+    int nbSegments = (int)segments.size();
+    std::vector<point2dDef> fa(nbSegments), fb(nbSegments);
+    std::vector<boxDef> reached(nbSegments); /* the segments' boxes, grown below */
+    std::vector<edgeDef> edges;
+    edges.reserve((size_t)nbSegments);
+    for (int g = 0; g < nbSegments; g++) {
+      fa[g] = frame(segments[g].a);
+      fb[g] = frame(segments[g].b);
+      reached[g] = segmentBox(&fa[g], &fb[g]);
+      if (!(fa[g].y == fb[g].y)) edges.push_back({fa[g], fb[g]}); /* a level one never counts */
+    }
+    const int nq = (int)asked.size();
+    std::vector<insideQueryDef> mids((size_t)nq);
+    for (int k = 0; k < nq; k++) {
+      const point2dDef a = fa[middle[asked[k]]], b = fb[middle[asked[k]]];
+      mids[k] = {{(a.x + b.x) / 2, (a.y + b.y) / 2}, k};
+    }
+    std::vector<int> counts((size_t)nq, 0);
+    const insideIndexDef crossed = {(int)edges.size(), edges.data()};
+    countSwept(run, &crossed, mids.data(), nq, counts.data());
+    /* a segment is looked at where the middle lies within its box grown
+       by the most its line may pass beside a point it runs through: within
+       `through`, or across a thin operand within a few units in the last
+       place of the coordinates across it (see `look`), of spans at most
+       those of all segments; taken twice over, with the rounding of the
+       test's float products on top (a few units in the last place of the
+       segment's extent along each axis, across it as along it), so that
+       each middle meets every segment the test would take and few more,
+       however many long segments of a thin operand lie side by side */
+    float spanX = 0.0f, spanY = 0.0f;
+    if (isfinite(width))
+      for (int g = 0; g < nbSegments; g++) {
+        spanX = std::max({spanX, fabsf(fa[g].x), fabsf(fb[g].x)});
+        spanY = std::max({spanY, fabsf(fa[g].y), fabsf(fb[g].y)});
+      }
+    for (int g = 0; g < nbSegments; g++) {
+      const float dx = fabsf(fb[g].x - fa[g].x), dy = fabsf(fb[g].y - fa[g].y), length = sqrtf(dx * dx + dy * dy);
+      if (!(length > 0.0f)) continue; /* met only as a middle's own, which holds its middle */
+      float beside = through;
+      if (isfinite(width)) beside = std::min(beside, THROUGH_ULPS * FLT_EPSILON * (spanX * dy + spanY * dx) / length);
+      const float growX = 2.0f * beside + 32.0f * FLT_EPSILON * dx, growY = 2.0f * beside + 32.0f * FLT_EPSILON * dy;
+      boxDef &box = reached[g];
+      box = {box.minX - growX, box.minY - growY, box.maxX + growX, box.maxY + growY};
+    }
+    /* few middles and segments meet each other without the tree */
+    const bool direct = nq <= DIRECT_MIDDLES || (int64_t)nq * nbSegments <= DIRECT_LOOKS;
+    boxTreeDef tree;
+    if (!direct) buildBoxTree(&tree, reached.data(), nbSegments);
+    std::vector<int> over; /* the segments of other stretches running through a middle */
+    for (int k = 0; k < nq; k++) {
+      const int i = asked[k];
+      point2dDef mid = mids[k].p, a = fa[middle[i]], b = fb[middle[i]];
+      int count = counts[k];
+      over.clear();
+      const boxDef near = {mid.x, mid.y, mid.x, mid.y};
+      auto look = [&](int g) {
+        const point2dDef &p = fa[g], &q = fb[g];
+        float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
+        float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
+        /* across a thin operand, the rounding of a crossing is a few units
+           in the last place of the coordinates across the segment: of its
+           heights, for one nearly level, rather than of its lengths */
+        float most = through * length;
+        if (isfinite(width)) {
+          const float spanX = std::max({fabsf(p.x), fabsf(q.x), fabsf(a.x), fabsf(b.x)});
+          const float spanY = std::max({fabsf(p.y), fabsf(q.y), fabsf(a.y), fabsf(b.y)});
+          most = std::min(most, THROUGH_ULPS * FLT_EPSILON * (spanX * fabsf(dy) + spanY * fabsf(dx)));
+        }
+        /* it runs along the middle's segment when that segment's ends lie
+           no farther from it than the middle, up to a rounding: a side
+           leaving a line of items at a shallow angle passes within
+           `through` of the items' short stretches near where it leaves,
+           all their length, and bounds the sliver between, farther from
+           the end of each stretch away from the corner (across a thin
+           operand, `most` is itself a rounding; curved stretches are
+           flattened anew once split, and pass their items by more) */
+        int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
+        if (along && !isfinite(width) && straight) {
+          const float offA = (a.x - p.x) * dy - (a.y - p.y) * dx, offB = (b.x - p.x) * dy - (b.y - p.y) * dx;
+          const float ends = fabsf(off) + most * ENDS_BEYOND_MIDDLE;
+          along = fabsf(offA) <= ends && fabsf(offB) <= ends;
+        }
+        if (g == middle[i] || along) {
+          if (along) over.push_back(g); /* another stretch of the operand over this one */
+          count -= pointInPolygon2dEdge(&mid, &p, &q);
+        }
+      };
+      if (!direct)
+        forEachInTree(&tree, &near, look);
+      else
+        for (int g = 0; g < nbSegments; g++) {
+          const boxDef &x = reached[g];
+          const bool finite = isfinite(x.minX) && isfinite(x.minY) && isfinite(x.maxX) && isfinite(x.maxY);
+          if (!finite || !boxesApart(&x, &near)) look(g); /* as the tree meets them */
+        }
+      /* the region lies right of the middle (to +x) when the count is odd,
+         that is on the stretch's left when it runs down; with the other
+         stretches over it the region lies on both sides or on neither
+         when they are an odd number, and the stretch bounds nothing. A
+         flattened stretch may end one segment at the middle and start the
+         next there: the two are one pass along the middle's segment when
+         both run along it, and none (a curve turning or crossing there)
+         otherwise. */
+      std::sort(over.begin(), over.end());
+      auto runsAlong = [&](int g) {
+        const double ex = (double)fb[g].x - fa[g].x, ey = (double)fb[g].y - fa[g].y;
+        const double mx = (double)b.x - a.x, my = (double)b.y - a.y, sine = ex * my - ey * mx;
+        return sine * sine <= (double)NEARLY_PARALLEL * NEARLY_PARALLEL * (ex * ex + ey * ey) * (mx * mx + my * my);
+      };
+      int alongside = 0;
+      for (size_t e = 0; e < over.size(); e++) {
+        const int g = over[e];
+        if (!(e > 0 && over[e - 1] == g - 1 && segments[g - 1].stretch == segments[g].stretch))
+          alongside++;
+        else if (!(runsAlong(g - 1) && runsAlong(g)))
+          alongside--;
+      }
+      int regionRight = count & 1, runsUp = b.y > a.y;
+      if (alongside & 1)
+        stretches[i].kept = 0;
+      else
+        stretches[i].reversed = regionRight == runsUp;
+    }
+  }
+
+  /* the ends at each place, in order of angle */
+  std::vector<std::vector<redrawEndDef>> ends(points.size());
+  for (size_t i = 0; i < stretches.size(); i++) {
+    redrawStretchDef &s = stretches[i];
+    if (!s.kept) continue;
+    int from = s.reversed ? s.to : s.from, to = s.reversed ? s.from : s.to;
+    for (int leaving = 1; leaving >= 0; leaving--) {
+      const curve2dPtDef *at = stretchItem(&s, leaving ? 0 : s.length), *toward = at;
+      for (int k = 1; k <= s.length && toward->x == at->x && toward->y == at->y; k++)
+        toward = stretchItem(&s, leaving ? k : s.length - k);
+      redrawEndDef e = {(int)i, leaving, atan2((double)toward->y - at->y, (double)toward->x - at->x)};
+      ends[leaving ? from : to].push_back(e);
+    }
+  }
+  for (auto &list : ends)
+    std::stable_sort(list.begin(), list.end(),
+                     [](const redrawEndDef &a, const redrawEndDef &b) { return a.angle < b.angle; });
+
+  /* the outlines: from each stretch not yet used, on into the next
+     stretch clockwise at each place */
+  std::vector<curve2dPtDef> outline;
+  std::vector<unsigned char> fixed; /* per item of the outline: where other stretches meet it */
+  shape2dDef *redrawn = newShape2d();
+  for (size_t i = 0; i < stretches.size(); i++) {
+    if (!stretches[i].kept || stretches[i].used) continue;
+    outline.clear();
+    fixed.clear();
+    int at = (int)i;
+    while (at >= 0 && !stretches[at].used) {
+      redrawStretchDef &s = stretches[at];
+      s.used = 1;
+      for (int k = 0; k < s.length; k++) {
+        outline.push_back(*stretchItem(&s, k));
+        fixed.push_back(k == 0 && ends[s.reversed ? s.to : s.from].size() > 2);
+      }
+      int place = s.reversed ? s.from : s.to;
+      const std::vector<redrawEndDef> &list = ends[place];
+      int arrived = -1;
+      for (size_t e = 0; e < list.size(); e++)
+        if (list[e].stretch == at && !list[e].leaving) arrived = (int)e;
+      at = -1;
+      for (size_t step = 1; arrived >= 0 && step < list.size(); step++) {
+        const redrawEndDef &e = list[(arrived + list.size() - step) % list.size()];
+        if (e.leaving && !stretches[e.stretch].used) {
+          at = e.stretch;
+          break;
+        }
+      }
+    }
+    dropStraightThrough(outline, fixed, floor);
+    /* every item, handles too, on one line: such an outline (a curve run
+       out along a line and back) bounds nothing, and one kept would meet
+       every outline along that line at every point where either is
+       flattened; items merely near one line may bound a thin region */
+    if (outline.size() < 3 ||
+        onOneLine((int)outline.size(), [&](int k) -> const curve2dPtDef & { return outline[(size_t)k]; }))
+      continue;
+    curve2dDef *c = newCurve2d((int)outline.size());
+    memcpy(c->points, outline.data(), sizeof(curve2dPtDef) * outline.size());
+    c->closed = 1;
+    curve2dUpdate(c);
+    shape2dAppend(redrawn, c);
+  }
+  freeShape2d(w);
+  return redrawn;
+}
+
+}  // namespace shapebool
