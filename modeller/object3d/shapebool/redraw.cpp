@@ -476,46 +476,71 @@ static int findRoot(int *parent, int i) {
   return i;
 }
 
-/* When the operand crosses or touches itself, a new shape, the caller's:
-   the outlines of the operand's region; when it does not, NULL, or the
-   operand with the handles of stretches lying on one line dropped (which
-   may have been all that brought it near itself). `width` is that
-   of an operand far thinner than long (thinWidth), infinity for any
-   other. */
-shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float width) {
-  if (!shape || shape->nbCurves == 0) return NULL;
+/* An operand being redrawn: its working copy, the precision the redraw
+   works to, and what the steps find in turn: the places of its items and
+   its stretches. The vectors are carved from the run's work area in the
+   order the steps make them, and go back in the reverse order. */
+struct redrawDef {
+  boolRunDef *run;
+  shape2dDef *w;
+  float width;                      /* that of an operand far thinner than long, else infinity */
+  float floor;                      /* the precision of the coordinates (redrawFloor) */
+  bool straight;                    /* every stretch straight */
+  size_t total;                     /* the items of all curves */
+  scratchVector<point2dDef> points; /* every item, curve after curve */
+  std::vector<int> firstOfCurve;    /* each curve's first item in points, and one past the last */
+  scratchVector<int> parentOf;      /* per item: towards the first item of its place */
+  scratchVector<redrawStretchDef> stretches;
+  redrawDef(boolRunDef *r, shape2dDef *copy, float thin)
+      : run(r), w(copy), width(thin), floor(0.0f), straight(true), total(0), points(r), parentOf(r), stretches(r) {}
+};
+
+/* Whether the redraw can say anything of an operand: places and sides
+   mean nothing off the plane, nor in a curve of handles only; such an
+   operand is left as it is. */
+static bool redrawable(const shape2dDef *shape) {
+  if (!shape || shape->nbCurves == 0) return false;
   for (int i = 0; i < shape->nbCurves; i++) {
     int on = 0;
     for (int k = 0; k < shape->curves[i]->nbPoints; k++) {
       const curve2dPtDef *p = &shape->curves[i]->points[k];
-      /* places and sides mean nothing off the plane: left as it is */
-      if (!isfinite(p->x) || !isfinite(p->y)) return NULL;
+      if (!isfinite(p->x) || !isfinite(p->y)) return false;
       on |= p->onCurve == 1;
     }
-    if (!on) return NULL; /* a curve of handles only: left as it is */
+    if (!on) return false;
   }
-  shape2dDef *w = shape2dDup(shape);
-  /* a crossing reuses an item only where it is that item, up to the
-     precision of the coordinates: one a little off is where the outline
-     turns, as near a crossing with the other operand may be */
+  return true;
+}
+
+/* The precision the redraw works to: a crossing reuses an item only where
+   it is that item, up to the precision of the coordinates; one a little
+   off is where the outline turns, as near a crossing with the other
+   operand may be. Across a thin operand's width, items closer than that
+   are still apart. */
+static float redrawFloor(const shape2dDef *w, float width) {
   float largest = 0.0f;
   for (int i = 0; i < w->nbCurves; i++)
     largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
                         fabsf(w->curves[i]->maxY)});
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
-  /* across a thin operand's width, items closer than that are still apart */
-  floor = std::min(floor, REDRAW_OF_WIDTH * width);
-  reachScope tight(run, std::min(run->reach.same2, floor * floor));
+  return std::min(floor, REDRAW_OF_WIDTH * width);
+}
+
+/* Closes every curve of the copy and puts in every point where its
+   curves cross or touch themselves and each other. True when handles of
+   stretches lying on one line were dropped. */
+static bool addSelfCrossings(redrawDef *r) {
+  boolRunDef *run = r->run;
+  shape2dDef *w = r->w;
   bool straightened = false;
   for (int i = 0; i < w->nbCurves; i++) {
     w->curves[i]->closed = 1;
     straightened |= straightenFlatStretches(w->curves[i]);
     curve2dUpdate(w->curves[i]);
   }
-  bool straight = true; /* every stretch straight */
   for (int i = 0; i < w->nbCurves; i++)
-    for (int k = 0; k < w->curves[i]->nbPoints; k++) straight &= w->curves[i]->points[k].onCurve == 1;
-  for (int i = 0; i < w->nbCurves; i++) insertSelfCrossings(run, w->curves[i], isfinite(width) || !straight);
+    for (int k = 0; k < w->curves[i]->nbPoints; k++) r->straight &= w->curves[i]->points[k].onCurve == 1;
+  for (int i = 0; i < w->nbCurves; i++) insertSelfCrossings(run, w->curves[i], isfinite(r->width) || !r->straight);
   /* each curve flattened once while it is unchanged, as between operands */
   std::vector<flatCurveDef> flats((size_t)w->nbCurves);
   for (int i = 0; i < w->nbCurves; i++)
@@ -525,162 +550,176 @@ shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float w
         curve2dUpdate(w->curves[i]);
         curve2dUpdate(w->curves[j]);
       }
-  splitBesideItems(run, w, width, straight);
+  splitBesideItems(run, w, r->width, r->straight);
+  return straightened;
+}
 
-  /* places: on-curve items at one place up to that precision are one */
-  size_t total = 0;
-  for (int i = 0; i < w->nbCurves; i++) total += (size_t)w->curves[i]->nbPoints;
-  scratchVector<point2dDef> points(run);
-  points.reserve(total);
-  std::vector<int> firstOfCurve(w->nbCurves + 1, 0);
+/* Lists every item's point, each a place of its own so far. */
+static void listItems(redrawDef *r) {
+  const shape2dDef *w = r->w;
+  for (int i = 0; i < w->nbCurves; i++) r->total += (size_t)w->curves[i]->nbPoints;
+  r->points.reserve(r->total);
+  r->firstOfCurve.assign(w->nbCurves + 1, 0);
   for (int i = 0; i < w->nbCurves; i++) {
-    firstOfCurve[i] = (int)points.size();
+    r->firstOfCurve[i] = (int)r->points.size();
     for (int k = 0; k < w->curves[i]->nbPoints; k++)
-      points.push_back({w->curves[i]->points[k].x, w->curves[i]->points[k].y});
+      r->points.push_back({w->curves[i]->points[k].x, w->curves[i]->points[k].y});
   }
-  firstOfCurve[w->nbCurves] = (int)points.size();
-  scratchVector<int> parentOf(points.size(), run);
-  int *parent = parentOf.data();
-  for (size_t i = 0; i < points.size(); i++) parent[i] = (int)i;
-  {
-    scratchVector<point2dDef> on(run);
-    scratchVector<int> index(run);
-    on.reserve(total);
-    index.reserve(total);
-    for (int i = 0; i < w->nbCurves; i++)
-      for (int k = 0; k < w->curves[i]->nbPoints; k++)
-        if (w->curves[i]->points[k].onCurve == 1 && isfinite(points[firstOfCurve[i] + k].x) &&
-            isfinite(points[firstOfCurve[i] + k].y)) {
-          on.push_back(points[firstOfCurve[i] + k]);
-          index.push_back(firstOfCurve[i] + k);
-        }
-    /* items at the very same place are one (when anything is within
-       reach), and only one of them looks for the others within reach:
-       outlines crossing many times at one point put thousands there */
-    if (run->reach.same2 > 0.0f && !on.empty()) {
-      scratchVector<int> order(on.size(), run);
-      for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
-      std::sort(order.begin(), order.end(),
-                [&](int u, int v) { return on[u].x != on[v].x ? on[u].x < on[v].x : on[u].y < on[v].y; });
-      scratchVector<point2dDef> places(run);
-      scratchVector<int> first(run);
-      places.reserve(on.size());
-      first.reserve(on.size());
-      for (const int u : order) {
-        if (!places.empty() && on[u].x == places.back().x && on[u].y == places.back().y) {
-          parent[findRoot(parent, index[u])] = findRoot(parent, first.back());
-          continue;
-        }
-        places.push_back(on[u]);
-        first.push_back(index[u]);
-      }
-      on.swap(places);
-      index.swap(first);
-    }
-    pointGridDef grid;
-    buildPointGrid(run, &grid, on.data(), (int)on.size());
-    pointGridPairs(run, &grid, [&](int u, int v) { parent[findRoot(parent, index[u])] = findRoot(parent, index[v]); });
-    freePointGrid(run, &grid);
-  }
+  r->firstOfCurve[w->nbCurves] = (int)r->points.size();
+  r->parentOf.resize(r->points.size());
+  for (size_t i = 0; i < r->points.size(); i++) r->parentOf[i] = (int)i;
+}
 
-  /* the stretches; those of no length go */
-  scratchVector<redrawStretchDef> stretches(run);
-  stretches.reserve(total);
+/* Items at the very same place are one, and only one of them (left in
+   `on` and `index`) looks for the others within reach: outlines crossing
+   many times at one point put thousands there. */
+static void joinSamePlaces(redrawDef *r, scratchVector<point2dDef> &on, scratchVector<int> &index) {
+  boolRunDef *run = r->run;
+  int *parent = r->parentOf.data();
+  scratchVector<int> order(on.size(), run);
+  for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+  std::sort(order.begin(), order.end(),
+            [&](int u, int v) { return on[u].x != on[v].x ? on[u].x < on[v].x : on[u].y < on[v].y; });
+  scratchVector<point2dDef> places(run);
+  scratchVector<int> first(run);
+  places.reserve(on.size());
+  first.reserve(on.size());
+  for (const int u : order) {
+    if (!places.empty() && on[u].x == places.back().x && on[u].y == places.back().y) {
+      parent[findRoot(parent, index[u])] = findRoot(parent, first.back());
+      continue;
+    }
+    places.push_back(on[u]);
+    first.push_back(index[u]);
+  }
+  on.swap(places);
+  index.swap(first);
+}
+
+/* The places: on-curve items at one place up to the reach in force are one. */
+static void joinNearItems(redrawDef *r) {
+  boolRunDef *run = r->run;
+  const shape2dDef *w = r->w;
+  const scratchVector<point2dDef> &points = r->points;
+  int *parent = r->parentOf.data();
+  scratchVector<point2dDef> on(run);
+  scratchVector<int> index(run);
+  on.reserve(r->total);
+  index.reserve(r->total);
+  for (int i = 0; i < w->nbCurves; i++)
+    for (int k = 0; k < w->curves[i]->nbPoints; k++) {
+      const int at = r->firstOfCurve[i] + k;
+      if (w->curves[i]->points[k].onCurve == 1 && isfinite(points[at].x) && isfinite(points[at].y)) {
+        on.push_back(points[at]);
+        index.push_back(at);
+      }
+    }
+  /* (when anything is within reach) */
+  if (run->reach.same2 > 0.0f && !on.empty()) joinSamePlaces(r, on, index);
+  pointGridDef grid;
+  buildPointGrid(run, &grid, on.data(), (int)on.size());
+  pointGridPairs(run, &grid, [&](int u, int v) { parent[findRoot(parent, index[u])] = findRoot(parent, index[v]); });
+  freePointGrid(run, &grid);
+}
+
+/* The stretches between the places; those of no length go. */
+static void listStretches(redrawDef *r) {
+  const shape2dDef *w = r->w;
+  int *parent = r->parentOf.data();
+  r->stretches.reserve(r->total);
   for (int i = 0; i < w->nbCurves; i++) {
     const curve2dDef *c = w->curves[i];
-    int n = c->nbPoints;
+    const int n = c->nbPoints, first = r->firstOfCurve[i];
     for (int k = 0; k < n; k++) {
       if (c->points[k].onCurve != 1) continue;
       int length = 1;
       while (length < n && c->points[wrapOnce(k + length, n)].onCurve != 1) length++;
-      redrawStretchDef s = {c,
-                            k,
-                            length,
-                            findRoot(parent, firstOfCurve[i] + k),
-                            findRoot(parent, firstOfCurve[i] + wrapOnce(k + length, n)),
-                            1,
-                            0,
-                            0};
+      redrawStretchDef s = {
+          c, k, length, findRoot(parent, first + k), findRoot(parent, first + wrapOnce(k + length, n)), 1, 0, 0};
       if (s.from == s.to) {
         int moves = 0;
         for (int h = 1; h < length && !moves; h++) {
-          point2dDef a = points[firstOfCurve[i] + k], b = points[firstOfCurve[i] + wrapOnce(k + h, n)];
-          moves = !(distance2(&a, &b) < run->reach.same2);
+          point2dDef a = r->points[first + k], b = r->points[first + wrapOnce(k + h, n)];
+          moves = !(distance2(&a, &b) < r->run->reach.same2);
         }
         if (!moves) continue;
       }
-      stretches.push_back(s);
+      r->stretches.push_back(s);
     }
   }
+}
 
-  /* does it cross or touch itself: a place met by more than two stretch
-     ends, or one stretch run twice between the same places (an outline
-     running out along a line and back covers nothing there) */
-  scratchVector<int> degree(points.size(), 0, run);
+/* Whether the operand crosses or touches itself: a place met by more than
+   two stretch ends, or one stretch run twice between the same places (an
+   outline running out along a line and back covers nothing there). */
+static bool meetsItself(redrawDef *r) {
+  const scratchVector<redrawStretchDef> &stretches = r->stretches;
+  scratchVector<int> degree(r->points.size(), 0, r->run);
   for (auto &s : stretches) {
     degree[s.from]++;
     degree[s.to]++;
   }
   int meets = 0;
   for (int d : degree) meets |= d > 2;
-  if (!meets) {
-    /* every place is met by at most two stretch ends here, so each curve is
-       a ring of its own, and a stretch with a copy uses up both ends of
-       both its places: only a curve of two stretches can be a copy run
-       out and back */
-    std::vector<float> k1, k2;
-    for (size_t i = 0; i + 1 < stretches.size() && !meets; i++) {
-      const redrawStretchDef &s = stretches[i], &t = stretches[i + 1];
-      if (s.curve != t.curve || (i > 0 && stretches[i - 1].curve == s.curve) ||
-          (i + 2 < stretches.size() && stretches[i + 2].curve == s.curve))
-        continue;
-      if (s.from == s.to || std::minmax(s.from, s.to) != std::minmax(t.from, t.to)) continue;
-      stretchKey(&s, k1);
-      stretchKey(&t, k2);
-      meets = k1 == k2;
-    }
+  if (meets) return true;
+  /* every place is met by at most two stretch ends here, so each curve is
+     a ring of its own, and a stretch with a copy uses up both ends of
+     both its places: only a curve of two stretches can be a copy run
+     out and back */
+  std::vector<float> k1, k2;
+  for (size_t i = 0; i + 1 < stretches.size() && !meets; i++) {
+    const redrawStretchDef &s = stretches[i], &t = stretches[i + 1];
+    if (s.curve != t.curve || (i > 0 && stretches[i - 1].curve == s.curve) ||
+        (i + 2 < stretches.size() && stretches[i + 2].curve == s.curve))
+      continue;
+    if (s.from == s.to || std::minmax(s.from, s.to) != std::minmax(t.from, t.to)) continue;
+    stretchKey(&s, k1);
+    stretchKey(&t, k2);
+    meets = k1 == k2;
   }
-  if (!meets) {
-    if (straightened) return w;
-    freeShape2d(w);
-    return NULL;
-  }
+  return meets;
+}
 
-  /* a stretch run twice, the same way or back, bounds nothing: copies
-     cancel in pairs (straight ones by their places, others by their
-     handles too) */
-  {
-    std::vector<int> order(stretches.size());
-    for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
-    std::vector<std::vector<float>> keys(stretches.size());
-    for (size_t i = 0; i < stretches.size(); i++) stretchKey(&stretches[i], keys[i]);
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
-    for (size_t i = 0; i < order.size();) {
-      size_t j = i + 1;
-      while (j < order.size() && keys[order[j]] == keys[order[i]]) j++;
-      if (stretches[order[i]].from != stretches[order[i]].to)
-        for (size_t k = i; k < j; k++) stretches[order[k]].kept = (k - i) % 2 == 0 && k + 1 == j;
-      i = j;
-    }
+/* A stretch run twice, the same way or back, bounds nothing: copies
+   cancel in pairs (straight ones by their places, others by their
+   handles too). */
+static void cancelCopies(redrawDef *r) {
+  scratchVector<redrawStretchDef> &stretches = r->stretches;
+  std::vector<int> order(stretches.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+  std::vector<std::vector<float>> keys(stretches.size());
+  for (size_t i = 0; i < stretches.size(); i++) stretchKey(&stretches[i], keys[i]);
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return keys[a] < keys[b] || (keys[a] == keys[b] && a < b); });
+  for (size_t i = 0; i < order.size();) {
+    size_t j = i + 1;
+    while (j < order.size() && keys[order[j]] == keys[order[i]]) j++;
+    if (stretches[order[i]].from != stretches[order[i]].to)
+      for (size_t k = i; k < j; k++) stretches[order[k]].kept = (k - i) % 2 == 0 && k + 1 == j;
+    i = j;
   }
+}
 
-  /* the side of each kept stretch its region lies on: the crossings of a
-     ray from the middle of its middle segment with every other segment */
-  struct segmentOf {
-    point2dDef a, b;
-    int stretch;
-  };
-  std::vector<segmentOf> segments;
+/* A segment of a kept stretch, flattened. */
+typedef struct {
+  point2dDef a, b;
+  int stretch;
+} keptSegmentDef;
+
+/* The kept stretches flattened into segments, and the middle segment of
+   each (-1 for a stretch not kept): the first of no length before the
+   middle one passed over. */
+static void flattenKept(const redrawDef *r, std::vector<keptSegmentDef> &segments, std::vector<int> &middle) {
+  const scratchVector<redrawStretchDef> &stretches = r->stretches;
   std::vector<point2dDef> flat;
-  std::vector<int> middle(stretches.size(), -1);
+  middle.assign(stretches.size(), -1);
   for (size_t i = 0; i < stretches.size(); i++) {
     if (!stretches[i].kept) continue;
     flattenStretch(&stretches[i], flat);
     /* the stretches meeting at a place end at one point: items a hair
        apart there would let a ray pass between them and count both */
-    flat.front() = points[stretches[i].from];
-    flat.back() = points[stretches[i].to];
+    flat.front() = r->points[stretches[i].from];
+    flat.back() = r->points[stretches[i].to];
     int base = (int)segments.size(), count = (int)flat.size() - 1;
     for (int k = 0; k < count; k++) segments.push_back({flat[k], flat[k + 1], (int)i});
     middle[i] = base + count / 2;
@@ -688,158 +727,222 @@ shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float w
            segments[middle[i]].a.y == segments[middle[i]].b.y)
       middle[i]--;
   }
-  /* The ray from a stretch's middle to +x counts the segments it crosses
-     (pointInPolygon2dEdge), all counted at once in a sweep (countSwept),
-     less the middle's own segment and those running along it: only the
-     segments whose boxes touch a small box about the middle (in a tree of
-     their boxes) are looked at one by one, so that outlines with many
-     segments on one line, or crossing one line many times, do not make
-     every middle meet every segment. */
-  /* a segment this near a middle runs through it: a crossing rounded to
-     the nearest float lies a few units in the last place off its line;
-     the two sides of a thin spike, meeting at a shallow angle, lie farther
-     apart than this and each bounds the spike */
-  const float through = floor * THROUGH_OF_REACH;
-  for (int turn = 0; turn < 2; turn++) {
-    auto frame = [turn](point2dDef p) { return turn ? point2dDef{p.y, -p.x} : p; };
-    std::vector<int> asked;
-    for (size_t i = 0; i < stretches.size(); i++) {
-      if (middle[i] < 0) continue;
-      const segmentOf &m = segments[middle[i]];
-      /* the ray runs across the segment: one nearer horizontal than
-         upright is tested in a frame turned a quarter clockwise */
-      if (turn == (fabsf(m.b.y - m.a.y) < fabsf(m.b.x - m.a.x))) asked.push_back((int)i);
-    }
-    if (asked.empty()) continue;
-    int nbSegments = (int)segments.size();
-    std::vector<point2dDef> fa(nbSegments), fb(nbSegments);
-    std::vector<boxDef> reached(nbSegments); /* the segments' boxes, grown below */
-    std::vector<edgeDef> edges;
-    edges.reserve((size_t)nbSegments);
-    for (int g = 0; g < nbSegments; g++) {
-      fa[g] = frame(segments[g].a);
-      fb[g] = frame(segments[g].b);
-      reached[g] = segmentBox(&fa[g], &fb[g]);
-      if (!(fa[g].y == fb[g].y)) edges.push_back({fa[g], fb[g]}); /* a level one never counts */
-    }
-    const int nq = (int)asked.size();
-    std::vector<insideQueryDef> mids((size_t)nq);
-    for (int k = 0; k < nq; k++) {
-      const point2dDef a = fa[middle[asked[k]]], b = fb[middle[asked[k]]];
-      mids[k] = {{(a.x + b.x) / 2, (a.y + b.y) / 2}, k};
-    }
-    std::vector<int> counts((size_t)nq, 0);
-    const insideIndexDef crossed = {(int)edges.size(), edges.data()};
-    countSwept(run, &crossed, mids.data(), nq, counts.data());
-    /* a segment is looked at where the middle lies within its box grown
-       by the most its line may pass beside a point it runs through: within
-       `through`, or across a thin operand within a few units in the last
-       place of the coordinates across it (see `look`), of spans at most
-       those of all segments; taken twice over, with the rounding of the
-       test's float products on top (a few units in the last place of the
-       segment's extent along each axis, across it as along it), so that
-       each middle meets every segment the test would take and few more,
-       however many long segments of a thin operand lie side by side */
-    float spanX = 0.0f, spanY = 0.0f;
-    if (isfinite(width))
-      for (int g = 0; g < nbSegments; g++) {
-        spanX = std::max({spanX, fabsf(fa[g].x), fabsf(fb[g].x)});
-        spanY = std::max({spanY, fabsf(fa[g].y), fabsf(fb[g].y)});
-      }
-    for (int g = 0; g < nbSegments; g++) {
-      const float dx = fabsf(fb[g].x - fa[g].x), dy = fabsf(fb[g].y - fa[g].y), length = sqrtf(dx * dx + dy * dy);
-      if (!(length > 0.0f)) continue; /* met only as a middle's own, which holds its middle */
-      float beside = through;
-      if (isfinite(width)) beside = std::min(beside, THROUGH_ULPS * FLT_EPSILON * (spanX * dy + spanY * dx) / length);
-      const float growX = 2.0f * beside + 32.0f * FLT_EPSILON * dx, growY = 2.0f * beside + 32.0f * FLT_EPSILON * dy;
-      boxDef &box = reached[g];
-      box = {box.minX - growX, box.minY - growY, box.maxX + growX, box.maxY + growY};
-    }
-    /* few middles and segments meet each other without the tree */
-    const bool direct = nq <= DIRECT_MIDDLES || (int64_t)nq * nbSegments <= DIRECT_LOOKS;
-    boxTreeDef tree;
-    if (!direct) buildBoxTree(&tree, reached.data(), nbSegments);
-    std::vector<int> over; /* the segments of other stretches running through a middle */
-    for (int k = 0; k < nq; k++) {
-      const int i = asked[k];
-      point2dDef mid = mids[k].p, a = fa[middle[i]], b = fb[middle[i]];
-      int count = counts[k];
-      over.clear();
-      const boxDef near = {mid.x, mid.y, mid.x, mid.y};
-      auto look = [&](int g) {
-        const point2dDef &p = fa[g], &q = fb[g];
-        float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
-        float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
-        /* across a thin operand, the rounding of a crossing is a few units
-           in the last place of the coordinates across the segment: of its
-           heights, for one nearly level, rather than of its lengths */
-        float most = through * length;
-        if (isfinite(width)) {
-          const float spanX = std::max({fabsf(p.x), fabsf(q.x), fabsf(a.x), fabsf(b.x)});
-          const float spanY = std::max({fabsf(p.y), fabsf(q.y), fabsf(a.y), fabsf(b.y)});
-          most = std::min(most, THROUGH_ULPS * FLT_EPSILON * (spanX * fabsf(dy) + spanY * fabsf(dx)));
-        }
-        /* it runs along the middle's segment when that segment's ends lie
-           no farther from it than the middle, up to a rounding: a side
-           leaving a line of items at a shallow angle passes within
-           `through` of the items' short stretches near where it leaves,
-           all their length, and bounds the sliver between, farther from
-           the end of each stretch away from the corner (across a thin
-           operand, `most` is itself a rounding; curved stretches are
-           flattened anew once split, and pass their items by more) */
-        int along = g != middle[i] && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
-        if (along && !isfinite(width) && straight) {
-          const float offA = (a.x - p.x) * dy - (a.y - p.y) * dx, offB = (b.x - p.x) * dy - (b.y - p.y) * dx;
-          const float ends = fabsf(off) + most * ENDS_BEYOND_MIDDLE;
-          along = fabsf(offA) <= ends && fabsf(offB) <= ends;
-        }
-        if (g == middle[i] || along) {
-          if (along) over.push_back(g); /* another stretch of the operand over this one */
-          count -= pointInPolygon2dEdge(&mid, &p, &q);
-        }
-      };
-      if (!direct)
-        forEachInTree(&tree, &near, look);
-      else
-        for (int g = 0; g < nbSegments; g++) {
-          const boxDef &x = reached[g];
-          const bool finite = isfinite(x.minX) && isfinite(x.minY) && isfinite(x.maxX) && isfinite(x.maxY);
-          if (!finite || !boxesApart(&x, &near)) look(g); /* as the tree meets them */
-        }
-      /* the region lies right of the middle (to +x) when the count is odd,
-         that is on the stretch's left when it runs down; with the other
-         stretches over it the region lies on both sides or on neither
-         when they are an odd number, and the stretch bounds nothing. A
-         flattened stretch may end one segment at the middle and start the
-         next there: the two are one pass along the middle's segment when
-         both run along it, and none (a curve turning or crossing there)
-         otherwise. */
-      std::sort(over.begin(), over.end());
-      auto runsAlong = [&](int g) {
-        const double ex = (double)fb[g].x - fa[g].x, ey = (double)fb[g].y - fa[g].y;
-        const double mx = (double)b.x - a.x, my = (double)b.y - a.y, sine = ex * my - ey * mx;
-        return sine * sine <= (double)NEARLY_PARALLEL * NEARLY_PARALLEL * (ex * ex + ey * ey) * (mx * mx + my * my);
-      };
-      int alongside = 0;
-      for (size_t e = 0; e < over.size(); e++) {
-        const int g = over[e];
-        if (!(e > 0 && over[e - 1] == g - 1 && segments[g - 1].stretch == segments[g].stretch))
-          alongside++;
-        else if (!(runsAlong(g - 1) && runsAlong(g)))
-          alongside--;
-      }
-      int regionRight = count & 1, runsUp = b.y > a.y;
-      if (alongside & 1)
-        stretches[i].kept = 0;
-      else
-        stretches[i].reversed = regionRight == runsUp;
-    }
-  }
+}
 
-  /* the ends at each place, in order of angle */
-  std::vector<std::vector<redrawEndDef>> ends(points.size());
-  for (size_t i = 0; i < stretches.size(); i++) {
-    redrawStretchDef &s = stretches[i];
+/* The kept segments seen in one frame (turned a quarter clockwise, or
+   not), their boxes grown by what a middle's test may take (growReached),
+   and a tree of those boxes when it pays. */
+typedef struct {
+  std::vector<point2dDef> fa, fb;
+  std::vector<boxDef> reached;
+  bool direct; /* few middles and segments meet each other without the tree */
+  boxTreeDef tree;
+} redrawFrameDef;
+
+/* A segment this near a middle runs through it: a crossing rounded to the
+   nearest float lies a few units in the last place off its line; the two
+   sides of a thin spike, meeting at a shallow angle, lie farther apart
+   than this and each bounds the spike. */
+static float throughOf(const redrawDef *r) { return r->floor * THROUGH_OF_REACH; }
+
+/* The segments in the frame, their boxes, and those that are not level
+   as the edges a ray may cross. */
+static void turnSegments(const std::vector<keptSegmentDef> &segments, int turn, redrawFrameDef *f,
+                         std::vector<edgeDef> &edges) {
+  auto frame = [turn](point2dDef p) { return turn ? point2dDef{p.y, -p.x} : p; };
+  const int nbSegments = (int)segments.size();
+  f->fa.resize(nbSegments);
+  f->fb.resize(nbSegments);
+  f->reached.resize(nbSegments);
+  edges.reserve((size_t)nbSegments);
+  for (int g = 0; g < nbSegments; g++) {
+    f->fa[g] = frame(segments[g].a);
+    f->fb[g] = frame(segments[g].b);
+    f->reached[g] = segmentBox(&f->fa[g], &f->fb[g]);
+    if (!(f->fa[g].y == f->fb[g].y)) edges.push_back({f->fa[g], f->fb[g]}); /* a level one never counts */
+  }
+}
+
+/* A segment is looked at where the middle lies within its box grown by
+   the most its line may pass beside a point it runs through: within
+   `through`, or across a thin operand within a few units in the last
+   place of the coordinates across it (see lookAtSegment), of spans at
+   most those of all segments; taken twice over, with the rounding of the
+   test's float products on top (a few units in the last place of the
+   segment's extent along each axis, across it as along it), so that each
+   middle meets every segment the test would take and few more, however
+   many long segments of a thin operand lie side by side. */
+static void growReached(const redrawDef *r, redrawFrameDef *f) {
+  const int nbSegments = (int)f->fa.size();
+  const float through = throughOf(r);
+  float spanX = 0.0f, spanY = 0.0f;
+  if (isfinite(r->width))
+    for (int g = 0; g < nbSegments; g++) {
+      spanX = std::max({spanX, fabsf(f->fa[g].x), fabsf(f->fb[g].x)});
+      spanY = std::max({spanY, fabsf(f->fa[g].y), fabsf(f->fb[g].y)});
+    }
+  for (int g = 0; g < nbSegments; g++) {
+    const point2dDef &p = f->fa[g], &q = f->fb[g];
+    const float dx = fabsf(q.x - p.x), dy = fabsf(q.y - p.y), length = sqrtf(dx * dx + dy * dy);
+    if (!(length > 0.0f)) continue; /* met only as a middle's own, which holds its middle */
+    float beside = through;
+    if (isfinite(r->width)) beside = std::min(beside, THROUGH_ULPS * FLT_EPSILON * (spanX * dy + spanY * dx) / length);
+    const float growX = 2.0f * beside + 32.0f * FLT_EPSILON * dx, growY = 2.0f * beside + 32.0f * FLT_EPSILON * dy;
+    boxDef &box = f->reached[g];
+    box = {box.minX - growX, box.minY - growY, box.maxX + growX, box.maxY + growY};
+  }
+}
+
+/* The middle of one kept stretch as its side test sees it: the middle
+   point, its segment's ends a and b in the frame, the crossings of the
+   ray from it counted so far, and the segments of other stretches found
+   running along its segment. */
+typedef struct {
+  int segment;
+  point2dDef mid, a, b;
+  int count;
+  std::vector<int> *over;
+} middleTestDef;
+
+/* Looks at segment g for the middle's test: the middle's own segment, and
+   one running along it, are taken off the count (the latter listed in
+   `over`). */
+static void lookAtSegment(const redrawDef *r, const redrawFrameDef *f, middleTestDef *m, int g) {
+  const point2dDef &p = f->fa[g], &q = f->fb[g], &mid = m->mid, &a = m->a, &b = m->b;
+  float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
+  float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
+  /* across a thin operand, the rounding of a crossing is a few units
+     in the last place of the coordinates across the segment: of its
+     heights, for one nearly level, rather than of its lengths */
+  float most = throughOf(r) * length;
+  if (isfinite(r->width)) {
+    const float spanX = std::max({fabsf(p.x), fabsf(q.x), fabsf(a.x), fabsf(b.x)});
+    const float spanY = std::max({fabsf(p.y), fabsf(q.y), fabsf(a.y), fabsf(b.y)});
+    most = std::min(most, THROUGH_ULPS * FLT_EPSILON * (spanX * fabsf(dy) + spanY * fabsf(dx)));
+  }
+  /* it runs along the middle's segment when that segment's ends lie
+     no farther from it than the middle, up to a rounding: a side
+     leaving a line of items at a shallow angle passes within
+     `through` of the items' short stretches near where it leaves,
+     all their length, and bounds the sliver between, farther from
+     the end of each stretch away from the corner (across a thin
+     operand, `most` is itself a rounding; curved stretches are
+     flattened anew once split, and pass their items by more) */
+  int along = g != m->segment && length > 0.0f && fabsf(off) <= most && at >= 0.0f && at <= length * length;
+  if (along && !isfinite(r->width) && r->straight) {
+    const float offA = (a.x - p.x) * dy - (a.y - p.y) * dx, offB = (b.x - p.x) * dy - (b.y - p.y) * dx;
+    const float ends = fabsf(off) + most * ENDS_BEYOND_MIDDLE;
+    along = fabsf(offA) <= ends && fabsf(offB) <= ends;
+  }
+  if (g == m->segment || along) {
+    if (along) m->over->push_back(g); /* another stretch of the operand over this one */
+    m->count -= pointInPolygon2dEdge(&mid, &p, &q);
+  }
+}
+
+/* How many passes of other stretches run along the middle's segment: a
+   flattened stretch may end one segment at the middle and start the next
+   there, and the two are one pass when both run along it, and none (a
+   curve turning or crossing there) otherwise. */
+static int passesAlong(const redrawFrameDef *f, const std::vector<keptSegmentDef> &segments, const middleTestDef *m) {
+  std::vector<int> &over = *m->over;
+  std::sort(over.begin(), over.end());
+  auto runsAlong = [&](int g) {
+    const double ex = (double)f->fb[g].x - f->fa[g].x, ey = (double)f->fb[g].y - f->fa[g].y;
+    const double mx = (double)m->b.x - m->a.x, my = (double)m->b.y - m->a.y, sine = ex * my - ey * mx;
+    return sine * sine <= (double)NEARLY_PARALLEL * NEARLY_PARALLEL * (ex * ex + ey * ey) * (mx * mx + my * my);
+  };
+  int alongside = 0;
+  for (size_t e = 0; e < over.size(); e++) {
+    const int g = over[e];
+    if (!(e > 0 && over[e - 1] == g - 1 && segments[g - 1].stretch == segments[g].stretch))
+      alongside++;
+    else if (!(runsAlong(g - 1) && runsAlong(g)))
+      alongside--;
+  }
+  return alongside;
+}
+
+/* Settles one kept stretch by its middle's test: the region lies right of
+   the middle (to +x) when the count is odd, that is on the stretch's left
+   when it runs down; with the other stretches over it the region lies on
+   both sides or on neither when they are an odd number, and the stretch
+   bounds nothing. */
+static void judgeMiddle(const redrawDef *r, const redrawFrameDef *f, const std::vector<keptSegmentDef> &segments,
+                        middleTestDef *m, redrawStretchDef *s) {
+  const boxDef near = {m->mid.x, m->mid.y, m->mid.x, m->mid.y};
+  m->over->clear();
+  auto look = [&](int g) { lookAtSegment(r, f, m, g); };
+  if (!f->direct)
+    forEachInTree(&f->tree, &near, look);
+  else
+    for (int g = 0; g < (int)f->fa.size(); g++) {
+      const boxDef &x = f->reached[g];
+      const bool finite = isfinite(x.minX) && isfinite(x.minY) && isfinite(x.maxX) && isfinite(x.maxY);
+      if (!finite || !boxesApart(&x, &near)) look(g); /* as the tree meets them */
+    }
+  int regionRight = m->count & 1, runsUp = m->b.y > m->a.y;
+  if (passesAlong(f, segments, m) & 1)
+    s->kept = 0;
+  else
+    s->reversed = regionRight == runsUp;
+}
+
+/* Sides in one frame for the kept stretches whose middle segment the ray
+   to +x runs across: one nearer horizontal than upright is tested in the
+   frame turned a quarter clockwise (turn 1). */
+static void orientInFrame(redrawDef *r, const std::vector<keptSegmentDef> &segments, const std::vector<int> &middle,
+                          int turn) {
+  std::vector<int> asked;
+  for (size_t i = 0; i < r->stretches.size(); i++) {
+    if (middle[i] < 0) continue;
+    const keptSegmentDef &m = segments[middle[i]];
+    if (turn == (fabsf(m.b.y - m.a.y) < fabsf(m.b.x - m.a.x))) asked.push_back((int)i);
+  }
+  if (asked.empty()) return;
+  redrawFrameDef f;
+  std::vector<edgeDef> edges;
+  turnSegments(segments, turn, &f, edges);
+  const int nq = (int)asked.size(), nbSegments = (int)segments.size();
+  std::vector<insideQueryDef> mids((size_t)nq);
+  for (int k = 0; k < nq; k++) {
+    const point2dDef a = f.fa[middle[asked[k]]], b = f.fb[middle[asked[k]]];
+    mids[k] = {{(a.x + b.x) / 2, (a.y + b.y) / 2}, k};
+  }
+  std::vector<int> counts((size_t)nq, 0);
+  const insideIndexDef crossed = {(int)edges.size(), edges.data()};
+  countSwept(r->run, &crossed, mids.data(), nq, counts.data());
+  growReached(r, &f);
+  f.direct = nq <= DIRECT_MIDDLES || (int64_t)nq * nbSegments <= DIRECT_LOOKS;
+  if (!f.direct) buildBoxTree(&f.tree, f.reached.data(), nbSegments);
+  std::vector<int> over; /* the segments of other stretches running through a middle */
+  for (int k = 0; k < nq; k++) {
+    const int i = asked[k], g = middle[i];
+    middleTestDef m = {g, mids[k].p, f.fa[g], f.fb[g], counts[k], &over};
+    judgeMiddle(r, &f, segments, &m, &r->stretches[i]);
+  }
+}
+
+/* The side of each kept stretch its region lies on: the crossings of a
+   ray from the middle of its middle segment with every other segment.
+   The ray to +x counts the segments it crosses (pointInPolygon2dEdge), all
+   counted at once in a sweep (countSwept), less the middle's own segment
+   and those running along it: only the segments whose boxes touch a small
+   box about the middle (in a tree of their boxes) are looked at one by
+   one, so that outlines with many segments on one line, or crossing one
+   line many times, do not make every middle meet every segment. */
+static void orientStretches(redrawDef *r) {
+  std::vector<keptSegmentDef> segments;
+  std::vector<int> middle;
+  flattenKept(r, segments, middle);
+  for (int turn = 0; turn < 2; turn++) orientInFrame(r, segments, middle, turn);
+}
+
+/* The ends of the kept stretches at each place, in order of angle. */
+static std::vector<std::vector<redrawEndDef>> endsAtPlaces(const redrawDef *r) {
+  std::vector<std::vector<redrawEndDef>> ends(r->points.size());
+  for (size_t i = 0; i < r->stretches.size(); i++) {
+    const redrawStretchDef &s = r->stretches[i];
     if (!s.kept) continue;
     int from = s.reversed ? s.to : s.from, to = s.reversed ? s.from : s.to;
     for (int leaving = 1; leaving >= 0; leaving--) {
@@ -853,39 +956,50 @@ shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float w
   for (auto &list : ends)
     std::stable_sort(list.begin(), list.end(),
                      [](const redrawEndDef &a, const redrawEndDef &b) { return a.angle < b.angle; });
+  return ends;
+}
 
-  /* the outlines: from each stretch not yet used, on into the next
-     stretch clockwise at each place */
+/* The items of one outline, from kept stretch `at` on into the next
+   stretch clockwise at each place, each stretch marked used; `fixed`
+   marks the items where other stretches meet it. */
+static void followOutline(redrawDef *r, const std::vector<std::vector<redrawEndDef>> &ends, int at,
+                          std::vector<curve2dPtDef> &outline, std::vector<unsigned char> &fixed) {
+  scratchVector<redrawStretchDef> &stretches = r->stretches;
+  outline.clear();
+  fixed.clear();
+  while (at >= 0 && !stretches[at].used) {
+    redrawStretchDef &s = stretches[at];
+    s.used = 1;
+    for (int k = 0; k < s.length; k++) {
+      outline.push_back(*stretchItem(&s, k));
+      fixed.push_back(k == 0 && ends[s.reversed ? s.to : s.from].size() > 2);
+    }
+    int place = s.reversed ? s.from : s.to;
+    const std::vector<redrawEndDef> &list = ends[place];
+    int arrived = -1;
+    for (size_t e = 0; e < list.size(); e++)
+      if (list[e].stretch == at && !list[e].leaving) arrived = (int)e;
+    at = -1;
+    for (size_t step = 1; arrived >= 0 && step < list.size(); step++) {
+      const redrawEndDef &e = list[(arrived + list.size() - step) % list.size()];
+      if (e.leaving && !stretches[e.stretch].used) {
+        at = e.stretch;
+        break;
+      }
+    }
+  }
+}
+
+/* The outlines: from each kept stretch not yet used, on into the next
+   stretch clockwise at each place. */
+static shape2dDef *joinOutlines(redrawDef *r, const std::vector<std::vector<redrawEndDef>> &ends) {
   std::vector<curve2dPtDef> outline;
   std::vector<unsigned char> fixed; /* per item of the outline: where other stretches meet it */
   shape2dDef *redrawn = newShape2d();
-  for (size_t i = 0; i < stretches.size(); i++) {
-    if (!stretches[i].kept || stretches[i].used) continue;
-    outline.clear();
-    fixed.clear();
-    int at = (int)i;
-    while (at >= 0 && !stretches[at].used) {
-      redrawStretchDef &s = stretches[at];
-      s.used = 1;
-      for (int k = 0; k < s.length; k++) {
-        outline.push_back(*stretchItem(&s, k));
-        fixed.push_back(k == 0 && ends[s.reversed ? s.to : s.from].size() > 2);
-      }
-      int place = s.reversed ? s.from : s.to;
-      const std::vector<redrawEndDef> &list = ends[place];
-      int arrived = -1;
-      for (size_t e = 0; e < list.size(); e++)
-        if (list[e].stretch == at && !list[e].leaving) arrived = (int)e;
-      at = -1;
-      for (size_t step = 1; arrived >= 0 && step < list.size(); step++) {
-        const redrawEndDef &e = list[(arrived + list.size() - step) % list.size()];
-        if (e.leaving && !stretches[e.stretch].used) {
-          at = e.stretch;
-          break;
-        }
-      }
-    }
-    dropStraightThrough(outline, fixed, floor);
+  for (size_t i = 0; i < r->stretches.size(); i++) {
+    if (!r->stretches[i].kept || r->stretches[i].used) continue;
+    followOutline(r, ends, (int)i, outline, fixed);
+    dropStraightThrough(outline, fixed, r->floor);
     /* every item, handles too, on one line: such an outline (a curve run
        out along a line and back) bounds nothing, and one kept would meet
        every outline along that line at every point where either is
@@ -899,7 +1013,33 @@ shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float w
     curve2dUpdate(c);
     shape2dAppend(redrawn, c);
   }
-  freeShape2d(w);
+  return redrawn;
+}
+
+/* When the operand crosses or touches itself, a new shape, the caller's:
+   the outlines of the operand's region; when it does not, NULL, or the
+   operand with the handles of stretches lying on one line dropped (which
+   may have been all that brought it near itself). `width` is that
+   of an operand far thinner than long (thinWidth), infinity for any
+   other. */
+shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float width) {
+  if (!redrawable(shape)) return NULL;
+  redrawDef r(run, shape2dDup(shape), width);
+  r.floor = redrawFloor(r.w, width);
+  reachScope tight(run, std::min(run->reach.same2, r.floor * r.floor));
+  const bool straightened = addSelfCrossings(&r);
+  listItems(&r);
+  joinNearItems(&r);
+  listStretches(&r);
+  if (!meetsItself(&r)) {
+    if (straightened) return r.w;
+    freeShape2d(r.w);
+    return NULL;
+  }
+  cancelCopies(&r);
+  orientStretches(&r);
+  shape2dDef *redrawn = joinOutlines(&r, endsAtPlaces(&r));
+  freeShape2d(r.w);
   return redrawn;
 }
 
