@@ -159,198 +159,236 @@ static scratchVector<unsigned char> crowdedNodes(boolRunDef *run, const nodeCell
    every curve beside it rather than list the curves with nodes near it. */
 #define FEW_CURVES 8
 
-/* Groups the coinciding on-curve nodes so that every node is in one group
-   with all the nodes it meets, directly or through others. The pairs are
-   taken in the order of a walk first within the first operand (both
-   orders), then within the second, then across, curve pair by curve pair
-   and item by item; of each pair, a pair of ungrouped nodes opens a group,
-   an ungrouped node joins its partner's group, and a pair from two groups
-   merges the second into the first, its entries going after the first's.
-   The entries' order decides the order of ends of equal angle at a
-   junction. A pair of one group changes nothing, so the pairs are not
-   listed: each node's partners are taken in item order from the buckets
-   of the cells around it, passing over those already of its group and
-   whole buckets known to be so. A crowd of many nodes within reach of
-   each other thus costs a look at each bucket around each node once it
-   is one group, rather than at every pair of the crowd. */
-static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
-  boolRunDef *run = op->run;
-  nodeCellsDef g(run);
-  buildNodeCells(&g, op);
-  const int n = g.count;
-  /* per group id: the group it was merged into (itself while it lasts),
-     its first and last entry and its size; entries are linked by node */
-  scratchVector<int> into(run), head(run), tail(run), size(run), next((size_t)n, -1, run), slot((size_t)n, -1, run);
-  /* a group has two entries at least */
-  into.reserve((size_t)n / 2 + 1);
-  head.reserve((size_t)n / 2 + 1);
-  tail.reserve((size_t)n / 2 + 1);
-  size.reserve((size_t)n / 2 + 1);
-  auto groupOf = [&](int u) {
-    int id = slot[u];
-    if (id < 0) return -1;
-    while (into[id] != id) id = into[id] = into[into[id]];
-    return id;
-  };
-  auto join = [&](int k, int l) {
-    int gk = groupOf(k), gl = groupOf(l);
-    if (gk >= 0 && gk == gl) return;
-    if (gk < 0 && gl < 0) {
-      int id = (int)into.size();
-      into.push_back(id);
-      head.push_back(k);
-      tail.push_back(l);
-      size.push_back(2);
-      next[k] = l;
-      slot[k] = slot[l] = id;
-    } else if (gl < 0 || gk < 0) {
-      int id = gk < 0 ? gl : gk, joining = gk < 0 ? k : l;
-      next[tail[id]] = joining;
-      tail[id] = joining;
-      size[id]++;
-      slot[joining] = id;
-    } else {
-      next[tail[gk]] = head[gl];
-      tail[gk] = tail[gl];
-      size[gk] += size[gl];
-      into[gl] = gk;
-    }
-  };
-  const scratchVector<unsigned char> crowded = crowdedNodes(run, &g);
+/* The groups being made: per group id, the group it was merged into
+   (itself while it lasts), its first and last entry and its size; per
+   node, the entry after it and its group id (-1 before it has one). */
+struct groupingDef {
+  scratchVector<int> into, head, tail, size, next, slot;
+  groupingDef(boolRunDef *run, int n)
+      : into(run), head(run), tail(run), size(run), next((size_t)n, -1, run), slot((size_t)n, -1, run) {
+    /* a group has two entries at least */
+    into.reserve((size_t)n / 2 + 1);
+    head.reserve((size_t)n / 2 + 1);
+    tail.reserve((size_t)n / 2 + 1);
+    size.reserve((size_t)n / 2 + 1);
+  }
+};
+
+/* The group of node u as it stands, -1 for none. */
+static int groupOf(groupingDef *gr, int u) {
+  int id = gr->slot[u];
+  if (id < 0) return -1;
+  while (gr->into[id] != id) id = gr->into[id] = gr->into[gr->into[id]];
+  return id;
+}
+
+/* Nodes k and l meet: two ungrouped nodes open a group, an ungrouped node
+   joins its partner's group, and of two groups the second is merged into
+   the first, its entries going after the first's. */
+static void joinNodes(groupingDef *gr, int k, int l) {
+  int gk = groupOf(gr, k), gl = groupOf(gr, l);
+  if (gk >= 0 && gk == gl) return;
+  if (gk < 0 && gl < 0) {
+    int id = (int)gr->into.size();
+    gr->into.push_back(id);
+    gr->head.push_back(k);
+    gr->tail.push_back(l);
+    gr->size.push_back(2);
+    gr->next[k] = l;
+    gr->slot[k] = gr->slot[l] = id;
+  } else if (gl < 0 || gk < 0) {
+    int id = gk < 0 ? gl : gk, joining = gk < 0 ? k : l;
+    gr->next[gr->tail[id]] = joining;
+    gr->tail[id] = joining;
+    gr->size[id]++;
+    gr->slot[joining] = id;
+  } else {
+    gr->next[gr->tail[gk]] = gr->head[gl];
+    gr->tail[gk] = gr->tail[gl];
+    gr->size[gk] += gr->size[gl];
+    gr->into[gl] = gk;
+  }
+}
+
+/* Node u meets the nodes of curve `curve` within reach, in item order:
+   the buckets of the cells around u merged by node. */
+static void meetCurve(boolRunDef *run, nodeCellsDef *g, groupingDef *gr, int u, int curve) {
+  int from[9], to[9], bucket[9], apart[9], nb = 0;
+  forEachBucketAround(g, curve, g->cx[u], g->cy[u], [&](int b) {
+    const nodeBucketDef &bk = g->buckets[b];
+    int gu = groupOf(gr, u);
+    if (bk.oneGroup >= 0 && gu >= 0 && groupOf(gr, bk.oneGroup) == gu) return;
+    from[nb] = bk.start;
+    to[nb] = bk.end;
+    bucket[nb] = b;
+    apart[nb++] = 0;
+  });
+  const point2dDef q = g->points[u];
   const float same2 = run->reach.same2;
-  /* u meets the nodes of curve `curve` within reach, in item order: the
-     buckets of the cells around u merged by node */
-  auto meetCurve = [&](int u, int curve) {
-    int from[9], to[9], bucket[9], apart[9], nb = 0;
-    forEachBucketAround(&g, curve, g.cx[u], g.cy[u], [&](int b) {
-      const nodeBucketDef &bk = g.buckets[b];
-      int gu = groupOf(u);
-      if (bk.oneGroup >= 0 && gu >= 0 && groupOf(bk.oneGroup) == gu) return;
-      from[nb] = bk.start;
-      to[nb] = bk.end;
-      bucket[nb] = b;
-      apart[nb++] = 0;
-    });
-    const point2dDef q = g.points[u];
-    for (;;) {
-      int pick = -1;
-      for (int k = 0; k < nb; k++)
-        if (from[k] < to[k] && (pick < 0 || g.cells[from[k]].node < g.cells[from[pick]].node)) pick = k;
-      if (pick < 0) break;
-      int v = g.cells[from[pick]++].node;
-      run->looks++;
-      if (v == u) continue;
-      int gu = groupOf(u);
-      if (gu >= 0 && groupOf(v) == gu) continue;
-      float dx = g.points[v].x - q.x, dy = g.points[v].y - q.y;
-      if (dx * dx + dy * dy < same2)
-        join(u, v);
-      else
-        apart[pick]++;
-    }
-    /* a bucket of nodes all met or of u's group is of u's group for good */
-    if (groupOf(u) >= 0)
-      for (int k = 0; k < nb; k++)
-        if (apart[k] == 0) g.buckets[bucket[k]].oneGroup = u;
-  };
-  /* per cell holding nodes, the curves with nodes in it or in one beside
-     it, in order: a curve with none there meets none of its nodes, and
-     outlines of many curves lying side by side cost no search around
-     every node for every curve. Whether a node is crowded depends on its
-     cell alone, and so do these curves: crowds of thousands of nodes in
-     one cell find them once. Among a few curves each node simply looks
-     for each, as finding its neighbours would cost more. */
-  const int curves1 = op->operands[0].nbCurves, curves = curves1 + op->operands[1].nbCurves;
-  const bool fewCurves = curves <= FEW_CURVES;
-  const int nbBuckets = (int)g.buckets.size();
-  std::vector<int> byCell(fewCurves ? 0 : nbBuckets), cellOfBucket(byCell.size()), nearStart, nearCurves;
+  for (;;) {
+    int pick = -1;
+    for (int k = 0; k < nb; k++)
+      if (from[k] < to[k] && (pick < 0 || g->cells[from[k]].node < g->cells[from[pick]].node)) pick = k;
+    if (pick < 0) break;
+    int v = g->cells[from[pick]++].node;
+    run->looks++;
+    if (v == u) continue;
+    int gu = groupOf(gr, u);
+    if (gu >= 0 && groupOf(gr, v) == gu) continue;
+    float dx = g->points[v].x - q.x, dy = g->points[v].y - q.y;
+    if (dx * dx + dy * dy < same2)
+      joinNodes(gr, u, v);
+    else
+      apart[pick]++;
+  }
+  /* a bucket of nodes all met or of u's group is of u's group for good */
+  if (groupOf(gr, u) >= 0)
+    for (int k = 0; k < nb; k++)
+      if (apart[k] == 0) g->buckets[bucket[k]].oneGroup = u;
+}
+
+/* Per cell holding nodes, the curves with nodes in it or in one beside
+   it, in order: a curve with none there meets none of its nodes, and
+   outlines of many curves lying side by side cost no search around every
+   node for every curve. Whether a node is crowded depends on its cell
+   alone, and so do these curves: crowds of thousands of nodes in one cell
+   find them once. Among a few curves (`few`) each node simply looks for
+   each, as finding its neighbours would cost more, and none are listed. */
+typedef struct {
+  bool few;
+  std::vector<int> cellOfBucket; /* per bucket: its cell's place in nearStart */
+  std::vector<int> nearStart;    /* per cell: its first curve in nearCurves; one past the last */
+  std::vector<int> nearCurves;
+} nearCurvesDef;
+
+static void listNearCurves(const nodeCellsDef *g, nearCurvesDef *near) {
+  const int nbBuckets = (int)g->buckets.size();
+  std::vector<int> byCell(near->few ? 0 : nbBuckets);
+  near->cellOfBucket.assign(byCell.size(), 0);
   for (size_t b = 0; b < byCell.size(); b++) byCell[b] = (int)b;
   auto cellOrder = [&](int a, int b) {
-    const nodeBucketDef &x = g.buckets[a], &y = g.buckets[b];
+    const nodeBucketDef &x = g->buckets[a], &y = g->buckets[b];
     if (x.cx != y.cx) return x.cx < y.cx;
     return x.cy != y.cy ? x.cy < y.cy : x.curve < y.curve;
   };
   std::sort(byCell.begin(), byCell.end(), cellOrder);
+  std::vector<int> &nearStart = near->nearStart, &nearCurves = near->nearCurves;
   for (size_t k = 0; k < byCell.size(); k++) {
-    const nodeBucketDef &at = g.buckets[byCell[k]];
-    if (k > 0 && g.buckets[byCell[k - 1]].cx == at.cx && g.buckets[byCell[k - 1]].cy == at.cy) {
-      cellOfBucket[byCell[k]] = cellOfBucket[byCell[k - 1]];
+    const nodeBucketDef &at = g->buckets[byCell[k]];
+    if (k > 0 && g->buckets[byCell[k - 1]].cx == at.cx && g->buckets[byCell[k - 1]].cy == at.cy) {
+      near->cellOfBucket[byCell[k]] = near->cellOfBucket[byCell[k - 1]];
       continue;
     }
-    cellOfBucket[byCell[k]] = (int)nearStart.size();
+    near->cellOfBucket[byCell[k]] = (int)nearStart.size();
     nearStart.push_back((int)nearCurves.size());
     for (int dx = -1; dx <= 1; dx++)
       for (int dy = -1; dy <= 1; dy++) {
         const int32_t cx = at.cx + dx, cy = at.cy + dy;
         auto from = std::lower_bound(byCell.begin(), byCell.end(), 0, [&](int b, int) {
-          const nodeBucketDef &x = g.buckets[b];
+          const nodeBucketDef &x = g->buckets[b];
           return x.cx != cx ? x.cx < cx : x.cy < cy;
         });
-        for (; from != byCell.end() && g.buckets[*from].cx == cx && g.buckets[*from].cy == cy; ++from)
-          nearCurves.push_back(g.buckets[*from].curve);
+        for (; from != byCell.end() && g->buckets[*from].cx == cx && g->buckets[*from].cy == cy; ++from)
+          nearCurves.push_back(g->buckets[*from].curve);
       }
     std::sort(nearCurves.begin() + nearStart.back(), nearCurves.end());
     nearCurves.erase(std::unique(nearCurves.begin() + nearStart.back(), nearCurves.end()), nearCurves.end());
   }
   nearStart.push_back((int)nearCurves.size());
-  const scratchVector<int> &firstBucket = g.firstBucket;
-  auto nearOf = [&](int b) {
-    const int c = cellOfBucket[b];
-    return std::make_pair(nearCurves.begin() + nearStart[c], nearCurves.begin() + nearStart[c + 1]);
-  };
-  auto curveOf = [&](int s, int i) { return &op->operands[s].curves[i]; };
-  /* the crowded nodes of curve ci with each curve that has a node beside
-     them, by that curve and then in item order: operands cut into
-     thousands of curves cost no look at every pair of curves, nor a look
-     at every node of a long curve for each curve beside a few of them */
-  std::vector<std::pair<int, int>> partners; /* curve, node */
-  for (int pass = 1; pass <= 3; pass++) {
-    const int sk = pass == 2 ? 1 : 0, sl = pass == 1 ? 0 : 1;
-    const int lowest = sl * curves1, beyond = lowest + op->operands[sl].nbCurves;
-    for (int ci = 0; ci < op->operands[sk].nbCurves; ci++) {
-      const int curve = sk * curves1 + ci;
-      const int firstK = g.firstOfCurve[curve], endK = g.firstOfCurve[curve + 1];
-      partners.clear();
-      for (int other = lowest; fewCurves && other < beyond; other++)
-        for (int u = firstK; u < endK; u++)
-          if (crowded[u]) partners.push_back({other, u});
-      for (int b = firstBucket[curve]; b < firstBucket[curve + 1] && !fewCurves; b++) {
-        if (!crowded[g.cells[g.buckets[b].start].node]) continue;
-        auto [from, to] = nearOf(b);
-        for (; from != to; ++from)
-          if (*from >= lowest && *from < beyond)
-            for (int k = g.buckets[b].start; k < g.buckets[b].end; k++) partners.push_back({*from, g.cells[k].node});
-      }
-      if (!fewCurves) std::sort(partners.begin(), partners.end());
-      for (size_t k = 0; k < partners.size();) {
-        const int other = partners[k].first;
-        size_t end = k;
-        while (end < partners.size() && partners[end].first == other) end++;
-        if (!curvesApart(curveOf(sk, ci)->curve, curveOf(sl, other - lowest)->curve))
-          for (; k < end; k++) meetCurve(partners[k].second, other);
-        k = end;
-      }
+}
+
+/* The crowded nodes of curve `curve` (of all curves of both operands) with
+   each curve of [lowest, beyond) that has a node beside them, by that
+   curve and then in item order: operands cut into thousands of curves
+   cost no look at every pair of curves, nor a look at every node of a
+   long curve for each curve beside a few of them. */
+static void listPartners(const nodeCellsDef *g, const nearCurvesDef *near, const scratchVector<unsigned char> &crowded,
+                         int curve, int lowest, int beyond, std::vector<std::pair<int, int>> &partners) {
+  const int firstK = g->firstOfCurve[curve], endK = g->firstOfCurve[curve + 1];
+  partners.clear();
+  for (int other = lowest; near->few && other < beyond; other++)
+    for (int u = firstK; u < endK; u++)
+      if (crowded[u]) partners.push_back({other, u});
+  for (int b = g->firstBucket[curve]; b < g->firstBucket[curve + 1] && !near->few; b++) {
+    if (!crowded[g->cells[g->buckets[b].start].node]) continue;
+    const int c = near->cellOfBucket[b];
+    for (int at = near->nearStart[c]; at < near->nearStart[c + 1]; at++) {
+      const int other = near->nearCurves[at];
+      if (other >= lowest && other < beyond)
+        for (int k = g->buckets[b].start; k < g->buckets[b].end; k++) partners.push_back({other, g->cells[k].node});
     }
   }
+  if (!near->few) std::sort(partners.begin(), partners.end());
+}
 
+/* The pairs of one pass: within the first operand (sk = sl = 0), within
+   the second (1, 1) or across (0, 1), curve pair by curve pair and item by
+   item. */
+static void meetPass(boolOpDef *op, nodeCellsDef *g, groupingDef *gr, const nearCurvesDef *near,
+                     const scratchVector<unsigned char> &crowded, int sk, int sl) {
+  const int curves1 = op->operands[0].nbCurves;
+  const int lowest = sl * curves1, beyond = lowest + op->operands[sl].nbCurves;
+  std::vector<std::pair<int, int>> partners; /* curve, node */
+  for (int ci = 0; ci < op->operands[sk].nbCurves; ci++) {
+    listPartners(g, near, crowded, sk * curves1 + ci, lowest, beyond, partners);
+    for (size_t k = 0; k < partners.size();) {
+      const int other = partners[k].first;
+      size_t end = k;
+      while (end < partners.size() && partners[end].first == other) end++;
+      if (!curvesApart(op->operands[sk].curves[ci].curve, op->operands[sl].curves[other - lowest].curve))
+        for (; k < end; k++) meetCurve(op->run, g, gr, partners[k].second, other);
+      k = end;
+    }
+  }
+}
+
+/* The groups that last, in order of id, with their entries in order; each
+   node is given its group id. */
+static void listGroups(const nodeCellsDef *g, groupingDef *gr, boolGroupListDef *list) {
   int groups = 0, entries = 0;
-  for (size_t id = 0; id < into.size(); id++)
-    if (into[id] == (int)id) {
+  for (size_t id = 0; id < gr->into.size(); id++)
+    if (gr->into[id] == (int)id) {
       groups++;
-      entries += size[id];
+      entries += gr->size[id];
     }
   list->nbGroups = groups;
   list->groups = (boolGroupDef *)gMalloc((int)sizeof(boolGroupDef) * std::max(1, groups));
   list->entries = (boolNodeDef **)gMalloc((int)sizeof(boolNodeDef *) * std::max(1, entries));
-  for (size_t id = 0, at = 0, group = 0; id < into.size(); id++) {
-    if (into[id] != (int)id) continue;
-    boolGroupDef *gr = &list->groups[group++];
-    gr->id = (int)id;
-    gr->nbEntries = size[id];
-    gr->entries = list->entries + at;
-    for (int u = head[id]; u >= 0; u = next[u]) list->entries[at++] = g.nodes[u];
+  for (size_t id = 0, at = 0, group = 0; id < gr->into.size(); id++) {
+    if (gr->into[id] != (int)id) continue;
+    boolGroupDef *entry = &list->groups[group++];
+    entry->id = (int)id;
+    entry->nbEntries = gr->size[id];
+    entry->entries = list->entries + at;
+    for (int u = gr->head[id]; u >= 0; u = gr->next[u]) list->entries[at++] = g->nodes[u];
   }
-  for (int u = 0; u < n; u++) g.nodes[u]->group = groupOf(u);
+  for (int u = 0; u < g->count; u++) g->nodes[u]->group = groupOf(gr, u);
+}
+
+/* Groups the coinciding on-curve nodes so that every node is in one group
+   with all the nodes it meets, directly or through others. The pairs are
+   taken in the order of a walk first within the first operand (both
+   orders), then within the second, then across, curve pair by curve pair
+   and item by item (see joinNodes for what each pair does). The entries'
+   order decides the order of ends of equal angle at a junction. A pair of
+   one group changes nothing, so the pairs are not listed: each node's
+   partners are taken in item order from the buckets of the cells around
+   it, passing over those already of its group and whole buckets known to
+   be so. A crowd of many nodes within reach of each other thus costs a
+   look at each bucket around each node once it is one group, rather than
+   at every pair of the crowd. */
+static void groupCoincidences(boolOpDef *op, boolGroupListDef *list) {
+  boolRunDef *run = op->run;
+  nodeCellsDef g(run);
+  buildNodeCells(&g, op);
+  groupingDef grouping(run, g.count);
+  const scratchVector<unsigned char> crowded = crowdedNodes(run, &g);
+  nearCurvesDef near;
+  near.few = op->operands[0].nbCurves + op->operands[1].nbCurves <= FEW_CURVES;
+  listNearCurves(&g, &near);
+  for (int pass = 1; pass <= 3; pass++)
+    meetPass(op, &g, &grouping, &near, crowded, pass == 2 ? 1 : 0, pass == 1 ? 0 : 1);
+  listGroups(&g, &grouping, list);
   freeNodeCells(run, &g);
 }
 
