@@ -55,6 +55,191 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
    edges; more in a sweep over its edges (countSwept). */
 #define SWEPT_QUERIES 256
 
+static bool finitePoint(const point2dDef &p) { return isfinite(p.x) && isfinite(p.y); }
+
+/* countSwept for a few queries, by height: each edge meets those within
+   its heights (a query whose height is not a number meets none). */
+static void countByHeight(const insideIndexDef *x, const insideQueryDef *q, int nq, int *count) {
+  std::vector<int> byHeight;
+  for (int i = 0; i < nq; i++)
+    if (!isnan(q[i].p.y)) byHeight.push_back(i);
+  std::sort(byHeight.begin(), byHeight.end(), [&](int a, int b) { return q[a].p.y < q[b].p.y; });
+  for (int g = 0; g < x->nbEdges; g++) {
+    const edgeDef &e = x->edges[g];
+    const float lo = std::min(e.a.y, e.b.y), hi = std::max(e.a.y, e.b.y);
+    if (!(lo <= hi)) { /* an end that is not a number: the edge meets anything */
+      for (int i = 0; i < nq; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &e.a, &e.b);
+      continue;
+    }
+    auto from = std::lower_bound(byHeight.begin(), byHeight.end(), lo, [&](int i, float v) { return q[i].p.y < v; });
+    for (; from != byHeight.end() && q[*from].p.y <= hi; ++from)
+      count[*from] += pointInPolygon2dEdge(&q[*from].p, &e.a, &e.b);
+  }
+}
+
+/* The edges the sweep meets: of those whose ends are numbers, only those
+   straddling some query's height, as no other counts for any (outlines
+   cut into thousands of short pieces have most of theirs between two).
+   The edges not a number everywhere are met one by one here, and so is
+   every edge by a query not a number everywhere. */
+static std::vector<int> sweptEdges(const insideIndexDef *x, const insideQueryDef *q, int nq, int *count) {
+  std::vector<float> asked;
+  for (int i = 0; i < nq; i++)
+    if (finitePoint(q[i].p)) asked.push_back(q[i].p.y);
+  std::sort(asked.begin(), asked.end());
+  std::vector<int> swept, odd;
+  for (int g = 0; g < x->nbEdges; g++) {
+    const edgeDef &e = x->edges[g];
+    if (!finitePoint(e.a) || !finitePoint(e.b)) {
+      odd.push_back(g);
+      continue;
+    }
+    auto at = std::lower_bound(asked.begin(), asked.end(), std::min(e.a.y, e.b.y));
+    if (at != asked.end() && *at <= std::max(e.a.y, e.b.y)) swept.push_back(g);
+  }
+  for (int i = 0; i < nq; i++) {
+    for (int g : odd) count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
+    if (!finitePoint(q[i].p))
+      for (int g = 0; g < x->nbEdges; g++)
+        if (finitePoint(x->edges[g].a) && finitePoint(x->edges[g].b))
+          count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
+  }
+  return swept;
+}
+
+/* The sweep over the queries from the right: the swept edges' boxes, the
+   heights of their ends and of the queries as places, and per edge the
+   places it straddles, [lowPlace, highPlace). The edges wholly right of
+   the sweep are counted over places in a Fenwick tree (`right`); those
+   reaching across its x are kept in a tree over places, each in the
+   nodes covering its places: per node, across[start[node]] up to
+   across[fill[node]], room made for all it may hold. */
+typedef struct {
+  const insideIndexDef *x;
+  std::vector<int> swept;
+  int ne, nh, leaves;
+  std::vector<boxDef> boxes;
+  std::vector<float> heights;
+  std::vector<int> right;
+  std::vector<int> lowPlace, highPlace;
+  std::vector<int> start, fill, across;
+  std::vector<unsigned char> isRight;
+} sweepDef;
+
+/* The place of the first height above v. */
+static int firstAbove(const sweepDef *s, float v) {
+  return (int)(std::upper_bound(s->heights.begin(), s->heights.end(), v) - s->heights.begin());
+}
+
+/* The places: the heights of the swept edges' ends and of the queries
+   (`queries`, those whose points are numbers), in order, each once. */
+static void placeHeights(sweepDef *s, const insideQueryDef *q, int nq, std::vector<int> &queries) {
+  const int ne = s->ne;
+  s->boxes.resize((size_t)ne);
+  s->heights.reserve(2 * (size_t)ne + (size_t)nq);
+  for (int k = 0; k < ne; k++) {
+    const edgeDef &e = s->x->edges[s->swept[k]];
+    s->boxes[k] = segmentBox(&e.a, &e.b);
+    s->heights.push_back(s->boxes[k].minY);
+    s->heights.push_back(s->boxes[k].maxY);
+  }
+  for (int i = 0; i < nq; i++)
+    if (finitePoint(q[i].p)) {
+      queries.push_back(i);
+      s->heights.push_back(q[i].p.y);
+    }
+  std::sort(s->heights.begin(), s->heights.end());
+  s->heights.erase(std::unique(s->heights.begin(), s->heights.end()), s->heights.end());
+  s->nh = (int)s->heights.size();
+  s->right.assign((size_t)s->nh + 1, 0);
+  for (s->leaves = 1; s->leaves < s->nh;) s->leaves *= 2;
+  s->lowPlace.resize((size_t)ne);
+  s->highPlace.resize((size_t)ne);
+  for (int k = 0; k < ne; k++) {
+    s->lowPlace[k] = firstAbove(s, s->boxes[k].minY);
+    s->highPlace[k] = firstAbove(s, s->boxes[k].maxY);
+  }
+}
+
+/* Calls visit(node) for the nodes covering edge k's places. */
+template <class Visit>
+static void forEachNodeOf(const sweepDef *s, int k, Visit visit) {
+  for (int lo = s->lowPlace[k] + s->leaves, hi = s->highPlace[k] + s->leaves; lo < hi; lo /= 2, hi /= 2) {
+    if (lo & 1) visit(lo++);
+    if (hi & 1) visit(--hi);
+  }
+}
+
+/* Room in each node of the tree over places for every edge it may hold. */
+static void makeAcrossRoom(sweepDef *s) {
+  s->start.assign(2 * (size_t)s->leaves + 1, 0);
+  for (int k = 0; k < s->ne; k++) forEachNodeOf(s, k, [&](int node) { s->start[node + 1]++; });
+  for (size_t node = 0; node + 1 < s->start.size(); node++) s->start[node + 1] += s->start[node];
+  s->fill.assign(s->start.begin(), s->start.end() - 1);
+  s->across.resize((size_t)s->start.back());
+  s->isRight.assign((size_t)s->ne, 0);
+}
+
+static void addRight(sweepDef *s, int at, int v) {
+  for (at++; at <= s->nh; at += at & -at) s->right[at] += v;
+}
+
+static int sumRight(const sweepDef *s, int at) {
+  int total = 0;
+  for (at++; at > 0; at -= at & -at) total += s->right[at];
+  return total;
+}
+
+/* The edges across the sweep that count for point p at `place`, met one
+   by one in the nodes above the place; an edge found wholly right by now
+   leaves the node, as the Fenwick tree counts it. */
+static int countAcross(boolRunDef *run, sweepDef *s, point2dDef p, int place) {
+  int c = 0;
+  for (int node = place + s->leaves; node > 0; node /= 2) {
+    for (int at = s->start[node]; at < s->fill[node];) {
+      const int k = s->across[at];
+      run->looks++;
+      if (s->isRight[k]) { /* counted by the sweep from now on */
+        s->across[at] = s->across[--s->fill[node]];
+        continue;
+      }
+      const edgeDef &e = s->x->edges[s->swept[k]];
+      c += pointInPolygon2dEdge(&p, &e.a, &e.b);
+      at++;
+    }
+  }
+  return c;
+}
+
+/* The queries from the right: the edges wholly at or right of each enter
+   the count over heights by decreasing least x, those reaching across its
+   x the tree by decreasing greatest x. */
+static void sweepQueries(boolRunDef *run, sweepDef *s, const insideQueryDef *q, std::vector<int> &queries, int *count) {
+  const int ne = s->ne;
+  const std::vector<boxDef> &boxes = s->boxes;
+  std::vector<int> byLeast((size_t)ne), byGreatest((size_t)ne);
+  for (int k = 0; k < ne; k++) byLeast[k] = byGreatest[k] = k;
+  std::sort(byLeast.begin(), byLeast.end(), [&](int a, int b) { return boxes[a].minX > boxes[b].minX; });
+  std::sort(byGreatest.begin(), byGreatest.end(), [&](int a, int b) { return boxes[a].maxX > boxes[b].maxX; });
+  std::sort(queries.begin(), queries.end(), [&](int a, int b) { return q[a].p.x > q[b].p.x; });
+  int enteredRight = 0, enteredAcross = 0;
+  for (int i : queries) {
+    const point2dDef p = q[i].p;
+    for (; enteredRight < ne && boxes[byLeast[enteredRight]].minX >= p.x; enteredRight++) {
+      const int k = byLeast[enteredRight];
+      s->isRight[k] = 1;
+      addRight(s, s->lowPlace[k], 1);
+      addRight(s, s->highPlace[k], -1);
+    }
+    for (; enteredAcross < ne && boxes[byGreatest[enteredAcross]].maxX >= p.x; enteredAcross++) {
+      const int k = byGreatest[enteredAcross];
+      if (!s->isRight[k]) forEachNodeOf(s, k, [&](int node) { s->across[s->fill[node]++] = k; });
+    }
+    const int place = (int)(std::lower_bound(s->heights.begin(), s->heights.end(), p.y) - s->heights.begin());
+    count[i] += sumRight(s, place) + countAcross(run, s, p, place);
+  }
+}
+
 /* Adds to count[i] the edges that count for query i in the even-odd rule
    (pointInPolygon2dEdge); more than SWEPT_QUERIES in a sweep over the
    queries from the right. An
@@ -69,142 +254,18 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
    is not a number everywhere is met one by one. */
 void countSwept(boolRunDef *run, const insideIndexDef *x, const insideQueryDef *q, int nq, int *count) {
   if (nq <= SWEPT_QUERIES) {
-    /* a few queries, by height: each edge meets those within its heights
-       (a query whose height is not a number meets none) */
-    std::vector<int> byHeight;
-    for (int i = 0; i < nq; i++)
-      if (!isnan(q[i].p.y)) byHeight.push_back(i);
-    std::sort(byHeight.begin(), byHeight.end(), [&](int a, int b) { return q[a].p.y < q[b].p.y; });
-    for (int g = 0; g < x->nbEdges; g++) {
-      const edgeDef &e = x->edges[g];
-      const float lo = std::min(e.a.y, e.b.y), hi = std::max(e.a.y, e.b.y);
-      if (!(lo <= hi)) { /* an end that is not a number: the edge meets anything */
-        for (int i = 0; i < nq; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &e.a, &e.b);
-        continue;
-      }
-      auto from = std::lower_bound(byHeight.begin(), byHeight.end(), lo, [&](int i, float v) { return q[i].p.y < v; });
-      for (; from != byHeight.end() && q[*from].p.y <= hi; ++from)
-        count[*from] += pointInPolygon2dEdge(&q[*from].p, &e.a, &e.b);
-    }
+    countByHeight(x, q, nq, count);
     return;
   }
-  auto finite = [](const point2dDef &p) { return isfinite(p.x) && isfinite(p.y); };
-  /* the edges not a number everywhere, met one by one; of the others only
-     those straddling some query's height, as no other counts for any:
-     outlines cut into thousands of short pieces have most of theirs
-     between two */
-  std::vector<float> asked;
-  for (int i = 0; i < nq; i++)
-    if (finite(q[i].p)) asked.push_back(q[i].p.y);
-  std::sort(asked.begin(), asked.end());
-  std::vector<int> swept, odd;
-  for (int g = 0; g < x->nbEdges; g++) {
-    const edgeDef &e = x->edges[g];
-    if (!finite(e.a) || !finite(e.b)) {
-      odd.push_back(g);
-      continue;
-    }
-    auto at = std::lower_bound(asked.begin(), asked.end(), std::min(e.a.y, e.b.y));
-    if (at != asked.end() && *at <= std::max(e.a.y, e.b.y)) swept.push_back(g);
-  }
-  for (int i = 0; i < nq; i++) {
-    for (int g : odd) count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
-    if (!finite(q[i].p))
-      for (int g = 0; g < x->nbEdges; g++)
-        if (finite(x->edges[g].a) && finite(x->edges[g].b))
-          count[i] += pointInPolygon2dEdge(&q[i].p, &x->edges[g].a, &x->edges[g].b);
-  }
-  const int ne = (int)swept.size();
-  if (ne == 0) return;
-  std::vector<boxDef> boxes((size_t)ne);
-  std::vector<float> heights;
-  heights.reserve(2 * (size_t)ne + (size_t)nq);
-  for (int k = 0; k < ne; k++) {
-    const edgeDef &e = x->edges[swept[k]];
-    boxes[k] = segmentBox(&e.a, &e.b);
-    heights.push_back(boxes[k].minY);
-    heights.push_back(boxes[k].maxY);
-  }
+  sweepDef s;
+  s.x = x;
+  s.swept = sweptEdges(x, q, nq, count);
+  s.ne = (int)s.swept.size();
+  if (s.ne == 0) return;
   std::vector<int> queries;
-  for (int i = 0; i < nq; i++)
-    if (finite(q[i].p)) {
-      queries.push_back(i);
-      heights.push_back(q[i].p.y);
-    }
-  std::sort(heights.begin(), heights.end());
-  heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-  const int nh = (int)heights.size();
-  /* an edge straddles the heights of places [firstAbove(least y), firstAbove(greatest y)) */
-  auto firstAbove = [&](float v) {
-    return (int)(std::upper_bound(heights.begin(), heights.end(), v) - heights.begin());
-  };
-  auto placeOf = [&](float v) { return (int)(std::lower_bound(heights.begin(), heights.end(), v) - heights.begin()); };
-  std::vector<int> right((size_t)nh + 1, 0); /* a Fenwick tree of the edges wholly right */
-  auto add = [&](int at, int v) {
-    for (at++; at <= nh; at += at & -at) right[at] += v;
-  };
-  auto sum = [&](int at) {
-    int total = 0;
-    for (at++; at > 0; at -= at & -at) total += right[at];
-    return total;
-  };
-  int leaves = 1;
-  while (leaves < nh) leaves *= 2;
-  /* per edge, the places it straddles: [lowPlace, highPlace) */
-  std::vector<int> lowPlace((size_t)ne), highPlace((size_t)ne);
-  for (int k = 0; k < ne; k++) {
-    lowPlace[k] = firstAbove(boxes[k].minY);
-    highPlace[k] = firstAbove(boxes[k].maxY);
-  }
-  /* the nodes covering an edge's places */
-  auto forEachNodeOf = [&](int k, auto visit) {
-    for (int lo = lowPlace[k] + leaves, hi = highPlace[k] + leaves; lo < hi; lo /= 2, hi /= 2) {
-      if (lo & 1) visit(lo++);
-      if (hi & 1) visit(--hi);
-    }
-  };
-  /* per node of the tree over places, the edges across: across[start[node]]
-     up to across[fill[node]], room made for all it may hold */
-  std::vector<int> start(2 * (size_t)leaves + 1, 0);
-  for (int k = 0; k < ne; k++) forEachNodeOf(k, [&](int node) { start[node + 1]++; });
-  for (size_t node = 0; node + 1 < start.size(); node++) start[node + 1] += start[node];
-  std::vector<int> fill(start.begin(), start.end() - 1), across((size_t)start.back());
-  std::vector<unsigned char> isRight((size_t)ne, 0);
-  std::vector<int> byLeast((size_t)ne), byGreatest((size_t)ne);
-  for (int k = 0; k < ne; k++) byLeast[k] = byGreatest[k] = k;
-  std::sort(byLeast.begin(), byLeast.end(), [&](int a, int b) { return boxes[a].minX > boxes[b].minX; });
-  std::sort(byGreatest.begin(), byGreatest.end(), [&](int a, int b) { return boxes[a].maxX > boxes[b].maxX; });
-  std::sort(queries.begin(), queries.end(), [&](int a, int b) { return q[a].p.x > q[b].p.x; });
-  int enteredRight = 0, enteredAcross = 0;
-  for (int i : queries) {
-    const point2dDef p = q[i].p;
-    for (; enteredRight < ne && boxes[byLeast[enteredRight]].minX >= p.x; enteredRight++) {
-      const int k = byLeast[enteredRight];
-      isRight[k] = 1;
-      add(lowPlace[k], 1);
-      add(highPlace[k], -1);
-    }
-    for (; enteredAcross < ne && boxes[byGreatest[enteredAcross]].maxX >= p.x; enteredAcross++) {
-      const int k = byGreatest[enteredAcross];
-      if (!isRight[k]) forEachNodeOf(k, [&](int node) { across[fill[node]++] = k; });
-    }
-    const int place = placeOf(p.y);
-    int c = sum(place);
-    for (int node = place + leaves; node > 0; node /= 2) {
-      for (int at = start[node]; at < fill[node];) {
-        const int k = across[at];
-        run->looks++;
-        if (isRight[k]) { /* counted by the sweep from now on */
-          across[at] = across[--fill[node]];
-          continue;
-        }
-        const edgeDef &e = x->edges[swept[k]];
-        c += pointInPolygon2dEdge(&p, &e.a, &e.b);
-        at++;
-      }
-    }
-    count[i] += c;
-  }
+  placeHeights(&s, q, nq, queries);
+  makeAcrossRoom(&s);
+  sweepQueries(run, &s, q, queries, count);
 }
 
 /* inside[i] = 1 when query i lies inside an odd number of the operand's
