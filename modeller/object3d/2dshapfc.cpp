@@ -102,30 +102,15 @@ static const polygon2dDef *holePolygon(const bridgeDef *b, const shapeLoopDef *h
   return &b->holePolygons[hole - b->loops];
 }
 
-/* 1 when the segment a-c crosses an edge of the hole that does not end at
-   c, the segment's end on that hole. */
-static int crossesOwnHole(const point2dDef *a, const point2dDef *c, const polygon2dDef *hole) {
-  int n = hole->nbPoints;
-  for (int i = 0; i < n; i++) {
-    const point2dDef *p = &hole->points[i], *q = &hole->points[(i + 1) % n];
-    if ((p->x == c->x && p->y == c->y) || (q->x == c->x && q->y == c->y)) continue;
-    if (segment2dIntersect(a, c, p, q)) return 1;
-  }
-  return 0;
-}
-
-/* 1 when the segment from outline point p to point q of the hole own
-   crosses no hole of the list and (when testOutline) not the outline's
-   current polygon either. The hole own is tested too, but for its edges at
-   q: a bridge running through its own hole would cut off a quadrilateral
-   that crosses itself and covers part of the hole. */
-static int bridgeFree(const bridgeDef *b, const shapeLoopDef *own, int p, int q, int testOutline) {
+/* 1 when the segment from outline point p to hole point q crosses neither
+   the outline's current polygon nor a hole of the list, the hole it ends on
+   included: a bridge running through or along its own hole would cut off a
+   quadrilateral over part of that hole. */
+static int bridgeFree(const bridgeDef *b, int p, int q) {
   const point2dDef *a = &b->outline->points[p], *c = &b->outline->points[q];
-  if (testOutline && segment2dIntersectPoly(a, c, &b->scratch)) return 0;
-  for (int i = 0; i < b->nbHoles; i++) {
-    const polygon2dDef *hole = holePolygon(b, b->holes[i]);
-    if (b->holes[i] == own ? crossesOwnHole(a, c, hole) : segment2dIntersectPoly(a, c, hole)) return 0;
-  }
+  if (segment2dIntersectPoly(a, c, &b->scratch)) return 0;
+  for (int i = 0; i < b->nbHoles; i++)
+    if (segment2dIntersectPoly(a, c, holePolygon(b, b->holes[i]))) return 0;
   return 1;
 }
 
@@ -164,14 +149,14 @@ static int bridgeAt(bridgeDef *b, const shapeLoopDef *h, int j, int k) {
   shapeLoopDef *o = b->outline;
   int n = o->nbIndexes, m = h->nbIndexes;
   const int *O = o->indexes, *H = h->indexes;
-  if (!bridgeFree(b, h, O[j], H[k], 1)) return 0;
+  if (!bridgeFree(b, O[j], H[k])) return 0;
   int cut, start; /* the outline keeps O[0 .. cut-1], then h from start, then O[cut ..] */
-  if (bridgeFree(b, h, O[wrap(j + 1, n)], H[wrap(k - 1, m)], 1) &&
+  if (bridgeFree(b, O[wrap(j + 1, n)], H[wrap(k - 1, m)]) &&
       cutsCleanly(b, h, O[j], H[k], H[wrap(k - 1, m)], O[wrap(j + 1, n)])) {
     pushQuad(b->faces, O[j], H[k], H[wrap(k - 1, m)], O[wrap(j + 1, n)]);
     cut = j + 1;
     start = k;
-  } else if (bridgeFree(b, h, O[wrap(j - 1, n)], H[wrap(k + 1, m)], 1) &&
+  } else if (bridgeFree(b, O[wrap(j - 1, n)], H[wrap(k + 1, m)]) &&
              cutsCleanly(b, h, O[wrap(j - 1, n)], H[wrap(k + 1, m)], H[k], O[j])) {
     /* tested against the outline as the first choice is: a second bridge
        crossing it would cut off a quadrilateral over the outline's edges

@@ -193,6 +193,17 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
        {10, 9, 8, 7, 6, 5, 4, 3, 14, 13, 12, 11, 2, 1, 0},
        {2, 11, 14, 3},
        900 - 0.5 * 25 - 1},
+      // from (11, 14) to the hole's (12.5, 13): the second bridge beside it
+      // from (4, 13) to (14.5, 13) would run along the hole's lower edge, so
+      // the other one runs, from (14, 22) to (12.5, 15)
+      {"a second bridge along the hole's edge",
+       {{17, 14}, {14, 22}, {11, 14}, {4, 13}, {10, 10}, {15, 0}, {23, 7}},
+       12.5f,
+       13,
+       2,
+       {6, 5, 4, 3, 2, 7, 10, 9, 8, 1, 0},
+       {1, 8, 7, 2},
+       143.5 - 4},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
