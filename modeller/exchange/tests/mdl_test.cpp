@@ -228,6 +228,8 @@ TEST_F(Mdl, EachModelBecomesASceneObjectWithItsOwnSkeleton) {
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(objectNames(), (std::vector<std::string>{"second", "first"}));
   EXPECT_EQ(last, objects[0]);
+  ASSERT_EQ(nbElem(edit3d.selection), 1) << "the model read last alone is selected";
+  EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, last);
   EXPECT_EQ(last->csg3d.id, CSG_MESH);
   ASSERT_NE(objects[0]->bones, nullptr);
   EXPECT_NE(objects[0]->bones, objects[1]->bones);
