@@ -121,8 +121,8 @@ static int wrap(int i, int n) { return ((i % n) + n) % n; }
    would give a face that crosses itself, one running counter-clockwise
    lies outside the outline's edge e-a and would face the wrong way, and
    one holding a point of the outline (a hole merged before) or of another
-   hole would cover that hole (the bridges cross no edge, so one point of a
-   hole tells). */
+   hole would cover that hole (the bridges cross no edge, so a point inside
+   tells; a bridge may touch a hole at a point, so each is tried). */
 static int cutsCleanly(const bridgeDef *b, const shapeLoopDef *own, int a, int c, int d, int e) {
   const point2dDef *t = b->outline->points;
   if (segment2dIntersect(&t[a], &t[c], &t[e], &t[d])) return 0;
@@ -137,8 +137,11 @@ static int cutsCleanly(const bridgeDef *b, const shapeLoopDef *own, int a, int c
     for (int q = 0; q < 4; q++) corner = corner || (p->x == corners[q].x && p->y == corners[q].y);
     if (!corner && pointInPolygon2d(p, &quad)) return 0;
   }
-  for (int i = 0; i < b->nbHoles; i++)
-    if (b->holes[i] != own && pointInPolygon2d(&t[b->holes[i]->indexes[0]], &quad)) return 0;
+  for (int i = 0; i < b->nbHoles; i++) {
+    const shapeLoopDef *hole = b->holes[i];
+    for (int k = 0; hole != own && k < hole->nbIndexes; k++)
+      if (pointInPolygon2d(&t[hole->indexes[k]], &quad)) return 0;
+  }
   return 1;
 }
 

@@ -275,6 +275,14 @@ TEST_F(ShapeFaces, NoFaceCoversAHole) {
        {{19, 3, 2}, {13, 11, 0.5f}},
        3,
        0},
+      // the small hole's bridge from (24, 0) to (18, 3) touches the big
+      // hole's corner (20, 2): beside it, the bridge from (24, 24) to (18, 4)
+      // would cut off a quadrilateral over the rest of the big hole
+      {"a bridge touching another hole's corner",
+       {{0, 0}, {24, 0}, {24, 24}, {0, 24}},
+       {{20, 2, 3.5f}, {17, 3, 1}},
+       3,
+       0},
       // the only bridges to the small hole beside a hole joined before
       // would cross each other
       {"a hole whose bridges would cross",
