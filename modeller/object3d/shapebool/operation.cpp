@@ -76,65 +76,64 @@ static bool itemsAsDrawn(curve2dDef *curve) {
   return true;
 }
 
-/* Working copies with their crossings, junctions and sides. */
-static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, const shape2dDef *second) {
-  memset(op, 0, sizeof *op);
-  op->run = run;
-  reachScope reach(run, reachFor(first, second));
-  /* Each operand is first made the outlines of its own region, so that
-     the tracing meets outlines that neither cross nor overlap each other. */
-  shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
-  for (shape2dDef *w : {w1, w2}) {
-    std::vector<int> laidAnew;
-    for (int i = 0; i < w->nbCurves; i++)
-      if (itemsAsDrawn(w->curves[i])) laidAnew.push_back(i);
-    for (const int i : laidAnew) shape2dTurnCurve(w, i); /* turned by how they ran before */
+/* Lays every run of more than two handles of a working copy out as drawn
+   (itemsAsDrawn); each curve so laid anew is turned by how it ran before. */
+static void layOutAsDrawn(shape2dDef *w) {
+  std::vector<int> laidAnew;
+  for (int i = 0; i < w->nbCurves; i++)
+    if (itemsAsDrawn(w->curves[i])) laidAnew.push_back(i);
+  for (const int i : laidAnew) shape2dTurnCurve(w, i);
+}
+
+/* Makes a working copy the outlines of its own region, so that the
+   tracing meets outlines that neither cross nor overlap each other. One
+   shown not to come near itself (the common case of one plain outline)
+   needs no redraw, and only its neighbouring points can lie nearer than
+   twice the reach (see reachBeforeCrossings): true for such a one. */
+static int makeOwnOutlines(boolRunDef *run, shape2dDef **w, double reachNow) {
+  float largest = 0.0f;
+  for (int i = 0; i < (*w)->nbCurves; i++)
+    largest = std::max({largest, fabsf((*w)->curves[i]->minX), fabsf((*w)->curves[i]->maxX),
+                        fabsf((*w)->curves[i]->minY), fabsf((*w)->curves[i]->maxY)});
+  if (!mayTouchItself(run, *w, SELF_APART * std::max(reachNow, (double)REACH_ULPS * FLT_EPSILON * largest))) return 1;
+  if (shape2dDef *redrawn = redrawSelfCrossing(run, *w, thinWidth(*w))) {
+    freeShape2d(*w);
+    *w = redrawn;
   }
-  /* An operand shown not to come near itself (the common case of one
-     plain outline) needs neither, and only its neighbouring points can
-     lie nearer than twice the reach (see below). */
-  const double reachNow = sqrt((double)run->reach.same2);
-  int plain[2];
-  for (int k = 0; k < 2; k++) {
-    shape2dDef *&w = k ? w2 : w1;
-    float largest = 0.0f;
-    for (int i = 0; i < w->nbCurves; i++)
-      largest = std::max({largest, fabsf(w->curves[i]->minX), fabsf(w->curves[i]->maxX), fabsf(w->curves[i]->minY),
-                          fabsf(w->curves[i]->maxY)});
-    plain[k] = !mayTouchItself(run, w, SELF_APART * std::max(reachNow, (double)REACH_ULPS * FLT_EPSILON * largest));
-    if (plain[k]) continue;
-    if (shape2dDef *redrawn = redrawSelfCrossing(run, w, thinWidth(w))) {
-      freeShape2d(w);
-      w = redrawn;
+  return 0;
+}
+
+/* The reach the crossings are found with. Any two places of either
+   outline stay apart: the reach stays below half the gap between the
+   nearest two. Outlines of straight stretches only cross where the
+   rounding of their coordinates puts the crossings, so the reach goes
+   down to that precision, and a crossing a few hundredths from a corner
+   of the other is not taken for it. Crossings on stretches with handles
+   are found on flattened copies, off the true curve by far more: a reach
+   that fine would keep apart what is one point and split such stretches
+   ever finer. */
+static float reachBeforeCrossings(boolRunDef *run, const shape2dDef *w1, const shape2dDef *w2, const int plain[2]) {
+  float largest = 0.0f;
+  int straight = 1;
+  for (const shape2dDef *w : {w1, w2})
+    for (int i = 0; i < w->nbCurves; i++) {
+      const curve2dDef *c = w->curves[i];
+      largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
+      for (int k = 0; k < c->nbPoints; k++) straight &= c->points[k].onCurve == 1;
     }
-  }
-  /* Any two places of either outline stay apart: the reach stays below
-     half the gap between the nearest two. Outlines of straight stretches
-     only cross where the rounding of their coordinates puts the
-     crossings, so the reach goes down to that precision, and a crossing
-     a few hundredths from a corner of the other is not taken for it.
-     Crossings on stretches with handles are found on flattened copies,
-     off the true curve by far more: a reach that fine would keep apart
-     what is one point and split such stretches ever finer. */
-  {
-    float largest = 0.0f;
-    int straight = 1;
-    for (const shape2dDef *w : {w1, w2})
-      for (int i = 0; i < w->nbCurves; i++) {
-        const curve2dDef *c = w->curves[i];
-        largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
-        for (int k = 0; k < c->nbPoints; k++) straight &= c->points[k].onCurve == 1;
-      }
-    const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
-    const double within = 4.0 * run->reach.same2;
-    const double gap2 = std::min(plain[0] ? neighbourGap2(w1, within) : closestPlaces(run, w1),
-                                 plain[1] ? neighbourGap2(w2, within) : closestPlaces(run, w2));
-    float same2 = std::min(run->reach.same2, std::max((float)(gap2 / 4), floor * floor / 16));
-    if (straight) same2 = std::min(same2, floor * floor);
-    putReach(run, same2);
-  }
-  meetShapes(run, w1, w2);
-  putReach(run, reachWithCrossings(run, w1, w2));
+  const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  const double within = 4.0 * run->reach.same2;
+  const double gap2 = std::min(plain[0] ? neighbourGap2(w1, within) : closestPlaces(run, w1),
+                               plain[1] ? neighbourGap2(w2, within) : closestPlaces(run, w2));
+  float same2 = std::min(run->reach.same2, std::max((float)(gap2 / 4), floor * floor / 16));
+  if (straight) same2 = std::min(same2, floor * floor);
+  return same2;
+}
+
+/* The working records over the two working copies (the operation's from
+   now on), their junctions, shared stretches and sides. */
+static void classify(boolOpDef *op, shape2dDef *w1, shape2dDef *w2) {
+  boolRunDef *run = op->run;
   initOperand(run, &op->operands[0], w1, 1);
   initOperand(run, &op->operands[1], w2, 2);
   op->first = &op->operands[0];
@@ -143,6 +142,22 @@ static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, con
   findSharedStretches(op);
   computeSides(run, op->first, op->second);
   computeSides(run, op->second, op->first);
+}
+
+/* Working copies with their crossings, junctions and sides. */
+static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, const shape2dDef *second) {
+  memset(op, 0, sizeof *op);
+  op->run = run;
+  reachScope reach(run, reachFor(first, second));
+  shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
+  layOutAsDrawn(w1);
+  layOutAsDrawn(w2);
+  const double reachNow = sqrt((double)run->reach.same2);
+  const int plain[2] = {makeOwnOutlines(run, &w1, reachNow), makeOwnOutlines(run, &w2, reachNow)};
+  putReach(run, reachBeforeCrossings(run, w1, w2, plain));
+  meetShapes(run, w1, w2);
+  putReach(run, reachWithCrossings(run, w1, w2));
+  classify(op, w1, w2);
 }
 
 static void release(boolOpDef *op) {
