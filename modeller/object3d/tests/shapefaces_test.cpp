@@ -204,6 +204,18 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
        {6, 5, 4, 3, 2, 7, 10, 9, 8, 1, 0},
        {1, 8, 7, 2},
        143.5 - 4},
+      // from the notch's corner (14, 13) to the hole's (14.5, 8.5): the
+      // quadrilateral out to (18, 22) would turn the wrong way, so the
+      // second bridge runs on the hole's other side, from (19, 10) to
+      // (14.5, 7)
+      {"a second bridge on the hole's other side",
+       {{14, 13}, {18, 22}, {11, 17}, {1, 17}, {3, 8}, {9, 2}, {17, 2}, {19, 10}},
+       13,
+       7,
+       1.5f,
+       {10, 9, 8, 11, 7, 6, 5, 4, 3, 2, 1, 0},
+       {7, 11, 10, 0},
+       211 - 2.25},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
