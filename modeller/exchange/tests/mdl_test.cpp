@@ -210,6 +210,13 @@ TEST_F(Mdl, StripsAndFansAreWoundInReverseWithTheirNormalsAndTexturePositions) {
   for (int f = 0; f < models[0].mesh->nbFaces; f++)
     faces.push_back(std::vector<int>(models[0].mesh->faces[f].points, models[0].mesh->faces[f].points + 3));
   EXPECT_EQ(faces, (std::vector<std::vector<int>>{{1, 0, 2}, {1, 2, 3}, {3, 2, 4}}));
+  // a mesh announcing fewer triangles than its commands make keeps only
+  // the first ones
+  std::string fewer = mdlModel();
+  ASSERT_EQ(read(put32(fewer, size_t(le32of(fewer, int32_t(modelAt(fewer)) + 76)), 1)), 1);
+  ASSERT_EQ(models[0].mesh->nbFaces, 1);
+  EXPECT_EQ((std::vector<int>(models[0].mesh->faces[0].points, models[0].mesh->faces[0].points + 3)),
+            (std::vector<int>{1, 0, 2}));
   // a model without normals gives faces without normal indexes
   ASSERT_EQ(read(put32(mdlModel(), int(modelAt(mdlModel())) + 92, 0)), 1);
   EXPECT_EQ(models[0].mesh->faces[0].normals, nullptr);
