@@ -334,12 +334,14 @@ TEST_F(ShapeFaces, NestedOutlinesHolesAndIslandsGiveTheirFacesAndArea) {
     std::vector<float> sides;  // concentric squares, outermost first
     int faces;
     double area;
+    int centreCovers;  // faces over the common centre: 0 when the innermost square is a hole
   } cases[] = {
-      {"outline", {40}, 1, 1600},
-      {"outline and hole", {40, 30}, 2, 1600 - 900},
-      {"hole with an island", {40, 30, 20}, 3, 1600 - 900 + 400},
-      // the innermost hole belongs to the island only, not to the outline as well
-      {"island with a hole", {40, 30, 20, 10}, 4, 1600 - 900 + 400 - 100},
+      {"outline", {40}, 1, 1600, 1},
+      {"outline and hole", {40, 30}, 2, 1600 - 900, 0},
+      {"hole with an island", {40, 30, 20}, 3, 1600 - 900 + 400, 1},
+      // the innermost hole belongs to the island only, not to the outline as
+      // well: the island's face leaves it open
+      {"island with a hole", {40, 30, 20, 10}, 4, 1600 - 900 + 400 - 100, 0},
   };
   for (auto &c : cases) {
     shape2dDef *s = newShape2d();
@@ -348,6 +350,9 @@ TEST_F(ShapeFaces, NestedOutlinesHolesAndIslandsGiveTheirFacesAndArea) {
     ASSERT_NE(o, nullptr) << c.name;
     EXPECT_EQ(o->nbFaces, c.faces) << c.name;
     EXPECT_DOUBLE_EQ(facesArea(o), -c.area) << c.name;
+    int centreCovers = 0;
+    for (int f = 0; f < o->nbFaces; f++) centreCovers += covers(o, o->faces[f], {20, 20});
+    EXPECT_EQ(centreCovers, c.centreCovers) << c.name;
     // no face joins the outermost square (vertices 0-3) to the innermost
     // hole (12-15): that hole is bridged to the island around it
     for (int f = 0; f < o->nbFaces; f++) {
