@@ -160,27 +160,23 @@ static void dxfSkipSection(dxfReaderDef *r) {
    marker would fold every layer into one record named after the last, and
    a file of many layers would read as one object. */
 static void dxfReadLayerTable(dxfReaderDef *r) {
-  char *name = NULL;
+  /* a line of the text, which is cut in place and kept whole for the read */
+  const char *name = NULL;
   unsigned int color = 0xFFFFFF;
   int code;
   char *value;
   while (!r->failed && dxfReadPair(r, &code, &value) && !dxfIsPair(code, value, 0, "ENDTAB")) {
     if ((code == 0 || code == 2) && strcmp(value, "LAYER") == 0) {
-      if (name) {
-        dxfAddLayer(r, name, color);
-        gFree(name);
-        name = NULL;
-      }
+      if (name) dxfAddLayer(r, name, color);
+      name = NULL;
       color = 0xFFFFFF;
     } else if (code == 2) {
-      if (name) gFree(name);
-      name = gStrdup(value);
+      name = value;
     } else if (code == 62) {
       color = dxfIndexToRgb(dxfParseInt(value));
     }
   }
   dxfAddLayer(r, name, color);
-  if (name) gFree(name);
 }
 
 static void dxfReadTable(dxfReaderDef *r) {
@@ -358,38 +354,29 @@ static void dxfFreeLayers(dxfReaderDef *r) {
   r->corners = NULL;
 }
 
-int readDxf3dText(char *text, size_t size, const char *fallbackName, listDef **meshesOut, listDef **namesOut,
-                  progress3dFunc progress) {
-  *meshesOut = NULL;
-  *namesOut = NULL;
-  dxfReaderDef r;
-  memset(&r, 0, sizeof r);
-  xchgLinesInit(&r.lines, text, size);
-  r.text = text;
-  r.size = size;
-  r.progress = progress;
-  r.defaults = newFace3d(1);
-  r.corners = gPoolOpen();
+/* Reads the sections up to the end marker or the end of the text, or until
+   something could not be held. */
+static void dxfReadSections(dxfReaderDef *r, const char *fallbackName) {
   int code;
-  while (!r.failed && dxfReadInt(&r, &code)) {
+  while (!r->failed && dxfReadInt(r, &code)) {
     if (code == 999) {
-      if (!dxfReadString(&r)) break;
+      if (!dxfReadString(r)) break;
     } else if (code == 0) {
-      char *value = dxfReadString(&r);
+      char *value = dxfReadString(r);
       if (!value || strcmp(value, "EOF") == 0) break;
-      if (strcmp(value, "SECTION") == 0) dxfReadSection(&r, fallbackName);
+      if (strcmp(value, "SECTION") == 0) dxfReadSection(r, fallbackName);
     }
   }
-  if (progress) progress(100, 100);
-  if (r.failed) {
-    dxfFreeLayers(&r);
-    return 0;
-  }
+}
+
+/* Hands the faces of every layer that has any to a mesh of its own, the
+   layer declared last first, each face with the material of its colour. */
+static void dxfTakeMeshes(dxfReaderDef *r, const char *fallbackName, listDef **meshesOut, listDef **namesOut) {
   /* There are at most 256 distinct colours (all come from the table). */
   dxfColorMaterialDef materials[256];
   int nbMaterials = 0;
-  for (int i = r.nbLayers - 1; i >= 0; i--) {
-    dxfLayerDef *layer = &r.layers[i];
+  for (int i = r->nbLayers - 1; i >= 0; i--) {
+    dxfLayerDef *layer = &r->layers[i];
     if (layer->pool.count == 0) continue;
     const char *name = layer->name ? layer->name : fallbackName;
     dxfGiveMaterials(layer, name, materials, &nbMaterials);
@@ -404,8 +391,26 @@ int readDxf3dText(char *text, size_t size, const char *fallbackName, listDef **m
     addElem(meshesOut, mesh);
     addElem(namesOut, gStrdup(name));
   }
+}
+
+int readDxf3dText(char *text, size_t size, const char *fallbackName, listDef **meshesOut, listDef **namesOut,
+                  progress3dFunc progress) {
+  *meshesOut = NULL;
+  *namesOut = NULL;
+  dxfReaderDef r;
+  memset(&r, 0, sizeof r);
+  xchgLinesInit(&r.lines, text, size);
+  r.text = text;
+  r.size = size;
+  r.progress = progress;
+  r.defaults = newFace3d(1);
+  r.corners = gPoolOpen();
+  dxfReadSections(&r, fallbackName);
+  if (progress) progress(100, 100);
+  int read = !r.failed;
+  if (read) dxfTakeMeshes(&r, fallbackName, meshesOut, namesOut);
   dxfFreeLayers(&r);
-  return 1;
+  return read;
 }
 
 int loadDxf3dObjects(const char *path, listDef **meshesOut, listDef **namesOut, progress3dFunc progress) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dxf3d.h"
+#include "memreport.h"
 #include "meshfile_fixture.h"
 #include "zkmem.h"
 
@@ -255,17 +256,21 @@ TEST_F(DxfFile, EzdxfLayeredFilesReadAsTwoObjectsAndEzdxfAuditsOurs) {
 
 TEST_F(DxfFile, TruncatedFilesKeepWhatWasReadAndHostileValuesAreHarmless) {
   const std::string text = layeredText();
-  forEveryPrefix(text, [](const std::string &prefix) {
-    std::vector<char> bytes = textOf(prefix);
-    listDef *meshes = nullptr, *names = nullptr;
-    EXPECT_EQ(readDxf3dText(bytes.data(), prefix.size(), "m", &meshes, &names, nullptr), 1);
-    EXPECT_EQ(nbElem(meshes), nbElem(names));
-    for (obj3dDef *m : elementsOf<obj3dDef>(meshes))
-      for (int f = 0; f < m->nbFaces; f++)
-        for (int k = 0; k < m->faces[f].nbPoints; k++) ASSERT_LT(m->faces[f].points[k], m->nbPoints);
-    xchgFreeMeshes(&meshes);
-    xchgFreeNames(&names);
+  // wherever the text ends, the read keeps no block beyond what it returns
+  std::string report = trackedReportDuring([&] {
+    forEveryPrefix(text, [](const std::string &prefix) {
+      std::vector<char> bytes = textOf(prefix);
+      listDef *meshes = nullptr, *names = nullptr;
+      EXPECT_EQ(readDxf3dText(bytes.data(), prefix.size(), "m", &meshes, &names, nullptr), 1);
+      EXPECT_EQ(nbElem(meshes), nbElem(names));
+      for (obj3dDef *m : elementsOf<obj3dDef>(meshes))
+        for (int f = 0; f < m->nbFaces; f++)
+          for (int k = 0; k < m->faces[f].nbPoints; k++) ASSERT_LT(m->faces[f].points[k], m->nbPoints);
+      xchgFreeMeshes(&meshes);
+      xchgFreeNames(&names);
+    });
   });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;
   struct Case {
     const char *text;
     size_t meshes;
