@@ -7,6 +7,7 @@
 #include "Messages.h"
 
 #include <Bitmap.h>
+#include <FileIcons.h>
 #include <Font.h>
 #include <NodeInfo.h>
 #include <Path.h>

@@ -9,6 +9,7 @@
 
 #include <AppDefs.h>
 #include <Bitmap.h>
+#include <FileIcons.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Mime.h>

@@ -8,8 +8,6 @@
 #include <Mime.h>
 #include <Node.h>
 
-#include <sys/stat.h>
-
 class BBitmap;
 
 class BNodeInfo {
@@ -30,7 +28,9 @@ class BNodeInfo {
   // and type, drawn into a CMAP8 bitmap of 16 x 16 (B_MINI_ICON) or
   // 32 x 32 (B_LARGE_ICON) pixels the caller owns; B_BAD_VALUE for any
   // other bitmap. The ref form marks links with an arrow and draws
-  // dangling links too.
+  // dangling links too. Drawing needs the window kit, so these two are
+  // defined with the file icons (FileIcons.h): a caller links
+  // be_storage_display.
   status_t GetTrackerIcon(BBitmap* icon, icon_size which = B_LARGE_ICON) const;
   static status_t GetTrackerIcon(const entry_ref* ref, BBitmap* icon,
                                  icon_size which = B_LARGE_ICON);
@@ -50,30 +50,10 @@ status_t update_mime_info(const char* path, int recursive, int synchronous, int 
 
 namespace platform {
 
-// The kinds of icon the kit draws.
-enum IconKind {
-  kFolderIcon,
-  kDocumentIcon,
-  kTextIcon,
-  kImageIcon,
-  kAudioIcon,
-  kVideoIcon,
-  kArchiveIcon,
-  kApplicationIcon,
-  kVolumeIcon,
-  kIconKindCount
-};
-// The kind for a node at `path` (followed) with its stored type (null
-// when it has none: then its name's extension, then its execute bits).
-IconKind icon_kind(const std::string& path, const char* type);
-// The same for a node whose stat (links followed) is known already: no
-// further look-up.
-IconKind icon_kind(const std::string& path, const char* type, const struct stat& followed);
 // The stored type of the node at `path`, links not followed, into a buffer
 // of B_MIME_TYPE_LENGTH bytes: what BNodeInfo::GetType gives for that node,
 // read without opening it (one attribute read), for listings.
 status_t read_node_type(const std::string& path, char* type);
-status_t draw_icon(IconKind kind, bool link, BBitmap* icon, icon_size which);
 
 // The type libmagic gives for a file's content ("application/zip",
 // "text/plain", ...), or "" when it cannot tell.

@@ -1,7 +1,6 @@
 // Volumes from the mount table, fake volumes, fs_stat_dev, dev_for_path.
 #include <Directory.h>
 #include <Messenger.h>
-#include <NodeInfo.h>
 #include <NodeMonitor.h>
 #include <PathMap.h>
 #include <StoragePrivate.h>
@@ -396,11 +395,6 @@ status_t BVolume::GetName(char* name) const {
   status_t status = fs_stat_dev(fDevice, &info);
   if (status == B_OK) memcpy(name, info.volume_name, B_FILE_NAME_LENGTH);
   return status;
-}
-
-status_t BVolume::GetIcon(BBitmap* icon, icon_size which) const {
-  if (fStatus != B_OK) return fStatus;
-  return platform::draw_icon(platform::kVolumeIcon, false, icon, which);
 }
 
 bool BVolume::IsReadOnly() const { return (_Flags() & B_FS_IS_READONLY) != 0; }

@@ -94,7 +94,8 @@ class BVolume {
   bool KnowsAttr() const;
   bool KnowsQuery() const;
   // The kit's volume icon into a CMAP8 bitmap of the size asked for (see
-  // BNodeInfo::GetTrackerIcon); B_BAD_VALUE for any other bitmap.
+  // BNodeInfo::GetTrackerIcon); B_BAD_VALUE for any other bitmap. Defined
+  // with the file icons: a caller links be_storage_display.
   status_t GetIcon(BBitmap* icon, icon_size which) const;
 
   bool operator==(const BVolume& other) const {

@@ -7,6 +7,7 @@
 #include <Bitmap.h>
 #include <CLVListItem.h>
 #include <ColumnListView.h>
+#include <FileIcons.h>
 #include <NodeInfo.h>
 #include <PathMap.h>
 #include <StringView.h>

@@ -7,8 +7,8 @@
 #include "Messages.h"
 
 #include <Bitmap.h>
+#include <FileIcons.h>
 #include <FolderWalk.h>
-#include <NodeInfo.h>
 #include <Path.h>
 #include <PathMap.h>
 #include <TestKit.h>

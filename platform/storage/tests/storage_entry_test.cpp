@@ -1,6 +1,5 @@
 // Entries, refs, folders, files, links, attributes, the path map and
 // volumes, judged against coreutils, findutils and getfattr where they can.
-#include <Bitmap.h>
 #include <Directory.h>
 #include <Message.h>
 #include <Entry.h>
@@ -744,12 +743,8 @@ TEST_F(Sandbox, RealAndFakeVolumesAnswerDeviceQueries) {
   BVolume boot;
   ASSERT_EQ(roster.GetBootVolume(&boot), B_OK);
   EXPECT_EQ(boot.Device(), dev_for_path(temp.file("home").c_str()));
-  BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
-  EXPECT_EQ(volume.GetIcon(&icon, B_MINI_ICON), B_OK);
-  EXPECT_EQ(volume.GetIcon(&icon, B_LARGE_ICON), B_BAD_VALUE);
   platform::remove_fake_volume(device);
   EXPECT_EQ(BVolume(device).InitCheck(), B_BAD_VALUE);
-  EXPECT_EQ(BVolume(device).GetIcon(&icon, B_MINI_ICON), B_BAD_VALUE);
 }
 
 }  // namespace

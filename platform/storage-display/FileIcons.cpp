@@ -1,10 +1,11 @@
 // File icons of our own: 16 x 16 pictures per kind of entry, drawn into
 // CMAP8 bitmaps (doubled for 32 x 32), chosen by folder, type and name.
+#include <FileIcons.h>
+
 #include <Bitmap.h>
 #include <GraphicsDefs.h>
-#include <Mime.h>
 #include <NodeInfo.h>
-#include <StoragePrivate.h>
+#include <Volume.h>
 
 #include <string.h>
 #include <strings.h>
@@ -228,4 +229,9 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
   bool typed = info.GetType(type) == B_OK;
   return platform::draw_icon(platform::icon_kind(node._Path(), typed ? type : nullptr), link, icon,
                              which);
+}
+
+status_t BVolume::GetIcon(BBitmap* icon, icon_size which) const {
+  if (fStatus != B_OK) return fStatus;
+  return platform::draw_icon(platform::kVolumeIcon, false, icon, which);
 }
