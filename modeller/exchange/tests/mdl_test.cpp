@@ -210,6 +210,14 @@ TEST_F(Mdl, StripsAndFansAreWoundInReverseWithTheirNormalsAndTexturePositions) {
   for (int f = 0; f < models[0].mesh->nbFaces; f++)
     faces.push_back(std::vector<int>(models[0].mesh->faces[f].points, models[0].mesh->faces[f].points + 3));
   EXPECT_EQ(faces, (std::vector<std::vector<int>>{{1, 0, 2}, {1, 2, 3}, {3, 2, 4}}));
+  // a strip of 2,000 corners, most of the file, keeps its 1,998 triangles
+  std::string longStrip = mdlModel();
+  longStrip.resize(commandsAt(longStrip));
+  longStrip += le16(2000);
+  for (int k = 0; k < 2000; k++) longStrip += le16(unsigned(k % 5)) + le16(unsigned(k % 5)) + le16(0) + le16(0);
+  longStrip = put32(longStrip + le16(0), size_t(le32of(longStrip, int32_t(modelAt(longStrip)) + 76)), 1998);
+  ASSERT_EQ(read(longStrip), 1);
+  EXPECT_EQ(models[0].mesh->nbFaces, 1998);
   // a mesh announcing fewer triangles than its commands make keeps only
   // the first ones
   std::string fewer = mdlModel();
