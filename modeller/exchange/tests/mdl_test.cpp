@@ -250,6 +250,12 @@ TEST_F(Mdl, EachModelBecomesASceneObjectWithItsOwnSkeleton) {
   EXPECT_NE(objects[0]->bones, objects[1]->bones);
   EXPECT_EQ(objects[1]->bones->nbVertices, 4) << "only its own mesh's vertices";
   EXPECT_EQ(modelerImportHlMdl(&edit3d, dir.file("missing.mdl").c_str()), nullptr);
+  // two models of one body part are read as two
+  std::string onePart = put32(mdlModel({2}), 204, 1);
+  ASSERT_EQ(read(put32(onePart, size_t(le32of(onePart, 208)) + 64, 2)), 1);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(models[0].name, "first");
+  EXPECT_STREQ(models[1].name, "second");
 }
 
 TEST_F(Mdl, BadTreesTablesAndIndexesAreRefusedWhole) {
@@ -269,6 +275,9 @@ TEST_F(Mdl, BadTreesTablesAndIndexesAreRefusedWhole) {
       {"other version", put32(mdlModel(), 4, 6)},
       {"no body part", put32(mdlModel(), 204, 0)},
       {"a texture table inside the header", put32(mdlModel(), 184, 1)},
+      {"a model announcing no triangle",
+       put32(mdlModel(), size_t(le32of(mdlModel(), int32_t(modelAt(mdlModel())) + 76)), 0)},
+      {"commands that make no face", mdlModel().substr(0, commandsAt(mdlModel())) + le16(0)},
   };
   ASSERT_EQ(read(withCorner(0, 0, 4)), 1) << "the fixture's own first corner";
   for (const Case &c : cases) {
