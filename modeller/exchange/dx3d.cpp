@@ -14,6 +14,7 @@
 #include "safefile.h"
 #include "texsplit.h"
 #include "util.h"
+#include "workarray.h"
 #include "zkmem.h"
 
 /* The format's own words, which no name may take. */
@@ -174,13 +175,11 @@ static obj3dDef *xExportPiece(const obj3dDef *piece) {
   return NULL;
 }
 
-int modelerXExport(const char *path, listDef *meshes, listDef *names) {
-  if (!meshes) return 1;
-  if (!path) return 0;
-  /* the export meshes: pieces, convex, in triangles, whose faces are sound */
+/* The export meshes (pieces, convex, in triangles, whose faces are sound)
+   of every mesh with the names they take, given in *pieces and *names;
+   their count. */
+static int xCollectPieces(listDef *meshes, listDef *names, obj3dDef ***pieces, char ***pieceNames) {
   int count = 0;
-  obj3dDef **pieces = NULL;
-  char **pieceNames = NULL;
   listDef *name = names;
   for (listDef *n = meshes; n; n = n->next, name = name ? name->next : NULL) {
     listDef *split = textureSplitObj3d((const obj3dDef *)n->element);
@@ -188,34 +187,49 @@ int modelerXExport(const char *path, listDef *meshes, listDef *names) {
       obj3dDef *piece = xExportPiece((const obj3dDef *)p->element);
       freeObj3d((obj3dDef *)p->element);
       if (!piece) continue;
-      pieces = (obj3dDef **)gRealloc(pieces, (count + 1) * (int)sizeof(obj3dDef *));
-      pieceNames = (char **)gRealloc(pieceNames, (count + 1) * (int)sizeof(char *));
-      pieces[count] = piece;
-      pieceNames[count++] = xExportName(name ? (const char *)name->element : NULL);
+      *pieces = (obj3dDef **)gRealloc(*pieces, (count + 1) * (int)sizeof(obj3dDef *));
+      *pieceNames = (char **)gRealloc(*pieceNames, (count + 1) * (int)sizeof(char *));
+      (*pieces)[count] = piece;
+      (*pieceNames)[count++] = xExportName(name ? (const char *)name->element : NULL);
     }
     freeList(&split);
   }
-  uniqueNamesX(pieceNames, count);
-  xMaterialTableDef table = {NULL, 0, 0};
-  int **faceEntries = (int **)gMalloc((count ? count : 1) * (int)sizeof(int *));
+  uniqueNamesX(*pieceNames, count);
+  return count;
+}
+
+/* Each face's entry in the material table, by piece (the table grows with
+   every pair of material and map met); the material names then made
+   identifiers, each once. */
+static void xFaceEntries(obj3dDef *const *pieces, int count, const workArray<int *> &faceEntries,
+                         xMaterialTableDef *table) {
   for (int m = 0; m < count; m++) {
     obj3dDef *mesh = pieces[m];
     faceEntries[m] = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
     for (int i = 0; i < mesh->nbFaces; i++) {
       face3dDef *f = &mesh->faces[i];
       rawMaterialDef *material = f->material ? f->material : &defaultMat;
-      faceEntries[m][i] = xMaterialIndex(&table, material, f->texture >= 0 ? mesh->textures[f->texture] : NULL);
+      faceEntries[m][i] = xMaterialIndex(table, material, f->texture >= 0 ? mesh->textures[f->texture] : NULL);
     }
   }
-  /* the material names are identifiers, each once */
-  char **materialNames = (char **)gMalloc((table.count ? table.count : 1) * (int)sizeof(char *));
-  for (int i = 0; i < table.count; i++) {
-    materialNames[i] = xExportName(table.entries[i].name);
-    gFree(table.entries[i].name);
+  workArray<char *> materialNames(table->count);
+  for (int i = 0; i < table->count; i++) {
+    materialNames[i] = xExportName(table->entries[i].name);
+    gFree(table->entries[i].name);
   }
-  uniqueNamesX(materialNames, table.count);
-  for (int i = 0; i < table.count; i++) table.entries[i].name = materialNames[i];
-  gFree(materialNames);
+  uniqueNamesX(materialNames.get(), table->count);
+  for (int i = 0; i < table->count; i++) table->entries[i].name = materialNames[i];
+}
+
+int modelerXExport(const char *path, listDef *meshes, listDef *names) {
+  if (!meshes) return 1;
+  if (!path) return 0;
+  obj3dDef **pieces = NULL;
+  char **pieceNames = NULL;
+  int count = xCollectPieces(meshes, names, &pieces, &pieceNames);
+  xMaterialTableDef table = {NULL, 0, 0};
+  workArray<int *> faceEntries(count);
+  xFaceEntries(pieces, count, faceEntries, &table);
 
   int done = XCHG_EXPORT_FAILED, saved = 1;
   safeFileDef sf;
@@ -231,14 +245,13 @@ int modelerXExport(const char *path, listDef *meshes, listDef *names) {
     if (done && !saved) done = XCHG_EXPORT_TEXTURES_MISSING;
   }
   for (int i = 0; i < table.count; i++) gFree(table.entries[i].name);
-  gFree(table.entries);
+  if (table.entries) gFree(table.entries);
   for (int m = 0; m < count; m++) {
     gFree(faceEntries[m]);
     gFree(pieceNames[m]);
     freeObj3d(pieces[m]);
   }
-  gFree(faceEntries);
-  gFree(pieceNames);
-  gFree(pieces);
+  if (pieceNames) gFree(pieceNames);
+  if (pieces) gFree(pieces);
   return done;
 }

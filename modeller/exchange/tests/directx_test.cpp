@@ -95,6 +95,13 @@ TEST_F(DirectXTest, EmptySceneWritesNoFileAndNoPathFails) {
   EXPECT_EQ(modelerXExport(nullptr, meshes, names), 0);
 }
 
+TEST_F(DirectXTest, ASceneWithoutAFaceToWriteHoldsOnlyTheHeader) {
+  obj3dDef *bare = add(gridMesh(1, 1), "bare");
+  for (int f = 0; f < bare->nbFaces; f++) freeFace3d(&bare->faces[f]);
+  bare->nbFaces = 0;
+  EXPECT_EQ(write(), "xof 0302txt 0032\nHeader {\n1;\n0;\n1;\n}\n");
+}
+
 TEST_F(DirectXTest, RepeatedNamesAreNumberedAndBlanksBecomeUnderscores) {
   add(gridMesh(1, 1), "wall");
   add(gridMesh(1, 1), "old wall");
