@@ -118,19 +118,16 @@ static int wrap(int i, int n) { return ((i % n) + n) % n; }
 
 /* 1 when the quadrilateral of table points a, c, d, e, with its bridges
    a-c and e-d, can be cut off as a face: bridges that cross each other
-   would give a face that crosses itself, one running counter-clockwise
-   lies outside the outline's edge e-a and would face the wrong way, and
-   one holding a point of the outline (a hole merged before) or of another
-   hole would cover that hole (the bridges cross no edge, so a point inside
-   tells; a bridge may touch a hole at a point, so each is tried). */
+   would give a face that crosses itself, and one holding a point of the
+   outline or of another hole would cover a hole (one merged before, or
+   that one) or lie outside the outline's edge e-a and face the wrong way.
+   The bridges cross no edge, so a point inside tells; a bridge may touch a
+   hole at a point, so each is tried. */
 static int cutsCleanly(const bridgeDef *b, const shapeLoopDef *own, int a, int c, int d, int e) {
   const point2dDef *t = b->outline->points;
   if (segment2dIntersect(&t[a], &t[c], &t[e], &t[d])) return 0;
   point2dDef corners[4] = {t[a], t[c], t[d], t[e]};
   polygon2dDef quad = {4, corners};
-  vector3d turn;
-  polygon2dNormal(&quad, &turn);
-  if (turn.z > 0.0f) return 0;
   for (int i = 0; i < b->scratch.nbPoints; i++) {
     const point2dDef *p = &b->scratch.points[i];
     int corner = 0;

@@ -216,6 +216,17 @@ TEST_F(ShapeFaces, AHoleIsBridgedToItsOutlineAtTheClosestPair) {
        {10, 9, 8, 11, 7, 6, 5, 4, 3, 2, 1, 0},
        {7, 11, 10, 0},
        211 - 2.25},
+      // bridges from (6, 2) to the hole's (9, 8) and from (18, 4) to
+      // (10, 8): the outline's points at the quadrilateral's corners are
+      // not taken for points inside it
+      {"outline points at the quadrilateral's corners",
+       {{19, 22}, {8, 18}, {6, 2}, {18, 4}},
+       9,
+       8,
+       1,
+       {3, 7, 6, 5, 4, 2, 1, 0},
+       {2, 4, 7, 3},
+       191 - 1},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
