@@ -496,6 +496,7 @@ TEST_F(ShapeFaces, ExtrusionsAreClosedAndEncloseAreaTimesDepth) {
     for (int i = 0; i < o->nbPoints; i++) EXPECT_EQ(std::fabs(o->points[i].local.z), h) << c.name;
     expectClosed(o);
     EXPECT_NEAR(volume(o), shapeArea(s) * std::fabs(c.depth), 1e-3 * shapeArea(s)) << c.name;
+    EXPECT_FLOAT_EQ(o->faces[0].normal.local.z, -1) << c.name << ": the front cap's normal is set";
     freeObj3d(o);
     freeShape2d(s);
   }
