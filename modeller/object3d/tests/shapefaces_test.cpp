@@ -110,6 +110,19 @@ TEST_F(ShapeFaces, PolygonsComeOnePerCurveInCurveOrder) {
   shape2dAdd(empty, none);
   EXPECT_EQ(shapeToExtrudeObj(empty, 24, 1), nullptr);
   freeShape2d(empty);
+  // a curve of one point gives no face but a side between its two copies
+  shape2dDef *dot = shapeOf({straightCurve({{3, 4}}, 0)});
+  obj3dDef *side = shapeToExtrudeObj(dot, 24, 1);
+  ASSERT_NE(side, nullptr);
+  ASSERT_EQ(side->nbPoints, 2);
+  EXPECT_EQ(side->nbFaces, 1);
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(side->points[i].local.x, 3.0f);
+    EXPECT_EQ(side->points[i].local.y, 4.0f);
+    EXPECT_EQ(side->points[i].local.z, i ? 0.5f : -0.5f);
+  }
+  freeObj3d(side);
+  freeShape2d(dot);
   freeShape2d(s);
 }
 
