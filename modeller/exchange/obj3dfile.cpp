@@ -90,6 +90,8 @@ static int wobjTrunc(double value) {
   return (int)value;
 }
 
+/* A colour level held within a byte: a level past the ends stays the
+   brightest or darkest instead of wrapping round to its opposite. */
 static unsigned char wobjByte(double value) {
   int v = wobjTrunc(value);
   return (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -476,7 +478,9 @@ static void wobjStart(wobjReaderDef *r, const char *folder) {
   r->current = r->defaultEntry;
 }
 
-/* Reads the lines of text (size bytes, a zero byte after them). */
+/* Reads the lines of text (size bytes, a zero byte after them): each line
+   whole, whatever its length, and the last one also without a line end,
+   since a line cut in two or left out would lose its face or vertex. */
 static void wobjReadText(wobjReaderDef *r, char *text, size_t size) {
   xchgLinesDef lines;
   xchgLinesInit(&lines, text, size);
