@@ -807,7 +807,7 @@ typedef struct {
 /* Looks at segment g for the middle's test: the middle's own segment, and
    one running along it, are taken off the count (the latter listed in
    `over`). */
-static void lookAtSegment(const redrawDef *r, const redrawFrameDef *f, middleTestDef *m, int g) {
+static inline void lookAtSegment(const redrawDef *r, const redrawFrameDef *f, middleTestDef *m, int g) {
   const point2dDef &p = f->fa[g], &q = f->fb[g], &mid = m->mid, &a = m->a, &b = m->b;
   float dx = q.x - p.x, dy = q.y - p.y, length = sqrtf(dx * dx + dy * dy);
   float off = (mid.x - p.x) * dy - (mid.y - p.y) * dx, at = (mid.x - p.x) * dx + (mid.y - p.y) * dy;
