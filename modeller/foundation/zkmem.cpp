@@ -402,7 +402,17 @@ void gMemInit(void) {
   atexit(gMemClose);
 }
 
+static void (*closeReleases[4])(void);
+static int nbCloseReleases;
+
+int gMemOnClose(void (*release)(void)) {
+  if (nbCloseReleases >= (int)(sizeof closeReleases / sizeof closeReleases[0])) return 0;
+  closeReleases[nbCloseReleases++] = release;
+  return 1;
+}
+
 void gMemClose(void) {
+  for (int i = 0; i < nbCloseReleases; i++) closeReleases[i]();
   /* Closed even without a report, so that the next gMemInit reads ZKDEV
      again: a report asked for after a first start would be lost. */
   initialised = 0;

@@ -10,6 +10,13 @@
 void gMemInit(void);
 void gMemClose(void);
 
+/* Has gMemClose call release first, before it lists the blocks left: a
+   cache kept from one call to the next on this allocator gives its blocks
+   back there, so that the report lists only what was lost. Registered once,
+   from a static's constructor (no lock); returns 0 when the table of such
+   releases is full, and the cache's blocks are then listed. */
+int gMemOnClose(void (*release)(void));
+
 void *gDebugMalloc(int size, const char *file, int line);
 void gDebugFree(void *ptr, const char *file, int line);
 char *gDebugStrdup(const char *text, const char *file, int line);

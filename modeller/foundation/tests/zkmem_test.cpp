@@ -289,6 +289,34 @@ TEST(ZkMem, ReportListsFaultsAsTheyHappenAndLeaksAtExit) {
   EXPECT_EQ(leaks, expectedLeaks);
 }
 
+TEST(ZkMem, ACacheGivesItsBlocksBackBeforeEveryReportListsWhatIsLeft) {
+  // A cache kept from call to call (the booleans' work area) is not lost:
+  // each close, the one at exit too, takes it back before listing.
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    static void *cache;
+    gMemInit();
+    if (!gMemOnClose([] {
+          gFreeAny(cache);
+          cache = nullptr;
+        }))
+      _exit(3);
+    cache = gDebugMalloc(64, "cache.cpp", 5);
+    gDebugMalloc(9, "lost.cpp", 6);
+    gMemClose();
+    if (rename("mem.dbg", "closed.dbg") != 0) _exit(4);
+    gMemInit();
+    cache = gDebugMalloc(64, "cache.cpp", 5);
+  });
+  ASSERT_EQ(status, 0);
+  for (const char *name : {"closed.dbg", "mem.dbg"}) {
+    std::string report = testsupport::readFile(dir.file(name));
+    EXPECT_NE(report.find("=> 1 blocks"), std::string::npos) << name << "\n" << report;
+    EXPECT_NE(report.find("file: lost.cpp; line 6"), std::string::npos) << name << "\n" << report;
+    EXPECT_EQ(report.find("cache.cpp"), std::string::npos) << name << "\n" << report;
+  }
+}
+
 TEST(ZkMem, AResizedBlockKeepsItsBytesAndIsRecordedAsANewOne) {
   // However a block is resized (grown far, shrunk, moved between small and
   // large), its bytes stay and the report sees a new block from the resizing

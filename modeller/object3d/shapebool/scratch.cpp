@@ -43,19 +43,32 @@ static std::atomic<long long> looksSoFar;
 
 /* The work area kept between operations: an operation takes it when it
    starts and gives it back when it ends, so that two operations at once
-   never share one (the later starts with none). The holder is made by the
-   first operation, after the allocator's report is set up, so that its
-   block is released before that report lists the blocks left. */
+   never share one (the later starts with none). The allocator takes it
+   back when it is closed, before its report lists the blocks left; the
+   holder itself lives as long as the process, so that a close at exit still
+   finds it. */
 struct keptAreaDef {
   std::mutex lock;
   unsigned char *base = NULL;
   size_t size = 0;
-  ~keptAreaDef() { gFreeAny(base); }
 };
 
+static void releaseKeptArea(void);
+
 static keptAreaDef &keptArea(void) {
-  static keptAreaDef kept;
-  return kept;
+  static keptAreaDef *const kept = [] {
+    gMemOnClose(releaseKeptArea);
+    return new keptAreaDef;
+  }();
+  return *kept;
+}
+
+static void releaseKeptArea(void) {
+  keptAreaDef &kept = keptArea();
+  std::lock_guard<std::mutex> hold(kept.lock);
+  gFreeAny(kept.base);
+  kept.base = NULL;
+  kept.size = 0;
 }
 
 /* A run with the first reach and the kept work area. */
