@@ -5,6 +5,7 @@
 // area, an outline keeping its face when a hole cannot be bridged, and
 // extrusions closed (every edge shared by two faces, running opposite ways)
 // and enclosing area times depth.
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -366,6 +367,9 @@ TEST_F(ShapeFaces, NestedOutlinesHolesAndIslandsGiveTheirFacesAndArea) {
       // the innermost hole belongs to the island only, not to the outline as
       // well: the island's face leaves it open
       {"island with a hole", {40, 30, 20, 10}, 4, 1600 - 900 + 400 - 100, 0},
+      // the island comes first: the hole goes to it as the smaller of the
+      // outlines holding it, not to the later, larger one
+      {"island added before the outline", {20, 40, 30, 10}, 4, 1600 - 900 + 400 - 100, 0},
   };
   for (auto &c : cases) {
     shape2dDef *s = newShape2d();
@@ -377,14 +381,16 @@ TEST_F(ShapeFaces, NestedOutlinesHolesAndIslandsGiveTheirFacesAndArea) {
     int centreCovers = 0;
     for (int f = 0; f < o->nbFaces; f++) centreCovers += covers(o, o->faces[f], {20, 20});
     EXPECT_EQ(centreCovers, c.centreCovers) << c.name;
-    // no face joins the outermost square (vertices 0-3) to the innermost
-    // hole (12-15): that hole is bridged to the island around it
+    // with four squares, no face joins the outermost square to the
+    // innermost hole: that hole is bridged to the island around it
+    int outermost = (int)(std::max_element(c.sides.begin(), c.sides.end()) - c.sides.begin());
+    int innermost = c.sides.size() < 4 ? -1 : (int)(std::min_element(c.sides.begin(), c.sides.end()) - c.sides.begin());
     for (int f = 0; f < o->nbFaces; f++) {
       std::vector<int> corners = cornersOf(o->faces[f]);
       bool outer = false, inner = false;
       for (int v : corners) {
-        outer = outer || v < 4;
-        inner = inner || v >= 12;
+        outer = outer || v / 4 == outermost;
+        inner = inner || v / 4 == innermost;
       }
       EXPECT_FALSE(outer && inner) << c.name << ": face " << f;
     }
