@@ -110,6 +110,15 @@ TEST_F(ShapeFaces, PolygonsComeOnePerCurveInCurveOrder) {
   none->closed = 1;
   shape2dAdd(empty, none);
   EXPECT_EQ(shapeToExtrudeObj(empty, 24, 1), nullptr);
+  // its polygon has no point, whatever the block it lands in held before
+  shape2dDef *one = shapeOf({square(0, 0, 10)});
+  freePolygon2dArray(shape2dToPolygons(one, 24));
+  polygon2dArrayDef *blank = shape2dToPolygons(empty, 24);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->polygons[0].nbPoints, 0);
+  EXPECT_EQ(blank->polygons[0].points, nullptr);
+  freePolygon2dArray(blank);
+  freeShape2d(one);
   freeShape2d(empty);
   // a curve of one point gives no face but a side between its two copies
   shape2dDef *dot = shapeOf({straightCurve({{3, 4}}, 0)});
