@@ -35,7 +35,7 @@
 #include "HalvrenWindow.h"
 #include "Messages.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace fs = std::filesystem;
 

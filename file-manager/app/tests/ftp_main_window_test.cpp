@@ -46,7 +46,7 @@
 #include "PaneHeader.h"
 #include "peer.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include <Window.h>
 #include <peer.h>
 #include <tempdir.h>
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <gtest/gtest.h>
 

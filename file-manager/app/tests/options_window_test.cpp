@@ -33,7 +33,7 @@
 #include "Messages.h"
 #include "OptionsWindow.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "QueryWindow.h"
 #include "peer.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

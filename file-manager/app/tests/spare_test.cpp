@@ -34,7 +34,7 @@
 #include "SpareHelpers.h"
 #include "SpareWindows.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace fs = std::filesystem;
 

@@ -32,7 +32,7 @@
 #include "deadline.h"
 #include "peer.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace fs = std::filesystem;
 using testsupport::readFile;

@@ -34,7 +34,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

@@ -48,7 +48,7 @@
 #include "peer.h"
 #include "tempdir.h"
 #include "kernelthreads.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "Operations.h"
 #include "peer.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

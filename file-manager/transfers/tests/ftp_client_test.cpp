@@ -16,7 +16,7 @@
 #include "descriptors.h"
 #include "peer.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <gtest/gtest.h>
 

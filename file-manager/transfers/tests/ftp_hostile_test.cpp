@@ -9,7 +9,7 @@
 #include "ftp_peers.h"
 #include "peer.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "sourcetree.h"
-#include "threads.h"
+#include "boundedthread.h"
 #include "xdisplay.h"
 
 namespace ftptest {

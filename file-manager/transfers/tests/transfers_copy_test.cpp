@@ -22,7 +22,7 @@
 #include <Volume.h>
 #include <peer.h>
 #include <tempdir.h>
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "QVApp.h"
 #include "QVTimers.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <limits.h>
 #include <unistd.h>

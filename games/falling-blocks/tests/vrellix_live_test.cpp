@@ -20,7 +20,7 @@
 #include "QVTimers.h"
 #include "QVWindow.h"
 #include "VrlxFiles.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <peer.h>
 #include <PathMap.h>

@@ -20,7 +20,7 @@
 #include "QVModes.h"
 #include "QVTimers.h"
 #include "QVWindow.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <functional>
 #include <string>

@@ -17,7 +17,7 @@
 #include "pnm.h"
 #include "tempdir.h"
 #include "xdisplay.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

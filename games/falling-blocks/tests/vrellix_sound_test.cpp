@@ -8,7 +8,7 @@
 #include "GameCore.h"
 #include "QVSound.h"
 #include "VrlxFiles.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <MediaRoster.h>
 #include <SharedAudio.h>

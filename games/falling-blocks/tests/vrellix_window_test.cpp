@@ -11,7 +11,7 @@
 #include "QVDraw.h"
 #include "QVModes.h"
 #include "QVWindow.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <tempdir.h>
 

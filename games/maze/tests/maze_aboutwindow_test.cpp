@@ -3,7 +3,7 @@
 // the "Help" page and no pages to turn. Asked for again, the open window
 // comes to the front instead of a second one opening.
 #include "AboutWindow.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <AppDefs.h>
 #include <Application.h>

@@ -4,7 +4,7 @@
 // glowing string control and the music bar beside it.
 #include "PelkPrefsWindow.h"
 #include "StringControl.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <AppDefs.h>
 #include <Application.h>

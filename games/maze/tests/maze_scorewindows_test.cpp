@@ -7,7 +7,7 @@
 #include "ScoreWindows.h"
 #include "Scores.h"
 #include "Sprites.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <AppDefs.h>
 #include <Application.h>

@@ -4,7 +4,7 @@
 // music rendered against the module player's own output.
 #include "FatalRecorder.h"
 #include "PelkSounds.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <Entry.h>
 #include <Menu.h>

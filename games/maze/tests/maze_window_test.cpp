@@ -9,7 +9,7 @@
 #include "Levels.h"
 #include "MazeSession.h"
 #include "PelkWindow.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <AppDefs.h>
 #include <Application.h>

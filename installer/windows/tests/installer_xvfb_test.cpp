@@ -8,7 +8,7 @@
 // the same window (ImageMagick compare). Screenshots are left beside the
 // test program (installer_xvfb_*.png).
 #include "VantreelApp.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <AppDefs.h>
 #include <Font.h>

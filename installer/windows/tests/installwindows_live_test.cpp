@@ -12,7 +12,7 @@
 #include "HelpButton.h"
 #include "InstallWindow.h"
 #include "VantreelApp.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <AppDefs.h>
 #include <Box.h>

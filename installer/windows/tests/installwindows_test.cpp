@@ -43,9 +43,9 @@
 #include <Window.h>
 
 #include <TestKit.h>
+#include <boundedthread.h>
 #include <deadline.h>
 #include <tempdir.h>
-#include <threads.h>
 
 #include <gtest/gtest.h>
 

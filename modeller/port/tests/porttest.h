@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "mainapp.h"
-#include "threads.h"
+#include "boundedthread.h"
 #include "zkbe_app.h"
 
 namespace porttest {

@@ -17,7 +17,7 @@
 
 #include "deadline.h"
 #include "kernelthreads.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

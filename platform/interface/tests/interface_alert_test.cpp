@@ -10,7 +10,7 @@
 
 #include <TestKit.h>
 #include <tempdir.h>
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <InterfaceDefs.h>
 #include <View.h>
 
-#include "threads.h"
+#include "boundedthread.h"
 
 TEST(InterfaceDefs, PlatformValues) {
   EXPECT_EQ(B_NOT_CLOSABLE | B_OUTLINE_RESIZE, 0x1020);

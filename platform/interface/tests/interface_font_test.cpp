@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

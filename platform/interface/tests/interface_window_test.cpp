@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "kernelthreads.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

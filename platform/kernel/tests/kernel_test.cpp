@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "kernelthreads.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <atomic>
 
 #include "deadline.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // once that window has closed.
 #include "run_fixture.h"
 #include "runwindow.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <deadline.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "deadline.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 namespace {
 

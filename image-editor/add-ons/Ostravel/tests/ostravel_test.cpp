@@ -42,7 +42,7 @@
 #include "ThumbStore.h"
 #include "peer.h"
 #include "tempdir.h"
-#include "threads.h"
+#include "boundedthread.h"
 
 // What the host reads to take the add-on.
 extern "C" const int32 CONVERTER_API_VERSION;

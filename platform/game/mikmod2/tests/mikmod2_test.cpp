@@ -14,7 +14,7 @@
 #include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <deadline.h>
 #include <peer.h>
 #include <tempdir.h>
-#include "threads.h"
+#include "boundedthread.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
