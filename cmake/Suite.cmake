@@ -96,6 +96,39 @@ endif()
 if(SUITE_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+# Every header of a tests folder compiled alone, first in a file of its own,
+# against what it is given: a shared fixture that leans on what its
+# includers happened to include before it, or on a library its kit does not
+# link, fails here and not in the next test that includes it.
+# scripts/check-configurations builds the target suite_fixture_headers.
+option(SUITE_FIXTURE_HEADERS "Compile every tests folder's header alone (suite_fixture_headers)" OFF)
+if(SUITE_FIXTURE_HEADERS AND SUITE_TESTS)
+  add_custom_target(suite_fixture_headers)
+endif()
+
+# suite_headers_alone(<target> <folder> <libs...>)
+# One object per <folder>/*.h, each a file holding only the header's
+# include, compiled with <libs> as the folder's tests are.
+function(suite_headers_alone target dir)
+  if(NOT TARGET suite_fixture_headers)
+    return()
+  endif()
+  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  set(sources)
+  foreach(header ${headers})
+    get_filename_component(name ${header} NAME)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}/${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(${target} OBJECT ${sources})
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  target_compile_options(${target} PRIVATE ${SUITE_TEST_OPTIONS})
+  add_dependencies(suite_fixture_headers ${target})
+endfunction()
 
 # suite_testkit(<name> <folder> [LIBS <libs...>])
 # A library's fixtures for other libraries' tests and benchmarks: the
@@ -109,6 +142,11 @@ function(suite_testkit name dir)
   add_library(${name} INTERFACE)
   target_include_directories(${name} INTERFACE ${dir})
   target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  # A kit's headers stand on the kit alone; its folder's tests need not
+  # check them again.
+  get_filename_component(dir ${dir} ABSOLUTE)
+  set_property(GLOBAL APPEND PROPERTY SUITE_TESTKIT_FOLDERS ${dir})
+  suite_headers_alone(${name}_headers ${dir} ${name})
 endfunction()
 
 # suite_tests(<folder-of-tests> LIBS <libs...>)
@@ -119,6 +157,13 @@ function(suite_tests dir)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_filename_component(folder ${dir} ABSOLUTE)
+  get_property(kits GLOBAL PROPERTY SUITE_TESTKIT_FOLDERS)
+  if(NOT folder IN_LIST kits)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${path}_headers" target)
+    suite_headers_alone(${target} ${folder} ${ARG_LIBS} testsupport GTest::gtest)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   foreach(src ${sources})
     get_filename_component(name ${src} NAME_WE)

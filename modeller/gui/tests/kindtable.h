@@ -7,6 +7,8 @@
 #ifndef KINDTABLE_H
 #define KINDTABLE_H
 
+#include <stddef.h>
+
 #include <initializer_list>
 
 #include "graphobj.h"
