@@ -35,8 +35,6 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
   if (result != nullptr) *result = status;
 }
 
-bool BMessenger::IsTargetLocal() const { return true; }
-
 BHandler* BMessenger::Target(BLooper** looper) const {
   BLooper* found = nullptr;
   std::shared_ptr<platform::LockCore> lock = platform::looper_lock_by_id(fLooperId, &found);

@@ -23,7 +23,6 @@ class BMessenger {
   BMessenger& operator=(const BMessenger& other) = default;
   ~BMessenger() = default;
 
-  bool IsTargetLocal() const;
   // The target handler and its looper (null when the target is the
   // preferred handler or gone).
   BHandler* Target(BLooper** looper) const;

@@ -80,7 +80,6 @@ class BDirectWindow : public BWindow {
   // Windowed direct access is always offered; full screen is not.
   static bool SupportsWindowMode(screen_id id = B_MAIN_SCREEN_ID);
   status_t SetFullScreen(bool enable);
-  bool IsFullScreen() const { return false; }
 
   // Shows what the program wrote now (the clip list brought up to date
   // first), instead of at the next tick.

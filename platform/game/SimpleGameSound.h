@@ -20,7 +20,6 @@ class BSimpleGameSound : public BGameSound {
   ~BSimpleGameSound() override;
 
   status_t SetIsLooping(bool looping);
-  bool IsLooping() const { return fLooping.load(); }
   size_t FrameCount() const;
 
  protected:

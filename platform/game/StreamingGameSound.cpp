@@ -5,11 +5,7 @@
 
 BStreamingGameSound::BStreamingGameSound(size_t bufferFrameCount, const gs_audio_format* format,
                                          size_t bufferCount, BGameSoundDevice* device)
-    : BGameSound(device),
-      fBufferFrames(bufferFrameCount),
-      fBufferCount(bufferCount),
-      fHook(nullptr),
-      fCookie(nullptr) {
+    : BGameSound(device), fHook(nullptr), fCookie(nullptr) {
   if (fStatus == B_NOT_ALLOWED) return;
   if (format == nullptr || bufferFrameCount == 0 || bufferCount == 0) {
     fStatus = B_BAD_VALUE;

@@ -10,16 +10,14 @@ class BStreamingGameSound : public BGameSound {
  public:
   typedef void (*StreamHook)(void* cookie, void* buffer, size_t byteCount, BStreamingGameSound* me);
 
-  // bufferFrameCount frames per hook call; bufferCount buffers are kept in
-  // flight by real outputs (recorded; the shared output mixes one at a
-  // time).
+  // bufferFrameCount frames per hook call; bufferCount, the buffers a
+  // real output would keep in flight, is only checked: the shared output
+  // mixes one at a time.
   BStreamingGameSound(size_t bufferFrameCount, const gs_audio_format* format,
                       size_t bufferCount = 2, BGameSoundDevice* device = nullptr);
   ~BStreamingGameSound() override;
 
   status_t SetStreamHook(StreamHook hook, void* cookie);
-  size_t BufferFrameCount() const { return fBufferFrames; }
-  size_t BufferCount() const { return fBufferCount; }
 
   // The default calls the hook, or writes silence without one.
   virtual void FillBuffer(void* buffer, size_t byteCount);
@@ -28,8 +26,6 @@ class BStreamingGameSound : public BGameSound {
   bool Render(void* buffer, size_t bytes) override;
 
  private:
-  size_t fBufferFrames;
-  size_t fBufferCount;
   std::atomic<StreamHook> fHook;
   std::atomic<void*> fCookie;
 };

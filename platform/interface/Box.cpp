@@ -58,12 +58,6 @@ void BBox::Draw(BRect) {
 
 void BBox::FrameResized(float, float) { Invalidate(); }
 
-void BBox::SetBorder(border_style border) {
-  if (border == fBorder) return;
-  fBorder = border;
-  Invalidate();
-}
-
 border_style BBox::Border() const { return fBorder; }
 
 void BBox::SetLabel(const char* label) {

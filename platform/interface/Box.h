@@ -18,7 +18,6 @@ class BBox : public BView {
   void Draw(BRect updateRect) override;
   void FrameResized(float width, float height) override;
 
-  void SetBorder(border_style border);
   border_style Border() const;
   // Null removes the label.
   void SetLabel(const char* label);

@@ -43,8 +43,6 @@ status_t BInvoker::SetTarget(BMessenger messenger) {
   return B_OK;
 }
 
-bool BInvoker::IsTargetLocal() const { return fMessenger.IsTargetLocal(); }
-
 BHandler* BInvoker::Target(BLooper** looper) const {
   BLooper* dummy = nullptr;
   return fMessenger.Target(looper != nullptr ? looper : &dummy);

@@ -35,7 +35,6 @@ class BInvoker {
   // cleared), B_MISMATCHED_VALUES when it is not the looper's.
   virtual status_t SetTarget(const BHandler* handler, const BLooper* looper = nullptr);
   virtual status_t SetTarget(BMessenger messenger);
-  bool IsTargetLocal() const;
   BHandler* Target(BLooper** looper = nullptr) const;
   BMessenger Messenger() const;
 

@@ -43,8 +43,6 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
 
 BMenuBar::~BMenuBar() {}
 
-void BMenuBar::SetBorder(menu_bar_border border) { fBorder = border; }
-
 menu_bar_border BMenuBar::Border() const { return fBorder; }
 
 void BMenuBar::AttachedToWindow() {

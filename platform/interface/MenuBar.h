@@ -26,7 +26,6 @@ class BMenuBar : public BMenu {
            menu_layout layout = B_ITEMS_IN_ROW, bool resizeToFit = true);
   ~BMenuBar() override;
 
-  void SetBorder(menu_bar_border border);
   menu_bar_border Border() const;
 
   void AttachedToWindow() override;

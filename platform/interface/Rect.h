@@ -32,22 +32,6 @@ class BRect {
   BPoint RightBottom() const { return BPoint(right, bottom); }
   BPoint LeftBottom() const { return BPoint(left, bottom); }
   BPoint RightTop() const { return BPoint(right, top); }
-  void SetLeftTop(BPoint p) {
-    left = p.x;
-    top = p.y;
-  }
-  void SetRightBottom(BPoint p) {
-    right = p.x;
-    bottom = p.y;
-  }
-  void SetLeftBottom(BPoint p) {
-    left = p.x;
-    bottom = p.y;
-  }
-  void SetRightTop(BPoint p) {
-    right = p.x;
-    top = p.y;
-  }
 
   // Inset moves every edge inwards (negative values grow the rectangle);
   // Offset moves the rectangle; the ...Copy forms leave this one alone.

@@ -60,7 +60,6 @@ class BScreen {
   ~BScreen();
 
   bool IsValid() const { return true; }
-  status_t SetToNext() { return B_ERROR; }
   screen_id ID() const { return B_MAIN_SCREEN_ID; }
 
   color_space ColorSpace() const;

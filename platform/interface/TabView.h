@@ -49,7 +49,6 @@ class BTabView : public BView {
   int32 Selection() const { return fSelection; }
   float TabHeight() const { return fTabHeight; }
   BRect TabFrame(int32 index) const;
-  BView* ContainerView() const { return fContainer; }
 
   void Draw(BRect updateRect) override;
   void MouseDown(BPoint where) override;

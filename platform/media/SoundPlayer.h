@@ -36,7 +36,6 @@ class BSoundPlayer {
   status_t InitCheck() const;
   media_raw_audio_format Format() const;
   const char* Name() const { return fName.c_str(); }
-  void* Cookie() const { return fCookie; }
 
   // B_NO_INIT for an unusable format.
   status_t Start();

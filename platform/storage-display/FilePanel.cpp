@@ -504,24 +504,3 @@ void BFilePanel::Refresh() {
   fWindow->List();
   fWindow->Unlock();
 }
-
-void BFilePanel::Rewind() {
-  fSelected.clear();
-  fNextSelected = 0;
-  if (!fWindow->Lock()) return;
-  for (int32 i = 0, row; (row = fWindow->fList->CurrentSelection(i)) >= 0; i++) {
-    entry_ref ref;
-    if (static_cast<size_t>(row) < fWindow->fEntries.size() &&
-        get_ref_for_path(join_path(fWindow->fFolder, fWindow->fEntries[row].name).c_str(), &ref) ==
-            B_OK) {
-      fSelected.push_back(ref);
-    }
-  }
-  fWindow->Unlock();
-}
-
-status_t BFilePanel::GetNextSelectedRef(entry_ref* ref) {
-  if (fNextSelected >= fSelected.size()) return B_ENTRY_NOT_FOUND;
-  *ref = fSelected[fNextSelected++];
-  return B_OK;
-}

@@ -94,16 +94,10 @@ class BFilePanel {
   // Lists the folder again.
   void Refresh();
 
-  // The selected entries, in list order.
-  void Rewind();
-  status_t GetNextSelectedRef(entry_ref* ref);
-
  private:
   friend class interface_kit::FilePanelWindow;
 
   interface_kit::FilePanelWindow* fWindow;
-  std::vector<entry_ref> fSelected;
-  size_t fNextSelected = 0;
 };
 
 namespace interface_kit {
