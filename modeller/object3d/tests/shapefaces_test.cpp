@@ -6,6 +6,7 @@
 // extrusions closed (every edge shared by two faces, running opposite ways)
 // and enclosing area times depth.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -90,6 +91,17 @@ double volume(const obj3dDef *o) {
   return v;
 }
 
+// Writes -1 over the blocks of the given size freed last: a mesh still
+// reading one of them would show it.
+void scribbleOverFreed(int bytes) {
+  std::vector<void *> blocks;
+  for (int i = 0; i < 16; i++) {
+    blocks.push_back(gMalloc(bytes));
+    memset(blocks.back(), 0xff, (size_t)bytes);
+  }
+  for (void *b : blocks) gFree(b);
+}
+
 TEST_F(ShapeFaces, PolygonsComeOnePerCurveInCurveOrder) {
   shape2dDef *s = shapeOf({square(0, 0, 10), circle(20, 0, 5), straightCurve({{0, 20}, {5, 25}}, 0)});
   polygon2dArrayDef *p = shape2dToPolygons(s, 24);
@@ -139,6 +151,7 @@ TEST_F(ShapeFaces, PolygonsComeOnePerCurveInCurveOrder) {
 TEST_F(ShapeFaces, ASquareGivesOneReversedFaceFacingDown) {
   shape2dDef *s = shapeOf({square(0, 0, 10)});
   obj3dDef *o = shapeToFacesObj(s, 24, 0);
+  scribbleOverFreed(4 * (int)sizeof(int));  // the face is the mesh's own
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->nbPoints, 4);
   for (int i = 0; i < o->nbPoints; i++) EXPECT_EQ(o->points[i].local.z, 0.0f);
@@ -517,6 +530,7 @@ TEST_F(ShapeFaces, ExtrusionsAreClosedAndEncloseAreaTimesDepth) {
   for (auto &c : cases) {
     shape2dDef *s = c.make();
     obj3dDef *o = shapeToExtrudeObj(s, 24, c.depth);
+    for (int size : {4, 8}) scribbleOverFreed(size * (int)sizeof(int));  // the caps are the mesh's own
     ASSERT_NE(o, nullptr) << c.name;
     EXPECT_EQ(o->nbPoints, c.points) << c.name;
     EXPECT_EQ(o->nbFaces, c.faces) << c.name;
