@@ -436,6 +436,17 @@ TEST_F(ShapeFaces, HolesAreBridgedLatestFirst) {
   }
   freeObj3d(o);
   freeShape2d(s);
+  // a hole drawn before its outline is bridged all the same
+  shape2dDef *first = newShape2d();
+  EXPECT_EQ(shape2dAppend(first, straightCurve({{5, 5}, {9, 5}, {9, 9}, {5, 9}})), 0);
+  EXPECT_EQ(shape2dAdd(first, square(0, 0, 30)), 0);
+  ASSERT_LT(curveArea(first->curves[0]), 0);
+  obj3dDef *cut = shapeToFacesObj(first, 24, 0);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->nbFaces, 2);
+  EXPECT_DOUBLE_EQ(facesArea(cut), -(900.0 - 16));
+  freeObj3d(cut);
+  freeShape2d(first);
 }
 
 // Loops of fewer than three points make no face; a loop of no area counts
@@ -497,13 +508,15 @@ TEST_F(ShapeFaces, AnOutlineKeepsItsFaceWhenAHoleCannotBeBridged) {
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
-    shape2dDef *s = shapeOf({straightCurve(c.outline), square(c.holeX, c.holeY, 1)});
+    // a square drawn after them, beside the outline, is not offered the hole
+    shape2dDef *s = shapeOf({straightCurve(c.outline), square(c.holeX, c.holeY, 1), square(40, 0, 10)});
     ASSERT_LT(curveArea(s->curves[1]), 0);
     obj3dDef *o = shapeToFacesObj(s, 24, 0);
     ASSERT_NE(o, nullptr);
-    ASSERT_EQ(o->nbFaces, 1) << "the outline's face, its hole left uncut";
-    EXPECT_EQ(o->faces[0].nbPoints, (int)c.outline.size());
-    EXPECT_NEAR(facesArea(o), -c.area, 1e-4);
+    ASSERT_EQ(o->nbFaces, 2) << "the outline's face, its hole left uncut, and the square's";
+    EXPECT_EQ(o->faces[0].nbPoints, 4);
+    EXPECT_EQ(o->faces[1].nbPoints, (int)c.outline.size());
+    EXPECT_NEAR(facesArea(o), -c.area - 100, 1e-4);
     freeObj3d(o);
     freeShape2d(s);
   }
