@@ -150,11 +150,17 @@ TEST_F(ShapeFaces, PolygonsComeOnePerCurveInCurveOrder) {
 
 TEST_F(ShapeFaces, ASquareGivesOneReversedFaceFacingDown) {
   shape2dDef *s = shapeOf({square(0, 0, 10)});
+  // the mesh's points start clean in a block that held something else
+  scribbleOverFreed(4 * (int)sizeof(point3dDef));
   obj3dDef *o = shapeToFacesObj(s, 24, 0);
   scribbleOverFreed(4 * (int)sizeof(int));  // the face is the mesh's own
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->nbPoints, 4);
-  for (int i = 0; i < o->nbPoints; i++) EXPECT_EQ(o->points[i].local.z, 0.0f);
+  for (int i = 0; i < o->nbPoints; i++) {
+    EXPECT_EQ(o->points[i].local.z, 0.0f);
+    EXPECT_EQ(o->points[i].weight, 0) << "no subdivision weight";
+    EXPECT_EQ(o->points[i].attribute, 0);
+  }
   ASSERT_EQ(o->nbFaces, 1);
   EXPECT_EQ(cornersOf(o->faces[0]), (std::vector<int>{3, 2, 1, 0}));
   EXPECT_FLOAT_EQ(o->faces[0].normal.local.z, -1);
