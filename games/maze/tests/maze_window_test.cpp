@@ -313,8 +313,15 @@ TEST(MazeWindow, TheGameEndsWhenEveryLevelWasCompleted) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   window->Lock();
   EXPECT_FALSE(window->View()->Waiting());
-  ToGo = 0;
-  EXPECT_EQ(window->View()->DoAnim(), kStepGameOver);
+  // The game thread moves the player now, so a step may eat a block and
+  // count one below none: the blocks left are set to none again until a
+  // step ends the level (a few at most).
+  StepResult step = kStepGoing;
+  for (int i = 0; i < 8 && step == kStepGoing; i++) {
+    ToGo = 0;
+    step = window->View()->DoAnim();
+  }
+  EXPECT_EQ(step, kStepGameOver);
   EXPECT_EQ(gScore.levelsCompleted, 2);
   window->StopGame();
   window->Unlock();
