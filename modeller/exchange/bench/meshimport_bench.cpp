@@ -4,7 +4,9 @@
 // The big reads run one iteration per repetition, interleaved with
 // assimp's, so that both sides share the machine's changing load. One OBJ
 // of 2M textured triangles with normals is read plainly by both sides (no
-// joining or other post-processing), as far as the mesh in memory.
+// joining or other post-processing), as far as the mesh in memory. So is
+// a 3DS of 16 objects each at the format's limits of 65,535 vertices and
+// faces.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <stdint.h>
@@ -12,6 +14,7 @@
 #include <string.h>
 
 #include <assimp/Importer.hpp>
+#include <assimp/cimport.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <string>
@@ -77,6 +80,7 @@ std::string gridFile(const char *format, int n) {
 const char *const kObjRow = "read an OBJ of 1M quads";
 const char *const kPlainObjRow = "read an OBJ of 2M triangles with normals and UVs, no post-processing";
 const char *const kTdsRow = "read a 1M-triangle 3DS";
+const char *const kFullTdsRow = "read a 3DS of 16 objects of 65,535 vertices and faces, no post-processing";
 
 void put16(std::string &out, unsigned v) { out += {char(v & 255), char(v >> 8 & 255)}; }
 void put32(std::string &out, uint32_t v) {
@@ -126,6 +130,44 @@ std::string tdsGridFile(int width, int height) {
       }
     const std::string mesh = chunk(C3DS_TRIMESH, chunk(C3DS_POINTS, points) + chunk(C3DS_FACES, faces));
     objects += chunk(C3DS_NAMED_OBJECT, "strip" + std::to_string(strip) + std::string(1, '\0') + mesh);
+  }
+  const std::string file = chunk(C3DS_MAIN, chunk(C3DS_EDIT, objects));
+  f = fopen(path.c_str(), "wb");
+  fwrite(file.data(), 1, file.size(), f);
+  fclose(f);
+  return path;
+}
+
+// 16 objects of 65,535 vertices and 65,535 faces each, the most one mesh
+// chunk counts: every object a closed band of triangles (i, i + 1, i + 2)
+// around a wavy ring, each other one turned as a strip's are; the band's
+// odd length leaves one seam where neighbours disagree.
+std::string fullTdsFile() {
+  const std::string path = folder().file("full.3ds");
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f) {
+    fclose(f);
+    return path;
+  }
+  const unsigned n = C3DS_MAX_COUNT;
+  std::string objects;
+  for (int object = 0; object < 16; object++) {
+    std::string points, faces;
+    put16(points, n);
+    for (unsigned i = 0; i < n; i++) {
+      const float angle = 6.2831853f * float(i) / float(n);
+      const float radius = 100.0f + float(object) + (i % 2 ? 1.0f : -1.0f);
+      putFloat(points, radius * cosf(angle));
+      putFloat(points, radius * sinf(angle));
+      putFloat(points, heightAt(int(i), object) + float(i % 2));
+    }
+    put16(faces, n);
+    for (unsigned i = 0; i < n; i++) {
+      const unsigned a = i, b = (i + 1) % n, c = (i + 2) % n;
+      for (unsigned corner : {i % 2 ? b : a, i % 2 ? a : b, c, 7u}) put16(faces, corner);
+    }
+    const std::string mesh = chunk(C3DS_TRIMESH, chunk(C3DS_POINTS, points) + chunk(C3DS_FACES, faces));
+    objects += chunk(C3DS_NAMED_OBJECT, "band" + std::to_string(object) + std::string(1, '\0') + mesh);
   }
   const std::string file = chunk(C3DS_MAIN, chunk(C3DS_EDIT, objects));
   f = fopen(path.c_str(), "wb");
@@ -209,6 +251,19 @@ void BM_OursTds(benchmark::State &state) {
   bench_rows::Ours(state, kTdsRow);
 }
 
+void BM_OursFullTds(benchmark::State &state) {
+  const std::string path = fullTdsFile();
+  for (auto _ : state) {
+    listDef *meshes = nullptr, *names = nullptr;
+    if (load3dsFile(path.c_str(), 0, nullptr, &meshes, &names) != LOAD3DS_OK || nbElem(meshes) != 16)
+      state.SkipWithError("not read whole");
+    benchmark::DoNotOptimize(meshes);
+    xchgFreeMeshes(&meshes);
+    xchgFreeNames(&names);
+  }
+  bench_rows::Ours(state, kFullTdsRow);
+}
+
 void BM_OursRaw(benchmark::State &state) {
   const std::string path = gridFile("raw", (int)state.range(0));
   for (auto _ : state) {
@@ -264,6 +319,16 @@ void BM_AssimpTds(benchmark::State &state) {
   assimpReadPath(state, tdsGridFile((int)state.range(0), (int)state.range(1)));
   bench_rows::Peer(state, kTdsRow, "assimp");
 }
+void BM_AssimpFullTds(benchmark::State &state) {
+  const std::string path = fullTdsFile();
+  for (auto _ : state) {
+    const aiScene *scene = aiImportFile(path.c_str(), 0);
+    if (!scene || scene->mNumMeshes != 16) state.SkipWithError("assimp did not read it whole");
+    benchmark::DoNotOptimize(scene);
+    aiReleaseImport(scene);
+  }
+  bench_rows::Peer(state, kFullTdsRow, "assimp");
+}
 void BM_AssimpRaw(benchmark::State &state) { assimpRead(state, "raw"); }
 void BM_AssimpDxf(benchmark::State &state) { assimpRead(state, "dxf"); }
 
@@ -275,6 +340,8 @@ BENCHMARK(BM_AssimpPlainObj)->Arg(1000)->Unit(benchmark::kMillisecond)->Iteratio
 // 1000 x 500 cells: a million triangles
 BENCHMARK(BM_OursTds)->Args({1000, 500})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_AssimpTds)->Args({1000, 500})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_OursFullTds)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_AssimpFullTds)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_OursRaw)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_AssimpRaw)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_OursDxf)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
