@@ -6,6 +6,7 @@
 #include "3dproject.h"
 #include "meshface.h"
 #include "meshwork.h"
+#include "workarray.h"
 #include "zkmem.h"
 
 /* A new array of the records of a followed by those of b; none when both
@@ -164,34 +165,83 @@ static void orientAcross(const segmentDef *edge, const face3dDef *m, face3dDef *
   if (same) obj3dFlipFace(u);
 }
 
-static void reachFace(obj3dDef *object, int f, const adjacencyDef *edges, intHeapDef *waiting) {
-  object->faces[f].level = 1;
-  for (int k = edges->start[f]; k < edges->start[f + 1]; k++) intHeapPush(waiting, edges->items[k]);
+/* The root of f's set, halving the path on the way. */
+static int setRoot(int *up, int f) {
+  while (up[f] != f) {
+    up[f] = up[up[f]];
+    f = up[f];
+  }
+  return f;
 }
 
-/* Each step propagates through the lowest-numbered edge between a reached
-   and an unreached face, as a scan of the edge list from its start would;
-   the heap holds the edges of reached faces, those now between two reached
-   faces being dropped as they come up. */
+/* The faces of the edge, -1 for a face not in the mesh. */
+static void edgeFaces(const obj3dDef *object, const segmentDef *edge, int *f1, int *f2) {
+  *f1 = meshFaceIndex(object, edge->face1);
+  *f2 = meshFaceIndex(object, edge->face2);
+}
+
+/* Propagating through the lowest-numbered edge between a reached and an
+   unreached face, from each part's first face, is Prim's algorithm with the
+   edge numbers as weights: the edges it crosses are the part's one minimum
+   spanning tree, which a pass over the edge list in order (Kruskal's
+   algorithm) finds without a queue. Each face is then turned against the
+   face it is reached from, walking that tree from the part's first face, so
+   every face is compared with the same neighbour, in the same state, as the
+   propagation compares it. */
 void obj3dFixNormals(obj3dDef *object) {
-  if (!object) return;
-  for (int f = 0; f < object->nbFaces; f++) object->faces[f].level = 0;
-  adjacencyDef edges;
-  faceSegmentsAdjacency(object, &edges);
-  intHeapDef waiting;
-  intHeapInit(&waiting);
-  for (int seed = 0; seed < object->nbFaces; seed++) {
+  if (!object || object->nbFaces <= 0) return;
+  const int nbFaces = object->nbFaces;
+  workArray<int> up(nbFaces), treeEdges(nbFaces);
+  for (int f = 0; f < nbFaces; f++) up[f] = f;
+  int nbTree = 0;
+  for (int s = 0; s < object->nbSegments && nbTree < nbFaces - 1; s++) {
+    int f1, f2;
+    edgeFaces(object, &object->segments[s], &f1, &f2);
+    if (f1 < 0 || f2 < 0) continue;
+    int r1 = setRoot(up.get(), f1), r2 = setRoot(up.get(), f2);
+    if (r1 == r2) continue;
+    up[r1 > r2 ? r1 : r2] = r1 > r2 ? r2 : r1;
+    treeEdges[nbTree++] = s;
+  }
+
+  /* the tree's edges of each face: start[f] .. start[f + 1] - 1 */
+  workArray<int> start(nbFaces + 1), links(2 * nbTree > 0 ? 2 * nbTree : 1);
+  start.fill(0);
+  for (int t = 0; t < nbTree; t++) {
+    int f1, f2;
+    edgeFaces(object, &object->segments[treeEdges[t]], &f1, &f2);
+    start[f1 + 1]++;
+    start[f2 + 1]++;
+  }
+  for (int f = 0; f < nbFaces; f++) start[f + 1] += start[f];
+  int *cursor = up.get(); /* the sets are no longer needed */
+  memcpy(cursor, start.get(), sizeof(int) * (size_t)nbFaces);
+  for (int t = 0; t < nbTree; t++) {
+    int f1, f2;
+    edgeFaces(object, &object->segments[treeEdges[t]], &f1, &f2);
+    links[cursor[f1]++] = treeEdges[t];
+    links[cursor[f2]++] = treeEdges[t];
+  }
+
+  for (int f = 0; f < nbFaces; f++) object->faces[f].level = 0;
+  int *waiting = treeEdges.get(); /* a face waits once, when it is reached */
+  for (int seed = 0; seed < nbFaces; seed++) {
     if (object->faces[seed].level) continue;
-    reachFace(object, seed, &edges, &waiting);
-    while (waiting.count > 0) {
-      const segmentDef *edge = &object->segments[intHeapPop(&waiting)];
-      int f1 = meshFaceIndex(object, edge->face1), f2 = meshFaceIndex(object, edge->face2);
-      if (f1 < 0 || f2 < 0 || object->faces[f1].level == object->faces[f2].level) continue;
-      int m = object->faces[f1].level ? f1 : f2, u = m == f1 ? f2 : f1;
-      orientAcross(edge, &object->faces[m], &object->faces[u]);
-      reachFace(object, u, &edges, &waiting);
+    object->faces[seed].level = 1;
+    int count = 0;
+    waiting[count++] = seed;
+    while (count > 0) {
+      int m = waiting[--count];
+      for (int k = start[m]; k < start[m + 1]; k++) {
+        const segmentDef *edge = &object->segments[links[k]];
+        int f1, f2;
+        edgeFaces(object, edge, &f1, &f2);
+        int u = f1 == m ? f2 : f1;
+        if (object->faces[u].level) continue;
+        orientAcross(edge, &object->faces[m], &object->faces[u]);
+        object->faces[u].level = 1;
+        waiting[count++] = u;
+      }
     }
   }
-  intHeapFree(&waiting);
-  freeAdjacency(&edges);
 }

@@ -29,7 +29,7 @@ obj3dDef *polygon2dTo1FaceObj3d(const polygon2dDef *polygon);
 /* Flips faces so that neighbouring faces cross their shared edges in
    opposite directions; each connected part keeps the orientation of its
    first face. Needs a current edge list; marks every face it reaches with
-   level 1. Takes O(E log E). */
+   level 1. Takes about O(E). */
 void obj3dFixNormals(obj3dDef *object);
 
 #endif

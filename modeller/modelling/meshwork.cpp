@@ -115,53 +115,6 @@ int pairMapPut(pairMapDef *map, int a, int b, int value) {
   return value;
 }
 
-/* --- heap --- */
-
-void intHeapInit(intHeapDef *heap) {
-  heap->items = NULL;
-  heap->count = heap->room = 0;
-}
-
-void intHeapFree(intHeapDef *heap) {
-  if (heap->items) gFree(heap->items);
-  intHeapInit(heap);
-}
-
-void intHeapPush(intHeapDef *heap, int value) {
-  if (heap->count == heap->room) {
-    int room = heap->room ? 2 * heap->room : 64;
-    int *items = (int *)gMalloc((int)sizeof(int) * room);
-    if (heap->items) {
-      memcpy(items, heap->items, sizeof(int) * (size_t)heap->count);
-      gFree(heap->items);
-    }
-    heap->items = items;
-    heap->room = room;
-  }
-  int i = heap->count++;
-  while (i > 0 && heap->items[(i - 1) / 2] > value) {
-    heap->items[i] = heap->items[(i - 1) / 2];
-    i = (i - 1) / 2;
-  }
-  heap->items[i] = value;
-}
-
-int intHeapPop(intHeapDef *heap) {
-  int top = heap->items[0];
-  int last = heap->items[--heap->count];
-  int i = 0;
-  for (;;) {
-    int child = 2 * i + 1;
-    if (child >= heap->count) break;
-    if (child + 1 < heap->count && heap->items[child + 1] < heap->items[child]) child++;
-    if (heap->items[child] >= last) break;
-    heap->items[i] = heap->items[child];
-    i = child;
-  }
-  if (heap->count > 0) heap->items[i] = last;
-  return top;
-}
-
 /* --- adjacency --- */
 
 void freeAdjacency(adjacencyDef *adjacency) {
@@ -228,25 +181,6 @@ void vertexSegmentsAdjacency(const obj3dDef *object, adjacencyDef *adjacency) {
           adjacency->items[cursor[ends[e]]++] = s;
         else
           adjacency->start[ends[e]]++;
-      }
-    }
-    if (cursor) gFree(cursor);
-  }
-}
-
-void faceSegmentsAdjacency(const obj3dDef *object, adjacencyDef *adjacency) {
-  adjacencyOpen(adjacency, object->nbFaces);
-  for (int pass = 0; pass < 2; pass++) {
-    int *cursor = pass ? adjacencyFillCursors(adjacency) : NULL;
-    for (int s = 0; s < object->nbSegments; s++) {
-      int faces[2] = {meshFaceIndex(object, object->segments[s].face1),
-                      meshFaceIndex(object, object->segments[s].face2)};
-      for (int e = 0; e < 2; e++) {
-        if (faces[e] < 0 || (e == 1 && faces[1] == faces[0])) continue;
-        if (pass)
-          adjacency->items[cursor[faces[e]]++] = s;
-        else
-          adjacency->start[faces[e]]++;
       }
     }
     if (cursor) gFree(cursor);

@@ -1,7 +1,7 @@
 /* Working tools of the mesh edits, internal to the modelling library:
    faces made from chosen corners of another face, the face index of an edge's
-   face pointer, a table keyed by unordered vertex pairs, a heap of ints,
-   adjacency tables (vertex to faces, vertex to edges, face to edges), the
+   face pointer, a table keyed by unordered vertex pairs,
+   adjacency tables (vertex to faces, vertex to edges), the
    centre of a face, the merge of two faces and the clean-up of faces that
    lost corners. Every array here is a tracked block owned by the record
    that holds it and released by the matching free function; nothing keeps
@@ -46,19 +46,6 @@ int pairMapGet(const pairMapDef *map, int a, int b);
    pair holds afterwards. */
 int pairMapPut(pairMapDef *map, int a, int b, int value);
 
-/* A min-heap of ints. */
-typedef struct {
-  int *items;
-  int count;
-  int room;
-} intHeapDef;
-
-void intHeapInit(intHeapDef *heap);
-void intHeapFree(intHeapDef *heap);
-void intHeapPush(intHeapDef *heap, int value);
-/* The smallest value, removed; the heap must not be empty. */
-int intHeapPop(intHeapDef *heap);
-
 /* Items of each node: items[start[i]] .. items[start[i + 1] - 1]. */
 typedef struct {
   int nbNodes;
@@ -73,8 +60,6 @@ void freeAdjacency(adjacencyDef *adjacency);
 void vertexFacesAdjacency(const obj3dDef *object, adjacencyDef *adjacency);
 /* For each vertex the edges touching it, in edge-list order. */
 void vertexSegmentsAdjacency(const obj3dDef *object, adjacencyDef *adjacency);
-/* For each face the edges naming it (once for a border), in edge-list order. */
-void faceSegmentsAdjacency(const obj3dDef *object, adjacencyDef *adjacency);
 
 /* Splits every face that names a vertex twice into the loops it makes at
    that vertex (repeated corners in a row thus go) and drops the faces and

@@ -2,6 +2,8 @@
 // one-face mesh of a polygon and the orientation fix.
 #include <string.h>
 
+#include <random>
+
 #include "3dobject.h"
 #include "meshface.h"
 #include "meshtest.h"
@@ -227,6 +229,112 @@ TEST_F(MeshObject, EachPartKeepsTheOrientationOfItsFirstFace) {
   EXPECT_EQ(cornersOf(o, 10), (std::vector<int>{10, 14, 12, 8})) << "and its odd face is turned in";
   freeObj3d(inward);
   freeObj3d(o);
+}
+
+// The orientation fix spelled out: from the first face not yet reached,
+// again and again the first edge of the list between a reached and an
+// unreached face turns the unreached one against the reached one.
+void fixNormalsByScanning(obj3dDef *o) {
+  std::vector<char> reached(o->nbFaces, 0);
+  auto faceOf = [o](const face3dDef *face) {
+    return face && face >= o->faces && face < o->faces + o->nbFaces ? int(face - o->faces) : -1;
+  };
+  auto corner = [](const face3dDef *face, int vertex) {
+    for (int k = 0; k < face->nbPoints; k++)
+      if (face->points[k] == vertex) return k;
+    return -1;
+  };
+  for (int seed = 0; seed < o->nbFaces; seed++) {
+    if (reached[seed]) continue;
+    reached[seed] = 1;
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (int s = 0; s < o->nbSegments && !grown; s++) {
+        const segmentDef *e = &o->segments[s];
+        int f1 = faceOf(e->face1), f2 = faceOf(e->face2);
+        if (f1 < 0 || f2 < 0 || reached[f1] == reached[f2]) continue;
+        face3dDef *m = &o->faces[reached[f1] ? f1 : f2], *u = &o->faces[reached[f1] ? f2 : f1];
+        int pm = corner(m, e->p1), pu = corner(u, e->p1);
+        if (pm >= 0 && pu >= 0) {
+          bool forward = m->points[(pm + 1) % m->nbPoints] == e->p2;
+          int next = forward ? (pu + 1) % u->nbPoints : (pu + u->nbPoints - 1) % u->nbPoints;
+          if (u->points[next] == e->p2) obj3dFlipFace(u);
+        }
+        reached[u - o->faces] = 1;
+        grown = true;
+      }
+    }
+  }
+  for (int f = 0; f < o->nbFaces; f++) o->faces[f].level = 1;
+}
+
+// Triangles over a few vertices with random windings: edges shared by
+// three faces and more, loops that cannot all agree, faces naming a vertex
+// twice.
+obj3dDef *triangleSoup(unsigned seed, int vertices, int faces) {
+  std::mt19937 random(seed);
+  std::vector<vector3d> points;
+  for (int v = 0; v < vertices; v++) points.push_back({float(v % 5), float(v / 5), float(v % 3)});
+  std::vector<std::vector<int>> corners;
+  for (int f = 0; f < faces; f++) {
+    int a = int(random() % vertices), b = int(random() % vertices), c = int(random() % vertices);
+    if (random() % 8) c = (a + 1 + b) % vertices;  // mostly shared edges
+    corners.push_back({a, b, c});
+  }
+  return withEdges(meshOf(points, corners));
+}
+
+// A closed strip of an odd number of triangles, each turned as a strip's
+// are: one place along it must stay unlike its neighbour.
+obj3dDef *oddBand(int n) {
+  std::vector<vector3d> points;
+  std::vector<std::vector<int>> corners;
+  for (int i = 0; i < n; i++) {
+    points.push_back({cosf(float(i)), sinf(float(i)), float(i % 2)});
+    int a = i, b = (i + 1) % n, c = (i + 2) % n;
+    corners.push_back(i % 2 ? std::vector<int>{b, a, c} : std::vector<int>{a, b, c});
+  }
+  return withEdges(meshOf(points, corners));
+}
+
+TEST_F(MeshObject, FixingNormalsTurnsTheFacesTheEdgeScanTurns) {
+  struct Case {
+    const char *name;
+    obj3dDef *(*make)();
+  };
+  const Case cases[] = {
+      {"odd band", [] { return oddBand(9); }},
+      {"long odd band", [] { return oddBand(301); }},
+      {"soup", [] { return triangleSoup(1, 12, 60); }},
+      {"sparse soup", [] { return triangleSoup(2, 40, 50); }},
+      {"dense soup", [] { return triangleSoup(3, 6, 200); }},
+      {"one face",
+       [] {
+         return withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+       }},
+      {"edge naming a face elsewhere",
+       [] {
+         obj3dDef *o = triangleSoup(4, 10, 40);
+         for (int s = 0; s < o->nbSegments; s += 3) o->segments[s].face2 = nullptr;
+         return o;
+       }},
+  };
+  for (const Case &c : cases) {
+    obj3dDef *fast = c.make(), *slow = c.make();
+    for (int f = 1; f < fast->nbFaces; f += 4) {
+      obj3dFlipFace(&fast->faces[f]);
+      obj3dFlipFace(&slow->faces[f]);
+    }
+    obj3dFixNormals(fast);
+    fixNormalsByScanning(slow);
+    for (int f = 0; f < fast->nbFaces; f++) {
+      ASSERT_EQ(cornersOf(fast, f), cornersOf(slow, f)) << c.name << ", face " << f;
+      EXPECT_EQ(fast->faces[f].level, 1) << c.name;
+      EXPECT_EQ(fast->faces[f].normal.local.z, slow->faces[f].normal.local.z) << c.name;
+    }
+    freeObj3d(fast);
+    freeObj3d(slow);
+  }
 }
 
 TEST_F(MeshObject, FixingASphereWithEveryseventhFaceFlipped) {
