@@ -8,7 +8,10 @@
 // repetitions interleaved with GEOS's so that both share the machine's load.
 // Two more rows: the union of two outlines of 176 and of 384 points
 // zigzagging back and forth over one line, each side crossing nearly every
-// side of both, whose crossings meet in groups of thousands.
+// side of both, whose crossings meet in groups of thousands. And three rows
+// of long outlines that cross only six times, where the time should follow
+// the points and not what little lies near: union, intersection and
+// difference of two 10,000-point wavy discs.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -150,6 +153,52 @@ void BM_GeosZigzagUnion(benchmark::State &state) {
   bench_rows::Peer(state, zigzagRow(state), "GEOS");
 }
 
+// Two discs of n points about one centre: one wobbling slightly with 40
+// waves, the other bulging in and out three times, far more steeply than
+// the first wobbles, so that the outlines cross once beside each of the six
+// places where the bulges pass the mean radius.
+struct SixCrossings {
+  shape2dDef *a, *b;
+  explicit SixCrossings(int n) {
+    initFixed();
+    a = newShape2d();
+    b = newShape2d();
+    shape2dAdd(a, wavyCurve(n, 0, 0, 100, 1, 40, 0));
+    shape2dAdd(b, wavyCurve(n, 0, 0, 100, 20, 3, 0.1));
+  }
+  ~SixCrossings() {
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+};
+
+const char *const sixCrossingsRows[3] = {"union of two 10,000-point wavy discs crossing 6 times",
+                                         "intersection of two 10,000-point wavy discs crossing 6 times",
+                                         "difference of two 10,000-point wavy discs crossing 6 times"};
+
+void BM_OursSixCrossings(benchmark::State &state) {
+  const int code = (int)state.range(0);
+  SixCrossings o(10000);
+  for (auto _ : state) {
+    shape2dDef *r = shape2dBooleanOp(o.a, o.b, code);
+    benchmark::DoNotOptimize(r);
+    freeShape2d(r);
+  }
+  bench_rows::Ours(state, sixCrossingsRows[code]);
+}
+
+void BM_GeosSixCrossings(benchmark::State &state) {
+  const int code = (int)state.range(0);
+  SixCrossings o(10000);
+  geospeer::Peer peer;
+  geospeer::Geometry a = peer.region(o.a), b = peer.region(o.b);
+  for (auto _ : state) {
+    geospeer::Geometry r = peer.op(a, b, code);
+    benchmark::DoNotOptimize(r.get());
+  }
+  bench_rows::Peer(state, sixCrossingsRows[code], "GEOS");
+}
+
 void BM_OursUnion(benchmark::State &s) { ours(s, SHAPE2D_UNION); }
 void BM_OursIntersection(benchmark::State &s) { ours(s, SHAPE2D_INTERSECTION); }
 void BM_OursDifference(benchmark::State &s) { ours(s, SHAPE2D_DIFFERENCE); }
@@ -169,6 +218,14 @@ BENCHMARK(BM_GeosDifference)->OPERANDS;
 BENCHMARK(BM_OursAllFive)->OPERANDS;
 BENCHMARK(BM_OursZigzagUnion)->Arg(176)->Arg(384)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_GeosZigzagUnion)->Arg(176)->Arg(384)->Unit(benchmark::kMillisecond)->Repetitions(3);
+#define SIX_CROSSINGS             \
+  Arg(SHAPE2D_UNION)              \
+      ->Arg(SHAPE2D_INTERSECTION) \
+      ->Arg(SHAPE2D_DIFFERENCE)   \
+      ->ArgName("operation")      \
+      ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_OursSixCrossings)->SIX_CROSSINGS->Repetitions(5);
+BENCHMARK(BM_GeosSixCrossings)->SIX_CROSSINGS->Repetitions(5);
 
 }  // namespace
 

@@ -7,9 +7,10 @@
 
 namespace shapebool {
 
-/* The on-curve nodes of both operands in the cells of the reach in force,
-   by curve: the nodes of one curve in one cell form a bucket, its nodes
-   in item order. */
+/* The on-curve nodes of both operands marked near others (op->near), in
+   the cells of the reach in force, by curve: the nodes of one curve in one
+   cell form a bucket, its nodes in item order. A node not marked has no
+   other within reach, so it meets none and none meets it. */
 typedef struct {
   int32_t cx, cy;
   int curve, node;
@@ -53,7 +54,8 @@ static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
   g->cx = (int32_t *)scratchTake(run, sizeof(int32_t) * (size_t)std::max(1, total));
   g->cy = (int32_t *)scratchTake(run, sizeof(int32_t) * (size_t)std::max(1, total));
   g->cells.reserve((size_t)total);
-  int count = 0, curve = 0;
+  int count = 0, curve = 0, at = 0;
+  const bool all = !(op->near->covers2 >= run->reach.same2);
   for (int s = 0; s < 2; s++)
     for (int i = 0; i < op->operands[s].nbCurves; i++) {
       boolCurveDef *c = &op->operands[s].curves[i];
@@ -62,6 +64,7 @@ static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
       for (int k = 0; k < c->nbNodes; k++) {
         const curve2dPtDef *p = &items[k];
         if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+        if (!op->near->marks[at++] && !all) continue;
         g->nodes[count] = &c->nodes[k];
         g->points[count] = {p->x, p->y};
         g->cx[count] = cellCoordinate(run, p->x);

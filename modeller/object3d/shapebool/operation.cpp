@@ -156,8 +156,12 @@ static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, con
   const int plain[2] = {makeOwnOutlines(run, &w1, reachNow), makeOwnOutlines(run, &w2, reachNow)};
   putReach(run, reachBeforeCrossings(run, w1, w2, plain));
   meetShapes(run, w1, w2);
-  putReach(run, reachWithCrossings(run, w1, w2));
+  nearPointsDef near;
+  findNearPoints(run, w1, w2, &near);
+  putReach(run, reachWithCrossings(run, w1, w2, &near));
+  op->near = &near;
   classify(op, w1, w2);
+  op->near = NULL;
 }
 
 static void release(boolOpDef *op) {

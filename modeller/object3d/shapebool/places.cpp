@@ -251,6 +251,50 @@ void buildPointGrid(boolRunDef *run, pointGridDef *g, const point2dDef *points, 
   }
 }
 
+void markCrowded(const pointGridDef *g, unsigned char *crowded) {
+  const gridPointDef *p = g->points;
+  auto beside = [&](int u, int v) { return p[u].row <= p[v].row + 1 && p[v].row <= p[u].row + 1; };
+  auto mark = [&](int u) { crowded[p[u].index] = 1; };
+  /* each point of [from, end), in order of rows, with one of [with, withEnd) beside it */
+  auto walk = [&](int from, int end, int with, int withEnd) {
+    for (int u = from, w = with; u < end; u++) {
+      while (w < withEnd && p[w].row + 1 < p[u].row) w++;
+      if (w < withEnd && p[w].row <= p[u].row + 1) mark(u);
+    }
+  };
+  for (int c = 0; c < g->nbColumns; c++) {
+    const int from = g->columns[c].start, end = g->columns[c + 1].start;
+    const bool small = end - from <= SMALL_COLUMN;
+    if (small) {
+      for (int u = from; u < end; u++)
+        for (int v = u + 1; v < end; v++)
+          if (beside(u, v)) {
+            mark(u);
+            mark(v);
+          }
+    } else {
+      for (int u = from; u + 1 < end; u++)
+        if (p[u + 1].row <= p[u].row + 1) {
+          mark(u);
+          mark(u + 1);
+        }
+    }
+    if (c + 1 >= g->nbColumns || g->columns[c + 1].column != g->columns[c].column + 1) continue;
+    const int besideEnd = g->columns[c + 2].start;
+    if (small || besideEnd - end <= SMALL_COLUMN) {
+      for (int u = from; u < end; u++)
+        for (int v = end; v < besideEnd; v++)
+          if (beside(u, v)) {
+            mark(u);
+            mark(v);
+          }
+    } else {
+      walk(from, end, end, besideEnd);
+      walk(end, besideEnd, from, end);
+    }
+  }
+}
+
 void freePointGrid(boolRunDef *run, pointGridDef *g) {
   scratchGive(run, g->columns);
   scratchGive(run, g->points);

@@ -178,6 +178,13 @@ void pointGridPairs(boolRunDef *run, const pointGridDef *g, Visit visit) {
   }
 }
 
+/* Sets crowded[i] for every point i of the grid with another point in its
+   cell or in a cell beside it; leaves the others as they are. Each column
+   meets itself and the column after it: pairwise where either holds at
+   most SMALL_COLUMN points, else by walks along both in order of rows, so
+   that a crowd of thousands in a few cells costs a step per point. */
+void markCrowded(const pointGridDef *g, unsigned char *crowded);
+
 void freeBins(boolRunDef *run, binsDef *b);
 boxDef *runBoxes(boolRunDef *run, const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns,
                  boxDef *segmentBoxes = NULL);

@@ -152,8 +152,10 @@ static int forEachNeighbourPair(const curve2dDef *c, Visit visit) {
    reused an on-curve point of one operand went into the other a little
    off it; the reach stays wide enough for those two to meet. Those are the
    points of either operand within reach of the other's but without a twin
-   there at the very same place. The curves' boxes must be current. */
-float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b) {
+   there at the very same place: only points marked near others (`near`,
+   made at the reach in force) can be either. The curves' boxes must be
+   current. */
+float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, const nearPointsDef *near) {
   const float same2 = run->reach.same2;
   float gap2 = INFINITY, largest = 0.0f;
   int total = 0;
@@ -172,7 +174,8 @@ float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef 
   point2dDef *points = (point2dDef *)scratchTake(run, sizeof(point2dDef) * (size_t)std::max(1, total));
   int *side = (int *)scratchTake(run, sizeof(int) * (size_t)std::max(1, total));
   unsigned char *twinned = (unsigned char *)scratchTake(run, (size_t)std::max(1, total));
-  int count = 0;
+  int count = 0, at = 0;
+  const bool all = !(near->covers2 >= same2);
   for (int s = 0; s < 2; s++) {
     const shape2dDef *shape = s ? b : a;
     for (int i = 0; i < shape->nbCurves; i++) {
@@ -180,6 +183,7 @@ float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef 
       for (int k = 0; k < c->nbPoints; k++) {
         const curve2dPtDef *p = &c->points[k];
         if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+        if (!near->marks[at++] && !all) continue;
         points[count] = {p->x, p->y};
         side[count] = s;
         twinned[count++] = 0;

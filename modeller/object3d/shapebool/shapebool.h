@@ -23,6 +23,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <vector>
 
 #include "2dcurcsg.h"
@@ -285,8 +286,23 @@ typedef struct boolJunctionDef {
   int takeable;     /* ends whose skip is themselves */
 } boolJunctionDef;
 
+/* The on-curve points of both operands whose coordinates are numbers, in
+   order of operand, curve and item, marked 1 when another such point may
+   lie within reach: every point with another within squared distance
+   below covers2 is marked (others may be too). A point left unmarked
+   joins no group and sets no reach, so those stages pass it over. */
+typedef struct {
+  std::vector<unsigned char> marks;
+  float covers2;
+} nearPointsDef;
+
+/* For tests: every point marked near, so that the stages after look at
+   each point as they would without the search. */
+extern std::atomic<bool> everyPointNear;
+
 typedef struct {
   boolRunDef *run;
+  const nearPointsDef *near; /* while the operation is prepared */
   int op;
   boolShapeDef *first, *second;
   boolShapeDef operands[2];
@@ -350,10 +366,13 @@ void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, const f
 void meetCurves(boolRunDef *run, curve2dDef *a, flatCurveDef *fa, curve2dDef *b, flatCurveDef *fb);
 void meetShapes(boolRunDef *run, shape2dDef *a, shape2dDef *b);
 
+/* The points near others (near.cpp), within the reach in force. */
+void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, nearPointsDef *near);
+
 /* The reach of an operation (reach.cpp). */
 float thinWidth(const shape2dDef *s);
 float reachFor(const shape2dDef *a, const shape2dDef *b);
-float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b);
+float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, const nearPointsDef *near);
 double closestPlaces(boolRunDef *run, const shape2dDef *s);
 double neighbourGap2(const shape2dDef *s, double within);
 

@@ -20,6 +20,7 @@
 #include "peer.h"
 #include "pnm.h"
 #include "shape_fixture.h"
+#include "shapebool/places.h"
 #include "tempdir.h"
 
 #if !defined(__has_feature)
@@ -1079,6 +1080,183 @@ TEST_F(ShapeBool, ASideLeavingALineOfThousandsOfItemsAtAShallowAngleKeepsTheRegi
 // --- a picture to look at ---
 
 // Even-odd fill of a shape's flattened curves into one panel of the image.
+// --- points near others ---
+
+// The points with another in their cell or a cell beside it, found by
+// looking at every pair.
+std::vector<unsigned char> crowdedByPairs(const shapebool::boolRunDef *run, const std::vector<point2dDef> &p) {
+  std::vector<unsigned char> crowded(p.size(), 0);
+  for (size_t i = 0; i < p.size(); i++)
+    for (size_t j = 0; j < p.size(); j++) {
+      const int32_t dx = shapebool::cellCoordinate(run, p[i].x) - shapebool::cellCoordinate(run, p[j].x);
+      const int32_t dy = shapebool::cellCoordinate(run, p[i].y) - shapebool::cellCoordinate(run, p[j].y);
+      if (i != j && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) crowded[i] = 1;
+    }
+  return crowded;
+}
+
+// Points at the middles of the given cells of side 1.
+std::vector<point2dDef> inCells(const std::vector<std::pair<int, int>> &cells) {
+  std::vector<point2dDef> p;
+  for (auto &c : cells) p.push_back({c.first + 0.5f, c.second + 0.5f});
+  return p;
+}
+
+// Cells (x, y0), (x, y0 + step), ... : `count` of them up one column.
+std::vector<std::pair<int, int>> column(int x, int y0, int step, int count) {
+  std::vector<std::pair<int, int>> cells;
+  for (int k = 0; k < count; k++) cells.push_back({x, y0 + step * k});
+  return cells;
+}
+
+std::vector<std::pair<int, int>> operator+(std::vector<std::pair<int, int>> a,
+                                           const std::vector<std::pair<int, int>> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Columns of up to eight points are met pair by pair, longer ones by walks
+// in order of rows: the marks agree with every pair looked at, about the
+// switch between the two and in crowds.
+TEST_F(ShapeBool, CrowdedPointsAreThoseWithAnotherInTheirCellOrBesideIt) {
+  shapebool::boolRunDef run;
+  shapebool::startRun(&run);
+  shapebool::putReach(&run, 1.0f / (1.01f * 1.01f)); /* cells of side 1 */
+  const struct {
+    const char *name;
+    std::vector<point2dDef> points;
+  } cases[] = {
+      {"no point", {}},
+      {"one point", inCells({{0, 0}})},
+      {"two in one cell", {{0.1f, 0.1f}, {0.9f, 0.9f}}},
+      {"two in cells beside each other across a corner", inCells({{3, 3}, {4, 4}})},
+      {"two a cell apart across", inCells({{3, 3}, {5, 3}})},
+      {"two a cell apart up a column", inCells({{3, 3}, {3, 5}})},
+      {"below zero and above", inCells({{-1, -1}, {0, 0}, {-3, 0}})},
+      {"eight up a column a cell apart, and one beside the fifth", inCells(column(0, 0, 2, 8) + column(1, 9, 1, 1))},
+      {"nine up a column a cell apart, and one beside the fifth", inCells(column(0, 0, 2, 9) + column(1, 9, 1, 1))},
+      {"nine up a column, the last two beside each other", inCells(column(0, 0, 2, 8) + column(0, 15, 1, 1))},
+      {"two long columns side by side, rows apart", inCells(column(0, 0, 4, 12) + column(1, 2, 4, 12))},
+      {"two long columns side by side, one row beside", inCells(column(0, 0, 4, 12) + column(1, 3, 4, 12))},
+      {"two long columns a column apart", inCells(column(0, 0, 1, 12) + column(2, 0, 1, 12))},
+      {"a long column and a short one beside it", inCells(column(5, 0, 3, 20) + column(6, 31, 3, 3))},
+      {"a crowd of thousands in one cell and one beside it",
+       inCells(std::vector<std::pair<int, int>>(3000, {7, 7}) + column(8, 8, 1, 1))},
+  };
+  auto check = [&](const char *name, const std::vector<point2dDef> &p) {
+    shapebool::scratchBegin(&run);
+    shapebool::pointGridDef grid;
+    shapebool::buildPointGrid(&run, &grid, p.data(), (int)p.size());
+    std::vector<unsigned char> marks(p.size(), 0);
+    shapebool::markCrowded(&grid, marks.data());
+    shapebool::freePointGrid(&run, &grid);
+    shapebool::scratchEnd(&run);
+    EXPECT_EQ(marks, crowdedByPairs(&run, p)) << name;
+  };
+  for (auto &c : cases) check(c.name, c.points);
+  /* points spread over few columns (laid out column by column) and over
+     many (sorted on whole cells) */
+  std::mt19937 rng(5);
+  for (int n : {8, 9, 40, 600})
+    for (int side : {6, 40, 4000}) {
+      std::uniform_int_distribution<int> x(-side / 2, side / 2), y(-20, 20);
+      std::vector<point2dDef> p;
+      for (int k = 0; k < n; k++) p.push_back({x(rng) + 0.5f, y(rng) + 0.25f});
+      check(("random " + std::to_string(n) + " over " + std::to_string(side) + " columns").c_str(), p);
+    }
+  shapebool::endRun(&run);
+}
+
+// While it lives, every point counts as near another: the stages that only
+// look at points near others look at all of them.
+struct EveryPointNear {
+  EveryPointNear() { shapebool::everyPointNear = true; }
+  ~EveryPointNear() { shapebool::everyPointNear = false; }
+  EveryPointNear(const EveryPointNear &) = delete;
+};
+
+// The five results of a and b, the same as when every point is looked at.
+void expectTheResultsOfEveryPointLookedAt(const shape2dDef *a, const shape2dDef *b, const std::string &name) {
+  shape2dSetDef *near = shape2dBooleanAllOp(a, b), *every = nullptr;
+  {
+    EveryPointNear all;
+    every = shape2dBooleanAllOp(a, b);
+  }
+  ASSERT_TRUE(near && every) << name;
+  for (int i = 0; i < 5; i++) {
+    const shape2dDef *x = near->shapes[i], *y = every->shapes[i];
+    ASSERT_EQ(x->nbCurves, y->nbCurves) << name << ": " << opNames[i];
+    for (int k = 0; k < x->nbCurves; k++) {
+      const curve2dDef *cx = x->curves[k], *cy = y->curves[k];
+      ASSERT_EQ(cx->nbPoints, cy->nbPoints) << name << ": " << opNames[i] << ", curve " << k;
+      for (int m = 0; m < cx->nbPoints; m++) {
+        const curve2dPtDef &p = cx->points[m], &q = cy->points[m];
+        EXPECT_TRUE(p.x == q.x && p.y == q.y && p.onCurve == q.onCurve)
+            << name << ": " << opNames[i] << ", curve " << k << ", item " << m;
+      }
+    }
+  }
+  freeShape2dSet(near);
+  freeShape2dSet(every);
+}
+
+// A closed outline of n straight points around (x, y): radius r wobbling by
+// `wave` with `waves` periods, turned by `phase`.
+curve2dDef *wavyOutline(int n, float x, float y, float r, float wave, int waves, double phase) {
+  Points p;
+  for (int i = 0; i < n; i++) {
+    const double angle = phase + 2 * M_PI * i / n, rr = r + wave * sin(waves * angle);
+    p.push_back({float(x + rr * cos(angle)), float(y + rr * sin(angle))});
+  }
+  return straightCurve(p);
+}
+
+// Only points near another are grouped into junctions and measured for
+// the reach; the rest are passed over. Points that meet (the same place,
+// a corner within reach of the other's side, outlines touching at one
+// corner, an outline coming within reach of itself) give the results they
+// give when every point is looked at, and those GEOS gives.
+TEST_F(ShapeBool, PassingOverPointsNearNoOtherChangesNoResult) {
+  const struct {
+    const char *name;
+    std::vector<Points> first, second;
+  } cases[] = {
+      {"a corner of one at a corner of the other, crossing it",
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+       {{{10, 10}, {4, 4}, {14, 4}}}},
+      {"a corner within reach of the other's side",
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+       {{{10.00001f, 5}, {20, 0}, {20, 10}}}},
+      {"a corner within reach of the other's side, inside it",
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+       {{{9.99999f, 5}, {20, 0}, {20, 10}}}},
+      {"touching at one corner", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, {{{10, 10}, {20, 10}, {20, 20}, {10, 20}}}},
+      {"one with a notch whose sides come within reach of each other, crossed",
+       {{{0, 0}, {10, 0}, {10, 10}, {5.00001f, 10}, {5.00001f, 9}, {4.99999f, 9}, {4.99999f, 10}, {0, 10}}},
+       {{{-2, 8.5f}, {12, 8.5f}, {12, 9.5f}, {-2, 9.5f}}}},
+      {"one whose corner comes within reach of its own side",
+       {{{0, 0}, {10, 0}, {10, 10}, {5, 0.00001f}, {0, 10}}},
+       {{{2, -2}, {8, -2}, {8, 3}, {2, 3}}}},
+  };
+  for (auto &c : cases) {
+    std::vector<curve2dDef *> first, second;
+    for (auto &p : c.first) first.push_back(straightCurve(p));
+    for (auto &p : c.second) second.push_back(straightCurve(p));
+    shape2dDef *a = shapeOf(first), *b = shapeOf(second);
+    expectTheResultsOfEveryPointLookedAt(a, b, c.name);
+    expectTheRegionsGeosGives(a, b, c.name);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+  /* long outlines crossing six times: all but a few points near none */
+  shape2dDef *a = shapeOf({wavyOutline(3000, 0, 0, 100, 1, 40, 0)});
+  shape2dDef *b = shapeOf({wavyOutline(3000, 0, 0, 100, 20, 3, 0.1)});
+  expectTheResultsOfEveryPointLookedAt(a, b, "wavy outlines crossing six times");
+  expectTheRegionsGeosGives(a, b, "wavy outlines crossing six times", 1e-3);
+  freeShape2d(a);
+  freeShape2d(b);
+}
+
 struct Panel {
   testsupport::Image &image;
   int x0, size;

@@ -1,0 +1,45 @@
+/* Which points of the operands lie near another, so that only those are grouped and measured. */
+#include <atomic>
+
+#include "places.h"
+#include "shapebool.h"
+
+namespace shapebool {
+
+std::atomic<bool> everyPointNear{false};
+
+/* The points are laid in cells twice as wide as the reach in force: two
+   points within reach then lie in one cell or in two beside each other,
+   with room to spare for the rounding of their cells. Outlines whose
+   points lie far apart compared with the reach (most, once the reach
+   follows their spacing) mark only the few points about their crossings,
+   and the stages after look at those alone. */
+void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, nearPointsDef *near) {
+  scratchVector<point2dDef> points(run);
+  int total = 0;
+  for (const shape2dDef *s : {a, b})
+    for (int i = 0; i < s->nbCurves; i++) total += s->curves[i]->nbPoints;
+  points.reserve((size_t)total);
+  for (const shape2dDef *s : {a, b})
+    for (int i = 0; i < s->nbCurves; i++) {
+      const curve2dDef *c = s->curves[i];
+      for (int k = 0; k < c->nbPoints; k++) {
+        const curve2dPtDef *p = &c->points[k];
+        if (p->onCurve == 1 && isfinite(p->x) && isfinite(p->y)) points.push_back({p->x, p->y});
+      }
+    }
+  const int count = (int)points.size();
+  near->covers2 = run->reach.same2;
+  if (everyPointNear.load(std::memory_order_relaxed)) {
+    near->marks.assign((size_t)count, 1);
+    return;
+  }
+  near->marks.assign((size_t)count, 0);
+  reachScope wide(run, 4.0f * run->reach.same2);
+  pointGridDef grid;
+  buildPointGrid(run, &grid, points.data(), count);
+  markCrowded(&grid, near->marks.data());
+  freePointGrid(run, &grid);
+}
+
+}  // namespace shapebool
