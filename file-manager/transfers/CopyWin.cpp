@@ -368,6 +368,47 @@ void CopyWin::AttributeNotCopied(const char* target, const char* name, status_t 
           (status == kAttributeTooLarge ? "too large for the destination" : status_text(status)));
 }
 
+void CopyWin::Alert(const char* text) { fm::MsgBox(text, B_INFO_ALERT); }
+
+namespace {
+
+struct ErrorText {
+  status_t status;
+  const char* text;
+  const char* button;
+};
+
+const ErrorText kErrorTexts[] = {
+    {B_BAD_VALUE, "Initialization for output incorrect.", "OK"},
+    {B_FILE_EXISTS, "Strange but this file exists.", "Even Brannoc Can't Fix it"},
+    {B_BUSY, "The node is busy.", "OK"},
+    {B_ENTRY_NOT_FOUND, "Couldn't create file.", "OK"},
+    {B_FILE_ERROR, "A file system error prevented the operation.", "OK"},
+    {B_LINK_LIMIT, "A cyclic loop has been detected in the file system.", "OK"},
+    {B_NAME_TOO_LONG, "The path specified is too long.", "OK"},
+    {B_NO_MEMORY, "Out of Memory.", "OK"},
+    {B_NO_MORE_FDS, "Too many files are open.", "OK"},
+    {B_IS_A_DIRECTORY, "Can't replace a directory with a file.", "OK"},
+    {B_NOT_A_DIRECTORY, "A portion of the path is not a directory.", "OK"},
+    {B_NOT_ALLOWED, "This volume is read only.", "OK"},
+    {B_PERMISSION_DENIED, "Permission denied.", "OK"},
+};
+
+}  // namespace
+
+void HalvrenEntry::ShowError(status_t status) {
+  const char* text = "Unknown Error.";
+  const char* button = "OK";
+  for (const ErrorText& row : kErrorTexts)
+    if (row.status == status) {
+      text = row.text;
+      button = row.button;
+    }
+  BAlert* alert =
+      new BAlert("Sorry Dorvick", text, button, nullptr, nullptr, B_WIDTH_FROM_LABEL, B_STOP_ALERT);
+  alert->Go();
+}
+
 // ---- the operation ----
 
 void CopyWin::PerformOp(BMessage* operation) {

@@ -71,6 +71,8 @@ class CopyWin : public BWindow, public CopyProgress {
   void PromptHidden() override;
   // Named among the failures shown when the operation ends.
   void AttributeNotCopied(const char* target, const char* name, status_t status) override;
+  // An alert with the text and one "OK" button; returns once dismissed.
+  void Alert(const char* text) override;
 
   // Performs the operation, then quits the window (on the work thread;
   // WindowActivated has already cleared notStarted).

@@ -7,9 +7,7 @@
 #include <StringView.h>
 #include <View.h>
 
-#include <stdio.h>
-#include <string.h>
-#include <time.h>
+#include <string>
 
 namespace {
 
@@ -42,8 +40,7 @@ OverWin::OverWin(BRect frame, const char* title, BWindow*)
     : BWindow(centred_frame(frame), title, B_MODAL_WINDOW,
               B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE,
               B_CURRENT_WORKSPACE),
-      waiting(false),
-      answer(0) {
+      waiting(false) {
   fContainer = new BView(BRect(0, 0, 450, 162), "FtpConContainer", B_FOLLOW_ALL, 0);
   fContainer->SetViewColor(216, 216, 216);
   // Lines 1 and 2 name the files, 3 and 4 sit indented under them.
@@ -94,6 +91,13 @@ void OverWin::HideDisplay() {
   fAnswered.notify_all();
 }
 
+void OverWin::Ask(const char* existing, const char* incoming, const char* existingInfo,
+                  const char* incomingInfo) {
+  SetPaths(existing, incoming, existingInfo, incomingInfo);
+  DoDisplay();
+  WaitForAnswer();
+}
+
 int32 OverWin::WaitForAnswer() {
   std::unique_lock<std::mutex> lock(fWaitMutex);
   fAnswered.wait(lock, [this] { return !waiting.load(); });
@@ -111,19 +115,6 @@ void OverWin::SetPaths(const char* first, const char* second, const char* firstI
   Unlock();
 }
 
-std::string OverwriteInfoLine(int64 size, time_t modified) {
-  char text[96];
-  if (size <= 1024)
-    snprintf(text, sizeof(text), "%lld Bytes", (long long)size);
-  else
-    snprintf(text, sizeof(text), "%lld K", (long long)(size / 1024));
-  char date[64];
-  if (ctime_r(&modified, date) == nullptr) date[0] = '\0';
-  size_t length = strlen(date);
-  if (length > 0 && date[length - 1] == '\n') date[length - 1] = '\0';
-  return std::string(text) + "  " + date;
-}
-
 void Overwrite(const char* existing, const char* incoming, OverWin* prompt) {
   if (prompt == nullptr) return;
   std::string lines[2];
@@ -136,7 +127,5 @@ void Overwrite(const char* existing, const char* incoming, OverWin* prompt) {
     entry.GetModificationTime(&modified);
     lines[i] = OverwriteInfoLine(size, modified);
   }
-  prompt->SetPaths(existing, incoming, lines[0].c_str(), lines[1].c_str());
-  prompt->DoDisplay();
-  prompt->WaitForAnswer();
+  prompt->Ask(existing, incoming, lines[0].c_str(), lines[1].c_str());
 }

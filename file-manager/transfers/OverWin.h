@@ -1,14 +1,17 @@
-// OverWin: the overwrite prompt. It names the existing and the incoming
-// file with their sizes and dates and offers six answers; the answer stays
-// stored until the next display, which is how the "All" answers hold for
-// the rest of an operation.
+// OverWin: the overwrite prompt as a window. It names the existing and the
+// incoming file with their sizes and dates and offers six answers; the
+// answer stays stored until the next display, which is how the "All"
+// answers hold for the rest of an operation.
 //
 // Threads: the prompt runs its own looper (started by the constructor,
 // hidden); the copying thread fills it (SetPaths), shows it (DoDisplay)
-// and blocks in WaitForAnswer until a button was pressed; `answer` is
-// stored before the wait ends. The creator quits it (Lock, Quit) when its
-// operation is over, never while a thread waits for it.
+// and blocks in WaitForAnswer until a button was pressed (Ask does all
+// three); `answer` is stored before the wait ends. The creator quits it
+// (Lock, Quit) when its operation is over, never while a thread waits for
+// it.
 #pragma once
+
+#include "OverwritePrompt.h"
 
 #include <Window.h>
 
@@ -21,17 +24,7 @@ class BButton;
 class BStringView;
 class BView;
 
-// The answers: also the `what` of each button's message.
-enum {
-  OW_OVERWRITE = 1000,
-  OW_OVERWRITE_ALL = 1001,
-  OW_OVERWRITE_OLDER = 1002,
-  OW_SKIP = 1003,
-  OW_SKIP_ALL = 1004,
-  OW_CANCEL = 1005
-};
-
-class OverWin : public BWindow {
+class OverWin : public BWindow, public OverwritePrompt {
  public:
   // Centred on `frame` (normally the opener's frame); `owner` is not kept.
   OverWin(BRect frame, const char* title, BWindow* owner);
@@ -52,9 +45,11 @@ class OverWin : public BWindow {
   // its info line under it.
   void SetPaths(const char* first, const char* second, const char* firstInfo,
                 const char* secondInfo);
+  // Fills, shows and waits, as above.
+  void Ask(const char* existing, const char* incoming, const char* existingInfo,
+           const char* incomingInfo) override;
 
   std::atomic<bool> waiting;
-  std::atomic<int32> answer;
 
  private:
   BButton* fButtons[6];
@@ -64,10 +59,6 @@ class OverWin : public BWindow {
   std::mutex fWaitMutex;
   std::condition_variable fAnswered;
 };
-
-// "2 K  Sun Dec 13 08:00:00 2026": the size (up to 1024 in bytes, else
-// truncated KiB) and the modification time as ctime prints it.
-std::string OverwriteInfoLine(int64 size, time_t modified);
 
 // Fills the prompt for an existing path and the incoming one (sizes and
 // times from the entries themselves, links not followed), shows it and

@@ -5,7 +5,10 @@
 // 8 small files in each), each from a cold and from a warm cache. Cold:
 // the source files' cached pages dropped before the copy. Warm: every
 // source byte and attribute read just before. tmpfs has no cold side (its pages are the
-// files). Each pair reports a row of the summary table (see bench_rows.h).
+// files). And one sparse file copied by a whole process, `copyone` beside
+// `cp -a`, which weighs a copy's start-up; the peak memory of each child
+// is reported as the counter "maxrss_KiB". Each pair reports a row of the
+// summary table (see bench_rows.h).
 #include "CopyProgress.h"
 
 #include <HalvrenEntry.h>
@@ -22,7 +25,9 @@
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -42,7 +47,18 @@ const int kChains = 8;
 const int kChainDepth = 64;
 const int kDeepPerFolder = 8;
 
-enum Source { kSmall, kLargeDisk, kLargeTmpfs, kDeep, kSources };
+// The sparse file: 2 GiB long, four 1 MiB extents of data spread over it.
+const off_t kSparseSize = (off_t)2 << 30;
+const int kSparseExtents = 4;
+const size_t kExtentSize = (size_t)1 << 20;
+
+// Where the sparse file's extent `i` begins: the first at 0, the last
+// ending the file, on MiB boundaries.
+off_t ExtentAt(int i) {
+  return (kSparseSize - (off_t)kExtentSize) / (kSparseExtents - 1) * i & ~(off_t)0xfffff;
+}
+
+enum Source { kSmall, kLargeDisk, kLargeTmpfs, kDeep, kSparse, kSources };
 enum Cache { kCold, kWarm };
 
 const char* const kWork[kSources] = {
@@ -50,6 +66,7 @@ const char* const kWork[kSources] = {
     "copy four 256 MiB files on the disk",
     "copy four 256 MiB files on tmpfs",
     "copy a deep tree (8 chains of 64 folders, 4,096 files of 1-4 KiB)",
+    "copy one 2 GB sparse file holding 4 MB, whole process",
 };
 
 // Writes `size` bytes of `block` over and over, from `start` on.
@@ -119,6 +136,13 @@ struct Fixture {
           folder += "/level" + std::to_string(level + 1);
         }
       }
+    } else if (which == kSparse) {
+      const std::string file = tree + "/sparse.bin";
+      int fd = open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+      if (fd < 0 || ftruncate(fd, kSparseSize) != 0) abort();
+      for (int i = 0; i < kSparseExtents; i++)
+        if (pwrite(fd, block.data(), kExtentSize, ExtentAt(i)) != (ssize_t)kExtentSize) abort();
+      close(fd);
     } else {
       for (int i = 0; i < kLargeFiles; i++)
         WriteBytes(tree + "/large" + std::to_string(i) + ".bin", kLargeSize, block,
@@ -134,7 +158,8 @@ struct Fixture {
   std::string Fresh(int which) {
     std::string out = RootOf(which).file("out");
     std::string aside = RootOf(which).file("old" + std::to_string(++copies));
-    if (which == kLargeDisk || which == kLargeTmpfs || rename(out.c_str(), aside.c_str()) != 0)
+    if (which == kLargeDisk || which == kLargeTmpfs || which == kSparse ||
+        rename(out.c_str(), aside.c_str()) != 0)
       testsupport::run("rm -rf " + testsupport::shellQuote(out));
     mkdir(out.c_str(), 0755);
     SyncVolume(out);
@@ -230,6 +255,73 @@ void BM_CpA(benchmark::State& state) {
   bench_rows::Peer(state, Work(which, cache), "cp -a");
 }
 
+// Runs `argv` as a child process and waits for it; aborts unless it ends
+// with status 0.
+void RunChild(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child;
+  if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) abort();
+  int status;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    abort();
+}
+
+// The peak resident memory in KiB of `argv` run as a process. Measured by
+// GNU time, a small process of its own: the kernel counts in a child's
+// peak the memory it had before its exec, which for a child of this
+// program would be this program's.
+long PeakOf(const std::vector<std::string>& argv) {
+  const std::string report = fixture().disk.file("peak");
+  std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", report, "--"};
+  timed.insert(timed.end(), argv.begin(), argv.end());
+  RunChild(timed);
+  return atol(testsupport::readFile(report).c_str());
+}
+
+// Reads the sparse file's data, so its pages are cached (its holes have
+// none).
+void WarmExtents(const std::string& path, std::string* buffer) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) abort();
+  for (int i = 0; i < kSparseExtents; i++)
+    if (pread(fd, &(*buffer)[0], kExtentSize, ExtentAt(i)) != (ssize_t)kExtentSize) abort();
+  close(fd);
+}
+
+// One copy of the sparse file by a whole process (`program` ... SOURCE
+// FOLDER) per repetition, from a warm cache.
+void CopyOneProcess(benchmark::State& state, const std::vector<std::string>& program) {
+  const std::string source = fixture().Source(kSparse) + "/sparse.bin";
+  std::string buffer(kExtentSize, '\0');
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> argv = program;
+    argv.push_back(source);
+    argv.push_back(fixture().Fresh(kSparse));
+    WarmExtents(source, &buffer);
+    state.ResumeTiming();
+    RunChild(argv);
+    state.PauseTiming();
+    argv.back() = fixture().Fresh(kSparse);
+    peak = std::max(peak, PeakOf(argv));
+    state.ResumeTiming();
+  }
+  state.counters["maxrss_KiB"] = (double)peak;
+}
+
+void BM_CopyOne(benchmark::State& state) {
+  CopyOneProcess(state, {testsupport::besideProgram("copyone")});
+  bench_rows::Ours(state, kWork[kSparse]);
+}
+
+void BM_CpAOne(benchmark::State& state) {
+  CopyOneProcess(state, {"cp", "-a"});
+  bench_rows::Peer(state, kWork[kSparse], "cp -a");
+}
+
 void Cases(benchmark::internal::Benchmark* bench) {
   for (int which : {kSmall, kLargeDisk, kDeep})
     for (int cache : {kCold, kWarm}) bench->Args({which, cache});
@@ -240,6 +332,8 @@ void Cases(benchmark::internal::Benchmark* bench) {
 // so a change in the machine's load falls on both.
 BENCHMARK(BM_CopyTo)->Apply(Cases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CpA)->Apply(Cases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyOne)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpAOne)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include <StringView.h>
 #include <TestKit.h>
 #include <Trash.h>
+#include <Volume.h>
 #include <Window.h>
 #include <peer.h>
 #include <tempdir.h>
@@ -525,6 +526,31 @@ TEST_F(CopyWinTest, FailuresEndInOneAlert) {
   }
   EXPECT_EQ(Read(to + "/one"), "taken");
   EXPECT_EQ(runOutput("ls -A " + shellQuote(from + "/folder/inside")), "") << "nothing nested";
+}
+
+// The engine's own alert comes up during the operation, before the one
+// that sums up the failures.
+TEST_F(CopyWinTest, AFullVolumeShowsTheSpaceAlertThenTheFailure) {
+  platform::FakeVolume full;
+  full.folder = to;
+  full.name = "Full";
+  full.blockSize = 1024;
+  full.capacity = 1 << 30;
+  full.freeBytes = 0;
+  const int32 device = platform::add_fake_volume(full);
+  ASSERT_GE(device, 0);
+  testsupport::writeFile(from + "/file", "data");
+  test_kit::AnswerAlert(0);
+  test_kit::AnswerAlert(0);
+  Start("Copy", to, Refs(B_SIMPLE_DATA, {from + "/file"}));
+  WaitForOperations();
+  platform::remove_fake_volume(device);
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].text, "Cannot Copy file.\nInsufficient space on destination.");
+  EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
+  EXPECT_EQ(alerts[1].title, "Err");
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to)), "");
 }
 
 // A file whose attribute the destination cannot hold (5,000 bytes from

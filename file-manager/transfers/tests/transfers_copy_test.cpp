@@ -77,11 +77,13 @@ class Progress : public CopyProgress {
   bool CheckStop() override { return stopAfter >= 0 && bytes >= stopAfter; }
   void PromptShown() override { prompts++; }
   void PromptHidden() override {}
+  void Alert(const char* text) override { alerts.push_back(text); }
 
   std::atomic<int> files{0};
   std::atomic<int64> bytes{0};
   std::atomic<int> prompts{0};
   int64 stopAfter = -1;
+  std::vector<std::string> alerts;  // by the operation's thread
 };
 
 void Shell(const std::string& command) { ASSERT_EQ(run(command), 0) << command; }
@@ -621,48 +623,59 @@ TEST_F(CopyTest, AStopOrAWriteFailureInsideALargeFileLeavesTheOldTarget) {
   }
 }
 
-TEST_F(CopyTest, AFullVolumeGetsTheSpaceAlertForEachFileAndNothingIsWritten) {
+TEST_F(CopyTest, AFullVolumeTellsTheProgressTheSpaceAlertForEachFileAndNothingIsWritten) {
   REQUIRE_TOOL("setfattr", "attr");
   int32 device = AddKibVolume(to, "Full", 129);  // one block above the reserve
   ASSERT_GE(device, 0);
   Shell("mkdir " + shellQuote(from + "/t"));
   Write(from + "/t/small", "");  // 1 + 2 blocks: too many
   Write(from + "/t/large", std::string(100000, 'l'));
-  test_kit::ScopedRecording recording;
-  test_kit::AnswerAlert(0);
-  test_kit::AnswerAlert(0);
-  EXPECT_EQ(CopyTo(from + "/t", to), CopyOutcome::Failed);
-  auto alerts = test_kit::TakeAlertLog();
-  ASSERT_EQ(alerts.size(), 2u);
-  for (const auto& alert : alerts) {
-    EXPECT_EQ(alert.text, "Cannot Copy file.\nInsufficient space on destination.");
-    EXPECT_EQ(alert.type, B_INFO_ALERT);
-  }
+  Progress progress;
+  EXPECT_EQ(CopyTo(from + "/t", to, false, &progress), CopyOutcome::Failed);
+  EXPECT_EQ(progress.alerts,
+            std::vector<std::string>(2, "Cannot Copy file.\nInsufficient space on destination."));
   EXPECT_EQ(Listing(to + "/t"), "");
   // Asked not to check, the engine copies all the same.
   entry_ref source;
   ASSERT_EQ(get_ref_for_path((from + "/t/large").c_str(), &source), B_OK);
   HalvrenEntry entry(&source);
   CopyOutcome outcome;
-  EXPECT_EQ(CopyFile(&entry, (to + "/unchecked").c_str(), nullptr, nullptr, false, &outcome), B_OK);
+  progress.alerts.clear();
+  EXPECT_EQ(CopyFile(&entry, (to + "/unchecked").c_str(), &progress, nullptr, false, &outcome),
+            B_OK);
   EXPECT_EQ(testsupport::readFile(to + "/unchecked"), std::string(100000, 'l'));
-  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  EXPECT_TRUE(progress.alerts.empty());
+  // Without a progress to tell, the refusal stays in the result.
+  ASSERT_EQ(get_ref_for_path((from + "/t/small").c_str(), &source), B_OK);
+  HalvrenEntry small(&source);
+  EXPECT_EQ(CopyFile(&small, (to + "/small").c_str(), nullptr, nullptr, true, &outcome),
+            B_DEVICE_FULL);
   platform::remove_fake_volume(device);
 
   // A volume with room that keeps no attributes gets the data only.
   device = AddKibVolume(to, "Full", 1 << 20, B_FS_IS_PERSISTENT);
   ASSERT_GE(device, 0);
   Shell("setfattr -n user.note -v kept-back " + shellQuote(from + "/t/large"));
-  EXPECT_EQ(CopyTo(from + "/t", to), CopyOutcome::Copied);
+  EXPECT_EQ(CopyTo(from + "/t", to, false, &progress), CopyOutcome::Copied);
   EXPECT_EQ(testsupport::readFile(to + "/t/large"), std::string(100000, 'l'));
   EXPECT_EQ(UserAttributes(to + "/t"), "");
-  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  EXPECT_TRUE(progress.alerts.empty());
   platform::remove_fake_volume(device);
 }
 
 // A file that needs exactly the blocks above the reserve fits; one block
 // fewer gets the space alert. 100000 bytes in 1 KiB blocks: 98 data blocks
 // and one more.
+TEST_F(CopyTest, AnEntryNeitherFileFolderNorLinkIsToldAndTheRestIsCopied) {
+  Shell("mkdir " + shellQuote(from + "/t") + " && mkfifo " + shellQuote(from + "/t/pipe"));
+  Write(from + "/t/file", "x");
+  Progress progress;
+  EXPECT_EQ(CopyTo(from + "/t", to, false, &progress), CopyOutcome::Failed);
+  EXPECT_EQ(progress.alerts,
+            std::vector<std::string>{"Error - Halvren Entry is not a File, Dir, or Link"});
+  EXPECT_EQ(Listing(to + "/t"), "file\n");
+}
+
 TEST_F(CopyTest, AFileFitsWhenItsBlocksLeaveExactlyTheReserve) {
   Write(from + "/data", std::string(100000, 'd'));
   const struct {
@@ -674,11 +687,11 @@ TEST_F(CopyTest, AFileFitsWhenItsBlocksLeaveExactlyTheReserve) {
     Shell("mkdir " + shellQuote(folder));
     int32 device = AddKibVolume(folder, "Tight", c.freeBlocks, B_FS_IS_PERSISTENT);
     ASSERT_GE(device, 0);
-    test_kit::ScopedRecording recording;
-    test_kit::AnswerAlert(0);
-    EXPECT_EQ(CopyTo(from + "/data", folder), c.outcome) << c.freeBlocks << " blocks free";
+    Progress progress;
+    EXPECT_EQ(CopyTo(from + "/data", folder, false, &progress), c.outcome)
+        << c.freeBlocks << " blocks free";
     EXPECT_EQ(Listing(folder), c.outcome == CopyOutcome::Copied ? "data\n" : "");
-    EXPECT_EQ(test_kit::TakeAlertLog().size(), c.outcome == CopyOutcome::Copied ? 0u : 1u);
+    EXPECT_EQ(progress.alerts.size(), c.outcome == CopyOutcome::Copied ? 0u : 1u);
     platform::remove_fake_volume(device);
   }
 }
@@ -696,10 +709,9 @@ TEST_F(CopyTest, ASparseFileFitsWhereItsDataFits) {
   if ((int64)st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "the file system keeps no holes";
   int32 device = AddKibVolume(to, "Small", 128 + 300, B_FS_IS_PERSISTENT);
   ASSERT_GE(device, 0);
-  test_kit::ScopedRecording recording;
-  test_kit::AnswerAlert(0);
-  EXPECT_EQ(CopyTo(sparse, to), CopyOutcome::Copied);
-  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  Progress progress;
+  EXPECT_EQ(CopyTo(sparse, to, false, &progress), CopyOutcome::Copied);
+  EXPECT_TRUE(progress.alerts.empty());
   platform::remove_fake_volume(device);
   // Its data where it was (comparing the whole gigabyte would take long).
   auto extent = [](const std::string& path, off_t at) {

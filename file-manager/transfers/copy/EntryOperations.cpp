@@ -1,16 +1,14 @@
 // The entry operations of HalvrenEntry: copy and move trees, the Trash,
-// deleting, and the overwrite prompt and error alert they show.
+// deleting, and the overwrite question they ask.
 #include <HalvrenEntry.h>
 
 #include "CopyFile.h"
 #include "CopyProgress.h"
-#include "OverWin.h"
+#include "OverwritePrompt.h"
 
-#include <Alert.h>
 #include <Directory.h>
 #include <FindDirectory.h>
 #include <FolderWalk.h>
-#include <Helpers.h>
 #include <Path.h>
 #include <SafeSave.h>
 #include <SymLink.h>
@@ -57,7 +55,9 @@ CopyOutcome worse(CopyOutcome a, CopyOutcome b) {
   return CopyOutcome::Copied;
 }
 
-bool cancelled(OverWin* prompt) { return prompt != nullptr && prompt->answer.load() == OW_CANCEL; }
+bool cancelled(OverwritePrompt* prompt) {
+  return prompt != nullptr && prompt->answer.load() == OW_CANCEL;
+}
 
 void keep_times(const struct stat& st, const std::string& path) {
   struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -73,8 +73,8 @@ std::string trash_name(const std::string& name, int n) {
 
 }  // namespace
 
-CopyOutcome HalvrenEntry::CopyTo(const char* destination, CopyProgress* window, OverWin* prompt,
-                                 bool move) {
+CopyOutcome HalvrenEntry::CopyTo(const char* destination, CopyProgress* window,
+                                 OverwritePrompt* prompt, bool move) {
   if (destination == nullptr || InitCheck() != B_OK) return CopyOutcome::Failed;
   char name[B_FILE_NAME_LENGTH];
   if (GetName(name) != B_OK) return CopyOutcome::Failed;
@@ -87,7 +87,7 @@ namespace {
 
 CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::string& target,
                         const CopyFolders* at, const std::string& name, CopyProgress* window,
-                        OverWin* prompt, bool move);
+                        OverwritePrompt* prompt, bool move);
 
 // Removes the moved `entry`: within the open source folder of a tree
 // (never by a path, which a folder swapped meanwhile could lead elsewhere),
@@ -102,7 +102,7 @@ bool remove_moved(HalvrenEntry* entry, const CopyFolders* at, const std::string&
 // the open folders of a tree copy, whose files are copied by name.
 CopyOutcome copy_entry(HalvrenEntry* entry, const struct stat& st, const std::string& folder,
                        const std::string& name, const CopyFolders* at, CopyProgress* window,
-                       OverWin* prompt, bool move) {
+                       OverwritePrompt* prompt, bool move) {
   std::string target = join(folder, name);
   const std::string& own = entry->_Path();
   // Onto itself, or a folder into itself or below: nothing to do, or a
@@ -146,7 +146,7 @@ CopyOutcome copy_entry(HalvrenEntry* entry, const struct stat& st, const std::st
   }
 
   if (!S_ISDIR(st.st_mode)) {
-    fm::MsgBox("Error - Halvren Entry is not a File, Dir, or Link", B_INFO_ALERT);
+    if (window != nullptr) window->Alert("Error - Halvren Entry is not a File, Dir, or Link");
     return CopyOutcome::Failed;
   }
   return copy_folder(entry, st, target, at, name, window, prompt, move);
@@ -181,7 +181,7 @@ int32 folder_device(const std::string& path, int folder, int parent, int32 paren
 // it is copied.
 CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::string& target,
                         const CopyFolders* at, const std::string& name, CopyProgress* window,
-                        OverWin* prompt, bool move) {
+                        OverwritePrompt* prompt, bool move) {
   const int intoParent = at != nullptr ? at->destination : AT_FDCWD;
   const char* intoName = at != nullptr ? name.c_str() : target.c_str();
   // Private while it fills (its own mode comes last).
@@ -270,7 +270,7 @@ CopyOutcome copy_folder(HalvrenEntry* entry, const struct stat& st, const std::s
 }  // namespace
 
 CopyOutcome HalvrenEntry::_CopyInto(const std::string& folder, const std::string& name,
-                                    CopyProgress* window, OverWin* prompt, bool move) {
+                                    CopyProgress* window, OverwritePrompt* prompt, bool move) {
   if (window != nullptr && window->CheckStop()) return CopyOutcome::Failed;
   if (cancelled(prompt)) return CopyOutcome::Skipped;
   struct stat st;
@@ -345,7 +345,7 @@ bool HalvrenEntry::DeleteEntry() {
   return Remove() == B_OK && all;
 }
 
-void HalvrenEntry::Overwrite(const char* source, const char* destination, OverWin* prompt) {
+void HalvrenEntry::Overwrite(const char* source, const char* destination, OverwritePrompt* prompt) {
   if (prompt == nullptr) return;
   BEntry existing(destination, false);
   off_t size = 0;
@@ -359,48 +359,7 @@ void HalvrenEntry::Overwrite(const char* source, const char* destination, OverWi
   fileCount = counted;
   std::string existingLine = OverwriteInfoLine(size, modified);
   std::string incomingLine = OverwriteInfoLine(incomingSize, incoming);
-  prompt->SetPaths(destination, source, existingLine.c_str(), incomingLine.c_str());
-  prompt->DoDisplay();
-  prompt->WaitForAnswer();
-}
-
-namespace {
-
-struct ErrorText {
-  status_t status;
-  const char* text;
-  const char* button;
-};
-
-const ErrorText kErrorTexts[] = {
-    {B_BAD_VALUE, "Initialization for output incorrect.", "OK"},
-    {B_FILE_EXISTS, "Strange but this file exists.", "Even Brannoc Can't Fix it"},
-    {B_BUSY, "The node is busy.", "OK"},
-    {B_ENTRY_NOT_FOUND, "Couldn't create file.", "OK"},
-    {B_FILE_ERROR, "A file system error prevented the operation.", "OK"},
-    {B_LINK_LIMIT, "A cyclic loop has been detected in the file system.", "OK"},
-    {B_NAME_TOO_LONG, "The path specified is too long.", "OK"},
-    {B_NO_MEMORY, "Out of Memory.", "OK"},
-    {B_NO_MORE_FDS, "Too many files are open.", "OK"},
-    {B_IS_A_DIRECTORY, "Can't replace a directory with a file.", "OK"},
-    {B_NOT_A_DIRECTORY, "A portion of the path is not a directory.", "OK"},
-    {B_NOT_ALLOWED, "This volume is read only.", "OK"},
-    {B_PERMISSION_DENIED, "Permission denied.", "OK"},
-};
-
-}  // namespace
-
-void HalvrenEntry::ShowError(status_t status) {
-  const char* text = "Unknown Error.";
-  const char* button = "OK";
-  for (const ErrorText& row : kErrorTexts)
-    if (row.status == status) {
-      text = row.text;
-      button = row.button;
-    }
-  BAlert* alert =
-      new BAlert("Sorry Dorvick", text, button, nullptr, nullptr, B_WIDTH_FROM_LABEL, B_STOP_ALERT);
-  alert->Go();
+  prompt->Ask(destination, source, existingLine.c_str(), incomingLine.c_str());
 }
 
 bool HalvrenEntry::EmptyTrash(std::vector<std::string>* failed) {

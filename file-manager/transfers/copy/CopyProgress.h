@@ -29,4 +29,9 @@ class CopyProgress {
   // why); the file is kept without it. Nothing by default.
   virtual void AttributeNotCopied(const char* /*target*/, const char* /*name*/,
                                   status_t /*status*/) {}
+  // Something was refused for a reason its result does not tell (the
+  // destination volume has no room for a file, an entry is neither file,
+  // folder nor link): `text` says it to the user. The window shows it as
+  // an alert and returns once that is dismissed. Nothing by default.
+  virtual void Alert(const char* /*text*/) {}
 };

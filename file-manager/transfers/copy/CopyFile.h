@@ -28,7 +28,7 @@
 #include <string>
 
 class CopyProgress;
-class OverWin;
+class OverwritePrompt;
 struct fs_info;
 
 // An attribute's value larger than the destination keeps for one file.
@@ -37,17 +37,17 @@ const status_t kAttributeTooLarge = B_POSIX_ERROR_BASE + E2BIG;
 // Copies `source` to the file `destination` names (it need not exist).
 // B_OK when the file was copied or kept at the prompt (`outcome` tells
 // which), else the first error: B_DEVICE_FULL (after the "Insufficient
-// space" alert) when the destination volume has no room, B_FILE_EXISTS
+// space" alert through the progress) when the destination volume has no room, B_FILE_EXISTS
 // for an existing target without a prompt, B_ERROR when stopped, an
 // attribute's refusal (kAttributeTooLarge, say) with the file in place.
 // With `keepTimes` the copy gets the source's access and modification
 // times.
 status_t CopyFile(HalvrenEntry* source, const entry_ref* destination, CopyProgress* window,
-                  OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
+                  OverwritePrompt* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
                   bool keepTimes = false);
 // The same with the target as an absolute path whose folder is resolved.
 status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* window,
-                  OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
+                  OverwritePrompt* prompt, bool checkFreeSpace, CopyOutcome* outcome = nullptr,
                   bool keepTimes = false);
 
 // The open folders a tree copy works between, for copying their files by
@@ -69,7 +69,7 @@ struct CopyFolders {
 // in `folders.destination`, checking free space; a link that took the
 // name is not followed (B_LINK_LIMIT). Otherwise as CopyFile.
 status_t CopyFileBetween(HalvrenEntry* source, const CopyFolders& folders, const char* name,
-                         CopyProgress* window, OverWin* prompt, CopyOutcome* outcome,
+                         CopyProgress* window, OverwritePrompt* prompt, CopyOutcome* outcome,
                          bool keepTimes);
 
 // Asks `prompt` whether the existing `target` is to be replaced by
@@ -77,7 +77,7 @@ status_t CopyFileBetween(HalvrenEntry* source, const CopyFolders& folders, const
 // decides; true when the existing entry is to be kept. Blocks until the
 // prompt is answered.
 bool keep_existing_target(HalvrenEntry* source, const std::string& target, CopyProgress* window,
-                          OverWin* prompt);
+                          OverwritePrompt* prompt);
 
 // Blocks of the destination volume the file and its attributes will take.
 status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolume,

@@ -4,9 +4,9 @@
 //
 // Whoever creates one deletes it. CopySize walks the tree on the calling
 // thread and locks nothing; entries it cannot read count 0 bytes. The
-// operations (defined with the copy engine in the transfers library, which
-// programs using them link) run on the operation's thread, lock nothing and
-// report through their results; only the alerts they name are shown.
+// operations (the copy engine's library, which needs the storage kit
+// alone) run on the operation's thread, lock nothing and report through
+// their results and the operation's CopyProgress.
 #pragma once
 
 #include <Entry.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 class CopyProgress;
-class OverWin;
+class OverwritePrompt;
 
 // What became of an entry and everything below it: all copied (and, for a
 // move, the sources gone), something kept at the prompt (nothing failed),
@@ -45,7 +45,7 @@ class HalvrenEntry : public BEntry {
   // source entry is removed only after its complete copy, a folder once it
   // is empty: nothing kept at the prompt, failed or stopped is removed.
   // After a Cancel at the prompt no further entry is started.
-  CopyOutcome CopyTo(const char* destination, CopyProgress* window, OverWin* prompt,
+  CopyOutcome CopyTo(const char* destination, CopyProgress* window, OverwritePrompt* prompt,
                      bool move = false);
   // Moves the entry into the Trash when both are on one volume, under a
   // free name (" copy", " copy2" ... added when taken). False on any
@@ -64,8 +64,10 @@ class HalvrenEntry : public BEntry {
   // Fills the prompt with the existing file at `destination` and this
   // entry (the incoming file at `source`), shows it and waits for the
   // answer, which the caller reads from the prompt.
-  void Overwrite(const char* source, const char* destination, OverWin* prompt);
-  // The "Sorry Dorvick" alert for a status; returns once dismissed.
+  void Overwrite(const char* source, const char* destination, OverwritePrompt* prompt);
+  // The "Sorry Dorvick" alert for a status; returns once dismissed
+  // (defined with the operation window, so only programs with windows
+  // link it).
   static void ShowError(status_t status);
   // Removes every entry of the Trash and every record left in it. False
   // when something stayed; its paths are added to `failed` when given.
@@ -75,5 +77,5 @@ class HalvrenEntry : public BEntry {
 
  private:
   CopyOutcome _CopyInto(const std::string& folder, const std::string& name, CopyProgress* window,
-                        OverWin* prompt, bool move);
+                        OverwritePrompt* prompt, bool move);
 };

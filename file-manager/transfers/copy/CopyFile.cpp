@@ -2,9 +2,8 @@
 #include "CopyFile.h"
 
 #include "CopyProgress.h"
-#include "OverWin.h"
+#include "OverwritePrompt.h"
 
-#include <Helpers.h>
 #include <Node.h>
 #include <SafeSave.h>
 #include <Volume.h>
@@ -329,7 +328,7 @@ bool newer(HalvrenEntry* source, const std::string& target) {
 }  // namespace
 
 bool keep_existing_target(HalvrenEntry* source, const std::string& target, CopyProgress* window,
-                          OverWin* prompt) {
+                          OverwritePrompt* prompt) {
   const std::string sourcePath = source->_Path();
   int32 stored = prompt->answer.load();
   if (stored == OW_SKIP_ALL || stored == OW_CANCEL) return true;
@@ -606,7 +605,8 @@ status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolum
 }
 
 status_t CopyFile(HalvrenEntry* source, const entry_ref* destination, CopyProgress* window,
-                  OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome, bool keepTimes) {
+                  OverwritePrompt* prompt, bool checkFreeSpace, CopyOutcome* outcome,
+                  bool keepTimes) {
   if (outcome != nullptr) *outcome = CopyOutcome::Failed;
   if (destination == nullptr) return B_BAD_VALUE;
   std::string target;
@@ -636,7 +636,7 @@ struct Route {
 // What to do about the entry found at the target: B_OK with *keep when it
 // stays (kept at the prompt), B_OK to replace it, else the failure.
 status_t settle_existing(HalvrenEntry* source, const struct stat& existing,
-                         const std::string& target, CopyProgress* window, OverWin* prompt,
+                         const std::string& target, CopyProgress* window, OverwritePrompt* prompt,
                          bool* keep) {
   *keep = false;
   if (S_ISDIR(existing.st_mode)) return B_IS_A_DIRECTORY;
@@ -645,8 +645,9 @@ status_t settle_existing(HalvrenEntry* source, const struct stat& existing,
   return B_OK;
 }
 
-status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* window, OverWin* prompt,
-                   bool checkFreeSpace, CopyOutcome* outcome, bool keepTimes) {
+status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* window,
+                   OverwritePrompt* prompt, bool checkFreeSpace, CopyOutcome* outcome,
+                   bool keepTimes) {
   *outcome = CopyOutcome::Failed;
   const std::string target = in_folder(route.folder, route.targetName);
   // The source is opened once: its data, stat and attributes all come
@@ -677,7 +678,7 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   if (checkFreeSpace) {
     blocks = preflight_blocks(from.fd, st, attributes, volumes);
     if (blocks > volumes.destination.free_blocks - kReserveBlocks) {
-      fm::MsgBox("Cannot Copy file.\nInsufficient space on destination.", B_INFO_ALERT);
+      if (window != nullptr) window->Alert("Cannot Copy file.\nInsufficient space on destination.");
       return B_DEVICE_FULL;
     }
   }
@@ -746,7 +747,8 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
 }  // namespace
 
 status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* window,
-                  OverWin* prompt, bool checkFreeSpace, CopyOutcome* outcome, bool keepTimes) {
+                  OverwritePrompt* prompt, bool checkFreeSpace, CopyOutcome* outcome,
+                  bool keepTimes) {
   CopyOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
   *outcome = CopyOutcome::Failed;
@@ -770,7 +772,7 @@ status_t CopyFile(HalvrenEntry* source, const char* targetPath, CopyProgress* wi
 }
 
 status_t CopyFileBetween(HalvrenEntry* source, const CopyFolders& folders, const char* name,
-                         CopyProgress* window, OverWin* prompt, CopyOutcome* outcome,
+                         CopyProgress* window, OverwritePrompt* prompt, CopyOutcome* outcome,
                          bool keepTimes) {
   CopyOutcome ignored;
   if (outcome == nullptr) outcome = &ignored;
