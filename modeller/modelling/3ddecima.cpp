@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <xmmintrin.h>
 
 #include "3dface.h"
@@ -27,12 +28,13 @@ typedef struct {
 #define VERTEX_EDGES_ROOM 10
 
 /* All that costing and collapsing read of a vertex, and the first blocks of
-   its lists, on one pair of cache lines (the records lead the pool, which
-   starts on a pair's start): a collapse reads every field and list of each
-   of its neighbours, so each neighbour costs one place in memory rather than
-   one in each of several arrays. A list that outgrows its room here moves
-   to the pool's end. A vertex that went keeps no room for its lists: that
-   is how it is known. */
+   its lists, on one pair of cache lines (the records lead the work area,
+   which starts on a pair's start where its block allows): a collapse reads
+   every field and list of each of its neighbours, so each neighbour costs
+   one place in memory rather than one in each of several arrays. A list
+   that outgrows its room here moves to the area's end. A vertex that went
+   keeps no room for its lists: that is how it is known. The record is
+   never assumed aligned: a small area's block may move by a few bytes. */
 typedef struct {
   linkListDef faces; /* the triangles using the vertex, once per corner */
   linkListDef edges; /* the edges ending at it */
@@ -42,7 +44,7 @@ typedef struct {
   int mark;          /* the last pass that marked it */
   /* the blocks its lists start in, pool places like any other */
   int lists[VERTEX_FACES_ROOM + VERTEX_EDGES_ROOM];
-} __attribute__((aligned(128))) linkVertexDef;
+} linkVertexDef;
 
 /* The record and its blocks fill exactly two lines. */
 static_assert(sizeof(linkVertexDef) == 128, "a vertex record is two cache lines");
@@ -110,7 +112,18 @@ typedef unsigned long long queueKeyDef;
    own, and the mesh is made from them when the work is done. What a
    collapse, which costs the vertices around it, reads of each vertex,
    triangle and edge is one small record, what it reads less often kept
-   apart, so that it touches few cache lines. */
+   apart, so that it touches few cache lines.
+
+   Every array of the work lies in one work area, counted in ints from its
+   start, sized once for what the build needs plus room for the lists
+   collapses grow: the vertices' records and lists (the pool, whose places
+   are the area's), the triangles, their planes and sources, the building's
+   scratch (later the surface's facing and the queue), then the edges, and
+   lists that outgrow their room after them. The area may start as a block
+   its caller gives up (a mesh's edge list), whose pages are then reused
+   rather than fresh ones cleared. It grows, rarely, at its end, its pages
+   moving rather than copied; every array is then found again from its
+   place. */
 struct linkObj3dDef {
   const obj3dDef *source; /* the faces the triangles come from */
   obj3dDef *mesh;         /* the mesh to replace on release; none inside a decimation */
@@ -121,13 +134,16 @@ struct linkObj3dDef {
   linkFaceSourceDef *sources; /* none when every face is a triangle, triangle t being face t */
   linkEdgeDef *edges;
   linkEndsDef *ends; /* the edges' ends, by edge */
-  /* the vertices' records, then lists' entries that outgrew them, placed
-     in poolBlock on a line pair's start; a list that outgrows its room
-     moves to the end with twice the room, and a growing pool moves whole,
-     records and all */
+  /* the work area, placed in areaBlock on a line pair's start where the
+     block allows; the pool is the area seen as lists' entries: the
+     vertices' records, their lists that outgrew them, and any list that
+     outgrows its room later, moved to the end with twice the room */
   int *pool;
-  void *poolBlock;
-  int poolUsed, poolRoom;
+  void *areaBlock;
+  int areaUsed, areaRoom;
+  /* the places of the arrays in the area, -1 for one not placed */
+  int facesAt, normalsAt, sourcesAt, scratchAt, edgesAt, endsAt, surfaceAt, keysAt, treeAt;
+  int scratchInts;
   /* by class (roomClass), the first free block; -1 for none */
   int freeBlocks[31];
   /* the vertices that may go: each vertex's key in vertex order
@@ -151,6 +167,9 @@ struct linkObj3dDef {
   vector3d *surfaceNormals;
 };
 
+/* The most ints an area may hold: its block's size, in bytes, is an int. */
+#define AREA_MOST ((size_t)(0x7fffffff - 256) / sizeof(int))
+
 /* The square root of x, correctly rounded as sqrtf gives it, in one
    instruction: sqrtf itself is a call, kept for errno on negative x. */
 static inline float rootOf(float x) { return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x))); }
@@ -163,28 +182,68 @@ static void *zeroed(int size) {
 
 /* --- lists --- */
 
-/* Gives the pool a block of poolRoom places, on a line pair's start, and
-   the vertices their place at its head. */
-static void poolPlace(linkObj3dDef *link) {
-  link->poolBlock = gMalloc((int)sizeof(int) * link->poolRoom + 128);
-  link->pool = (int *)(((uintptr_t)link->poolBlock + 127) & ~(uintptr_t)127);
-  link->vertices = (linkVertexDef *)link->pool;
+/* --- the work area --- */
+
+/* The array at place `at` of the area; none when it is not placed. */
+template <typename T>
+static T *areaArray(const linkObj3dDef *link, int at) {
+  return at >= 0 ? (T *)(link->pool + at) : NULL;
 }
 
-/* Room for room entries at the end of the pool: their place. A growing
-   pool moves, and every list and record with it: what pointed into it
-   must be found again. */
-static int poolTake(linkObj3dDef *link, int room) {
-  if (link->poolUsed + room > link->poolRoom) {
-    while (link->poolUsed + room > link->poolRoom) link->poolRoom *= 2;
-    void *old = link->poolBlock;
-    const int *entries = link->pool;
-    poolPlace(link);
-    memcpy(link->pool, entries, sizeof(int) * (size_t)link->poolUsed);
-    gFree(old);
+/* Finds every array again from its place, after the area moved. */
+static void areaPoint(linkObj3dDef *link) {
+  link->vertices = (linkVertexDef *)link->pool;
+  link->faces = areaArray<linkFaceDef>(link, link->facesAt);
+  link->normals = areaArray<linkNormalDef>(link, link->normalsAt);
+  link->sources = areaArray<linkFaceSourceDef>(link, link->sourcesAt);
+  link->edges = areaArray<linkEdgeDef>(link, link->edgesAt);
+  link->ends = areaArray<linkEndsDef>(link, link->endsAt);
+  link->surfaceNormals = areaArray<vector3d>(link, link->surfaceAt);
+  link->keys = areaArray<queueKeyDef>(link, link->keysAt);
+  link->tree = areaArray<queueKeyDef>(link, link->treeAt);
+}
+
+/* Gives the area room for `room` ints: its block (none yet, or one given
+   up to it) resized, so that the pages it had are kept, its used places
+   moved back onto a line pair's start when the block moved off it, and its
+   arrays found again. Past AREA_MOST the allocator refuses the size, as it
+   refuses any count that overruns an int. */
+static void areaResize(linkObj3dDef *link, size_t room) {
+  ptrdiff_t shift = link->pool ? (char *)link->pool - (char *)link->areaBlock : 0;
+  int bytes = room > AREA_MOST ? -1 : (int)(sizeof(int) * room + 128);
+  link->areaBlock = gRealloc(link->areaBlock, bytes);
+  char *block = (char *)link->areaBlock;
+  int *start = (int *)(((uintptr_t)block + 127) & ~(uintptr_t)127);
+  if ((char *)start - block != shift) memmove(start, block + shift, sizeof(int) * (size_t)link->areaUsed);
+  link->pool = start;
+  link->areaRoom = (int)room;
+  areaPoint(link);
+}
+
+/* Room for `ints` more ints at the area's end, their first on a multiple
+   of `align` ints: their place. A growing area moves, every array with
+   it: what pointed into it must be found again. */
+static int areaTake(linkObj3dDef *link, size_t ints, int align) {
+  size_t at = ((size_t)link->areaUsed + (size_t)align - 1) / (size_t)align * (size_t)align;
+  if (at + ints > (size_t)link->areaRoom) {
+    size_t room = (size_t)link->areaRoom + (size_t)link->areaRoom / 2;
+    areaResize(link, room > at + ints ? room : at + ints);
   }
-  link->poolUsed += room;
-  return link->poolUsed - room;
+  link->areaUsed = (int)(at + ints);
+  return (int)at;
+}
+
+/* Room for room entries at the end of the pool: their place. */
+static int poolTake(linkObj3dDef *link, int room) { return areaTake(link, (size_t)room, 1); }
+
+/* Gives the pages wholly inside ints [from, to) of the area back to the
+   system: their arrays are done with, and the pages of the result made
+   next need not come on top of them. They read as zeros if read again. */
+static void areaRelease(linkObj3dDef *link, int from, int to) {
+  const uintptr_t page = (uintptr_t)2 << 20;
+  uintptr_t start = ((uintptr_t)(link->pool + from) + page - 1) & ~(page - 1);
+  uintptr_t end = (uintptr_t)(link->pool + to) & ~(page - 1);
+  if (end > start) madvise((void *)start, end - start, MADV_DONTNEED);
 }
 
 /* The class of a free block of room places: the largest k with 2^k <= room. */
@@ -294,14 +353,29 @@ static void queueSet(linkObj3dDef *link, int v, queueKeyDef key) {
 /* The first vertex of the queue, -1 when it is empty. */
 static int queueFirst(const linkObj3dDef *link) { return link->queueCount > 0 ? queueVertex(link->tree[1]) : -1; }
 
-/* Makes the queue with every vertex that may go in it: the keys by whole
-   blocks, then the tree from its leaves up. */
-static void queueAll(linkObj3dDef *link) {
-  int blocks = (link->nbVertices + QUEUE_BLOCK - 1) / QUEUE_BLOCK, leaves = 1;
-  while (leaves < blocks) leaves *= 2;
+/* The queue's blocks for nV vertices, and the tree's leaves: its first
+   power of two. */
+static int queueLeavesOf(int nV, int *blocks) {
+  int leaves = 1;
+  *blocks = (nV + QUEUE_BLOCK - 1) / QUEUE_BLOCK;
+  while (leaves < *blocks) leaves *= 2;
+  return leaves;
+}
+
+/* The ints the queue of nV vertices takes: its keys, then its tree. */
+static size_t queueInts(int nV) {
+  int blocks, leaves = queueLeavesOf(nV, &blocks);
+  return (size_t)(QUEUE_BLOCK * blocks + 2 * leaves) * (sizeof(queueKeyDef) / sizeof(int));
+}
+
+/* Makes the queue at the area's place `at` with every vertex that may go
+   in it: the keys by whole blocks, then the tree from its leaves up. */
+static void queueAll(linkObj3dDef *link, int at) {
+  int blocks, leaves = queueLeavesOf(link->nbVertices, &blocks);
   link->queueLeaves = leaves;
-  link->keys = (queueKeyDef *)gMalloc((int)sizeof(queueKeyDef) * (blocks > 0 ? blocks * QUEUE_BLOCK : 1));
-  link->tree = (queueKeyDef *)gMalloc((int)sizeof(queueKeyDef) * 2 * leaves);
+  link->keysAt = at;
+  link->treeAt = at + QUEUE_BLOCK * blocks * (int)(sizeof(queueKeyDef) / sizeof(int));
+  areaPoint(link);
   for (int v = 0; v < blocks * QUEUE_BLOCK; v++) {
     int queued = v < link->nbVertices && link->vertices[v].cost >= 0;
     link->keys[v] = queued ? queueKey(link->vertices[v].cost, v) : QUEUE_NONE;
@@ -691,8 +765,10 @@ typedef struct {
   /* per half-edge 3t + k (corners k and k + 1 of triangle t, k + 1 taken
      modulo 3), written by the part of its smaller end: its pair's last
      triangle + 1 where the pair first appears, 0 elsewhere; then, where it
-     first appears, its edge's number. None without edges. */
+     first appears, its edge's number. None without edges. They lie at the
+     area's place halfEdgesAt, and are found again there when it moves. */
   int *halfEdges;
+  int halfEdgesAt;
   int edgeStarts[WORK_PARTS_MAX]; /* the edges of each part, then its first */
   int deferred[WORK_PARTS_MAX][BUILD_DEFERRED_MAX];
   int deferredCount[WORK_PARTS_MAX];
@@ -896,6 +972,7 @@ static void pairLeft(buildDef *build, int parts, int mostCorners) {
       if (n <= edges->room) continue;
       edges->count = 0;
       listReserve(link, edges, n);
+      build->halfEdges = link->pool + build->halfEdgesAt;
       pairVertex(link, build->halfEdges, v, met, room, slots);
     }
   }
@@ -958,9 +1035,12 @@ static void buildCosts(void *context, int part, int parts) {
 }
 
 /* Sums at each vertex the normals of its triangles, each as long as
-   twice the triangle's area. */
-static void surfaceNormals(linkObj3dDef *link) {
-  vector3d *sums = (vector3d *)zeroed((int)sizeof(vector3d) * (link->nbVertices > 0 ? link->nbVertices : 1));
+   twice the triangle's area, at the area's place `at`. */
+static void surfaceNormals(linkObj3dDef *link, int at) {
+  link->surfaceAt = at;
+  areaPoint(link);
+  vector3d *sums = link->surfaceNormals;
+  memset(sums, 0, sizeof(vector3d) * (size_t)link->nbVertices);
   for (int t = 0; t < link->nbTriangles; t++) {
     const int *c = link->faces[t].corners;
     const vector3d *p0 = &link->vertices[c[0]].position, *p1 = &link->vertices[c[1]].position,
@@ -974,7 +1054,6 @@ static void surfaceNormals(linkObj3dDef *link) {
       sums[c[k]].z += n.z;
     }
   }
-  link->surfaceNormals = sums;
 }
 
 /* The structure over the source's faces fanned into triangles; with edges
@@ -984,21 +1063,50 @@ static void surfaceNormals(linkObj3dDef *link) {
    (buildWorkers) when the mesh is large enough, in parts that write
    disjoint places: per vertex range, per triangle range or per edge
    range. */
-static linkObj3dDef *newLink(const obj3dDef *source, int withEdges) {
+static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare) {
   linkObj3dDef *link = (linkObj3dDef *)zeroed((int)sizeof(linkObj3dDef));
-  int nV = source->nbPoints, nF = source->nbFaces, nT = 0;
+  int nV = source->nbPoints, nF = source->nbFaces, nT = 0, allTriangles = 1;
+  for (int f = 0; f < nF; f++) {
+    int n = source->faces[f].nbPoints;
+    allTriangles &= n == 3;
+    nT += n >= 3 ? n - 2 : 0;
+  }
+  /* the area's places: the scratch holds each vertex's corners, then each
+     face's look and later the half-edges' pairing, and after the build the
+     surface's facing and the queue */
+  int withHalves = withEdges && nT > 0;
+  size_t cornersInts = ((size_t)nV + 3) & ~(size_t)3;
+  size_t buildInts = cornersInts + (withHalves ? 3 * (size_t)nT : ((size_t)nF + 1) / 2);
+  size_t facingInts = (3 * (size_t)nV + 3) & ~(size_t)3;
+  size_t lateInts = facingInts + queueInts(nV);
+  size_t scratchInts = buildInts > lateInts ? buildInts : lateInts;
+  link->areaBlock = spare;
+  link->facesAt = link->normalsAt = link->sourcesAt = link->edgesAt = link->endsAt = -1;
+  link->surfaceAt = link->keysAt = link->treeAt = -1;
+  /* the vertices' records first, the pages given up coming first to the
+     build; their lists outside them and the edges are not known yet: the
+     room is sized for each vertex's lists at its corners and two more, for
+     one and a half edges a triangle (as a closed surface has) and for a
+     little of what collapses bring */
+  size_t records = (size_t)VERTEX_POOL_STRIDE * (size_t)nV;
+  size_t room = records + 2 * (size_t)nV + (4 + 4 + (allTriangles ? 0 : 2)) * (size_t)nT + scratchInts + 16 +
+                (withHalves ? 9 * (size_t)nT : 0) + (6 * (size_t)nT + 4 * (size_t)nV) / 4 + 64;
+  areaResize(link, room);
+  areaTake(link, records, 1);
+  link->scratchAt = areaTake(link, scratchInts, 4);
+  link->scratchInts = (int)scratchInts;
+  int *corners = link->pool + link->scratchAt;
+  short *faceLooks = (short *)(corners + cornersInts);
+  memset(corners, 0, sizeof(int) * (size_t)nV);
   /* each face's look, the triangles before each part's faces, and how
      many corners each vertex has */
   buildDef build = {};
   build.link = link;
-  short *faceLooks = (short *)gMalloc((int)sizeof(short) * (nF > 0 ? nF : 1));
-  int *corners = (int *)zeroed((int)sizeof(int) * (nV > 0 ? nV : 1));
   face3dLookDef looks[LOOKS_MAX];
-  int lookCount = 0, mostCorners = 0, allTriangles = 1;
+  int lookCount = 0, mostCorners = 0;
   for (int f = 0; f < nF; f++) {
     const face3dDef *face = &source->faces[f];
     int n = face->nbPoints;
-    allTriangles &= n == 3;
     faceLooks[f] = (short)(n >= 3 ? lookOf(face, looks, &lookCount) : -1);
     if (n < 3) continue;
     /* corner 0 is in every triangle, 1 and the last in one, the others
@@ -1007,7 +1115,6 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges) {
     corners[face->points[1]]++;
     corners[face->points[n - 1]]++;
     for (int k = 2; k < n - 1; k++) corners[face->points[k]] += 2;
-    nT += n - 2;
   }
   int parts = buildWorkers(nT);
   for (int i = 0, t = 0, f = 0; i < parts; i++) {
@@ -1015,47 +1122,49 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges) {
       if (source->faces[f].nbPoints >= 3) t += source->faces[f].nbPoints - 2;
     build.firstTriangles[i] = t;
   }
-  build.faceLooks = faceLooks;
-  build.corners = corners;
   link->source = source;
   link->wideLanes = wideLanesInForce();
   link->nbVertices = link->liveVertices = nV;
   link->nbTriangles = nT;
-  link->faces = (linkFaceDef *)gMalloc((int)sizeof(linkFaceDef) * (nT > 0 ? nT : 1));
-  link->normals = (linkNormalDef *)gMalloc((int)sizeof(linkNormalDef) * (nT > 0 ? nT : 1));
-  if (!allTriangles) link->sources = (linkFaceSourceDef *)gMalloc((int)sizeof(linkFaceSourceDef) * (nT > 0 ? nT : 1));
-  /* each vertex's lists in its record when that holds them, else at the
-     pool's end in vertex order, each part's from its own start; and a
-     little more room for what collapses bring */
+  /* each vertex's lists in its record when that holds them, else after
+     the scratch in vertex order, each part's from its own start */
   int outside = 0;
   for (int i = 0, v = 0; i <= parts; i++) {
     for (int start = workPartStart(nV, i, parts); v < start; v++) {
       outside += listsOutside(corners[v]);
       if (corners[v] > mostCorners) mostCorners = corners[v];
     }
-    if (i < parts) build.poolStarts[i] = VERTEX_POOL_STRIDE * nV + outside;
+    if (i < parts) build.poolStarts[i] = link->areaUsed + outside;
   }
-  link->poolUsed = VERTEX_POOL_STRIDE * nV + outside;
-  link->poolRoom = link->poolUsed + (6 * nT + 4 * nV) / 4 + 64;
-  poolPlace(link);
+  areaTake(link, (size_t)outside, 1);
+  link->facesAt = areaTake(link, 4 * (size_t)nT, 4);
+  link->normalsAt = areaTake(link, 4 * (size_t)nT, 4);
+  if (!allTriangles) link->sourcesAt = areaTake(link, 2 * (size_t)nT, 4);
+  areaPoint(link);
+  corners = link->pool + link->scratchAt;
+  faceLooks = (short *)(corners + cornersInts);
+  build.faceLooks = faceLooks;
+  build.corners = corners;
   for (int k = 0; k < 31; k++) link->freeBlocks[k] = -1;
   /* each part first writes the pages of its own records, so that the
      system clears fresh pages on every worker at once */
   runWorkParts(parts, buildVertices, &build);
   build.listsToo = parts == 1;
   runWorkParts(parts, buildTriangles, &build);
-  gFree(faceLooks);
-  if (withEdges && nT > 0) build.halfEdges = (int *)gMalloc((int)sizeof(int) * 3 * nT);
+  /* the pairing takes the looks' place */
+  build.halfEdgesAt = withHalves ? link->scratchAt + (int)cornersInts : -1;
+  build.halfEdges = withHalves ? link->pool + build.halfEdgesAt : NULL;
   runWorkParts(parts, buildPairs, &build);
-  gFree(corners);
   if (build.halfEdges) {
     pairLeft(&build, parts, mostCorners);
     runWorkParts(parts, countEdges, &build);
     link->nbEdges = partPlaces(build.edgeStarts, parts);
+    link->edgesAt = areaTake(link, 4 * (size_t)link->nbEdges, 4);
+    link->endsAt = areaTake(link, 2 * (size_t)link->nbEdges, 4);
+    areaPoint(link);
+    build.halfEdges = link->pool + build.halfEdgesAt;
+    runWorkParts(parts, buildEdges, &build);
   }
-  link->edges = (linkEdgeDef *)gMalloc((int)sizeof(linkEdgeDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
-  link->ends = (linkEndsDef *)gMalloc((int)sizeof(linkEndsDef) * (link->nbEdges > 0 ? link->nbEdges : 1));
-  if (build.halfEdges) runWorkParts(parts, buildEdges, &build);
   /* each worker's view has room for the largest fan, so that costing
      allocates nothing */
   link->fanRoom = mostCorners > 64 ? (mostCorners + 7) & ~7 : 64;
@@ -1069,10 +1178,10 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges) {
   }
   runWorkParts(parts, buildCosts, &build);
   for (int i = 1; i < parts; i++) gFree(views[i].fanNormals);
-  if (build.halfEdges) gFree(build.halfEdges);
-  /* only collapses read the surface's facing: it takes the pairing's room */
-  surfaceNormals(link);
-  queueAll(link);
+  /* only collapses read the surface's facing and the queue: they take the
+     scratch's place */
+  surfaceNormals(link, link->scratchAt);
+  queueAll(link, link->scratchAt + (int)facingInts);
   return link;
 }
 
@@ -1086,7 +1195,7 @@ static int facesValid(const obj3dDef *mesh) {
 
 linkObj3dDef *buildLinkObj3d(obj3dDef *mesh) {
   if (!mesh || !facesValid(mesh)) return NULL;
-  linkObj3dDef *link = newLink(mesh, mesh->nbSegments > 0);
+  linkObj3dDef *link = newLink(mesh, mesh->nbSegments > 0, NULL);
   link->mesh = mesh;
   return link;
 }
@@ -1204,28 +1313,31 @@ static void drop(T *&array) {
    structure's build is; each face's arrays come from a pool of the
    tracked allocator, on the calling thread. */
 static obj3dDef *linkMesh(linkObj3dDef *link) {
-  drop(link->keys);
-  drop(link->tree);
   drop(link->fanNormals);
   drop(link->again);
-  drop(link->surfaceNormals);
   const obj3dDef *source = link->source;
   obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
   meshPartsDef made = {};
   made.link = link;
   made.mesh = mesh;
-  made.vertexTo = (int *)gMalloc((int)sizeof(int) * (link->nbVertices > 0 ? link->nbVertices : 1));
-  made.faceTo = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
-  made.faceFrom = (int *)gMalloc((int)sizeof(int) * (link->nbTriangles > 0 ? link->nbTriangles : 1));
+  /* where vertices and triangles go: in the scratch, where the surface's
+     facing and the queue are done with, when it holds them (it does when
+     the structure has edges), else at the area's end */
+  size_t toInts = (size_t)link->nbVertices + 2 * (size_t)link->nbTriangles;
+  int to = toInts <= (size_t)link->scratchInts ? link->scratchAt : areaTake(link, toInts, 4);
+  made.vertexTo = link->pool + to;
+  made.faceTo = made.vertexTo + link->nbVertices;
+  made.faceFrom = made.faceTo + link->nbTriangles;
   int parts = buildWorkers(link->nbTriangles);
   runWorkParts(parts, countLive, &made);
   mesh->nbPoints = partPlaces(made.vertexStarts, parts);
   mesh->nbFaces = partPlaces(made.faceStarts, parts);
   mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
   runWorkParts(parts, placeLive, &made);
-  drop(link->poolBlock);
-  link->pool = NULL;
-  link->vertices = NULL;
+  /* the vertices' records and lists are done with */
+  areaRelease(link, 0, VERTEX_POOL_STRIDE * link->nbVertices);
+  areaRelease(link, link->scratchAt + link->scratchInts, link->facesAt);
+  if (link->endsAt >= 0) areaRelease(link, link->endsAt + 2 * link->nbEdges, link->areaUsed);
   mesh->nbNormals = source->nbNormals;
   mesh->normals = (point3dDef *)copyOf(source->normals, source->nbNormals, (int)sizeof(point3dDef));
   mesh->nbTextures = source->nbTextures;
@@ -1256,15 +1368,11 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   mesh->nbSegments = partPlaces(made.segmentStarts, parts);
   mesh->segments = mesh->nbSegments > 0 ? (segmentDef *)zeroed((int)sizeof(segmentDef) * mesh->nbSegments) : NULL;
   runWorkParts(parts, placeSegments, &made);
-  gFree(made.vertexTo);
-  gFree(made.faceTo);
-  gFree(made.faceFrom);
   return mesh;
 }
 
 static void releaseLink(linkObj3dDef *link) {
-  void *arrays[] = {link->faces, link->normals, link->sources,    link->edges, link->ends,          link->poolBlock,
-                    link->keys,  link->tree,    link->fanNormals, link->again, link->surfaceNormals};
+  void *arrays[] = {link->areaBlock, link->fanNormals, link->again};
   for (size_t i = 0; i < sizeof arrays / sizeof arrays[0]; i++)
     if (arrays[i]) gFree(arrays[i]);
   gFree(link);
@@ -1625,12 +1733,12 @@ int linkObj3dCheck(const linkObj3dDef *link) {
 /* --- decimation --- */
 
 /* The decimation of a mesh whose faces name its vertices, with edges when
-   withEdges; (0, total) is told before the structure is built and again
-   after it. */
-static obj3dDef *decimate(const obj3dDef *mesh, int withEdges, int target, decimateProgressFunc progress) {
+   withEdges, its work area made from spare (a block given up, or none);
+   (0, total) is told before the structure is built and again after it. */
+static obj3dDef *decimate(const obj3dDef *mesh, int withEdges, void *spare, int target, decimateProgressFunc progress) {
   int total = mesh->nbPoints - target;
   if (progress) progress(0, total);
-  linkObj3dDef *link = newLink(mesh, withEdges);
+  linkObj3dDef *link = newLink(mesh, withEdges, spare);
   if (progress) progress(0, total);
   for (int tries = 0; link->liveVertices > target && link->queueCount > 0;) {
     edgeCostCollapse(link, queueFirst(link));
@@ -1644,17 +1752,20 @@ static obj3dDef *decimate(const obj3dDef *mesh, int withEdges, int target, decim
 obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress) {
   if (!mesh || !facesValid(mesh)) return NULL;
   if (mesh->nbPoints == target) return dupObj3d(mesh);
-  return decimate(mesh, mesh->nbSegments > 0, target, progress);
+  return decimate(mesh, mesh->nbSegments > 0, NULL, target, progress);
 }
 
 obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFunc progress) {
   if (!mesh || !facesValid(mesh)) return NULL;
   if (mesh->nbPoints == target) return mesh;
-  /* the result gets edges of its own: the mesh's go before the structure
-     takes its room, so that the two are never held at once */
+  /* the result gets edges of its own: the block of the mesh's becomes the
+     structure's work area, so that the two are never held at once and the
+     pages the edges had need not be cleared again */
   int withEdges = mesh->nbSegments > 0;
-  freeObj3dEdges(mesh);
-  obj3dDef *result = decimate(mesh, withEdges, target, progress);
+  void *spare = mesh->segments;
+  mesh->segments = NULL;
+  mesh->nbSegments = 0;
+  obj3dDef *result = decimate(mesh, withEdges, spare, target, progress);
   freeObj3d(mesh);
   return result;
 }

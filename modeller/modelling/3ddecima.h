@@ -21,7 +21,10 @@
    mesh (tens of thousands of triangles and more) shares its independent
    parts among short-lived threads, one per processor the caller may run
    on, up to eight, and waits for them; the result does not depend on how
-   many there are. Everything else runs on the caller's thread. */
+   many there are. Everything else runs on the caller's thread. All its
+   arrays lie in one block of the tracked allocator, whose size is an int:
+   a mesh too large for it (some ten million triangles) is refused as any
+   count that overruns an int is. */
 #ifndef ZK3DDECIMA_H
 #define ZK3DDECIMA_H
 
@@ -44,9 +47,9 @@ typedef void (*decimateProgressFunc)(int done, int total);
 obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress);
 /* edgeCostDecimate of a mesh the caller gives up, the same result in less
    memory: the mesh itself when target equals its vertex count; otherwise
-   its edge list is freed before the work starts (the mesh, without one,
-   stays whole for a view to draw until the result is made) and the mesh
-   once it is. None for none, or for a mesh whose faces name vertices it
+   its edge list is taken from it before the work starts, its block becoming
+   the work's (the mesh, without one, stays whole for a view to draw until
+   the result is made), and the mesh is freed once the result is made. None for none, or for a mesh whose faces name vertices it
    lacks, which then stays the caller's, untouched. */
 obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFunc progress);
 

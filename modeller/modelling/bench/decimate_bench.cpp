@@ -11,7 +11,7 @@
 // mesh record with its edge list), decimate to a tenth of the vertices and
 // write the result. Both sides read and write the file with the same code;
 // the meshes are a noisy sphere of 500,000 triangles, a terrain of
-// 1,000,000 and 2,000 closed noisy balls. Each row also counts, in the
+// 1,000,000 and 1,000 closed noisy balls with 1,000 closed noisy tori. Each row also counts, in the
 // written result, the triangles turned away from the surface's outside.
 // Run by hand with --phases, one side tells each step of its whole work.
 #include <benchmark/benchmark.h>
@@ -158,7 +158,7 @@ enum { NOISY_SPHERE, TERRAIN, PARTS };
 const char *wholeRowOf(int which) {
   return which == NOISY_SPHERE ? "read, decimate to 10%, write: 500k-triangle noisy sphere"
          : which == TERRAIN    ? "read, decimate to 10%, write: 1M-triangle terrain"
-                               : "read, decimate to 10%, write: 2,000 closed parts";
+                               : "read, decimate to 10%, write: 1,000 balls and 1,000 tori";
 }
 
 // Triangles as the file holds them: positions, three indexes each.
@@ -199,6 +199,29 @@ void addNoisySphere(Triangles &t, int rings, int segments, float noise, const fl
   for (int j = 0; j < segments; j++)
     t.indices.insert(t.indices.end(), {bottom, at(rings - 1, j + 1), at(rings - 1, j)});
 }
+
+// A torus of `around` x `tube` quadrangles split in two round centre c, in
+// the plane z = c[2], its radii 1 and 0.35, the tube's radius moved in or
+// out at random by up to `noise`, appended to t.
+void addNoisyTorus(Triangles &t, int around, int tube, float noise, const float c[3], Noise &n) {
+  unsigned first = (unsigned)(t.positions.size() / 3);
+  for (int i = 0; i < around; i++)
+    for (int j = 0; j < tube; j++) {
+      double a = 2 * M_PI * i / around, b = 2 * M_PI * j / tube, r = 0.35 * (1 + noise * (2 * n.next() - 1));
+      t.positions.insert(t.positions.end(), {c[0] + float((1 + r * cos(b)) * cos(a)),
+                                             c[1] + float((1 + r * cos(b)) * sin(a)), c[2] + float(r * sin(b))});
+    }
+  auto at = [&](int i, int j) { return first + (unsigned)((i % around) * tube + j % tube); };
+  for (int i = 0; i < around; i++)
+    for (int j = 0; j < tube; j++)
+      t.indices.insert(t.indices.end(),
+                       {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+}
+
+// The parts of the third mesh: on a 50 x 40 grid three apart, balls and
+// tori in turn.
+const int PART_COUNT = 2000;
+bool partIsTorus(int i) { return i % 2 == 1; }
 
 Triangles wholeMesh(int which) {
   Triangles t;
@@ -251,10 +274,12 @@ Triangles wholeMesh(int which) {
         t.indices.insert(t.indices.end(), {a, b, e, a, e, d});
       }
   } else {
-    // 2,000 balls three apart on a 50 x 40 grid
-    for (int i = 0; i < 2000; i++) {
+    for (int i = 0; i < PART_COUNT; i++) {
       const float centre[3] = {3.0f * (i % 50), 3.0f * (i / 50), 0};
-      addNoisySphere(t, 10, 20, 0.02f, centre, n);
+      if (partIsTorus(i))
+        addNoisyTorus(t, 20, 10, 0.02f, centre, n);
+      else
+        addNoisySphere(t, 10, 20, 0.02f, centre, n);
     }
   }
   return t;
@@ -267,8 +292,21 @@ void outwardAt(int which, const float p[3], float out[3]) {
     out[2] = 1;
     return;
   }
-  float step = which == PARTS ? 3.0f : 0;
-  for (int k = 0; k < 3; k++) out[k] = k < 2 && step > 0 ? p[k] - step * roundf(p[k] / step) : p[k];
+  if (which != PARTS) {
+    for (int k = 0; k < 3; k++) out[k] = p[k];
+    return;
+  }
+  // from the part's centre; for a torus, from the nearest point of the
+  // circle its tube goes round
+  int column = (int)roundf(p[0] / 3), row = (int)roundf(p[1] / 3);
+  float x = p[0] - 3.0f * (float)column, y = p[1] - 3.0f * (float)row, around = sqrtf(x * x + y * y);
+  out[0] = x;
+  out[1] = y;
+  out[2] = p[2];
+  if (partIsTorus(row * 50 + column) && around > 0) {
+    out[0] -= x / around;
+    out[1] -= y / around;
+  }
 }
 
 void writeTriangles(FILE *file, const float *positions, size_t vertices, const unsigned *indices, size_t count) {
