@@ -49,8 +49,9 @@ obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFun
    memory: the mesh itself when target equals its vertex count; otherwise
    its edge list is taken from it before the work starts, its block becoming
    the work's (the mesh, without one, stays whole for a view to draw until
-   the result is made), and the mesh is freed once the result is made. None for none, or for a mesh whose faces name vertices it
-   lacks, which then stays the caller's, untouched. */
+   the result is made), and the mesh is freed once the result is made.
+   None for none, or for a mesh whose faces name vertices it lacks, which
+   then stays the caller's, untouched. */
 obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFunc progress);
 
 /* The structure over the mesh; every vertex gets its cost. The mesh is not

@@ -658,6 +658,58 @@ obj3dDef *oddCorners() {
   return withEdges(o);
 }
 
+// Triangles lying apart, sharing no vertex, each a little bent from the last.
+obj3dDef *looseTriangles(int count) {
+  std::vector<vector3d> p;
+  std::vector<std::vector<int>> f;
+  for (int i = 0; i < count; i++) {
+    int first = (int)p.size();
+    p.insert(p.end(), {{3.0f * i, 0, 0}, {3.0f * i + 1, 0, 0.1f * i}, {3.0f * i, 1, 0}});
+    f.push_back({first, first + 1, first + 2});
+  }
+  obj3dDef *o = meshOf(p, f);
+  initObj3d(o);
+  return withEdges(o);
+}
+
+// Hubs each holding `spokes` triangles that share nothing else: a hub has
+// twice as many edges as corners, and the mesh as a whole three edges a
+// triangle, more than the first room of the work area is made for, which
+// then grows while the structure is built.
+obj3dDef *looseHubs(int hubs, int spokes) {
+  std::vector<vector3d> p;
+  std::vector<std::vector<int>> f;
+  for (int h = 0; h < hubs; h++) {
+    int hub = (int)p.size();
+    p.push_back({3.0f * h, 0, 0});
+    for (int i = 0; i < spokes; i++) {
+      float a = 6.283f * i / spokes;
+      p.insert(p.end(), {{3.0f * h + cosf(a), sinf(a), 1}, {3.0f * h + cosf(a + 0.1f), sinf(a + 0.1f), 1}});
+      f.push_back({hub, (int)p.size() - 2, (int)p.size() - 1});
+    }
+  }
+  obj3dDef *o = meshOf(p, f);
+  initObj3d(o);
+  return withEdges(o);
+}
+
+// Every triangle on n vertices spread over a sphere: each vertex has far
+// more corners than its record holds, and each edge many triangles.
+obj3dDef *everyTriangle(int n) {
+  std::vector<vector3d> p;
+  std::vector<std::vector<int>> f;
+  for (int i = 0; i < n; i++) {
+    float z = 1 - 2 * (i + 0.5f) / n, r = sqrtf(1 - z * z), a = 2.4f * i;
+    p.push_back({r * cosf(a), r * sinf(a), z});
+  }
+  for (int a = 0; a < n; a++)
+    for (int b = a + 1; b < n; b++)
+      for (int c = b + 1; c < n; c++) f.push_back({a, b, c});
+  obj3dDef *o = meshOf(p, f);
+  initObj3d(o);
+  return withEdges(o);
+}
+
 // The lanes costing works in, chosen for the structures built while it lives.
 struct LanesChoice {
   int before;
@@ -696,6 +748,12 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
        },
        60, 10867820430899384017ull},
       {"a grid beside loose pieces", oddCorners, 120, 7729989986441960978ull},
+      {"one triangle", [] { return looseTriangles(1); }, 1, 3500018369340423288ull},
+      {"triangles sharing no vertex", [] { return looseTriangles(5); }, 4, 13217690658930675984ull},
+      {"a target above the vertex and face counts", [] { return rippled(uvSphere(1, 8, 10)); }, 500,
+       16031694245161175795ull},
+      {"every triangle on sixteen vertices", [] { return everyTriangle(16); }, 6, 4064311679041626257ull},
+      {"hubs of loose triangles", [] { return looseHubs(3, 40); }, 100, 7226533402240941594ull},
   };
   // costing in four lanes and in eight (where the CPU has them) gives the
   // same bits, and so does building on one thread or sharing the work among
@@ -728,11 +786,21 @@ void lookAtGivenUp(int done, int) {
 }
 
 TEST_F(Decimate, AMeshGivenUpIsDecimatedAsACopyWouldBeWithoutItsEdgesHeldMeanwhile) {
-  for (auto make : {+[] { return rippled(uvSphere(1, 30, 80)); }, +[] { return bump(30); }}) {
+  // the work area made from the edge list's block: small blocks and a
+  // large one, and one of a mesh whose work area grows as it is built; the
+  // second decimation's area grows as collapses move lists
+  for (auto make : {+[] { return rippled(uvSphere(1, 30, 80)); }, +[] { return bump(30); },
+                    +[] { return rippled(uvSphere(1, 150, 200)); }, +[] { return looseHubs(3, 40); }}) {
     obj3dDef *o = make();
     tries = 0;
     obj3dDef *copied = edgeCostDecimate(o, 200, countTries);
     uint64_t expected = hashOf(copied);
+    // and its result given up in turn, reusing the block of the result's
+    // own edge list
+    tries = 0;
+    obj3dDef *again = edgeCostDecimate(copied, copied->nbPoints / 2, countTries);
+    uint64_t expectedAgain = hashOf(again);
+    freeObj3d(again);
     freeObj3d(copied);
     int faces = o->nbFaces;
     givenUp = o;
@@ -745,7 +813,10 @@ TEST_F(Decimate, AMeshGivenUpIsDecimatedAsACopyWouldBeWithoutItsEdgesHeldMeanwhi
     EXPECT_EQ(givenUpSegments, 0) << "the edge list is held while the work is built";
     EXPECT_EQ(givenUpFaces, faces) << "the mesh stays whole while it is worked on";
     EXPECT_EQ(hashOf(taken), expected);
-    freeObj3d(taken);
+    tries = 0;
+    obj3dDef *takenAgain = edgeCostDecimateTaking(taken, taken->nbPoints / 2, countTries);
+    EXPECT_EQ(hashOf(takenAgain), expectedAgain) << "decimated twice";
+    freeObj3d(takenAgain);
   }
   obj3dDef *cube = withEdges(unitCube());
   EXPECT_EQ(edgeCostDecimateTaking(cube, 8, nullptr), cube) << "nothing to take away";
