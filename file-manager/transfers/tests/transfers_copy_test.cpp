@@ -674,6 +674,9 @@ TEST_F(CopyTest, AnEntryNeitherFileFolderNorLinkIsToldAndTheRestIsCopied) {
   EXPECT_EQ(progress.alerts,
             std::vector<std::string>{"Error - Halvren Entry is not a File, Dir, or Link"});
   EXPECT_EQ(Listing(to + "/t"), "file\n");
+  // Without a progress the refusal is in the outcome alone.
+  EXPECT_EQ(CopyTo(from + "/t/pipe", to), CopyOutcome::Failed);
+  EXPECT_EQ(Listing(to), "t\n");
 }
 
 TEST_F(CopyTest, AFileFitsWhenItsBlocksLeaveExactlyTheReserve) {
