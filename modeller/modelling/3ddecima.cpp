@@ -1063,43 +1063,41 @@ static void surfaceNormals(linkObj3dDef *link, int at) {
    (buildWorkers) when the mesh is large enough, in parts that write
    disjoint places: per vertex range, per triangle range or per edge
    range. */
+/* The ints a work area is first made with for nV vertices and nT
+   triangles (from faces that are all triangles or not), with a scratch of
+   scratchInts: the vertices' records, their lists outside them at their
+   corners and two more for one vertex in two, the triangles, their planes
+   and sources, one and a half edges a triangle (as a closed surface has)
+   with edges, and a little of what collapses bring. */
+static size_t areaRoomFor(int nV, int nT, int allTriangles, int withEdges, size_t scratchInts) {
+  return (size_t)VERTEX_POOL_STRIDE * (size_t)nV + 2 * (size_t)nV + (4 + 4 + (allTriangles ? 0 : 2)) * (size_t)nT +
+         scratchInts + 16 + (withEdges ? 9 * (size_t)nT : 0) + (6 * (size_t)nT + 4 * (size_t)nV) / 4 + 64;
+}
+
 static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare) {
   linkObj3dDef *link = (linkObj3dDef *)zeroed((int)sizeof(linkObj3dDef));
   int nV = source->nbPoints, nF = source->nbFaces, nT = 0, allTriangles = 1;
-  for (int f = 0; f < nF; f++) {
-    int n = source->faces[f].nbPoints;
-    allTriangles &= n == 3;
-    nT += n >= 3 ? n - 2 : 0;
-  }
   /* the area's places: the scratch holds each vertex's corners, then each
      face's look and later the half-edges' pairing, and after the build the
      surface's facing and the queue */
-  int withHalves = withEdges && nT > 0;
-  size_t cornersInts = ((size_t)nV + 3) & ~(size_t)3;
-  size_t buildInts = cornersInts + (withHalves ? 3 * (size_t)nT : ((size_t)nF + 1) / 2);
+  size_t cornersInts = ((size_t)nV + 3) & ~(size_t)3, looksInts = (((size_t)nF + 1) / 2 + 3) & ~(size_t)3;
   size_t facingInts = (3 * (size_t)nV + 3) & ~(size_t)3;
   size_t lateInts = facingInts + queueInts(nV);
-  size_t scratchInts = buildInts > lateInts ? buildInts : lateInts;
   link->areaBlock = spare;
   link->facesAt = link->normalsAt = link->sourcesAt = link->edgesAt = link->endsAt = -1;
   link->surfaceAt = link->keysAt = link->treeAt = -1;
   /* the vertices' records first, the pages given up coming first to the
-     build; their lists outside them and the edges are not known yet: the
-     room is sized for each vertex's lists at its corners and two more, for
-     one and a half edges a triangle (as a closed surface has) and for a
-     little of what collapses bring */
-  size_t records = (size_t)VERTEX_POOL_STRIDE * (size_t)nV;
-  size_t room = records + 2 * (size_t)nV + (4 + 4 + (allTriangles ? 0 : 2)) * (size_t)nT + scratchInts + 16 +
-                (withHalves ? 9 * (size_t)nT : 0) + (6 * (size_t)nT + 4 * (size_t)nV) / 4 + 64;
-  areaResize(link, room);
-  areaTake(link, records, 1);
-  link->scratchAt = areaTake(link, scratchInts, 4);
-  link->scratchInts = (int)scratchInts;
+     build, then the corners and looks; the room is first sized as if every
+     face were a triangle, which the faces' one pass tells */
+  size_t firstScratch = cornersInts + (withEdges ? 3 * (size_t)nF : looksInts);
+  areaResize(link, areaRoomFor(nV, nF, 1, withEdges, firstScratch > lateInts ? firstScratch : lateInts));
+  areaTake(link, (size_t)VERTEX_POOL_STRIDE * (size_t)nV, 1);
+  link->scratchAt = areaTake(link, cornersInts + looksInts, 4);
   int *corners = link->pool + link->scratchAt;
   short *faceLooks = (short *)(corners + cornersInts);
   memset(corners, 0, sizeof(int) * (size_t)nV);
-  /* each face's look, the triangles before each part's faces, and how
-     many corners each vertex has */
+  /* each face's look, the triangles, and how many corners each vertex
+     has */
   buildDef build = {};
   build.link = link;
   face3dLookDef looks[LOOKS_MAX];
@@ -1107,8 +1105,10 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare)
   for (int f = 0; f < nF; f++) {
     const face3dDef *face = &source->faces[f];
     int n = face->nbPoints;
+    allTriangles &= n == 3;
     faceLooks[f] = (short)(n >= 3 ? lookOf(face, looks, &lookCount) : -1);
     if (n < 3) continue;
+    nT += n - 2;
     /* corner 0 is in every triangle, 1 and the last in one, the others
        in two */
     corners[face->points[0]] += n - 2;
@@ -1116,8 +1116,20 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare)
     corners[face->points[n - 1]]++;
     for (int k = 2; k < n - 1; k++) corners[face->points[k]] += 2;
   }
+  /* the rest of the scratch, now that the triangles are counted */
+  int withHalves = withEdges && nT > 0;
+  size_t buildInts = cornersInts + (withHalves && 3 * (size_t)nT > looksInts ? 3 * (size_t)nT : looksInts);
+  size_t scratchInts = buildInts > lateInts ? buildInts : lateInts;
+  areaTake(link, scratchInts - (cornersInts + looksInts), 1);
+  link->scratchInts = (int)scratchInts;
+  /* the triangles before each part's faces: the faces before it when
+     they are all triangles */
   int parts = buildWorkers(nT);
   for (int i = 0, t = 0, f = 0; i < parts; i++) {
+    if (allTriangles) {
+      build.firstTriangles[i] = workPartStart(nF, i, parts);
+      continue;
+    }
     for (int start = workPartStart(nF, i, parts); f < start; f++)
       if (source->faces[f].nbPoints >= 3) t += source->faces[f].nbPoints - 2;
     build.firstTriangles[i] = t;
@@ -1142,8 +1154,7 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare)
   if (!allTriangles) link->sourcesAt = areaTake(link, 2 * (size_t)nT, 4);
   areaPoint(link);
   corners = link->pool + link->scratchAt;
-  faceLooks = (short *)(corners + cornersInts);
-  build.faceLooks = faceLooks;
+  build.faceLooks = (short *)(corners + cornersInts);
   build.corners = corners;
   for (int k = 0; k < 31; k++) link->freeBlocks[k] = -1;
   /* each part first writes the pages of its own records, so that the

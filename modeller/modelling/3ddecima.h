@@ -23,8 +23,8 @@
    on, up to eight, and waits for them; the result does not depend on how
    many there are. Everything else runs on the caller's thread. All its
    arrays lie in one block of the tracked allocator, whose size is an int:
-   a mesh too large for it (some ten million triangles) is refused as any
-   count that overruns an int is. */
+   the allocator ends the program on a mesh too large for it (past some
+   thirteen million triangles), as on any count that overruns an int. */
 #ifndef ZK3DDECIMA_H
 #define ZK3DDECIMA_H
 
