@@ -59,6 +59,105 @@ static double pointSegmentDistance2(const point2dDef &p, const point2dDef &a, co
   return ox * ox + oy * oy;
 }
 
+/* nextafterf(v, -INFINITY) and nextafterf(v, INFINITY), without a library
+   call: the float next below or above v. */
+static inline float stepDown(float v) {
+  if (v != v || v == -INFINITY) return v;
+  if (v == 0.0f) return -FLT_TRUE_MIN;
+  uint32_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  bits = v > 0.0f ? bits - 1 : bits + 1;
+  memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+static inline float stepUp(float v) { return -stepDown(-v); }
+
+/* Calls meets(k, j) once for each two boxes of `boxes` that touch, until
+   one call returns true; 1 then, else 0. The boxes are those of
+   consecutive segments (`joined(k)`: segment k + 1 starts where segment k
+   ends; `run(k)`: how far segment k runs along x), each grown alike, and
+   are met by chains: runs of joined segments all running strictly
+   rightwards or all strictly leftwards, in which the boxes in order of x
+   have both their least and their greatest x in order. Two boxes of one
+   chain are met in a walk along it, those of two chains whose boxes touch
+   in one pass over both in order of x: an outline of long chains costs
+   about one step per segment, where a grid of cells over it holds dozens
+   in each. -1, with nothing done, when the chains are on average shorter
+   than RUN_SEGMENTS (outlines turning back at nearly every point). */
+template <class Joined, class Run, class Meets>
+static int touchingByChains(boolRunDef *run, int n, const boxDef *boxes, Joined joined, Run alongX, Meets meets) {
+  scratchVector<int> first(run); /* chain c: first[c] .. first[c + 1] - 1 */
+  scratchVector<unsigned char> leftward(run);
+  first.reserve((size_t)n / RUN_SEGMENTS + 2);
+  leftward.reserve((size_t)n / RUN_SEGMENTS + 1);
+  for (int k = 0, previous = 0; k < n; k++) {
+    const float dx = alongX(k);
+    const int way = dx > 0.0f ? 1 : dx < 0.0f ? -1 : 0;
+    if (k == 0 || way == 0 || way != previous || !joined(k - 1)) {
+      if ((int64_t)(first.size() + 1) * RUN_SEGMENTS > n) return -1;
+      leftward.push_back(way < 0);
+      first.push_back(k);
+    }
+    previous = way;
+  }
+  const int chains = (int)first.size();
+  first.push_back(n);
+  /* the k-th segment of chain c from the left */
+  auto fromLeft = [&](int c, int k) { return leftward[c] ? first[c + 1] - 1 - k : first[c] + k; };
+  for (int c = 0; c < chains; c++) {
+    const int length = first[c + 1] - first[c];
+    for (int k = 0; k < length; k++) {
+      const boxDef &a = boxes[fromLeft(c, k)];
+      for (int m = k + 1; m < length && boxes[fromLeft(c, m)].minX <= a.maxX; m++)
+        if (!boxesApart(&a, &boxes[fromLeft(c, m)]) && meets(fromLeft(c, k), fromLeft(c, m))) return 1;
+    }
+  }
+  scratchVector<boxDef> chainBoxes((size_t)chains, run);
+  for (int c = 0; c < chains; c++) {
+    boxDef box = boxes[first[c]];
+    for (int k = first[c] + 1; k < first[c + 1]; k++)
+      box = {std::min(box.minX, boxes[k].minX), std::min(box.minY, boxes[k].minY), std::max(box.maxX, boxes[k].maxX),
+             std::max(box.maxY, boxes[k].maxY)};
+    chainBoxes[c] = box;
+  }
+  /* two chains, in one pass over both from the left, over c's segments
+     across d's box from its first reaching it (found by halves, as the
+     greatest x grows along the chain) */
+  auto firstReaching = [&](int c, float x) {
+    int k = 0;
+    for (int step = first[c + 1] - first[c]; step > 0; step /= 2)
+      while (k + step <= first[c + 1] - first[c] && boxes[fromLeft(c, k + step - 1)].maxX < x) k += step;
+    return k;
+  };
+  auto meetChains = [&](int c, int d) {
+    const int n = first[d + 1] - first[d], length = first[c + 1] - first[c];
+    int k = firstReaching(c, chainBoxes[d].minX);
+    /* d's first segment not wholly left of the current one of c */
+    int from = k < length ? firstReaching(d, boxes[fromLeft(c, k)].minX) : n;
+    for (; k < length && boxes[fromLeft(c, k)].minX <= chainBoxes[d].maxX; k++) {
+      const int a = fromLeft(c, k);
+      if (boxesApart(&boxes[a], &chainBoxes[d])) continue;
+      while (from < n && boxes[fromLeft(d, from)].maxX < boxes[a].minX) from++;
+      for (int m = from; m < n && boxes[fromLeft(d, m)].minX <= boxes[a].maxX; m++) {
+        const int b = fromLeft(d, m);
+        if (!boxesApart(&boxes[a], &boxes[b]) && meets(a, b)) return true;
+      }
+    }
+    return false;
+  };
+  scratchVector<int> stamp((size_t)chains, -1, run);
+  boxGridDef grid;
+  buildGrid(run, &grid, chainBoxes.data(), chains);
+  int near = 0;
+  for (int c = 0; c < chains && !near; c++)
+    forEachNear(&grid, &chainBoxes[c], stamp.data(), c, [&](int d) {
+      if (!near && d > c && !boxesApart(&chainBoxes[c], &chainBoxes[d])) near = meetChains(c, d);
+    });
+  freeBins(run, &grid.bins);
+  return near;
+}
+
 /* Whether an operand may cross or touch itself: two segments of its
    outlines flattened as the redraw flattens them, of one curve or of two,
    come within `apart` of each other, neighbours on a curve excepted, or
@@ -97,45 +196,51 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
   /* boxes grown by half the distance (rounded outwards) touch when the
      segments may lie within it */
   const double grow = apart * 0.5;
-  auto below = [&](float v) { return nextafterf((float)(v - grow), -INFINITY); };
-  auto above = [&](float v) { return nextafterf((float)(v + grow), INFINITY); };
+  auto below = [&](float v) { return stepDown((float)(v - grow)); };
+  auto above = [&](float v) { return stepUp((float)(v + grow)); };
   scratchVector<boxDef> boxes((size_t)n, run);
   for (int k = 0; k < n; k++) {
     boxDef b = segmentBox(&segments[k].a, &segments[k].b);
     boxes[k] = {below(b.minX), below(b.minY), above(b.maxX), above(b.maxY)};
   }
-  boxGridDef grid;
-  buildGrid(run, &grid, boxes.data(), n);
-  scratchVector<int> stamp((size_t)n, -1, run);
   const double apart2 = apart * apart;
   int64_t looks = 0;
   const int64_t budget = binBudget(n);
-  int near = 0;
   auto orient = [](const point2dDef &a, const point2dDef &b, const point2dDef &c) {
     return ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)b.y - a.y) * ((double)c.x - a.x);
   };
+  /* segments k and j, whose boxes touch: whether they come within `apart`,
+     or the looks went over the budget */
+  auto meets = [&](int k, int j) {
+    if (k > j) std::swap(k, j);
+    if (++looks > budget) return true;
+    const flatSegment &u = segments[k], &v = segments[j];
+    if (u.curve == v.curve && (u.index + 1 == v.index || (v.index + 1 == v.count && u.index == 0))) {
+      /* neighbours: the far end of each away from the other */
+      const point2dDef &farU = u.index + 1 == v.index ? u.a : u.b, &farV = u.index + 1 == v.index ? v.b : v.a;
+      return pointSegmentDistance2(farU, v.a, v.b) < apart2 || pointSegmentDistance2(farV, u.a, u.b) < apart2;
+    }
+    const double o1 = orient(u.a, u.b, v.a), o2 = orient(u.a, u.b, v.b);
+    const double o3 = orient(v.a, v.b, u.a), o4 = orient(v.a, v.b, u.b);
+    if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0)))
+      return true;
+    return std::min({pointSegmentDistance2(u.a, v.a, v.b), pointSegmentDistance2(u.b, v.a, v.b),
+                     pointSegmentDistance2(v.a, u.a, u.b), pointSegmentDistance2(v.b, u.a, u.b)}) < apart2;
+  };
+  /* every pair whose boxes touch is met once, in whatever order: the
+     answer is whether one of them meets or they are more than the budget */
+  int found = touchingByChains(
+      run, n, boxes.data(), [&](int k) { return k + 1 < n && segments[k + 1].curve == segments[k].curve; },
+      [&](int k) { return segments[k].b.x - segments[k].a.x; }, meets);
+  if (found >= 0) return found;
+  scratchVector<int> stamp((size_t)n, -1, run);
+  boxGridDef grid;
+  buildGrid(run, &grid, boxes.data(), n);
+  int near = 0;
   for (int k = 0; k < n && !near; k++)
     forEachNear(&grid, &boxes[k], stamp.data(), k, [&](int j) {
       if (near || j <= k || boxesApart(&boxes[k], &boxes[j])) return;
-      if (++looks > budget) {
-        near = 1;
-        return;
-      }
-      const flatSegment &u = segments[k], &v = segments[j];
-      if (u.curve == v.curve && (u.index + 1 == v.index || (v.index + 1) % v.count == u.index)) {
-        /* neighbours: the far end of each away from the other */
-        const point2dDef &farU = u.index + 1 == v.index ? u.a : u.b, &farV = u.index + 1 == v.index ? v.b : v.a;
-        near = pointSegmentDistance2(farU, v.a, v.b) < apart2 || pointSegmentDistance2(farV, u.a, u.b) < apart2;
-        return;
-      }
-      const double o1 = orient(u.a, u.b, v.a), o2 = orient(u.a, u.b, v.b);
-      const double o3 = orient(v.a, v.b, u.a), o4 = orient(v.a, v.b, u.b);
-      if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0))) {
-        near = 1;
-        return;
-      }
-      near = std::min({pointSegmentDistance2(u.a, v.a, v.b), pointSegmentDistance2(u.b, v.a, v.b),
-                       pointSegmentDistance2(v.a, u.a, u.b), pointSegmentDistance2(v.b, u.a, u.b)}) < apart2;
+      near = meets(k, j);
     });
   freeBins(run, &grid.bins);
   return near;

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -1164,6 +1165,114 @@ TEST_F(ShapeBool, CrowdedPointsAreThoseWithAnotherInTheirCellOrBesideIt) {
       for (int k = 0; k < n; k++) p.push_back({x(rng) + 0.5f, y(rng) + 0.25f});
       check(("random " + std::to_string(n) + " over " + std::to_string(side) + " columns").c_str(), p);
     }
+  shapebool::endRun(&run);
+}
+
+// Whether two segments of a shape's outlines come within `apart`, every
+// pair looked at: neighbours on a curve when the far end of one comes
+// within it of the other, others when they cross or an end of one comes
+// within it of the other.
+bool comesWithin(const shape2dDef *s, double apart) {
+  struct Segment {
+    point2dDef a, b;
+    int curve, index, count;
+  };
+  std::vector<Segment> segments;
+  for (int i = 0; i < s->nbCurves; i++) {
+    const Points p = pointsOf(s->curves[i]);
+    const int n = (int)p.size();
+    for (int k = 0; k < n; k++)
+      segments.push_back({{p[k].first, p[k].second}, {p[(k + 1) % n].first, p[(k + 1) % n].second}, i, k, n});
+  }
+  auto toSegment = [](point2dDef p, point2dDef a, point2dDef b) {
+    const double ex = b.x - a.x, ey = b.y - a.y, px = p.x - a.x, py = p.y - a.y;
+    const double t = std::clamp((px * ex + py * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    return std::hypot(px - t * ex, py - t * ey);
+  };
+  auto side = [](point2dDef a, point2dDef b, point2dDef c) {
+    const double o = ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)b.y - a.y) * ((double)c.x - a.x);
+    return (o > 0) - (o < 0);
+  };
+  for (size_t k = 0; k < segments.size(); k++)
+    for (size_t j = k + 1; j < segments.size(); j++) {
+      const Segment &u = segments[k], &v = segments[j];
+      if (u.curve == v.curve && (u.index + 1 == v.index || (u.index == 0 && v.index == v.count - 1))) {
+        const bool after = u.index + 1 == v.index;
+        if (toSegment(after ? u.a : u.b, v.a, v.b) < apart || toSegment(after ? v.b : v.a, u.a, u.b) < apart)
+          return true;
+        continue;
+      }
+      if (side(u.a, u.b, v.a) * side(u.a, u.b, v.b) < 0 && side(v.a, v.b, u.a) * side(v.a, v.b, u.b) < 0) return true;
+      if (std::min({toSegment(u.a, v.a, v.b), toSegment(u.b, v.a, v.b), toSegment(v.a, u.a, u.b),
+                    toSegment(v.b, u.a, u.b)}) < apart)
+        return true;
+    }
+  return false;
+}
+
+// `count` points from (x0, y) to (x1, y).
+Points along(float x0, float x1, float y, int count) {
+  Points p;
+  for (int k = 0; k < count; k++) p.push_back({x0 + (x1 - x0) * k / (count - 1), y});
+  return p;
+}
+
+Points operator+(Points a, const Points &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Outlines running strictly one way along x for long are met chain by
+// chain, others (stars turning at every point) cell by cell; both say an
+// operand comes near itself exactly when two of its segments come within
+// the distance, as looking at every pair says.
+TEST_F(ShapeBool, AnOperandComesNearItselfWhereTwoOfItsSegmentsComeWithinTheDistance) {
+  const double apart = 0.01;
+  /* the upper side dips once, between two of its points, to within the
+     distance of the lower side: a segment of the lower meets three of the
+     upper along x before the dip */
+  const Points dipping = along(0, 100, 0, 1000) + along(100, 50.05f, 1, 500) +
+                         Points{{50.02f, 1}, {50, 0.005f}, {49.98f, 1}} + along(49.95f, 0, 1, 500);
+  const struct {
+    const char *name;
+    std::vector<Points> curves;
+    bool near;
+  } cases[] = {
+      {"a square", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}, false},
+      {"a square with a slot narrower than the distance",
+       {{{0, 0}, {10, 0}, {10, 10}, {5.004f, 10}, {5.004f, 5}, {4.996f, 5}, {4.996f, 10}, {0, 10}}},
+       true},
+      {"a square with a slot wider than the distance",
+       {{{0, 0}, {10, 0}, {10, 10}, {5.01f, 10}, {5.01f, 5}, {4.99f, 5}, {4.99f, 10}, {0, 10}}},
+       false},
+      {"a side folding back along the one before", {{{0, 0}, {10, 0}, {0.001f, 0.005f}}}, true},
+      {"two squares a little apart",
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{10.02f, 0}, {20, 0}, {20, 10}, {10.02f, 10}}},
+       false},
+      {"two squares nearer than the distance",
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{10.005f, 0}, {20, 0}, {20, 10}, {10.005f, 10}}},
+       true},
+      {"a band of long sides a little apart", {along(0, 100, 0, 1000) + along(100, 0, 0.02f, 1000)}, false},
+      {"a band of long sides nearer than the distance", {along(0, 100, 0, 1000) + along(100, 0, 0.008f, 1000)}, true},
+      {"a band whose upper side dips near the lower once", {dipping}, true},
+      {"a band whose sides cross", {along(0, 100, 0, 1000) + along(100, 50, 1, 500) + along(50, 0, -1, 500)}, true},
+      {"a star", {starPoints(0, 0, 10, 0.5f, 50)}, false},
+      {"a star with a tip within the distance of another's",
+       {starPoints(0, 0, 10, 0.5f, 50), starPoints(20.005f, 0, 10, 0.5f, 50)},
+       true},
+  };
+  shapebool::boolRunDef run;
+  shapebool::startRun(&run);
+  for (auto &c : cases) {
+    std::vector<curve2dDef *> curves;
+    for (auto &p : c.curves) curves.push_back(straightCurve(p));
+    shape2dDef *s = shapeOf(curves);
+    shapebool::scratchBegin(&run);
+    EXPECT_EQ(shapebool::mayTouchItself(&run, s, apart) != 0, c.near) << c.name;
+    shapebool::scratchEnd(&run);
+    EXPECT_EQ(comesWithin(s, apart), c.near) << c.name << " (every pair looked at)";
+    freeShape2d(s);
+  }
   shapebool::endRun(&run);
 }
 
