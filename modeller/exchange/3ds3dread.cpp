@@ -59,8 +59,24 @@ typedef struct {
   listDef *groups; /* group3dsDef of the current mesh */
   listDef *objects, *names;
   memPoolDef *pool; /* the faces' corner arrays */
+  /* Corners checked against the points as the faces are read: which
+     points they name (one byte each), how many distinct, and whether one
+     names no point. Stale once either array is read again after the
+     other: then the mesh's end checks them in a pass of its own. */
+  unsigned char *named;
+  int nbNamed, badCorner, cornersChecked;
   int status;
 } data3dsDef;
+
+/* Little-endian numbers at p, whose room the caller has checked. */
+static unsigned wordAt(const unsigned char *p) { return p[0] | (unsigned)p[1] << 8; }
+
+static float floatAt(const unsigned char *p) {
+  uint32_t bits = p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+  float f;
+  memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 /* Values past end give 0 and the status 3. */
 static unsigned readWord(data3dsDef *d, size_t end) {
@@ -271,19 +287,26 @@ static int readCount(data3dsDef *d, size_t end, int size) {
   return (int)count;
 }
 
+/* Each point is written once, whole: a large mesh's fresh array is not
+   cleared first and then filled again. readCount has checked the room. */
 static void parsePointArray(data3dsDef *d, const chunk3dsDef *c) {
   int count = readCount(d, c->end, 12);
   if (!count) return;
   obj3dDef *o = d->object;
   if (o->points) gFree(o->points);
   o->points = (point3dDef *)gMalloc(count * (int)sizeof(point3dDef));
-  memset(o->points, 0, (size_t)count * sizeof(point3dDef));
   o->nbPoints = count;
-  for (int i = 0; i < count; i++) {
-    o->points[i].local.x = readFloat(d, c->end);
-    o->points[i].local.y = readFloat(d, c->end);
-    o->points[i].local.z = readFloat(d, c->end);
+  const unsigned char *p = d->data + d->pos;
+  point3dDef point;
+  memset(&point, 0, sizeof point);
+  for (int i = 0; i < count; i++, p += 12) {
+    point.local.x = floatAt(p);
+    point.local.y = floatAt(p + 4);
+    point.local.z = floatAt(p + 8);
+    o->points[i] = point;
   }
+  d->pos += (size_t)count * 12;
+  d->cornersChecked = 0;
 }
 
 static void parseMappingCoords(data3dsDef *d, const chunk3dsDef *c) {
@@ -292,7 +315,28 @@ static void parseMappingCoords(data3dsDef *d, const chunk3dsDef *c) {
   if (d->mapping) gFree(d->mapping);
   d->mapping = (float *)gMalloc(count * 2 * (int)sizeof(float));
   d->nbMapping = count;
-  for (int i = 0; i < 2 * count; i++) d->mapping[i] = readFloat(d, c->end);
+  const unsigned char *p = d->data + d->pos;
+  for (int i = 0; i < 2 * count; i++) d->mapping[i] = floatAt(p + 4 * i);
+  d->pos += (size_t)count * 8;
+}
+
+/* Notes that a corner names vertex v of the current mesh. */
+static void nameCorner(data3dsDef *d, int v) {
+  if (v >= d->object->nbPoints) {
+    d->badCorner = 1;
+  } else if (!d->named[v]) {
+    d->named[v] = 1;
+    d->nbNamed++;
+  }
+}
+
+/* Forgets the corners noted; the table then covers the current points. */
+static void clearNamed(data3dsDef *d) {
+  if (d->named) gFree(d->named);
+  int count = d->object->nbPoints;
+  d->named = count > 0 ? (unsigned char *)gMalloc(count) : NULL;
+  if (d->named) memset(d->named, 0, (size_t)count);
+  d->nbNamed = d->badCorner = 0;
 }
 
 static void freeGroup(void *element) {
@@ -330,16 +374,25 @@ static void parseFaceArray(data3dsDef *d, const chunk3dsDef *c) {
   }
   o->faces = newFace3d(count);
   o->nbFaces = count;
-  for (int f = 0; f < count; f++) {
+  /* the corners are checked as they come against the points read so far
+     (none: each is then past them); points read later check them again */
+  clearNamed(d);
+  d->cornersChecked = 1;
+  const unsigned char *p = d->data + d->pos;
+  for (int f = 0; f < count; f++, p += 8) {
     face3dDef *face = &o->faces[f];
-    int a = (int)readWord(d, c->end), b = (int)readWord(d, c->end), cc = (int)readWord(d, c->end);
-    unsigned flags = readWord(d, c->end);
+    int a = (int)wordAt(p), b = (int)wordAt(p + 2), cc = (int)wordAt(p + 4);
+    unsigned flags = wordAt(p + 6);
     face->nbPoints = 3;
     face->points = (int *)xchgNewCorners(d->pool, 3, (int)sizeof(int));
     face->points[0] = a;
     face->points[1] = flags == 7 ? b : cc;
     face->points[2] = flags == 7 ? cc : b;
+    nameCorner(d, a);
+    nameCorner(d, b);
+    nameCorner(d, cc);
   }
+  d->pos += (size_t)count * 8;
   chunk3dsDef child;
   while (startChunk(d, c->end, &child)) {
     if (child.id == C3DS_FACE_MATERIAL) parseObjMatGroup(d, &child);
@@ -412,9 +465,13 @@ static void parseTriObject(data3dsDef *d, const chunk3dsDef *parent) {
     endChunk(d, &c);
   }
   obj3dDef *o = d->object;
-  for (int f = 0; f < o->nbFaces && d->status == LOAD3DS_OK; f++)
-    for (int k = 0; k < 3; k++)
-      if (o->faces[f].points[k] >= o->nbPoints) d->status = LOAD3DS_BAD_DATA;
+  if (d->status == LOAD3DS_OK && !d->cornersChecked) {
+    clearNamed(d);
+    for (int f = 0; f < o->nbFaces; f++)
+      for (int k = 0; k < 3; k++) nameCorner(d, o->faces[f].points[k]);
+    d->cornersChecked = 1;
+  }
+  if (d->status == LOAD3DS_OK && d->badCorner) d->status = LOAD3DS_BAD_DATA;
   if (d->status == LOAD3DS_OK) applyGroups(d);
   freeListAndElems(&d->groups, freeGroup);
 }
@@ -432,8 +489,12 @@ static void parseNamedObject(data3dsDef *d, const chunk3dsDef *parent) {
   }
   if (o->nbPoints > 0 && d->status == LOAD3DS_OK) {
     for (int t = 0; t < o->nbTextures; t++) o->textures[t] = dupMidmap(o->textures[t]);
-    obj3dCheck(o);
-    initObj3d(o);
+    /* Every corner names a point (checked above), so the check only drops
+       points no corner names; with none such there is nothing to do. */
+    if (d->nbNamed < o->nbPoints) obj3dCheck(o);
+    /* The face normals orient the faces; the bounding sphere comes with
+       the centring. */
+    initObj3dNormal(o);
     addElem(&d->objects, o);
     addElem(&d->names, gStrdup(d->name));
   } else {
@@ -443,6 +504,9 @@ static void parseNamedObject(data3dsDef *d, const chunk3dsDef *parent) {
     xchgFreeMesh(o);
   }
   d->object = NULL;
+  if (d->named) gFree(d->named);
+  d->named = NULL;
+  d->nbNamed = d->badCorner = d->cornersChecked = 0;
   if (d->mapping) gFree(d->mapping);
   d->mapping = NULL;
   d->nbMapping = 0;

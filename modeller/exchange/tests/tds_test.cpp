@@ -533,6 +533,93 @@ TEST_F(Tds, ResultsOfOddAndBadFilesAndNoListsLeftBehind) {
   EXPECT_EQ(readFile(file("missing.3ds")), LOAD3DS_NO_FILE);
 }
 
+// The points of a mesh chunk, count given apart so that it can lie.
+std::string pointsChunk(int count, int written) {
+  std::string p = le16(unsigned(count));
+  for (int i = 0; i < written; i++) p += f32(float(i)) + f32(float(i % 3)) + f32(float(i % 5));
+  return chunk(C3DS_POINTS, p);
+}
+
+std::string facesChunk(const std::vector<unsigned> &corners, int count = -1) {
+  std::string p = le16(count < 0 ? unsigned(corners.size() / 3) : unsigned(count));
+  for (size_t i = 0; i + 2 < corners.size(); i += 3)
+    p += le16(corners[i]) + le16(corners[i + 1]) + le16(corners[i + 2]) + le16(7);
+  return chunk(C3DS_FACES, p);
+}
+
+// Corners are checked against the points as the faces are read when the
+// points came first, else at the mesh's end; either way a corner past the
+// last point refuses the file, and points no corner names go.
+TEST_F(Tds, CornersAreCheckedAgainstThePointsWhicheverArrayComesFirst) {
+  const std::vector<unsigned> quad = {0, 1, 2, 0, 2, 3}, pastFour = {0, 1, 2, 0, 2, 4};
+  const std::string mapEmpty = chunk(C3DS_MAPPING, le16(0));
+  struct Case {
+    const char *what;
+    std::string mesh;
+    int status;
+    int points = 0, faces = 0;  // of the one object kept
+  } cases[] = {
+      {"points then faces", pointsChunk(4, 4) + facesChunk(quad), LOAD3DS_OK, 4, 2},
+      {"faces then points", facesChunk(quad) + pointsChunk(4, 4), LOAD3DS_OK, 4, 2},
+      {"faces then too few points", facesChunk(pastFour) + pointsChunk(4, 4), LOAD3DS_BAD_DATA},
+      {"faces alone", facesChunk(quad), LOAD3DS_BAD_DATA},
+      {"points read again, fewer", pointsChunk(5, 5) + facesChunk(pastFour) + pointsChunk(4, 4), LOAD3DS_BAD_DATA},
+      {"points read again, more", pointsChunk(3, 3) + facesChunk(quad) + pointsChunk(6, 6), LOAD3DS_OK, 4, 2},
+      {"faces read again, the bad ones first", pointsChunk(4, 4) + facesChunk(pastFour) + facesChunk(quad), LOAD3DS_OK,
+       4, 2},
+      {"faces read again, the bad ones last", pointsChunk(4, 4) + facesChunk(quad) + facesChunk(pastFour),
+       LOAD3DS_BAD_DATA},
+      {"a corner past the points, then an empty mapping", pointsChunk(4, 4) + facesChunk(pastFour) + mapEmpty,
+       LOAD3DS_EMPTY},
+      {"six corners naming three of four points", pointsChunk(4, 4) + facesChunk({0, 1, 2, 2, 1, 0}), LOAD3DS_OK, 3, 2},
+      {"no face", pointsChunk(4, 4), LOAD3DS_OK, 0, 0},
+      {"the last of the most points", pointsChunk(C3DS_MAX_COUNT, C3DS_MAX_COUNT) + facesChunk({0, 1, 65534}),
+       LOAD3DS_OK, 3, 1},
+      {"one past the most points", pointsChunk(C3DS_MAX_COUNT, C3DS_MAX_COUNT) + facesChunk({0, 1, 65535}),
+       LOAD3DS_BAD_DATA},
+      {"more points counted than written", pointsChunk(5, 4) + facesChunk(quad), LOAD3DS_BAD_DATA},
+      {"more faces counted than written", pointsChunk(4, 4) + facesChunk(quad, 3), LOAD3DS_BAD_DATA},
+      {"more mapping pairs counted than written",
+       pointsChunk(4, 4) + facesChunk(quad) + chunk(C3DS_MAPPING, le16(2) + f32(0) + f32(0)), LOAD3DS_BAD_DATA},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(readBytes(file3ds(meshOf("a", c.mesh))), c.status) << c.what;
+    ASSERT_EQ(nbElem(objects), c.status == LOAD3DS_OK ? 1 : 0) << c.what;
+    if (c.status != LOAD3DS_OK) continue;
+    const obj3dDef *o = elementsOf<obj3dDef>(objects)[0];
+    EXPECT_EQ(o->nbPoints, c.points) << c.what;
+    EXPECT_EQ(o->nbFaces, c.faces) << c.what;
+    for (int f = 0; f < o->nbFaces; f++)
+      for (int k = 0; k < 3; k++) EXPECT_LT(o->faces[f].points[k], o->nbPoints) << c.what;
+  }
+}
+
+// A mesh at the most points and faces a chunk counts, every point named:
+// all points kept in file order, the first face as written (flag 7) and the
+// centre at the origin.
+TEST_F(Tds, AMeshAtTheMostPointsAndFacesKeepsThemAllInOrder) {
+  const int n = C3DS_MAX_COUNT;
+  std::vector<unsigned> corners;
+  for (int i = 0; i < n; i++)
+    for (int k : {0, 1, 2}) corners.push_back(unsigned(i + k < n ? i + k : i + k - n));
+  std::string points = le16(unsigned(n));
+  for (int i = 0; i < n; i++) points += f32(float(i % 256)) + f32(float(i / 256)) + f32(0);
+  ASSERT_EQ(readBytes(file3ds(meshOf("big", chunk(C3DS_POINTS, points) + facesChunk(corners)))), LOAD3DS_OK);
+  const obj3dDef *o = elementsOf<obj3dDef>(objects)[0];
+  ASSERT_EQ(o->nbPoints, n);
+  ASSERT_EQ(o->nbFaces, n);
+  vector3d centre;
+  obj3dBarycentre(o, &centre);
+  const float dx = o->points[0].local.x, dy = o->points[0].local.y;
+  for (int i = 0; i < n; i += 4099) {
+    EXPECT_FLOAT_EQ(o->points[i].local.x - dx, float(i % 256)) << i;
+    EXPECT_FLOAT_EQ(o->points[i].local.y - dy, float(i / 256)) << i;
+  }
+  EXPECT_EQ(std::vector<int>(o->faces[0].points, o->faces[0].points + 3), (std::vector<int>{0, 1, 2}));
+  EXPECT_NEAR(centre.x, 0, 1e-2);
+  EXPECT_NEAR(centre.y, 0, 1e-2);
+}
+
 TEST_F(Tds, EveryPrefixAndEveryBumpedLengthOrCountIsRefusedWithoutHarm) {
   Scene3ds scene;
   std::string path = file("scene.3ds");
