@@ -1,4 +1,5 @@
 /* Which points of the operands lie near another, so that only those are grouped and measured. */
+#include <algorithm>
 #include <atomic>
 
 #include "places.h"
@@ -8,9 +9,13 @@ namespace shapebool {
 
 std::atomic<bool> everyPointNear{false};
 
-/* The points are laid in cells twice as wide as the reach in force: two
-   points within reach then lie in one cell or in two beside each other,
-   with room to spare for the rounding of their cells. Outlines whose
+/* Columns of cells per point, a little below what buildPointGrid lays out
+   without sorting. */
+#define COLUMNS_PER_POINT 1.75f
+
+/* The points are laid in cells at least twice as wide as the reach in
+   force: two points within reach then lie in one cell or in two beside
+   each other, with room to spare for the rounding of their cells. Outlines whose
    points lie far apart compared with the reach (most, once the reach
    follows their spacing) mark only the few points about their crossings,
    and the stages after look at those alone. */
@@ -35,7 +40,15 @@ void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, n
     return;
   }
   near->marks.assign((size_t)count, 0);
-  reachScope wide(run, 4.0f * run->reach.same2);
+  /* no narrower than makes about two columns per point, so that they are
+     laid out by a count per column rather than sorted */
+  float minX = INFINITY, maxX = -INFINITY;
+  for (const point2dDef &p : points) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+  }
+  const float columnWide = (maxX - minX) / (COLUMNS_PER_POINT * (float)std::max(1, count)) / CELL_WIDENING;
+  reachScope wide(run, std::max(4.0f * run->reach.same2, isfinite(columnWide) ? columnWide * columnWide : 0.0f));
   pointGridDef grid;
   buildPointGrid(run, &grid, points.data(), count);
   markCrowded(&grid, near->marks.data());

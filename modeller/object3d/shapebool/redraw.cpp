@@ -182,12 +182,14 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
     int on = 0;
     for (int k = 0; k < c->nbPoints; k++) on += c->points[k].onCurve == 1;
     if (!c->closed || on < 3) return 1;
-    polygon2dDef *p = curve2dToPolygon2d(c, CROSS_STEPS);
-    const int count = p ? p->nbPoints : 0;
+    /* a curve of on-curve items only flattens to its items */
+    polygon2dDef *p = on == c->nbPoints ? NULL : curve2dToPolygon2d(c, CROSS_STEPS);
+    if (on < c->nbPoints && !p) return 1;
+    const int count = p ? p->nbPoints : c->nbPoints;
+    auto at = [&](int k) { return p ? p->points[k] : point2dDef{c->points[k].x, c->points[k].y}; };
     int finite = count >= 3;
-    for (int k = 0; k < count && finite; k++) finite = isfinite(p->points[k].x) && isfinite(p->points[k].y);
-    for (int k = 0; k < count && finite; k++)
-      segments.push_back({p->points[k], p->points[k + 1 < count ? k + 1 : 0], i, k, count});
+    for (int k = 0; k < count && finite; k++) finite = isfinite(at(k).x) && isfinite(at(k).y);
+    for (int k = 0; k < count && finite; k++) segments.push_back({at(k), at(k + 1 < count ? k + 1 : 0), i, k, count});
     freePolygon2d(p);
     if (!finite) return 1;
   }
@@ -209,6 +211,16 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
   auto orient = [](const point2dDef &a, const point2dDef &b, const point2dDef &c) {
     return ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)b.y - a.y) * ((double)c.x - a.x);
   };
+  /* whether two neighbours, u ending where v starts, may fold back within
+     `apart`: not when both are longer than it (with room for the rounding
+     of the test) and turn by no more than a right angle, as the far end of
+     each then lies nearest the shared point, a whole length from it */
+  auto mayFold = [&](const point2dDef &from, const point2dDef &at, const point2dDef &to) {
+    const double ux = (double)from.x - at.x, uy = (double)from.y - at.y;
+    const double vx = (double)to.x - at.x, vy = (double)to.y - at.y;
+    const double longEnough = apart2 * (1.0 + 1e-6);
+    return ux * vx + uy * vy > 0.0 || ux * ux + uy * uy < longEnough || vx * vx + vy * vy < longEnough;
+  };
   /* segments k and j, whose boxes touch: whether they come within `apart`,
      or the looks went over the budget */
   auto meets = [&](int k, int j) {
@@ -218,6 +230,7 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
     if (u.curve == v.curve && (u.index + 1 == v.index || (v.index + 1 == v.count && u.index == 0))) {
       /* neighbours: the far end of each away from the other */
       const point2dDef &farU = u.index + 1 == v.index ? u.a : u.b, &farV = u.index + 1 == v.index ? v.b : v.a;
+      if (!(u.index + 1 == v.index ? mayFold(u.a, u.b, v.b) : mayFold(v.a, v.b, u.b))) return false;
       return pointSegmentDistance2(farU, v.a, v.b) < apart2 || pointSegmentDistance2(farV, u.a, u.b) < apart2;
     }
     const double o1 = orient(u.a, u.b, v.a), o2 = orient(u.a, u.b, v.b);
