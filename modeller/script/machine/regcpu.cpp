@@ -141,6 +141,7 @@ regMachineDef *initRegMachine(regMachineDef *m, int32_t codeBytes, int32_t dataB
   m->stackBase = m->dataSize - 1;
   m->budget = RM_DEFAULT_BUDGET;
   m->heap.freeHead = m->heap.freeTail = -1;
+  m->heap.epoch = 1;
   return m;
 }
 
@@ -193,6 +194,7 @@ int regMachineSetHostForm(regMachineDef *m, regHostFunc f, int form, const regWo
   m->hostForms[i].form = form;
   m->hostForms[i].vector = *vector;
   if (i == m->nbHostForms) m->nbHostForms++;
+  m->heap.epoch++;
   /* The decoded code may call f where it would now do its work. */
   regMachineCodeChanged(m);
   return 1;
@@ -302,6 +304,7 @@ static uint32_t fillSlot(regHeapDef *h, int32_t s, void *p, int32_t size, int ki
 
 /* Empties a slot: its handle goes stale, it joins the end of the queue. */
 static void releaseSlot(regHeapDef *h, int32_t s) {
+  h->epoch++;
   int32_t cell = indexFind(h, h->slots[s].ptr);
   if (cell >= 0) h->index[cell] = -1;
   regSlotDef *slot = &h->slots[s];
@@ -414,6 +417,7 @@ void *regMachineResizeObject(regMachineDef *m, uint32_t handle, int32_t bytes) {
   int32_t cell = indexFind(&m->heap, old);
   if (cell >= 0) m->heap.index[cell] = -1;
   m->heap.bytes += size - slot->size;
+  m->heap.epoch++;
   slot->ptr = p;
   slot->size = size;
   indexPut(&m->heap, s);
@@ -664,6 +668,8 @@ static ALWAYS_INLINE void hostCall(regMachineDef *m, int32_t index, const int32_
   int32_t base = m->stackBase;
   m->stackBase = m->r[15];
   int32_t result = m->hostFuncs[index](m, args);
+  /* The function may have changed any object: the vectors a run keeps are stale. */
+  m->heap.epoch++;
   m->stackBase = base;
   m->r[0] = result;
   if (m->abortRun) m->stopReason = m->abortRun;
@@ -871,11 +877,11 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    element to or from a frame word one, also with the row-major index the address is made from
    (row times a row's length plus column). A host call of a function declared to read or write
    a word of an object's vector (regMachineSetHostForm) is done in place, a read also with the
-   comparison and jump on the word read. A sequence still leaves every register and data word as
-   its instructions do. Addresses are checked where a handler computes them, jump targets when
-   they are decoded. Anything unusual (an error, a rare mode or instruction, a sequence that would
-   fail halfway) goes to the step above, one instruction at a time, which reports exactly as it
-   always does. */
+   comparison and jump on the word read; the object's vector is looked up once and kept until a
+   host call or a change of the heap, so that a loop over an array indexes its words directly. A sequence still leaves
+   every register and data word as its instructions do. Addresses are checked where a handler computes them, jump
+   targets when they are decoded. Anything unusual (an error, a rare mode or instruction, a sequence that would fail
+   halfway) goes to the step above, one instruction at a time, which reports exactly as it always does. */
 
 /* Handlers of the decoded instructions: one per jump, two per one-operand instruction (register
    or memory operand) and six per two-operand instruction (destination register or memory,
@@ -986,8 +992,9 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   /* PUSH [b + y], PUSH [c + z], MOV R0 2, SYSCALL, MOV [a + x] R0, ADD R15 w of a host function \
      declared a vector's word read (hostForms[u]): the word read in place */ \
   FAST_HANDLER(H_VECTOR_GET, h_vector_get) \
-  /* three PUSH [b + ...] (H_PUSHES), MOV R0 3, SYSCALL, ADD R15 w of one declared a vector's word \
-     written: the word written in place */ \
+  /* PUSH [b + y], PUSH [c + z], PUSH [a + x], MOV R0 3, SYSCALL, ADD R15 w of one declared a \
+     vector's word written, whether the three words lie at one register (H_PUSHES) or not, such \
+     as a global array's handle after a frame's index and word: the word written in place */ \
   FAST_HANDLER(H_VECTOR_SET, h_vector_set) \
   /* MOV R0 [b + y], then (perhaps through a JMP) ADD R15 z, POP R14, RET */ \
   FAST_HANDLER(H_RETURN_M, h_return_m) \
@@ -1314,18 +1321,34 @@ static void pushRun(regOpDef *e, const regOpDef *n) {
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
-/* Makes e, three pushes of one register followed by the host call n of three arguments whose
-   result is not kept, one handler that writes the word itself when the function is declared
-   a vector's word written. */
-static void hostVectorSet(const regMachineDef *m, regOpDef *e, const regOpDef *n) {
-  if (e->h != H_PUSHES || e->c != 3 || n->h != H_HOST_DROP || n->y != 3) return;
-  const regHostFormDef *form = hostForm(m, n->x);
+/* Makes e, three pushes followed by the host call of three arguments whose result is not kept,
+   one handler that writes the word itself when the function is declared a vector's word written:
+   the pushes of one register (H_PUSHES, n the call), or two (H_PUSH_MM) and a push n of another
+   register (n2 the call), such as a global array's handle after a frame's index and word. The
+   words pushed go to b + y, c + z and a + x in their order. */
+static void hostVectorSet(const regMachineDef *m, regOpDef *e, const regOpDef *n, const regOpDef *n2) {
+  int sameRegister = e->h == H_PUSHES && e->c == 3;
+  if (!sameRegister && (e->h != H_PUSH_MM || n->h != H_PUSH_M || n->b == 15 || !n2)) return;
+  const regOpDef *call = sameRegister ? n : n2;
+  if (call->h != H_HOST_DROP || call->y != 3) return;
+  const regHostFormDef *form = hostForm(m, call->x);
   if (!form || form->form != RM_HOST_VECTOR_SET) return;
+  if (sameRegister) {
+    e->y = wrapAdd(e->low, e->o[0]);
+    e->c = e->a = e->b;
+    e->z = wrapAdd(e->low, e->o[1]);
+    e->x = wrapAdd(e->low, e->o[2]);
+  } else {
+    e->a = n->b;
+    e->x = n->y;
+    e->len += n->len;
+    e->steps = (uint8_t)(e->steps + n->steps);
+  }
   e->h = H_VECTOR_SET;
   e->u = (int32_t)(form - m->hostForms);
-  e->w = n->z;
-  e->len += n->len;
-  e->steps = (uint8_t)(e->steps + n->steps);
+  e->w = call->z;
+  e->len += call->len;
+  e->steps = (uint8_t)(e->steps + call->steps);
 }
 
 /* Makes e, a vector's word read in place followed by the comparison and jump n of that word
@@ -1595,8 +1618,11 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     if (pc + ops[pc].len < size) hostWithArguments(m, &ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size) pushRun(&ops[pc], &ops[pc + ops[pc].len]);
-  for (int32_t pc = 0; pc < size; pc++)
-    if (pc + ops[pc].len < size) hostVectorSet(m, &ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++) {
+    int32_t next = pc + ops[pc].len;
+    if (next < size)
+      hostVectorSet(m, &ops[pc], &ops[next], next + ops[next].len < size ? &ops[next + ops[next].len] : NULL);
+  }
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size) vectorBranch(&ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc < size; pc++)
@@ -1656,23 +1682,46 @@ void regMachineCodeChanged(regMachineDef *m) {
   m->decodedSize = 0;
 }
 
-/* The word of the vector of the object a handle names, where a host function of a vector form
-   finds it; null where such a function reads 0 and writes nothing. */
-static ALWAYS_INLINE int32_t *vectorWord(const regMachineDef *m, const regWordVectorDef *v, uint32_t handle,
-                                         int32_t index) {
+/* The vector of the object a handle names, where a host function of a vector form finds it: 0
+   for a handle of no live object of the form's kind. */
+static ALWAYS_INLINE int findVector(const regMachineDef *m, const regWordVectorDef *v, uint32_t handle, int32_t *count,
+                                    int32_t **words) {
   /* handleSlot's checks with the declared kind, which is never RM_KIND_NONE: a null handle
      then never matches its slot. */
   uint32_t slotIndex = handle & ((1u << RM_HANDLE_INDEX_BITS) - 1);
-  if (slotIndex >= (uint32_t)m->heap.nbSlots) return NULL;
+  if (slotIndex >= (uint32_t)m->heap.nbSlots) return 0;
   const regSlotDef *slot = &m->heap.slots[slotIndex];
-  if (handle != makeHandle((int32_t)slotIndex, slot->gen, v->kind) || slot->kind != v->kind || !slot->ptr) return NULL;
+  if (handle != makeHandle((int32_t)slotIndex, slot->gen, v->kind) || slot->kind != v->kind || !slot->ptr) return 0;
   const unsigned char *object = (const unsigned char *)slot->ptr;
+  memcpy(count, object + v->countOffset, sizeof *count);
+  memcpy(words, object + v->wordsOffset, sizeof *words);
+  return 1;
+}
+
+/* Finds and keeps in c the vector of the object a handle names, then its word at index: the
+   miss of vectorWord, out of the loop's way. A handle of nothing is not kept, nor a negative
+   count, which has no words. */
+static __attribute__((noinline, cold)) int32_t *keepVector(regMachineDef *m, int32_t form, uint32_t handle,
+                                                           int32_t index, regVectorCacheDef *c) {
   int32_t count;
   int32_t *words;
-  memcpy(&count, object + v->countOffset, sizeof count);
-  if (index < 0 || index >= count) return NULL;
-  memcpy(&words, object + v->wordsOffset, sizeof words);
-  return &words[index];
+  if (!findVector(m, &m->hostForms[form].vector, handle, &count, &words) || count < 0) return NULL;
+  c->handle = handle;
+  c->count = count;
+  c->words = words;
+  c->epoch = m->heap.epoch;
+  return (uint32_t)index < (uint32_t)count ? &words[index] : NULL;
+}
+
+/* The word of the vector of the object a handle names where such a host function finds it;
+   null where it reads 0 and writes nothing. The vector comes from the form's cache while the
+   heap's epoch stands, so that it is looked up once per host call or heap change rather than
+   once per word. */
+static ALWAYS_INLINE int32_t *vectorWord(regMachineDef *m, int32_t form, uint32_t handle, int32_t index) {
+  regVectorCacheDef *c = &m->vectorCache[form][handle & (RM_VECTOR_CACHE - 1)];
+  if (__builtin_expect(c->handle != handle || c->epoch != m->heap.epoch, 0))
+    return keepVector(m, form, handle, index, c);
+  return (uint32_t)index < (uint32_t)c->count ? &c->words[index] : NULL;
 }
 
 static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
@@ -1685,6 +1734,8 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
 
   regOpDef *ops = decodedTable(m, handlers);
   if (!ops || m->dataSize <= 0) return execute(m, maxSteps, 0);
+  /* The host may have changed any object since the last run. */
+  m->heap.epoch++;
   uint32_t codeSize = (uint32_t)m->codeSize;
   int32_t *data = m->data;
   uint32_t dataSize = (uint32_t)m->dataSize;

@@ -183,7 +183,9 @@ typedef int32_t (*regHostFunc)(struct regMachineDef *m, const int32_t *args);
 enum { RM_HOST_VECTOR_GET = 1, RM_HOST_VECTOR_SET = 2 };
 
 /* Where such an object keeps its vector: the object is of the kind; at countOffset it holds
-   the number of words (an int32_t), at wordsOffset the address of the first (an int32_t *). */
+   the number of words (an int32_t), at wordsOffset the address of the first (an int32_t *).
+   Only host code may change the count and the address, and no vector's words may hold them: a run
+   finds an object's vector again only after a host call or a change of the heap. */
 typedef struct {
   int32_t kind;
   int32_t countOffset, wordsOffset;
@@ -246,7 +248,19 @@ typedef struct {
   int32_t indexSize; /* power of 2 */
   int32_t indexUsed; /* filled and deleted cells */
   int32_t *index;    /* open addressing: slot + 1, 0 empty, -1 deleted */
+  uint64_t epoch;    /* advanced whenever an object's block may have moved or changed under a
+                        run: a freed or resized block, a host call, a new run */
 } regHeapDef;
+
+/* The vector of an object as a run last found it: valid while the heap's epoch is the one it
+   was found at. A run keeps a few per declared host form, by handle. */
+#define RM_VECTOR_CACHE 32 /* power of 2 */
+typedef struct {
+  uint64_t epoch;
+  int32_t *words;
+  uint32_t handle;
+  int32_t count;
+} regVectorCacheDef;
 
 /* The machine. The script machine record (zksprog.h) starts with it. */
 typedef struct regMachineDef {
@@ -282,6 +296,8 @@ typedef struct regMachineDef {
   /* The host functions regMachineSetHostForm declared. */
   int32_t nbHostForms;
   regHostFormDef hostForms[RM_MAX_HOST_FORMS];
+  /* The vectors those forms' objects had, found by runs without breakpoints. */
+  regVectorCacheDef vectorCache[RM_MAX_HOST_FORMS][RM_VECTOR_CACHE];
 } regMachineDef;
 
 /* Clears the machine and gives it zeroed code and data memories of

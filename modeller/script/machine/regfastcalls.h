@@ -291,15 +291,19 @@ h_vector_get : {
   NEXT();
 }
 h_vector_set : {
-  /* The pushes as H_PUSHES makes them, then the host function's work in place of its call. */
-  uint32_t low = (uint32_t)wrapAdd(R[e->b], e->low);
+  /* PUSH [b + y], PUSH [c + z], PUSH [a + x] pushed one by one, each word read after the pushes
+     before it, then the word written in place. */
+  uint32_t wordAdr = (uint32_t)wrapAdd(R[e->b], e->y), indexAdr = (uint32_t)wrapAdd(R[e->c], e->z),
+           handleAdr = (uint32_t)wrapAdd(R[e->a], e->x);
   int32_t top = R[15];
-  if (low >= dataSize || low + e->span >= dataSize || pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
+  if (wordAdr >= dataSize || indexAdr >= dataSize || handleAdr >= dataSize ||
+      pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
       pushCheck(wrapSub(top, 2), m->stackLimit, dataSize) != STACK_OK || m->abortRun)
     SLOW();
-  const int32_t *p = &data[low];
-  for (int i = 0; i < 3; i++) data[top - i] = p[e->o[i]];
-  int32_t *word = vectorWord(m, &m->hostForms[e->u].vector, (uint32_t)data[top - 2], data[top - 1]);
+  data[top] = data[wordAdr];
+  data[top - 1] = data[indexAdr];
+  data[top - 2] = data[handleAdr];
+  int32_t *word = vectorWord(m, e->u, (uint32_t)data[top - 2], data[top - 1]);
   R[0] = 0;
   if (word) *word = data[top];
   R[15] = wrapAdd(top - 3, e->w);

@@ -244,21 +244,21 @@
    [b + y], PUSH [c + z], then the word into R0 and [a + x]. Every address and push is checked
    first, CHECK with them; then STEP, and the words are written in the instructions' order, the
    handle read after the index's push. top is R15 before the pushes. */
-#define VECTOR_GET(CHECK, STEP)                                                                         \
-  int32_t *ip, *hp, *dp;                                                                                \
-  CELL(ip, e->b, e->y);                                                                                 \
-  CELL(hp, e->c, e->z);                                                                                 \
-  CELL(dp, e->a, e->x);                                                                                 \
-  CHECK;                                                                                                \
-  int32_t top = R[15];                                                                                  \
-  if (pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||                                            \
-      pushCheck(wrapSub(top, 1), m->stackLimit, dataSize) != STACK_OK || m->abortRun)                   \
-    SLOW();                                                                                             \
-  STEP;                                                                                                 \
-  data[top] = *ip;                                                                                      \
-  data[top - 1] = *hp;                                                                                  \
-  const int32_t *word_ = vectorWord(m, &m->hostForms[e->u].vector, (uint32_t)data[top - 1], data[top]); \
-  R[0] = word_ ? *word_ : 0;                                                                            \
+#define VECTOR_GET(CHECK, STEP)                                                       \
+  int32_t *ip, *hp, *dp;                                                              \
+  CELL(ip, e->b, e->y);                                                               \
+  CELL(hp, e->c, e->z);                                                               \
+  CELL(dp, e->a, e->x);                                                               \
+  CHECK;                                                                              \
+  int32_t top = R[15];                                                                \
+  if (pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||                          \
+      pushCheck(wrapSub(top, 1), m->stackLimit, dataSize) != STACK_OK || m->abortRun) \
+    SLOW();                                                                           \
+  STEP;                                                                               \
+  data[top] = *ip;                                                                    \
+  data[top - 1] = *hp;                                                                \
+  const int32_t *word_ = vectorWord(m, e->u, (uint32_t)data[top - 1], data[top]);     \
+  R[0] = word_ ? *word_ : 0;                                                          \
   *dp = R[0]
 /* That read, its two arguments dropped, then a comparison of the word read with [v + low] or
    the immediate low, and the jump to w when the flag is e->taken. */

@@ -569,6 +569,21 @@ std::vector<int32_t> wordVectors(regMachineDef *m) {
   return handles;
 }
 
+// A host function that moves a vector's words and changes its count behind
+// the run's back, as resizing an array does: a vector of the handle args[0]
+// of more than 3 words is made 3 words from the next one on, and back.
+int32_t vectorChange(regMachineDef *m, const int32_t *args) {
+  auto *v = static_cast<WordVector *>(regMachineResolve(m, (uint32_t)args[0], RM_KIND_ARRAY));
+  if (v && v->count > 3) {
+    v->count = 3;
+    v->words++;
+  } else if (v) {
+    v->count = 16;
+    v->words--;
+  }
+  return 0;
+}
+
 // A loop of host calls of the vector forms as the compiler makes them: the
 // word read into a frame word (perhaps one of its own arguments', perhaps
 // compared at once with a frame word or an immediate and a jump taken on
@@ -577,12 +592,15 @@ std::vector<int32_t> wordVectors(regMachineDef *m) {
 // register the sequence changes, the arguments are dropped unevenly so that
 // the stack runs out, a frame word lies outside the data, the comparison
 // reads R0, the frame moves onto the stack's top so that the arguments are
-// words the pushes write, and jumps land inside the sequences.
+// words the pushes write, and jumps land inside the sequences. The handle
+// comes now and then from a global word or another register, and a host
+// call between the reads and writes resizes and moves a vector.
 void vectorProgram(regMachineDef *m, uint32_t seed) {
   std::mt19937 random(seed);
   auto below = [&](uint32_t n) { return (uint32_t)(random() % n); };
   commonSetUp(m);
   const int32_t get = regMachineAddHostFunc(m, vectorGet), set = regMachineAddHostFunc(m, vectorSet);
+  const int32_t change = regMachineAddHostFunc(m, vectorChange);
   regMachineSetHostForm(m, vectorGet, RM_HOST_VECTOR_GET, &kWordVector);
   regMachineSetHostForm(m, vectorSet, RM_HOST_VECTOR_SET, &kWordVector);
   std::vector<int32_t> handles = wordVectors(m);
@@ -601,6 +619,17 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
   auto word = [&]() { return below(24) == 0 ? (int32_t)random() : (int32_t)below(40) - 20; };
   const int compares[] = {RM_ISL, RM_ISG, RM_ISGE, RM_ISLE, RM_ISE, RM_ISNE, RM_ISLF, RM_ISEF};
   RmAsm a;
+  // The push of a handle: from the frame mostly, now and then from the
+  // global word where the frame first lies or through R13.
+  auto pushHandle = [&]() {
+    uint32_t from = below(10);
+    if (from < 7)
+      a.ins(RM_PUSH, 0, 0, S, 14, handleWord());
+    else if (from < 9)
+      a.ins(RM_PUSH, 0, 0, RM_SRC_ABS, 0, 100 + handleWord());
+    else
+      a.ins(RM_PUSH, 0, 0, S, 13, handleWord());
+  };
   std::vector<int32_t> starts;
   std::vector<size_t> targets;
   auto jumpWord = [&]() {
@@ -611,7 +640,7 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
   while (a.here() < 160) {
     starts.push_back(a.here());
     int32_t index = 2 * (int32_t)below(8) + 1;
-    switch (below(5)) {
+    switch (below(6)) {
       case 4:  // the frame at the stack's top, or back where it was
         if (below(2))
           a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(4) - 2);
@@ -630,7 +659,7 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
         }
         a.ins(RM_PUSH, 0, 0, S, 14, below(8) ? index : word());
         starts.push_back(a.here());
-        a.ins(RM_PUSH, 0, 0, S, 14, handleWord());
+        pushHandle();
         starts.push_back(a.here());
         a.sysCall(2, get);
         starts.push_back(a.here());
@@ -662,11 +691,18 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
         starts.push_back(a.here());
         a.ins(RM_PUSH, 0, 0, S, 14, below(8) ? index : word());
         starts.push_back(a.here());
-        a.ins(RM_PUSH, 0, 0, S, below(10) ? 14 : 13, handleWord());
+        pushHandle();
         starts.push_back(a.here());
         a.sysCall(3, set);
         starts.push_back(a.here());
         a.ri(RM_ADD, 15, below(6) ? 3 : (int32_t)below(5));
+        break;
+      case 5:  // a vector resized and moved by a host call
+        a.ins(RM_PUSH, 0, 0, S, 14, handleWord());
+        starts.push_back(a.here());
+        a.sysCall(1, change);
+        starts.push_back(a.here());
+        a.ri(RM_ADD, 15, 1);
         break;
       case 3:
         a.ins(below(2) ? RM_INC : RM_DEC, F, 14, 0, 0, index);
@@ -688,6 +724,46 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
 // past the ends, and jumps into the middle of the call sequences.
 TEST(MachineWays, VectorWordsReadAndWrittenInPlaceAgreeWithTheirHostFunctions) {
   expectSeededProgramsAgree(vectorProgram, kSanitized ? 150 : 300);
+}
+
+// A run keeps the vector it found until a host call: words read, written and
+// read again at the count, the first and the last and at -1, the handle of the
+// writes from a global word; then again, from the new count down, once a host
+// function moved the words and made the vector shorter.
+TEST(MachineWays, AVectorIsFoundAgainAfterAHostCallChangedIt) {
+  const int F = RM_DST_IDX, S = RM_SRC_IDX;
+  std::string difference = rmCompareWays([&](regMachineDef *m) {
+    commonSetUp(m);
+    const int32_t get = regMachineAddHostFunc(m, vectorGet), set = regMachineAddHostFunc(m, vectorSet);
+    const int32_t change = regMachineAddHostFunc(m, vectorChange);
+    regMachineSetHostForm(m, vectorGet, RM_HOST_VECTOR_GET, &kWordVector);
+    regMachineSetHostForm(m, vectorSet, RM_HOST_VECTOR_SET, &kWordVector);
+    m->data[100] = wordVectors(m)[0];  // 16 words from 200
+    for (int32_t i = 190; i < 230; i++) m->data[i] = i * 7;
+    // At frame words 1 to 6: each round's first read finds the vector at its count.
+    const int32_t indexes[] = {16, 0, 15, -1, 2, 3};
+    for (int32_t i = 0; i < 6; i++) m->data[101 + i] = indexes[i];
+    m->data[110] = 5555;  // the word written
+    m->r[14] = 100;
+    RmAsm a;
+    int32_t into = 20;
+    auto read = [&](int32_t at) {
+      a.ins(RM_PUSH, 0, 0, S, 14, at).ins(RM_PUSH, 0, 0, S, 14, 0).sysCall(2, get);
+      a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, into++).ri(RM_ADD, 15, 2);
+    };
+    for (int round = 0; round < 2; round++) {
+      for (int32_t i = 1; i <= 6; i++) {
+        int32_t at = round == 0 ? i : 7 - i;
+        read(at);
+        a.ins(RM_PUSH, 0, 0, S, 14, 10).ins(RM_PUSH, 0, 0, S, 14, at).ins(RM_PUSH, 0, 0, RM_SRC_ABS, 0, 100);
+        a.sysCall(3, set).ri(RM_ADD, 15, 3);
+        read(at);
+      }
+      if (round == 0) a.ins(RM_PUSH, 0, 0, S, 14, 0).sysCall(1, change).ri(RM_ADD, 15, 1);
+    }
+    m->pc = a.halt().load(m);
+  });
+  EXPECT_EQ(difference, "");
 }
 
 // The pushes of a call's arguments write the stack's top, which a frame on

@@ -6,7 +6,9 @@
 // sum of 10^7 floats and a quicksort of 10^6 ints; then array and call
 // work: nested loops over float matrices (110^3 products, 9 times), rays
 // tested against an array of sphere records, and recursion of functions
-// of 3 and 5 arguments. Each benchmark checks its result.
+// of 3 and 5 arguments; last, global dynamic arrays read and written in
+// loops: rays against spheres kept in five float arrays and a heap sort of
+// a float array. Each benchmark checks its result.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -170,6 +172,85 @@ funcdef int recBench(int n)
 {
   return tak(n, n * 2 / 3, n / 3) * 1000000 + five(n, 1, 2, 3, 4);
 }
+
+vardef floatDArray sx, sy, sz, sr, sw;
+
+funcdef int rayArrays(int size)
+{
+  vardef int i, n, x, y, s, hits;
+  vardef float ox, oy, cx, cy, cz, c, d;
+  n = 200;
+  sx = floatDArrayNew(n); sy = floatDArrayNew(n); sz = floatDArrayNew(n); sr = floatDArrayNew(n);
+  sw = floatDArrayNew(n);
+  for (i = 0; i < n; i++) {
+    floatDArraySetNthElem(sx, i, toFloat((i * 37) % 23) - 11.0);
+    floatDArraySetNthElem(sy, i, toFloat((i * 53) % 21) - 10.0);
+    floatDArraySetNthElem(sz, i, toFloat(i % 7) + 5.0);
+    floatDArraySetNthElem(sr, i, toFloat(i % 5 + 1) * 0.5);
+    floatDArraySetNthElem(sw, i, toFloat(i % 3) * 0.25 + 0.5);
+  }
+  hits = 0;
+  for (y = 0; y < size; y++) {
+    oy = toFloat(y) * 0.125 - 13.75;
+    for (x = 0; x < size; x++) {
+      ox = toFloat(x) * 0.125 - 13.75;
+      for (s = 0; s < n; s++) {
+        cx = floatDArrayGetNthElem(sx, s) - ox;
+        cy = floatDArrayGetNthElem(sy, s) - oy;
+        cz = floatDArrayGetNthElem(sz, s);
+        c = cx * cx + cy * cy;
+        d = floatDArrayGetNthElem(sr, s) - c;
+        if (d > 0.0) {
+          if (floatDArrayGetNthElem(sw, s) * cz > 6.0) hits += 2; else hits++;
+        }
+      }
+    }
+  }
+  floatDArrayFree(sx); floatDArrayFree(sy); floatDArrayFree(sz); floatDArrayFree(sr); floatDArrayFree(sw);
+  return hits;
+}
+
+vardef floatDArray heap;
+
+funcdef void sift(int start, int end)
+{
+  vardef int root, child;
+  vardef float t;
+  root = start;
+  while (root * 2 + 1 <= end) {
+    child = root * 2 + 1;
+    if (child + 1 <= end && floatDArrayGetNthElem(heap, child) < floatDArrayGetNthElem(heap, child + 1))
+      child = child + 1;
+    if (floatDArrayGetNthElem(heap, root) < floatDArrayGetNthElem(heap, child)) {
+      t = floatDArrayGetNthElem(heap, root);
+      floatDArraySetNthElem(heap, root, floatDArrayGetNthElem(heap, child));
+      floatDArraySetNthElem(heap, child, t);
+      root = child;
+    } else return;
+  }
+}
+
+funcdef int heapSort(int n)
+{
+  vardef int i, seed, ok, start, end;
+  vardef float t;
+  heap = floatDArrayNew(n); seed = 12345;
+  for (i = 0; i < n; i++) {
+    seed = seed * 1103515245 + 12345;
+    floatDArraySetNthElem(heap, i, toFloat((seed >> 8) & 1048575) * 0.001);
+  }
+  for (start = (n - 2) / 2; start >= 0; start--) sift(start, n - 1);
+  for (end = n - 1; end > 0; end--) {
+    t = floatDArrayGetNthElem(heap, end);
+    floatDArraySetNthElem(heap, end, floatDArrayGetNthElem(heap, 0));
+    floatDArraySetNthElem(heap, 0, t);
+    sift(0, end - 1);
+  }
+  ok = 1;
+  for (i = 1; i < n; i++) if (floatDArrayGetNthElem(heap, i - 1) > floatDArrayGetNthElem(heap, i)) ok = 0;
+  floatDArrayFree(heap);
+  return ok;
+}
 )";
 
 const char *kLua = R"(
@@ -279,6 +360,67 @@ local function five(n, a, b, c, d)
   return five(n - 1, b, c, d, a) + five(n - 2, d, c, b, a)
 end
 function recBench(n) return tak(n, n * 2 // 3, n // 3) * 1000000 + five(n, 1, 2, 3, 4) end
+
+local sx, sy, sz, sr, sw
+function rayArrays(size)
+  local n = 200
+  sx, sy, sz, sr, sw = {}, {}, {}, {}, {}
+  for i = 0, n - 1 do
+    sx[i] = ((i * 37) % 23) - 11.0
+    sy[i] = ((i * 53) % 21) - 10.0
+    sz[i] = (i % 7) + 5.0
+    sr[i] = (i % 5 + 1) * 0.5
+    sw[i] = (i % 3) * 0.25 + 0.5
+  end
+  local hits = 0
+  for y = 0, size - 1 do
+    local oy = y * 0.125 - 13.75
+    for x = 0, size - 1 do
+      local ox = x * 0.125 - 13.75
+      for s = 0, n - 1 do
+        local cx = sx[s] - ox
+        local cy = sy[s] - oy
+        local cz = sz[s]
+        local c = cx * cx + cy * cy
+        local d = sr[s] - c
+        if d > 0.0 then
+          if sw[s] * cz > 6.0 then hits = hits + 2 else hits = hits + 1 end
+        end
+      end
+    end
+  end
+  return hits
+end
+
+local heap
+local function sift(start, e)
+  local root = start
+  while root * 2 + 1 <= e do
+    local child = root * 2 + 1
+    if child + 1 <= e and heap[child] < heap[child + 1] then child = child + 1 end
+    if heap[root] < heap[child] then
+      local t = heap[root]
+      heap[root] = heap[child]
+      heap[child] = t
+      root = child
+    else return end
+  end
+end
+function heapSort(n)
+  heap = {}
+  local seed = 12345
+  for i = 0, n - 1 do
+    seed = (seed * 1103515245 + 12345) & 0xffffffff
+    heap[i] = ((seed >> 8) & 1048575) * 0.001
+  end
+  for start = (n - 2) // 2, 0, -1 do sift(start, n - 1) end
+  for e = n - 1, 1, -1 do
+    local t = heap[e]; heap[e] = heap[0]; heap[0] = t
+    sift(0, e - 1)
+  end
+  for i = 1, n - 1 do if heap[i - 1] > heap[i] then return 0 end end
+  return 1
+end
 )";
 
 // The compiled script, shared by the benchmarks.
@@ -472,6 +614,44 @@ void LuaRecursion(benchmark::State &state) {
   bench_rows::Peer(state, kRecursion, kLua54);
 }
 
+// The rays' hits, worked out here: every word is a multiple of 1/64 small enough that either
+// precision computes it exactly.
+int rayArraysExpected(int size) {
+  int hits = 0;
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++)
+      for (int s = 0; s < 200; s++) {
+        double cx = ((s * 37) % 23 - 11.0) - (x * 0.125 - 13.75);
+        double cy = ((s * 53) % 21 - 10.0) - (y * 0.125 - 13.75);
+        double cz = s % 7 + 5.0;
+        if ((s % 5 + 1) * 0.5 - (cx * cx + cy * cy) > 0.0) hits += ((s % 3) * 0.25 + 0.5) * cz > 6.0 ? 2 : 1;
+      }
+  return hits;
+}
+
+const char kRayArrays[] = "script: rays reading 5 global float arrays, 220^2 x 200";
+const char kHeapSort[] = "script: heap sort of 200,000 floats in a global array";
+constexpr int kRayArraysSize = 220;
+constexpr int kHeapSortN = 200000;
+
+void ScriptRayArrays(benchmark::State &state) {
+  for (auto _ : state) check(state, runScript("rayArrays", kRayArraysSize) == rayArraysExpected(kRayArraysSize));
+  bench_rows::Ours(state, kRayArrays);
+}
+void LuaRayArrays(benchmark::State &state) {
+  for (auto _ : state) check(state, runLua("rayArrays", kRayArraysSize) == rayArraysExpected(kRayArraysSize));
+  bench_rows::Peer(state, kRayArrays, kLua54);
+}
+
+void ScriptHeapSort(benchmark::State &state) {
+  for (auto _ : state) check(state, runScript("heapSort", kHeapSortN) == 1);
+  bench_rows::Ours(state, kHeapSort);
+}
+void LuaHeapSort(benchmark::State &state) {
+  for (auto _ : state) check(state, runLua("heapSort", kHeapSortN) == 1);
+  bench_rows::Peer(state, kHeapSort, kLua54);
+}
+
 }  // namespace
 
 BENCHMARK(ScriptFib)->Unit(benchmark::kMillisecond);
@@ -494,5 +674,9 @@ BENCHMARK(ScriptRays)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaRays)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptRecursion)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaRecursion)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptRayArrays)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaRayArrays)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptHeapSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaHeapSort)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

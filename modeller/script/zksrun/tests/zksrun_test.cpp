@@ -180,6 +180,41 @@ const Case kCases[] = {
      "  printInt(v);\n"
      "}\n",
      "0\n1\n11\n21\n31\n0\n3\n4\n0\n0\n", 1},
+    {"global arrays read and written in loops: at and beyond the ends, nested, grown, shrunk and replaced",
+     "vardef floatDArray f; vardef intDArray g;\n"
+     "funcdef void main(void) {\n"
+     "  vardef int i, j, n, t; vardef float s;\n"
+     "  n = 4; f = floatDArrayNew(n); g = intDArrayNew(n);\n"
+     "  for (i = -1; i <= n; i++) { floatDArraySetNthElem(f, i, toFloat(i) + 0.5); intDArraySetNthElem(g, i, i * 3); "
+     "}\n"
+     "  for (i = -1; i <= n; i++) {\n"
+     "    s = floatDArrayGetNthElem(f, i); t = intDArrayGetNthElem(g, i); printFloat(s); printInt(t);\n"
+     "  }\n"
+     "  for (i = 0; i < n; i++)\n"
+     "    for (j = 0; j < n; j++) { t = intDArrayGetNthElem(g, j) + i; intDArraySetNthElem(g, j, t); }\n"
+     "  for (i = 0; i < n; i++) printInt(intDArrayGetNthElem(g, i));\n"
+     "  s = 0.0;\n"
+     "  for (i = 0; i < 8; i++) {\n"
+     "    if (i == n) floatDArrayResize(f, 8);\n"
+     "    floatDArraySetNthElem(f, i, toFloat(i));\n"
+     "    s = s + floatDArrayGetNthElem(f, i);\n"
+     "  }\n"
+     "  printFloat(s);\n"
+     "  t = 0;\n"
+     "  for (i = 0; i < 4; i++) { if (i == 2) intDArrayResize(g, 2); t = t + intDArrayGetNthElem(g, 3); }\n"
+     "  printInt(t);\n"
+     "  t = 0;\n"
+     "  for (i = 0; i < 6; i++) {\n"
+     "    if (i == 3) { intDArrayFree(g); g = intDArrayNew(6); }\n"
+     "    intDArraySetNthElem(g, i, i + 1);\n"
+     "    t = t + intDArrayGetNthElem(g, i);\n"
+     "  }\n"
+     "  printInt(t); printInt(intDArrayGetNthElem(g, 0)); printInt(intDArrayGetNthElem(g, 5));\n"
+     "}\n",
+     "0\n0\n0.5\n0\n1.5\n3\n2.5\n6\n3.5\n9\n0\n0\n"  // -1 to the count
+     "6\n9\n12\n15\n"                                // each element plus 0 + 1 + 2 + 3
+     "28\n30\n18\n0\n6\n",                           // grown, shrunk, replaced
+     1},
     {"maths",
      "funcdef void main(void) {\n"
      "  printInt(round(2.5)); printInt(round(-2.5)); printInt(ceil(-1.8)); printInt(floor(-1.8));\n"
