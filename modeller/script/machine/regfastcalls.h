@@ -300,12 +300,15 @@ h_vector_set : {
       pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
       pushCheck(wrapSub(top, 2), m->stackLimit, dataSize) != STACK_OK || m->abortRun)
     SLOW();
-  data[top] = data[wordAdr];
-  data[top - 1] = data[indexAdr];
-  data[top - 2] = data[handleAdr];
-  int32_t *word = vectorWord(m, e->u, (uint32_t)data[top - 2], data[top - 1]);
+  int32_t value = data[wordAdr];
+  data[top] = value;
+  int32_t index = data[indexAdr];
+  data[top - 1] = index;
+  int32_t handle = data[handleAdr];
+  data[top - 2] = handle;
+  int32_t *word = vectorWord(m, e->u, (uint32_t)handle, index);
   R[0] = 0;
-  if (word) *word = data[top];
+  if (word) *word = value;
   R[15] = wrapAdd(top - 3, e->w);
   NEXT();
 }
