@@ -205,7 +205,7 @@ void obj3dFixNormals(obj3dDef *object) {
   }
 
   /* the tree's edges of each face: start[f] .. start[f + 1] - 1 */
-  workArray<int> start(nbFaces + 1), links(2 * nbTree > 0 ? 2 * nbTree : 1);
+  workArray<int> start(nbFaces + 1), links(2 * nbTree);
   start.fill(0);
   for (int t = 0; t < nbTree; t++) {
     int f1, f2;

@@ -316,6 +316,7 @@ TEST_F(MeshObject, FixingNormalsTurnsTheFacesTheEdgeScanTurns) {
        [] {
          obj3dDef *o = triangleSoup(4, 10, 40);
          for (int s = 0; s < o->nbSegments; s += 3) o->segments[s].face2 = nullptr;
+         for (int s = 1; s < o->nbSegments; s += 5) o->segments[s].face1 = o->faces + o->nbFaces;
          return o;
        }},
   };
@@ -325,6 +326,7 @@ TEST_F(MeshObject, FixingNormalsTurnsTheFacesTheEdgeScanTurns) {
       obj3dFlipFace(&fast->faces[f]);
       obj3dFlipFace(&slow->faces[f]);
     }
+    for (int f = 0; f < fast->nbFaces; f++) fast->faces[f].level = 1;  // as an earlier fix leaves them
     obj3dFixNormals(fast);
     fixNormalsByScanning(slow);
     for (int f = 0; f < fast->nbFaces; f++) {
