@@ -243,7 +243,7 @@
 /* A host function's read of a vector's word done in place of its call (H_VECTOR_GET): PUSH
    [b + y], PUSH [c + z], then the word into R0 and [a + x]. Every address and push is checked
    first, CHECK with them; then STEP, and the words are written in the instructions' order, the
-   handle read after the index's push (which it may be). top is R15 before the pushes. */
+   handle read after the index's push. top is R15 before the pushes. */
 #define VECTOR_GET(CHECK, STEP)                                                       \
   int32_t *ip, *hp, *dp;                                                              \
   CELL(ip, e->b, e->y);                                                               \
@@ -257,7 +257,7 @@
   STEP;                                                                               \
   int32_t index_ = *ip;                                                               \
   data[top] = index_;                                                                 \
-  int32_t handle_ = hp == &data[top] ? index_ : *hp;                                  \
+  int32_t handle_ = *hp;                                                              \
   data[top - 1] = handle_;                                                            \
   const int32_t *word_ = vectorWord(m, e->u, (uint32_t)handle_, index_);              \
   R[0] = word_ ? *word_ : 0;                                                          \
