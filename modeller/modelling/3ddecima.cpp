@@ -180,8 +180,6 @@ static void *zeroed(int size) {
   return block;
 }
 
-/* --- lists --- */
-
 /* --- the work area --- */
 
 /* The array at place `at` of the area; none when it is not placed. */
@@ -227,6 +225,7 @@ static int areaTake(linkObj3dDef *link, size_t ints, int align) {
   size_t at = ((size_t)link->areaUsed + (size_t)align - 1) / (size_t)align * (size_t)align;
   if (at + ints > (size_t)link->areaRoom) {
     size_t room = (size_t)link->areaRoom + (size_t)link->areaRoom / 2;
+    room = room < AREA_MOST ? room : AREA_MOST;
     areaResize(link, room > at + ints ? room : at + ints);
   }
   link->areaUsed = (int)(at + ints);
@@ -245,6 +244,8 @@ static void areaRelease(linkObj3dDef *link, int from, int to) {
   uintptr_t end = (uintptr_t)(link->pool + to) & ~(page - 1);
   if (end > start) madvise((void *)start, end - start, MADV_DONTNEED);
 }
+
+/* --- lists --- */
 
 /* The class of a free block of room places: the largest k with 2^k <= room. */
 static int roomClass(int room) {
@@ -1335,7 +1336,7 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
      facing and the queue are done with, when it holds them (it does when
      the structure has edges), else at the area's end */
   size_t toInts = (size_t)link->nbVertices + 2 * (size_t)link->nbTriangles;
-  int to = toInts <= (size_t)link->scratchInts ? link->scratchAt : areaTake(link, toInts, 4);
+  int listsEnd = link->areaUsed, to = toInts <= (size_t)link->scratchInts ? link->scratchAt : areaTake(link, toInts, 4);
   made.vertexTo = link->pool + to;
   made.faceTo = made.vertexTo + link->nbVertices;
   made.faceFrom = made.faceTo + link->nbTriangles;
@@ -1348,7 +1349,7 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   /* the vertices' records and lists are done with */
   areaRelease(link, 0, VERTEX_POOL_STRIDE * link->nbVertices);
   areaRelease(link, link->scratchAt + link->scratchInts, link->facesAt);
-  if (link->endsAt >= 0) areaRelease(link, link->endsAt + 2 * link->nbEdges, link->areaUsed);
+  if (link->endsAt >= 0) areaRelease(link, link->endsAt + 2 * link->nbEdges, listsEnd);
   mesh->nbNormals = source->nbNormals;
   mesh->normals = (point3dDef *)copyOf(source->normals, source->nbNormals, (int)sizeof(point3dDef));
   mesh->nbTextures = source->nbTextures;
