@@ -174,11 +174,10 @@ static int setRoot(int *up, int f) {
   return f;
 }
 
-/* The faces of the edge, -1 for a face not in the mesh. */
-static void edgeFaces(const obj3dDef *object, const segmentDef *edge, int *f1, int *f2) {
-  *f1 = meshFaceIndex(object, edge->face1);
-  *f2 = meshFaceIndex(object, edge->face2);
-}
+/* An edge of the tree with its two faces. */
+typedef struct {
+  int edge, f1, f2;
+} treeEdgeDef;
 
 /* Propagating through the lowest-numbered edge between a reached and an
    unreached face, from each part's first face, is Prim's algorithm with the
@@ -191,40 +190,36 @@ static void edgeFaces(const obj3dDef *object, const segmentDef *edge, int *f1, i
 void obj3dFixNormals(obj3dDef *object) {
   if (!object || object->nbFaces <= 0) return;
   const int nbFaces = object->nbFaces;
-  workArray<int> up(nbFaces), treeEdges(nbFaces);
+  workArray<int> up(nbFaces);
+  workArray<treeEdgeDef> tree(nbFaces);
   for (int f = 0; f < nbFaces; f++) up[f] = f;
   int nbTree = 0;
   for (int s = 0; s < object->nbSegments && nbTree < nbFaces - 1; s++) {
-    int f1, f2;
-    edgeFaces(object, &object->segments[s], &f1, &f2);
+    int f1 = meshFaceIndex(object, object->segments[s].face1), f2 = meshFaceIndex(object, object->segments[s].face2);
     if (f1 < 0 || f2 < 0) continue;
     int r1 = setRoot(up.get(), f1), r2 = setRoot(up.get(), f2);
     if (r1 == r2) continue;
     up[r1 > r2 ? r1 : r2] = r1 > r2 ? r2 : r1;
-    treeEdges[nbTree++] = s;
+    tree[nbTree++] = treeEdgeDef{s, f1, f2};
   }
 
   /* the tree's edges of each face: start[f] .. start[f + 1] - 1 */
   workArray<int> start(nbFaces + 1), links(2 * nbTree);
   start.fill(0);
   for (int t = 0; t < nbTree; t++) {
-    int f1, f2;
-    edgeFaces(object, &object->segments[treeEdges[t]], &f1, &f2);
-    start[f1 + 1]++;
-    start[f2 + 1]++;
+    start[tree[t].f1 + 1]++;
+    start[tree[t].f2 + 1]++;
   }
   for (int f = 0; f < nbFaces; f++) start[f + 1] += start[f];
   int *cursor = up.get(); /* the sets are no longer needed */
   memcpy(cursor, start.get(), sizeof(int) * (size_t)nbFaces);
   for (int t = 0; t < nbTree; t++) {
-    int f1, f2;
-    edgeFaces(object, &object->segments[treeEdges[t]], &f1, &f2);
-    links[cursor[f1]++] = treeEdges[t];
-    links[cursor[f2]++] = treeEdges[t];
+    links[cursor[tree[t].f1]++] = t;
+    links[cursor[tree[t].f2]++] = t;
   }
 
   for (int f = 0; f < nbFaces; f++) object->faces[f].level = 0;
-  int *waiting = treeEdges.get(); /* a face waits once, when it is reached */
+  int *waiting = up.get(); /* a face waits once, when it is reached */
   for (int seed = 0; seed < nbFaces; seed++) {
     if (object->faces[seed].level) continue;
     object->faces[seed].level = 1;
@@ -233,12 +228,10 @@ void obj3dFixNormals(obj3dDef *object) {
     while (count > 0) {
       int m = waiting[--count];
       for (int k = start[m]; k < start[m + 1]; k++) {
-        const segmentDef *edge = &object->segments[links[k]];
-        int f1, f2;
-        edgeFaces(object, edge, &f1, &f2);
-        int u = f1 == m ? f2 : f1;
+        const treeEdgeDef *t = &tree[links[k]];
+        int u = t->f1 == m ? t->f2 : t->f1;
         if (object->faces[u].level) continue;
-        orientAcross(edge, &object->faces[m], &object->faces[u]);
+        orientAcross(&object->segments[t->edge], &object->faces[m], &object->faces[u]);
         object->faces[u].level = 1;
         waiting[count++] = u;
       }

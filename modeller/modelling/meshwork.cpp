@@ -42,12 +42,6 @@ void faceTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *c
   }
 }
 
-int meshFaceIndex(const obj3dDef *object, const face3dDef *face) {
-  if (!face || !object->faces) return -1;
-  ptrdiff_t index = face - object->faces;
-  return index >= 0 && index < object->nbFaces ? (int)index : -1;
-}
-
 /* --- pair table --- */
 
 static unsigned pairHash(int a, int b) {

@@ -9,6 +9,8 @@
 #ifndef MESHWORK_H
 #define MESHWORK_H
 
+#include <stddef.h>
+
 #include "3d.h"
 #include "zkmem.h"
 
@@ -26,8 +28,13 @@ void faceTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *c
    positions when face has a texture and positions (otherwise texture -1). */
 void faceAllocLike(face3dDef *piece, const face3dDef *face, int count);
 
-/* Position of face in the mesh's face array; -1 when it is not in it. */
-int meshFaceIndex(const obj3dDef *object, const face3dDef *face);
+/* Position of face in the mesh's face array; -1 when it is not in it.
+   Inline: the walks over a large mesh's edges ask it for every edge. */
+static inline int meshFaceIndex(const obj3dDef *object, const face3dDef *face) {
+  if (!face || !object->faces) return -1;
+  ptrdiff_t index = face - object->faces;
+  return index >= 0 && index < object->nbFaces ? (int)index : -1;
+}
 
 /* Values keyed by unordered pairs of ints >= 0, open addressing; grows as
    needed. */
