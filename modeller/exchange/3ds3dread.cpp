@@ -288,7 +288,8 @@ static int readCount(data3dsDef *d, size_t end, int size) {
 }
 
 /* Each point is written once, whole: a large mesh's fresh array is not
-   cleared first and then filled again. readCount has checked the room. */
+   cleared first and then filled again. readCount has checked the room; the
+   chunk's end is where reading goes on. */
 static void parsePointArray(data3dsDef *d, const chunk3dsDef *c) {
   int count = readCount(d, c->end, 12);
   if (!count) return;
@@ -305,7 +306,6 @@ static void parsePointArray(data3dsDef *d, const chunk3dsDef *c) {
     point.local.z = floatAt(p + 8);
     o->points[i] = point;
   }
-  d->pos += (size_t)count * 12;
   d->cornersChecked = 0;
 }
 
@@ -317,7 +317,6 @@ static void parseMappingCoords(data3dsDef *d, const chunk3dsDef *c) {
   d->nbMapping = count;
   const unsigned char *p = d->data + d->pos;
   for (int i = 0; i < 2 * count; i++) d->mapping[i] = floatAt(p + 4 * i);
-  d->pos += (size_t)count * 8;
 }
 
 /* Notes that a corner names vertex v of the current mesh. */

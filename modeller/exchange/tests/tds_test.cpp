@@ -577,10 +577,14 @@ TEST_F(Tds, CornersAreCheckedAgainstThePointsWhicheverArrayComesFirst) {
        LOAD3DS_OK, 3, 1},
       {"one past the most points", pointsChunk(C3DS_MAX_COUNT, C3DS_MAX_COUNT) + facesChunk({0, 1, 65535}),
        LOAD3DS_BAD_DATA},
-      {"more points counted than written", pointsChunk(5, 4) + facesChunk(quad), LOAD3DS_BAD_DATA},
-      {"more faces counted than written", pointsChunk(4, 4) + facesChunk(quad, 3), LOAD3DS_BAD_DATA},
+      // one record fewer than counted: room for as many records a byte shorter
+      {"more points counted than written", pointsChunk(12, 11) + facesChunk(quad), LOAD3DS_BAD_DATA},
+      {"more faces counted than written",
+       pointsChunk(4, 4) + facesChunk({0, 1, 2, 0, 2, 3, 1, 2, 3, 0, 1, 3, 3, 2, 1, 2, 1, 0, 0, 3, 2}, 8),
+       LOAD3DS_BAD_DATA},
       {"more mapping pairs counted than written",
-       pointsChunk(4, 4) + facesChunk(quad) + chunk(C3DS_MAPPING, le16(2) + f32(0) + f32(0)), LOAD3DS_BAD_DATA},
+       pointsChunk(4, 4) + facesChunk(quad) + chunk(C3DS_MAPPING, le16(8) + std::string(7 * 8, '\0')),
+       LOAD3DS_BAD_DATA},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(readBytes(file3ds(meshOf("a", c.mesh))), c.status) << c.what;
@@ -594,9 +598,27 @@ TEST_F(Tds, CornersAreCheckedAgainstThePointsWhicheverArrayComesFirst) {
   }
 }
 
-// A mesh at the most points and faces a chunk counts, every point named:
-// all points kept in file order, the first face as written (flag 7) and the
-// centre at the origin.
+// Points read bit for bit, whatever their low bytes, and nothing else of
+// the record set: a mesh whose barycentre is the origin is not moved.
+TEST_F(Tds, PointsAreReadExactlyAndAloneInTheirRecords) {
+  const vector3d v = {0.1f, 1234.5678f, -3.3333333e-3f}, w = {7.77e-5f, -0.3f, 65.4321f};
+  const std::vector<vector3d> points = {v, {-v.x, -v.y, -v.z}, w, {-w.x, -w.y, -w.z}};
+  ASSERT_EQ(readBytes(file3ds(meshObject("a", points, {{0, 2, 1, 7}, {1, 2, 3, 7}}))), LOAD3DS_OK);
+  const obj3dDef *o = elementsOf<obj3dDef>(objects)[0];
+  ASSERT_EQ(o->nbPoints, 4);
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(o->points[i].local.x, points[i].x) << i;
+    EXPECT_EQ(o->points[i].local.y, points[i].y) << i;
+    EXPECT_EQ(o->points[i].local.z, points[i].z) << i;
+    point3dDef rest = o->points[i];
+    rest.local = {0, 0, 0};
+    EXPECT_EQ(std::string((const char *)&rest, sizeof rest), std::string(sizeof rest, '\0')) << i;
+  }
+}
+
+// A mesh at the most points and faces a chunk counts, every point named:// A mesh at the most points and faces a chunk
+// counts, every point named: all points kept in file order, the first face as written (flag 7) and the centre at the
+// origin.
 TEST_F(Tds, AMeshAtTheMostPointsAndFacesKeepsThemAllInOrder) {
   const int n = C3DS_MAX_COUNT;
   std::vector<unsigned> corners;
