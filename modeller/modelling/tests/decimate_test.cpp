@@ -754,6 +754,9 @@ TEST_F(Decimate, DecimatedMeshesMatchTheirRecordedHashes) {
        16031694245161175795ull},
       {"every triangle on sixteen vertices", [] { return everyTriangle(16); }, 6, 4064311679041626257ull},
       {"hubs of loose triangles", [] { return looseHubs(3, 40); }, 100, 7226533402240941594ull},
+      // a work area of whole huge pages, some given back before the result
+      {"a rippled sphere of 30,000 vertices to a tenth", [] { return rippled(uvSphere(1, 150, 200)); }, 3000,
+       12706446965348693409ull},
   };
   // costing in four lanes and in eight (where the CPU has them) gives the
   // same bits, and so does building on one thread or sharing the work among
