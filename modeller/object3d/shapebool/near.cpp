@@ -13,13 +13,20 @@ std::atomic<bool> everyPointNear{false};
    without sorting. */
 #define COLUMNS_PER_POINT 1.75f
 
+/* Outlines that gained one item in this many at their crossings are all
+   taken as near. */
+#define CROSSED_OUTLINES 4
+
 /* The points are laid in cells at least twice as wide as the reach in
    force: two points within reach then lie in one cell or in two beside
    each other, with room to spare for the rounding of their cells. Outlines whose
    points lie far apart compared with the reach (most, once the reach
    follows their spacing) mark only the few points about their crossings,
-   and the stages after look at those alone. */
-void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, nearPointsDef *near) {
+   and the stages after look at those alone. Outlines that gained many
+   items at their crossings (`added`: stars crossing at every tip,
+   zigzags crossing at every side) have most of their points at one, and
+   all are marked without a search. */
+void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, int added, nearPointsDef *near) {
   scratchVector<point2dDef> points(run);
   int total = 0;
   for (const shape2dDef *s : {a, b})
@@ -35,7 +42,7 @@ void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, n
     }
   const int count = (int)points.size();
   near->covers2 = run->reach.same2;
-  if (everyPointNear.load(std::memory_order_relaxed)) {
+  if (everyPointNear.load(std::memory_order_relaxed) || (int64_t)added * CROSSED_OUTLINES >= total) {
     near->marks.assign((size_t)count, 1);
     return;
   }

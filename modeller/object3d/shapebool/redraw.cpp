@@ -223,7 +223,7 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
   };
   /* segments k and j, whose boxes touch: whether they come within `apart`,
      or the looks went over the budget */
-  auto meets = [&](int k, int j) {
+  auto meets = [&](int k, int j) __attribute__((always_inline)) {
     if (k > j) std::swap(k, j);
     if (++looks > budget) return true;
     const flatSegment &u = segments[k], &v = segments[j];

@@ -367,7 +367,7 @@ void meetCurves(boolRunDef *run, curve2dDef *a, flatCurveDef *fa, curve2dDef *b,
 void meetShapes(boolRunDef *run, shape2dDef *a, shape2dDef *b);
 
 /* The points near others (near.cpp), within the reach in force. */
-void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, nearPointsDef *near);
+void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, int added, nearPointsDef *near);
 
 /* The reach of an operation (reach.cpp). */
 float thinWidth(const shape2dDef *s);

@@ -1329,7 +1329,12 @@ TEST_F(ShapeBool, PassingOverPointsNearNoOtherChangesNoResult) {
   const struct {
     const char *name;
     std::vector<Points> first, second;
+    double within = 1e-4; /* of GEOS, which keeps points within reach apart */
   } cases[] = {
+      {"far from the origin, a corner four units in the last place inside a side, within reach of its point",
+       {{{1e5f, 1e5f}, {100010, 1e5f}, {100010, 100010}, {1e5f, 100010}}},
+       {{{100009.96875f, 100005}, {100020, 1e5f}, {100020, 100010}}},
+       0.2},
       {"a corner of one at a corner of the other, crossing it",
        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
        {{{10, 10}, {4, 4}, {14, 4}}}},
@@ -1347,13 +1352,26 @@ TEST_F(ShapeBool, PassingOverPointsNearNoOtherChangesNoResult) {
        {{{0, 0}, {10, 0}, {10, 10}, {5, 0.00001f}, {0, 10}}},
        {{{2, -2}, {8, -2}, {8, 3}, {2, 3}}}},
   };
+  /* each side cut into two hundred, so that the crossings are few among
+     the points (outlines crossing at most of their points are all looked
+     at) and the points lie closer together than the reach */
+  auto cut = [](const Points &p) {
+    Points out;
+    for (size_t k = 0; k < p.size(); k++) {
+      const auto &from = p[k], &to = p[(k + 1) % p.size()];
+      for (int i = 0; i < 200; i++)
+        out.push_back(
+            {from.first + (to.first - from.first) * i / 200, from.second + (to.second - from.second) * i / 200});
+    }
+    return out;
+  };
   for (auto &c : cases) {
     std::vector<curve2dDef *> first, second;
-    for (auto &p : c.first) first.push_back(straightCurve(p));
-    for (auto &p : c.second) second.push_back(straightCurve(p));
+    for (auto &p : c.first) first.push_back(straightCurve(cut(p)));
+    for (auto &p : c.second) second.push_back(straightCurve(cut(p)));
     shape2dDef *a = shapeOf(first), *b = shapeOf(second);
     expectTheResultsOfEveryPointLookedAt(a, b, c.name);
-    expectTheRegionsGeosGives(a, b, c.name);
+    expectTheRegionsGeosGives(a, b, c.name, c.within);
     freeShape2d(a);
     freeShape2d(b);
   }
