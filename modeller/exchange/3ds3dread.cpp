@@ -468,7 +468,6 @@ static void parseTriObject(data3dsDef *d, const chunk3dsDef *parent) {
     clearNamed(d);
     for (int f = 0; f < o->nbFaces; f++)
       for (int k = 0; k < 3; k++) nameCorner(d, o->faces[f].points[k]);
-    d->cornersChecked = 1;
   }
   if (d->status == LOAD3DS_OK && d->badCorner) d->status = LOAD3DS_BAD_DATA;
   if (d->status == LOAD3DS_OK) applyGroups(d);
