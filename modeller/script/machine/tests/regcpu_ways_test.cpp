@@ -537,10 +537,11 @@ TEST(MachineWays, ASequenceOverTwoRegistersAgrees) {
 }
 
 // Host objects a script's frame names, by handle: vectors over words of
-// their own, over frame words and over the stack's top, one freed since, a
-// block of another kind, null and forged handles.
+// their own, over frame words and over the stack's top, an empty one, one
+// whose count is negative, one freed since, a block of another kind, null and
+// forged handles.
 std::vector<int32_t> wordVectors(regMachineDef *m) {
-  const struct { int32_t first, count; } placements[] = {{200, 16}, {90, 20}, {240, 16}, {210, 0}};
+  const struct { int32_t first, count; } placements[] = {{200, 16}, {90, 20}, {240, 16}, {210, 0}, {200, -5}};
   std::vector<int32_t> handles;
   for (auto &p : placements) {
     uint32_t h = 0;
