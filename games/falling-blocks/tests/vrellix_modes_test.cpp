@@ -326,7 +326,10 @@ TEST(ScreenModes, ScreensAreClassedByTheirRightEdgeAndDepth) {
     int32 depthClass;
   } spaces[] = {{B_CMAP8, 1}, {B_RGB15, 2}, {B_RGB16, 3}, {B_RGB32, 4}, {B_RGBA32, 0}};
   for (const auto& c : spaces) EXPECT_EQ(c.depthClass, QV_DepthClassOf(c.space)) << c.space;
-  // At start-up: a screen of no class keeps the classes it had.
+  // At start-up: a screen of no class keeps the classes it had. The program
+  // classifies before its display thread starts; here that thread runs and
+  // draws with the depth class, so the class changes under the frame
+  // buffer's lock, which the drawing holds.
   const int32 dim = qv_screendim, depth = qv_screencs;
   const struct {
     int32 width, height;
@@ -336,12 +339,16 @@ TEST(ScreenModes, ScreensAreClassedByTheirRightEdgeAndDepth) {
       {800, 600, B_RGB16, 2, 3}, {1920, 1080, B_RGBA32, 2, 3}, {1024, 768, B_RGB32, 3, 4}};
   for (const auto& c : screens) {
     interface_kit::SetScreenMode(c.width, c.height, c.space);
+    ASSERT_TRUE(QV_AcquireFben());
     QV_ClassifyScreen();
+    QV_ReleaseFben();
     EXPECT_EQ(c.screenClass, qv_screendim) << c.width;
     EXPECT_EQ(c.depthClass, qv_screencs) << c.width;
   }
+  ASSERT_TRUE(QV_AcquireFben());
   qv_screendim = dim;
   qv_screencs = depth;
+  QV_ReleaseFben();
 }
 
 // A change of the screen made outside the game: the screen classed anew,
