@@ -71,7 +71,7 @@ const char* const kWork[kSources] = {
 
 // Writes `size` bytes of `block` over and over, from `start` on.
 void WriteBytes(const std::string& path, size_t size, const std::string& block, size_t start) {
-  int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) abort();
   for (size_t done = 0; done < size;) {
     size_t at = (start + done) % block.size();
@@ -138,7 +138,7 @@ struct Fixture {
       }
     } else if (which == kSparse) {
       const std::string file = tree + "/sparse.bin";
-      int fd = open(file.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+      int fd = open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
       if (fd < 0 || ftruncate(fd, kSparseSize) != 0) abort();
       for (int i = 0; i < kSparseExtents; i++)
         if (pwrite(fd, block.data(), kExtentSize, ExtentAt(i)) != (ssize_t)kExtentSize) abort();

@@ -28,9 +28,7 @@ std::atomic<bool> everyPointNear{false};
    all are marked without a search. */
 void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, int added, nearPointsDef *near) {
   scratchVector<point2dDef> points(run);
-  int total = 0;
-  for (const shape2dDef *s : {a, b})
-    for (int i = 0; i < s->nbCurves; i++) total += s->curves[i]->nbPoints;
+  const int total = shape2dNbPoints(a) + shape2dNbPoints(b);
   points.reserve((size_t)total);
   for (const shape2dDef *s : {a, b})
     for (int i = 0; i < s->nbCurves; i++) {

@@ -144,12 +144,6 @@ static void classify(boolOpDef *op, shape2dDef *w1, shape2dDef *w2) {
   computeSides(run, op->second, op->first);
 }
 
-static int itemCount(const shape2dDef *s) {
-  int items = 0;
-  for (int i = 0; i < s->nbCurves; i++) items += s->curves[i]->nbPoints;
-  return items;
-}
-
 /* Working copies with their crossings, junctions and sides. */
 static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, const shape2dDef *second) {
   memset(op, 0, sizeof *op);
@@ -161,10 +155,10 @@ static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, con
   const double reachNow = sqrt((double)run->reach.same2);
   const int plain[2] = {makeOwnOutlines(run, &w1, reachNow), makeOwnOutlines(run, &w2, reachNow)};
   putReach(run, reachBeforeCrossings(run, w1, w2, plain));
-  const int before = itemCount(w1) + itemCount(w2);
+  const int before = shape2dNbPoints(w1) + shape2dNbPoints(w2);
   meetShapes(run, w1, w2);
   nearPointsDef near;
-  findNearPoints(run, w1, w2, itemCount(w1) + itemCount(w2) - before, &near);
+  findNearPoints(run, w1, w2, shape2dNbPoints(w1) + shape2dNbPoints(w2) - before, &near);
   putReach(run, reachWithCrossings(run, w1, w2, &near));
   op->near = &near;
   classify(op, w1, w2);

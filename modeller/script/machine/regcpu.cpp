@@ -878,10 +878,11 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    (row times a row's length plus column). A host call of a function declared to read or write
    a word of an object's vector (regMachineSetHostForm) is done in place, a read also with the
    comparison and jump on the word read; the object's vector is looked up once and kept until a
-   host call or a change of the heap, so that a loop over an array indexes its words directly. A sequence still leaves
-   every register and data word as its instructions do. Addresses are checked where a handler computes them, jump
-   targets when they are decoded. Anything unusual (an error, a rare mode or instruction, a sequence that would fail
-   halfway) goes to the step above, one instruction at a time, which reports exactly as it always does. */
+   host call or a change of the heap, so that a loop over an array indexes its words directly. A
+   sequence still leaves every register and data word as its instructions do. Addresses are
+   checked where a handler computes them, jump targets when they are decoded. Anything unusual
+   (an error, a rare mode or instruction, a sequence that would fail halfway) goes to the step
+   above, one instruction at a time, which reports exactly as it always does. */
 
 /* Handlers of the decoded instructions: one per jump, two per one-operand instruction (register
    or memory operand) and six per two-operand instruction (destination register or memory,
