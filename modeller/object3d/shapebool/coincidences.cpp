@@ -54,25 +54,41 @@ static void buildNodeCells(nodeCellsDef *g, boolOpDef *op) {
   g->cx = (int32_t *)scratchTake(run, sizeof(int32_t) * (size_t)std::max(1, total));
   g->cy = (int32_t *)scratchTake(run, sizeof(int32_t) * (size_t)std::max(1, total));
   g->cells.reserve((size_t)total);
-  int count = 0, curve = 0, at = 0;
+  int count = 0, curve = 0;
+  auto add = [&](boolCurveDef *c, int k) {
+    const curve2dPtDef *p = &c->curve->points[k];
+    g->nodes[count] = &c->nodes[k];
+    g->points[count] = {p->x, p->y};
+    g->cx[count] = cellCoordinate(run, p->x);
+    g->cy[count] = cellCoordinate(run, p->y);
+    g->cells.push_back({g->cx[count], g->cy[count], curve - 1, count});
+    count++;
+  };
   const bool all = !(op->near->covers2 >= run->reach.same2);
-  for (int s = 0; s < 2; s++)
-    for (int i = 0; i < op->operands[s].nbCurves; i++) {
-      boolCurveDef *c = &op->operands[s].curves[i];
-      g->firstOfCurve[curve++] = count;
-      const curve2dPtDef *items = c->curve->points;
-      for (int k = 0; k < c->nbNodes; k++) {
-        const curve2dPtDef *p = &items[k];
-        if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
-        if (!op->near->marks[at++] && !all) continue;
-        g->nodes[count] = &c->nodes[k];
-        g->points[count] = {p->x, p->y};
-        g->cx[count] = cellCoordinate(run, p->x);
-        g->cy[count] = cellCoordinate(run, p->y);
-        g->cells.push_back({g->cx[count], g->cy[count], curve - 1, count});
-        count++;
+  const nearItemsDef *listed = op->nearItems;
+  if (listed && listed->all == all) { /* the marked points' items, listed as the reach was widened */
+    size_t at = 0;
+    for (int s = 0; s < 2; s++)
+      for (int i = 0; i < op->operands[s].nbCurves; i++) {
+        boolCurveDef *c = &op->operands[s].curves[i];
+        g->firstOfCurve[curve++] = count;
+        for (; at < listed->list.size() && listed->list[at].curve == curve - 1; at++) add(c, listed->list[at].item);
       }
-    }
+  } else {
+    int at = 0;
+    for (int s = 0; s < 2; s++)
+      for (int i = 0; i < op->operands[s].nbCurves; i++) {
+        boolCurveDef *c = &op->operands[s].curves[i];
+        g->firstOfCurve[curve++] = count;
+        const curve2dPtDef *items = c->curve->points;
+        for (int k = 0; k < c->nbNodes; k++) {
+          const curve2dPtDef *p = &items[k];
+          if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
+          if (!op->near->marks[at++] && !all) continue;
+          add(c, k);
+        }
+      }
+  }
   g->firstOfCurve[curve] = count;
   g->count = count;
   g->buckets.reserve((size_t)count);

@@ -42,6 +42,11 @@ static void freeOperand(boolRunDef *run, boolShapeDef *s) {
   freeShape2d(s->shape);
 }
 
+/* Whether item i of n starts a run of more than two handles. */
+static bool longRunAt(const curve2dPtDef *p, int i, int n) {
+  return p[i].onCurve == 1 && i + 3 < n && p[i + 1].onCurve != 1 && p[i + 2].onCurve != 1 && p[i + 3].onCurve != 1;
+}
+
 /* Lays a closed curve's items out as its drawing runs them: from an
    on-curve item, every stretch ending at an on-curve item. A run of more
    than two handles is drawn as a cubic ending at its third handle, then
@@ -57,10 +62,12 @@ static bool itemsAsDrawn(curve2dDef *curve) {
   while (first < n && p[first].onCurve != 1) first++;
   if (!curve->closed || first == n) return false;
   std::rotate(p, p + first, p + n);
-  int out = 0;
-  for (int i = 0; i < n;) {
-    const bool longRun =
-        p[i].onCurve == 1 && i + 3 < n && p[i + 1].onCurve != 1 && p[i + 2].onCurve != 1 && p[i + 3].onCurve != 1;
+  /* the items up to the first long run stay where they are */
+  int i = 0;
+  while (i < n && !longRunAt(p, i, n)) i++;
+  int out = i;
+  while (i < n) {
+    const bool longRun = longRunAt(p, i, n);
     p[out++] = p[i++];
     if (!longRun) continue;
     p[out++] = p[i++];
@@ -159,10 +166,13 @@ static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, con
   meetShapes(run, w1, w2);
   nearPointsDef near;
   findNearPoints(run, w1, w2, shape2dNbPoints(w1) + shape2dNbPoints(w2) - before, &near);
-  putReach(run, reachWithCrossings(run, w1, w2, &near));
+  nearItemsDef nearItems;
+  putReach(run, reachWithCrossings(run, w1, w2, &near, &nearItems));
   op->near = &near;
+  op->nearItems = &nearItems;
   classify(op, w1, w2);
   op->near = NULL;
+  op->nearItems = NULL;
 }
 
 static void release(boolOpDef *op) {

@@ -123,23 +123,35 @@ static void forEachPointBetween(const pointTreeDef *t, point2dDef q, float same2
   }
 }
 
+/* Whether an item is an on-curve point on the plane. */
+static inline bool onPlane(const curve2dPtDef *p) { return p->onCurve == 1 && isfinite(p->x) && isfinite(p->y); }
+
 /* Calls visit(p, q) for each two on-curve points of c next to each other
    along it, points off the plane passed over, and for the last and the
-   first when c is closed; returns how many on-curve points it met. */
-template <typename Visit>
-static int forEachNeighbourPair(const curve2dDef *c, Visit visit) {
-  const curve2dPtDef *previous = NULL, *first = NULL;
-  int count = 0;
-  for (int k = 0; k < c->nbPoints; k++) {
-    const curve2dPtDef *p = &c->points[k];
-    if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
-    if (previous) visit(previous, p);
-    if (!first) first = p;
+   first when c is closed; and reached(k) for each on-curve point k on the
+   plane, before its pairs. */
+template <typename Visit, typename Reached>
+static void forEachNeighbourPair(const curve2dDef *c, Visit visit, Reached reached) {
+  const curve2dPtDef *items = c->points;
+  const int n = c->nbPoints;
+  int k = 0;
+  while (k < n && !onPlane(&items[k])) k++;
+  if (k == n) return;
+  const curve2dPtDef *first = &items[k], *previous = first;
+  reached(k);
+  for (k++; k < n; k++) {
+    const curve2dPtDef *p = &items[k];
+    if (!onPlane(p)) continue;
+    reached(k);
+    visit(previous, p);
     previous = p;
-    count++;
   }
-  if (c->closed && first && previous != first) visit(previous, first);
-  return count;
+  if (c->closed && previous != first) visit(previous, first);
+}
+
+template <typename Visit>
+static void forEachNeighbourPair(const curve2dDef *c, Visit visit) {
+  forEachNeighbourPair(c, visit, [](int) {});
 }
 
 /* The reach once the crossings are in, with the reach of the crossing
@@ -153,42 +165,46 @@ static int forEachNeighbourPair(const curve2dDef *c, Visit visit) {
    off it; the reach stays wide enough for those two to meet. Those are the
    points of either operand within reach of the other's but without a twin
    there at the very same place: only points marked near others (`near`,
-   made at the reach in force) can be either. The curves' boxes must be
-   current. */
-float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, const nearPointsDef *near) {
+   made at the reach in force) can be either; their items go to `items`
+   on the way. The curves' boxes must be current. */
+float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, const nearPointsDef *near,
+                         nearItemsDef *items) {
   const float same2 = run->reach.same2;
   float gap2 = INFINITY, largest = 0.0f;
-  int total = 0;
+  /* the points marked near, listed in the same walk as the gaps */
+  const bool all = !(near->covers2 >= same2);
+  items->all = all;
+  items->list.clear();
+  const unsigned char *marks = near->marks.data();
+  int at = 0, curve = 0;
   for (const shape2dDef *s : {a, b})
-    for (int i = 0; i < s->nbCurves; i++) {
+    for (int i = 0; i < s->nbCurves; i++, curve++) {
       const curve2dDef *c = s->curves[i];
-      total += forEachNeighbourPair(c, [&](const curve2dPtDef *p, const curve2dPtDef *q) {
-        float dx = p->x - q->x, dy = p->y - q->y, d2 = dx * dx + dy * dy;
-        if (d2 > 0.0f) gap2 = std::min(gap2, d2);
-      });
+      forEachNeighbourPair(
+          c,
+          [&](const curve2dPtDef *p, const curve2dPtDef *q) {
+            float dx = p->x - q->x, dy = p->y - q->y, d2 = dx * dx + dy * dy;
+            if (d2 > 0.0f) gap2 = std::min(gap2, d2);
+          },
+          [&](int k) {
+            if (marks[at++] || all) items->list.push_back({curve, k});
+          });
       if (c->nbPoints > 0)
         largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
     }
   if (!(gap2 / 4 < same2)) return same2;
   float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
-  point2dDef *points = (point2dDef *)scratchTake(run, sizeof(point2dDef) * (size_t)std::max(1, total));
-  int *side = (int *)scratchTake(run, sizeof(int) * (size_t)std::max(1, total));
-  unsigned char *twinned = (unsigned char *)scratchTake(run, (size_t)std::max(1, total));
-  int count = 0, at = 0;
-  const bool all = !(near->covers2 >= same2);
-  for (int s = 0; s < 2; s++) {
-    const shape2dDef *shape = s ? b : a;
-    for (int i = 0; i < shape->nbCurves; i++) {
-      const curve2dDef *c = shape->curves[i];
-      for (int k = 0; k < c->nbPoints; k++) {
-        const curve2dPtDef *p = &c->points[k];
-        if (p->onCurve != 1 || !isfinite(p->x) || !isfinite(p->y)) continue;
-        if (!near->marks[at++] && !all) continue;
-        points[count] = {p->x, p->y};
-        side[count] = s;
-        twinned[count++] = 0;
-      }
-    }
+  const int count = (int)items->list.size();
+  point2dDef *points = (point2dDef *)scratchTake(run, sizeof(point2dDef) * (size_t)std::max(1, count));
+  int *side = (int *)scratchTake(run, sizeof(int) * (size_t)std::max(1, count));
+  unsigned char *twinned = (unsigned char *)scratchTake(run, (size_t)std::max(1, count));
+  for (int u = 0; u < count; u++) {
+    const nearItemDef &at = items->list[u];
+    const bool second = at.curve >= a->nbCurves;
+    const curve2dPtDef *p = &(second ? b : a)->curves[second ? at.curve - a->nbCurves : at.curve]->points[at.item];
+    points[u] = {p->x, p->y};
+    side[u] = second;
+    twinned[u] = 0;
   }
   /* the twins: points at one place, in order of place */
   int *order = (int *)scratchTake(run, sizeof(int) * (size_t)std::max(1, count));

@@ -296,13 +296,26 @@ typedef struct {
   float covers2;
 } nearPointsDef;
 
+/* The items of the points marked near (of every point when `all`: the
+   reach in force then was not within what the marks cover), in the order
+   of the marks, by curve of both operands (the first's first) and item. */
+typedef struct {
+  int curve, item;
+} nearItemDef;
+
+typedef struct {
+  bool all;
+  std::vector<nearItemDef> list;
+} nearItemsDef;
+
 /* For tests: every point marked near, so that the stages after look at
    each point as they would without the search. */
 extern std::atomic<bool> everyPointNear;
 
 typedef struct {
   boolRunDef *run;
-  const nearPointsDef *near; /* while the operation is prepared */
+  const nearPointsDef *near;     /* while the operation is prepared */
+  const nearItemsDef *nearItems; /* their items, as long */
   int op;
   boolShapeDef *first, *second;
   boolShapeDef operands[2];
@@ -372,7 +385,8 @@ void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, i
 /* The reach of an operation (reach.cpp). */
 float thinWidth(const shape2dDef *s);
 float reachFor(const shape2dDef *a, const shape2dDef *b);
-float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, const nearPointsDef *near);
+float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, const nearPointsDef *near,
+                         nearItemsDef *items);
 double closestPlaces(boolRunDef *run, const shape2dDef *s);
 double neighbourGap2(const shape2dDef *s, double within);
 

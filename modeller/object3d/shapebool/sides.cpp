@@ -30,24 +30,48 @@ static point2dDef stretchMiddle(const curve2dDef *c, int i, int length) {
   return m;
 }
 
+/* Edges per block of an outline passed over whole when no query's height
+   lies within the block's heights. */
+#define OUTLINE_BLOCK 32
+
 /* Adds to count[i] the edges of the closed outline at(0) .. at(n - 1) that
    count for query i in the even-odd rule. The queries are sorted by height;
-   only an edge that straddles a query's height can count for it, and the
-   first query above an edge's lower end is found from the last edge's,
-   which along an outline is seldom far. */
+   only an edge that straddles a query's height can count for it. The
+   edges go in blocks: a block whose heights, all numbers, hold no query's
+   height above their least is passed over, so a long outline asked about a
+   few places costs a look at each point's height and little more. Within
+   a block each edge meets the queries within its heights, the first query
+   above its lower end found from the last edge's, which along an outline
+   is seldom far. */
 template <typename PointAt>
 static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, int nq, int *count) {
   int pos = 0;
-  for (int k = 0; k < n; k++) {
-    point2dDef a = at(k), b = at(k + 1 < n ? k + 1 : 0);
-    float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-    if (!(lo <= hi)) { /* an end that is not a number: the edge meets anything */
-      for (int i = 0; i < nq; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &a, &b);
-      continue;
+  for (int from = 0; from < n; from += OUTLINE_BLOCK) {
+    const int to = std::min(n, from + OUTLINE_BLOCK);
+    float lo = at(from).y, hi = lo;
+    bool numbers = lo == lo;
+    for (int k = from + 1; k <= to; k++) {
+      const float y = at(k < n ? k : 0).y;
+      lo = std::min(lo, y);
+      hi = std::max(hi, y);
+      numbers &= y == y;
     }
-    while (pos > 0 && q[pos - 1].p.y > lo) pos--;
-    while (pos < nq && q[pos].p.y <= lo) pos++;
-    for (int i = pos; i < nq && q[i].p.y <= hi; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &a, &b);
+    if (numbers) {
+      const insideQueryDef *above =
+          std::upper_bound(q, q + nq, lo, [](float v, const insideQueryDef &e) { return v < e.p.y; });
+      if (above == q + nq || above->p.y > hi) continue;
+    }
+    for (int k = from; k < to; k++) {
+      point2dDef a = at(k), b = at(k + 1 < n ? k + 1 : 0);
+      float edgeLo = std::min(a.y, b.y), edgeHi = std::max(a.y, b.y);
+      if (!(edgeLo <= edgeHi)) { /* an end that is not a number: the edge meets anything */
+        for (int i = 0; i < nq; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &a, &b);
+        continue;
+      }
+      while (pos > 0 && q[pos - 1].p.y > edgeLo) pos--;
+      while (pos < nq && q[pos].p.y <= edgeLo) pos++;
+      for (int i = pos; i < nq && q[i].p.y <= edgeHi; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &a, &b);
+    }
   }
 }
 
