@@ -332,13 +332,25 @@ void Cases(benchmark::internal::Benchmark* bench) {
 // so a change in the machine's load falls on both.
 BENCHMARK(BM_CopyTo)->Apply(Cases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CpA)->Apply(Cases)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CopyOne)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CpAOne)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A whole process copying one file takes milliseconds and spreads widely
+// with the machine's other work: its rows take many repetitions, so that
+// their medians hold still.
+const int kProcessRepetitions = 31;
+BENCHMARK(BM_CopyOne)
+    ->Iterations(1)
+    ->Repetitions(kProcessRepetitions)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CpAOne)
+    ->Iterations(1)
+    ->Repetitions(kProcessRepetitions)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
-// Seven repetitions unless the command line asks for others (a copy of
-// gigabytes on a busy disk takes seconds).
+// Seven repetitions of the other rows unless the command line asks for
+// others (a copy of gigabytes on a busy disk takes seconds).
 int main(int argc, char** argv) {
   static char repetitions[] = "--benchmark_repetitions=7";
   std::vector<char*> args(argv, argv + argc);

@@ -11,7 +11,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <math.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -228,11 +227,15 @@ VolumePair volumes_for(const std::string& sourcePath, const std::string& folder,
   pair.destinationDevice = destinationDevice;
   pair.asked = now;
   pair.remembered = true;
-  // A device below 0 is its own status.
+  // A device below 0 is its own status. A copy within one volume asks it
+  // once: its mount, room and attribute support are one answer.
   pair.status = pair.sourceDevice < 0        ? pair.sourceDevice
                 : pair.destinationDevice < 0 ? pair.destinationDevice
                                              : fs_stat_dev(pair.sourceDevice, &pair.source);
-  if (pair.status == B_OK) pair.status = fs_stat_dev(pair.destinationDevice, &pair.destination);
+  if (pair.status == B_OK && pair.destinationDevice == pair.sourceDevice)
+    pair.destination = pair.source;
+  else if (pair.status == B_OK)
+    pair.status = fs_stat_dev(pair.destinationDevice, &pair.destination);
   std::lock_guard<std::mutex> lock(gVolumesMutex);
   if (pair.status == B_OK && gVolumes.sourceDevice == pair.sourceDevice &&
       gVolumes.destinationDevice == pair.destinationDevice) {
@@ -419,11 +422,29 @@ status_t copy_span(int from, int to, off_t begin, off_t end, VolumePair* pair, C
   return status;
 }
 
+// Blocks of `blockSize` that `bytes` of data take.
+off_t blocks_for(off_t bytes, off_t blockSize) { return (bytes + blockSize - 1) / blockSize; }
+
+// The destination volume's block, for counting what a copy takes of it.
+off_t destination_block_size(const VolumePair& volumes) {
+  return volumes.destination.block_size > 0 ? volumes.destination.block_size : 1;
+}
+
+// Whether the data of `st` is copied extent by extent: a file with fewer
+// blocks than its length has holes.
+bool has_holes(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (int64)st.st_blocks * 512 < st.st_size;
+}
+
 // Copies a file with holes: its data spans (SEEK_DATA, SEEK_HOLE) at their
 // places, the holes left unwritten, and the length set at the end.
-// Nothing is copied on a file system that cannot tell its holes.
+// Nothing is copied on a file system that cannot tell its holes. Once the
+// walk has begun, `*dataBlocks` gets the destination blocks of the spans
+// found, as data_blocks counts them.
 template <typename Copied>
-void copy_sparse(int from, int to, off_t size, VolumePair* pair, Copied& copied, status_t& status) {
+void copy_sparse(int from, int to, off_t size, VolumePair* pair, Copied& copied, status_t& status,
+                 off_t* dataBlocks) {
+  const off_t blockSize = destination_block_size(*pair);
   for (off_t at = 0; status == B_OK && at < size;) {
     off_t data = lseek(from, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) data = size;  // a hole to the end
@@ -439,6 +460,8 @@ void copy_sparse(int from, int to, off_t size, VolumePair* pair, Copied& copied,
       return;
     }
     if (hole > size) hole = size;
+    if (at == 0) *dataBlocks = 0;
+    *dataBlocks += blocks_for(hole - data, blockSize);
     if (data > at) copied(data - at);  // a hole counts as copied
     status = copy_span(from, to, data, hole, pair, copied, status);
     at = hole;
@@ -450,9 +473,12 @@ void copy_sparse(int from, int to, off_t size, VolumePair* pair, Copied& copied,
 // beside `target` (private until complete): every byte, the length
 // checked. Blocks are shared where the file system can (a clone), else
 // copied in the kernel, else read and written; `pair` learns which the
-// volumes refuse so the next file does not ask again.
+// volumes refuse so the next file does not ask again. The destination
+// blocks of the data of a file with holes that was copied extent by
+// extent go to `*dataBlocks`, which is otherwise left as it is.
 status_t copy_data(int from, const struct stat& st, const char* name, const std::string& sourcePath,
-                   const std::string& target, CopyProgress* window, int to, VolumePair* pair) {
+                   const std::string& target, CopyProgress* window, int to, VolumePair* pair,
+                   off_t* dataBlocks) {
   if (window != nullptr) window->FileStarted(sourcePath.c_str(), target.c_str(), st.st_size);
   status_t status = B_OK;
   int64 done = 0;
@@ -480,9 +506,8 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
   // A file with fewer blocks than its length has holes: only its data is
   // copied, so the copy keeps them (a clone kept them already); what it
   // did not copy the plain copy below takes.
-  if (status == B_OK && !viaUser && done == 0 && (int64)st.st_blocks * 512 < st.st_size &&
-      S_ISREG(st.st_mode))
-    copy_sparse(from, to, st.st_size, pair, copied, status);
+  if (status == B_OK && !viaUser && done == 0 && has_holes(st))
+    copy_sparse(from, to, st.st_size, pair, copied, status, dataBlocks);
   while (status == B_OK && !viaUser && done < st.st_size) {
     size_t want = st.st_size - done < (int64)kRangeStep ? (size_t)(st.st_size - done) : kRangeStep;
     ssize_t moved = pair->noRangeCopy ? -1 : copy_file_range(from, nullptr, to, nullptr, want, 0);
@@ -529,9 +554,8 @@ status_t copy_data(int from, const struct stat& st, const char* name, const std:
 // A file with fewer blocks than its length has holes, and the copy writes
 // only its data (copy_sparse): its data extents count, not its length.
 off_t data_blocks(int fd, const struct stat& st, off_t blockSize) {
-  auto blocksFor = [blockSize](off_t bytes) { return (bytes + blockSize - 1) / blockSize; };
-  if (fd < 0 || !S_ISREG(st.st_mode) || (int64)st.st_blocks * 512 >= st.st_size)
-    return blocksFor(st.st_size);
+  auto blocksFor = [blockSize](off_t bytes) { return blocks_for(bytes, blockSize); };
+  if (fd < 0 || !has_holes(st)) return blocksFor(st.st_size);
   // The copy reads from the descriptor's own offset later: it is kept.
   const off_t offset = lseek(fd, 0, SEEK_CUR);
   off_t blocks = 0;
@@ -552,13 +576,12 @@ off_t data_blocks(int fd, const struct stat& st, off_t blockSize) {
   return blocks;
 }
 
-// Block estimate of the open source `fd` of `st` with `attributes` (see
-// preflight_file_size).
-off_t preflight_blocks(int fd, const struct stat& st, const SourceAttributes& attributes,
-                       const VolumePair& volumes) {
+// Blocks of the estimate besides the data's: the node's and, where the
+// destination keeps them, the attributes' (see preflight_file_size).
+off_t node_blocks(const SourceAttributes& attributes, const VolumePair& volumes) {
   const fs_info* destinationVolume = &volumes.destination;
-  off_t blockSize = destinationVolume->block_size > 0 ? destinationVolume->block_size : 1;
-  off_t estimate = data_blocks(fd, st, blockSize) + 1;
+  const off_t blockSize = destination_block_size(volumes);
+  off_t estimate = 1;
   if (destinationVolume->flags & B_FS_HAS_ATTR) {
     bool bfs = strcmp(destinationVolume->fsh_name, "bfs") == 0;
     int64 small = 0, indexBytes = 0;
@@ -570,7 +593,7 @@ off_t preflight_blocks(int fd, const struct stat& st, const SourceAttributes& at
       if (bfs && small + need < blockSize - 232) {
         small += need;
       } else {
-        estimate += (off_t)ceil((double)size / (double)blockSize) + 1;
+        estimate += blocks_for(size, blockSize) + 1;
         anyLarge = true;
       }
       if (source_indexed(volumes, name)) indexBytes += size < 256 ? size : 256;
@@ -579,6 +602,13 @@ off_t preflight_blocks(int fd, const struct stat& st, const SourceAttributes& at
     estimate += (off_t)((indexBytes * 2) / blockSize) + 2;
   }
   return estimate;
+}
+
+// Block estimate of the open source `fd` of `st` with `attributes` (see
+// preflight_file_size).
+off_t preflight_blocks(int fd, const struct stat& st, const SourceAttributes& attributes,
+                       const VolumePair& volumes) {
+  return data_blocks(fd, st, destination_block_size(volumes)) + node_blocks(attributes, volumes);
 }
 
 }  // namespace
@@ -674,10 +704,23 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
     status_t status = read_attributes(from.fd, &attributes);
     if (status != B_OK) return status;
   }
-  off_t blocks = 0;
+  // The blocks the copy takes of the destination volume. A file's data
+  // takes no more than its length, so the holes of a file that fits at its
+  // length are not looked for here: the copy finds them anyway, and counts
+  // the blocks of its data for the volume's remembered free count.
+  off_t blocks = 0, nodeBlocks = 0;
+  bool holesUncounted = false;  // `blocks` counts the length of a file with holes
   if (checkFreeSpace) {
-    blocks = preflight_blocks(from.fd, st, attributes, volumes);
-    if (blocks > volumes.destination.free_blocks - kReserveBlocks) {
+    const off_t blockSize = destination_block_size(volumes);
+    const off_t room = volumes.destination.free_blocks - kReserveBlocks;
+    nodeBlocks = node_blocks(attributes, volumes);
+    blocks = blocks_for(st.st_size, blockSize) + nodeBlocks;
+    holesUncounted = has_holes(st);
+    if (holesUncounted && blocks > room) {
+      blocks = data_blocks(from.fd, st, blockSize) + nodeBlocks;
+      holesUncounted = false;
+    }
+    if (blocks > room) {
       if (window != nullptr) window->Alert("Cannot Copy file.\nInsufficient space on destination.");
       return B_DEVICE_FULL;
     }
@@ -705,7 +748,9 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
   char sourceName[B_FILE_NAME_LENGTH];
   source->GetName(sourceName);
   const bool noClone = volumes.noClone, noRangeCopy = volumes.noRangeCopy;
-  status_t status = copy_data(from.fd, st, sourceName, sourcePath, target, window, to.fd, &volumes);
+  off_t dataBlocks = -1;
+  status_t status =
+      copy_data(from.fd, st, sourceName, sourcePath, target, window, to.fd, &volumes, &dataBlocks);
   // An attribute the destination refuses does not cost the file: it is
   // kept with its data and the other attributes, and the refusal is told
   // by name and returned.
@@ -730,6 +775,11 @@ status_t copy_file(HalvrenEntry* source, const Route& route, CopyProgress* windo
       if (status == B_OK && !kept) status = put_save_temporary_at(into, temporary, name, true);
     }
   }
+  // A clone, or a volume that cannot tell holes, left the data uncounted.
+  if (status == B_OK && !kept && holesUncounted)
+    blocks =
+        (dataBlocks >= 0 ? dataBlocks : data_blocks(from.fd, st, destination_block_size(volumes))) +
+        nodeBlocks;
   if (volumes.status == B_OK &&
       (status == B_OK || volumes.noClone != noClone || volumes.noRangeCopy != noRangeCopy))
     volumes_used(volumes, status == B_OK && !kept ? blocks : 0, volumes.noClone,

@@ -734,6 +734,85 @@ TEST_F(CopyTest, ASparseFileFitsWhereItsDataFits) {
   EXPECT_LT((int64)copied.st_blocks * 512, 1 << 20) << "the copy keeps the holes";
 }
 
+// A volume copied within is asked once per copy, and the next copy to
+// another volume asks that one: the source's tight volume at the root of
+// both folders refuses 100000 bytes (99 blocks, one above the room), a
+// roomy volume below takes them, and the tight one refuses them again.
+TEST_F(CopyTest, EachCopyIsCheckedAgainstTheRoomOfItsOwnDestinationVolume) {
+  Write(from + "/data", std::string(100000, 'd'));
+  const std::string roomy = to + "/roomy";
+  Shell("mkdir " + shellQuote(roomy));
+  const int32 tight = AddKibVolume(root.path(), "Tight", 128 + 98, B_FS_IS_PERSISTENT);
+  const int32 below = AddKibVolume(roomy, "Roomy", 1 << 20, B_FS_IS_PERSISTENT);
+  ASSERT_GE(tight, 0);
+  ASSERT_GE(below, 0);
+  const struct {
+    std::string folder;
+    CopyOutcome outcome;
+  } copies[] = {{roomy, CopyOutcome::Copied},
+                {to, CopyOutcome::Failed},
+                {roomy + "/again", CopyOutcome::Copied},
+                {to, CopyOutcome::Failed}};
+  Shell("mkdir " + shellQuote(roomy + "/again"));
+  for (const auto& c : copies) {
+    Progress progress;
+    EXPECT_EQ(CopyTo(from + "/data", c.folder, false, &progress), c.outcome) << c.folder;
+    EXPECT_EQ(Exists(c.folder + "/data"), c.outcome == CopyOutcome::Copied) << c.folder;
+  }
+  platform::remove_fake_volume(tight);
+  // The same volume with room for the file: a copy within it fits.
+  const int32 fits = AddKibVolume(root.path(), "Fits", 128 + 99, B_FS_IS_PERSISTENT);
+  ASSERT_GE(fits, 0);
+  EXPECT_EQ(CopyTo(from + "/data", to), CopyOutcome::Copied);
+  platform::remove_fake_volume(fits);
+  platform::remove_fake_volume(below);
+}
+
+// The free count remembered between copies falls by a sparse file's data,
+// not its length, whether its holes were looked for before the copy or
+// only by it: two files of 16 MiB (16,384 blocks of 1 KiB) holding 64 KiB
+// and 1 MiB go one after the other where 500 blocks are free beyond the
+// first one's length, and then a plain file one block larger than the
+// room their data left is refused.
+TEST_F(CopyTest, TheRoomLeftAfterASparseFileIsWhatItsDataTook) {
+  Shell("dd if=/dev/urandom of=" + shellQuote(from + "/few") + " bs=64k count=1 status=none && " +
+        "truncate -s 16M " + shellQuote(from + "/few"));
+  Shell("dd if=/dev/urandom of=" + shellQuote(from + "/more") +
+        " bs=64k count=16 seek=100 status=none && truncate -s 16M " + shellQuote(from + "/more"));
+  off_t dataBlocks = 0;
+  for (const char* name : {"few", "more"}) {
+    struct stat st;
+    ASSERT_EQ(stat((from + "/" + name).c_str(), &st), 0);
+    if ((int64)st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "the file system keeps no holes";
+    dataBlocks += (off_t)st.st_blocks / 2 + 1;  // and the node's
+  }
+  const off_t freeBlocks = 128 + 16385 + 500;
+  const off_t roomLeft = freeBlocks - 128 - dataBlocks;
+  // A plain file of roomLeft KiB takes one block more than that.
+  Shell("head -c " + std::to_string(roomLeft * 1024) + " /dev/zero > " +
+        shellQuote(from + "/last"));
+  const int32 device = AddKibVolume(to, "Sparse", freeBlocks, B_FS_IS_PERSISTENT);
+  ASSERT_GE(device, 0);
+  const struct {
+    const char* name;
+    status_t status;
+  } copies[] = {{"few", B_OK}, {"more", B_OK}, {"last", B_DEVICE_FULL}};
+  for (const auto& c : copies) {
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((from + "/" + c.name).c_str(), &ref), B_OK);
+    HalvrenEntry entry(&ref);
+    CopyOutcome outcome;
+    EXPECT_EQ(CopyFile(&entry, (to + "/" + c.name).c_str(), nullptr, nullptr, true, &outcome),
+              c.status)
+        << c.name;
+    if (c.status != B_OK) continue;
+    EXPECT_EQ(run("cmp " + shellQuote(from + "/" + c.name) + " " + shellQuote(to + "/" + c.name)),
+              0)
+        << c.name;
+  }
+  platform::remove_fake_volume(device);
+}
+
 // Block estimates: data blocks plus one, attributes where the volume keeps
 // them, the small-data area of "bfs" volumes.
 TEST_F(CopyTest, PreflightEstimatesBlocksForDataAndAttributes) {
