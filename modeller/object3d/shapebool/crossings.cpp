@@ -255,7 +255,6 @@ void findCrossings(boolRunDef *run, const flatCurveDef *fa, const flatCurveDef *
   const polygon2dDef *pa = fa->polygon, *pb = fb->polygon;
   const int self = fa == fb, segsA = fa->segs, segsB = fb->segs;
   if (self && findSelfCrossingsByChains(run, pa, segsA, out)) return;
-  const boxDef *segmentBoxesA = fa->segmentBoxes.data(), *segmentBoxesB = fb->segmentBoxes.data();
   const boxDef *boxesA = fa->runBoxes.data(), *boxesB = fb->runBoxes.data();
   const int runsA = (int)fa->runBoxes.size(), runsB = (int)fb->runBoxes.size();
   /* a single run of fa, or few runs, meet the runs of fb without a grid
@@ -287,6 +286,9 @@ void findCrossings(boolRunDef *run, const flatCurveDef *fa, const flatCurveDef *
     }
     if (count == 0) continue;
     int lastA = std::min(segsA, (ra + 1) * RUN_SEGMENTS);
+    fa->boxSegmentsOf(ra);
+    for (int k = 0; k < count; k++) fb->boxSegmentsOf(near[k]);
+    const boxDef *segmentBoxesA = fa->segmentBoxes.get(), *segmentBoxesB = fb->segmentBoxes.get();
     for (int i = ra * RUN_SEGMENTS; i < lastA; i++) {
       const boxDef &boxA = segmentBoxesA[i];
       for (int k = 0; k < count; k++) {

@@ -1,4 +1,5 @@
 /* Curves flattened for the crossing search and for the inside tests. */
+#include <limits.h>
 #include <string.h>
 
 #include <algorithm>
@@ -12,24 +13,42 @@ static int segmentCount(const curve2dDef *curve, const polygon2dDef *polygon) {
   return curve->closed ? polygon->nbPoints : polygon->nbPoints - 1;
 }
 
+/* The polygon of a curve whose items are all on-curve, copied while they
+   are checked: the items themselves, as curve2dToPolygon2d makes it. Null
+   when an item is a handle. */
+static polygon2dDef *itemsPolygon(const curve2dDef *c) {
+  const int n = c->nbPoints;
+  if (n <= 0 || n > INT_MAX / (int)sizeof(point2dDef)) return NULL;
+  if (c->points[0].onCurve != 1) return NULL;
+  polygon2dDef *polygon = newPolygon2d(n);
+  for (int i = 0; i < n; i++) {
+    if (c->points[i].onCurve != 1) {
+      freePolygon2d(polygon);
+      return NULL;
+    }
+    polygon->points[i] = {c->points[i].x, c->points[i].y};
+  }
+  return polygon;
+}
+
 /* Makes f the flattened curve c unless it is made already; f->segs is 0
-   when c has no segment. */
-void flatten(boolRunDef *run, flatCurveDef *f, const curve2dDef *c) {
+   when c has no segment. The boxes of the runs are made at once, while
+   whether every segment's box is a number is found; those of the segments
+   wait until the search looks into their run. */
+void flatten(boolRunDef *, flatCurveDef *f, const curve2dDef *c) {
   if (f->made) return;
   f->made = true;
-  f->polygon = curve2dToPolygon2d(c, CROSS_STEPS);
+  f->polygon = itemsPolygon(c);
+  f->straight = f->polygon != NULL;
+  if (!f->polygon) f->polygon = curve2dToPolygon2d(c, CROSS_STEPS);
   f->segs = f->polygon ? std::max(0, segmentCount(c, f->polygon)) : 0;
-  f->segmentBoxes.resize((size_t)f->segs);
   f->runBoxes.clear();
   f->numbers = true;
   if (f->segs == 0) return;
-  int runs;
-  boxDef *boxes = runBoxes(run, f->polygon->points, f->polygon->nbPoints, f->segs, &runs, f->segmentBoxes.data());
-  f->runBoxes.assign(boxes, boxes + runs);
-  scratchGive(run, boxes);
-  bool nan = false;
-  for (const boxDef &b : f->segmentBoxes) nan |= isnan(b.minX + b.minY + b.maxX + b.maxY);
-  f->numbers = !nan;
+  f->runBoxes.resize(((size_t)f->segs + RUN_SEGMENTS - 1) / RUN_SEGMENTS);
+  f->numbers = runBoxes(f->polygon->points, f->polygon->nbPoints, f->segs, f->runBoxes.data());
+  f->segmentBoxes.reset(new boxDef[(size_t)f->segs]);
+  f->boxed.assign(f->runBoxes.size(), 0);
 }
 
 /* ------------------------------------------------------------------------

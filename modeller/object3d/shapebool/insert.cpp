@@ -88,9 +88,9 @@ int nextStretch(const curve2dDef *curve, int *next, int *handles) {
    falls (as curve2dPolygon2dPosToCurvePos does), each stretch is split at
    all of its crossings, and the items are laid out anew. A repeat of a
    position (the first in `list` order stays) and a crossing at a stretch's
-   start are dropped. */
-void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, const float *along,
-                     const crossPointDef *records, int onB) {
+   start are dropped. `straight` when every item is on-curve. */
+static void insertCrossings(curve2dDef *curve, bool straight, crossPointDef **list, int count, const float *along,
+                            const crossPointDef *records, int onB) {
   if (count <= 0) return;
   crossingAtDef *at = (crossingAtDef *)gMalloc((int)sizeof(crossingAtDef) * count);
   for (int i = 0; i < count; i++) {
@@ -114,8 +114,6 @@ void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, const f
   long long first = 0; /* polygon index of the stretch's first point */
   /* in a curve of on-curve items only, segment i is the stretch of item i:
      the walk goes straight to the next crossing's */
-  int straight = 1;
-  for (int i = 0; i < n && straight; i++) straight = curve->points[i].onCurve == 1;
   for (;;) {
     if (straight && k < count && at[k].segment > first && at[k].segment < n) next = (int)(first = at[k].segment);
     if (k >= count || (s = nextStretch(curve, &next, &handles)) < 0) break;
@@ -170,6 +168,14 @@ void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, const f
   gFree(at);
 }
 
+void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, const float *along,
+                     const crossPointDef *records, int onB) {
+  if (count <= 0) return;
+  bool straight = true;
+  for (int i = 0; i < curve->nbPoints && straight; i++) straight = curve->points[i].onCurve == 1;
+  insertCrossings(curve, straight, list, count, along, records, onB);
+}
+
 /* Drops, walking the crossings in order, an end of an overlap (segments
    running along each other) that lies within the coincidence reach of a
    crossing kept before it: it reuses that one, as it would reuse an
@@ -214,8 +220,10 @@ static int dropNearRepeats(boolRunDef *run, crossPointDef **list, int count, con
 #define RUN_ITEMS 16
 
 /* The crossings not at an on-curve point of the curve, newest first, then
-   ordered by decreasing polygon position (equal ones keep that order). */
-static int keptCrossings(boolRunDef *run, const curve2dDef *curve, crossListDef *all, crossPointDef **out, int onB) {
+   ordered by decreasing polygon position (equal ones keep that order).
+   `flat` is the curve flattened, with segments. */
+static int keptCrossings(boolRunDef *run, const curve2dDef *curve, const flatCurveDef *flat, crossListDef *all,
+                         crossPointDef **out, int onB) {
   /* mark the crossings near an on-curve point: the crossings, few, sorted
      by x and searched from each point */
   int *byX = (int *)gMalloc((int)sizeof(int) * all->count);
@@ -231,20 +239,13 @@ static int keptCrossings(boolRunDef *run, const curve2dDef *curve, crossListDef 
   auto firstFrom = [&](float x) {
     return std::lower_bound(byX, endX, x, [&](int a, float v) { return records[a].x < v; });
   };
-  /* the items in runs: a run whose on-curve points are all farther in x
-     than the reach from every crossing is passed over whole */
-  for (int run = 0; run < curve->nbPoints; run += RUN_ITEMS) {
-    int last = std::min(curve->nbPoints, run + RUN_ITEMS);
-    float lo = INFINITY, hi = -INFINITY;
-    for (int k = run; k < last; k++)
-      if (curve->points[k].onCurve == 1) {
-        lo = std::min(lo, curve->points[k].x);
-        hi = std::max(hi, curve->points[k].x);
-      }
-    if (lo > hi) continue; /* no on-curve point but ones that are not numbers, which meet nothing */
+  /* whether no crossing lies within reach in x of [lo, hi] */
+  auto noneBeside = [&](float lo, float hi) {
     const int *from = firstFrom(lo - reach);
-    if (from == endX || records[*from].x > hi + reach) continue;
-    for (int k = run; k < last; k++) {
+    return from == endX || records[*from].x > hi + reach;
+  };
+  auto markAround = [&](int from, int last) {
+    for (int k = from; k < last; k++) {
       const curve2dPtDef *q = &curve->points[k];
       if (q->onCurve != 1) continue;
       point2dDef p = {q->x, q->y};
@@ -252,6 +253,30 @@ static int keptCrossings(boolRunDef *run, const curve2dDef *curve, crossListDef 
         point2dDef c = {records[*i].x, records[*i].y};
         if (distance2(&c, &p) <= same2) near[*i] = 1;
       }
+    }
+  };
+  if (flat->straight && flat->numbers) {
+    /* the polygon is the items: a run whose segments' box lies farther in
+       x than the reach from every crossing holds no item near one */
+    const int runs = (int)flat->runBoxes.size();
+    for (int r = 0; r < runs; r++) {
+      if (noneBeside(flat->runBoxes[r].minX, flat->runBoxes[r].maxX)) continue;
+      markAround(r * RUN_SEGMENTS, r + 1 < runs ? (r + 1) * RUN_SEGMENTS : curve->nbPoints);
+    }
+  } else {
+    /* the items in runs: a run whose on-curve points are all farther in x
+       than the reach from every crossing is passed over whole */
+    for (int run = 0; run < curve->nbPoints; run += RUN_ITEMS) {
+      int last = std::min(curve->nbPoints, run + RUN_ITEMS);
+      float lo = INFINITY, hi = -INFINITY;
+      for (int k = run; k < last; k++)
+        if (curve->points[k].onCurve == 1) {
+          lo = std::min(lo, curve->points[k].x);
+          hi = std::max(hi, curve->points[k].x);
+        }
+      if (lo > hi) continue; /* no on-curve point but ones that are not numbers, which meet nothing */
+      if (noneBeside(lo, hi)) continue;
+      markAround(run, last);
     }
   }
   gFree(byX);
@@ -296,8 +321,9 @@ void meetCurves(boolRunDef *run, curve2dDef *a, flatCurveDef *fa, curve2dDef *b,
       }
       crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * all.count);
       const int itemsA = a->nbPoints, itemsB = b->nbPoints;
-      insertCrossings(a, list, keptCrossings(run, a, &all, list, 0), along, all.records, 0);
-      insertCrossings(b, list, keptCrossings(run, b, &all, list, 1), along + all.count, all.records, 1);
+      insertCrossings(a, fa->straight, list, keptCrossings(run, a, fa, &all, list, 0), along, all.records, 0);
+      insertCrossings(b, fb->straight, list, keptCrossings(run, b, fb, &all, list, 1), along + all.count, all.records,
+                      1);
       if (a->nbPoints != itemsA) fa->forget();
       if (b->nbPoints != itemsB) fb->forget();
       gFree(list);

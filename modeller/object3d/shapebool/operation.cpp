@@ -62,8 +62,11 @@ static bool itemsAsDrawn(curve2dDef *curve) {
   while (first < n && p[first].onCurve != 1) first++;
   if (!curve->closed || first == n) return false;
   std::rotate(p, p + first, p + n);
-  /* the items up to the first long run stay where they are */
+  /* the items up to the first long run stay where they are: it starts
+     no earlier than the item before the first handle */
   int i = 0;
+  while (i < n && p[i].onCurve == 1) i++;
+  i = std::max(0, i - 1);
   while (i < n && !longRunAt(p, i, n)) i++;
   int out = i;
   while (i < n) {

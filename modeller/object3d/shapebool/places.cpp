@@ -59,20 +59,54 @@ void freeBins(boolRunDef *run, binsDef *b) {
   scratchGive(run, b->start);
 }
 
+/* Whether every coordinate of the points is a number other than an
+   infinity: all exponent bits set marks the others. */
+static bool allFinite(const point2dDef *points, int nbPoints) {
+  uint32_t odd = 0;
+  const unsigned char *bytes = (const unsigned char *)points;
+  for (size_t k = 0; k < 2 * (size_t)nbPoints; k++) {
+    uint32_t bits;
+    memcpy(&bits, bytes + 4 * k, 4);
+    odd |= (bits & 0x7f800000u) == 0x7f800000u;
+  }
+  return odd == 0;
+}
+
 /* The boxes of the runs of segments of a polygon, run r holding segments
-   r * RUN_SEGMENTS on; with `segmentBoxes` (room for every segment), the
-   box of each segment too. */
-boxDef *runBoxes(boolRunDef *run, const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns,
-                 boxDef *segmentBoxes) {
-  int runs = (nbSegments + RUN_SEGMENTS - 1) / RUN_SEGMENTS;
-  boxDef *boxes = (boxDef *)scratchTake(run, sizeof(boxDef) * (size_t)runs);
+   r * RUN_SEGMENTS on, into `boxes` (room for every run); true when every
+   segment's box is a number on every side. A polygon whose coordinates
+   are all finite has every run's box span the points its segments join;
+   others are boxed segment by segment, as the boxes of segments with an
+   end off the plane say. */
+bool runBoxes(const point2dDef *points, int nbPoints, int nbSegments, boxDef *boxes) {
+  const int runs = (nbSegments + RUN_SEGMENTS - 1) / RUN_SEGMENTS;
+  if (allFinite(points, nbPoints)) {
+    for (int r = 0; r < runs; r++) {
+      const int j = r * RUN_SEGMENTS, last = std::min(nbSegments, j + RUN_SEGMENTS);
+      boxDef box = {points[j].x, points[j].y, points[j].x, points[j].y};
+      for (int k = j + 1; k < last; k++) {
+        box.minX = std::min(box.minX, points[k].x);
+        box.minY = std::min(box.minY, points[k].y);
+        box.maxX = std::max(box.maxX, points[k].x);
+        box.maxY = std::max(box.maxY, points[k].y);
+      }
+      const point2dDef &end = points[last < nbPoints ? last : 0];
+      box.minX = std::min(box.minX, end.x);
+      box.minY = std::min(box.minY, end.y);
+      box.maxX = std::max(box.maxX, end.x);
+      box.maxY = std::max(box.maxY, end.y);
+      boxes[r] = box;
+    }
+    return true;
+  }
+  bool nan = false;
   for (int r = 0; r < runs; r++) {
     int j = r * RUN_SEGMENTS, last = std::min(nbSegments, j + RUN_SEGMENTS);
     boxDef box = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
-    if (segmentBoxes) segmentBoxes[j] = box;
+    nan |= isnan(box.minX + box.minY + box.maxX + box.maxY);
     for (j++; j < last; j++) {
       boxDef b = segmentBox(&points[j], &points[j + 1 < nbPoints ? j + 1 : 0]);
-      if (segmentBoxes) segmentBoxes[j] = b;
+      nan |= isnan(b.minX + b.minY + b.maxX + b.maxY);
       box.minX = std::min(box.minX, b.minX);
       box.minY = std::min(box.minY, b.minY);
       box.maxX = std::max(box.maxX, b.maxX);
@@ -80,8 +114,7 @@ boxDef *runBoxes(boolRunDef *run, const point2dDef *points, int nbPoints, int nb
     }
     boxes[r] = box;
   }
-  *nbRuns = runs;
-  return boxes;
+  return !nan;
 }
 
 void buildGrid(boolRunDef *run, boxGridDef *g, const boxDef *boxes, int count) {

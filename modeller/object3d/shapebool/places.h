@@ -186,8 +186,7 @@ void pointGridPairs(boolRunDef *run, const pointGridDef *g, Visit visit) {
 void markCrowded(const pointGridDef *g, unsigned char *crowded);
 
 void freeBins(boolRunDef *run, binsDef *b);
-boxDef *runBoxes(boolRunDef *run, const point2dDef *points, int nbPoints, int nbSegments, int *nbRuns,
-                 boxDef *segmentBoxes = NULL);
+bool runBoxes(const point2dDef *points, int nbPoints, int nbSegments, boxDef *boxes);
 void buildGrid(boolRunDef *run, boxGridDef *g, const boxDef *boxes, int count);
 void buildBoxTree(boxTreeDef *t, const boxDef *boxes, int count);
 void buildPointGrid(boolRunDef *run, pointGridDef *g, const point2dDef *points, int count);

@@ -23,7 +23,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "2dcurcsg.h"
@@ -182,16 +184,18 @@ typedef struct {
 } crossListDef;
 
 /* A curve flattened for the crossing search (CROSS_STEPS segments per
-   stretch with handles), with the boxes of its segments and of their runs
-   (as runBoxes makes them). The owner keeps it while the curve is
-   unchanged, so that a long curve met by thousands of small ones is
-   flattened and boxed once, not at every meeting. */
+   stretch with handles), with the boxes of the runs of its segments (as
+   runBoxes makes them) and of the segments of the runs the search has
+   looked into. The owner keeps it while the curve is unchanged, so that a
+   long curve met by thousands of small ones is flattened and boxed once,
+   not at every meeting. */
 struct flatCurveDef {
   bool made = false;
   polygon2dDef *polygon = NULL;
   int segs = 0;
-  std::vector<boxDef> segmentBoxes, runBoxes;
-  bool numbers = true; /* every box a number on every side */
+  bool straight = false; /* every item on-curve: the polygon is the items */
+  std::vector<boxDef> runBoxes;
+  bool numbers = true; /* every segment's box a number on every side */
   flatCurveDef() = default;
   flatCurveDef(const flatCurveDef &) = delete;
   flatCurveDef &operator=(const flatCurveDef &) = delete;
@@ -201,6 +205,17 @@ struct flatCurveDef {
     polygon = NULL;
     made = false;
   }
+  /* Makes the boxes of the segments of run r unless made: a search that
+     meets few runs of a long curve boxes few segments. */
+  void boxSegmentsOf(int r) const {
+    if (boxed[r]) return;
+    const point2dDef *p = polygon->points;
+    for (int j = r * RUN_SEGMENTS, last = std::min(segs, j + RUN_SEGMENTS); j < last; j++)
+      segmentBoxes[j] = segmentBox(&p[j], &p[j + 1 < polygon->nbPoints ? j + 1 : 0]);
+    boxed[r] = 1;
+  }
+  mutable std::unique_ptr<boxDef[]> segmentBoxes; /* room for every segment */
+  mutable std::vector<unsigned char> boxed;       /* per run: its segments' boxes made */
 };
 
 typedef struct {
