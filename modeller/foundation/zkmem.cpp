@@ -446,10 +446,19 @@ static void refused(int size, const char *file, int line) {
   exit(2);
 }
 
-void *gDebugMalloc(int size, const char *file, int line) {
+/* A refused block where the caller asked to hear of it (soft): the report
+   line, then null; elsewhere the end of the process. */
+static void *declined(int size, const char *file, int line, int soft) {
+  if (!soft) refused(size, file, line);
+  reportLine("#block allocation failed. file: %s, line %d; size %d\n", file, line, size);
+  return NULL;
+}
+
+/* gDebugMalloc, null when soft and the block cannot be had. */
+static void *takeBlock(int size, const char *file, int line, int soft) {
   /* a negative size is a count times a record's size that overran int:
      handing back null would have the caller write through it */
-  if (size < 0) refused(size, file, line);
+  if (size < 0) return declined(size, file, line, soft);
   if (size == 0) return NULL;
   size_t total = blockBytes(size);
   memBlockDef *rec = takeRecord();
@@ -461,7 +470,7 @@ void *gDebugMalloc(int size, const char *file, int line) {
   if (!rec || !block) {
     if (rec) giveRecord(rec);
     if (!slotted && block) releaseSystemBlock(block, size);
-    refused(size, file, line);
+    return declined(size, file, line, soft);
   }
   rec->serial = allocCounter++;
   unsigned char *user = block + MEM_FRONT;
@@ -480,6 +489,8 @@ void *gDebugMalloc(int size, const char *file, int line) {
   if (currentBytes > maxBytes) maxBytes = currentBytes;
   return user;
 }
+
+void *gDebugMalloc(int size, const char *file, int line) { return takeBlock(size, file, line, 0); }
 
 /* The record of a user pointer and the link that points at it. */
 static memBlockDef **findRecord(const void *ptr) {
@@ -563,8 +574,10 @@ char *gDebugStrdup(const char *text, const char *file, int line) {
    block (new serial, the caller's file and line) made before the old one
    is released. Null, with nothing done, where that path is needed: a slot
    on either side, a block passing between a mapping of its own and the
-   system allocator's heap, an unknown pointer or a damaged guard. */
-static void *resizeSystemBlock(void *ptr, int size, const char *file, int line) {
+   system allocator's heap, an unknown pointer or a damaged guard. When
+   the system refuses the larger block, the block stays as it was and
+   *failed is set (soft), or the process ends. */
+static void *resizeSystemBlock(void *ptr, int size, const char *file, int line, int soft, int *failed) {
   if (size <= 0 || inSlot(size)) return NULL;
   memBlockDef **link = findRecord(ptr);
   if (!link) return NULL;
@@ -581,7 +594,10 @@ static void *resizeSystemBlock(void *ptr, int size, const char *file, int line) 
   } else {
     block = (unsigned char *)realloc(rec->block, blockBytes(size));
   }
-  if (!block) refused(size, file, line);
+  if (!block) {
+    *failed = 1;
+    return declined(size, file, line, soft);
+  }
   *link = rec->next;
   currentBytes += size;
   if (currentBytes > maxBytes) maxBytes = currentBytes;
@@ -598,26 +614,37 @@ static void *resizeSystemBlock(void *ptr, int size, const char *file, int line) 
   return block + MEM_FRONT;
 }
 
-void *gDebugRealloc(void *ptr, int size, const char *file, int line) {
-  if (size < 0) refused(size, file, line);
+/* gDebugRealloc, or, when soft, null with the block left as it was where
+   the new size cannot be had. */
+static void *resizeBlock(void *ptr, int size, const char *file, int line, int soft) {
+  if (size < 0) return declined(size, file, line, soft);
   /* A pool block moves into an ordinary block (pools only carve). */
   memPoolChunkDef *chunk = ptr ? chunkOf(ptr) : NULL;
   if (chunk) {
     int old = pieceSize(chunk, (const unsigned char *)ptr);
-    void *fresh = gDebugMalloc(size, file, line);
+    void *fresh = takeBlock(size, file, line, soft);
+    if (!fresh && size > 0) return NULL;
     if (fresh && old > 0) memcpy(fresh, ptr, (size_t)(old < size ? old : size));
     gDebugFree(ptr, file, line);
     return fresh;
   }
-  void *resized = ptr ? resizeSystemBlock(ptr, size, file, line) : NULL;
-  if (resized) return resized;
-  void *fresh = gDebugMalloc(size, file, line);
+  int failed = 0;
+  void *resized = ptr ? resizeSystemBlock(ptr, size, file, line, soft, &failed) : NULL;
+  if (resized || failed) return resized;
+  void *fresh = takeBlock(size, file, line, soft);
+  if (!fresh && size > 0) return NULL;
   if (ptr) {
     memBlockDef **link = findRecord(ptr);
     if (link && fresh) memcpy(fresh, ptr, (size_t)((*link)->size < size ? (*link)->size : size));
     gDebugFree(ptr, file, line);
   }
   return fresh;
+}
+
+void *gDebugRealloc(void *ptr, int size, const char *file, int line) { return resizeBlock(ptr, size, file, line, 0); }
+
+void *gDebugTryRealloc(void *ptr, int size, const char *file, int line) {
+  return resizeBlock(ptr, size, file, line, 1);
 }
 
 memPoolDef *gDebugPoolOpen(const char *file, int line) {

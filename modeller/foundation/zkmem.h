@@ -22,6 +22,12 @@ void gDebugFree(void *ptr, const char *file, int line);
 char *gDebugStrdup(const char *text, const char *file, int line);
 void *gDebugRealloc(void *ptr, int size, const char *file, int line);
 void gDebugWrite(const char *text);
+/* gDebugRealloc for a caller that can do without the block: null, with the
+   block left as it was and still the caller's, where gDebugRealloc would
+   end the process (a negative size, the system refusing the room); the
+   report line is written all the same. A size of 0 releases the block and
+   gives null, as gDebugRealloc does. */
+void *gDebugTryRealloc(void *ptr, int size, const char *file, int line);
 
 void *gStdMalloc(int size);
 void *gStdRealloc(void *ptr, int size);
@@ -47,6 +53,7 @@ void gPoolClose(memPoolDef *pool); /* null accepted; its blocks stay */
 #define gFree(ptr) gDebugFree((ptr), __FILE__, __LINE__)
 #define gStrdup(text) gDebugStrdup((text), __FILE__, __LINE__)
 #define gRealloc(ptr, size) gDebugRealloc((ptr), (size), __FILE__, __LINE__)
+#define gTryRealloc(ptr, size) gDebugTryRealloc((ptr), (size), __FILE__, __LINE__)
 #define gPoolOpen() gDebugPoolOpen(__FILE__, __LINE__)
 /* Releases a block that may never have been made (a table not grown yet, a
    list still empty): null is passed over, where gFree reports it as a fault. */

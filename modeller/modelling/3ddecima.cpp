@@ -94,6 +94,13 @@ typedef struct {
   float distance;
 } linkNormalDef;
 
+/* What a first pass over a mesh's faces finds: the triangles they fan
+   into, and whether every face is one. */
+typedef struct {
+  long long triangles;
+  int allTriangles;
+} meshCountsDef;
+
 /* A vertex in the queue: the bits of the cost it is queued at above its
    index. Queued costs are never negative (nor -0), and the bits of such
    floats order as their values do, a not-a-number after every number, so
@@ -161,14 +168,32 @@ struct linkObj3dDef {
   float *fanNormals;
   int fanPadded, fanRoom;
   int wideLanes; /* 1 when costing works in eight lanes */
+  int refused;   /* 1 once the area could not grow: the work is given up */
   /* by vertex, the sum of its source triangles' normals weighted by their
      areas: the way the surface faces there, steadier than any one noisy
      triangle */
   vector3d *surfaceNormals;
 };
 
-/* The most ints an area may hold: its block's size, in bytes, is an int. */
-#define AREA_MOST ((size_t)(0x7fffffff - 256) / sizeof(int))
+/* The bytes an area's block takes beyond its ints: the slack that puts
+   its start on a line pair's. */
+#define AREA_SLACK 128
+
+/* The most bytes an area's block may take: the allocator's sizes are ints.
+   Lowered only by tests (edgeCostAreaLimit). */
+static long long areaLimit = 0x7fffffff;
+
+long long edgeCostAreaLimit(long long bytes) {
+  long long before = __atomic_load_n(&areaLimit, __ATOMIC_RELAXED);
+  __atomic_store_n(&areaLimit, bytes > 0x7fffffff || bytes < 0 ? 0x7fffffff : bytes, __ATOMIC_RELAXED);
+  return before;
+}
+
+/* The most ints an area may hold. */
+static size_t areaMost(void) {
+  long long bytes = __atomic_load_n(&areaLimit, __ATOMIC_RELAXED);
+  return bytes > AREA_SLACK ? (size_t)(bytes - AREA_SLACK) / sizeof(int) : 0;
+}
 
 /* The square root of x, correctly rounded as sqrtf gives it, in one
    instruction: sqrtf itself is a call, kept for errno on negative x. */
@@ -204,35 +229,48 @@ static void areaPoint(linkObj3dDef *link) {
 /* Gives the area room for `room` ints: its block (none yet, or one given
    up to it) resized, so that the pages it had are kept, its used places
    moved back onto a line pair's start when the block moved off it, and its
-   arrays found again. Past AREA_MOST the allocator refuses the size, as it
-   refuses any count that overruns an int. */
-static void areaResize(linkObj3dDef *link, size_t room) {
+   arrays found again. 0, the area as it was, when the room is past
+   areaMost or the allocator cannot give it. */
+static int areaResize(linkObj3dDef *link, size_t room) {
   ptrdiff_t shift = link->pool ? (char *)link->pool - (char *)link->areaBlock : 0;
-  int bytes = room > AREA_MOST ? -1 : (int)(sizeof(int) * room + 128);
-  link->areaBlock = gRealloc(link->areaBlock, bytes);
+  void *resized = room > areaMost() ? NULL : gTryRealloc(link->areaBlock, (int)(sizeof(int) * room + AREA_SLACK));
+  if (!resized) return 0;
+  link->areaBlock = resized;
   char *block = (char *)link->areaBlock;
   int *start = (int *)(((uintptr_t)block + 127) & ~(uintptr_t)127);
   if ((char *)start - block != shift) memmove(start, block + shift, sizeof(int) * (size_t)link->areaUsed);
   link->pool = start;
   link->areaRoom = (int)room;
   areaPoint(link);
+  return 1;
 }
 
 /* Room for `ints` more ints at the area's end, their first on a multiple
-   of `align` ints: their place. A growing area moves, every array with
-   it: what pointed into it must be found again. */
+   of `align` ints: their place; -1, the area as it was and the work marked
+   refused, when the area would hold more than areaMost (which a test may
+   lower while the work goes on) or cannot grow to hold them. A growing
+   area moves, every array with it: what pointed into it must be found
+   again. */
 static int areaTake(linkObj3dDef *link, size_t ints, int align) {
-  size_t at = ((size_t)link->areaUsed + (size_t)align - 1) / (size_t)align * (size_t)align;
+  size_t at = ((size_t)link->areaUsed + (size_t)align - 1) / (size_t)align * (size_t)align, most = areaMost();
+  if (at + ints > most) {
+    link->refused = 1;
+    return -1;
+  }
   if (at + ints > (size_t)link->areaRoom) {
     size_t room = (size_t)link->areaRoom + (size_t)link->areaRoom / 2;
-    room = room < AREA_MOST ? room : AREA_MOST;
-    areaResize(link, room > at + ints ? room : at + ints);
+    room = room < most ? room : most;
+    if (!areaResize(link, room > at + ints ? room : at + ints)) {
+      link->refused = 1;
+      return -1;
+    }
   }
   link->areaUsed = (int)(at + ints);
   return (int)at;
 }
 
-/* Room for room entries at the end of the pool: their place. */
+/* Room for room entries at the end of the pool: their place, -1 when the
+   area cannot grow. */
 static int poolTake(linkObj3dDef *link, int room) { return areaTake(link, (size_t)room, 1); }
 
 /* Gives the pages wholly inside ints [from, to) of the area back to the
@@ -267,7 +305,7 @@ static void poolGive(linkObj3dDef *link, int at, int room) {
 /* Makes room in the list (a vertex's) for at least extra more entries, in
    a block of twice the room or more: a free one when there is one, its old
    block given back. The list's record may move with the pool: its place is
-   returned. */
+   returned; none, the list as it was, when the area cannot grow. */
 static linkListDef *listReserve(linkObj3dDef *link, linkListDef *list, int extra) {
   if (list->count + extra <= list->room) return list;
   ptrdiff_t place = (char *)list - (char *)link->pool;
@@ -282,6 +320,7 @@ static linkListDef *listReserve(linkObj3dDef *link, linkListDef *list, int extra
     room = 1 << k;
     at = poolTake(link, room);
     list = (linkListDef *)((char *)link->pool + place);
+    if (at < 0) return NULL;
   }
   memcpy(link->pool + at, link->pool + list->at, sizeof(int) * (size_t)list->count);
   poolGive(link, list->at, list->room);
@@ -306,16 +345,19 @@ static void removeItem(linkObj3dDef *link, linkListDef *list, int item) {
 
 /* Pushes every entry of from onto the front of to, from from's newest to
    its oldest (they end up reversed there), and empties from. Both are
-   vertices' lists, which may move with the pool. */
-static void pushAll(linkObj3dDef *link, linkListDef *from, linkListDef *to) {
+   vertices' lists, which may move with the pool. 0, both as they were,
+   when the area cannot grow to hold them. */
+static int pushAll(linkObj3dDef *link, linkListDef *from, linkListDef *to) {
   ptrdiff_t place = (char *)from - (char *)link->pool;
   to = listReserve(link, to, from->count);
+  if (!to) return 0;
   from = (linkListDef *)((char *)link->pool + place);
   const int *items = link->pool + from->at;
   int *out = link->pool + to->at + to->count;
   for (int i = from->count - 1; i >= 0; i--) *out++ = items[i];
   to->count += from->count;
   from->count = 0;
+  return 1;
 }
 
 /* --- the queue --- */
@@ -366,7 +408,7 @@ static int queueLeavesOf(int nV, int *blocks) {
 /* The ints the queue of nV vertices takes: its keys, then its tree. */
 static size_t queueInts(int nV) {
   int blocks, leaves = queueLeavesOf(nV, &blocks);
-  return (size_t)(QUEUE_BLOCK * blocks + 2 * leaves) * (sizeof(queueKeyDef) / sizeof(int));
+  return (QUEUE_BLOCK * (size_t)blocks + 2 * (size_t)leaves) * (sizeof(queueKeyDef) / sizeof(int));
 }
 
 /* Makes the queue at the area's place `at` with every vertex that may go
@@ -950,12 +992,13 @@ static void buildPairs(void *context, int part, int parts) {
 }
 
 /* Pairs the vertices the workers left, on the calling thread: a list
-   too small for its edges is given room first. */
-static void pairLeft(buildDef *build, int parts, int mostCorners) {
+   too small for its edges is given room first. 0 when the area cannot
+   grow to give it. */
+static int pairLeft(buildDef *build, int parts, int mostCorners) {
   linkObj3dDef *link = build->link;
   pairMetDef *met = NULL;
   int *slots = NULL, room = 2 * mostCorners + 2;
-  for (int part = 0; part < parts; part++) {
+  for (int part = 0; part < parts && !link->refused; part++) {
     int count = build->deferredCount[part];
     if (count == 0) continue;
     if (!met) {
@@ -965,14 +1008,14 @@ static void pairLeft(buildDef *build, int parts, int mostCorners) {
     int listed = count <= BUILD_DEFERRED_MAX;
     int from = listed ? 0 : workPartStart(link->nbVertices, part, parts);
     int end = listed ? count : workPartStart(link->nbVertices, part + 1, parts);
-    for (int i = from; i < end; i++) {
+    for (int i = from; i < end && !link->refused; i++) {
       int v = listed ? build->deferred[part][i] : i;
       if (!listed && !pairDeferred(&link->vertices[v])) continue;
       int n = pairVertex(link, build->halfEdges, v, met, room, slots);
       linkListDef *edges = &link->vertices[v].edges;
       if (n <= edges->room) continue;
       edges->count = 0;
-      listReserve(link, edges, n);
+      if (!listReserve(link, edges, n)) break;
       build->halfEdges = link->pool + build->halfEdgesAt;
       pairVertex(link, build->halfEdges, v, met, room, slots);
     }
@@ -981,6 +1024,7 @@ static void pairLeft(buildDef *build, int parts, int mostCorners) {
     gFree(met);
     gFree(slots);
   }
+  return !link->refused;
 }
 
 /* Counts the edges whose pairs first appear in the part's triangles. */
@@ -1057,43 +1101,84 @@ static void surfaceNormals(linkObj3dDef *link, int at) {
   }
 }
 
-/* The structure over the source's faces fanned into triangles; with edges
-   when withEdges (the source has an edge list, or had one), numbered in the order their vertex
-   pairs first appear over the triangles' corners 0-1, 1-2 and 2-0, as the
-   mesh's own edge list would be. The work is shared among workers
-   (buildWorkers) when the mesh is large enough, in parts that write
-   disjoint places: per vertex range, per triangle range or per edge
-   range. */
 /* The ints a work area is first made with for nV vertices and nT
    triangles (from faces that are all triangles or not), with a scratch of
    scratchInts: the vertices' records, their lists outside them at their
    corners and two more for one vertex in two, the triangles, their planes
    and sources, one and a half edges a triangle (as a closed surface has)
    with edges, and a little of what collapses bring. */
-static size_t areaRoomFor(int nV, int nT, int allTriangles, int withEdges, size_t scratchInts) {
-  return (size_t)VERTEX_POOL_STRIDE * (size_t)nV + 2 * (size_t)nV + (4 + 4 + (allTriangles ? 0 : 2)) * (size_t)nT +
-         scratchInts + 16 + (withEdges ? 9 * (size_t)nT : 0) + (6 * (size_t)nT + 4 * (size_t)nV) / 4 + 64;
+static size_t areaRoomFor(size_t nV, size_t nT, int allTriangles, int withEdges, size_t scratchInts) {
+  return VERTEX_POOL_STRIDE * nV + 2 * nV + (4 + 4 + (allTriangles ? 0 : 2)) * nT + scratchInts + 16 +
+         (withEdges ? 9 * nT : 0) + (6 * nT + 4 * nV) / 4 + 64;
 }
 
-static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare) {
+/* The scratch of a build of nV vertices, nF faces and nT triangles: each
+   vertex's corners, then each face's look or, with edges, the half-edges'
+   pairing (cornersInts and looksInts give its parts' sizes); after the
+   build the surface's facing and the queue. */
+static size_t scratchFor(size_t nV, size_t nF, size_t nT, int withEdges, size_t *cornersInts, size_t *looksInts) {
+  *cornersInts = (nV + 3) & ~(size_t)3;
+  *looksInts = ((nF + 1) / 2 + 3) & ~(size_t)3;
+  size_t buildInts = *cornersInts + (withEdges && nT > 0 && 3 * nT > *looksInts ? 3 * nT : *looksInts);
+  size_t lateInts = ((3 * nV + 3) & ~(size_t)3) + queueInts((int)nV);
+  return buildInts > lateInts ? buildInts : lateInts;
+}
+
+long long edgeCostAreaBytes(long long vertices, long long faces, long long triangles, int allTriangles, int withEdges) {
+  /* counts past an int are refused before any product could overrun */
+  if (vertices < 0 || faces < 0 || triangles < 0 || vertices > 0x7fffffff || faces > 0x7fffffff ||
+      triangles > 0x7fffffff)
+    return -1;
+  size_t cornersInts, looksInts;
+  size_t scratch = scratchFor((size_t)vertices, (size_t)faces, (size_t)triangles, withEdges, &cornersInts, &looksInts);
+  size_t room = areaRoomFor((size_t)vertices, (size_t)triangles, allTriangles, withEdges, scratch);
+  return room > areaMost() ? -1 : (long long)(sizeof(int) * room + AREA_SLACK);
+}
+
+/* The structure over the source's faces fanned into triangles; with edges
+   when withEdges (the source has an edge list, or had one), numbered in the order their vertex
+   pairs first appear over the triangles' corners 0-1, 1-2 and 2-0, as the
+   mesh's own edge list would be. The work is shared among workers
+   (buildWorkers) when the mesh is large enough, in parts that write
+   disjoint places: per vertex range, per triangle range or per edge
+   range. Its area is made from *spare (a block given up, or none), sized
+   for the source's counts (meshCountsDef). None when the area cannot be
+   had, either at once (*spare then still the caller's block, untouched)
+   or as the build grows it (*spare none: the block is gone with the
+   work). */
+static void releaseLink(linkObj3dDef *link);
+
+/* Gives up a structure whose area could not grow: none. */
+static linkObj3dDef *abandonLink(linkObj3dDef *link) {
+  releaseLink(link);
+  return NULL;
+}
+
+static linkObj3dDef *newLink(const obj3dDef *source, const meshCountsDef *counts, int withEdges, void **spare) {
   linkObj3dDef *link = (linkObj3dDef *)zeroed((int)sizeof(linkObj3dDef));
   int nV = source->nbPoints, nF = source->nbFaces, nT = 0, allTriangles = 1;
-  /* the area's places: the scratch holds each vertex's corners, then each
-     face's look and later the half-edges' pairing, and after the build the
-     surface's facing and the queue */
-  size_t cornersInts = ((size_t)nV + 3) & ~(size_t)3, looksInts = (((size_t)nF + 1) / 2 + 3) & ~(size_t)3;
-  size_t facingInts = (3 * (size_t)nV + 3) & ~(size_t)3;
-  size_t lateInts = facingInts + queueInts(nV);
-  link->areaBlock = spare;
   link->facesAt = link->normalsAt = link->sourcesAt = link->edgesAt = link->endsAt = -1;
   link->surfaceAt = link->keysAt = link->treeAt = -1;
   /* the vertices' records first, the pages given up coming first to the
-     build, then the corners and looks; the room is first sized as if every
-     face were a triangle, which the faces' one pass tells */
-  size_t firstScratch = cornersInts + (withEdges ? 3 * (size_t)nF : looksInts);
-  areaResize(link, areaRoomFor(nV, nF, 1, withEdges, firstScratch > lateInts ? firstScratch : lateInts));
-  areaTake(link, (size_t)VERTEX_POOL_STRIDE * (size_t)nV, 1);
-  link->scratchAt = areaTake(link, cornersInts + looksInts, 4);
+     build, then the corners and looks */
+  long long bytes = edgeCostAreaBytes(nV, nF, counts->triangles, counts->allTriangles, withEdges);
+  link->areaBlock = *spare;
+  if (bytes < 0 || !areaResize(link, (size_t)(bytes - AREA_SLACK) / sizeof(int))) {
+    link->areaBlock = NULL;
+    releaseLink(link);
+    return NULL;
+  }
+  *spare = NULL;
+  /* the area's places: the scratch holds each vertex's corners, then each
+     face's look and later the half-edges' pairing, and after the build the
+     surface's facing and the queue */
+  size_t cornersInts, looksInts;
+  size_t scratchInts =
+      scratchFor((size_t)nV, (size_t)nF, (size_t)counts->triangles, withEdges, &cornersInts, &looksInts);
+  size_t facingInts = (3 * (size_t)nV + 3) & ~(size_t)3;
+  if (areaTake(link, (size_t)VERTEX_POOL_STRIDE * (size_t)nV, 1) < 0 ||
+      (link->scratchAt = areaTake(link, scratchInts, 4)) < 0)
+    return abandonLink(link);
   int *corners = link->pool + link->scratchAt;
   short *faceLooks = (short *)(corners + cornersInts);
   memset(corners, 0, sizeof(int) * (size_t)nV);
@@ -1117,11 +1202,7 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare)
     corners[face->points[n - 1]]++;
     for (int k = 2; k < n - 1; k++) corners[face->points[k]] += 2;
   }
-  /* the rest of the scratch, now that the triangles are counted */
   int withHalves = withEdges && nT > 0;
-  size_t buildInts = cornersInts + (withHalves && 3 * (size_t)nT > looksInts ? 3 * (size_t)nT : looksInts);
-  size_t scratchInts = buildInts > lateInts ? buildInts : lateInts;
-  areaTake(link, scratchInts - (cornersInts + looksInts), 1);
   link->scratchInts = (int)scratchInts;
   /* the triangles before each part's faces: the faces before it when
      they are all triangles */
@@ -1149,10 +1230,10 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare)
     }
     if (i < parts) build.poolStarts[i] = link->areaUsed + outside;
   }
-  areaTake(link, (size_t)outside, 1);
-  link->facesAt = areaTake(link, 4 * (size_t)nT, 4);
-  link->normalsAt = areaTake(link, 4 * (size_t)nT, 4);
-  if (!allTriangles) link->sourcesAt = areaTake(link, 2 * (size_t)nT, 4);
+  if (areaTake(link, (size_t)outside, 1) < 0 || (link->facesAt = areaTake(link, 4 * (size_t)nT, 4)) < 0 ||
+      (link->normalsAt = areaTake(link, 4 * (size_t)nT, 4)) < 0 ||
+      (!allTriangles && (link->sourcesAt = areaTake(link, 2 * (size_t)nT, 4)) < 0))
+    return abandonLink(link);
   areaPoint(link);
   corners = link->pool + link->scratchAt;
   build.faceLooks = (short *)(corners + cornersInts);
@@ -1168,11 +1249,12 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare)
   build.halfEdges = withHalves ? link->pool + build.halfEdgesAt : NULL;
   runWorkParts(parts, buildPairs, &build);
   if (build.halfEdges) {
-    pairLeft(&build, parts, mostCorners);
+    if (!pairLeft(&build, parts, mostCorners)) return abandonLink(link);
     runWorkParts(parts, countEdges, &build);
     link->nbEdges = partPlaces(build.edgeStarts, parts);
-    link->edgesAt = areaTake(link, 4 * (size_t)link->nbEdges, 4);
-    link->endsAt = areaTake(link, 2 * (size_t)link->nbEdges, 4);
+    if ((link->edgesAt = areaTake(link, 4 * (size_t)link->nbEdges, 4)) < 0 ||
+        (link->endsAt = areaTake(link, 2 * (size_t)link->nbEdges, 4)) < 0)
+      return abandonLink(link);
     areaPoint(link);
     build.halfEdges = link->pool + build.halfEdgesAt;
     runWorkParts(parts, buildEdges, &build);
@@ -1197,18 +1279,29 @@ static linkObj3dDef *newLink(const obj3dDef *source, int withEdges, void *spare)
   return link;
 }
 
-/* 1 when every face names vertices of the mesh. */
-static int facesValid(const obj3dDef *mesh) {
-  for (int f = 0; f < mesh->nbFaces; f++)
-    for (int k = 0; k < mesh->faces[f].nbPoints; k++)
+/* 1 when every face names vertices of the mesh, with the triangles its
+   faces fan into counted. */
+static int meshCounts(const obj3dDef *mesh, meshCountsDef *counts) {
+  long long triangles = 0;
+  int allTriangles = 1;
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    int n = mesh->faces[f].nbPoints;
+    for (int k = 0; k < n; k++)
       if (mesh->faces[f].points[k] < 0 || mesh->faces[f].points[k] >= mesh->nbPoints) return 0;
+    allTriangles &= n == 3;
+    triangles += n >= 3 ? n - 2 : 0;
+  }
+  counts->triangles = triangles;
+  counts->allTriangles = allTriangles;
   return 1;
 }
 
 linkObj3dDef *buildLinkObj3d(obj3dDef *mesh) {
-  if (!mesh || !facesValid(mesh)) return NULL;
-  linkObj3dDef *link = newLink(mesh, mesh->nbSegments > 0, NULL);
-  link->mesh = mesh;
+  meshCountsDef counts;
+  if (!mesh || !meshCounts(mesh, &counts)) return NULL;
+  void *none = NULL;
+  linkObj3dDef *link = newLink(mesh, &counts, mesh->nbSegments > 0, &none);
+  if (link) link->mesh = mesh;
   return link;
 }
 
@@ -1323,20 +1416,23 @@ static void drop(T *&array) {
    room rather than adding to it: the structure is then good for nothing
    but its release. What allocates nothing is shared among workers as the
    structure's build is; each face's arrays come from a pool of the
-   tracked allocator, on the calling thread. */
+   tracked allocator, on the calling thread. None when the area cannot
+   grow to place them, or the result's faces or edges are more than the
+   allocator's sizes count. */
 static obj3dDef *linkMesh(linkObj3dDef *link) {
   drop(link->fanNormals);
   drop(link->again);
   const obj3dDef *source = link->source;
-  obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
-  meshPartsDef made = {};
-  made.link = link;
-  made.mesh = mesh;
   /* where vertices and triangles go: in the scratch, where the surface's
      facing and the queue are done with, when it holds them (it does when
      the structure has edges), else at the area's end */
   size_t toInts = (size_t)link->nbVertices + 2 * (size_t)link->nbTriangles;
   int listsEnd = link->areaUsed, to = toInts <= (size_t)link->scratchInts ? link->scratchAt : areaTake(link, toInts, 4);
+  if (to < 0) return NULL;
+  obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
+  meshPartsDef made = {};
+  made.link = link;
+  made.mesh = mesh;
   made.vertexTo = link->pool + to;
   made.faceTo = made.vertexTo + link->nbVertices;
   made.faceFrom = made.faceTo + link->nbTriangles;
@@ -1344,6 +1440,11 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   runWorkParts(parts, countLive, &made);
   mesh->nbPoints = partPlaces(made.vertexStarts, parts);
   mesh->nbFaces = partPlaces(made.faceStarts, parts);
+  if (sizeof(face3dDef) * (size_t)mesh->nbFaces > 0x7fffffff) {
+    mesh->nbPoints = mesh->nbFaces = 0;
+    freeObj3d(mesh);
+    return NULL;
+  }
   mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
   runWorkParts(parts, placeLive, &made);
   /* the vertices' records and lists are done with */
@@ -1377,7 +1478,12 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   gPoolClose(pool);
 
   runWorkParts(parts, countSegments, &made);
-  mesh->nbSegments = partPlaces(made.segmentStarts, parts);
+  int nbSegments = partPlaces(made.segmentStarts, parts);
+  if (sizeof(segmentDef) * (size_t)nbSegments > 0x7fffffff) {
+    freeObj3d(mesh);
+    return NULL;
+  }
+  mesh->nbSegments = nbSegments;
   mesh->segments = mesh->nbSegments > 0 ? (segmentDef *)zeroed((int)sizeof(segmentDef) * mesh->nbSegments) : NULL;
   runWorkParts(parts, placeSegments, &made);
   return mesh;
@@ -1392,9 +1498,9 @@ static void releaseLink(linkObj3dDef *link) {
 
 void freeLinkObj3d(linkObj3dDef *link) {
   if (!link) return;
-  if (link->mesh) {
+  obj3dDef *result = link->mesh && !link->refused ? linkMesh(link) : NULL;
+  if (result) {
     /* the mesh takes the result's arrays; its own leave with the shell */
-    obj3dDef *result = linkMesh(link);
     obj3dDef old = *link->mesh;
     result->light = old.light;
     result->lightDist2 = old.lightDist2;
@@ -1596,7 +1702,7 @@ static int setAside(linkObj3dDef *link, int u) {
 }
 
 int edgeCostCollapse(linkObj3dDef *link, int u) {
-  if (!link || u < 0 || u >= link->nbVertices || vertexGone(link, u)) return 0;
+  if (!link || link->refused || u < 0 || u >= link->nbVertices || vertexGone(link, u)) return 0;
   /* what the checks read of u's triangles and edges is asked for at once,
      to come in while u leaves the queue */
   const linkVertexDef *going = &link->vertices[u];
@@ -1661,8 +1767,11 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
       link->vertices[more[i]].mark = pass;
       link->again[count++] = more[i];
     }
-  pushAll(link, &link->vertices[u].faces, &link->vertices[w].faces);
-  pushAll(link, &link->vertices[u].edges, &link->vertices[w].edges);
+  /* w's lists may need more room than the area has: the work is then
+     given up, the structure good only for its release */
+  if (!pushAll(link, &link->vertices[u].faces, &link->vertices[w].faces) ||
+      !pushAll(link, &link->vertices[u].edges, &link->vertices[w].edges))
+    return 0;
   gone = &link->vertices[u];
   poolGive(link, gone->faces.at, gone->faces.room);
   poolGive(link, gone->edges.at, gone->edges.room);
@@ -1745,39 +1854,59 @@ int linkObj3dCheck(const linkObj3dDef *link) {
 /* --- decimation --- */
 
 /* The decimation of a mesh whose faces name its vertices, with edges when
-   withEdges, its work area made from spare (a block given up, or none);
-   (0, total) is told before the structure is built and again after it. */
-static obj3dDef *decimate(const obj3dDef *mesh, int withEdges, void *spare, int target, decimateProgressFunc progress) {
+   withEdges, its work area made from *spare (a block given up, or none);
+   (0, total) is told before the structure is built and again after it.
+   None when the work's memory cannot be had, the mesh as it was; *spare
+   is then still the block given, untouched, when the work never took it,
+   or none. */
+static obj3dDef *decimate(const obj3dDef *mesh, const meshCountsDef *counts, int withEdges, void **spare, int target,
+                          decimateProgressFunc progress) {
   int total = mesh->nbPoints - target;
   if (progress) progress(0, total);
-  linkObj3dDef *link = newLink(mesh, withEdges, spare);
+  linkObj3dDef *link = newLink(mesh, counts, withEdges, spare);
+  if (!link) return NULL;
   if (progress) progress(0, total);
-  for (int tries = 0; link->liveVertices > target && link->queueCount > 0;) {
+  for (int tries = 0; link->liveVertices > target && link->queueCount > 0 && !link->refused;) {
     edgeCostCollapse(link, queueFirst(link));
     if (progress) progress(++tries, total);
   }
-  obj3dDef *result = linkMesh(link);
+  obj3dDef *result = link->refused ? NULL : linkMesh(link);
   releaseLink(link);
   return result;
 }
 
 obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress) {
-  if (!mesh || !facesValid(mesh)) return NULL;
+  meshCountsDef counts;
+  if (!mesh || !meshCounts(mesh, &counts)) return NULL;
   if (mesh->nbPoints == target) return dupObj3d(mesh);
-  return decimate(mesh, mesh->nbSegments > 0, NULL, target, progress);
+  void *none = NULL;
+  return decimate(mesh, &counts, mesh->nbSegments > 0, &none, target, progress);
 }
 
 obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFunc progress) {
-  if (!mesh || !facesValid(mesh)) return NULL;
+  meshCountsDef counts;
+  if (!mesh || !meshCounts(mesh, &counts)) return NULL;
   if (mesh->nbPoints == target) return mesh;
+  int withEdges = mesh->nbSegments > 0;
   /* the result gets edges of its own: the block of the mesh's becomes the
      structure's work area, so that the two are never held at once and the
      pages the edges had need not be cleared again */
-  int withEdges = mesh->nbSegments > 0;
   void *spare = mesh->segments;
+  int nbSegments = mesh->nbSegments;
   mesh->segments = NULL;
   mesh->nbSegments = 0;
-  obj3dDef *result = decimate(mesh, withEdges, spare, target, progress);
-  freeObj3d(mesh);
-  return result;
+  obj3dDef *result = decimate(mesh, &counts, withEdges, &spare, target, progress);
+  if (result) {
+    freeObj3d(mesh);
+    return result;
+  }
+  /* refused: the mesh is the caller's again, with its edge list, made
+     again from its faces when the work had already taken the block */
+  if (spare) {
+    mesh->segments = (segmentDef *)spare;
+    mesh->nbSegments = nbSegments;
+  } else if (withEdges) {
+    initSegObj3d(mesh, NULL);
+  }
+  return NULL;
 }

@@ -23,8 +23,10 @@
    on, up to eight, and waits for them; the result does not depend on how
    many there are. Everything else runs on the caller's thread. All its
    arrays lie in one block of the tracked allocator, whose size is an int:
-   the allocator ends the program on a mesh too large for it (past some
-   thirteen million triangles), as on any count that overruns an int. */
+   its size is found in 64 bits before the work starts, and a mesh too
+   large for one (past some thirteen million triangles with edges), or a
+   block the system will not give, makes the decimation refuse rather than
+   end the program. */
 #ifndef ZK3DDECIMA_H
 #define ZK3DDECIMA_H
 
@@ -41,22 +43,41 @@ typedef void (*decimateProgressFunc)(int done, int total);
    may go (a mesh without an edge list loses none). progress (none
    accepted) hears (0, total) twice before the first collapse and (i,
    total) after the i-th try, total being the vertex count minus target
-   (negative when target is above it). None for none, or for a mesh whose
-   faces name vertices it lacks. Takes O(n log n) for n vertices of
-   bounded valence. */
+   (negative when target is above it). None for none, for a mesh whose
+   faces name vertices it lacks, or when the work's memory cannot be had
+   (edgeCostAreaBytes, or the system refusing it, at the start or as the
+   work grows). Takes O(n log n) for n vertices of bounded valence. */
 obj3dDef *edgeCostDecimate(const obj3dDef *mesh, int target, decimateProgressFunc progress);
 /* edgeCostDecimate of a mesh the caller gives up, the same result in less
    memory: the mesh itself when target equals its vertex count; otherwise
    its edge list is taken from it before the work starts, its block becoming
    the work's (the mesh, without one, stays whole for a view to draw until
    the result is made), and the mesh is freed once the result is made.
-   None for none, or for a mesh whose faces name vertices it lacks, which
-   then stays the caller's, untouched. */
+   None for none, for a mesh whose faces name vertices it lacks, or when
+   the work's memory cannot be had; the mesh then stays the caller's,
+   whole: with its own edge list when the work was refused before it
+   started (as a mesh too large always is), else with the same edges made
+   again from its faces (in their order, without marks of their own). */
 obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFunc progress);
+
+/* The bytes of the work area a decimation of a mesh of these counts (its
+   faces fanned into `triangles`; allTriangles when every face is one;
+   withEdges when it has an edge list) first asks for, found without
+   overrunning any count; -1 when that is past the most the tracked
+   allocator gives (or edgeCostAreaLimit), which refuses the decimation
+   before anything is taken. */
+long long edgeCostAreaBytes(long long vertices, long long faces, long long triangles, int allTriangles, int withEdges);
+/* The most bytes a work area may take from now on, for tests that show a
+   decimation refused for its memory: a negative value or one past the
+   allocator's most (2^31 - 1) sets that most, the default. Returns the
+   limit before. */
+long long edgeCostAreaLimit(long long bytes);
 
 /* The structure over the mesh; every vertex gets its cost. The mesh is not
    owned; it must not be changed while the structure lives. None for none,
-   or for a mesh whose faces name vertices it lacks. */
+   for a mesh whose faces name vertices it lacks, or when its memory cannot
+   be had. A structure whose area could not grow for a collapse is good
+   only for its release, which leaves the mesh as it was. */
 linkObj3dDef *buildLinkObj3d(obj3dDef *mesh);
 /* Makes the mesh what the structure stands for (its faces fanned into
    triangles, less what the collapses took out, the rest renumbered in
@@ -85,7 +106,9 @@ int edgeCostCollapseTarget(const linkObj3dDef *link, int vertex);
 /* Collapses the vertex onto the other end of its costed edge: 1 when done
    (the two faces on the edge, the edge and the vertex's edges to their third
    corners leave; the costs around it are refreshed), 0 when the vertex
-   cannot go that way, its cost then becoming -1. */
+   cannot go that way, its cost then becoming -1, or when the structure's
+   area cannot grow to hold the lists the collapse joins (the structure is
+   then given up: see buildLinkObj3d). */
 int edgeCostCollapse(linkObj3dDef *link, int vertex);
 /* Which lanes the costing of structures built from now on works in: 0
    four, 1 or -1 (the default) eight where the CPU has AVX, four elsewhere.

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "3ddecima.h"
+#include "askstring.h"
 #include "edit3d.h"
 #include "grbutton.h"
 #include "grinput.h"
@@ -154,6 +155,12 @@ int decimationWinDecimateCallback(grObjDef *) {
     if (!fromCurrent) freeObj3d(d->current);
     d->current = result;
     addElem(&view->objects, result);
+  } else {
+    /* the decimation refused and left the shown mesh as it was */
+    displayWarningMsg("Decimation refused",
+                      "The mesh cannot be decimated: it is too large for the memory at hand, or one of its faces "
+                      "names a vertex it lacks. It is left as it was.",
+                      "Ok", NULL, NULL);
   }
   printCounts(&d->targetVertices, &d->decimatedFaces, d->current);
   d->stateBar.text = NULL;

@@ -540,6 +540,38 @@ TEST(ZkMem, RefusedBlockIsReportedAndEndsTheProcess) {
   EXPECT_EQ(report[1], "#block allocation failed. file: big.cpp, line 9; size 2000000000");
 }
 
+TEST(ZkMem, ATryResizeThatCannotBeHadGivesNullAndKeepsTheBlock) {
+  // in this process: sizes that overran an int, from a mapped block and a
+  // slab slot, then a size that can be had, which keeps the bytes
+  for (int size : {3000000, 100}) {
+    unsigned char *p = (unsigned char *)gMalloc(size);
+    for (int i = 0; i < size; i++) p[i] = (unsigned char)(i * 7);
+    EXPECT_EQ(gTryRealloc(p, -8), nullptr) << size;
+    EXPECT_EQ(gTryRealloc(p, (int)(sizeof(double) * (1u << 28))), nullptr) << size;
+    unsigned char *grown = (unsigned char *)gTryRealloc(p, 2 * size);
+    ASSERT_NE(grown, nullptr) << size;
+    int same = 0;
+    for (int i = 0; i < size; i++) same += grown[i] == (unsigned char)(i * 7);
+    EXPECT_EQ(same, size);
+    gFree(grown);
+  }
+  // in a child whose address space the system will not widen: the report
+  // says so, and the process goes on with its block whole
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    const char *old = getenv("ASAN_OPTIONS");
+    std::string options = std::string(old ? old : "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    execThisTest("ZkMemChild.DISABLED_RefusedTryResize");
+    _exit(91);
+  });
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report[0], "started");
+  EXPECT_EQ(report[1], "#block allocation failed. file: big.cpp, line 10; size 2000000000");
+}
+
 TEST(ZkMem, ASizeThatOverranIntIsRefusedNotHandedBackAsNull) {
   // Growing by count times record size past 2 GiB makes the int size
   // negative; a null block (or a small one) would be written through by its
@@ -599,4 +631,26 @@ TEST(ZkMemChild, DISABLED_RefusedBlock) {
 #endif
   gDebugMalloc(2000000000, "big.cpp", 9);
   _exit(0);  // not reached
+}
+
+TEST(ZkMemChild, DISABLED_RefusedTryResize) {
+  gMemInit();
+  gDebugWrite("started");
+  unsigned char *block = (unsigned char *)gDebugMalloc(3000000, "big.cpp", 8);
+  memset(block, 0x5a, 3000000);
+#if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
+  long pages = 0;
+  FILE *statm = fopen("/proc/self/statm", "r");
+  ASSERT_TRUE(statm && fscanf(statm, "%ld", &pages) == 1);
+  fclose(statm);
+  rlimit limit;
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (256u << 20);
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+  if (gDebugTryRealloc(block, 2000000000, "big.cpp", 10)) _exit(3);
+  for (int i = 0; i < 3000000; i++)
+    if (block[i] != 0x5a) _exit(4);
+  gDebugFree(block, "big.cpp", 11);
+  _exit(0);
 }

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -830,6 +831,185 @@ TEST_F(Decimate, AMeshGivenUpIsDecimatedAsACopyWouldBeWithoutItsEdgesHeldMeanwhi
   cube->faces[0].points[0] = corner;
   freeObj3d(cube);
   EXPECT_EQ(edgeCostDecimateTaking(nullptr, 3, nullptr), nullptr);
+}
+
+// --- work too large for its memory ---
+
+// The most bytes a work area may take, while it lives.
+struct AreaLimit {
+  long long before;
+  explicit AreaLimit(long long bytes) : before(edgeCostAreaLimit(bytes)) {}
+  ~AreaLimit() { edgeCostAreaLimit(before); }
+};
+
+TEST_F(Decimate, TheWorkAreaIsSizedInSixtyFourBitsAndRefusedPastTheAllocatorsMost) {
+  const long long most = 0x7fffffff;
+  struct Row {
+    const char *what;
+    long long vertices, faces, triangles;
+    int allTriangles, withEdges;
+    bool fits;
+  } rows[] = {
+      {"a closed surface of triangles just under the most", 6795833, 13591662, 13591662, 1, 1, true},
+      {"the same surface two triangles larger", 6795834, 13591664, 13591664, 1, 1, false},
+      {"a quad mesh of 6.8 million faces", 6801601, 6800000, 13600000, 0, 1, false},
+      {"a million-triangle terrain", 501501, 1000000, 1000000, 1, 1, true},
+      {"the same terrain without edges", 501501, 1000000, 1000000, 1, 0, true},
+      {"counts at an int's most", most, most, most, 1, 1, false},
+      {"triangles past an int", 3, 1, most + 1, 0, 0, false},
+      {"a negative count", -1, 1, 1, 1, 0, false},
+      {"nothing", 0, 0, 0, 1, 0, true},
+  };
+  for (const Row &r : rows) {
+    long long bytes = edgeCostAreaBytes(r.vertices, r.faces, r.triangles, r.allTriangles, r.withEdges);
+    if (!r.fits) {
+      EXPECT_EQ(bytes, -1) << r.what;
+      continue;
+    }
+    EXPECT_GT(bytes, 0) << r.what;
+    EXPECT_LE(bytes, most) << r.what;
+  }
+  // the row under the most lies within a few triangles' bytes of it, so the
+  // two rows straddle the limit rather than merely lie on either side
+  EXPECT_GT(edgeCostAreaBytes(6795833, 13591662, 13591662, 1, 1), most - 2 * 160);
+  // each triangle takes the same room whatever the count: nothing overran
+  long long small = edgeCostAreaBytes(50002, 100000, 100000, 1, 1),
+            large = edgeCostAreaBytes(5000002, 10000000, 10000000, 1, 1);
+  EXPECT_NEAR((double)large / (double)small, 100.0, 0.01);
+  // a lower limit is met at its own byte
+  long long terrain = edgeCostAreaBytes(501501, 1000000, 1000000, 1, 1);
+  {
+    AreaLimit limit(terrain);
+    EXPECT_EQ(edgeCostAreaBytes(501501, 1000000, 1000000, 1, 1), terrain);
+  }
+  {
+    AreaLimit limit(terrain - 1);
+    EXPECT_EQ(edgeCostAreaBytes(501501, 1000000, 1000000, 1, 1), -1);
+  }
+}
+
+// What a refused decimation's progress heard, and the limit it sets once
+// the structure is built (0: none).
+int heard;
+long long limitOnceBuilt;
+void hearAndLimit(int done, int) {
+  if (done == 0 && ++heard == 2 && limitOnceBuilt) edgeCostAreaLimit(limitOnceBuilt);
+}
+
+// The bytes of the first work area of a decimation of the mesh, which has
+// edges.
+long long firstAreaOf(const obj3dDef *o) {
+  long long triangles = 0;
+  int all = 1;
+  for (int f = 0; f < o->nbFaces; f++) {
+    triangles += o->faces[f].nbPoints - 2;
+    all &= o->faces[f].nbPoints == 3;
+  }
+  return edgeCostAreaBytes(o->nbPoints, o->nbFaces, triangles, all, 1);
+}
+
+// The hash of a mesh, its edges taken in the order of their ends and faces,
+// each edge's faces in the order they have in the mesh.
+uint64_t wholeHashOf(const obj3dDef *o) {
+  obj3dDef sorted = *o;
+  std::vector<segmentDef> edges(o->segments, o->segments + o->nbSegments);
+  for (segmentDef &e : edges)
+    if (e.face2 < e.face1) std::swap(e.face1, e.face2);
+  std::sort(edges.begin(), edges.end(), [](const segmentDef &a, const segmentDef &b) {
+    return std::tie(a.p1, a.p2, a.face1, a.face2) < std::tie(b.p1, b.p2, b.face1, b.face2);
+  });
+  sorted.segments = edges.data();
+  int saved = tries;
+  tries = 0;
+  uint64_t h = hashOf(&sorted);
+  tries = saved;
+  return h;
+}
+
+// A rippled sphere decimated once: its edges come in the order the
+// decimation makes them, and decimating it again moves lists to the end of
+// the work area.
+obj3dDef *decimatedSphere() {
+  obj3dDef *o = rippled(uvSphere(1, 30, 80));
+  obj3dDef *d = edgeCostDecimate(o, 1200, nullptr);
+  freeObj3d(o);
+  return d;
+}
+
+TEST_F(Decimate, AWorkWhoseMemoryCannotBeHadIsRefusedAndTheMeshStaysWhole) {
+  struct Case {
+    const char *when;
+    obj3dDef *(*make)();
+    int target;
+    // the limit: the first area's bytes plus this (-1: refused at once),
+    // or, when duringCollapses, 1 byte once the structure is built
+    long long over;
+    bool duringCollapses;
+    int heardBefore;  // (0, total) calls heard before the refusal
+  } cases[] = {
+      {"at once", [] { return rippled(uvSphere(1, 30, 80)); }, 235, -1, false, 1},
+      {"as the build grows the area", [] { return looseHubs(3, 40); }, 100, 0, false, 1},
+      {"as collapses grow the area", decimatedSphere, 200, 0, true, 2},
+  };
+  for (const Case &c : cases)
+    for (bool taking : {false, true}) {
+      obj3dDef *o = c.make();
+      uint64_t before = wholeHashOf(o);
+      segmentDef *edges = o->segments;
+      long long first = firstAreaOf(o);
+      ASSERT_GT(first, 0) << c.when;
+      heard = 0;
+      limitOnceBuilt = c.duringCollapses ? 1 : 0;
+      obj3dDef *d;
+      {
+        AreaLimit limit(c.duringCollapses ? -1 : first + c.over);
+        d = taking ? edgeCostDecimateTaking(o, c.target, hearAndLimit) : edgeCostDecimate(o, c.target, hearAndLimit);
+      }
+      edgeCostAreaLimit(-1);
+      const char *form = taking ? " given up" : " copied";
+      EXPECT_EQ(d, nullptr) << c.when << form;
+      EXPECT_EQ(heard, c.heardBefore) << c.when << form;
+      EXPECT_EQ(wholeHashOf(o), before) << c.when << form << ": the mesh, its edges with it, as it was";
+      if (c.over < 0) {
+        EXPECT_EQ(o->segments, edges) << c.when << form << ": its own edge list";
+      }
+      // and nothing is disturbed: the mesh decimates as a fresh one does
+      obj3dDef *fresh = c.make();
+      tries = 0;
+      obj3dDef *expected = edgeCostDecimate(fresh, c.target, countTries);
+      uint64_t expectedHash = hashOf(expected);
+      tries = 0;
+      obj3dDef *again = edgeCostDecimate(o, c.target, countTries);
+      EXPECT_EQ(hashOf(again), expectedHash) << c.when << form;
+      freeObj3d(again);
+      freeObj3d(expected);
+      freeObj3d(fresh);
+      freeObj3d(d);
+      freeObj3d(o);
+    }
+}
+
+TEST_F(Decimate, AStructureWhoseAreaCannotGrowCollapsesNoMoreAndLeavesItsMeshAsItWas) {
+  obj3dDef *o = decimatedSphere();
+  uint64_t before = wholeHashOf(o);
+  linkObj3dDef *link = buildLinkObj3d(o);
+  ASSERT_NE(link, nullptr);
+  // collapses, one after another, until one needs more room than the
+  // area has; from then on none is made, even with room to be had again
+  int collapsed = 0;
+  {
+    AreaLimit limit(1);
+    for (int v = 0; v < o->nbPoints; v++)
+      if (edgeCostAtVertex(link, v) >= 0) collapsed += edgeCostCollapse(link, v);
+  }
+  EXPECT_GT(collapsed, 0);
+  int after = 0;
+  for (int v = 0; v < o->nbPoints; v++)
+    if (edgeCostAtVertex(link, v) >= 0) after += edgeCostCollapse(link, v);
+  EXPECT_EQ(after, 0) << "no collapse once one was refused";
+  freeLinkObj3d(link);
+  EXPECT_EQ(wholeHashOf(o), before) << "the mesh as it was";
+  freeObj3d(o);
 }
 
 TEST_F(Decimate, AStructureBuiltOnAnyNumberOfThreadsHoldsTogetherWhereListsOutgrowTheirRoom) {

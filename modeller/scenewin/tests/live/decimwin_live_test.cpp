@@ -1,7 +1,8 @@
 // The "Decimation" window through the real port layer, headless: a sphere
 // of 1,000 vertices decimated to 500 then to 800 (the second run starting
 // again from the source), Ok giving the copy; Ok without a run giving a
-// plain copy; Cancel giving the source back; a progress report shown in the
+// plain copy; Cancel giving the source back; a run refused for its memory
+// saying so and keeping the mesh shown; a progress report shown in the
 // state bar. Pictures saved beside the test for people to look at.
 #include <gtest/gtest.h>
 #include <math.h>
@@ -13,6 +14,7 @@
 #include <TestKit.h>
 #include <Window.h>
 
+#include "3ddecima.h"
 #include "3dprim.h"
 #include "cmdwinlive.h"
 #include "decimwin.h"
@@ -105,6 +107,38 @@ TEST(DecimationLive, OkWithoutARunCopiesAndCancelGivesTheSourceBack) {
   EXPECT_EQ(copy->nbFaces, source->nbFaces);
   EXPECT_EQ(cancelled, source);
   freeObj3d(copy);
+  freeObj3d(source);
+}
+
+TEST(DecimationLive, ARefusedRunSaysSoAndKeepsTheShownMesh) {
+  LiveScene scene;
+  obj3dDef *source = sphere();
+  obj3dDef *result = nullptr;
+  bool warned = false;
+  // no work area can be had: every run is refused
+  long long before = edgeCostAreaLimit(1);
+  porttest::runPort([&] { result = decimationWinOpen(source); },
+                    [&] {
+                      BWindow *w = dialog("Decimation");
+                      ASSERT_NE(w, nullptr);
+                      clickAt(w, targetField);
+                      test_kit::TypeText(w, "500");
+                      test_kit::TypeKey(w, server::kRawEnter);
+                      BWindow *warning = dialog("Decimation refused");
+                      warned = warning != nullptr;
+                      ASSERT_NE(warning, nullptr);
+                      savePicture(warning, "decimation_refused.png");
+                      clickAt(warning, BPoint(155, warning->Bounds().Height() - 19));  // "Ok"
+                      w = dialog("Decimation");
+                      ASSERT_NE(w, nullptr);
+                      clickAt(w, BPoint(55, 320));  // "Ok"
+                    });
+  edgeCostAreaLimit(before);
+  EXPECT_TRUE(warned);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->nbPoints, source->nbPoints) << "the copy shown, not decimated";
+  EXPECT_EQ(result->nbSegments, source->nbSegments) << "with its edges";
+  if (result != source) freeObj3d(result);
   freeObj3d(source);
 }
 
