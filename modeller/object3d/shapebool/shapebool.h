@@ -413,6 +413,10 @@ shape2dDef *redrawSelfCrossing(boolRunDef *run, const shape2dDef *shape, float w
 void makeJunctions(boolOpDef *op);
 
 /* Sides (sides.cpp). */
+/* Adds to count[i] the edges of the closed outline through points[0 .. n)
+   that count for query i in the even-odd rule (pointInPolygon2dEdge); the
+   queries sorted by height, none of which is not a number. */
+void countOutline(const point2dDef *points, int n, const insideQueryDef *q, int nq, int *count);
 void countSwept(boolRunDef *run, const insideIndexDef *x, const insideQueryDef *q, int nq, int *count);
 void computeSides(boolRunDef *run, boolShapeDef *s, boolShapeDef *other);
 void findSharedStretches(boolOpDef *op);

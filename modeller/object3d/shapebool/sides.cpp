@@ -64,7 +64,7 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
     for (int k = from; k < to; k++) {
       point2dDef a = at(k), b = at(k + 1 < n ? k + 1 : 0);
       float edgeLo = std::min(a.y, b.y), edgeHi = std::max(a.y, b.y);
-      if (!(edgeLo <= edgeHi)) { /* an end that is not a number: the edge meets anything */
+      if (isnan(a.y) || isnan(b.y)) { /* an end that is not a number: the edge meets anything */
         for (int i = 0; i < nq; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &a, &b);
         continue;
       }
@@ -73,6 +73,10 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
       for (int i = pos; i < nq && q[i].p.y <= edgeHi; i++) count[i] += pointInPolygon2dEdge(&q[i].p, &a, &b);
     }
   }
+}
+
+void countOutline(const point2dDef *points, int n, const insideQueryDef *q, int nq, int *count) {
+  countOutlineCrossings([&](int k) { return points[k]; }, n, q, nq, count);
 }
 
 /* Up to this many points are tested in one walk along the other operand's
@@ -328,8 +332,7 @@ static void insideAll(boolRunDef *run, boolShapeDef *other, insideQueryDef *q, i
     }
     polygon2dDef *flat = curve2dToPolygon2d(curve, CROSS_STEPS);
     if (!flat) continue;
-    const point2dDef *points = flat->points;
-    countOutlineCrossings([&](int k) { return points[k]; }, flat->nbPoints, q, sorted, count);
+    countOutline(flat->points, flat->nbPoints, q, sorted, count);
     freePolygon2d(flat);
   }
   for (int i = 0; i < sorted; i++) inside[q[i].slot] = (unsigned char)(count[i] & 1);

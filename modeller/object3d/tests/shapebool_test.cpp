@@ -213,6 +213,22 @@ TEST_F(ShapeBool, CrossingPointsGoIntoBothCurvesAtExactlyTheCrossing) {
   freeCurve2d(d);
 }
 
+// An open line whose last item lies on the other's side meets it there:
+// the side gains that point and the line none, whether the item ends a
+// run of segments of its own or the run before.
+TEST_F(ShapeBool, AnOpenLineEndingOnASideGainsNoPointAtItsEnd) {
+  for (int items : {8, 9, 10, 17}) {
+    Points line;
+    for (int i = 0; i < items; i++) line.push_back({float(i - items + 1), 5});
+    curve2dDef *open = straightCurve(line, 0), *side = square(0, 0, 10);
+    curve2dPointOfIntersection(open, side);
+    EXPECT_EQ(open->nbPoints, items) << items << " items";
+    EXPECT_EQ(pointsOf(side), (Points{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}})) << items << " items";
+    freeCurve2d(open);
+    freeCurve2d(side);
+  }
+}
+
 TEST_F(ShapeBool, TwoCrossingsInOneBezierStretchAreBothInserted) {
   // a circle's first arc (from (10, 0) to (0, 10)) crossed twice by one line
   curve2dDef *c = circle(0, 0, 10), *line = straightCurve({{0, 6}, {20, 6}, {20, 7}, {0, 9}});
@@ -413,6 +429,12 @@ shape2dDef *arcOverPoint() { return arcShape({{5, 2}}); }
 // crossings 0.024 apart: nearer than outlines this size are usually met.
 shape2dDef *narrowCorner() { return shapeOf({straightCurve({{3, 4}, {0, 3}, {4, 4}})}); }
 shape2dDef *acrossTheTip() { return shapeOf({straightCurve({{1, 1}, {1, 4}, {0, 4}})}); }
+// The same line from a shape whose top bulges up through a handle: a shape
+// with handles is met within the wide reach that suits flattened curves,
+// which the crossings 0.024 apart fall within.
+shape2dDef *bulgingAcrossTheTip() {
+  return shapeOf({curvetest::curveOf({{1, 1, 1, 0}, {1, 4, 1, 0}, {0.5f, 5, 0, 0}, {0, 4, 1, 0}}, 1)});
+}
 
 const double lens = lensArea(10, 12), disc = M_PI * 100, tip = 59.0 / 1560;
 const AreaCase areaCases[] = {
@@ -438,6 +460,11 @@ const AreaCase areaCases[] = {
      narrowCorner,
      acrossTheTip,
      {2 - tip, tip, 0.5 - tip, 1.5 - tip, 2 - 2 * tip},
+     1e-5},
+    {"a bulging shape's line across a narrow corner near its tip",
+     narrowCorner,
+     bulgingAcrossTheTip,
+     {-1, tip, 0.5 - tip, -1, -1},
      1e-5},
 };
 
@@ -1085,6 +1112,38 @@ TEST_F(ShapeBool, ASideLeavingALineOfThousandsOfItemsAtAShallowAngleKeepsTheRegi
 
 // The points with another in their cell or a cell beside it, found by
 // looking at every pair.
+// The edges of an outline counted for points in one walk, passing over
+// blocks of edges whose heights hold no point's, give each point the count
+// that meeting every edge gives: outlines of one point to a few blocks,
+// points asked together and alone, at the very heights of corners (where a
+// block's heights begin or end) and between them, and an outline with a
+// point that is not a number early, late or at a block's end.
+TEST_F(ShapeBool, AnOutlinesEdgesCountForEachPointAsMeetingThemOneByOneCounts) {
+  std::vector<shapebool::insideQueryDef> queries;
+  for (int h = -16; h <= 16; h++)
+    for (float x : {-1.0f, 10.5f, 33.0f, 70.0f}) queries.push_back({{x, h / 2.0f}, (int)queries.size()});
+  std::stable_sort(queries.begin(), queries.end(), [](auto &a, auto &b) { return a.p.y < b.p.y; });
+  for (int n : {1, 2, 31, 32, 33, 64, 65, 97})
+    for (int odd : {-1, 0, 31, n - 1}) {
+      if (odd >= n) continue;
+      std::vector<point2dDef> outline;
+      for (int k = 0; k < n; k++) outline.push_back({float(k), float(k * 7 % 13 - 6)});
+      if (odd >= 0) outline[odd].y = NAN;
+      // all the points at once, and each alone
+      std::vector<int> count(queries.size(), 0), alone(queries.size(), 0);
+      shapebool::countOutline(outline.data(), n, queries.data(), (int)queries.size(), count.data());
+      for (size_t i = 0; i < queries.size(); i++) shapebool::countOutline(outline.data(), n, &queries[i], 1, &alone[i]);
+      for (size_t i = 0; i < queries.size(); i++) {
+        int want = 0;
+        for (int k = 0; k < n; k++) want += pointInPolygon2dEdge(&queries[i].p, &outline[k], &outline[(k + 1) % n]);
+        EXPECT_EQ(count[i], want) << n << " points, not a number at " << odd << ", asked at " << queries[i].p.x << ","
+                                  << queries[i].p.y;
+        EXPECT_EQ(alone[i], want) << n << " points, not a number at " << odd << ", asked alone at " << queries[i].p.x
+                                  << "," << queries[i].p.y;
+      }
+    }
+}
+
 std::vector<unsigned char> crowdedByPairs(const shapebool::boolRunDef *run, const std::vector<point2dDef> &p) {
   std::vector<unsigned char> crowded(p.size(), 0);
   for (size_t i = 0; i < p.size(); i++)
@@ -1388,6 +1447,22 @@ TEST_F(ShapeBool, PassingOverPointsNearNoOtherChangesNoResult) {
   expectTheRegionsGeosGives(a, b, "wavy outlines crossing six times", 1e-3);
   freeShape2d(a);
   freeShape2d(b);
+}
+
+// Outlines of a few dozen to a few hundred points crossing a few times:
+// the searches that pass over whole runs and blocks of an outline (the
+// crossings near its items, the sides asked of the other operand) meet
+// crossings at the first, last and closing segments of their runs and
+// blocks as the counts and turns vary, and give the regions GEOS gives.
+TEST_F(ShapeBool, LongOutlinesCrossingAFewTimesGiveTheRegionsGeosGives) {
+  for (int n : {31, 32, 33, 64, 65, 97, 257})
+    for (double phase : {0.0, 0.013, 0.05, 0.31}) {
+      shape2dDef *a = shapeOf({wavyOutline(n, 0, 0, 10, 0.3f, 3, phase)});
+      shape2dDef *b = shapeOf({wavyOutline(n, 0.7f, 0.2f, 9.6f, 0.5f, 2, -phase)});
+      expectTheRegionsGeosGives(a, b, std::to_string(n) + " points turned by " + std::to_string(phase), 1e-3);
+      freeShape2d(a);
+      freeShape2d(b);
+    }
 }
 
 struct Panel {
