@@ -59,104 +59,32 @@ static double pointSegmentDistance2(const point2dDef &p, const point2dDef &a, co
   return ox * ox + oy * oy;
 }
 
-/* nextafterf(v, -INFINITY) and nextafterf(v, INFINITY), without a library
-   call: the float next below or above v. */
+/* The float next below v (nextafterf(v, -INFINITY)) and next above it,
+   without a library call: for a number neither 0 nor an infinity, the
+   next of its bits away from 0 below it, towards 0 above it. */
 static inline float stepDown(float v) {
-  if (v != v || v == -INFINITY) return v;
-  if (v == 0.0f) return -FLT_TRUE_MIN;
   uint32_t bits;
   memcpy(&bits, &v, sizeof bits);
-  bits = v > 0.0f ? bits - 1 : bits + 1;
+  if ((bits & 0x7fffffffu) - 1u < 0x7f7fffffu)
+    bits -= (uint32_t)(((int32_t)bits >> 31) | 1);
+  else if (v == 0.0f)
+    bits = 0x80000001u; /* -FLT_TRUE_MIN */
+  else if (v == INFINITY)
+    bits--;
   memcpy(&v, &bits, sizeof v);
   return v;
 }
 
 static inline float stepUp(float v) { return -stepDown(-v); }
 
-/* Calls meets(k, j) once for each two boxes of `boxes` that touch, until
-   one call returns true; 1 then, else 0. The boxes are those of
-   consecutive segments (`joined(k)`: segment k + 1 starts where segment k
-   ends; `run(k)`: how far segment k runs along x), each grown alike, and
-   are met by chains: runs of joined segments all running strictly
-   rightwards or all strictly leftwards, in which the boxes in order of x
-   have both their least and their greatest x in order. Two boxes of one
-   chain are met in a walk along it, those of two chains whose boxes touch
-   in one pass over both in order of x: an outline of long chains costs
-   about one step per segment, where a grid of cells over it holds dozens
-   in each. -1, with nothing done, when the chains are on average shorter
-   than RUN_SEGMENTS (outlines turning back at nearly every point). */
-template <class Joined, class Run, class Meets>
-static int touchingByChains(boolRunDef *run, int n, const boxDef *boxes, Joined joined, Run alongX, Meets meets) {
-  scratchVector<int> first(run); /* chain c: first[c] .. first[c + 1] - 1 */
-  scratchVector<unsigned char> leftward(run);
-  first.reserve((size_t)n / RUN_SEGMENTS + 2);
-  leftward.reserve((size_t)n / RUN_SEGMENTS + 1);
-  for (int k = 0, previous = 0; k < n; k++) {
-    const float dx = alongX(k);
-    const int way = dx > 0.0f ? 1 : dx < 0.0f ? -1 : 0;
-    if (k == 0 || way == 0 || way != previous || !joined(k - 1)) {
-      if ((int64_t)(first.size() + 1) * RUN_SEGMENTS > n) return -1;
-      leftward.push_back(way < 0);
-      first.push_back(k);
-    }
-    previous = way;
-  }
-  const int chains = (int)first.size();
-  first.push_back(n);
-  /* the k-th segment of chain c from the left */
-  auto fromLeft = [&](int c, int k) { return leftward[c] ? first[c + 1] - 1 - k : first[c] + k; };
-  for (int c = 0; c < chains; c++) {
-    const int length = first[c + 1] - first[c];
-    for (int k = 0; k < length; k++) {
-      const boxDef &a = boxes[fromLeft(c, k)];
-      for (int m = k + 1; m < length && boxes[fromLeft(c, m)].minX <= a.maxX; m++)
-        if (!boxesApart(&a, &boxes[fromLeft(c, m)]) && meets(fromLeft(c, k), fromLeft(c, m))) return 1;
-    }
-  }
-  scratchVector<boxDef> chainBoxes((size_t)chains, run);
-  for (int c = 0; c < chains; c++) {
-    boxDef box = boxes[first[c]];
-    for (int k = first[c] + 1; k < first[c + 1]; k++)
-      box = {std::min(box.minX, boxes[k].minX), std::min(box.minY, boxes[k].minY), std::max(box.maxX, boxes[k].maxX),
-             std::max(box.maxY, boxes[k].maxY)};
-    chainBoxes[c] = box;
-  }
-  /* two chains, in one pass over both from the left, over c's segments
-     across d's box from its first reaching it (found by halves, as the
-     greatest x grows along the chain) */
-  auto firstReaching = [&](int c, float x) {
-    int k = 0;
-    for (int step = first[c + 1] - first[c]; step > 0; step /= 2)
-      while (k + step <= first[c + 1] - first[c] && boxes[fromLeft(c, k + step - 1)].maxX < x) k += step;
-    return k;
-  };
-  auto meetChains = [&](int c, int d) {
-    const int n = first[d + 1] - first[d], length = first[c + 1] - first[c];
-    int k = firstReaching(c, chainBoxes[d].minX);
-    /* d's first segment not wholly left of the current one of c */
-    int from = k < length ? firstReaching(d, boxes[fromLeft(c, k)].minX) : n;
-    for (; k < length && boxes[fromLeft(c, k)].minX <= chainBoxes[d].maxX; k++) {
-      const int a = fromLeft(c, k);
-      if (boxesApart(&boxes[a], &chainBoxes[d])) continue;
-      while (from < n && boxes[fromLeft(d, from)].maxX < boxes[a].minX) from++;
-      for (int m = from; m < n && boxes[fromLeft(d, m)].minX <= boxes[a].maxX; m++) {
-        const int b = fromLeft(d, m);
-        if (!boxesApart(&boxes[a], &boxes[b]) && meets(a, b)) return true;
-      }
-    }
-    return false;
-  };
-  scratchVector<int> stamp((size_t)chains, -1, run);
-  boxGridDef grid;
-  buildGrid(run, &grid, chainBoxes.data(), chains);
-  int near = 0;
-  for (int c = 0; c < chains && !near; c++)
-    forEachNear(&grid, &chainBoxes[c], stamp.data(), c, [&](int d) {
-      if (!near && d > c && !boxesApart(&chainBoxes[c], &chainBoxes[d])) near = meetChains(c, d);
-    });
-  freeBins(run, &grid.bins);
-  return near;
-}
+/* Segments from to `to` - 1 of one curve all running strictly rightwards
+   or all strictly leftwards: their boxes in order of x have both their
+   least and their greatest x in order. */
+typedef struct {
+  int from, to;
+  int leftward;
+  boxDef box; /* of its segments' grown boxes */
+} chainDef;
 
 /* Whether an operand may cross or touch itself: two segments of its
    outlines flattened as the redraw flattens them, of one curve or of two,
@@ -170,13 +98,28 @@ static int touchingByChains(boolRunDef *run, int n, const boxDef *boxes, Joined 
    cross, for the redraw to decide: a curve open, of fewer than three
    on-curve items or with a point off the plane, and segments so crowded
    that the search would cost more looks than a budget in proportion to
-   their number (outlines many times over one line). */
+   their number (outlines many times over one line).
+
+   Two segments are looked at when their boxes, grown by half the distance
+   and rounded outwards, touch: the answer is whether one such pair comes
+   within the distance or there are more such pairs than the budget, in
+   whatever order they are met. Neighbours always touch and are met in one
+   pass along each curve. Others are met by chains of segments running one
+   way in x: two of one chain in a walk along it, which for most segments
+   stops at once, past their neighbour; those of two chains whose boxes
+   touch in one pass over both in order of x. An outline of long chains so
+   costs a few steps per segment, where a grid of cells over it holds
+   dozens in each; outlines turning back at nearly every point (chains on
+   average shorter than RUN_SEGMENTS) are met in a grid of the segments'
+   boxes. `apart` is a number, not below 0. */
 int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
-  struct flatSegment {
-    point2dDef a, b;
-    int curve, index, count; /* its curve, its place along it, and the curve's segments */
-  };
-  scratchVector<flatSegment> segments(run);
+  /* curve i's points are points[starts[i]] .. points[starts[i + 1] - 1],
+     the last a repeat of the first, so that segment g runs from point g
+     to point g + 1 wherever g + 1 is not a curve's first point */
+  scratchVector<point2dDef> points(run);
+  scratchVector<int> starts(run);
+  points.reserve((size_t)shape2dNbPoints(s) + (size_t)s->nbCurves);
+  starts.reserve((size_t)s->nbCurves + 1);
   for (int i = 0; i < s->nbCurves; i++) {
     const curve2dDef *c = s->curves[i];
     int on = 0;
@@ -185,75 +128,186 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
     /* a curve of on-curve items only flattens to its items */
     polygon2dDef *p = on == c->nbPoints ? NULL : curve2dToPolygon2d(c, CROSS_STEPS);
     if (on < c->nbPoints && !p) return 1;
-    const int count = p ? p->nbPoints : c->nbPoints;
-    auto at = [&](int k) { return p ? p->points[k] : point2dDef{c->points[k].x, c->points[k].y}; };
-    int finite = count >= 3;
-    for (int k = 0; k < count && finite; k++) finite = isfinite(at(k).x) && isfinite(at(k).y);
-    for (int k = 0; k < count && finite; k++) segments.push_back({at(k), at(k + 1 < count ? k + 1 : 0), i, k, count});
+    const int count = p ? p->nbPoints : c->nbPoints, start = (int)points.size();
+    starts.push_back(start);
+    points.resize(points.size() + (size_t)count + 1);
+    point2dDef *to = points.data() + start;
+    bool finite = count >= 3;
+    for (int k = 0; k < count; k++) {
+      const point2dDef q = p ? p->points[k] : point2dDef{c->points[k].x, c->points[k].y};
+      finite &= fabsf(q.x) <= FLT_MAX && fabsf(q.y) <= FLT_MAX;
+      to[k] = q;
+    }
     freePolygon2d(p);
     if (!finite) return 1;
+    to[count] = to[0];
   }
-  const int n = (int)segments.size();
+  const int total = (int)points.size(), n = total - s->nbCurves;
+  starts.push_back(total);
   if (n == 0) return 1;
-  /* boxes grown by half the distance (rounded outwards) touch when the
-     segments may lie within it */
-  const double grow = apart * 0.5;
+  const point2dDef *p = points.data();
+  const double grow = apart * 0.5, apart2 = apart * apart;
   auto below = [&](float v) { return stepDown((float)(v - grow)); };
   auto above = [&](float v) { return stepUp((float)(v + grow)); };
-  scratchVector<boxDef> boxes((size_t)n, run);
-  for (int k = 0; k < n; k++) {
-    boxDef b = segmentBox(&segments[k].a, &segments[k].b);
-    boxes[k] = {below(b.minX), below(b.minY), above(b.maxX), above(b.maxY)};
+  /* the least and greatest x of each point's grown box */
+  scratchVector<float> lowX((size_t)total, run), highX((size_t)total, run);
+  for (int g = 0; g < total; g++) {
+    lowX[(size_t)g] = below(p[g].x);
+    highX[(size_t)g] = above(p[g].x);
   }
-  const double apart2 = apart * apart;
-  int64_t looks = 0;
+  auto boxOf = [&](int g) {
+    return boxDef{std::min(lowX[(size_t)g], lowX[(size_t)g + 1]), below(std::min(p[g].y, p[g + 1].y)),
+                  std::max(highX[(size_t)g], highX[(size_t)g + 1]), above(std::max(p[g].y, p[g + 1].y))};
+  };
+  /* In one pass along each curve, its chains, and its neighbours: each is
+     one look, and whether the far end of either comes within `apart` of
+     the other is asked only when one is no longer than it (with room for
+     the rounding of the test) or they turn by more than a right angle:
+     else the far end of each lies nearest the shared point, a whole length
+     from it. */
+  const double longEnough = apart2 * (1.0 + 1e-6);
+  auto folds = [&](int a, int b, int c, double ex, double ey, double fx, double fy) {
+    if (!(ex * fx + ey * fy < 0.0 || ex * ex + ey * ey < longEnough || fx * fx + fy * fy < longEnough)) return false;
+    return pointSegmentDistance2(p[a], p[b], p[c]) < apart2 || pointSegmentDistance2(p[c], p[a], p[b]) < apart2;
+  };
+  scratchVector<chainDef> chains(run);
+  chains.reserve((size_t)n / RUN_SEGMENTS + 1);
+  bool turning = false; /* the chains too short to be worth it */
+  for (int i = 0; i < s->nbCurves; i++) {
+    const int start = starts[(size_t)i], end = starts[(size_t)i + 1] - 1;
+    const double firstX = (double)p[start + 1].x - p[start].x, firstY = (double)p[start + 1].y - p[start].y;
+    double ex = firstX, ey = firstY;
+    for (int g = start, previous = 0; g < end; g++) {
+      const double fx = g == start ? firstX : (double)p[g + 1].x - p[g].x;
+      const double fy = g == start ? firstY : (double)p[g + 1].y - p[g].y;
+      if (g > start && folds(g - 1, g, g + 1, ex, ey, fx, fy)) return 1;
+      ex = fx;
+      ey = fy;
+      /* the sign of the difference of two floats is that of their order */
+      const int way = fx > 0.0 ? 1 : fx < 0.0 ? -1 : 0;
+      if (turning) continue;
+      if (g == start || way == 0 || way != previous) {
+        if ((int64_t)(chains.size() + 1) * RUN_SEGMENTS > n) {
+          turning = true;
+          continue;
+        }
+        chains.push_back({g, g, way < 0, {}});
+      }
+      chains.back().to = g + 1;
+      previous = way;
+    }
+    if (folds(end - 1, start, start + 1, ex, ey, firstX, firstY)) return 1;
+  }
+  int64_t looks = n;
   const int64_t budget = binBudget(n);
   auto orient = [](const point2dDef &a, const point2dDef &b, const point2dDef &c) {
     return ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)b.y - a.y) * ((double)c.x - a.x);
   };
-  /* whether two neighbours, u ending where v starts, may fold back within
-     `apart`: not when both are longer than it (with room for the rounding
-     of the test) and turn by no more than a right angle, as the far end of
-     each then lies nearest the shared point, a whole length from it */
-  auto mayFold = [&](const point2dDef &from, const point2dDef &at, const point2dDef &to) {
-    const double ux = (double)from.x - at.x, uy = (double)from.y - at.y;
-    const double vx = (double)to.x - at.x, vy = (double)to.y - at.y;
-    const double longEnough = apart2 * (1.0 + 1e-6);
-    return ux * vx + uy * vy > 0.0 || ux * ux + uy * uy < longEnough || vx * vx + vy * vy < longEnough;
-  };
-  /* segments k and j, whose boxes touch: whether they come within `apart`,
-     or the looks went over the budget */
-  auto meets = [&](int k, int j) __attribute__((always_inline)) {
-    if (k > j) std::swap(k, j);
+  /* segments g and h, whose boxes touch: whether they come within `apart`
+     (neighbours were met before), or the looks went over the budget */
+  auto meets = [&](int g, int h) {
+    if (g > h) std::swap(g, h);
+    if (h == g + 1) return false;
+    const int i = (int)(std::upper_bound(starts.begin(), starts.end(), g) - starts.begin()) - 1;
+    if (starts[(size_t)i] == g && starts[(size_t)i + 1] == h + 2) return false;
     if (++looks > budget) return true;
-    const flatSegment &u = segments[k], &v = segments[j];
-    if (u.curve == v.curve && (u.index + 1 == v.index || (v.index + 1 == v.count && u.index == 0))) {
-      /* neighbours: the far end of each away from the other */
-      const point2dDef &farU = u.index + 1 == v.index ? u.a : u.b, &farV = u.index + 1 == v.index ? v.b : v.a;
-      if (!(u.index + 1 == v.index ? mayFold(u.a, u.b, v.b) : mayFold(v.a, v.b, u.b))) return false;
-      return pointSegmentDistance2(farU, v.a, v.b) < apart2 || pointSegmentDistance2(farV, u.a, u.b) < apart2;
-    }
-    const double o1 = orient(u.a, u.b, v.a), o2 = orient(u.a, u.b, v.b);
-    const double o3 = orient(v.a, v.b, u.a), o4 = orient(v.a, v.b, u.b);
+    const point2dDef &ua = p[g], &ub = p[g + 1], &va = p[h], &vb = p[h + 1];
+    const double o1 = orient(ua, ub, va), o2 = orient(ua, ub, vb);
+    const double o3 = orient(va, vb, ua), o4 = orient(va, vb, ub);
     if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0)))
       return true;
-    return std::min({pointSegmentDistance2(u.a, v.a, v.b), pointSegmentDistance2(u.b, v.a, v.b),
-                     pointSegmentDistance2(v.a, u.a, u.b), pointSegmentDistance2(v.b, u.a, u.b)}) < apart2;
+    return std::min({pointSegmentDistance2(ua, va, vb), pointSegmentDistance2(ub, va, vb),
+                     pointSegmentDistance2(va, ua, ub), pointSegmentDistance2(vb, ua, ub)}) < apart2;
   };
-  /* every pair whose boxes touch is met once, in whatever order: the
-     answer is whether one of them meets or they are more than the budget */
-  int found = touchingByChains(
-      run, n, boxes.data(), [&](int k) { return k + 1 < n && segments[k + 1].curve == segments[k].curve; },
-      [&](int k) { return segments[k].b.x - segments[k].a.x; }, meets);
-  if (found >= 0) return found;
-  scratchVector<int> stamp((size_t)n, -1, run);
+  if (turning) {
+    scratchVector<int> segments(run);
+    segments.reserve((size_t)n);
+    for (int i = 0; i < s->nbCurves; i++)
+      for (int g = starts[(size_t)i]; g + 1 < starts[(size_t)i + 1]; g++) segments.push_back(g);
+    scratchVector<boxDef> boxes(run);
+    boxes.reserve((size_t)n);
+    for (const int g : segments) boxes.push_back(boxOf(g));
+    scratchVector<int> stamp((size_t)n, -1, run);
+    boxGridDef grid;
+    buildGrid(run, &grid, boxes.data(), n);
+    int near = 0;
+    for (int k = 0; k < n && !near; k++)
+      forEachNear(&grid, &boxes[(size_t)k], stamp.data(), k, [&](int j) {
+        if (near || j <= k || boxesApart(&boxes[(size_t)k], &boxes[(size_t)j])) return;
+        near = meets(segments[(size_t)k], segments[(size_t)j]);
+      });
+    freeBins(run, &grid.bins);
+    return near;
+  }
+  /* two segments of one chain, past neighbours: the later ones whose
+     boxes reach across its far end in x, and in y */
+  auto apartInY = [&](int g, int h) {
+    return below(std::min(p[g].y, p[g + 1].y)) > above(std::max(p[h].y, p[h + 1].y)) ||
+           below(std::min(p[h].y, p[h + 1].y)) > above(std::max(p[g].y, p[g + 1].y));
+  };
+  for (chainDef &c : chains) {
+    for (int g = c.from; g + 2 < c.to; g++) {
+      if (!c.leftward) {
+        const float reach = highX[(size_t)g + 1];
+        for (int h = g + 2; h < c.to && lowX[(size_t)h] <= reach; h++)
+          if (!apartInY(g, h) && meets(g, h)) return 1;
+      } else {
+        const float reach = lowX[(size_t)g + 1];
+        for (int h = g + 2; h < c.to && highX[(size_t)h] >= reach; h++)
+          if (!apartInY(g, h) && meets(g, h)) return 1;
+      }
+    }
+    float minY = p[c.from].y, maxY = minY;
+    for (int g = c.from + 1; g <= c.to; g++) {
+      minY = std::min(minY, p[g].y);
+      maxY = std::max(maxY, p[g].y);
+    }
+    c.box = {std::min(lowX[(size_t)c.from], lowX[(size_t)c.to]), below(minY),
+             std::max(highX[(size_t)c.from], highX[(size_t)c.to]), above(maxY)};
+  }
+  const int nbChains = (int)chains.size();
+  /* the k-th segment of chain c from the left */
+  auto fromLeft = [&](const chainDef &c, int k) { return c.leftward ? c.to - 1 - k : c.from + k; };
+  /* two chains, in one pass over both from the left, over c's segments
+     across d's box from its first reaching it (found by halves, as the
+     greatest x grows along the chain) */
+  auto firstReaching = [&](const chainDef &c, float x) {
+    int k = 0;
+    for (int step = c.to - c.from; step > 0; step /= 2)
+      while (k + step <= c.to - c.from && boxOf(fromLeft(c, k + step - 1)).maxX < x) k += step;
+    return k;
+  };
+  auto meetChains = [&](const chainDef &c, const chainDef &d) {
+    const int length = c.to - c.from, other = d.to - d.from;
+    int k = firstReaching(c, d.box.minX);
+    /* d's first segment not wholly left of the current one of c */
+    int from = k < length ? firstReaching(d, boxOf(fromLeft(c, k)).minX) : other;
+    for (; k < length; k++) {
+      const int a = fromLeft(c, k);
+      const boxDef boxA = boxOf(a);
+      if (boxA.minX > d.box.maxX) break;
+      if (boxesApart(&boxA, &d.box)) continue;
+      while (from < other && boxOf(fromLeft(d, from)).maxX < boxA.minX) from++;
+      for (int m = from; m < other; m++) {
+        const int b = fromLeft(d, m);
+        const boxDef boxB = boxOf(b);
+        if (boxB.minX > boxA.maxX) break;
+        if (!boxesApart(&boxA, &boxB) && meets(a, b)) return true;
+      }
+    }
+    return false;
+  };
+  scratchVector<boxDef> chainBoxes(run);
+  chainBoxes.reserve((size_t)nbChains);
+  for (const chainDef &c : chains) chainBoxes.push_back(c.box);
+  scratchVector<int> stamp((size_t)nbChains, -1, run);
   boxGridDef grid;
-  buildGrid(run, &grid, boxes.data(), n);
+  buildGrid(run, &grid, chainBoxes.data(), nbChains);
   int near = 0;
-  for (int k = 0; k < n && !near; k++)
-    forEachNear(&grid, &boxes[k], stamp.data(), k, [&](int j) {
-      if (near || j <= k || boxesApart(&boxes[k], &boxes[j])) return;
-      near = meets(k, j);
+  for (int c = 0; c < nbChains && !near; c++)
+    forEachNear(&grid, &chainBoxes[(size_t)c], stamp.data(), c, [&](int d) {
+      if (!near && d > c && !boxesApart(&chainBoxes[(size_t)c], &chainBoxes[(size_t)d]))
+        near = meetChains(chains[(size_t)c], chains[(size_t)d]);
     });
   freeBins(run, &grid.bins);
   return near;

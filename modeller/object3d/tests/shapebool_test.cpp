@@ -1321,6 +1321,27 @@ TEST_F(ShapeBool, AnOperandComesNearItselfWhereTwoOfItsSegmentsComeWithinTheDist
        {along(0, 100, 0, 1000) + along(100, 0, 1, 1000), along(70, 80, 0.02f, 100) + along(80, 70, 0.5f, 100)},
        false},
       {"a band whose sides cross", {along(0, 100, 0, 1000) + along(100, 50, 1, 500) + along(50, 0, -1, 500)}, true},
+      {"a band whose upper side steps down near the lower once, by segments of chains of one",
+       {along(0, 100, 0, 1000) + along(100, 50.1f, 1, 500) +
+        Points{{50, 1}, {50, 0.005f}, {49.9f, 0.005f}, {49.8f, 1}} + along(49.7f, 0, 1, 500)},
+       true},
+      {"a band with upright steps in its upper side",
+       {along(0, 100, 0, 1000) + along(100, 50.1f, 1, 500) + Points{{50, 1}, {50, 0.5f}, {49.9f, 0.5f}, {49.8f, 1}} +
+        along(49.7f, 0, 1, 500)},
+       false},
+      {"a band with a slot narrower than the distance cut upright into it",
+       {along(0, 100, 0, 1000) + along(100, 50.004f, 1, 500) + Points{{50.004f, 0.5f}, {49.996f, 0.5f}} +
+        along(49.996f, 0, 1, 500)},
+       true},
+      {"a band whose lower side rises near the upper only at its far end",
+       {along(0, 99, 0, 990) + Points{{99.5f, 0.995f}, {99.6f, 0}, {100, 0}} + along(100, 0, 1, 1000)},
+       true},
+      {"a band of long sides nearer than the distance far from the origin",
+       {along(4096, 4196, 4096, 1000) + along(4196, 4096, 4096.008f, 1000)},
+       true},
+      {"a band of long sides a little apart far from the origin",
+       {along(4096, 4196, 4096, 1000) + along(4196, 4096, 4096.02f, 1000)},
+       false},
       {"a star", {starPoints(0, 0, 10, 0.5f, 50)}, false},
       {"a star with a tip within the distance of another's",
        {starPoints(0, 0, 10, 0.5f, 50), starPoints(20.005f, 0, 10, 0.5f, 50)},
@@ -1339,6 +1360,38 @@ TEST_F(ShapeBool, AnOperandComesNearItselfWhereTwoOfItsSegmentsComeWithinTheDist
     freeShape2d(s);
   }
   shapebool::endRun(&run);
+}
+
+// Two segments exactly the distance apart do not come within it, and two
+// a unit in the last place of their coordinates nearer do, along one chain,
+// across two and in a grid.
+TEST_F(ShapeBool, SegmentsExactlyTheDistanceApartDoNotComeWithinIt) {
+  const float apart = 1.0f / 128, nearer = apart - 1.0f / 131072;
+  for (const float gap : {apart, nearer}) {
+    const struct {
+      const char *name;
+      std::vector<Points> curves;
+    } cases[] = {
+        {"a band of long sides", {along(0, 100, 0, 1000) + along(100, 0, gap, 1000)}},
+        {"an upright slot in a band",
+         {along(0, 100, 0, 1000) + along(100, 50 + gap, 1, 500) + Points{{50 + gap, 0.5f}, {50, 0.5f}} +
+          along(50, 0, 1, 500)}},
+        {"two squares", {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1 + gap, 0}, {2, 0}, {2, 1}, {1 + gap, 1}}}},
+    };
+    shapebool::boolRunDef run;
+    shapebool::startRun(&run);
+    for (auto &c : cases) {
+      std::vector<curve2dDef *> curves;
+      for (auto &p : c.curves) curves.push_back(straightCurve(p));
+      shape2dDef *s = shapeOf(curves);
+      shapebool::scratchBegin(&run);
+      EXPECT_EQ(shapebool::mayTouchItself(&run, s, apart) != 0, gap < apart) << c.name << ", gap " << gap;
+      shapebool::scratchEnd(&run);
+      EXPECT_EQ(comesWithin(s, apart), gap < apart) << c.name << ", gap " << gap << " (every pair looked at)";
+      freeShape2d(s);
+    }
+    shapebool::endRun(&run);
+  }
 }
 
 // While it lives, every point counts as near another: the stages that only
