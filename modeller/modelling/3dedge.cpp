@@ -10,12 +10,15 @@
 
 /* --- whole-mesh triangulation --- */
 
-void obj3dTriangulate(obj3dDef *object) {
-  if (!object) return;
-  int total = 0;
+int obj3dTriangulate(obj3dDef *object) {
+  if (!object) return 0;
+  /* counted in 64 bits: the triangles of large faces may be more than
+     their array's size, an int, can say */
+  long long total = 0;
   for (int f = 0; f < object->nbFaces; f++)
     if (object->faces[f].nbPoints >= 3) total += object->faces[f].nbPoints - 2;
-  face3dDef *triangles = newFace3d(total);
+  if ((unsigned long long)total * sizeof(face3dDef) > 0x7fffffff) return 0;
+  face3dDef *triangles = newFace3d((int)total);
   int count = 0;
   for (int f = 0; f < object->nbFaces; f++) {
     face3dDef *face = &object->faces[f];
@@ -27,9 +30,10 @@ void obj3dTriangulate(obj3dDef *object) {
   }
   if (object->faces) gFree(object->faces);
   object->faces = triangles;
-  object->nbFaces = total;
+  object->nbFaces = (int)total;
   initFace3dD(object);
   if (object->nbSegments > 0) initSegObj3d(object, NULL);
+  return 1;
 }
 
 obj3dDef *obj3dTriangleAndQuadrangle(const obj3dDef *object) {

@@ -11,8 +11,10 @@
 
 /* Replaces every face by the fan of triangles from its first corner (exact
    for convex faces); faces under three corners go. The edge list is rebuilt
-   when the mesh has one. */
-void obj3dTriangulate(obj3dDef *object);
+   when the mesh has one. 1 when done; 0, the mesh unchanged, for none or
+   when the triangles are more than one array of faces may hold (some
+   twelve million). */
+int obj3dTriangulate(obj3dDef *object);
 /* A new mesh (owned by the caller, freeObj3d) whose faces are the source's
    cut into quadrangles and at most one triangle each, from the first
    corner; it shares the source's texture maps and has an edge list when

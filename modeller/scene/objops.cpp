@@ -207,7 +207,7 @@ void editObj3dPerturb(editObj3dDef *obj, float amplitude) {
   editObj3dCenterMax(obj);
 }
 
-void editObj3dTriangulate(editObj3dDef *obj) { obj3dTriangulate(&obj->mesh); }
+int editObj3dTriangulate(editObj3dDef *obj) { return obj3dTriangulate(&obj->mesh); }
 
 void editObj3dTriangleAndQuadrangle(editObj3dDef *obj) {
   obj3dMoveInto(&obj->mesh, obj3dTriangleAndQuadrangle(&obj->mesh));

@@ -41,7 +41,8 @@ void invert3dFaces(edit3dDef *edit);
 /* Moves each face along its normal by a random amount in [-amplitude,
    amplitude), then makes the faces planar again and smooth. */
 void editObj3dPerturb(editObj3dDef *obj, float amplitude);
-void editObj3dTriangulate(editObj3dDef *obj);
+/* obj3dTriangulate of the object's mesh: 0 when it was left as it was. */
+int editObj3dTriangulate(editObj3dDef *obj);
 void editObj3dTriangleAndQuadrangle(editObj3dDef *obj);
 /* The rigid motion turning direction d onto n (to the whole degree) and
    bringing p onto t; nothing for degenerate directions. */

@@ -160,7 +160,11 @@ int perturbFaces3dObjCallback(void) {
   return eachObject(perturbObject, &amplitude, 1);
 }
 
-static void triangulateObject(editObj3dDef *obj, const void *) { editObj3dTriangulate(obj); }
+static void triangulateObject(editObj3dDef *obj, const void *) {
+  if (!editObj3dTriangulate(obj))
+    modelerWarning("Triangulate", "The object has too many faces' corners to triangulate: it is left as it was.", "Ok",
+                   NULL, NULL);
+}
 static void quadrangulateObject(editObj3dDef *obj, const void *) { editObj3dTriangleAndQuadrangle(obj); }
 
 int triangulate3dObjCallback(void) {

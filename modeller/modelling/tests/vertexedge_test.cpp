@@ -259,6 +259,31 @@ TEST_F(VertexEdge, NormalLookups) {
   freeObj3d(o);
 }
 
+TEST_F(VertexEdge, TriangulatingMoreTrianglesThanAnArrayOfFacesHoldsLeavesTheMeshAsItWas) {
+  // one face whose fan is one triangle more than 2^31 - 1 bytes of faces
+  // hold: counted in 64 bits, refused before anything is taken
+  const int most = (int)(0x7fffffff / sizeof(face3dDef));
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+  face3dDef *face = &o->faces[0];
+  int *corners = face->points;
+  int n = most + 3;
+  face->points = (int *)gMalloc((int)sizeof(int) * n);
+  for (int k = 0; k < n; k++) face->points[k] = k % 3;
+  face->nbPoints = n;
+  int *large = face->points;
+  EXPECT_EQ(obj3dTriangulate(o), 0);
+  EXPECT_EQ(o->nbFaces, 1);
+  EXPECT_EQ(o->faces[0].points, large) << "the face as it was";
+  EXPECT_EQ(o->nbSegments, 3);
+  gFree(large);
+  face = &o->faces[0];
+  face->points = corners;
+  face->nbPoints = 3;
+  EXPECT_EQ(obj3dTriangulate(o), 1) << "a mesh it can hold";
+  EXPECT_EQ(obj3dTriangulate(nullptr), 0);
+  freeObj3d(o);
+}
+
 TEST_F(VertexEdge, TriangulatingAMeshOfTrianglesCopiesIt) {
   obj3dDef *o = withEdges(octahedron());
   obj3dTriangulate(o);

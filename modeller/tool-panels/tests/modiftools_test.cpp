@@ -156,6 +156,36 @@ TEST_F(ModifToolTest, PerturbTriangulateAndSmoothLogUndoAndConvert) {
   EXPECT_EQ(meshShapeOf(&obj->mesh), before);
 }
 
+TEST_F(ModifToolTest, AnObjectWithTooManyCornersToTriangulateIsLeftAsItWasAndTheUserIsTold) {
+  modelerNewCylinder(&edit3d, 5, 10, 1, 8, 1, 1, NULL);
+  editObj3dDef *obj = ((selected3dDef *)edit3d.selection->element)->obj;
+  // a cap of more corners than one array of faces holds triangles of
+  face3dDef *cap = &obj->mesh.faces[obj->mesh.nbFaces - 1];
+  int *corners = cap->points, *normals = cap->normals, nbCorners = cap->nbPoints;
+  texturePosDef *texels = cap->texturePos;
+  cap->normals = nullptr;
+  cap->texturePos = nullptr;
+  int n = (int)(0x7fffffff / sizeof(face3dDef)) + 3;
+  cap->points = (int *)gMalloc((int)sizeof(int) * n);
+  for (int k = 0; k < n; k++) cap->points[k] = corners[k % nbCorners];
+  cap->nbPoints = n;
+  int faces = obj->mesh.nbFaces;
+  answers().push_back(1);  // "Triangles"
+  EXPECT_EQ(triangulate3dObjCallback(), 1);
+  EXPECT_EQ(warnings(), (std::vector<std::string>{
+                            "Triangulate: Convert 3d Object faces to :",
+                            "Triangulate: The object has too many faces' corners to triangulate: it is left as it was.",
+                        }));
+  EXPECT_EQ(obj->mesh.nbFaces, faces);
+  cap = &obj->mesh.faces[faces - 1];
+  EXPECT_EQ(cap->nbPoints, n);
+  gFree(cap->points);
+  cap->points = corners;
+  cap->normals = normals;
+  cap->texturePos = texels;
+  cap->nbPoints = nbCorners;
+}
+
 TEST_F(ModifToolTest, InAnotherSelectionKindOnlyTheFirstEntrysObjectChanges) {
   editObj3dDef *a = addObject(cubeAt(2, 0, 0, 0), "A"), *b = addObject(cubeAt(2, 5, 0, 0), "B");
   a->pivot.local = {0, 0, 5};
