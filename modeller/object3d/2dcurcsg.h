@@ -66,14 +66,17 @@ void curve2dPointOfIntersection(curve2dDef *a, curve2dDef *b);
 void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b);
 
 /* The shape SHAPE2D_UNION .. SHAPE2D_XOR of the two, new and the caller's;
-   null when either shape is null or has no curve, for an unknown code and
+   null when either shape is null, has no curve or has an item whose
+   coordinates are not numbers or are infinite, for an unknown code and
    when the result has no curve. SHAPE2D_CROSSINGS inserts the crossing
-   points into both shapes themselves and returns null. */
+   points into both shapes themselves (nothing into shapes refused as
+   above) and returns null. */
 shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code);
 
 /* Exactly five new shapes in one new set: union, intersection, first minus
    second, second minus first, exclusive or (any may have no curve). Null
-   when either shape is null or has no curve. The shapes are not changed. */
+   when either shape is null, has no curve or has an item off the plane (as
+   above). The shapes are not changed. */
 shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *second);
 
 /* The points, junction ends and edges the operations ended so far, on

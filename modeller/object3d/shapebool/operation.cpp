@@ -192,7 +192,19 @@ static void release(boolOpDef *op) {
   freeOperand(run, &op->operands[1]);
 }
 
-static int usable(const shape2dDef *shape) { return shape && shape->nbCurves > 0; }
+/* A shape with a curve, every item of which, handles too, lies on the
+   plane: coordinates off it (not numbers, or infinite) have no place among
+   the crossings and sides, and the results made from them would be wrong. */
+static int usable(const shape2dDef *shape) {
+  if (!shape || shape->nbCurves <= 0) return 0;
+  bool onPlane = true;
+  for (int i = 0; i < shape->nbCurves; i++) {
+    const curve2dDef *c = shape->curves[i];
+    for (int k = 0; k < c->nbPoints; k++)
+      onPlane &= fabsf(c->points[k].x) <= FLT_MAX && fabsf(c->points[k].y) <= FLT_MAX;
+  }
+  return onPlane;
+}
 
 }  // namespace shapebool
 

@@ -12,9 +12,11 @@
    each have their own (the work area kept between operations is handed
    over under a lock). The tracked allocator underneath is not for two
    threads at once.
-   Failure: no stage reports an error; input off the plane (NaN or
-   infinite coordinates) is passed over or met as the stages say, and a
-   refused allocation ends the process in the tracked allocator. */
+   Failure: no stage reports an error; the entry points refuse operands
+   with an item off the plane (NaN or infinite coordinates), and a stage
+   meeting one (a crossing rounded past the largest float) passes over it
+   or meets it as the stage says; a refused allocation ends the process in
+   the tracked allocator. */
 #ifndef ZKSHAPEBOOL_H
 #define ZKSHAPEBOOL_H
 

@@ -495,6 +495,51 @@ TEST_F(ShapeBool, AreasMatchTheAnalyticValuesAndGeosOnTheFlattenedOutlines) {
   }
 }
 
+// An item whose coordinate is not a number or is infinite, on the curve or
+// a handle, in either operand, has every operation refused: no result, no
+// crossing put into either shape, and neither shape changed. The same
+// squares with the item on the plane are combined.
+TEST_F(ShapeBool, AnItemOffThePlaneHasEveryOperationRefused) {
+  auto bitsOf = [](const shape2dDef *s) {
+    std::vector<uint32_t> bits;
+    for (int i = 0; i < s->nbCurves; i++)
+      for (int k = 0; k < s->curves[i]->nbPoints; k++) {
+        const curve2dPtDef &p = s->curves[i]->points[k];
+        uint32_t x, y;
+        memcpy(&x, &p.x, 4);
+        memcpy(&y, &p.y, 4);
+        bits.insert(bits.end(), {x, y, (uint32_t)p.onCurve});
+      }
+    return bits;
+  };
+  for (const float value : {NAN, INFINITY, -INFINITY, 20.0f})
+    for (const bool inSecond : {false, true})
+      for (const bool handle : {false, true})
+        for (const bool alongY : {false, true}) {
+          shape2dDef *a = shapeOf({square(0, 0, 10)}), *b = shapeOf({square(5, 5, 10)});
+          curve2dPtDef &p = (inSecond ? b : a)->curves[0]->points[2];
+          (alongY ? p.y : p.x) = value;
+          p.onCurve = p.visible = !handle;
+          curve2dUpdate((inSecond ? b : a)->curves[0]);
+          const std::vector<uint32_t> beforeA = bitsOf(a), beforeB = bitsOf(b);
+          const std::string name = std::to_string(value) + (inSecond ? " in the second" : " in the first") +
+                                   (handle ? ", a handle" : ", on the curve") + (alongY ? ", as y" : ", as x");
+          if (std::isfinite(value)) {
+            shape2dDef *u = shape2dBooleanOp(a, b, SHAPE2D_UNION);
+            EXPECT_NE(u, nullptr) << name;
+            freeShape2d(u);
+          } else {
+            for (int code = SHAPE2D_UNION; code <= SHAPE2D_CROSSINGS; code++)
+              EXPECT_EQ(shape2dBooleanOp(a, b, code), nullptr) << name << ", code " << code;
+            EXPECT_EQ(shape2dBooleanAllOp(a, b), nullptr) << name;
+            EXPECT_EQ(bitsOf(a), beforeA) << name;
+            EXPECT_EQ(bitsOf(b), beforeB) << name;
+          }
+          freeShape2d(a);
+          freeShape2d(b);
+        }
+}
+
 TEST_F(ShapeBool, SquaresTouchingAlongAnEdgeHaveNoIntersectionAndOneOutlineOfUnion) {
   shape2dDef *a = squareA(), *b = besideRight();
   EXPECT_EQ(shape2dBooleanOp(a, b, SHAPE2D_INTERSECTION), nullptr);
