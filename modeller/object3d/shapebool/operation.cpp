@@ -186,7 +186,7 @@ static void release(boolOpDef *op) {
       gFree(op->junctions[i]);
     }
   if (op->junctions) gFree(op->junctions);
-  if (op->trace) gFree(op->trace);
+  if (op->traced) gFree(op->traced);
   if (op->meeting) gFree(op->meeting);
   freeOperand(run, &op->operands[0]);
   freeOperand(run, &op->operands[1]);

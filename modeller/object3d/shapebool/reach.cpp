@@ -171,29 +171,41 @@ float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef 
                          nearItemsDef *items) {
   const float same2 = run->reach.same2;
   float gap2 = INFINITY, largest = 0.0f;
+  for (const shape2dDef *s : {a, b})
+    for (int i = 0; i < s->nbCurves; i++) {
+      const curve2dDef *c = s->curves[i];
+      if (c->nbPoints > 0)
+        largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
+    }
+  float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  /* a reach already down to the precision of the coordinates (that of
+     outlines of straight stretches) stays as it is, whatever the gaps */
+  const bool settled = same2 <= floor * floor;
   /* the points marked near, listed in the same walk as the gaps */
   const bool all = !(near->covers2 >= same2);
   items->all = all;
   items->list.clear();
   const unsigned char *marks = near->marks.data();
   int at = 0, curve = 0;
+  auto list = [&](int k) {
+    if (marks[at++] || all) items->list.push_back({curve, k});
+  };
   for (const shape2dDef *s : {a, b})
     for (int i = 0; i < s->nbCurves; i++, curve++) {
-      const curve2dDef *c = s->curves[i];
+      if (settled) {
+        forEachNeighbourPair(
+            s->curves[i], [](const curve2dPtDef *, const curve2dPtDef *) {}, list);
+        continue;
+      }
       forEachNeighbourPair(
-          c,
+          s->curves[i],
           [&](const curve2dPtDef *p, const curve2dPtDef *q) {
             float dx = p->x - q->x, dy = p->y - q->y, d2 = dx * dx + dy * dy;
             if (d2 > 0.0f) gap2 = std::min(gap2, d2);
           },
-          [&](int k) {
-            if (marks[at++] || all) items->list.push_back({curve, k});
-          });
-      if (c->nbPoints > 0)
-        largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
+          list);
     }
-  if (!(gap2 / 4 < same2)) return same2;
-  float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
+  if (settled || !(gap2 / 4 < same2)) return same2;
   const int count = (int)items->list.size();
   point2dDef *points = (point2dDef *)scratchTake(run, sizeof(point2dDef) * (size_t)std::max(1, count));
   int *side = (int *)scratchTake(run, sizeof(int) * (size_t)std::max(1, count));

@@ -340,8 +340,8 @@ typedef struct {
   boolJunctionDef **junctions; /* null for a group of one operand only */
   int *meeting;                /* the curves' items at junctions, curve after curve */
   shape2dDef *result;
-  int nbTrace, traceCapacity;
-  boolNodeDef **trace; /* nodes of the curve being traced, in visiting order */
+  curve2dPtDef *traced; /* the items of the curve being traced, in visiting
+                           order; room for every node of both operands */
 } boolOpDef;
 
 inline const curve2dPtDef *pointOf(const boolNodeDef *n) { return &n->curve->curve->points[n->pointIndex]; }

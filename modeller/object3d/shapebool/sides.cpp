@@ -48,10 +48,11 @@ static void countOutlineCrossings(PointAt at, int n, const insideQueryDef *q, in
   int pos = 0;
   for (int from = 0; from < n; from += OUTLINE_BLOCK) {
     const int to = std::min(n, from + OUTLINE_BLOCK);
-    float lo = at(from).y, hi = lo;
+    /* the heights of the block's points, the end of its last edge too */
+    float lo = at(to < n ? to : 0).y, hi = lo;
     bool numbers = lo == lo;
-    for (int k = from + 1; k <= to; k++) {
-      const float y = at(k < n ? k : 0).y;
+    for (int k = from; k < to; k++) {
+      const float y = at(k).y;
       lo = std::min(lo, y);
       hi = std::max(hi, y);
       numbers &= y == y;

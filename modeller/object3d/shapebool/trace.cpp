@@ -1,4 +1,8 @@
 /* The pieces an operation keeps traced into the curves of its result. */
+#include <string.h>
+
+#include <algorithm>
+
 #include "shapebool.h"
 
 namespace shapebool {
@@ -86,40 +90,52 @@ static void chooseWay(const boolOpDef *op, boolNodeDef **n, int *direction) {
   *direction = TRACE_STOP;
 }
 
-static void pushTrace(boolOpDef *op, boolNodeDef *n) {
-  if (op->nbTrace == op->traceCapacity) {
-    op->traceCapacity = op->traceCapacity ? 2 * op->traceCapacity : 64;
-    op->trace = (boolNodeDef **)gRealloc(op->trace, (int)sizeof(boolNodeDef *) * op->traceCapacity);
-  }
-  op->trace[op->nbTrace++] = n;
-}
-
-/* The traced nodes as a closed curve of the result, turned so that it
-   starts at an on-curve point; a trace without one is dropped. */
-static void addTracedCurve(boolOpDef *op) {
-  int count = op->nbTrace, first = 0;
-  while (first < count && pointOf(op->trace[first])->onCurve != 1) first++;
+/* The first `count` traced items as a closed curve of the result, turned
+   so that it starts at an on-curve point; a trace without one is dropped. */
+static void addTracedCurve(boolOpDef *op, int count) {
+  const curve2dPtDef *traced = op->traced;
+  int first = 0;
+  while (first < count && traced[first].onCurve != 1) first++;
   if (first == count) return;
   curve2dDef *curve = newCurve2d(count);
   curve->closed = 1;
-  for (int i = 0; i < count; i++) curve->points[i] = *pointOf(op->trace[wrapOnce(first + i, count)]);
+  memcpy(curve->points, traced + first, sizeof(curve2dPtDef) * (size_t)(count - first));
+  memcpy(curve->points + (count - first), traced, sizeof(curve2dPtDef) * (size_t)first);
   curve2dUpdate(curve);
   shape2dAppend(op->result, curve);
 }
 
 /* Traces one result curve from node n; every piece it runs is marked used.
-   At a junction only the node it leaves by is recorded. */
+   At a junction only the node it leaves by is recorded. Between junctions
+   the walk stays on one curve and goes on item by item until it meets a
+   junction or a piece already used. */
 static void traceFrom(boolOpDef *op, boolNodeDef *n, int direction) {
-  op->nbTrace = 0;
+  curve2dPtDef *traced = op->traced;
+  int count = 0;
   for (;;) {
-    pushTrace(op, n);
-    pieceOwner(n, direction)->visited = 1;
-    n = direction == TRACE_FORWARD ? nextNode(n) : prevNode(n);
+    boolNodeDef *nodes = n->curve->nodes;
+    const curve2dPtDef *items = n->curve->curve->points;
+    const int last = n->curve->nbNodes - 1;
+    int k = n->pointIndex;
+    if (direction == TRACE_FORWARD)
+      for (;;) {
+        traced[count++] = items[k];
+        nodes[k].visited = 1;
+        k = k < last ? k + 1 : 0;
+        if (nodes[k].endIn || nodes[k].visited) break;
+      }
+    else
+      for (;;) {
+        traced[count++] = items[k];
+        k = k > 0 ? k - 1 : last;
+        nodes[k].visited = 1;
+        if (nodes[k].endIn || nodes[k > 0 ? k - 1 : last].visited) break;
+      }
+    n = &nodes[k];
     if (n->endIn) chooseWay(op, &n, &direction);
     if (direction == TRACE_STOP || pieceOwner(n, direction)->visited) break;
   }
-  if (op->nbTrace > 2) addTracedCurve(op);
-  op->nbTrace = 0;
+  if (count > 2) addTracedCurve(op, count);
 }
 
 static void collectCurve(boolOpDef *op, boolCurveDef *c) {
@@ -144,6 +160,12 @@ static void collectCurve(boolOpDef *op, boolCurveDef *c) {
 /* The result of the operation in force from every curve, first operand first. */
 shape2dDef *collectAll(boolOpDef *op) {
   op->result = newShape2d();
+  if (!op->traced) {
+    int nodes = 0;
+    for (int s = 0; s < 2; s++)
+      for (int i = 0; i < op->operands[s].nbCurves; i++) nodes += op->operands[s].curves[i].nbNodes;
+    op->traced = (curve2dPtDef *)gMalloc((int)sizeof(curve2dPtDef) * std::max(1, nodes));
+  }
   for (int i = 0; i < op->nbJunctions; i++) {
     boolJunctionDef *j = op->junctions[i];
     if (!j) continue;
