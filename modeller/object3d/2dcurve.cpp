@@ -90,17 +90,27 @@ void curve2dSelectedVisible(curve2dDef *curve, int index) {
   curveSelectedVisible(&c, index);
 }
 
-float cuve2dNormal(const curve2dDef *curve) {
-  polygon2dDef *polygon = curve2dToPolygon2d(curve, 4);
-  if (!polygon) return 0;
+/* The signed area of the closed polygon through points[0 .. n). */
+template <class Point>
+static float signedArea(const Point *points, int n) {
   float sum = 0;
-  for (int i = 0; i < polygon->nbPoints; i++) {
-    const point2dDef *p = &polygon->points[i];
-    const point2dDef *q = &polygon->points[i + 1 < polygon->nbPoints ? i + 1 : 0];
+  for (int i = 0; i < n; i++) {
+    const Point *p = &points[i], *q = &points[i + 1 < n ? i + 1 : 0];
     sum += (p->x - q->x) * (p->y + q->y);
   }
-  freePolygon2d(polygon);
   return sum / 2;
+}
+
+float cuve2dNormal(const curve2dDef *curve) {
+  /* a curve of on-curve items is its own polygon: summed without a copy */
+  int straight = hasItems(curve) && curve->nbPoints <= INT_MAX / (int)sizeof(point2dDef);
+  for (int i = 0; straight && i < curve->nbPoints; i++) straight = curve->points[i].onCurve == 1;
+  if (straight) return signedArea(curve->points, curve->nbPoints);
+  polygon2dDef *polygon = curve2dToPolygon2d(curve, 4);
+  if (!polygon) return 0;
+  const float area = signedArea(polygon->points, polygon->nbPoints);
+  freePolygon2d(polygon);
+  return area;
 }
 
 void cuve2dInvert(curve2dDef *curve) {

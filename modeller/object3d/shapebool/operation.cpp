@@ -22,14 +22,20 @@ static void initOperand(boolRunDef *run, boolShapeDef *s, shape2dDef *copy, int 
     c->meeting = NULL;
     c->state = CURVE_OUTSIDE;
     c->nodes = c->nbNodes > 0 ? (boolNodeDef *)scratchTake(run, sizeof(boolNodeDef) * (size_t)c->nbNodes) : NULL;
-    for (int k = 0; k < c->nbNodes; k++) {
-      boolNodeDef *node = &c->nodes[k];
+    const curve2dPtDef *items = c->curve->points;
+    boolNodeDef *nodes = c->nodes;
+    const int n = c->nbNodes;
+    int straight = 1;
+    for (int k = 0; k < n; k++) {
+      boolNodeDef *node = &nodes[k];
       node->curve = c;
       node->pointIndex = k;
       node->side = node->shared = node->visited = 0;
       node->group = -1;
       node->endIn = node->endOut = NULL;
+      straight &= items[k].onCurve == 1;
     }
+    c->straight = (unsigned char)straight;
   }
   s->indexed = 0;
 }

@@ -284,8 +284,9 @@ typedef struct boolCurveDef {
   int nbNodes;
   boolNodeDef *nodes;
   int nbMeeting;
-  int *meeting;        /* the items at junctions, ascending; owned by the operation */
-  unsigned char state; /* CURVE_OUTSIDE, CURVE_INSIDE or CURVE_MEETS */
+  int *meeting;           /* the items at junctions, ascending; owned by the operation */
+  unsigned char state;    /* CURVE_OUTSIDE, CURVE_INSIDE or CURVE_MEETS */
+  unsigned char straight; /* every item on-curve: its outline is its items */
 } boolCurveDef;
 
 typedef struct boolShapeDef {

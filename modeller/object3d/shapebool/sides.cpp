@@ -317,12 +317,9 @@ static void insideAll(boolRunDef *run, boolShapeDef *other, insideQueryDef *q, i
   std::sort(q, q + sorted, [](const insideQueryDef &a, const insideQueryDef &b) { return a.p.y < b.p.y; });
   int count[SWEPT_QUERIES];
   memset(count, 0, sizeof count);
-  const shape2dDef *shape = other->shape;
-  for (int c = 0; c < shape->nbCurves; c++) {
-    const curve2dDef *curve = shape->curves[c];
-    int straight = 1;
-    for (int k = 0; k < curve->nbPoints && straight; k++) straight = curve->points[k].onCurve == 1;
-    if (straight) { /* the outline is the items themselves */
+  for (int c = 0; c < other->nbCurves; c++) {
+    const curve2dDef *curve = other->curves[c].curve;
+    if (other->curves[c].straight) { /* the outline is the items themselves */
       const curve2dPtDef *items = curve->points;
       countOutlineCrossings(
           [&](int k) {
@@ -424,7 +421,10 @@ void computeSides(boolRunDef *run, boolShapeDef *s, boolShapeDef *other) {
     int n = c->nbNodes, to = j + 1 < nq && tests[j + 1].curve == tests[j].curve ? tests[j + 1].start : wrapTo;
     int length = wrapOnce(to - tests[j].start + n, n);
     if (length == 0) length = n;
-    for (int k = 0, at = tests[j].start; k < length; k++, at = at + 1 < n ? at + 1 : 0) c->nodes[at].side = inside[j];
+    /* up to the end of the items, then on from the first */
+    const int start = tests[j].start, beforeEnd = std::min(length, n - start);
+    for (int k = start; k < start + beforeEnd; k++) c->nodes[k].side = inside[j];
+    for (int k = 0; k < length - beforeEnd; k++) c->nodes[k].side = inside[j];
   }
   gFree(inside);
   gFree(tests);
