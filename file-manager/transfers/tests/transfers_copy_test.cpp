@@ -768,35 +768,48 @@ TEST_F(CopyTest, EachCopyIsCheckedAgainstTheRoomOfItsOwnDestinationVolume) {
   platform::remove_fake_volume(below);
 }
 
+// KiB blocks of the data extents the file system reports for `path`.
+off_t DataKib(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  off_t kib = 0;
+  for (off_t at = 0, data; fd >= 0 && (data = lseek(fd, at, SEEK_DATA)) >= 0;) {
+    at = lseek(fd, data, SEEK_HOLE);
+    kib += (at - data + 1023) / 1024;
+  }
+  if (fd >= 0) close(fd);
+  return kib;
+}
+
 // The free count remembered between copies falls by a sparse file's data,
 // not its length, whether its holes were looked for before the copy or
 // only by it: two files of 16 MiB (16,384 blocks of 1 KiB) holding 64 KiB
 // and 1 MiB go one after the other where 500 blocks are free beyond the
-// first one's length, and then a plain file one block larger than the
-// room their data left is refused.
+// first one's length; then a plain file that takes exactly the room their
+// data left fits, and an empty one after it does not.
 TEST_F(CopyTest, TheRoomLeftAfterASparseFileIsWhatItsDataTook) {
   Shell("dd if=/dev/urandom of=" + shellQuote(from + "/few") + " bs=64k count=1 status=none && " +
         "truncate -s 16M " + shellQuote(from + "/few"));
   Shell("dd if=/dev/urandom of=" + shellQuote(from + "/more") +
         " bs=64k count=16 seek=100 status=none && truncate -s 16M " + shellQuote(from + "/more"));
-  off_t dataBlocks = 0;
+  off_t taken = 0;
   for (const char* name : {"few", "more"}) {
     struct stat st;
     ASSERT_EQ(stat((from + "/" + name).c_str(), &st), 0);
     if ((int64)st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "the file system keeps no holes";
-    dataBlocks += (off_t)st.st_blocks / 2 + 1;  // and the node's
+    taken += DataKib(from + "/" + name) + 1;  // and the node's block
   }
   const off_t freeBlocks = 128 + 16385 + 500;
-  const off_t roomLeft = freeBlocks - 128 - dataBlocks;
-  // A plain file of roomLeft KiB takes one block more than that.
-  Shell("head -c " + std::to_string(roomLeft * 1024) + " /dev/zero > " +
-        shellQuote(from + "/last"));
+  const off_t roomLeft = freeBlocks - 128 - taken;
+  // A plain file of roomLeft - 1 KiB and its node take the room exactly.
+  Shell("head -c " + std::to_string((roomLeft - 1) * 1024) + " /dev/zero > " +
+        shellQuote(from + "/fits"));
+  Write(from + "/empty", "");
   const int32 device = AddKibVolume(to, "Sparse", freeBlocks, B_FS_IS_PERSISTENT);
   ASSERT_GE(device, 0);
   const struct {
     const char* name;
     status_t status;
-  } copies[] = {{"few", B_OK}, {"more", B_OK}, {"last", B_DEVICE_FULL}};
+  } copies[] = {{"few", B_OK}, {"more", B_OK}, {"fits", B_OK}, {"empty", B_DEVICE_FULL}};
   for (const auto& c : copies) {
     entry_ref ref;
     ASSERT_EQ(get_ref_for_path((from + "/" + c.name).c_str(), &ref), B_OK);
