@@ -876,8 +876,9 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    its arguments and the callee's entry one, and an array element's address with the copy of the
    element to or from a frame word one, also with the row-major index the address is made from
    (row times a row's length plus column). A host call of a function declared to read or write
-   a word of an object's vector (regMachineSetHostForm) is done in place, a read also with the
-   comparison and jump on the word read; the object's vector is looked up once and kept until a
+   a word of an object's vector (regMachineSetHostForm) is done in place, a read also with what
+   uses the word read next (a comparison and jump, a copy, or a copy and an operation on it); the
+   object's vector is looked up once and kept until a
    host call or a change of the heap, so that a loop over an array indexes its words directly. A
    sequence still leaves every register and data word as its instructions do. Addresses are
    checked where a handler computes them, jump targets when they are decoded. Anything unusual
@@ -898,7 +899,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    operation that chains followed by a C on the same words (T), such as s = s + x before
    x = x * a + b; and a host function's read of a vector's word done in place followed by a
    comparison of that word with a data word or an immediate and its jump (V), which may stand
-   for an INC or DEC of the word holding the index before them too. */
+   for an INC or DEC of the word holding the index before them too, or of a data word with that
+   word (W), or followed by an O whose copy source is that word (G). */
 // clang-format off
 /* The float operations that chain, every first with every second: X(first, second). */
 #define FLOAT_CHAIN_AFTER(X, FIRST) X(FIRST, addf) X(FIRST, subf) X(FIRST, multf)
@@ -915,14 +917,16 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_##NAME##_FMM, h_##NAME##_fmm) FAST_HANDLER(H_##NAME##_FMI, h_##NAME##_fmi) \
   FAST_HANDLER(H_##NAME##_SMM, h_##NAME##_smm) FAST_HANDLER(H_##NAME##_SMI, h_##NAME##_smi) \
   FAST_HANDLER(H_##NAME##_OMM, h_##NAME##_omm) \
-  FAST_HANDLER(H_##NAME##_FMN, h_##NAME##_fmn) FAST_HANDLER(H_##NAME##_SMN, h_##NAME##_smn)
+  FAST_HANDLER(H_##NAME##_FMN, h_##NAME##_fmn) FAST_HANDLER(H_##NAME##_SMN, h_##NAME##_smn) \
+  FAST_HANDLER(H_##NAME##_G, h_##NAME##_g)
 #define FLAG_PAIR_HANDLERS(NAME) \
   FAST_HANDLER(H_##NAME##_JRR, h_##NAME##_jrr) FAST_HANDLER(H_##NAME##_JRM, h_##NAME##_jrm) \
   FAST_HANDLER(H_##NAME##_JRI, h_##NAME##_jri) FAST_HANDLER(H_##NAME##_JMR, h_##NAME##_jmr) \
   FAST_HANDLER(H_##NAME##_JMM, h_##NAME##_jmm) FAST_HANDLER(H_##NAME##_JMI, h_##NAME##_jmi) \
   FAST_HANDLER(H_##NAME##_LMM, h_##NAME##_lmm) FAST_HANDLER(H_##NAME##_LMI, h_##NAME##_lmi) \
   FAST_HANDLER(H_##NAME##_KMM, h_##NAME##_kmm) \
-  FAST_HANDLER(H_##NAME##_VM, h_##NAME##_vm) FAST_HANDLER(H_##NAME##_VI, h_##NAME##_vi)
+  FAST_HANDLER(H_##NAME##_VM, h_##NAME##_vm) FAST_HANDLER(H_##NAME##_VI, h_##NAME##_vi) \
+  FAST_HANDLER(H_##NAME##_W, h_##NAME##_w)
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) FAST_HANDLER(H_##NAME, h_##NAME)
 /* N: an array element, the data word whose address is the data word at a register plus an
    offset. */
@@ -993,6 +997,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   /* PUSH [b + y], PUSH [c + z], MOV R0 2, SYSCALL, MOV [a + x] R0, ADD R15 w of a host function \
      declared a vector's word read (hostForms[u]): the word read in place */ \
   FAST_HANDLER(H_VECTOR_GET, h_vector_get) \
+  /* that, then MOV [v + low] [a + x]: the word read copied on */ \
+  FAST_HANDLER(H_VECTOR_COPY, h_vector_copy) \
   /* PUSH [b + y], PUSH [c + z], PUSH [a + x], MOV R0 3, SYSCALL, ADD R15 w of one declared a \
      vector's word written, whether the three words lie at one register (H_PUSHES) or not, such \
      as a global array's handle after a frame's index and word: the word written in place */ \
@@ -1024,9 +1030,10 @@ typedef struct regOpDef {
                          in the machine's hostForms */
   uint16_t h;         /* handler */
   uint8_t a, b, c, v; /* destination, source, a sequence's second source and its copy's (or a V's
-                         comparison's) registers; 16 reads as 0 */
-  int32_t low;        /* the lowest offset of a C, O, K or T, whose words lie at one register; a
-                         V's comparison's offset or immediate */
+                         or W's comparison's, or a vector copy's) registers; 16 reads as 0 */
+  int32_t low;        /* the lowest offset of a C, O, K, T or a G's O, whose words lie at one
+                         register; a V's or W's comparison's offset or immediate; a vector copy's
+                         destination offset */
   uint16_t span;      /* from that lowest offset to the highest */
   int32_t len;        /* from pc to the next instruction: its words, or to the target of a JMP
                          after it */
@@ -1036,7 +1043,8 @@ typedef struct regOpDef {
                          a V to its index [b + y] before the read */
   uint8_t o[12];      /* a T's words from its lowest one, when they lie within 256 words: the O's
                          x, y, z, u, then the C's first x, y, z and its second x, z, u; a host
-                         call with its two pushes: o[0] the words of the pushes */
+                         call with its two pushes: o[0] the words of the pushes; a G: its O's x,
+                         z and u from the lowest, then the read's own words in o[3] */
   int32_t w;          /* a T's words from pc to the next instruction; the host call's drop of
                          the arguments; a V's jump target */
   /* 64 bytes with the padding: an entry's address is one shift of pc, and the interpreter ran
@@ -1353,15 +1361,19 @@ static void hostVectorSet(const regMachineDef *m, regOpDef *e, const regOpDef *n
 }
 
 /* Makes e, a vector's word read in place followed by the comparison and jump n of that word
-   with a data word or an immediate, one handler (V), when the read drops its two arguments and
-   the data word's address does not depend on R0, which the read changes. */
+   with a data word or an immediate, one handler (V), or of a data word with that word (W), when
+   the read drops its two arguments and the data word's address does not depend on R0, which the
+   read changes. */
 static void vectorBranch(regOpDef *e, const regOpDef *n) {
-  if (e->h != H_VECTOR_GET || e->w != 2 || n->a != e->a || n->x != e->x) return;
+  if (e->h != H_VECTOR_GET || e->w != 2) return;
   int first = -1;
+  int asSource = n->b == e->a && n->y == e->x && n->a != 0;
+  if (n->a == e->a && n->x == e->x) asSource = 0;
 #define DST_VECTOR_BRANCH(NAME)
-#define FLAG_VECTOR_BRANCH(NAME)                                  \
-  if (n->h == H_##NAME##_JMM && n->b != 0) first = H_##NAME##_VM; \
-  if (n->h == H_##NAME##_JMI) first = H_##NAME##_VI;
+#define FLAG_VECTOR_BRANCH(NAME)                                                                  \
+  if (n->h == H_##NAME##_JMM && n->a == e->a && n->x == e->x && n->b != 0) first = H_##NAME##_VM; \
+  if (n->h == H_##NAME##_JMI && n->a == e->a && n->x == e->x) first = H_##NAME##_VI;              \
+  if (n->h == H_##NAME##_JMM && asSource) first = H_##NAME##_W;
 #define VECTOR_BRANCH(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_VECTOR_BRANCH(NAME)
   RM_TWO_OPERAND_INSTRUCTIONS(VECTOR_BRANCH)
 #undef VECTOR_BRANCH
@@ -1369,10 +1381,43 @@ static void vectorBranch(regOpDef *e, const regOpDef *n) {
 #undef DST_VECTOR_BRANCH
   if (first < 0) return;
   e->h = (uint16_t)first;
-  e->v = n->b;
-  e->low = n->y;
+  e->v = asSource ? n->a : n->b;
+  e->low = asSource ? n->x : n->y;
   e->w = n->z;
   e->taken = n->taken;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Makes e, a vector's word read in place whose line goes on to the O n copying that word and
+   operating on the copy, or to the copy n of that word to a data word, one handler (G or the
+   copy): when the other words lie at no register the read changes, and an O's words within 256
+   of its lowest. */
+static void vectorUse(regOpDef *e, const regOpDef *n) {
+  if (e->h != H_VECTOR_GET || e->len <= 0 || e->len > UINT8_MAX || e->steps + n->steps > UINT8_MAX) return;
+  if (n->h == H_mov_MM && n->b == e->a && n->y == e->x && n->a != 0 && n->a != 15) {
+    e->h = H_VECTOR_COPY;
+    e->v = n->a;
+    e->low = n->x;
+  } else {
+    int first = -1;
+#define FLAG_VECTOR_USE(NAME)
+#define DST_VECTOR_USE(NAME) \
+  if (n->h == H_##NAME##_OMM) first = H_##NAME##_G;
+#define VECTOR_USE(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_VECTOR_USE(NAME)
+    RM_TWO_OPERAND_INSTRUCTIONS(VECTOR_USE)
+#undef VECTOR_USE
+#undef DST_VECTOR_USE
+#undef FLAG_VECTOR_USE
+    if (first < 0 || n->a != e->a || n->y != e->x || n->span > UINT8_MAX) return;
+    e->h = (uint16_t)first;
+    e->low = n->low;
+    e->span = n->span;
+    e->o[0] = (uint8_t)(n->x - n->low);
+    e->o[1] = (uint8_t)(n->z - n->low);
+    e->o[2] = (uint8_t)(n->u - n->low);
+    e->o[3] = (uint8_t)e->len;
+  }
   e->len += n->len;
   e->steps = (uint8_t)(e->steps + n->steps);
 }
@@ -1581,7 +1626,7 @@ static int leavesTheLine(int h) {
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
 #define FLAG_BRANCHES(NAME)                                                                        \
   || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || \
-      h == H_##NAME##_KMM || h == H_##NAME##_VM || h == H_##NAME##_VI
+      h == H_##NAME##_KMM || h == H_##NAME##_VM || h == H_##NAME##_VI || h == H_##NAME##_W
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
          h == H_CALL_ENTER || h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE ||
          h == H_HOST_DROP || h == H_HOST2_TAKE || h == H_jmp || h == H_jt ||
@@ -1661,6 +1706,8 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   /* Last, as the float chains look for plain S after them. */
   for (int32_t pc = 0; pc < size; pc++) oneRegister(&ops[pc]);
   for (int32_t pc = 0; pc < size; pc++) floatLine(ops, size, pc);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) vectorUse(&ops[pc], &ops[pc + ops[pc].len]);
   /* A call with one argument into a function's entry takes the entry in, its len and steps as
      they are now. */
   for (int32_t pc = 0; pc < size; pc++) {
@@ -1723,6 +1770,21 @@ static ALWAYS_INLINE int32_t *vectorWord(regMachineDef *m, int32_t form, uint32_
   if (__builtin_expect(c->handle != handle || c->epoch != m->heap.epoch, 0))
     return keepVector(m, form, handle, index, c);
   return (uint32_t)index < (uint32_t)c->count ? &c->words[index] : NULL;
+}
+
+/* The word such a host function reads: vectorWord's, 0 where it finds none. */
+static ALWAYS_INLINE int32_t vectorRead(regMachineDef *m, int32_t form, uint32_t handle, int32_t index) {
+  const regVectorCacheDef *c = &m->vectorCache[form][handle & (RM_VECTOR_CACHE - 1)];
+  if (__builtin_expect(c->handle != handle || c->epoch != m->heap.epoch, 0)) {
+    const int32_t *word = keepVector(m, form, handle, index, &m->vectorCache[form][handle & (RM_VECTOR_CACHE - 1)]);
+    return word ? *word : 0;
+  }
+  return (uint32_t)index < (uint32_t)c->count ? c->words[index] : 0;
+}
+
+/* Whether the two pushes at sp and sp - 1 are both allowed: pushCheck's test of each. */
+static ALWAYS_INLINE int canPushTwo(int32_t sp, int32_t stackLimit, uint32_t dataSize) {
+  return sp > 0 && (uint32_t)sp < dataSize && sp > stackLimit;
 }
 
 static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
@@ -1813,6 +1875,9 @@ done:
 #undef VECTOR_GET
 #undef VECTOR_BRANCH_BODY
 #undef VECTOR_BRANCH_FORMS
+#undef VECTOR_SOURCE_BRANCH_FORM
+#undef VECTOR_OPERATION_FORM
+#undef OPERATION_WORD
 #undef FLAG_PAIR_FORMS
 #undef LOOP_FORMS
 #undef CHAIN_WORD

@@ -290,6 +290,15 @@ h_vector_get : {
   R[15] = wrapAdd(top - 2, e->w);
   NEXT();
 }
+/* The read, then the copy of the word read to [v + low] (MOV [v + low] [a + x]), as in
+   c = get(a, i): that word checked with the others, written last. */
+h_vector_copy : {
+  int32_t *cp;
+  VECTOR_GET(CELL(cp, e->v, e->low), (void)0);
+  R[15] = wrapAdd(top - 2, e->w);
+  *cp = word_;
+  NEXT();
+}
 h_vector_set : {
   /* PUSH [b + y], PUSH [c + z], PUSH [a + x] pushed one by one, each word read after the pushes
      before it, then the word written in place. */

@@ -196,10 +196,34 @@
     int32_t *dp = &SPAN_WORD(base, e->x);                 \
     COPY_BODY(NAME, SPAN_WORD(base, e->u) = v)            \
   }
+/* A vector's word read in place, then the O that copies that word and operates on the copy
+   (G), as in c = get(a, i) - x: the O's words at the read's register a (neither R0 nor R15,
+   which the read changes) from e->low, their offsets from it in o (x, z, u), checked before
+   anything is written. The O's d is the word read; a refusal goes the slow way from the O's
+   position, o[3] words on, the read done. */
+#define OPERATION_WORD(i) SPAN_WORD(base, wrapAdd(e->low, e->o[i]))
+#define VECTOR_OPERATION_FORM(NAME)                         \
+  h_##NAME##_g : {                                          \
+    SPAN_BASE(base);                                        \
+    VECTOR_GET((void)0, (void)0);                           \
+    R[15] = wrapAdd(top - 2, e->w);                         \
+    int32_t d = word_;                                      \
+    int32_t s = e->o[1] == e->o[0] ? d : OPERATION_WORD(1); \
+    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) {    \
+      pc += e->o[3];                                        \
+      e = &ops[pc];                                         \
+      SLOW();                                               \
+    }                                                       \
+    int32_t v = NAME##Value(d, s);                          \
+    OPERATION_WORD(0) = v;                                  \
+    OPERATION_WORD(2) = v;                                  \
+    NEXT();                                                 \
+  }
 #define DST_PAIR_FORMS(NAME)                         \
   COPY_FORMS(NAME##_f, NAME, (void)0, (void)0)       \
   COPY_FORMS(NAME##_s, NAME, COPY_CELL(op), *op = v) \
-  ONE_REGISTER_FORM(NAME)
+  ONE_REGISTER_FORM(NAME)                            \
+  VECTOR_OPERATION_FORM(NAME)
 /* A comparison that sets the flag, then the jump to z when the flag is e->taken. */
 #define BRANCH_BODY(NAME)                 \
   {                                       \
@@ -244,24 +268,22 @@
    [b + y], PUSH [c + z], then the word into R0 and [a + x]. Every address and push is checked
    first, CHECK with them; then STEP, and the words are written in the instructions' order, the
    handle read after the index's push. top is R15 before the pushes. */
-#define VECTOR_GET(CHECK, STEP)                                                       \
-  int32_t *ip, *hp, *dp;                                                              \
-  CELL(ip, e->b, e->y);                                                               \
-  CELL(hp, e->c, e->z);                                                               \
-  CELL(dp, e->a, e->x);                                                               \
-  CHECK;                                                                              \
-  int32_t top = R[15];                                                                \
-  if (pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||                          \
-      pushCheck(wrapSub(top, 1), m->stackLimit, dataSize) != STACK_OK || m->abortRun) \
-    SLOW();                                                                           \
-  STEP;                                                                               \
-  int32_t index_ = *ip;                                                               \
-  data[top] = index_;                                                                 \
-  int32_t handle_ = *hp;                                                              \
-  data[top - 1] = handle_;                                                            \
-  const int32_t *word_ = vectorWord(m, e->u, (uint32_t)handle_, index_);              \
-  R[0] = word_ ? *word_ : 0;                                                          \
-  *dp = R[0]
+#define VECTOR_GET(CHECK, STEP)                                         \
+  int32_t *ip, *hp, *dp;                                                \
+  CELL(ip, e->b, e->y);                                                 \
+  CELL(hp, e->c, e->z);                                                 \
+  CELL(dp, e->a, e->x);                                                 \
+  CHECK;                                                                \
+  int32_t top = R[15];                                                  \
+  if (!canPushTwo(top, m->stackLimit, dataSize) || m->abortRun) SLOW(); \
+  STEP;                                                                 \
+  int32_t index_ = *ip;                                                 \
+  data[top] = index_;                                                   \
+  int32_t handle_ = *hp;                                                \
+  data[top - 1] = handle_;                                              \
+  int32_t word_ = vectorRead(m, e->u, (uint32_t)handle_, index_);       \
+  R[0] = word_;                                                         \
+  *dp = word_
 /* That read, its two arguments dropped, then a comparison of the word read with [v + low] or
    the immediate low, and the jump to w when the flag is e->taken. */
 #define VECTOR_BRANCH_BODY(NAME)          \
@@ -288,8 +310,23 @@
     int32_t s = e->low;                                              \
     VECTOR_BRANCH_BODY(NAME)                                         \
   }
-#define FLAG_PAIR_FORMS(NAME) \
-  TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) LOOP_FORMS(NAME) ONE_REGISTER_LOOP_FORM(NAME) VECTOR_BRANCH_FORMS(NAME)
+/* The read, then a comparison of [v + low] with the word read (W), as in
+   while (x < get(a, i)): the word is the comparison's source. */
+#define VECTOR_SOURCE_BRANCH_FORM(NAME)           \
+  h_##NAME##_w : {                                \
+    int32_t *dp_;                                 \
+    VECTOR_GET(CELL(dp_, e->v, e->low), (void)0); \
+    R[15] = top;                                  \
+    flag = (uint32_t)NAME##Value(*dp_, word_);    \
+    if (flag == e->taken) {                       \
+      pc = e->w;                                  \
+      DISPATCH();                                 \
+    }                                             \
+    NEXT();                                       \
+  }
+#define FLAG_PAIR_FORMS(NAME)            \
+  TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) \
+  LOOP_FORMS(NAME) ONE_REGISTER_LOOP_FORM(NAME) VECTOR_BRANCH_FORMS(NAME) VECTOR_SOURCE_BRANCH_FORM(NAME)
 /* A float chain: the F at pc, then the S n after it, whose copy source is the F's destination
    and holds v; every word at one register. */
 #define CHAIN_WORD(off) SPAN_WORD(base, off)

@@ -587,9 +587,10 @@ int32_t vectorChange(regMachineDef *m, const int32_t *args) {
 
 // A loop of host calls of the vector forms as the compiler makes them: the
 // word read into a frame word (perhaps one of its own arguments', perhaps
-// compared at once with a frame word or an immediate and a jump taken on
-// it, perhaps after its index stepped, perhaps with a JMP after the jump),
-// the word written, the index stepped. Now and then the result goes to a
+// compared at once with a frame word or an immediate, either side, and a
+// jump taken on it, perhaps after its index stepped, perhaps with a JMP after
+// the jump; or copied on, or copied and operated on, a division by 0 among
+// them), the word written, the index stepped. Now and then the result goes to a
 // register the sequence changes, the arguments are dropped unevenly so that
 // the stack runs out, a frame word lies outside the data, the comparison
 // reads R0, the frame moves onto the stack's top so that the arguments are
@@ -619,6 +620,7 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
   auto handleWord = [&]() { return below(16) == 0 ? (int32_t)random() : 2 * (int32_t)below(8); };
   auto word = [&]() { return below(24) == 0 ? (int32_t)random() : (int32_t)below(40) - 20; };
   const int compares[] = {RM_ISL, RM_ISG, RM_ISGE, RM_ISLE, RM_ISE, RM_ISNE, RM_ISLF, RM_ISEF};
+  const int operations[] = {RM_SUB, RM_SUBF, RM_ADDF, RM_DIV, RM_MOD, RM_MULT};
   RmAsm a;
   // The push of a handle: from the frame mostly, now and then from the
   // global word where the frame first lies or through R13.
@@ -669,10 +671,24 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
         else
           a.ins(RM_MOV, F, below(12) ? 14 : (int)below(2) * 15, RM_SRC_REG, 0, t);
         a.ri(RM_ADD, 15, below(6) ? 2 : (int32_t)below(4));
-        if (below(3)) {
+        uint32_t use = below(9);
+        if (use == 6) {  // c = t, c now and then at a register the read changes
+          starts.push_back(a.here());
+          a.ins(RM_MOV, F, below(6) ? 14 : (int)below(2) * 15, S, below(8) ? 14 : 13, word(), below(8) ? t : word());
+        } else if (use >= 7) {  // p = t op q, perhaps r = p
+          int32_t p = word();
+          starts.push_back(a.here());
+          a.ins(RM_MOV, F, 14, S, below(8) ? 14 : 13, p, below(8) ? t : word());
+          starts.push_back(a.here());
+          a.ins(operations[below(6)], F, 14, S, 14, p, below(4) ? word() : below(2) ? p : t);
+          starts.push_back(a.here());
+          if (below(4)) a.ins(RM_MOV, F, 14, S, 14, word(), p);
+        } else if (use >= 3) {
           starts.push_back(a.here());
           int c = compares[below(8)];
-          if (below(2))
+          if (use == 5)  // the word read as the source
+            a.ins(c, F, below(3) ? 14 : (int)below(2) * 15, S, below(8) ? 14 : 13, word(), below(8) ? t : word());
+          else if (below(2))
             a.ins(c, F, 14, S, below(4) ? 14 : (int)below(2) * 15, t, below(4) ? word() : t);
           else
             a.ins(c, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(9) - 3);
@@ -765,6 +781,57 @@ TEST(MachineWays, AVectorIsFoundAgainAfterAHostCallChangedIt) {
     m->pc = a.halt().load(m);
   });
   EXPECT_EQ(difference, "");
+}
+
+// A word read then compared with, copied to or operated on with a word at
+// R0 or R15, which the read changes: each is found at the register as the
+// read leaves it (R0 the word read, R15 as the drop of the arguments left it),
+// never as it was before the read. The word read at index 3 is 120; the word
+// after it is 1000, the word after R0's earlier 50 is -1000.
+TEST(MachineWays, AWordReadIsUsedAtTheRegistersTheReadLeaves) {
+  const int F = RM_DST_IDX, S = RM_SRC_IDX;
+  struct Use {
+    const char *what;
+    int32_t drop;
+    void (*append)(RmAsm &a);
+  };
+  const Use uses[] = {
+      {"[R0 + 1] < the word, then a jump", 2, [](RmAsm &a) { a.ins(RM_ISL, F, 0, S, 14, 1, 2).jump(RM_JT, "end"); }},
+      {"[R15 + 1] < the word, then a jump", 2, [](RmAsm &a) { a.ins(RM_ISL, F, 15, S, 14, 1, 2).jump(RM_JT, "end"); }},
+      {"the word < [R0 + 1], then a jump", 2, [](RmAsm &a) { a.ins(RM_ISL, F, 14, S, 0, 2, 1).jump(RM_JT, "end"); }},
+      {"[R0 + 1] = the word", 2, [](RmAsm &a) { a.ins(RM_MOV, F, 0, S, 14, 1, 2); }},
+      {"[R15 + 1] = the word, one word more dropped", 3, [](RmAsm &a) { a.ins(RM_MOV, F, 15, S, 14, 1, 2); }},
+      {"[R14 + 3] = the word - [R14 + 4], copied to [R14 + 5]", 2,
+       [](RmAsm &a) {
+         a.ins(RM_MOV, F, 14, S, 14, 3, 2).ins(RM_SUB, F, 14, S, 14, 3, 4).ins(RM_MOV, F, 14, S, 14, 5, 3);
+       }},
+      {"[R14 + 3] = the word / [R14 + 6], which is 0", 2,
+       [](RmAsm &a) {
+         a.ins(RM_MOV, F, 14, S, 14, 3, 2).ins(RM_DIV, F, 14, S, 14, 3, 6).ins(RM_MOV, F, 14, S, 14, 5, 3);
+       }},
+  };
+  for (const Use &use : uses) {
+    std::string difference = rmCompareWays([&use](regMachineDef *m) {
+      commonSetUp(m);
+      const int32_t get = regMachineAddHostFunc(m, vectorGet);
+      regMachineSetHostForm(m, vectorGet, RM_HOST_VECTOR_GET, &kWordVector);
+      m->r[14] = 100;
+      m->data[100] = wordVectors(m)[0];  // 16 words from 200
+      m->data[101] = 3;
+      m->data[104] = 20;
+      m->data[203] = 120;
+      m->data[121] = 1000;
+      m->data[51] = -1000;
+      RmAsm a;
+      a.ri(RM_MOV, 0, 50);
+      a.ins(RM_PUSH, 0, 0, S, 14, 1).ins(RM_PUSH, 0, 0, S, 14, 0).sysCall(2, get);
+      a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, 2).ri(RM_ADD, 15, use.drop);
+      use.append(a);
+      a.ri(RM_MOV, 1, 7);  // only where no jump was taken
+      m->pc = a.label("end").halt().load(m);
+    });
+    EXPECT_EQ(difference, "") << use.what;
+  }
 }
 
 // The pushes of a call's arguments write the stack's top, which a frame on

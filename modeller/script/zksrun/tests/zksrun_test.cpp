@@ -215,6 +215,42 @@ const Case kCases[] = {
      "6\n9\n12\n15\n"                                // each element plus 0 + 1 + 2 + 3
      "28\n30\n18\n0\n6\n",                           // grown, shrunk, replaced
      1},
+    {"global array elements used at once: subtracted from, divided, copied, compared on either side, doubled in "
+     "place, in nested loops",
+     "vardef floatDArray f; vardef intDArray g;\n"
+     "funcdef void main(void) {\n"
+     "  vardef int i, j, n, t, k, x, y; vardef float s, c, d;\n"
+     "  n = 5; f = floatDArrayNew(n); g = intDArrayNew(n);\n"
+     "  for (i = 0; i < n; i++) { floatDArraySetNthElem(f, i, toFloat(i) * 1.5); intDArraySetNthElem(g, i, i * i - 3); "
+     "}\n"
+     "  s = 0.0; t = 0; k = 0;\n"
+     "  for (i = -1; i <= n; i++) {\n"
+     "    c = floatDArrayGetNthElem(f, i) - 0.25;\n"
+     "    s = s + c;\n"
+     "    t = t + (intDArrayGetNthElem(g, i) - i);\n"
+     "    j = intDArrayGetNthElem(g, i);\n"
+     "    if (c < floatDArrayGetNthElem(f, i)) k = k + 1;\n"
+     "    if (intDArrayGetNthElem(g, i) > j - 1) k = k + 10;\n"
+     "    if (j < intDArrayGetNthElem(g, i)) k = k + 100;\n"
+     "    if (floatDArrayGetNthElem(f, i) * 2.0 > 4.0) k = k + 1000;\n"
+     "  }\n"
+     "  printFloat(s); printInt(t); printInt(k);\n"
+     "  for (i = 0; i < n; i++) {\n"
+     "    intDArraySetNthElem(g, i, intDArrayGetNthElem(g, i) * 2);\n"
+     "    t = t + intDArrayGetNthElem(g, i);\n"
+     "  }\n"
+     "  printInt(t);\n"
+     "  d = 0.0;\n"
+     "  for (y = 0; y < 3; y++)\n"
+     "    for (x = 0; x < 4; x++)\n"
+     "      for (i = 0; i < n; i++) { c = floatDArrayGetNthElem(f, i) - toFloat(x); d = d + c * toFloat(y); }\n"
+     "  printFloat(d);\n"
+     "  for (i = 0; i < 4; i++) { t = intDArrayGetNthElem(g, i) / (i - 2); printInt(t); }\n"
+     "}\n",
+     "13.25\n1\n3077\n"  // -1 to the count: 0 beyond the ends
+     "31\n90\n"
+     "3\n4\nerror: Division by 0\n2\n12\n",  // the refused division leaves the element's copy
+     1},
     {"maths",
      "funcdef void main(void) {\n"
      "  printInt(round(2.5)); printInt(round(-2.5)); printInt(ceil(-1.8)); printInt(floor(-1.8));\n"
