@@ -155,19 +155,26 @@ static void vertexPoint(vector3d *out, const vector3d *p, const adjacencyDef *fa
   *out = sum;
 }
 
-void smoothObj3d(obj3dDef *object) {
-  if (!object || object->nbFaces <= 0 || object->nbSegments <= 0 || !object->segments) return;
+int smoothObj3d(obj3dDef *object) {
+  if (!object || object->nbFaces <= 0 || object->nbSegments <= 0 || !object->segments) return 0;
+  int nV = object->nbPoints, nS = object->nbSegments, nF = object->nbFaces;
+  /* a face of n corners makes n quadrangles: their arrays' sizes, ints,
+     are found in 64 bits first */
+  long long quadrangles = 0, made = (long long)nV + nS + nF;
+  for (int f = 0; f < nF; f++) quadrangles += object->faces[f].nbPoints;
+  if ((unsigned long long)quadrangles * sizeof(face3dDef) > 0x7fffffff ||
+      (unsigned long long)made * sizeof(point3dDef) > 0x7fffffff)
+    return -1;
   adjacencyDef edges;
   vertexSegmentsAdjacency(object, &edges);
   if (!smoothable(object, &edges)) {
     freeAdjacency(&edges);
-    return;
+    return 0;
   }
-  int nV = object->nbPoints, nS = object->nbSegments, nF = object->nbFaces;
   vector3d *centres = (vector3d *)gMalloc((int)sizeof(vector3d) * nF);
   for (int f = 0; f < nF; f++) faceCentre(object, &object->faces[f], &centres[f]);
 
-  int total = nV + nS + nF;
+  int total = (int)made;
   point3dDef *points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
   memset(points, 0, sizeof(point3dDef) * (size_t)total);
   adjacencyDef faces;
@@ -185,8 +192,7 @@ void smoothObj3d(obj3dDef *object) {
   for (int f = 0; f < nF; f++) points[nV + nS + f].local = centres[f];
   gFree(centres);
 
-  int nbQuads = 0;
-  for (int f = 0; f < nF; f++) nbQuads += object->faces[f].nbPoints;
+  int nbQuads = (int)quadrangles;
   /* The quadrangles' records and corners are made first and their own
      corner arrays only once the old faces' arrays are released, so the
      allocator holds fewer blocks while it releases them. */
@@ -228,4 +234,5 @@ void smoothObj3d(obj3dDef *object) {
   object->nbPoints = total;
   initObj3d(object);
   initSegObj3d(object, NULL);
+  return 1;
 }

@@ -19,9 +19,11 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
 /* Refines the mesh in place by one smoothing step: a face of n corners
    becomes n flat, untextured quadrangles with its colour, levels and
    material; the mesh gets a new edge list. Needs a current edge list: when
-   a face edge is missing from it, the mesh is left unchanged. A vertex held
-   by fewer than two faces keeps its position. Takes time linear in the
-   mesh's size for vertices of bounded valence. */
-void smoothObj3d(obj3dDef *object);
+   a face edge is missing from it, the mesh is left unchanged (0), as it is
+   when the quadrangles or points would be more than one array holds (-1;
+   some twelve million quadrangles). A vertex held by fewer than two faces
+   keeps its position. 1 when smoothed. Takes time linear in the mesh's
+   size for vertices of bounded valence. */
+int smoothObj3d(obj3dDef *object);
 
 #endif

@@ -183,7 +183,9 @@ int triangulate3dObjCallback(void) {
 
 static void smoothObject(editObj3dDef *obj, const void *) {
   if (!obj->mesh.segments) initSegObj3d(&obj->mesh, NULL); /* the step reads the edge list */
-  smoothObj3d(&obj->mesh);
+  if (smoothObj3d(&obj->mesh) < 0)
+    modelerWarning("Smooth", "The object has too many faces' corners to smooth: it is left as it was.", "Ok", NULL,
+                   NULL);
   editObj3dCenterMax(obj);
 }
 

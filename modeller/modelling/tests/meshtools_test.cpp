@@ -214,7 +214,7 @@ TEST_F(MeshTools, SmoothingBlendsNearerFaceCentresMore) {
 TEST_F(MeshTools, SmoothingNeedsEveryEdgeAndKeepsLoneCorners) {
   obj3dDef *o = withEdges(unitCube());
   o->nbSegments--;
-  smoothObj3d(o);
+  EXPECT_EQ(smoothObj3d(o), 0);
   EXPECT_EQ(o->nbPoints, 8) << "an edge is missing: unchanged";
   EXPECT_EQ(o->nbFaces, 6);
   freeObj3d(o);
@@ -230,11 +230,35 @@ TEST_F(MeshTools, SmoothingNeedsEveryEdgeAndKeepsLoneCorners) {
   freeObj3d(o);
 
   o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}));
-  smoothObj3d(o);
+  EXPECT_EQ(smoothObj3d(o), 1);
   ASSERT_EQ(o->nbFaces, 4);
   EXPECT_EQ(o->points[2].local.x, 1) << "a corner of one face stays";
   EXPECT_EQ(o->points[2].local.y, 1);
   EXPECT_EQ(edgeProblems(o), "");
+  freeObj3d(o);
+}
+
+TEST_F(MeshTools, SmoothingMoreQuadranglesThanAnArrayOfFacesHoldsLeavesTheMeshAsItWas) {
+  // a triangle whose face runs round it until its quadrangles are one more
+  // than 2^31 - 1 bytes of faces hold: counted in 64 bits, refused before
+  // anything is taken
+  obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+  face3dDef *face = &o->faces[0];
+  int *corners = face->points;
+  int n = (int)(0x7fffffff / sizeof(face3dDef)) + 1;
+  n += 3 - n % 3;
+  int *large = (int *)gMalloc((int)sizeof(int) * n);
+  for (int k = 0; k < n; k++) large[k] = k % 3;
+  face->points = large;
+  face->nbPoints = n;
+  EXPECT_EQ(smoothObj3d(o), -1);
+  EXPECT_EQ(o->nbPoints, 3);
+  EXPECT_EQ(o->nbFaces, 1);
+  EXPECT_EQ(o->faces[0].points, large) << "the face as it was";
+  EXPECT_EQ(o->nbSegments, 3);
+  gFree(large);
+  face->points = corners;
+  face->nbPoints = 3;
   freeObj3d(o);
 }
 

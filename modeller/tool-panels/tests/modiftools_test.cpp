@@ -156,7 +156,7 @@ TEST_F(ModifToolTest, PerturbTriangulateAndSmoothLogUndoAndConvert) {
   EXPECT_EQ(meshShapeOf(&obj->mesh), before);
 }
 
-TEST_F(ModifToolTest, AnObjectWithTooManyCornersToTriangulateIsLeftAsItWasAndTheUserIsTold) {
+TEST_F(ModifToolTest, AnObjectWithTooManyCornersToTriangulateOrSmoothIsLeftAsItWasAndTheUserIsTold) {
   modelerNewCylinder(&edit3d, 5, 10, 1, 8, 1, 1, NULL);
   editObj3dDef *obj = ((selected3dDef *)edit3d.selection->element)->obj;
   // a cap of more corners than one array of faces holds triangles of
@@ -175,6 +175,12 @@ TEST_F(ModifToolTest, AnObjectWithTooManyCornersToTriangulateIsLeftAsItWasAndThe
   EXPECT_EQ(warnings(), (std::vector<std::string>{
                             "Triangulate: Convert 3d Object faces to :",
                             "Triangulate: The object has too many faces' corners to triangulate: it is left as it was.",
+                        }));
+  EXPECT_EQ(obj->mesh.nbFaces, faces);
+  warnings().clear();
+  EXPECT_EQ(smooth3dObjCallback(), 1);
+  EXPECT_EQ(warnings(), (std::vector<std::string>{
+                            "Smooth: The object has too many faces' corners to smooth: it is left as it was.",
                         }));
   EXPECT_EQ(obj->mesh.nbFaces, faces);
   cap = &obj->mesh.faces[faces - 1];
