@@ -81,20 +81,25 @@ static bool allFinite(const point2dDef *points, int nbPoints) {
 bool runBoxes(const point2dDef *points, int nbPoints, int nbSegments, boxDef *boxes) {
   const int runs = (nbSegments + RUN_SEGMENTS - 1) / RUN_SEGMENTS;
   if (allFinite(points, nbPoints)) {
-    for (int r = 0; r < runs; r++) {
+    auto add = [](boxDef *box, const point2dDef &p) {
+      box->minX = std::min(box->minX, p.x);
+      box->minY = std::min(box->minY, p.y);
+      box->maxX = std::max(box->maxX, p.x);
+      box->maxY = std::max(box->maxY, p.y);
+    };
+    /* whole runs, whose points after the first all lie before the last */
+    const int whole = std::min(runs, (nbPoints - 1) / RUN_SEGMENTS);
+    for (int r = 0; r < whole; r++) {
+      const point2dDef *p = &points[r * RUN_SEGMENTS];
+      boxDef box = {p[0].x, p[0].y, p[0].x, p[0].y};
+      for (int k = 1; k <= RUN_SEGMENTS; k++) add(&box, p[k]);
+      boxes[r] = box;
+    }
+    for (int r = whole; r < runs; r++) {
       const int j = r * RUN_SEGMENTS, last = std::min(nbSegments, j + RUN_SEGMENTS);
       boxDef box = {points[j].x, points[j].y, points[j].x, points[j].y};
-      for (int k = j + 1; k < last; k++) {
-        box.minX = std::min(box.minX, points[k].x);
-        box.minY = std::min(box.minY, points[k].y);
-        box.maxX = std::max(box.maxX, points[k].x);
-        box.maxY = std::max(box.maxY, points[k].y);
-      }
-      const point2dDef &end = points[last < nbPoints ? last : 0];
-      box.minX = std::min(box.minX, end.x);
-      box.minY = std::min(box.minY, end.y);
-      box.maxX = std::max(box.maxX, end.x);
-      box.maxY = std::max(box.maxY, end.y);
+      for (int k = j + 1; k < last; k++) add(&box, points[k]);
+      add(&box, points[last < nbPoints ? last : 0]);
       boxes[r] = box;
     }
     return true;

@@ -7,9 +7,9 @@
 
 namespace shapebool {
 
-/* Whether a node's piece goes into the result, and which way it is run. */
-static int pieceRule(int op, const boolNodeDef *n) {
-  int first = n->curve->shape->id == 1;
+/* Whether a node's piece goes into the result, and which way it is run;
+   `first` when the node is of the first operand. */
+static int pieceRuleOf(int op, int first, const boolNodeDef *n) {
   if (n->shared) {
     /* of a stretch both run along, the first operand's copy bounds the
        union and the intersection when the regions lie on one side of it,
@@ -28,6 +28,8 @@ static int pieceRule(int op, const boolNodeDef *n) {
     default: return n->side == 0 ? TRACE_FORWARD : TRACE_BACKWARD;
   }
 }
+
+static int pieceRule(int op, const boolNodeDef *n) { return pieceRuleOf(op, n->curve->shape->id == 1, n); }
 
 /* Whether a curve that meets nothing goes into the result whole. */
 static int wholeCurveTaken(int op, const boolCurveDef *c) {
@@ -146,10 +148,19 @@ static void collectCurve(boolOpDef *op, boolCurveDef *c) {
     shape2dAppend(op->result, copy);
     return;
   }
+  /* the rule for each way a piece of this curve can lie, looked up per node */
+  int rule[3][2];
+  for (int shared = 0; shared < 3; shared++)
+    for (int side = 0; side < 2; side++) {
+      boolNodeDef lying = {};
+      lying.shared = (unsigned char)shared;
+      lying.side = (unsigned char)side;
+      rule[shared][side] = pieceRuleOf(op->op, c->shape->id == 1, &lying);
+    }
   for (int i = 0; i < c->nbNodes; i++) {
     boolNodeDef *n = &c->nodes[i];
     if (n->visited) continue;
-    int direction = pieceRule(op->op, n);
+    int direction = rule[n->shared][n->side];
     if (direction == TRACE_FORWARD)
       traceFrom(op, n, TRACE_FORWARD);
     else if (direction == TRACE_BACKWARD)
