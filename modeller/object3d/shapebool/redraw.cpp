@@ -205,11 +205,15 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
   };
   /* segments g and h, whose boxes touch: whether they come within `apart`
      (neighbours were met before), or the looks went over the budget */
-  auto meets = [&](int g, int h) {
+  auto wrapNeighbours = [&](int g, int h) {
+    const int i = (int)(std::upper_bound(starts.begin(), starts.end(), g) - starts.begin()) - 1;
+    return starts[(size_t)i] == g && starts[(size_t)i + 1] == h + 2;
+  };
+  auto meets = [&](int g, int h) __attribute__((noinline)) {
     if (g > h) std::swap(g, h);
     if (h == g + 1) return false;
-    const int i = (int)(std::upper_bound(starts.begin(), starts.end(), g) - starts.begin()) - 1;
-    if (starts[(size_t)i] == g && starts[(size_t)i + 1] == h + 2) return false;
+    /* the last segment of a curve ends at the repeat of its first point */
+    if (p[h + 1].x == p[g].x && p[h + 1].y == p[g].y && wrapNeighbours(g, h)) return false;
     if (++looks > budget) return true;
     const point2dDef &ua = p[g], &ub = p[g + 1], &va = p[h], &vb = p[h + 1];
     const double o1 = orient(ua, ub, va), o2 = orient(ua, ub, vb);

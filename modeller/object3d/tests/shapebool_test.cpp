@@ -1439,6 +1439,82 @@ TEST_F(ShapeBool, SegmentsExactlyTheDistanceApartDoNotComeWithinIt) {
   }
 }
 
+// The points of two shapes near another point are marked, whichever way
+// they are searched: along x, or in cells where too many lie at nearly one
+// x. Every point with another within the reach is marked (judged by every
+// pair), and none without another within a few reaches.
+TEST_F(ShapeBool, PointsWithAnotherWithinReachAreMarkedNear) {
+  const float same2 = 1.0f / 1024, reach = 1.0f / 32;
+  auto upright = [](float x, float y, float step, int count) {
+    Points p;
+    for (int k = 0; k < count; k++) p.push_back({x + (k % 2) * step / 4, y + k * step});
+    return p;
+  };
+  std::mt19937 rng(11);
+  auto scattered = [&](int count, float x, float width) {
+    std::uniform_real_distribution<float> along(x, x + width), across(0, 50);
+    Points p;
+    for (int k = 0; k < count; k++) p.push_back({along(rng), across(rng)});
+    return p;
+  };
+  const struct {
+    const char *name;
+    std::vector<Points> first, second;
+  } cases[] = {
+      {"a triangle far from the other", {{{0, 0}, {10, 0}, {5, 5}}}, {{{20, 0}, {30, 0}, {25, 5}}}},
+      {"corners exactly a reach apart along x", {{{0, 0}, {10, 0}, {10, 10}}}, {{{10 + reach, 0}, {20, 0}, {20, 10}}}},
+      {"corners a unit in the last place less than a reach apart along x",
+       {{{0, 0}, {10, 0}, {10, 10}}},
+       {{{std::nextafter(10 + reach, 0.0f), 0}, {20, 0}, {20, 10}}}},
+      {"corners within reach across y only", {{{0, 0}, {10, 0}, {10, 10}}}, {{{10, 10.02f}, {20, 10}, {20, 20}}}},
+      {"corners within reach far from the origin",
+       {{{1e5f, 1e5f}, {100010, 1e5f}, {100010, 100010}}},
+       {{{100010.0234375f, 1e5f}, {100020, 1e5f}, {100020, 100010}}}},
+      {"corners within reach at either end of a span of a million reaches",
+       {{{0, 0}, {1, 0}, {1, 1}}, {{32766, 0}, {32767, 0}, {32767, 1}}},
+       {{{1.02f, 0}, {2, 0}, {2, 1}}, {{32767.02f, 0}, {32768, 0}, {32768, 1}}}},
+      {"three hundred points up one side within reach of each other, and a corner beside them",
+       {upright(0, 0, 0.02f, 300)},
+       {{{0.01f, 3}, {2, 3}, {2, 4}}}},
+      {"three thousand points up one side within reach of each other, and a corner beside them",
+       {upright(0, 0, 0.02f, 3000)},
+       {{{0.01f, 30}, {2, 30}, {2, 40}}}},
+      {"scattered points, a few within reach", {scattered(1000, 0, 1000)}, {scattered(1000, 0, 1000)}},
+      {"scattered points, many within reach", {scattered(1000, 0, 10)}, {scattered(1000, 5, 10)}},
+  };
+  shapebool::boolRunDef run;
+  shapebool::startRun(&run);
+  for (auto &c : cases) {
+    std::vector<curve2dDef *> first, second;
+    for (auto &p : c.first) first.push_back(straightCurve(p));
+    for (auto &p : c.second) second.push_back(straightCurve(p));
+    shape2dDef *a = shapeOf(first), *b = shapeOf(second);
+    std::vector<point2dDef> points;
+    for (const shape2dDef *s : {a, b})
+      for (int i = 0; i < s->nbCurves; i++)
+        for (int k = 0; k < s->curves[i]->nbPoints; k++)
+          points.push_back({s->curves[i]->points[k].x, s->curves[i]->points[k].y});
+    shapebool::nearPointsDef near;
+    shapebool::scratchBegin(&run);
+    shapebool::putReach(&run, same2);
+    shapebool::findNearPoints(&run, a, b, 0, &near);
+    shapebool::scratchEnd(&run);
+    ASSERT_EQ(near.marks.size(), points.size()) << c.name;
+    EXPECT_EQ(near.covers2, same2) << c.name;
+    for (size_t i = 0; i < points.size(); i++) {
+      float nearest2 = INFINITY;
+      for (size_t j = 0; j < points.size(); j++)
+        if (j != i) nearest2 = std::min(nearest2, shapebool::distance2(&points[i], &points[j]));
+      if (nearest2 < same2 || nearest2 > 36 * same2) {
+        EXPECT_EQ(near.marks[i] != 0, nearest2 < same2) << c.name << ": point " << i;
+      }
+    }
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+  shapebool::endRun(&run);
+}
+
 // While it lives, every point counts as near another: the stages that only
 // look at points near others look at all of them.
 struct EveryPointNear {
