@@ -400,7 +400,7 @@ static int queueFirst(const linkObj3dDef *link) { return link->queueCount > 0 ? 
    power of two. */
 static int queueLeavesOf(int nV, int *blocks) {
   int leaves = 1;
-  *blocks = (nV + QUEUE_BLOCK - 1) / QUEUE_BLOCK;
+  *blocks = nV / QUEUE_BLOCK + (nV % QUEUE_BLOCK != 0); /* no overrun at an int's most */
   while (leaves < *blocks) leaves *= 2;
   return leaves;
 }
