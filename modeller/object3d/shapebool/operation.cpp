@@ -60,18 +60,24 @@ static bool longRunAt(const curve2dPtDef *p, int i, int n) {
    passed over: the third becomes an on-curve item and the rest go. The
    crossing search meets the curve as drawn, while the split of a stretch
    and the redraw's stretches run from on-curve item to on-curve item; so
-   they agree. True when the items changed. */
-static bool itemsAsDrawn(curve2dDef *curve) {
+   they agree. True when the items changed; *straight made false unless
+   every item was on-curve. */
+static bool itemsAsDrawn(curve2dDef *curve, bool *straight) {
   const int n = curve->nbPoints;
   curve2dPtDef *p = curve->points;
   int first = 0;
   while (first < n && p[first].onCurve != 1) first++;
-  if (!curve->closed || first == n) return false;
+  if (!curve->closed || first == n) {
+    for (int k = first; k < n && *straight; k++) *straight = p[k].onCurve == 1;
+    *straight = *straight && first == 0;
+    return false;
+  }
   std::rotate(p, p + first, p + n);
   /* the items up to the first long run stay where they are: it starts
      no earlier than the item before the first handle */
   int i = 0;
   while (i < n && p[i].onCurve == 1) i++;
+  *straight = *straight && first == 0 && i == n;
   i = std::max(0, i - 1);
   while (i < n && !longRunAt(p, i, n)) i++;
   int out = i;
@@ -93,12 +99,15 @@ static bool itemsAsDrawn(curve2dDef *curve) {
 }
 
 /* Lays every run of more than two handles of a working copy out as drawn
-   (itemsAsDrawn); each curve so laid anew is turned by how it ran before. */
-static void layOutAsDrawn(shape2dDef *w) {
+   (itemsAsDrawn); each curve so laid anew is turned by how it ran before.
+   True when every item is on-curve (and nothing was laid anew). */
+static bool layOutAsDrawn(shape2dDef *w) {
   std::vector<int> laidAnew;
+  bool straight = true;
   for (int i = 0; i < w->nbCurves; i++)
-    if (itemsAsDrawn(w->curves[i])) laidAnew.push_back(i);
+    if (itemsAsDrawn(w->curves[i], &straight)) laidAnew.push_back(i);
   for (const int i : laidAnew) shape2dTurnCurve(w, i);
+  return straight;
 }
 
 /* Makes a working copy the outlines of its own region, so that the
@@ -128,15 +137,19 @@ static int makeOwnOutlines(boolRunDef *run, shape2dDef **w, double reachNow) {
    are found on flattened copies, off the true curve by far more: a reach
    that fine would keep apart what is one point and split such stretches
    ever finer. */
-static float reachBeforeCrossings(boolRunDef *run, const shape2dDef *w1, const shape2dDef *w2, const int plain[2]) {
+static float reachBeforeCrossings(boolRunDef *run, const shape2dDef *w1, const shape2dDef *w2, const int plain[2],
+                                  const bool straightAsLaid[2]) {
   float largest = 0.0f;
   int straight = 1;
   for (const shape2dDef *w : {w1, w2})
     for (int i = 0; i < w->nbCurves; i++) {
       const curve2dDef *c = w->curves[i];
       largest = std::max({largest, fabsf(c->minX), fabsf(c->maxX), fabsf(c->minY), fabsf(c->maxY)});
+      /* a copy left as laid out is known; a redrawn one is looked at */
+      if (plain[w == w2] && straightAsLaid[w == w2]) continue;
       for (int k = 0; k < c->nbPoints; k++) straight &= c->points[k].onCurve == 1;
     }
+  for (int s = 0; s < 2; s++) straight &= !plain[s] || straightAsLaid[s];
   const float floor = isfinite(largest) ? REACH_ULPS * largest * FLT_EPSILON : 0.0f;
   const double within = 4.0 * run->reach.same2;
   const double gap2 = std::min(plain[0] ? neighbourGap2(w1, within) : closestPlaces(run, w1),
@@ -166,11 +179,10 @@ static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, con
   op->run = run;
   reachScope reach(run, reachFor(first, second));
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
-  layOutAsDrawn(w1);
-  layOutAsDrawn(w2);
+  const bool straight[2] = {layOutAsDrawn(w1), layOutAsDrawn(w2)};
   const double reachNow = sqrt((double)run->reach.same2);
   const int plain[2] = {makeOwnOutlines(run, &w1, reachNow), makeOwnOutlines(run, &w2, reachNow)};
-  putReach(run, reachBeforeCrossings(run, w1, w2, plain));
+  putReach(run, reachBeforeCrossings(run, w1, w2, plain, straight));
   const int before = shape2dNbPoints(w1) + shape2dNbPoints(w2);
   meetShapes(run, w1, w2);
   nearPointsDef near;

@@ -123,35 +123,34 @@ static void forEachPointBetween(const pointTreeDef *t, point2dDef q, float same2
   }
 }
 
-/* Whether an item is an on-curve point on the plane. */
-static inline bool onPlane(const curve2dPtDef *p) { return p->onCurve == 1 && isfinite(p->x) && isfinite(p->y); }
+/* Whether an item is an on-curve point on the plane; with `mayBeOff`
+   false, the caller knows every item to lie on it. */
+template <bool mayBeOff>
+static inline bool onPlane(const curve2dPtDef *p) {
+  return p->onCurve == 1 && (!mayBeOff || (isfinite(p->x) && isfinite(p->y)));
+}
 
 /* Calls visit(p, q) for each two on-curve points of c next to each other
    along it, points off the plane passed over, and for the last and the
    first when c is closed; and reached(k) for each on-curve point k on the
    plane, before its pairs. */
-template <typename Visit, typename Reached>
+template <bool mayBeOff = true, typename Visit, typename Reached>
 static void forEachNeighbourPair(const curve2dDef *c, Visit visit, Reached reached) {
   const curve2dPtDef *items = c->points;
   const int n = c->nbPoints;
   int k = 0;
-  while (k < n && !onPlane(&items[k])) k++;
+  while (k < n && !onPlane<mayBeOff>(&items[k])) k++;
   if (k == n) return;
   const curve2dPtDef *first = &items[k], *previous = first;
   reached(k);
   for (k++; k < n; k++) {
     const curve2dPtDef *p = &items[k];
-    if (!onPlane(p)) continue;
+    if (!onPlane<mayBeOff>(p)) continue;
     reached(k);
     visit(previous, p);
     previous = p;
   }
   if (c->closed && previous != first) visit(previous, first);
-}
-
-template <typename Visit>
-static void forEachNeighbourPair(const curve2dDef *c, Visit visit) {
-  forEachNeighbourPair(c, visit, [](int) {});
 }
 
 /* The reach once the crossings are in, with the reach of the crossing
@@ -315,17 +314,38 @@ double closestPlaces(boolRunDef *run, const shape2dDef *s) {
   return closestIn(p.data(), spare.data(), 0, (int)p.size(), INFINITY);
 }
 
+/* Room above a squared distance for the rounding of its single-precision
+   form. */
+#define SCREEN_MARGIN 1.0001
+
 /* closestPlaces for a shape whose on-curve points other than neighbours
    on a curve lie at least sqrt(within) apart, up to `within`: the least
    squared distance between neighbours at different places, or `within`
-   when that is less. */
+   when that is less. Every item of the shape must lie on the plane (as
+   those of the operations' operands must). */
 double neighbourGap2(const shape2dDef *s, double within) {
   double best = within;
+  /* pairs are screened in single precision, whose squared distance is
+     within a millionth of the double one: only those that may come below
+     the best are measured in double (every pair, when the best comes near
+     the least number single precision holds in full) */
+  auto screenFor = [](double best) {
+    return best * SCREEN_MARGIN >= 1024.0 * FLT_MIN ? (float)(best * SCREEN_MARGIN) : INFINITY;
+  };
+  float screen = screenFor(best);
   for (int i = 0; i < s->nbCurves; i++)
-    forEachNeighbourPair(s->curves[i], [&](const curve2dPtDef *p, const curve2dPtDef *q) {
-      const double dx = (double)p->x - q->x, dy = (double)p->y - q->y, d2 = dx * dx + dy * dy;
-      if (d2 > 0.0) best = std::min(best, d2);
-    });
+    forEachNeighbourPair<false>(
+        s->curves[i],
+        [&](const curve2dPtDef *p, const curve2dPtDef *q) {
+          const float fx = p->x - q->x, fy = p->y - q->y;
+          if (fx * fx + fy * fy > screen) return;
+          const double dx = (double)p->x - q->x, dy = (double)p->y - q->y, d2 = dx * dx + dy * dy;
+          if (d2 > 0.0 && d2 < best) {
+            best = d2;
+            screen = screenFor(best);
+          }
+        },
+        [](int) {});
   return best;
 }
 
