@@ -71,14 +71,32 @@ typedef struct {
   int from, fan;
 } linkFaceSourceDef;
 
-/* What costing reads of an edge, in 16 bytes: its triangles (the same one
-   twice on a border), its length, whether the surface may fold across it
-   (two live triangles that look alike) and whether it went. */
+/* What costing reads of an edge, in 12 bytes: its triangles (the same one
+   twice on a border), face1 -1 once it went, and its length; the top bit
+   of side2, beside the second triangle, is set where the surface may not
+   fold across it (where its two triangles are not live ones that look
+   alike), so that neither flag takes room of its own. */
 typedef struct {
-  int face1, face2;
+  int face1;
+  unsigned side2;
   float length;
-  unsigned char foldable, gone;
 } linkEdgeDef;
+
+#define EDGE_UNFOLDABLE 0x80000000u
+
+static inline int edgeGone(const linkEdgeDef *edge) { return edge->face1 < 0; }
+
+static inline int edgeFace2(const linkEdgeDef *edge) { return (int)(edge->side2 & ~EDGE_UNFOLDABLE); }
+
+static inline int edgeFoldable(const linkEdgeDef *edge) { return !(edge->side2 & EDGE_UNFOLDABLE); }
+
+static inline void setEdgeFace2(linkEdgeDef *edge, int face) {
+  edge->side2 = (edge->side2 & EDGE_UNFOLDABLE) | (unsigned)face;
+}
+
+static inline void setEdgeFoldable(linkEdgeDef *edge, int foldable) {
+  edge->side2 = (edge->side2 & ~EDGE_UNFOLDABLE) | (foldable ? 0 : EDGE_UNFOLDABLE);
+}
 
 /* An edge's ends, the smaller first until a collapse renames one: kept
    apart from the rest, which costing reads without them, so that both
@@ -521,8 +539,9 @@ static int trianglesAlike(const linkObj3dDef *link, int f, int g) {
 /* Whether the surface may fold across the edge: two different live
    triangles that look alike. */
 static int foldable(const linkObj3dDef *link, const linkEdgeDef *edge) {
-  if (edge->face1 == edge->face2 || link->faces[edge->face1].gone || link->faces[edge->face2].gone) return 0;
-  return trianglesAlike(link, edge->face1, edge->face2);
+  int face2 = edgeFace2(edge);
+  if (edge->face1 == face2 || link->faces[edge->face1].gone || link->faces[face2].gone) return 0;
+  return trianglesAlike(link, edge->face1, face2);
 }
 
 static float edgeLength(const linkObj3dDef *link, int edge) {
@@ -566,7 +585,7 @@ static void trianglePlane(linkObj3dDef *link, int f) {
 /* --- costs --- */
 
 static int edgeLive(const linkObj3dDef *link, int edge) {
-  return link && edge >= 0 && edge < link->nbEdges && !link->edges[edge].gone;
+  return link && edge >= 0 && edge < link->nbEdges && !edgeGone(&link->edges[edge]);
 }
 
 /* Four or eight floats worked on at once, lane by lane, each lane's
@@ -614,7 +633,7 @@ static inline __attribute__((always_inline)) void gatherFan(linkObj3dDef *link, 
    same bits. */
 static inline __attribute__((always_inline)) float fanEdgeCost(const linkObj3dDef *link, const linkEdgeDef *edge) {
   const float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
-  const vector3d *n1 = &link->normals[edge->face1].n, *n2 = &link->normals[edge->face2].n;
+  const vector3d *n1 = &link->normals[edge->face1].n, *n2 = &link->normals[edgeFace2(edge)].n;
   fourFloats ax = {n1->x, n1->x, n1->x, n1->x}, ay = {n1->y, n1->y, n1->y, n1->y}, az = {n1->z, n1->z, n1->z, n1->z};
   fourFloats bx = {n2->x, n2->x, n2->x, n2->x}, by = {n2->y, n2->y, n2->y, n2->y}, bz = {n2->z, n2->z, n2->z, n2->z};
   fourFloats lanes = {1, 1, 1, 1};
@@ -634,7 +653,7 @@ static inline __attribute__((always_inline)) float fanEdgeCost(const linkObj3dDe
    eight. */
 static inline __attribute__((always_inline)) float fanEdgeCostEight(const linkObj3dDef *link, const linkEdgeDef *edge) {
   const float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
-  const vector3d *n1 = &link->normals[edge->face1].n, *n2 = &link->normals[edge->face2].n;
+  const vector3d *n1 = &link->normals[edge->face1].n, *n2 = &link->normals[edgeFace2(edge)].n;
   eightFloats ax = {n1->x, n1->x, n1->x, n1->x, n1->x, n1->x, n1->x, n1->x};
   eightFloats ay = {n1->y, n1->y, n1->y, n1->y, n1->y, n1->y, n1->y, n1->y};
   eightFloats az = {n1->z, n1->z, n1->z, n1->z, n1->z, n1->z, n1->z, n1->z};
@@ -662,7 +681,7 @@ static inline __attribute__((always_inline)) float fanEdgeCostEight(const linkOb
 float edgeCollapseCost(linkObj3dDef *link, int edge, int which) {
   if (!edgeLive(link, edge)) return -1;
   const linkEdgeDef *e = &link->edges[edge];
-  if (!e->foldable) return -1;
+  if (!edgeFoldable(e)) return -1;
   gatherFan(link, which ? link->ends[edge].p1 : link->ends[edge].p2, 4);
   return fanEdgeCost(link, e);
 }
@@ -679,7 +698,7 @@ static inline __attribute__((always_inline)) int cheapestEdge(linkObj3dDef *link
   gatherFan(link, x, eight ? 8 : 4);
   for (int k = v->edges.count - 1; k >= 0; k--) {
     const linkEdgeDef *edge = &link->edges[edges[k]];
-    if (!edge->foldable) {
+    if (!edgeFoldable(edge)) {
       *cost = -1;
       return edges[k];
     }
@@ -1056,9 +1075,8 @@ static void buildEdges(void *context, int part, int parts) {
       int a = c[k], b = c[k == 2 ? 0 : k + 1];
       linkEdgeDef *edge = &link->edges[e];
       link->ends[e] = linkEndsDef{a < b ? a : b, a < b ? b : a};
-      *edge = linkEdgeDef{t, *half - 1, 0, 0, 0};
-      edge->length = edgeLength(link, e);
-      edge->foldable = (unsigned char)foldable(link, edge);
+      *edge = linkEdgeDef{t, (unsigned)(*half - 1), edgeLength(link, e)};
+      setEdgeFoldable(edge, foldable(link, edge));
       *half = e++;
     }
 }
@@ -1109,7 +1127,7 @@ static void surfaceNormals(linkObj3dDef *link, int at) {
    with edges, and a little of what collapses bring. */
 static size_t areaRoomFor(size_t nV, size_t nT, int allTriangles, int withEdges, size_t scratchInts) {
   return VERTEX_POOL_STRIDE * nV + 2 * nV + (4 + 4 + (allTriangles ? 0 : 2)) * nT + scratchInts + 16 +
-         (withEdges ? 9 * nT : 0) + (6 * nT + 4 * nV) / 4 + 64;
+         (withEdges ? 15 * nT / 2 : 0) + (6 * nT + 4 * nV) / 4 + 64;
 }
 
 /* The scratch of a build of nV vertices, nF faces and nT triangles: each
@@ -1252,7 +1270,7 @@ static linkObj3dDef *newLink(const obj3dDef *source, const meshCountsDef *counts
     if (!pairLeft(&build, parts, mostCorners)) return abandonLink(link);
     runWorkParts(parts, countEdges, &build);
     link->nbEdges = partPlaces(build.edgeStarts, parts);
-    if ((link->edgesAt = areaTake(link, 4 * (size_t)link->nbEdges, 4)) < 0 ||
+    if ((link->edgesAt = areaTake(link, 3 * (size_t)link->nbEdges, 4)) < 0 ||
         (link->endsAt = areaTake(link, 2 * (size_t)link->nbEdges, 4)) < 0)
       return abandonLink(link);
     areaPoint(link);
@@ -1363,7 +1381,7 @@ static void placeLive(void *context, int part, int parts) {
    the other's where one went; 0 when both went, and the edge with them. */
 static int segmentFaces(const meshPartsDef *made, const linkEdgeDef *edge, int *f1, int *f2) {
   *f1 = made->faceTo[edge->face1];
-  *f2 = made->faceTo[edge->face2];
+  *f2 = made->faceTo[edgeFace2(edge)];
   if (*f1 < 0) *f1 = *f2;
   if (*f2 < 0) *f2 = *f1;
   return *f1 >= 0;
@@ -1376,7 +1394,7 @@ static void countSegments(void *context, int part, int parts) {
   int kept = 0, f1, f2;
   for (int e = workPartStart(link->nbEdges, part, parts), end = workPartStart(link->nbEdges, part + 1, parts); e < end;
        e++)
-    kept += !link->edges[e].gone && segmentFaces(made, &link->edges[e], &f1, &f2);
+    kept += !edgeGone(&link->edges[e]) && segmentFaces(made, &link->edges[e], &f1, &f2);
   made->segmentStarts[part] = kept;
 }
 
@@ -1391,7 +1409,7 @@ static void placeSegments(void *context, int part, int parts) {
   for (int e = workPartStart(link->nbEdges, part, parts), end = workPartStart(link->nbEdges, part + 1, parts); e < end;
        e++) {
     const linkEdgeDef *edge = &link->edges[e];
-    if (edge->gone || !segmentFaces(made, edge, &f1, &f2)) continue;
+    if (edgeGone(edge) || !segmentFaces(made, edge, &f1, &f2)) continue;
     int a = made->vertexTo[link->ends[e].p1], b = made->vertexTo[link->ends[e].p2];
     seg->p1 = a < b ? a : b;
     seg->p2 = a < b ? b : a;
@@ -1559,7 +1577,8 @@ static int edgeTo(const linkObj3dDef *link, int v, int x) {
    border f. */
 static int faceAcross(const linkObj3dDef *link, int edge, int f) {
   const linkEdgeDef *e = &link->edges[edge];
-  return e->face1 == f ? e->face2 : e->face2 == f ? e->face1 : -1;
+  int face2 = edgeFace2(e);
+  return e->face1 == f ? face2 : face2 == f ? e->face1 : -1;
 }
 
 /* The surroundings of the collapsed edge on the side of one of its
@@ -1641,8 +1660,8 @@ static int sharedNeighbours(linkObj3dDef *link, int u, int w) {
 static void reaimEdge(linkObj3dDef *link, int edge, int from, int to) {
   linkEdgeDef *e = &link->edges[edge];
   if (e->face1 == from) e->face1 = to;
-  if (e->face2 == from) e->face2 = to;
-  e->foldable = foldable(link, e);
+  if (edgeFace2(e) == from) setEdgeFace2(e, to);
+  setEdgeFoldable(e, foldable(link, e));
 }
 
 /* Takes triangle f out of the lists of its vertices. An edge still naming
@@ -1656,7 +1675,7 @@ static void removeFace(linkObj3dDef *link, int f) {
 
 static void removeEdge(linkObj3dDef *link, int edge) {
   const linkEndsDef *e = &link->ends[edge];
-  link->edges[edge].gone = 1;
+  link->edges[edge].face1 = -1;
   removeItem(link, &link->vertices[e->p1].edges, edge);
   removeItem(link, &link->vertices[e->p2].edges, edge);
 }
@@ -1716,7 +1735,7 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
   int e = link->vertices[u].collapseEdge;
   if (!edgeLive(link, e)) return setAside(link, u);
   const linkEndsDef *ends = &link->ends[e];
-  int w = ends->p1 == u ? ends->p2 : ends->p1, fA = link->edges[e].face1, fB = link->edges[e].face2;
+  int w = ends->p1 == u ? ends->p2 : ends->p1, fA = link->edges[e].face1, fB = edgeFace2(&link->edges[e]);
   /* w's record, lists and facing, which the checks read after u's */
   __builtin_prefetch(&link->vertices[w]);
   __builtin_prefetch(&link->surfaceNormals[w]);
@@ -1806,10 +1825,10 @@ int linkObj3dCheck(const linkObj3dDef *link) {
     }
   }
   for (int s = 0; s < link->nbEdges && ok; s++) {
-    if (link->edges[s].gone) continue;
+    if (edgeGone(&link->edges[s])) continue;
     const linkEndsDef *edge = &link->ends[s];
     if (edge->p1 < 0 || edge->p1 >= nV || edge->p2 < 0 || edge->p2 >= nV ||
-        !faceHoldsEdge(link, link->edges[s].face1, edge) || !faceHoldsEdge(link, link->edges[s].face2, edge)) {
+        !faceHoldsEdge(link, link->edges[s].face1, edge) || !faceHoldsEdge(link, edgeFace2(&link->edges[s]), edge)) {
       ok = 0;
     } else {
       ends[edge->p1]++;
@@ -1837,14 +1856,14 @@ int linkObj3dCheck(const linkObj3dDef *link) {
     if (vertex->faces.count != corners[v]) ok = 0;
     for (int i = 0; i < vertex->edges.count && ok; i++) {
       int s = edges[i];
-      if (s < 0 || s >= link->nbEdges || link->edges[s].gone || (link->ends[s].p1 != v && link->ends[s].p2 != v))
+      if (s < 0 || s >= link->nbEdges || edgeGone(&link->edges[s]) || (link->ends[s].p1 != v && link->ends[s].p2 != v))
         ok = 0;
       for (int j = i + 1; j < vertex->edges.count && ok; j++)
         if (edges[j] == s) ok = 0;
     }
     if (vertex->edges.count != ends[v]) ok = 0;
     int e = vertex->collapseEdge;
-    if (e >= 0 && (link->edges[e].gone || (link->ends[e].p1 != v && link->ends[e].p2 != v))) ok = 0;
+    if (e >= 0 && (edgeGone(&link->edges[e]) || (link->ends[e].p1 != v && link->ends[e].p2 != v))) ok = 0;
     if (e < 0 && vertex->edges.count > 0) ok = 0;
   }
   gFree(corners);

@@ -24,7 +24,7 @@
    many there are. Everything else runs on the caller's thread. All its
    arrays lie in one block of the tracked allocator, whose size is an int:
    its size is found in 64 bits before the work starts, and a mesh too
-   large for one (past some thirteen million triangles with edges), or a
+   large for one (past some fourteen million triangles with edges), or a
    block the system will not give, makes the decimation refuse rather than
    end the program. */
 #ifndef ZK3DDECIMA_H

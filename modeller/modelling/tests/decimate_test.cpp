@@ -850,8 +850,8 @@ TEST_F(Decimate, TheWorkAreaIsSizedInSixtyFourBitsAndRefusedPastTheAllocatorsMos
     int allTriangles, withEdges;
     bool fits;
   } rows[] = {
-      {"a closed surface of triangles just under the most", 6795833, 13591662, 13591662, 1, 1, true},
-      {"the same surface two triangles larger", 6795834, 13591664, 13591664, 1, 1, false},
+      {"a closed surface of triangles just under the most", 7064090, 14128176, 14128176, 1, 1, true},
+      {"the same surface two triangles larger", 7064091, 14128178, 14128178, 1, 1, false},
       {"a quad mesh of 6.8 million faces", 6801601, 6800000, 13600000, 0, 1, false},
       {"a million-triangle terrain", 501501, 1000000, 1000000, 1, 1, true},
       {"the same terrain without edges", 501501, 1000000, 1000000, 1, 0, true},
@@ -871,7 +871,7 @@ TEST_F(Decimate, TheWorkAreaIsSizedInSixtyFourBitsAndRefusedPastTheAllocatorsMos
   }
   // the row under the most lies within a few triangles' bytes of it, so the
   // two rows straddle the limit rather than merely lie on either side
-  EXPECT_GT(edgeCostAreaBytes(6795833, 13591662, 13591662, 1, 1), most - 2 * 160);
+  EXPECT_GT(edgeCostAreaBytes(7064090, 14128176, 14128176, 1, 1), most - 2 * 160);
   // each triangle takes the same room whatever the count: nothing overran
   long long small = edgeCostAreaBytes(50002, 100000, 100000, 1, 1),
             large = edgeCostAreaBytes(5000002, 10000000, 10000000, 1, 1);
