@@ -1003,6 +1003,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
      vector's word written, whether the three words lie at one register (H_PUSHES) or not, such \
      as a global array's handle after a frame's index and word: the word written in place */ \
   FAST_HANDLER(H_VECTOR_SET, h_vector_set) \
+  /* H_VECTOR_GET, then H_VECTOR_SET: a read and a write after it */ \
+  FAST_HANDLER(H_VECTOR_MOVE, h_vector_move) \
   /* MOV R0 [b + y], then (perhaps through a JMP) ADD R15 z, POP R14, RET */ \
   FAST_HANDLER(H_RETURN_M, h_return_m) \
   /* MOV R0 y, then the same exit */ \
@@ -1390,12 +1392,16 @@ static void vectorBranch(regOpDef *e, const regOpDef *n) {
 }
 
 /* Makes e, a vector's word read in place whose line goes on to the O n copying that word and
-   operating on the copy, or to the copy n of that word to a data word, one handler (G or the
-   copy): when the other words lie at no register the read changes, and an O's words within 256
-   of its lowest. */
+   operating on the copy, to the copy n of that word to a data word, or to a vector's word
+   written in place, one handler (G, the copy or the move): when the other words lie at no
+   register the read changes, and an O's words within 256 of its lowest. The write's words are
+   read from its own position, the read's length on (o[3]). */
 static void vectorUse(regOpDef *e, const regOpDef *n) {
   if (e->h != H_VECTOR_GET || e->len <= 0 || e->len > UINT8_MAX || e->steps + n->steps > UINT8_MAX) return;
-  if (n->h == H_mov_MM && n->b == e->a && n->y == e->x && n->a != 0 && n->a != 15) {
+  if (n->h == H_VECTOR_SET) {
+    e->h = H_VECTOR_MOVE;
+    e->o[3] = (uint8_t)e->len;
+  } else if (n->h == H_mov_MM && n->b == e->a && n->y == e->x && n->a != 0 && n->a != 15) {
     e->h = H_VECTOR_COPY;
     e->v = n->a;
     e->low = n->x;

@@ -299,28 +299,46 @@ h_vector_copy : {
   *cp = word_;
   NEXT();
 }
-h_vector_set : {
-  /* PUSH [b + y], PUSH [c + z], PUSH [a + x] pushed one by one, each word read after the pushes
-     before it, then the word written in place. */
-  uint32_t wordAdr = (uint32_t)wrapAdd(R[e->b], e->y), indexAdr = (uint32_t)wrapAdd(R[e->c], e->z),
-           handleAdr = (uint32_t)wrapAdd(R[e->a], e->x);
-  int32_t top = R[15];
-  if (wordAdr >= dataSize || indexAdr >= dataSize || handleAdr >= dataSize ||
-      pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||
-      pushCheck(wrapSub(top, 2), m->stackLimit, dataSize) != STACK_OK || m->abortRun)
+/* PUSH [b + y], PUSH [c + z], PUSH [a + x] of the write at s pushed one by one, each word read
+   after the pushes before it, then the word written in place and the arguments dropped; a
+   refused check runs REFUSED, nothing written. */
+#define VECTOR_SET(s, REFUSED)                                                                          \
+  {                                                                                                     \
+    uint32_t wordAdr = (uint32_t)wrapAdd(R[s->b], s->y), indexAdr = (uint32_t)wrapAdd(R[s->c], s->z), \
+             handleAdr = (uint32_t)wrapAdd(R[s->a], s->x);                                            \
+    int32_t top = R[15];                                                                                \
+    if (wordAdr >= dataSize || indexAdr >= dataSize || handleAdr >= dataSize ||                         \
+        pushCheck(top, m->stackLimit, dataSize) != STACK_OK ||                                          \
+        pushCheck(wrapSub(top, 2), m->stackLimit, dataSize) != STACK_OK || m->abortRun)                 \
+      REFUSED;                                                                                          \
+    int32_t value = data[wordAdr];                                                                      \
+    data[top] = value;                                                                                  \
+    int32_t index = data[indexAdr];                                                                     \
+    data[top - 1] = index;                                                                              \
+    int32_t handle = data[handleAdr];                                                                   \
+    data[top - 2] = handle;                                                                             \
+    int32_t *word = vectorWord(m, s->u, (uint32_t)handle, index);                                       \
+    R[0] = 0;                                                                                           \
+    if (word) *word = value;                                                                            \
+    R[15] = wrapAdd(top - 3, s->w);                                                                     \
+  }
+h_vector_set:
+  VECTOR_SET(e, SLOW())
+  NEXT();
+/* A read, then the write at its position o[3] words on (as in a swap: set(a, i, get(a, j))); a
+   refused check of the write goes the slow way from there, the read done. */
+h_vector_move : {
+  VECTOR_GET((void)0, (void)0);
+  R[15] = wrapAdd(top - 2, e->w);
+  const regOpDef *n = &ops[pc + e->o[3]];
+  VECTOR_SET(n, {
+    pc += e->o[3];
+    e = n;
     SLOW();
-  int32_t value = data[wordAdr];
-  data[top] = value;
-  int32_t index = data[indexAdr];
-  data[top - 1] = index;
-  int32_t handle = data[handleAdr];
-  data[top - 2] = handle;
-  int32_t *word = vectorWord(m, e->u, (uint32_t)handle, index);
-  R[0] = 0;
-  if (word) *word = value;
-  R[15] = wrapAdd(top - 3, e->w);
+  })
   NEXT();
 }
+#undef VECTOR_SET
 h_host:
   R[0] = e->y;
 h_syscall:
