@@ -132,14 +132,15 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
     starts.push_back(start);
     points.resize(points.size() + (size_t)count + 1);
     point2dDef *to = points.data() + start;
-    bool finite = count >= 3;
+    /* a coordinate off the plane leaves the sum of each less itself not 0 */
+    float offPlane = 0.0f;
     for (int k = 0; k < count; k++) {
       const point2dDef q = p ? p->points[k] : point2dDef{c->points[k].x, c->points[k].y};
-      finite &= fabsf(q.x) <= FLT_MAX && fabsf(q.y) <= FLT_MAX;
+      offPlane += (q.x - q.x) + (q.y - q.y);
       to[k] = q;
     }
     freePolygon2d(p);
-    if (!finite) return 1;
+    if (count < 3 || offPlane != 0.0f) return 1;
     to[count] = to[0];
   }
   const int total = (int)points.size(), n = total - s->nbCurves;
