@@ -188,7 +188,9 @@ static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, con
   nearPointsDef near;
   findNearPoints(run, w1, w2, shape2dNbPoints(w1) + shape2dNbPoints(w2) - before, &near);
   nearItemsDef nearItems;
-  putReach(run, reachWithCrossings(run, w1, w2, &near, &nearItems));
+  /* the working copies of usable operands, unless redrawn, and the
+     crossings put into them all lie on the plane */
+  putReach(run, reachWithCrossings(run, w1, w2, &near, plain[0] && plain[1], &nearItems));
   op->near = &near;
   op->nearItems = &nearItems;
   classify(op, w1, w2);

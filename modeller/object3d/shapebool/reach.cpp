@@ -165,9 +165,10 @@ static void forEachNeighbourPair(const curve2dDef *c, Visit visit, Reached reach
    points of either operand within reach of the other's but without a twin
    there at the very same place: only points marked near others (`near`,
    made at the reach in force) can be either; their items go to `items`
-   on the way. The curves' boxes must be current. */
+   on the way. The curves' boxes must be current; `onThePlane` when every
+   on-curve point of both is known to lie on the plane. */
 float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, const nearPointsDef *near,
-                         nearItemsDef *items) {
+                         bool onThePlane, nearItemsDef *items) {
   const float same2 = run->reach.same2;
   float gap2 = INFINITY, largest = 0.0f;
   for (const shape2dDef *s : {a, b})
@@ -191,6 +192,12 @@ float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef 
   };
   for (const shape2dDef *s : {a, b})
     for (int i = 0; i < s->nbCurves; i++, curve++) {
+      if (settled && onThePlane) { /* only the marks to read */
+        const curve2dDef *c = s->curves[i];
+        for (int k = 0; k < c->nbPoints; k++)
+          if (c->points[k].onCurve == 1) list(k);
+        continue;
+      }
       if (settled) {
         forEachNeighbourPair(
             s->curves[i], [](const curve2dPtDef *, const curve2dPtDef *) {}, list);

@@ -404,7 +404,7 @@ void findNearPoints(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, i
 float thinWidth(const shape2dDef *s);
 float reachFor(const shape2dDef *a, const shape2dDef *b);
 float reachWithCrossings(boolRunDef *run, const shape2dDef *a, const shape2dDef *b, const nearPointsDef *near,
-                         nearItemsDef *items);
+                         bool onThePlane, nearItemsDef *items);
 double closestPlaces(boolRunDef *run, const shape2dDef *s);
 double neighbourGap2(const shape2dDef *s, double within);
 

@@ -343,6 +343,9 @@ typedef struct {
   int curve, start;
 } sideTestDef;
 
+/* Pieces of one side shorter than this are set one by one. */
+#define SHORT_RANGE 16
+
 /* The state of each curve and, for a curve that meets the other operand,
    the side of every piece. All pieces of one stretch share a side: that of
    the stretch's middle when a junction bounds it, else that of the stretch
@@ -421,8 +424,14 @@ void computeSides(boolRunDef *run, boolShapeDef *s, boolShapeDef *other) {
     int n = c->nbNodes, to = j + 1 < nq && tests[j + 1].curve == tests[j].curve ? tests[j + 1].start : wrapTo;
     int length = wrapOnce(to - tests[j].start + n, n);
     if (length == 0) length = n;
-    /* up to the end of the items, then on from the first */
-    const int start = tests[j].start, beforeEnd = std::min(length, n - start);
+    /* up to the end of the items, then on from the first; short ranges
+       (outlines crossing at most of their points) item by item */
+    const int start = tests[j].start;
+    if (length < SHORT_RANGE) {
+      for (int k = 0, at = start; k < length; k++, at = at + 1 < n ? at + 1 : 0) c->nodes[at].side = inside[j];
+      continue;
+    }
+    const int beforeEnd = std::min(length, n - start);
     for (int k = start; k < start + beforeEnd; k++) c->nodes[k].side = inside[j];
     for (int k = 0; k < length - beforeEnd; k++) c->nodes[k].side = inside[j];
   }
