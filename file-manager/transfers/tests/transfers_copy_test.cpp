@@ -701,7 +701,8 @@ TEST_F(CopyTest, AFileFitsWhenItsBlocksLeaveExactlyTheReserve) {
 
 // A sparse file needs room for its data, not its length: 1 GB with two
 // extents of 64 KiB (128 blocks of 1 KiB and one more) fits where 300
-// blocks are free above the reserve, and its copy keeps the holes.
+// blocks are free above the reserve, and its copy keeps the holes; one
+// block fewer than it needs is refused.
 TEST_F(CopyTest, ASparseFileFitsWhereItsDataFits) {
   const std::string sparse = from + "/sparse";
   Shell("dd if=/dev/urandom of=" + shellQuote(sparse) + " bs=64k count=1 status=none && " +
@@ -710,6 +711,11 @@ TEST_F(CopyTest, ASparseFileFitsWhereItsDataFits) {
   struct stat st;
   ASSERT_EQ(stat(sparse.c_str(), &st), 0);
   if ((int64)st.st_blocks * 512 >= st.st_size) GTEST_SKIP() << "the file system keeps no holes";
+  const int32 tight = AddKibVolume(to, "Tight", 128 + 128, B_FS_IS_PERSISTENT);
+  ASSERT_GE(tight, 0);
+  EXPECT_EQ(CopyTo(sparse, to), CopyOutcome::Failed);
+  EXPECT_EQ(Listing(to), "");
+  platform::remove_fake_volume(tight);
   int32 device = AddKibVolume(to, "Small", 128 + 300, B_FS_IS_PERSISTENT);
   ASSERT_GE(device, 0);
   Progress progress;
