@@ -229,6 +229,19 @@ TEST_F(ShapeBool, AnOpenLineEndingOnASideGainsNoPointAtItsEnd) {
   }
 }
 
+// A line through on-curve items of a curve with handles meets it at those
+// items, wherever along the curve's flattened outline they lie: the curve
+// gains no point.
+TEST_F(ShapeBool, ALineThroughTheItemsOfACurveWithHandlesLeavesItsItems) {
+  curve2dDef *c = circle(0, 0, 10), *line = straightCurve({{0, -20}, {0, 20}}, 0);
+  const Points items = pointsOf(c);
+  curve2dPointOfIntersection(c, line);
+  EXPECT_EQ(pointsOf(c), items);
+  EXPECT_GT(line->nbPoints, 2);
+  freeCurve2d(c);
+  freeCurve2d(line);
+}
+
 TEST_F(ShapeBool, TwoCrossingsInOneBezierStretchAreBothInserted) {
   // a circle's first arc (from (10, 0) to (0, 10)) crossed twice by one line
   curve2dDef *c = circle(0, 0, 10), *line = straightCurve({{0, 6}, {20, 6}, {20, 7}, {0, 9}});
