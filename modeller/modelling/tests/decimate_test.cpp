@@ -487,8 +487,13 @@ TEST_F(Decimate, AMeshWithoutEdgesLosesNoVertex) {
   obj3dDef *d = edgeCostDecimate(o, 10, nullptr);
   EXPECT_EQ(d->nbPoints, o->nbPoints);
   EXPECT_TRUE(allTriangles(d));
+  // given up, it is decimated the same and gets no edges
+  int vertices = o->nbPoints;
+  obj3dDef *taken = edgeCostDecimateTaking(o, 10, nullptr);
+  EXPECT_EQ(taken->nbPoints, vertices);
+  EXPECT_EQ(taken->nbSegments, 0);
   freeObj3d(d);
-  freeObj3d(o);
+  freeObj3d(taken);
 }
 
 TEST_F(Decimate, ADecimatedSphereKeepsInputVerticesStaysClosedAndReportsEachTry) {
@@ -950,6 +955,15 @@ TEST_F(Decimate, AWorkWhoseMemoryCannotBeHadIsRefusedAndTheMeshStaysWhole) {
       {"at once", [] { return rippled(uvSphere(1, 30, 80)); }, 235, -1, false, 1},
       {"as the build grows the area", [] { return looseHubs(3, 40); }, 100, 0, false, 1},
       {"as collapses grow the area", decimatedSphere, 200, 0, true, 2},
+      // without edges nothing collapses, and the result's places for a mesh
+      // of many triangles a vertex are taken at the area's end
+      {"as the result is placed",
+       [] {
+         obj3dDef *o = everyTriangle(16);
+         freeObj3dEdges(o);
+         return o;
+       },
+       6, 0, true, 2},
   };
   for (const Case &c : cases)
     for (bool taking : {false, true}) {

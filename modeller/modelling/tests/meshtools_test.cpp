@@ -212,7 +212,11 @@ TEST_F(MeshTools, SmoothingBlendsNearerFaceCentresMore) {
 }
 
 TEST_F(MeshTools, SmoothingNeedsEveryEdgeAndKeepsLoneCorners) {
-  obj3dDef *o = withEdges(unitCube());
+  obj3dDef *o = unitCube();
+  EXPECT_EQ(smoothObj3d(o), 0) << "no edge list";
+  EXPECT_EQ(o->nbFaces, 6);
+  freeObj3d(o);
+  o = withEdges(unitCube());
   o->nbSegments--;
   EXPECT_EQ(smoothObj3d(o), 0);
   EXPECT_EQ(o->nbPoints, 8) << "an edge is missing: unchanged";
