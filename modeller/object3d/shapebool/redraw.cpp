@@ -147,6 +147,9 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
   starts.push_back(total);
   if (n == 0) return 1;
   const point2dDef *p = points.data();
+  /* 1 at each repeat of a curve's first point */
+  scratchVector<unsigned char> repeat((size_t)total, 0, run);
+  for (size_t i = 1; i < starts.size(); i++) repeat[(size_t)starts[i] - 1] = 1;
   const double grow = apart * 0.5, apart2 = apart * apart;
   auto below = [&](float v) { return stepDown((float)(v - grow)); };
   auto above = [&](float v) { return stepUp((float)(v + grow)); };
@@ -213,8 +216,7 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
   auto meets = [&](int g, int h) __attribute__((noinline)) {
     if (g > h) std::swap(g, h);
     if (h == g + 1) return false;
-    /* the last segment of a curve ends at the repeat of its first point */
-    if (p[h + 1].x == p[g].x && p[h + 1].y == p[g].y && wrapNeighbours(g, h)) return false;
+    if (repeat[(size_t)h + 1] && wrapNeighbours(g, h)) return false;
     if (++looks > budget) return true;
     const point2dDef &ua = p[g], &ub = p[g + 1], &va = p[h], &vb = p[h + 1];
     const double o1 = orient(ua, ub, va), o2 = orient(ua, ub, vb);
