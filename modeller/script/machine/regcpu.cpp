@@ -911,6 +911,9 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
 #define FLOAT_LINE_AFTER(X, BEFORE) \
   FLOAT_LINE_CHAIN(X, BEFORE, addf) FLOAT_LINE_CHAIN(X, BEFORE, subf) FLOAT_LINE_CHAIN(X, BEFORE, multf)
 #define FLOAT_LINE(X) FLOAT_LINE_AFTER(X, addf) FLOAT_LINE_AFTER(X, subf) FLOAT_LINE_AFTER(X, multf)
+/* Integer operations with immediates that chain, such as an index's 2 * i + 1 or (i + 1) * n:
+   X(first, second); none refuses. */
+#define INTEGER_CHAIN(X) X(mult, add) X(mult, sub) X(add, mult) X(sub, mult)
 /* Every handler as FAST_HANDLER(number, label), in the order of the numbers: the one list the
    numbers and the interpreter's table of labels are made from. */
 #define DST_PAIR_HANDLERS(NAME) \
@@ -942,6 +945,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_##NAME##_NI, h_##NAME##_ni)
 #define PAIR_HANDLERS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_HANDLERS(NAME)
 #define CHAIN_HANDLER(FIRST, SECOND) FAST_HANDLER(H_##FIRST##_##SECOND##_C, h_##FIRST##_##SECOND##_c)
+#define INTEGER_CHAIN_HANDLER(FIRST, SECOND) FAST_HANDLER(H_##FIRST##_##SECOND##_I, h_##FIRST##_##SECOND##_i)
 #define LINE_HANDLER(BEFORE, FIRST, SECOND) \
   FAST_HANDLER(H_##BEFORE##_##FIRST##_##SECOND##_T, h_##BEFORE##_##FIRST##_##SECOND##_t)
 #define FAST_HANDLERS \
@@ -1014,7 +1018,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_HANDLERS) \
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_HANDLERS) \
   FLOAT_CHAIN(CHAIN_HANDLER) \
-  FLOAT_LINE(LINE_HANDLER)
+  FLOAT_LINE(LINE_HANDLER) \
+  INTEGER_CHAIN(INTEGER_CHAIN_HANDLER)
 #define FAST_HANDLER(NUMBER, LABEL) NUMBER,
 enum { FAST_HANDLERS H_COUNT };
 #undef FAST_HANDLER
@@ -1428,6 +1433,26 @@ static void vectorUse(regOpDef *e, const regOpDef *n) {
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
+/* Makes e, an F with an immediate whose line goes on to the F or S n with an immediate copying
+   the F's result, one handler (I) when the operations chain. */
+static void integerChain(regOpDef *e, const regOpDef *n) {
+  if (e->len <= 0 || e->len > UINT8_MAX || e->steps + n->steps > UINT8_MAX || n->b != e->a || n->y != e->x) return;
+  int first = -1, copies = 0;
+#define INTEGER_CHAIN_DECODE(FIRST, SECOND)                                                \
+  if (e->h == H_##FIRST##_FMI && (n->h == H_##SECOND##_FMI || n->h == H_##SECOND##_SMI)) { \
+    first = H_##FIRST##_##SECOND##_I;                                                      \
+    copies = n->h == H_##SECOND##_SMI;                                                     \
+  }
+  INTEGER_CHAIN(INTEGER_CHAIN_DECODE)
+#undef INTEGER_CHAIN_DECODE
+  if (first < 0) return;
+  e->taken = (uint8_t)copies;
+  e->o[0] = (uint8_t)e->len;
+  e->h = (uint16_t)first;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
 /* Makes e, an element's address followed by the copy n of that element to a data word or of a
    data word to it, one handler: the copy's other word at v + u. */
 static void elementCopy(regOpDef *e, const regOpDef *n) {
@@ -1714,6 +1739,8 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   for (int32_t pc = 0; pc < size; pc++) floatLine(ops, size, pc);
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) vectorUse(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) integerChain(&ops[pc], &ops[pc + ops[pc].len]);
   /* A call with one argument into a function's entry takes the entry in, its len and steps as
      they are now. */
   for (int32_t pc = 0; pc < size; pc++) {
@@ -1826,6 +1853,7 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_FORMS)
   FLOAT_CHAIN(CHAIN_FORM)
   FLOAT_LINE(LINE_FORM)
+  INTEGER_CHAIN(INTEGER_CHAIN_FORM)
   RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_FORMS)
   RM_JUMP_INSTRUCTIONS(JUMP_FORM)
 
@@ -1895,6 +1923,7 @@ done:
 #undef CHAIN_FORM
 #undef LINE_FORM
 #undef LINE_WORD
+#undef INTEGER_CHAIN_FORM
 #undef PAIR_FORMS
 #undef ONE_OPERAND_FORMS
 #undef JUMP_FORM

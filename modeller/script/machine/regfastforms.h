@@ -389,6 +389,27 @@
     pc += e->w;                                                    \
     DISPATCH();                                                    \
   }
+/* An F with an immediate, then the F or S n with an immediate whose copy source is the F's
+   destination (I), as in 2 * i + 1: n lies o[0] words on, taken says whether it copies its
+   result on. Every address is checked before anything is written; neither operation refuses. */
+#define INTEGER_CHAIN_FORM(FIRST, SECOND)   \
+  h_##FIRST##_##SECOND##_i : {              \
+    const regOpDef *n = &ops[pc + e->o[0]]; \
+    int32_t *dp, *cp, *dp2, *op;            \
+    CELL(dp, e->a, e->x);                   \
+    CELL(cp, e->b, e->y);                   \
+    CELL(dp2, n->a, n->x);                  \
+    if (e->taken)                           \
+      CELL(op, n->v, n->u);                 \
+    else                                    \
+      op = dp2;                             \
+    int32_t v = FIRST##Value(*cp, e->z);    \
+    *dp = v;                                \
+    int32_t w = SECOND##Value(v, n->z);     \
+    *dp2 = w;                               \
+    *op = w;                                \
+    NEXT();                                 \
+  }
 #define PAIR_FORMS(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_PAIR_FORMS(NAME)
 #define ONE_OPERAND_FORMS(OP, NAME, VALUE) \
   h_##NAME##_r : {                         \

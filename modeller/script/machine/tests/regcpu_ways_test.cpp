@@ -346,7 +346,8 @@ TEST(MachineWays, ArrayElementsReadAndWrittenAgreeInAndOutOfBounds) {
 // call with up to five arguments, a counter stepped before a comparison
 // (directly or through a JMP), a line of float arithmetic (x = x * a + b),
 // perhaps after a sum s = s + x on the same frame, a row-major element's address
-// (perhaps with its read or write), and a JMP after them. Frame
+// (perhaps with its read or write), a line of integer arithmetic with
+// immediates (2 * i + 1), and a JMP after them. Frame
 // offsets now and then leave the data memory, divisors are often 0, jumps land
 // inside sequences, the stack runs out and the budget ends the loop inside a
 // sequence.
@@ -377,7 +378,7 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
     starts.push_back(a.here());
     int32_t t = offset();
     int op = ops[below(9)];
-    switch (below(11)) {
+    switch (below(12)) {
       case 0:  // t = u op v, perhaps s = t
       case 1:
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
@@ -466,6 +467,22 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         a.word(RM_W_CALL);
         jumpWord();
         break;
+      case 11: {  // t = u op n, w = t op m (an index such as 2 * i + 1), perhaps s = w
+        const int integerOps[] = {RM_MULT, RM_ADD, RM_SUB};
+        int32_t w = below(10) == 0 ? 1000 : below(6) ? offset() : t;  // now and then past the data
+        a.ins(RM_MOV, F, 14, S, 14, t, offset());
+        starts.push_back(a.here());
+        a.ins(integerOps[below(3)], F, 14, RM_SRC_IMM, 0, t, (int32_t)below(5) - 1);
+        starts.push_back(a.here());
+        a.ins(RM_MOV, F, 14, S, below(8) ? 14 : 13, w, below(8) ? t : offset());
+        starts.push_back(a.here());
+        a.ins(integerOps[below(3)], F, 14, RM_SRC_IMM, 0, w, (int32_t)below(5) - 1);
+        if (below(2)) {
+          starts.push_back(a.here());
+          a.ins(RM_MOV, F, below(8) ? 14 : 13, S, 14, offset(), w);
+        }
+        break;
+      }
       case 10: {  // a row-major element: t = i * n, w = t + j, p = base + w, perhaps [[p]] read or written
         int32_t w = below(4) ? offset() : t, p = below(4) ? offset() : w;
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
