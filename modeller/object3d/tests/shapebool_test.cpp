@@ -229,10 +229,10 @@ TEST_F(ShapeBool, AnOpenLineEndingOnASideGainsNoPointAtItsEnd) {
   }
 }
 
-// A line through on-curve items of a curve with handles meets it at those
-// items, wherever along the curve's flattened outline they lie: the curve
-// gains no point.
-TEST_F(ShapeBool, ALineThroughTheItemsOfACurveWithHandlesLeavesItsItems) {
+// A line through on-curve items of a curve meets it at those items,
+// wherever along the curve's flattened outline or among its runs of
+// segments they lie: the curve gains no point.
+TEST_F(ShapeBool, ALineThroughTheItemsOfACurveLeavesItsItems) {
   curve2dDef *c = circle(0, 0, 10), *line = straightCurve({{0, -20}, {0, 20}}, 0);
   const Points items = pointsOf(c);
   curve2dPointOfIntersection(c, line);
@@ -240,6 +240,22 @@ TEST_F(ShapeBool, ALineThroughTheItemsOfACurveWithHandlesLeavesItsItems) {
   EXPECT_GT(line->nbPoints, 2);
   freeCurve2d(c);
   freeCurve2d(line);
+  // and an outline of straight stretches, through items inside its runs
+  // of segments and at their ends
+  for (int through : {3, 8, 13, 16, 27}) {
+    Points square;
+    for (int i = 0; i < 10; i++) square.push_back({float(i), 0});
+    for (int i = 0; i < 10; i++) square.push_back({10, float(i)});
+    for (int i = 0; i < 10; i++) square.push_back({float(10 - i), 10});
+    for (int i = 0; i < 10; i++) square.push_back({0, float(10 - i)});
+    const auto &at = square[through];
+    curve2dDef *outline = straightCurve(square),
+               *across = straightCurve({{at.first - 1, at.second - 1}, {at.first + 1, at.second + 1}}, 0);
+    curve2dPointOfIntersection(outline, across);
+    EXPECT_EQ(pointsOf(outline), square) << "through item " << through;
+    freeCurve2d(outline);
+    freeCurve2d(across);
+  }
 }
 
 TEST_F(ShapeBool, TwoCrossingsInOneBezierStretchAreBothInserted) {
