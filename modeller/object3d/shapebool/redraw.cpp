@@ -207,14 +207,14 @@ int mayTouchItself(boolRunDef *run, const shape2dDef *s, double apart) {
   auto orient = [](const point2dDef &a, const point2dDef &b, const point2dDef &c) {
     return ((double)b.x - a.x) * ((double)c.y - a.y) - ((double)b.y - a.y) * ((double)c.x - a.x);
   };
-  /* segments g and h, whose boxes touch: whether they come within `apart`
-     (neighbours were met before), or the looks went over the budget */
+  /* segments g before h, whose boxes touch: whether they come within
+     `apart` (neighbours were met before), or the looks went over the
+     budget; every search below meets a pair in the order of its segments */
   auto wrapNeighbours = [&](int g, int h) {
     const int i = (int)(std::upper_bound(starts.begin(), starts.end(), g) - starts.begin()) - 1;
     return starts[(size_t)i] == g && starts[(size_t)i + 1] == h + 2;
   };
   auto meets = [&](int g, int h) __attribute__((noinline)) {
-    if (g > h) std::swap(g, h);
     if (h == g + 1) return false;
     if (repeat[(size_t)h + 1] && wrapNeighbours(g, h)) return false;
     if (++looks > budget) return true;
