@@ -1350,6 +1350,13 @@ Points along(float x0, float x1, float y, int count) {
   return p;
 }
 
+// `count` points from (x, y) on, each `step` further along both axes.
+Points diagonal(float x, float y, float step, int count) {
+  Points p;
+  for (int k = 0; k < count; k++) p.push_back({x + step * k, y + step * k});
+  return p;
+}
+
 Points operator+(Points a, const Points &b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -1422,6 +1429,13 @@ TEST_F(ShapeBool, AnOperandComesNearItselfWhereTwoOfItsSegmentsComeWithinTheDist
       {"a band of long sides a little apart far from the origin",
        {along(4096, 4196, 4096, 1000) + along(4196, 4096, 4096.02f, 1000)},
        false},
+      {"a band along a diagonal whose items lie a little more than the distance apart",
+       {diagonal(0, 0, 0.0085f, 1000) + diagonal(9.5f, 7.5f, -0.0085f, 1000)},
+       false},
+      {"a band along a diagonal with a short stretch run back over its side",
+       {diagonal(0, 0, 0.0085f, 1000) + Points{{8.5f, 8.5f}, {8.49f, 8.5f}} + diagonal(8.48f, 8.48f, -0.0085f, 10) +
+        Points{{9.5f, 7.5f}} + diagonal(9.5f, 7.5f, -0.0085f, 1000)},
+       true},
       {"a star", {starPoints(0, 0, 10, 0.5f, 50)}, false},
       {"a star with a tip within the distance of another's",
        {starPoints(0, 0, 10, 0.5f, 50), starPoints(20.005f, 0, 10, 0.5f, 50)},
