@@ -1835,7 +1835,8 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   uint32_t codeSize = (uint32_t)m->codeSize;
   int32_t *data = m->data;
   uint32_t dataSize = (uint32_t)m->dataSize;
-  int32_t *R = m->r;
+  /* The registers through m, which the loop keeps anyway, rather than a pointer of their own. */
+#define R (m->r)
   R[16] = 0;
   uint32_t flag = m->flag;
   int32_t pc = m->pc;
@@ -1927,6 +1928,7 @@ done:
 #undef PAIR_FORMS
 #undef ONE_OPERAND_FORMS
 #undef JUMP_FORM
+#undef R
 }
 
 int regMachineSingleStep(regMachineDef *m) {
