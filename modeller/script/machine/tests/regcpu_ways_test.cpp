@@ -804,7 +804,8 @@ TEST(MachineWays, AVectorIsFoundAgainAfterAHostCallChangedIt) {
 // R0 or R15, which the read changes: each is found at the register as the
 // read leaves it (R0 the word read, R15 as the drop of the arguments left it),
 // never as it was before the read. The word read at index 3 is 120; the word
-// after it is 1000, the word after R0's earlier 50 is -1000.
+// after it is 1000, the word after R0's earlier 50 is -1000. The data holds
+// 512 global words, so that an operation's words may lie 297 apart.
 TEST(MachineWays, AWordReadIsUsedAtTheRegistersTheReadLeaves) {
   const int F = RM_DST_IDX, S = RM_SRC_IDX;
   struct Use {
@@ -822,6 +823,10 @@ TEST(MachineWays, AWordReadIsUsedAtTheRegistersTheReadLeaves) {
        [](RmAsm &a) {
          a.ins(RM_MOV, F, 14, S, 14, 3, 2).ins(RM_SUB, F, 14, S, 14, 3, 4).ins(RM_MOV, F, 14, S, 14, 5, 3);
        }},
+      {"[R14 + 3] = the word - [R14 + 300], copied to [R14 + 5]: words 297 apart", 2,
+       [](RmAsm &a) {
+         a.ins(RM_MOV, F, 14, S, 14, 3, 2).ins(RM_SUB, F, 14, S, 14, 3, 300).ins(RM_MOV, F, 14, S, 14, 5, 3);
+       }},
       {"[R14 + 3] = the word / [R14 + 6], which is 0", 2,
        [](RmAsm &a) {
          a.ins(RM_MOV, F, 14, S, 14, 3, 2).ins(RM_DIV, F, 14, S, 14, 3, 6).ins(RM_MOV, F, 14, S, 14, 5, 3);
@@ -829,6 +834,7 @@ TEST(MachineWays, AWordReadIsUsedAtTheRegistersTheReadLeaves) {
   };
   for (const Use &use : uses) {
     std::string difference = rmCompareWays([&use](regMachineDef *m) {
+      regMachineLayoutData(m, 512);
       commonSetUp(m);
       const int32_t get = regMachineAddHostFunc(m, vectorGet);
       regMachineSetHostForm(m, vectorGet, RM_HOST_VECTOR_GET, &kWordVector);
@@ -836,6 +842,7 @@ TEST(MachineWays, AWordReadIsUsedAtTheRegistersTheReadLeaves) {
       m->data[100] = wordVectors(m)[0];  // 16 words from 200
       m->data[101] = 3;
       m->data[104] = 20;
+      m->data[400] = 33;
       m->data[203] = 120;
       m->data[121] = 1000;
       m->data[51] = -1000;
