@@ -624,6 +624,7 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
   regMachineSetHostForm(m, vectorSet, RM_HOST_VECTOR_SET, &kWordVector);
   std::vector<int32_t> handles = wordVectors(m);
   m->r[14] = 100;
+  m->r[13] = 104;  // the frame's words again, four words on
   m->stackLimit = (int32_t)m->dataSize - 20 - (int32_t)below(40);
   const int32_t indexes[] = {0, 1, 5, 15, 16, 19, -1, kMin, kMax};
   for (int32_t i = 60; i < 140; i++) m->data[i] = below(3) ? (int32_t)below(20) - 2 : indexes[below(9)];
@@ -708,7 +709,7 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
           else if (below(2))
             a.ins(c, F, 14, S, below(4) ? 14 : (int)below(2) * 15, t, below(4) ? word() : t);
           else
-            a.ins(c, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(9) - 3);
+            a.ins(c, F, 14, RM_SRC_IMM, 0, below(4) ? t : word(), (int32_t)below(9) - 3);
           starts.push_back(a.here());
           a.word(RM_WORD(below(2) ? RM_JT : RM_JF, 0, 0, 0, 0));
           jumpWord();
