@@ -48,6 +48,20 @@ int inChild(const std::string &dir, const char *dev, Body body) {
   });
 }
 
+// Runs the named child test in a child process inside dir, kept from
+// getting a block near 2 GB (the sanitizer by its options, returning null
+// rather than stopping; a plain build by the address space limit the child
+// test sets); returns the child's exit status.
+int inChildRefusingLargeBlocks(const std::string &dir, const char *test) {
+  return inChild(dir, "TRUE", [test] {
+    const char *old = getenv("ASAN_OPTIONS");
+    std::string options = std::string(old ? old : "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    execThisTest(test);
+    _exit(91);
+  });
+}
+
 std::string hex(const void *p) {
   char buffer[32];
   snprintf(buffer, sizeof buffer, "0x%lx", (unsigned long)(uintptr_t)p);
@@ -526,13 +540,7 @@ TEST(ZkMem, RefusedBlockIsReportedAndEndsTheProcess) {
   // that large (the sanitizer by its options, a plain build by an address
   // space limit), and the sanitizer is told to return null rather than stop.
   TempDir dir;
-  int status = inChild(dir.path(), "TRUE", [] {
-    const char *old = getenv("ASAN_OPTIONS");
-    std::string options = std::string(old ? old : "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024";
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
-    execThisTest("ZkMemChild.DISABLED_RefusedBlock");
-    _exit(91);
-  });
+  int status = inChildRefusingLargeBlocks(dir.path(), "ZkMemChild.DISABLED_RefusedBlock");
   EXPECT_EQ(status, 2);
   std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
   ASSERT_GE(report.size(), 2u);
@@ -558,13 +566,7 @@ TEST(ZkMem, ATryResizeThatCannotBeHadGivesNullAndKeepsTheBlock) {
   // in a child whose address space the system will not widen: the report
   // says so, and the process goes on with its block whole
   TempDir dir;
-  int status = inChild(dir.path(), "TRUE", [] {
-    const char *old = getenv("ASAN_OPTIONS");
-    std::string options = std::string(old ? old : "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024";
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
-    execThisTest("ZkMemChild.DISABLED_RefusedTryResize");
-    _exit(91);
-  });
+  int status = inChildRefusingLargeBlocks(dir.path(), "ZkMemChild.DISABLED_RefusedTryResize");
   EXPECT_EQ(status, 0);
   std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
   ASSERT_GE(report.size(), 2u);

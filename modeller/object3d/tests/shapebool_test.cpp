@@ -1343,6 +1343,22 @@ bool comesWithin(const shape2dDef *s, double apart) {
   return false;
 }
 
+// The self-approach search and every pair looked at both say whether the
+// straight outlines come within `apart`, as expected.
+void expectComesWithin(const std::vector<Points> &outlines, float apart, bool expected, const std::string &name) {
+  std::vector<curve2dDef *> curves;
+  for (auto &p : outlines) curves.push_back(straightCurve(p));
+  shape2dDef *s = shapeOf(curves);
+  shapebool::boolRunDef run;
+  shapebool::startRun(&run);
+  shapebool::scratchBegin(&run);
+  EXPECT_EQ(shapebool::mayTouchItself(&run, s, apart) != 0, expected) << name;
+  shapebool::scratchEnd(&run);
+  shapebool::endRun(&run);
+  EXPECT_EQ(comesWithin(s, apart), expected) << name << " (every pair looked at)";
+  freeShape2d(s);
+}
+
 // `count` points from (x0, y) to (x1, y).
 Points along(float x0, float x1, float y, int count) {
   Points p;
@@ -1441,19 +1457,7 @@ TEST_F(ShapeBool, AnOperandComesNearItselfWhereTwoOfItsSegmentsComeWithinTheDist
        {starPoints(0, 0, 10, 0.5f, 50), starPoints(20.005f, 0, 10, 0.5f, 50)},
        true},
   };
-  shapebool::boolRunDef run;
-  shapebool::startRun(&run);
-  for (auto &c : cases) {
-    std::vector<curve2dDef *> curves;
-    for (auto &p : c.curves) curves.push_back(straightCurve(p));
-    shape2dDef *s = shapeOf(curves);
-    shapebool::scratchBegin(&run);
-    EXPECT_EQ(shapebool::mayTouchItself(&run, s, apart) != 0, c.near) << c.name;
-    shapebool::scratchEnd(&run);
-    EXPECT_EQ(comesWithin(s, apart), c.near) << c.name << " (every pair looked at)";
-    freeShape2d(s);
-  }
-  shapebool::endRun(&run);
+  for (auto &c : cases) expectComesWithin(c.curves, apart, c.near, c.name);
 }
 
 // Two segments exactly the distance apart do not come within it, and two
@@ -1472,19 +1476,8 @@ TEST_F(ShapeBool, SegmentsExactlyTheDistanceApartDoNotComeWithinIt) {
           along(50, 0, 1, 500)}},
         {"two squares", {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{1 + gap, 0}, {2, 0}, {2, 1}, {1 + gap, 1}}}},
     };
-    shapebool::boolRunDef run;
-    shapebool::startRun(&run);
-    for (auto &c : cases) {
-      std::vector<curve2dDef *> curves;
-      for (auto &p : c.curves) curves.push_back(straightCurve(p));
-      shape2dDef *s = shapeOf(curves);
-      shapebool::scratchBegin(&run);
-      EXPECT_EQ(shapebool::mayTouchItself(&run, s, apart) != 0, gap < apart) << c.name << ", gap " << gap;
-      shapebool::scratchEnd(&run);
-      EXPECT_EQ(comesWithin(s, apart), gap < apart) << c.name << ", gap " << gap << " (every pair looked at)";
-      freeShape2d(s);
-    }
-    shapebool::endRun(&run);
+    for (auto &c : cases)
+      expectComesWithin(c.curves, apart, gap < apart, std::string(c.name) + ", gap " + std::to_string(gap));
   }
 }
 
