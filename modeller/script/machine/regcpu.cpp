@@ -45,8 +45,10 @@ static inline int32_t floatWord(float f) {
 
 /* The word of a float operation's result r on the words d and s. A not-a-number operand gives
    its own bits, made quiet, d's before s's: the processor's rule, written out because the C++
-   compiler may swap the operands of + and *, and then the bits would depend on the handler. */
-static inline int32_t floatResult(int32_t d, int32_t s, float r) {
+   compiler may swap the operands of + and *, and then the bits would depend on the handler.
+   Inlined whole: an outlined not-a-number path would be a call in every float handler of the
+   fast loop, and the loop's pointers would then not stay in registers across it. */
+static inline __attribute__((always_inline)) int32_t floatResult(int32_t d, int32_t s, float r) {
   if (__builtin_expect(r == r, 1)) return floatWord(r);
   const uint32_t exponent = 0x7f800000u, quiet = 0x00400000u;
   if (((uint32_t)d & 0x7fffffffu) > exponent) return (int32_t)((uint32_t)d | quiet);
@@ -1828,8 +1830,7 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   };
   static_assert(sizeof handlers / sizeof handlers[0] == H_COUNT, "one handler per decoded form");
 
-  regOpDef *ops = decodedTable(m, handlers);
-  if (!ops || m->dataSize <= 0) return execute(m, maxSteps, 0);
+  if (!decodedTable(m, handlers) || m->dataSize <= 0) return execute(m, maxSteps, 0);
   /* The host may have changed any object since the last run. */
   m->heap.epoch++;
   uint32_t codeSize = (uint32_t)m->codeSize;
@@ -1837,6 +1838,9 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
   uint32_t dataSize = (uint32_t)m->dataSize;
   /* The registers through m, which the loop keeps anyway, rather than a pointer of their own. */
 #define R (m->r)
+  /* The decoded code through m too: one load at each dispatch, which leaves a register for the
+     data the handlers address. */
+#define ops (m->decoded)
   R[16] = 0;
   uint32_t flag = m->flag;
   int32_t pc = m->pc;
@@ -1873,7 +1877,7 @@ reload:
   /* A host function may have changed the code or the memories. */
   flag = m->flag;
   pc = m->pc;
-  if (m->decoded != ops || m->decodedSize != m->codeSize) ops = decodedTable(m, handlers);
+  decodedTable(m, handlers);
   codeSize = (uint32_t)m->codeSize;
   data = m->data;
   dataSize = (uint32_t)m->dataSize;
@@ -1929,6 +1933,7 @@ done:
 #undef ONE_OPERAND_FORMS
 #undef JUMP_FORM
 #undef R
+#undef ops
 }
 
 int regMachineSingleStep(regMachineDef *m) {

@@ -229,23 +229,24 @@ exitFrame : {
 }
 /* After the SYSCALL at AFTER - 2, the rest of the sequence inline unless the host function
    stopped the run, changed the code or ran the machine elsewhere: then that rest (REST
-   instructions) goes on by itself. e stays valid while the decoded code does. */
-#define HOST_RESUME(AFTER, REST, KEEP, DROP)                                    \
-  {                                                                             \
-    if (m->stopReason != RM_RUNNING || m->decoded != ops || m->pc != (AFTER)) { \
-      left += REST;                                                             \
-      goto reload;                                                              \
-    }                                                                           \
-    flag = m->flag;                                                             \
-    codeSize = (uint32_t)m->codeSize;                                           \
-    data = m->data;                                                             \
-    dataSize = (uint32_t)m->dataSize;                                           \
-    int32_t start_ = pc;                                                        \
-    pc = (AFTER);                                                               \
-    KEEP;                                                                       \
-    R[15] = wrapAdd(R[15], DROP);                                               \
-    pc = start_ + e->len;                                                       \
-    DISPATCH();                                                                 \
+   instructions) goes on by itself. e stays valid while the decoded code does; e - pc is the
+   table it was taken from. */
+#define HOST_RESUME(AFTER, REST, KEEP, DROP)                                       \
+  {                                                                                \
+    if (m->stopReason != RM_RUNNING || m->decoded != e - pc || m->pc != (AFTER)) { \
+      left += REST;                                                                \
+      goto reload;                                                                 \
+    }                                                                              \
+    flag = m->flag;                                                                \
+    codeSize = (uint32_t)m->codeSize;                                              \
+    data = m->data;                                                                \
+    dataSize = (uint32_t)m->dataSize;                                              \
+    int32_t start_ = pc;                                                           \
+    pc = (AFTER);                                                                  \
+    KEEP;                                                                          \
+    R[15] = wrapAdd(R[15], DROP);                                                  \
+    pc = start_ + e->len;                                                          \
+    DISPATCH();                                                                    \
   }
 #define HOST_SEQUENCE(FUNCTION, REST, KEEP) \
   {                                         \
