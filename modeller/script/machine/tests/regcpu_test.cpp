@@ -615,3 +615,38 @@ TEST_F(RegisterMachine, ListsTheProgramUpToEnd) {
 }
 
 }  // namespace
+
+// A host function that stores into the code after its own call and tells
+// the machine: the run goes on with the new code, in a bare call and in the
+// compiler's push, call and drop, with and without breakpoints looked at.
+int32_t storesFortyOverTheSeven(regMachineDef *m, const int32_t *) {
+  for (int32_t k = m->pc; k < m->codeSize; k++)
+    if (m->code[k] == 7) {
+      m->code[k] = 40;
+      break;
+    }
+  regMachineCodeChanged(m);
+  return 0;
+}
+
+TEST_F(RegisterMachine, AHostFunctionThatChangesTheCodeAfterItsCallHasTheRunGoOnWithIt) {
+  const int32_t index = regMachineAddHostFunc(&m, storesFortyOverTheSeven);
+  for (const bool pushed : {false, true})
+    for (const bool noBreak : {false, true}) {
+      RmAsm a;
+      if (pushed)
+        a.pushImm(3).sysCall(1, index).word(RM_W_ADD_R15_IMM).word(1);
+      else
+        a.sysCall(0, index);
+      a.ri(RM_MOV, 1, 7).halt();
+      m.pc = a.load(&m);
+      m.r[1] = 0;
+      if (noBreak)
+        regMachineRunNoBreak(&m);
+      else
+        regMachineRun(&m);
+      EXPECT_EQ(m.stopReason, RM_STOP_HALT);
+      EXPECT_EQ(m.r[1], 40) << (pushed ? "pushed" : "bare")
+                            << (noBreak ? ", no breakpoints" : ", breakpoints looked at");
+    }
+}
