@@ -611,6 +611,21 @@ TEST(ZkMem, ASizeThatOverranIntIsRefusedNotHandedBackAsNull) {
   }
 }
 
+// Without the sanitizer (whose options refuse large blocks instead): an
+// address space only a little larger than this process takes now.
+void limitAddressSpaceNearNow() {
+#if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
+  long pages = 0;
+  FILE *statm = fopen("/proc/self/statm", "r");
+  ASSERT_TRUE(statm && fscanf(statm, "%ld", &pages) == 1);
+  fclose(statm);
+  rlimit limit;
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (256u << 20);
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+}
+
 // Run only by the tests above, each in a fresh process.
 TEST(ZkMemChild, DISABLED_OneLeak) {
   gMemInit();
@@ -620,17 +635,7 @@ TEST(ZkMemChild, DISABLED_OneLeak) {
 TEST(ZkMemChild, DISABLED_RefusedBlock) {
   gMemInit();
   gDebugWrite("started");
-#if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
-  // Without the sanitizer: an address space only a little larger than now.
-  long pages = 0;
-  FILE *statm = fopen("/proc/self/statm", "r");
-  ASSERT_TRUE(statm && fscanf(statm, "%ld", &pages) == 1);
-  fclose(statm);
-  rlimit limit;
-  getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (256u << 20);
-  setrlimit(RLIMIT_AS, &limit);
-#endif
+  limitAddressSpaceNearNow();
   gDebugMalloc(2000000000, "big.cpp", 9);
   _exit(0);  // not reached
 }
@@ -640,16 +645,7 @@ TEST(ZkMemChild, DISABLED_RefusedTryResize) {
   gDebugWrite("started");
   unsigned char *block = (unsigned char *)gDebugMalloc(3000000, "big.cpp", 8);
   memset(block, 0x5a, 3000000);
-#if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
-  long pages = 0;
-  FILE *statm = fopen("/proc/self/statm", "r");
-  ASSERT_TRUE(statm && fscanf(statm, "%ld", &pages) == 1);
-  fclose(statm);
-  rlimit limit;
-  getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (256u << 20);
-  setrlimit(RLIMIT_AS, &limit);
-#endif
+  limitAddressSpaceNearNow();
   if (gDebugTryRealloc(block, 2000000000, "big.cpp", 10)) _exit(3);
   for (int i = 0; i < 3000000; i++)
     if (block[i] != 0x5a) _exit(4);
