@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "bench_rows.h"
 #include "zkslib.h"
@@ -654,29 +655,43 @@ void LuaHeapSort(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(ScriptFib)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaFib)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptFloatLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaFloatLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptStrings)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaStrings)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptQuickSort)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaQuickSort)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptFib30)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaFib30)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptFloatSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaFloatSum)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptQuickSort1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaQuickSort1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptMatrices)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaMatrices)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptRays)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaRays)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptRecursion)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaRecursion)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptRayArrays)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaRayArrays)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptHeapSort)->Unit(benchmark::kMillisecond);
-BENCHMARK(LuaHeapSort)->Unit(benchmark::kMillisecond);
+// Each side runs five times, the runs of every row shuffled among the others'
+// (unless the command line says otherwise), so a drift in the machine's
+// speed while the program runs falls on ours and the peer's alike; the
+// table takes the medians.
+BENCHMARK(ScriptFib)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaFib)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptFloatLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaFloatLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptStrings)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaStrings)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptQuickSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaQuickSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptFib30)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaFib30)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptFloatSum)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaFloatSum)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptQuickSort1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaQuickSort1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptMatrices)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaMatrices)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptRays)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaRays)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptRecursion)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaRecursion)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptRayArrays)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaRayArrays)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptHeapSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaHeapSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  std::vector<char *> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = (int)args.size();
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
