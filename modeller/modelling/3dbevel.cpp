@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "3dedgetool.h"
+#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
@@ -139,6 +140,25 @@ static int vertexRing(const obj3dDef *object, int a, const workArray<int> &faces
   return ordered ? count : 0;
 }
 
+/* 1 when the mesh's arrays can take a bevel that replaces the listed faces
+   by pieces of one corner more each and a cap of count corners, count new
+   vertices (and their moves): the pieces, the grown face array and the
+   edges the pieces and the cap name, each within one block. */
+static int bevelFits(const obj3dDef *object, const int *faces, int nbFaces, int count) {
+  long long corners = count, most = 0;
+  for (int i = 0; i < nbFaces; i++) {
+    const face3dDef *face = &object->faces[faces[i]];
+    long long bytes = (face->nbPoints + 1LL) * (long long)(face->texturePos ? sizeof(texturePosDef) : sizeof(int));
+    corners += face->nbPoints + 1;
+    if (bytes > most) most = bytes;
+  }
+  return meshArrayFits(nbFaces + 1LL, sizeof(face3dDef)) &&
+         meshArrayFits((long long)object->nbFaces + 1, sizeof(face3dDef)) &&
+         meshArrayFits((long long)object->nbPoints + count, sizeof(point3dDef)) &&
+         meshArrayFits(count, sizeof(linearVertexMoveDef)) &&
+         meshArrayFits((long long)object->nbSegments + corners, sizeof(segmentDef)) && meshArrayFits(most, 1);
+}
+
 /* The replacements of the faces using a, in rising index order, a's
    corner cut into the two cap corners between its ring neighbours (the
    caps numbered from the vertex count), followed by the cap; none when a
@@ -176,6 +196,7 @@ linearVertexMoveArrayDef *obj3dBevelVertex(obj3dDef *object, int a) {
   int nbFaces = addFacesOf(object, a, faces.get(), 0);
   workArray<int> ring(2 * nbFaces);
   int count = vertexRing(object, a, faces, nbFaces, ring);
+  if (count > 0 && !bevelFits(object, faces.get(), nbFaces, count)) return NULL;
   face3dDef *pieces = count > 0 ? vertexPieces(object, a, faces, nbFaces, ring, count) : NULL;
   if (!pieces) return NULL;
 
@@ -377,6 +398,7 @@ linearVertexMoveArrayDef *obj3dBevelEdge(obj3dDef *object, int a, int b) {
   workArray<ringEntryDef> ring(count);
   workArray<int> order(count);
   if (count == 0 || !walkEdgeRing(object, gathered.get(), count, a, b, ring.get())) return NULL;
+  if (!bevelFits(object, gathered.get(), count, count)) return NULL;
   int own[2] = {f1, f2};
   face3dDef *pieces = edgePieces(object, gathered, order, ring, count, a, b, own);
   if (!pieces) return NULL;

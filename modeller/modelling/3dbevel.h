@@ -17,8 +17,9 @@
    at the middle of the edge; the faces around a each take two cap corners
    in its place. Moving the array with factor f puts corner k f of the way
    from a to its k-th neighbour. None, with the mesh unchanged, when the
-   mesh is none, a names no vertex, fewer than two faces use a, or its
-   neighbours cannot be put in one order around it. */
+   mesh is none, a names no vertex, fewer than two faces use a, its
+   neighbours cannot be put in one order around it, or the mesh's arrays
+   would grow past one block. */
 linearVertexMoveArrayDef *obj3dBevelVertex(obj3dDef *object, int a);
 
 /* Replaces the edge a-b and both its ends by a cap with one corner on each
@@ -28,8 +29,8 @@ linearVertexMoveArrayDef *obj3dBevelVertex(obj3dDef *object, int a);
    gain one. Moving the array with factor 1 brings every corner to that
    depth (on a flat surface, to the far end of its edge). None, with the
    mesh unchanged, when the mesh is none, a or b names no vertex, the mesh
-   has no edge a-b in its edge list, or the faces around the edge do not
-   close a ring around it. */
+   has no edge a-b in its edge list, the faces around the edge do not close
+   a ring around it, or the mesh's arrays would grow past one block. */
 linearVertexMoveArrayDef *obj3dBevelEdge(obj3dDef *object, int a, int b);
 
 #endif

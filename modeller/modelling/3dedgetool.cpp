@@ -1,9 +1,9 @@
 /* Edge cut, edge extrusion and the opening of a mesh along a chain of edges. */
 #include "3dedgetool.h"
 
-#include <limits.h>
 #include <string.h>
 
+#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
@@ -150,16 +150,29 @@ static void appendCutNormals(obj3dDef *object, const face3dDef *face, int p, int
   object->nbNormals += added;
 }
 
-void cut3dEgde(obj3dDef *object, int edge, int parts) {
-  if (!object || !validEdge(object, edge) || parts < 2 || parts > EDGE_CUT_MAX_PARTS) return;
+/* 1 when the face's corner arrays can take added corners more. */
+static int cornersFit(const face3dDef *face, int added) {
+  size_t most = face->texture >= 0 && face->texturePos ? sizeof(texturePosDef) : sizeof(int);
+  return meshArrayFits((long long)face->nbPoints + added, most);
+}
+
+int cut3dEgde(obj3dDef *object, int edge, int parts) {
+  if (!object || !validEdge(object, edge) || parts < 2 || parts > EDGE_CUT_MAX_PARTS) return 0;
   segmentDef cut = object->segments[edge];
   int p = cut.p1, q = cut.p2;
   int f1 = meshFaceIndex(object, cut.face1), f2 = meshFaceIndex(object, cut.face2);
-  if (f1 < 0) return;
+  if (f1 < 0) return 0;
   int rising1 = 0, rising2 = 0;
   int after1 = cutPlace(&object->faces[f1], p, q, &rising1);
-  if (after1 < 0) return;
+  if (after1 < 0) return 0;
   int after2 = f2 >= 0 && f2 != f1 ? cutPlace(&object->faces[f2], p, q, &rising2) : -1;
+  /* the new vertices, normals and edges, and the corners of both faces,
+     are counted in 64 bits before anything is taken */
+  if (!meshArrayFits((long long)object->nbPoints + parts - 1, sizeof(point3dDef)) ||
+      !meshArrayFits((long long)object->nbNormals + parts - 1, sizeof(point3dDef)) ||
+      !meshArrayFits((long long)object->nbSegments + parts - 1, sizeof(segmentDef)) ||
+      !cornersFit(&object->faces[f1], parts - 1) || (after2 >= 0 && !cornersFit(&object->faces[f2], parts - 1)))
+    return -1;
 
   int nV = object->nbPoints, nN = object->nbNormals, added = parts - 1;
   point3dDef *points = grownPoints(object, added);
@@ -194,17 +207,19 @@ void cut3dEgde(obj3dDef *object, int edge, int parts) {
   gFree(object->segments);
   object->segments = segments;
   object->nbSegments += added;
+  return 1;
 }
 
 /* --- edge extrusion --- */
 
-/* 1 when the mesh's vertex and face arrays (and the moves) can grow by the
-   given counts within an allocation's size. */
+/* 1 when the mesh's vertex, face and edge arrays (and the moves) can grow
+   by the given counts within one block each: a quadrangle names at most
+   four new edges. */
 static int extrusionFits(const obj3dDef *object, long long vertices, long long faces) {
-  long long nbPoints = object->nbPoints + vertices, nbFaces = object->nbFaces + faces;
-  return nbPoints * (long long)sizeof(point3dDef) <= INT_MAX &&
-         vertices * (long long)sizeof(linearVertexMoveDef) <= INT_MAX &&
-         nbFaces * (long long)sizeof(face3dDef) <= INT_MAX;
+  return meshArrayFits(object->nbPoints + vertices, sizeof(point3dDef)) &&
+         meshArrayFits(vertices, sizeof(linearVertexMoveDef)) &&
+         meshArrayFits(object->nbFaces + faces, sizeof(face3dDef)) &&
+         meshArrayFits(object->nbSegments + 4 * faces, sizeof(segmentDef));
 }
 
 /* The valid listed edges in list order into listed, and their ends in the

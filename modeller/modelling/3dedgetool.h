@@ -28,9 +28,11 @@ linearVertexMoveArrayDef *newLinearVertexMoveArray(obj3dDef *object, int count);
    end normals; textured faces get positions interpolated in whole texels
    and kept within their map. The edge keeps its index and ends at the
    first new vertex; the other pieces are appended to the edge list. Nothing
-   happens for an edge index outside the list, parts below 2 or above
-   EDGE_CUT_MAX_PARTS, or when the edge's first face does not run along it. */
-void cut3dEgde(obj3dDef *object, int edge, int parts);
+   happens (0) for an edge index outside the list, parts below 2 or above
+   EDGE_CUT_MAX_PARTS, or when the edge's first face does not run along it,
+   and nothing (-1) when the mesh's vertices, normals or edges or the faces'
+   corners would be more than one block holds. 1 when cut. */
+int cut3dEgde(obj3dDef *object, int edge, int parts);
 
 /* Grows from each listed edge a strip of steps (1 .. EDGE_EXTRUDE_MAX_STEPS)
    quadrangles, each with its reverse so that the strip shows from both

@@ -5,12 +5,13 @@
 
 #include "3dproject.h"
 #include "meshface.h"
+#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
 
 /* A new array of the records of a followed by those of b; none when both
-   are empty. */
+   are empty. The caller has found that the records fit one block. */
 static void *joinArrays(const void *a, int nbA, const void *b, int nbB, int size) {
   if (nbA + nbB <= 0) return NULL;
   char *all = (char *)gMalloc((nbA + nbB) * size);
@@ -45,9 +46,16 @@ static void appendedFace(face3dDef *copy, const face3dDef *face, int nbPoints, i
   if (face->bumpTexture >= 0) copy->bumpTexture += nbTextures;
 }
 
-void obj3dAdd(obj3dDef *dst, const obj3dDef *src) {
-  if (!dst || !src) return;
+int obj3dAdd(obj3dDef *dst, const obj3dDef *src) {
+  if (!dst || !src) return 0;
   int V = dst->nbPoints, N = dst->nbNormals, F = dst->nbFaces, T = dst->nbTextures;
+  /* every joined array is counted in 64 bits and refused before one is made */
+  if (!meshArrayFits((long long)V + src->nbPoints, sizeof(point3dDef)) ||
+      !meshArrayFits((long long)N + src->nbNormals, sizeof(point3dDef)) ||
+      !meshArrayFits((long long)F + src->nbFaces, sizeof(face3dDef)) ||
+      !meshArrayFits((long long)dst->nbSegments + src->nbSegments, sizeof(segmentDef)) ||
+      !meshArrayFits((long long)T + src->nbTextures, sizeof(midmapDef *)))
+    return 0;
   point3dDef *points = (point3dDef *)joinArrays(dst->points, V, src->points, src->nbPoints, sizeof(point3dDef));
   point3dDef *normals = (point3dDef *)joinArrays(dst->normals, N, src->normals, src->nbNormals, sizeof(point3dDef));
   face3dDef *faces = newFace3d(F + src->nbFaces);
@@ -95,6 +103,7 @@ void obj3dAdd(obj3dDef *dst, const obj3dDef *src) {
   dst->textures = textures;
   dst->nbTextures = T + src->nbTextures;
   initObj3dBoundingSphere(dst);
+  return 1;
 }
 
 void getMatchMatrix(const vector3d *fromPos, const vector3d *fromDir, const vector3d *toPos, const vector3d *toDir,

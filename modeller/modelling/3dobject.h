@@ -12,8 +12,10 @@
 
 /* Appends src's vertices, normals, faces (their indexes moved past dst's)
    and texture references to dst; src is unchanged. dst keeps an edge list
-   only when both had one. Nothing when either is none. */
-void obj3dAdd(obj3dDef *dst, const obj3dDef *src);
+   only when both had one. 1 when joined; 0, dst as it was, when either is
+   none or a joined array would be more than one block holds (past some
+   12.78 million faces in all). */
+int obj3dAdd(obj3dDef *dst, const obj3dDef *src);
 /* out = the transform that turns the unit direction fromDir onto toDir (to
    the nearest whole degree, about their common perpendicular) and carries
    fromPos exactly onto toPos. */

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "3dface.h"
+#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
@@ -37,6 +38,24 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
   for (int i = 0; i < nV; i++)
     map[i] = fabsf(vectorDot(n, &object->points[i].local) - plane->d) < tolerance ? i : next++;
 
+  int mirrored = 0, room = 0;
+  workArray<char> crosses(object->nbFaces + 1);
+  for (int f = 0; f < object->nbFaces; f++) {
+    const face3dDef *face = &object->faces[f];
+    crosses[f] = 0;
+    for (int k = 0; k < face->nbPoints; k++) {
+      int v = face->points[k];
+      if (v >= 0 && v < nV && map[v] != v) crosses[f] = 1;
+    }
+    mirrored += crosses[f];
+    if (crosses[f] && face->nbPoints > room) room = face->nbPoints;
+  }
+  /* the result's vertices, normals and faces may each be twice the
+     source's: refused before anything is taken */
+  if (!meshArrayFits(next, sizeof(point3dDef)) || !meshArrayFits(2LL * nN, sizeof(point3dDef)) ||
+      !meshArrayFits(2LL * mirrored, sizeof(face3dDef)))
+    return NULL;
+
   obj3dDef *mirror = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(mirror, 0, sizeof(obj3dDef));
   mirror->nbPoints = next;
@@ -58,18 +77,6 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
     }
   }
 
-  int mirrored = 0, room = 0;
-  workArray<char> crosses(object->nbFaces + 1);
-  for (int f = 0; f < object->nbFaces; f++) {
-    const face3dDef *face = &object->faces[f];
-    crosses[f] = 0;
-    for (int k = 0; k < face->nbPoints; k++) {
-      int v = face->points[k];
-      if (v >= 0 && v < nV && map[v] != v) crosses[f] = 1;
-    }
-    mirrored += crosses[f];
-    if (crosses[f] && face->nbPoints > room) room = face->nbPoints;
-  }
   mirror->nbFaces = 2 * mirrored;
   mirror->faces = newFace3d(2 * mirrored);
   workArray<int> corners(room);

@@ -14,7 +14,9 @@ point3dDef smoothBezierPoint(const vector3d *p0, const vector3d *p1, const vecto
    reflection in the plane, sharing the vertices within tolerance of the
    plane; faces lying wholly in the plane are left out, mirrored faces run
    reversed so that they face outwards. It shares the source's texture maps
-   and has no edge list. The source is not changed. None for none. */
+   and has no edge list. The source is not changed. None for none, and
+   none when the result's vertices, normals or faces would be more than one
+   block holds (past some 6.39 million mirrored faces). */
 obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tolerance);
 /* Refines the mesh in place by one smoothing step: a face of n corners
    becomes n flat, untextured quadrangles with its colour, levels and

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "3dedge.h"
+#include "meshfits.h"
 #include "meshwork.h"
 #include "zkmem.h"
 
@@ -45,8 +46,13 @@ static void blend(vector3d *out, const vector3d *a, const vector3d *b, float w) 
   out->z = w * a->z + (1 - w) * b->z;
 }
 
-void obj3dAddVertex(obj3dDef *object, int a, int b, float t) {
-  if (!object || !validVertex(object, a) || !validVertex(object, b)) return;
+int obj3dAddVertex(obj3dDef *object, int a, int b, float t) {
+  if (!object || !validVertex(object, a) || !validVertex(object, b)) return 0;
+  /* one vertex, normal and edge more: refused before the first is taken */
+  if (!meshArrayFits((long long)object->nbPoints + 1, sizeof(point3dDef)) ||
+      !meshArrayFits((long long)object->nbNormals + 1, sizeof(point3dDef)) ||
+      !meshArrayFits((long long)object->nbSegments + 1, sizeof(segmentDef)))
+    return -1;
   float w = 1 - t;
   if (w < 0) w = 0;
   if (w > 1) w = 1;
@@ -103,6 +109,7 @@ void obj3dAddVertex(obj3dDef *object, int a, int b, float t) {
     object->nbSegments++;
     break;
   }
+  return 1;
 }
 
 /* The reference after vertex remove is renamed keep and removed. */

@@ -11,6 +11,7 @@
 #include "midmap.h"
 #include "rasterfilter.h"
 #include "util.h"
+#include "meshfits.h"
 #include "zkmem.h"
 
 /* Samples a field may hold: their bytes must stay an int. */
@@ -462,6 +463,12 @@ static void cellFaces(obj3dDef *o, int w, int k, int j, float su, float sv, int 
 obj3dDef *build3dHighField(const heightfieldDef *field, float spacing) {
   if (!field) return NULL;
   int w = field->width, h = field->height;
+  /* the vertices, two triangles a cell and the grid's edges, counted in
+     64 bits and refused before anything is taken */
+  long long W = w, H = h, cells = W > 1 && H > 1 ? (W - 1) * (H - 1) : 0;
+  if (field->samples && (!meshArrayFits(W * H, sizeof(point3dDef)) || !meshArrayFits(2 * cells, sizeof(face3dDef)) ||
+                         !meshArrayFits(cells > 0 ? 3 * W * H - 2 * W - 2 * H + 1 : 0, sizeof(segmentDef))))
+    return NULL;
   obj3dDef *o = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(o, 0, sizeof *o);
   float min, max;

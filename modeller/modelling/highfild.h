@@ -83,7 +83,9 @@ void heightfieldSea(heightfieldDef *field, float level, int color);
    per cell; the complete edge list. With a texture, the mesh's one map is
    a new 8-bit map made from a copy of it, with texture positions into it;
    like the mesh, the map is the caller's (freeObj3d does not free maps).
-   A field under 2 x 2 samples gives no faces or edges. */
+   A field under 2 x 2 samples gives no faces or edges. None for none, and
+   none when the vertices, faces or edges would be more than one block
+   holds (past some 12.78 million faces, a field of some 2530 x 2530). */
 obj3dDef *build3dHighField(const heightfieldDef *field, float spacing);
 
 /* The "highfild" chunk: width, height, the samples row by row, sea colour,

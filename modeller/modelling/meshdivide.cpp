@@ -3,6 +3,7 @@
 
 #include "3dvertex.h"
 #include "meshface.h"
+#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
@@ -59,10 +60,17 @@ static void setCorner(face3dDef *piece, int k, const face3dDef *face, int c, int
   if (piece->texturePos) piece->texturePos[k] = c < 0 ? centre->texture : face->texturePos[c];
 }
 
-void splitFaceMiddle(obj3dDef *object, int index) {
-  if (!object || index < 0 || index >= object->nbFaces || object->faces[index].nbPoints < 3) return;
+int splitFaceMiddle(obj3dDef *object, int index) {
+  if (!object || index < 0 || index >= object->nbFaces || object->faces[index].nbPoints < 3) return 0;
   face3dDef *face = &object->faces[index];
   int n = face->nbPoints;
+  /* the fan's n triangles take the face's place, each naming up to three
+     edges; the centre is one vertex and one normal more */
+  if (!meshArrayFits(n, sizeof(face3dDef)) || !meshArrayFits((long long)object->nbFaces + n - 1, sizeof(face3dDef)) ||
+      !meshArrayFits((long long)object->nbSegments + 3LL * n, sizeof(segmentDef)) ||
+      !meshArrayFits((long long)object->nbPoints + 1, sizeof(point3dDef)) ||
+      !meshArrayFits((long long)object->nbNormals + 1, sizeof(point3dDef)))
+    return -1;
   faceCentreDef centre;
   centreOf(object, face, 0, &centre);
   face3dDef *triangles = (face3dDef *)gMalloc((int)sizeof(face3dDef) * n);
@@ -73,6 +81,7 @@ void splitFaceMiddle(obj3dDef *object, int index) {
     setCorner(&triangles[i], 2, face, (i + 1) % n, 0, 0, &centre);
   }
   replaceWithCentre(object, index, triangles, n, &centre);
+  return 1;
 }
 
 void freeSEdge(void *edge) { gFree(edge); }
@@ -83,7 +92,30 @@ static void raiseAbove(listDef *list, int f, int delta) {
     if (elemToInt(list->element) > f) list->element = intToElem(elemToInt(list->element) + delta);
 }
 
-listDef *divideFaces(obj3dDef *object, listDef *faces) {
+/* 1 when the mesh's arrays can take a division of the listed faces (listed
+   by index) whose edges number halved: each halved edge is a vertex, a
+   normal and an edge more, each face of n corners at most n quadrangles of
+   four edges each, around a centre vertex and normal, and its corners'
+   arrays at most twice their own. */
+static int divisionFits(const obj3dDef *object, const char *listed, long long halved) {
+  long long nbListed = 0, corners = 0, most = 0;
+  for (int f = 0; f < object->nbFaces; f++)
+    if (listed[f]) {
+      const face3dDef *face = &object->faces[f];
+      long long bytes = 2LL * face->nbPoints * (long long)(face->texturePos ? sizeof(texturePosDef) : sizeof(int));
+      nbListed++;
+      corners += face->nbPoints;
+      if (bytes > most) most = bytes;
+    }
+  return meshArrayFits((long long)object->nbPoints + halved + nbListed, sizeof(point3dDef)) &&
+         meshArrayFits((long long)object->nbNormals + halved + nbListed, sizeof(point3dDef)) &&
+         meshArrayFits((long long)object->nbFaces + corners, sizeof(face3dDef)) &&
+         meshArrayFits((long long)object->nbSegments + halved + 4 * corners, sizeof(segmentDef)) &&
+         meshArrayFits(most, 1);
+}
+
+listDef *divideFaces(obj3dDef *object, listDef *faces, int *refused) {
+  if (refused) *refused = 0;
   if (!object) return NULL;
   char *listed = (char *)gMalloc(object->nbFaces + 1);
   memset(listed, 0, (size_t)object->nbFaces + 1);
@@ -92,6 +124,7 @@ listDef *divideFaces(obj3dDef *object, listDef *faces) {
     if (f >= 0 && f < object->nbFaces) listed[f] = 1;
   }
   listDef *edges = NULL;
+  long long halved = 0;
   for (int s = 0; s < object->nbSegments; s++) {
     const segmentDef *seg = &object->segments[s];
     int f1 = meshFaceIndex(object, seg->face1), f2 = meshFaceIndex(object, seg->face2);
@@ -100,9 +133,16 @@ listDef *divideFaces(obj3dDef *object, listDef *faces) {
       edge->vertex1 = seg->p1;
       edge->vertex2 = seg->p2;
       addElem(&edges, edge);
+      halved++;
     }
   }
+  int fits = divisionFits(object, listed, halved);
   gFree(listed);
+  if (!fits) {
+    freeListAndElems(&edges, freeSEdge);
+    if (refused) *refused = 1;
+    return NULL;
+  }
   for (listDef *node = edges; node; node = node->next) {
     const sEdgeDef *edge = (const sEdgeDef *)node->element;
     obj3dAddVertex(object, edge->vertex1, edge->vertex2, 0.5f);

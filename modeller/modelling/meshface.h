@@ -168,14 +168,19 @@ typedef struct {
 } sEdgeDef;
 
 /* The face becomes a fan of triangles around a new centre vertex (and a
-   centre normal when it has normal indexes). */
-void splitFaceMiddle(obj3dDef *object, int index);
+   centre normal when it has normal indexes): 1. 0 for no face of three
+   corners or more at index; -1, the mesh as it was, when the mesh's arrays
+   cannot take the fan within one block each. */
+int splitFaceMiddle(obj3dDef *object, int index);
 /* Divides every listed face into quadrangles through its edge midpoints and
    its centre, keeping its attributes; faces whose corner count is odd after
    halving their edges are left whole. The list's entries are rewritten to
    the faces' current indexes as earlier divisions move them. Returns a new
-   list of the new faces' indexes (the caller frees it with freeList). */
-listDef *divideFaces(obj3dDef *object, listDef *faces);
+   list of the new faces' indexes (the caller frees it with freeList).
+   When the mesh's arrays could not take the division within one block
+   each, nothing changes, the list is none and *refused (null accepted) is
+   1; otherwise 0. */
+listDef *divideFaces(obj3dDef *object, listDef *faces, int *refused);
 /* Insets the face: a smaller copy at percentage% of the way from its centre
    (the face's own index) joined to the outline by side faces. Returns the
    moving-vertex array of the inset corners (owned by the caller, released

@@ -23,8 +23,12 @@ obj3dDef *ttfGetStringObj3d(const ttfFontDef *font, const char *string, int step
     matrixSetUnit(&move);
     move.m[0][3] = x;
     transformObject(letter, &move);
-    obj3dAdd(text, letter);
+    int joined = obj3dAdd(text, letter);
     freeObj3d(letter);
+    if (!joined) { /* more faces than one mesh holds */
+      freeObj3d(text);
+      return NULL;
+    }
   }
   if (!text) return NULL;
   /* The caps are concave faces, which the renderer's scan conversion cannot

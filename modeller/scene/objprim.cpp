@@ -16,7 +16,7 @@ static editObj3dDef *place(edit3dDef *edit, editObj3dDef *object, int kind, cons
 }
 
 /* The outer mesh with the inner one turned inside out appended (both
-   consumed); none unless both were built. */
+   consumed); none unless both were built and one mesh holds them. */
 static obj3dDef *thick(obj3dDef *outer, obj3dDef *inner) {
   if (!outer || !inner) {
     freeObj3d(outer);
@@ -24,8 +24,12 @@ static obj3dDef *thick(obj3dDef *outer, obj3dDef *inner) {
     return NULL;
   }
   for (int i = 0; i < inner->nbFaces; i++) obj3dFlipFace(&inner->faces[i]);
-  obj3dAdd(outer, inner);
+  int joined = obj3dAdd(outer, inner);
   freeObj3d(inner);
+  if (!joined) { /* more faces than one mesh holds */
+    freeObj3d(outer);
+    return NULL;
+  }
   initObj3dBoundingSphere(outer);
   return outer;
 }

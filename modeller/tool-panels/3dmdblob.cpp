@@ -643,7 +643,8 @@ void curve3dBlobCancel(void *component) {
 }
 
 /* The flat mesh of the outlines: the first shape's faces with every further
-   shape's appended, and its edges; null when no shape gives faces. */
+   shape's appended, and its edges; null when no shape gives faces or one
+   mesh cannot hold them all. */
 static obj3dDef *outlineMesh(const shape2dSetDef *shapes) {
   int steps = edit3d.splineRes / 2 > 0 ? edit3d.splineRes / 2 : 1;
   obj3dDef *mesh = NULL;
@@ -653,8 +654,12 @@ static obj3dDef *outlineMesh(const shape2dSetDef *shapes) {
     if (!mesh) {
       mesh = part;
     } else {
-      obj3dAdd(mesh, part);
+      int joined = obj3dAdd(mesh, part);
       freeObj3d(part);
+      if (!joined) {
+        freeObj3d(mesh);
+        return NULL;
+      }
     }
   }
   if (mesh) initSegObj3d(mesh, NULL);

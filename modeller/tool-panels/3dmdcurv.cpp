@@ -322,8 +322,13 @@ static void buildSlabs(int steps) {
       joined = slab;
       continue;
     }
-    obj3dAdd(joined, slab);
+    int added = obj3dAdd(joined, slab);
     freeObj3d(slab);
+    if (!added) {
+      freeObj3d(joined);
+      modelerWarning("Extrude", "The shapes make too many faces for one object: no object was made.", "Ok", NULL, NULL);
+      return;
+    }
   }
   if (!joined) return;
   char name[32];

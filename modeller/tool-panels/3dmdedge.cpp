@@ -87,14 +87,20 @@ int cut3dSelectedEdges(int parts) {
   addIntModelerLogFile("edge : cut egde, nbParts = %d", parts);
   /* a cut renumbers nothing but appends edges: each edge is found again by
      its ends so that earlier cuts on the mesh cannot mislead it */
-  int cut = 0;
+  int cut = 0, refused = 0;
   for (const EdgeEnds &ends : selectedEdgeEnds()) {
     int e = edgeBetween(&ends.obj->mesh, ends.a, ends.b);
     if (e < 0) continue;
     csg3dChangeId(CSG_MESH, 0, ends.obj);
-    cut3dEgde(&ends.obj->mesh, e, parts);
-    cut++;
+    if (cut3dEgde(&ends.obj->mesh, e, parts) < 0)
+      refused++;
+    else
+      cut++;
   }
+  if (refused)
+    modelerWarning("Cut edge",
+                   "The object has too many vertices to cut every edge: those it could not take are left whole.", "Ok",
+                   NULL, NULL);
   return cut;
 }
 

@@ -234,14 +234,24 @@ int del3dFaceCallback(void) {
 
 /* --- split at the middle, inset, convex pieces --- */
 
-static void splitOne(editObj3dDef *obj, int index) { splitFaceMiddle(&obj->mesh, index); }
+/* Faces left whole because their object could not take their fans, told
+   once after the whole selection. */
+static int splitsRefused;
+
+static void splitOne(editObj3dDef *obj, int index) {
+  if (splitFaceMiddle(&obj->mesh, index) < 0) splitsRefused++;
+}
 
 int midPoint3dFaceCallback(void) {
   std::vector<FaceRef> refs = selectedFaces();
   if (refs.empty()) return 1;
   addIntModelerLogFile("face : split middle %d selected faces", selectionCount());
   edit3dAddUndo(UNDO_CHANGED, "Faces split middle", actionFaceSelect);
+  splitsRefused = 0;
   replaceSelectedFaces(refs, splitOne, 1);
+  if (splitsRefused)
+    modelerWarning("Split", "The object has too many faces to split them all: those it could not take are left whole.",
+                   "Ok", NULL, NULL);
   modelerUpdate();
   return toolEnterAction(actionFaceSelect);
 }
@@ -307,13 +317,16 @@ int split3dFaceCallback(void) {
   addIntModelerLogFile("face : divide %d selected faces", selectionCount());
   edit3dAddUndo(UNDO_CHANGED, "Faces divide", actionFaceSelect);
   listDef *divided = NULL;
+  int refused = 0;
   for (size_t k = 0; k < refs.size();) {
     editObj3dDef *obj = refs[k].obj;
     listDef *faces = NULL;
     for (; k < refs.size() && refs[k].obj == obj; k++)
       if (k == 0 || !sameFace(refs, k - 1, k)) addElem(&faces, intToElem(refs[k].index));
     csg3dChangeId(CSG_MESH, 0, obj);
-    listDef *pieces = divideFaces(&obj->mesh, faces);
+    int tooLarge = 0;
+    listDef *pieces = divideFaces(&obj->mesh, faces, &tooLarge);
+    refused |= tooLarge;
     for (listDef *n = pieces; n; n = n->next) {
       int f = elemToInt(n->element);
       if (f < 0 || f >= obj->mesh.nbFaces) continue;
@@ -324,6 +337,9 @@ int split3dFaceCallback(void) {
     freeList(&pieces);
     freeList(&faces);
   }
+  if (refused)
+    modelerWarning("Divide", "The object has too many faces to divide its faces: it is left as it was.", "Ok", NULL,
+                   NULL);
   edit3dEmptySelection(&edit3d);
   edit3d.selection = divided;
   modelerUpdate();

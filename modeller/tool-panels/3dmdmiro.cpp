@@ -107,6 +107,9 @@ int mirorOkCallback(grObjDef *caller) {
         modelerObjFromMesh(&edit3d, NULL, CSG_MESH, "Mirored ", mirrored);
         /* the new object is the selection: undoing removes it */
         edit3dAddUndo(UNDO_ADDED, "Miror object", actionVertexSelect);
+      } else {
+        modelerWarning("Miror", "The object has too many faces to mirror: no mirrored object was made.", "Ok", NULL,
+                       NULL);
       }
     }
   }

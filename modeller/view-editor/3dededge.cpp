@@ -684,6 +684,9 @@ int extrude3dEdgeCallback(void) {
   steps = steps < 1 ? 1 : steps > EDGE_EXTRUDE_MAX_STEPS ? EDGE_EXTRUDE_MAX_STEPS : steps;
   linearVertexMoveArrayDef *moves = edge3dExtrude(&obj->mesh, edges, 1.0f, steps);
   freeList(&edges);
+  if (!moves)
+    modelerWarning("Extrude", "The object has too many faces to extrude the edges: it is left as it was.", "Ok", NULL,
+                   NULL);
   /* the strips start flat on their edges; the drag pulls them out */
   startPath(moves, obj, pushed, actionEdgeBorder, 0);
   return 1;
@@ -797,7 +800,9 @@ int ed3ddrawAddVertexOnEdge(const grObjDef *view, int x, int y, editObj3dDef *ob
   }
   if (bestA < 0 || bestDepth <= 0) return 0;
   ed3dToolPushUndo(UNDO_CHANGED, "Add edge", actionVertexSelect);
-  obj3dAddVertex(mesh, bestA, bestB, bestT);
+  if (obj3dAddVertex(mesh, bestA, bestB, bestT) < 0)
+    modelerWarning("Add vertex", "The object has too many vertices to add one: it is left as it was.", "Ok", NULL,
+                   NULL);
   return 1;
 }
 

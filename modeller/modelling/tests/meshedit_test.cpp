@@ -148,7 +148,7 @@ TEST_F(FaceEdits, DividingACubeFaceKeepsItsLookAndGivesItsNeighboursMidpoints) {
   o->faces[1].red = 10;
   o->faces[1].drawFunc = draw3dFaceEdge;
   listDef *faces = listOf({1});
-  listDef *made = divideFaces(o, faces);
+  listDef *made = divideFaces(o, faces, nullptr);
   EXPECT_EQ(listed(made), (std::vector<int>{4, 3, 2, 1}));
   ASSERT_EQ(o->nbFaces, 9);
   EXPECT_EQ(o->nbPoints, 8 + 4 + 1);
@@ -169,7 +169,7 @@ TEST_F(FaceEdits, DividingACubeFaceKeepsItsLookAndGivesItsNeighboursMidpoints) {
   // the first face
   o = withEdges(unitCube());
   faces = listOf({0});
-  made = divideFaces(o, faces);
+  made = divideFaces(o, faces, nullptr);
   EXPECT_EQ(listed(made), (std::vector<int>{3, 2, 1, 0}));
   EXPECT_EQ(o->nbFaces, 9);
   expectClosedAndOriented(o, 2);
@@ -181,7 +181,7 @@ TEST_F(FaceEdits, DividingACubeFaceKeepsItsLookAndGivesItsNeighboursMidpoints) {
 TEST_F(FaceEdits, DividingTwoNeighboursNumbersTheNewFacesInOrder) {
   obj3dDef *o = withEdges(unitCube());
   listDef *faces = listOf({2, 5});
-  listDef *made = divideFaces(o, faces);
+  listDef *made = divideFaces(o, faces, nullptr);
   EXPECT_EQ(listed(made), (std::vector<int>{11, 10, 9, 8, 5, 4, 3, 2}));
   EXPECT_EQ(listed(faces), (std::vector<int>{2, 8})) << "face 5 moved to 8";
   EXPECT_EQ(o->nbFaces, 12);
@@ -193,7 +193,7 @@ TEST_F(FaceEdits, DividingTwoNeighboursNumbersTheNewFacesInOrder) {
   // the later face first: the first four indexes move up when face 2 grows
   o = withEdges(unitCube());
   faces = listOf({5, 2, 99, -1});
-  made = divideFaces(o, faces);
+  made = divideFaces(o, faces, nullptr);
   EXPECT_EQ(listed(made), (std::vector<int>{5, 4, 3, 2, 11, 10, 9, 8}));
   EXPECT_EQ(o->nbFaces, 12);
   expectClosedAndOriented(o, 2);
@@ -201,7 +201,7 @@ TEST_F(FaceEdits, DividingTwoNeighboursNumbersTheNewFacesInOrder) {
   freeList(&faces);
   freeObj3d(o);
   faces = listOf({0});
-  EXPECT_EQ(divideFaces(nullptr, faces), nullptr);
+  EXPECT_EQ(divideFaces(nullptr, faces, nullptr), nullptr);
   freeList(&faces);
 }
 
@@ -209,7 +209,7 @@ TEST_F(FaceEdits, DividingASmoothFaceNormalisesItsCentreNormal) {
   obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {{0, 1, 2, 3}}));
   smoothAndTextured(o, &o->faces[0], {{0, 0}, {8, 0}, {8, 8}, {0, 8}});
   listDef *faces = listOf({0});
-  listDef *made = divideFaces(o, faces);
+  listDef *made = divideFaces(o, faces, nullptr);
   ASSERT_EQ(o->nbFaces, 4);
   int centre = o->nbNormals - 1;
   const vector3d &n = o->normals[centre].local;
@@ -228,7 +228,7 @@ TEST_F(FaceEdits, DividingCarriesTexturePositionsToMidpointsAndCentre) {
   const texturePosDef corners[4] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
   memcpy(f->texturePos, corners, sizeof corners);
   listDef *faces = listOf({0});
-  listDef *made = divideFaces(o, faces);
+  listDef *made = divideFaces(o, faces, nullptr);
   ASSERT_EQ(o->nbFaces, 4);
   for (int q = 0; q < 4; q++) {
     const face3dDef &quad = o->faces[q];
@@ -251,7 +251,7 @@ TEST_F(FaceEdits, DivisionSkipsAFaceThatMissedAMidpoint) {
   obj3dDef *o = withEdges(meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
   o->nbSegments--;
   listDef *faces = listOf({0});
-  listDef *made = divideFaces(o, faces);
+  listDef *made = divideFaces(o, faces, nullptr);
   EXPECT_EQ(made, nullptr);
   EXPECT_EQ(o->nbFaces, 1);
   EXPECT_EQ(o->faces[0].nbPoints, 5);

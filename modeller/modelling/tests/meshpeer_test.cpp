@@ -68,7 +68,7 @@ const Case cases[] = {
      [](obj3dDef *o) {
        listDef *faces = nullptr;
        addElem(&faces, intToElem(1));
-       listDef *made = divideFaces(o, faces);
+       listDef *made = divideFaces(o, faces, nullptr);
        freeList(&made);
        freeList(&faces);
        EXPECT_EQ(merge3dFaces(o, 1, 2), 1);
@@ -91,7 +91,7 @@ const Case cases[] = {
     {"division of every face", cube,
      [](obj3dDef *o) {
        listDef *faces = listOfAll(6);
-       listDef *made = divideFaces(o, faces);
+       listDef *made = divideFaces(o, faces, nullptr);
        freeList(&made);
        freeList(&faces);
        return o;

@@ -3,7 +3,8 @@
 // uvsphere.h), the topology of a mesh (closed, oriented, Euler
 // characteristic), face areas, the agreement of the edge list with the
 // faces, and the STL file that admesh reads with the figures admesh reports
-// about it.
+// about it; and a scoped lower limit on what one new array of a mesh edit
+// may take.
 #pragma once
 #include <math.h>
 #include <stdio.h>
@@ -16,9 +17,20 @@
 #include <vector>
 
 #include "mesh3d_fixture.h"
+#include "meshfits.h"
 #include "peer.h"
 #include "tempdir.h"
 #include "uvsphere.h"
+
+// Lowers the most bytes a mesh edit lets one new array take, for one scope:
+// a refusal's boundary on a small mesh.
+struct BlockLimit {
+  long long before;
+  explicit BlockLimit(long long bytes) : before(meshBlockLimit(bytes)) {}
+  ~BlockLimit() { meshBlockLimit(before); }
+  BlockLimit(const BlockLimit &) = delete;
+  BlockLimit &operator=(const BlockLimit &) = delete;
+};
 
 inline obj3dDef *withEdges(obj3dDef *o) {
   initSegObj3d(o, nullptr);

@@ -183,6 +183,27 @@ TEST_F(EdgePanelsTest, AnEdgeIsCutInTwoAndInTheMostParts) {
   }
 }
 
+TEST_F(EdgePanelsTest, AnEdgeWhoseObjectCannotTakeItsPiecesIsLeftWholeAndTheUserIsTold) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+    shown.push_back(std::string(title) + ": " + text);
+    return 1;
+  };
+  editObj3dDef *obj = cube();
+  selectEdges(obj, {{0, 1}});
+  LogCapture log;
+  {
+    // the cube's 12 edges and the 2 more of a cut in 3, one byte short
+    BlockLimit limit(14 * (long long)sizeof(segmentDef) - 1);
+    EXPECT_EQ(cut3dSelectedEdges(3), 0);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{"Cut edge: The object has too many vertices to cut every edge: those it "
+                                            "could not take are left whole."});
+  EXPECT_EQ(obj->mesh.nbPoints, 8);
+  EXPECT_EQ(obj->mesh.nbSegments, 12);
+}
+
 TEST_F(EdgePanelsTest, CuttingSeveralEdgesFindsEachByItsEndsAndConvertsEveryObject) {
   REQUIRE_TOOL("admesh", "admesh");
   editObj3dDef *a = cube();

@@ -355,6 +355,47 @@ TEST_F(FacePanelsTest, OperationsOnTwoObjectsChangeAndRePointEachObjectsOwnFaces
   expectSound(&b->mesh);
 }
 
+TEST_F(FacePanelsTest, FacesTheirObjectCannotTakeThePiecesOfAreLeftWholeAndTheUserIsTold) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+    shown.push_back(std::string(title) + ": " + text);
+    return 1;
+  };
+  const struct {
+    int (*tool)(void);
+    long long faces;  // the most the tool's new face array holds
+    const char *warning;
+  } cases[] = {
+      // a square's fan: 6 - 1 + 4 faces
+      {midPoint3dFaceCallback, 9,
+       "Split: The object has too many faces to split them all: those it could not take are left whole."},
+      // a square's division: at most 6 + 4 faces
+      {split3dFaceCallback, 10, "Divide: The object has too many faces to divide its faces: it is left as it was."},
+  };
+  for (const auto &c : cases) {
+    for (long long over : {1, 0}) {
+      SCOPED_TRACE(c.warning + std::string(over ? ", one byte over" : ", at the limit"));
+      editObj3dDef *obj = cube({0});
+      std::vector<std::vector<float>> before = meshShapeOf(&obj->mesh);
+      shown.clear();
+      {
+        BlockLimit limit(c.faces * (long long)sizeof(face3dDef) - over);
+        c.tool();
+      }
+      if (over) {
+        EXPECT_EQ(shown, std::vector<std::string>{c.warning});
+        EXPECT_EQ(meshShapeOf(&obj->mesh), before);
+      } else {
+        EXPECT_EQ(shown, std::vector<std::string>{});
+        EXPECT_GT(obj->mesh.nbFaces, 6);
+      }
+      expectSound(&obj->mesh);
+      edit3dFreeScene(&edit3d);
+    }
+  }
+}
+
 TEST_F(FacePanelsTest, SeparatingCopiesTheFacesIntoANewObjectNamedWithAnApostrophe) {
   editObj3dDef *box = cube({1, 0}, "box");
   LogCapture log;

@@ -153,6 +153,25 @@ TEST_F(MirorToolTest, NoAddsAMirroredObjectThatUndoRemoves) {
   EXPECT_EQ(edit3d.action, actionVertexSelect);
 }
 
+TEST_F(MirorToolTest, AnObjectWhoseMirroredFacesOneBlockCannotHoldIsLeftAloneAndTheUserIsTold) {
+  editObj3dDef *box = addObject(cubeAt(10, 0, 0, 0), "Box");
+  std::vector<std::vector<float>> before = meshShapeOf(&box->mesh);
+  pick({{box, 4}, {box, 2}, {box, 0}});
+  edit3d.action = actionMirorSelect;
+  Warnings::answer() = 2;  // "No"
+  // the 5 faces off the plane and their 5 images: one byte short of them
+  {
+    BlockLimit limit(10 * (long long)sizeof(face3dDef) - 1);
+    EXPECT_EQ(mirorOkCallback(nullptr), 1);
+  }
+  EXPECT_EQ(Warnings::shown(), (std::vector<std::string>{
+                                   "Miror|Create a symetrical object ?|Yes|No",
+                                   "Miror|The object has too many faces to mirror: no mirrored object was made.|Ok|"}));
+  EXPECT_EQ(objectNames(), std::vector<std::string>{"Box"});
+  EXPECT_EQ(meshShapeOf(&box->mesh), before);
+  EXPECT_EQ(edit3d.action, actionObjSelect);
+}
+
 TEST_F(MirorToolTest, YesMakesThePickedObjectSymmetricalKeepingThePlaneAndThickness) {
   const struct { int kind, expected; } cases[] = {{CSG_BOX, CSG_SYMMETRICAL}, {CSG_SDS, CSG_SYMMETRICAL_SDS}};
   for (const auto &c : cases) {
