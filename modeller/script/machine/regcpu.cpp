@@ -1613,7 +1613,9 @@ static void oneRegister(regOpDef *e) {
 /* Makes the O at pc, whose line goes on to a C, a T when the operations chain and the C's words
    lie at the O's register within 256 words of the O's: then the handler finds all ten words
    from the lowest without looking at the C's positions. A source that is its own operation's
-   destination is read where that destination was copied from, which holds the same word. */
+   destination is read where that destination was copied from, which holds the same word. An F
+   whose words lie at one register does as an O whose copy goes to its destination again, as in
+   c = x * x + y * y. */
 static void floatLine(regOpDef *ops, int32_t size, int32_t pc) {
   regOpDef *e = &ops[pc];
   if (pc + e->len >= size || pc + e->len < 0) return;
@@ -1621,18 +1623,20 @@ static void floatLine(regOpDef *ops, int32_t size, int32_t pc) {
   int32_t second = pc + e->len + n->len;
   if (second >= size || second < 0) return;
   const regOpDef *n2 = &ops[second];
-  int first = -1;
-#define LINE_DECODE(BEFORE, FIRST, SECOND)                            \
-  if (e->h == H_##BEFORE##_OMM && n->h == H_##FIRST##_##SECOND##_C && \
-      (n2->h == H_##SECOND##_SMM || n2->h == H_##SECOND##_OMM))       \
-    first = H_##BEFORE##_##FIRST##_##SECOND##_T;
+  int first = -1, copies = 1, oneRegister = e->b == e->a && e->c == e->a;
+#define LINE_DECODE(BEFORE, FIRST, SECOND)                                                                           \
+  if ((e->h == H_##BEFORE##_OMM || (e->h == H_##BEFORE##_FMM && oneRegister)) && n->h == H_##FIRST##_##SECOND##_C && \
+      (n2->h == H_##SECOND##_SMM || n2->h == H_##SECOND##_OMM)) {                                                    \
+    first = H_##BEFORE##_##FIRST##_##SECOND##_T;                                                                     \
+    copies = e->h == H_##BEFORE##_OMM;                                                                               \
+  }
   FLOAT_LINE(LINE_DECODE)
 #undef LINE_DECODE
   if (first < 0 || n->a != e->a) return;
   const int32_t offsets[] = {e->x,
                              e->y,
                              e->z == e->x ? e->y : e->z,
-                             e->u,
+                             copies ? e->u : e->x,
                              n->x,
                              n->y,
                              n->z == n->x ? n->y : n->z,
@@ -1809,12 +1813,18 @@ static ALWAYS_INLINE int32_t *vectorWord(regMachineDef *m, int32_t form, uint32_
 
 /* The word such a host function reads: vectorWord's, 0 where it finds none. */
 static ALWAYS_INLINE int32_t vectorRead(regMachineDef *m, int32_t form, uint32_t handle, int32_t index) {
-  const regVectorCacheDef *c = &m->vectorCache[form][handle & (RM_VECTOR_CACHE - 1)];
-  if (__builtin_expect(c->handle != handle || c->epoch != m->heap.epoch, 0)) {
-    const int32_t *word = keepVector(m, form, handle, index, &m->vectorCache[form][handle & (RM_VECTOR_CACHE - 1)]);
+  /* The entry's words taken before its test, so that the hit uses them as they are in registers
+     rather than working the entry's address out again. */
+  regVectorCacheDef *c = &m->vectorCache[form][handle & (RM_VECTOR_CACHE - 1)];
+  uint32_t kept = c->handle;
+  uint64_t epoch = c->epoch;
+  uint32_t count = (uint32_t)c->count;
+  const int32_t *words = c->words;
+  if (__builtin_expect(kept != handle || epoch != m->heap.epoch, 0)) {
+    const int32_t *word = keepVector(m, form, handle, index, c);
     return word ? *word : 0;
   }
-  return (uint32_t)index < (uint32_t)c->count ? c->words[index] : 0;
+  return (uint32_t)index < count ? words[index] : 0;
 }
 
 /* Whether the two pushes at sp and sp - 1 are both allowed: pushCheck's test of each. */
@@ -1912,6 +1922,7 @@ done:
 #undef DST_PAIR_FORMS
 #undef BRANCH_BODY
 #undef VECTOR_GET
+#undef VECTOR_READ
 #undef VECTOR_BRANCH_BODY
 #undef VECTOR_BRANCH_FORMS
 #undef VECTOR_SOURCE_BRANCH_FORM

@@ -199,25 +199,26 @@
 /* A vector's word read in place, then the O that copies that word and operates on the copy
    (G), as in c = get(a, i) - x: the O's words at the read's register a (neither R0 nor R15,
    which the read changes) from e->low, their offsets from it in o (x, z, u), checked before
-   anything is written. The O's d is the word read; a refusal goes the slow way from the O's
-   position, o[3] words on, the read done. */
+   anything is written. The word read into is the O's copy source, among the words that check
+   covers. The O's d is the word read; a refusal goes the slow way from the O's position, o[3]
+   words on, the read done. */
 #define OPERATION_WORD(i) SPAN_WORD(base, wrapAdd(e->low, e->o[i]))
-#define VECTOR_OPERATION_FORM(NAME)                         \
-  h_##NAME##_g : {                                          \
-    SPAN_BASE(base);                                        \
-    VECTOR_GET((void)0, (void)0);                           \
-    R[15] = wrapAdd(top - 2, e->w);                         \
-    int32_t d = word_;                                      \
-    int32_t s = e->o[1] == e->o[0] ? d : OPERATION_WORD(1); \
-    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) {    \
-      pc += e->o[3];                                        \
-      e = &ops[pc];                                         \
-      SLOW();                                               \
-    }                                                       \
-    int32_t v = NAME##Value(d, s);                          \
-    OPERATION_WORD(0) = v;                                  \
-    OPERATION_WORD(2) = v;                                  \
-    NEXT();                                                 \
+#define VECTOR_OPERATION_FORM(NAME)                             \
+  h_##NAME##_g : {                                              \
+    SPAN_BASE(base);                                            \
+    VECTOR_READ(dp = &SPAN_WORD(base, e->x), (void)0, (void)0); \
+    R[15] = wrapAdd(top - 2, e->w);                             \
+    int32_t d = word_;                                          \
+    int32_t s = e->o[1] == e->o[0] ? d : OPERATION_WORD(1);     \
+    if (__builtin_expect(NAME##Refusal(d, s) != 0, 0)) {        \
+      pc += e->o[3];                                            \
+      e = &ops[pc];                                             \
+      SLOW();                                                   \
+    }                                                           \
+    int32_t v = NAME##Value(d, s);                              \
+    OPERATION_WORD(0) = v;                                      \
+    OPERATION_WORD(2) = v;                                      \
+    NEXT();                                                     \
   }
 #define DST_PAIR_FORMS(NAME)                         \
   COPY_FORMS(NAME##_f, NAME, (void)0, (void)0)       \
@@ -268,11 +269,13 @@
    [b + y], PUSH [c + z], then the word into R0 and [a + x]. Every address and push is checked
    first, CHECK with them; then STEP, and the words are written in the instructions' order, the
    handle read after the index's push. top is R15 before the pushes. */
-#define VECTOR_GET(CHECK, STEP)                                         \
+#define VECTOR_GET(CHECK, STEP) VECTOR_READ(CELL(dp, e->a, e->x), CHECK, STEP)
+/* The same with dp, the word read into, found by DESTINATION. */
+#define VECTOR_READ(DESTINATION, CHECK, STEP)                           \
   int32_t *ip, *hp, *dp;                                                \
   CELL(ip, e->b, e->y);                                                 \
   CELL(hp, e->c, e->z);                                                 \
-  CELL(dp, e->a, e->x);                                                 \
+  DESTINATION;                                                          \
   CHECK;                                                                \
   int32_t top = R[15];                                                  \
   if (!canPushTwo(top, m->stackLimit, dataSize) || m->abortRun) SLOW(); \

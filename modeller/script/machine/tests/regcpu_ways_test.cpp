@@ -345,7 +345,8 @@ TEST(MachineWays, ArrayElementsReadAndWrittenAgreeInAndOutOfBounds) {
 // into R0), a host call with its arguments and with or without its result, a
 // call with up to five arguments, a counter stepped before a comparison
 // (directly or through a JMP), a line of float arithmetic (x = x * a + b),
-// perhaps after a sum s = s + x on the same frame, a row-major element's address
+// perhaps after a sum s = s + x or a product kept where it is (c = x * x + y * y)
+// on the same frame, a row-major element's address
 // (perhaps with its read or write), a line of integer arithmetic with
 // immediates (2 * i + 1), and a JMP after them. Frame
 // offsets now and then leave the data memory, divisors are often 0, jumps land
@@ -425,15 +426,19 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         if (below(3)) a.ins(RM_MOV, F, 14, RM_SRC_REG, 0, t);
         a.ri(RM_ADD, 15, (int32_t)below(4));
         break;
-      case 9: {  // s = s op x, then the line of case 8
+      case 9: {  // s = s op x, or now and then t op x kept in t alone, then the line of case 8
         int32_t sum = offset();
         a.ins(RM_MOV, F, 14, S, 14, t, below(4) ? sum : offset());
         starts.push_back(a.here());
         a.ins(floatOps[below(3)], F, 14, S, 14, t, below(4) ? offset() : t);
         starts.push_back(a.here());
-        a.ins(RM_MOV, F, 14, S, 14, sum, t);
-        starts.push_back(a.here());
-        t = offset();
+        if (below(3)) {
+          a.ins(RM_MOV, F, 14, S, 14, sum, t);
+          starts.push_back(a.here());
+          t = offset();
+        } else if (below(2)) {
+          t = offset();
+        }
       }
         [[fallthrough]];
       case 8: {  // t = u op v, w = t op x, s = w
@@ -550,6 +555,31 @@ TEST(MachineWays, ASequenceOverTwoRegistersAgrees) {
       m->pc = a.halt().load(m);
     });
     EXPECT_EQ(difference, "") << "word " << apart << " at the second register";
+  }
+}
+
+// A product kept where it is, then a line of float arithmetic that adds it
+// (c = x * x + y * y): the plain run takes the five for one handler only when
+// the product's words lie at the line's register, so each of them in turn at a
+// second register must give what the single steps give, and so must all at one.
+TEST(MachineWays, AProductBeforeALineAgreesAtOneRegisterOrTwo) {
+  const int F = RM_DST_IDX, S = RM_SRC_IDX;
+  for (int apart = 0; apart < 3; apart++) {
+    std::string difference = rmCompareWays([apart](regMachineDef *m) {
+      m->r[14] = 100;
+      m->r[13] = 200;
+      for (int32_t i = 90; i < 210; i++) m->data[i] = bitsOf((float)i * 0.5f);
+      RmAsm a;
+      a.ins(RM_MOV, F, 14, S, apart == 0 ? 13 : 14, 0, 2);
+      a.ins(RM_MULTF, F, 14, S, apart == 1 ? 13 : 14, 0, 3);
+      a.ins(RM_MOV, F, 14, S, 14, 1, 5);
+      a.ins(RM_MULTF, F, 14, S, 14, 1, 6);
+      a.ins(RM_MOV, F, 14, S, 14, 7, 1);
+      a.ins(RM_ADDF, F, 14, S, 14, 7, 0);
+      a.ins(RM_MOV, F, 14, S, 14, 8, 7);
+      m->pc = a.halt().load(m);
+    });
+    EXPECT_EQ(difference, "") << (apart < 2 ? "word " : "every word at one register ") << apart;
   }
 }
 
