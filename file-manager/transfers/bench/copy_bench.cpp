@@ -9,6 +9,14 @@
 // `cp -a`, which weighs a copy's start-up; the peak memory of each child
 // is reported as the counter "maxrss_KiB". Each pair reports a row of the
 // summary table (see bench_rows.h).
+//
+// The processor time of a copy is the counter "cpu_ms", taken from this
+// process and the children it waited for alike: the CPU column counts
+// this process alone, which holds our copy but not `cp`'s. On a virtual
+// machine that hands free memory back to its host, a copy that fills the
+// page cache with pages freed seconds before pays the host's first touch
+// of each, as system time several times the copy's own; either side pays
+// it, whichever runs then.
 #include "CopyProgress.h"
 
 #include <HalvrenEntry.h>
@@ -26,6 +34,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -215,6 +224,24 @@ void Prepare(const std::string& source, int cache) {
   if (nftw(source.c_str(), Evict, 64, FTW_PHYS) != 0) abort();
 }
 
+// Processor time in milliseconds spent so far by this process and the
+// children it waited for.
+double ProcessorMs() {
+  double ms = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    struct rusage usage;
+    if (getrusage(who, &usage) != 0) abort();
+    for (const struct timeval& t : {usage.ru_utime, usage.ru_stime})
+      ms += (double)t.tv_sec * 1e3 + (double)t.tv_usec / 1e3;
+  }
+  return ms;
+}
+
+// Reports the processor time `ms` of the copies of `state` per copy.
+void ReportProcessor(benchmark::State& state, double ms) {
+  state.counters["cpu_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+}
+
 std::string Work(int which, int cache) {
   if (which == kLargeTmpfs) return kWork[which];
   return std::string(kWork[which]) + (cache == kCold ? ", cold cache" : ", warm cache");
@@ -223,35 +250,43 @@ std::string Work(int which, int cache) {
 void BM_CopyTo(benchmark::State& state) {
   const int which = (int)state.range(0), cache = (int)state.range(1);
   const std::string& source = fixture().Source(which);
+  double processor = 0;
   entry_ref ref;
   if (get_ref_for_path(source.c_str(), &ref) != B_OK) abort();
   for (auto _ : state) {
     state.PauseTiming();
     std::string out = fixture().Fresh(which);
     Prepare(source, cache);
+    const double started = ProcessorMs();
     state.ResumeTiming();
     HalvrenEntry entry(&ref);
     Counting progress;
     if (entry.CopyTo(out.c_str(), &progress, nullptr) != CopyOutcome::Copied) abort();
     SyncVolume(out);
+    processor += ProcessorMs() - started;
     state.SetBytesProcessed(state.bytes_processed() + progress.bytes);
   }
+  ReportProcessor(state, processor);
   bench_rows::Ours(state, Work(which, cache));
 }
 
 void BM_CpA(benchmark::State& state) {
   const int which = (int)state.range(0), cache = (int)state.range(1);
   const std::string& source = fixture().Source(which);
+  double processor = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::string out = fixture().Fresh(which);
     Prepare(source, cache);
+    const double started = ProcessorMs();
     state.ResumeTiming();
     if (testsupport::run("cp -a " + testsupport::shellQuote(source) + " " +
                          testsupport::shellQuote(out)) != 0)
       abort();
     SyncVolume(out);
+    processor += ProcessorMs() - started;
   }
+  ReportProcessor(state, processor);
   bench_rows::Peer(state, Work(which, cache), "cp -a");
 }
 
