@@ -162,14 +162,18 @@ struct Fixture {
   }
   // An empty destination folder beside the source. The last copy is put
   // aside rather than removed (removing 10,000 files takes longer than
-  // copying them on a busy disk) and goes with the fixture; copies of
-  // large files, quick to remove and large to keep, are removed.
+  // copying them on a busy disk) and goes with the fixture; a copy of
+  // large files, quick to remove and large to keep, is removed, whichever
+  // copy comes next: kept, each would hold a gigabyte of the disk and of
+  // the page cache to the end.
   std::string Fresh(int which) {
-    std::string out = RootOf(which).file("out");
-    std::string aside = RootOf(which).file("old" + std::to_string(++copies));
-    if (which == kLargeDisk || which == kLargeTmpfs || which == kSparse ||
-        rename(out.c_str(), aside.c_str()) != 0)
+    const testsupport::TempDir& root = RootOf(which);
+    std::string out = root.file("out");
+    std::string aside = root.file("old" + std::to_string(++copies));
+    bool& large = largeOut[&root == &disk ? 0 : 1];
+    if (large || rename(out.c_str(), aside.c_str()) != 0)
       testsupport::run("rm -rf " + testsupport::shellQuote(out));
+    large = which == kLargeDisk || which == kLargeTmpfs || which == kSparse;
     mkdir(out.c_str(), 0755);
     SyncVolume(out);
     return out;
@@ -181,6 +185,7 @@ struct Fixture {
   std::string block;  // random bytes the files repeat
   std::string sources[kSources];
   int copies = 0;
+  bool largeOut[2] = {};  // whether the disk's and tmpfs's "out" hold a large copy
 };
 
 // Destroyed at exit, so the sources (gigabytes) go with the program.
