@@ -931,7 +931,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_##NAME##_LMM, h_##NAME##_lmm) FAST_HANDLER(H_##NAME##_LMI, h_##NAME##_lmi) \
   FAST_HANDLER(H_##NAME##_KMM, h_##NAME##_kmm) \
   FAST_HANDLER(H_##NAME##_VM, h_##NAME##_vm) FAST_HANDLER(H_##NAME##_VI, h_##NAME##_vi) \
-  FAST_HANDLER(H_##NAME##_W, h_##NAME##_w)
+  FAST_HANDLER(H_##NAME##_W, h_##NAME##_w) FAST_HANDLER(H_##NAME##_AMM, h_##NAME##_amm)
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) FAST_HANDLER(H_##NAME, h_##NAME)
 /* N: an array element, the data word whose address is the data word at a register plus an
    offset. */
@@ -1455,6 +1455,34 @@ static void integerChain(regOpDef *e, const regOpDef *n) {
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
+/* Makes e, an F adding or subtracting an immediate whose line goes on to the comparison and
+   jump n of its destination with a data word, one handler (A), as in child + 1 <= end: the
+   immediate as an addend in low, the comparison's source at v + u, its target in w. The F's
+   own words and immediate stay where they are: an integer chain before it reads them from its
+   position. */
+static void addBranch(regOpDef *e, const regOpDef *n) {
+  if ((e->h != H_add_FMI && e->h != H_sub_FMI) || n->a != e->a || n->x != e->x || e->steps + n->steps > UINT8_MAX)
+    return;
+  int first = -1;
+#define DST_ADD_BRANCH(NAME)
+#define FLAG_ADD_BRANCH(NAME) \
+  if (n->h == H_##NAME##_JMM) first = H_##NAME##_AMM;
+#define ADD_BRANCH(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_ADD_BRANCH(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(ADD_BRANCH)
+#undef ADD_BRANCH
+#undef FLAG_ADD_BRANCH
+#undef DST_ADD_BRANCH
+  if (first < 0) return;
+  e->low = e->h == H_add_FMI ? e->z : wrapSub(0, e->z);
+  e->v = n->b;
+  e->u = n->y;
+  e->w = n->z;
+  e->taken = n->taken;
+  e->h = (uint16_t)first;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
 /* Makes e, an element's address followed by the copy n of that element to a data word or of a
    data word to it, one handler: the copy's other word at v + u. */
 static void elementCopy(regOpDef *e, const regOpDef *n) {
@@ -1663,7 +1691,7 @@ static int leavesTheLine(int h) {
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
 #define FLAG_BRANCHES(NAME)                                                                        \
   || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || \
-      h == H_##NAME##_KMM || h == H_##NAME##_VM || h == H_##NAME##_VI || h == H_##NAME##_W
+      h == H_##NAME##_KMM || h == H_##NAME##_VM || h == H_##NAME##_VI || h == H_##NAME##_W || h == H_##NAME##_AMM
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
          h == H_CALL_ENTER || h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE ||
          h == H_HOST_DROP || h == H_HOST2_TAKE || h == H_jmp || h == H_jt ||
@@ -1747,6 +1775,9 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) vectorUse(&ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) integerChain(&ops[pc], &ops[pc + ops[pc].len]);
+  /* After the integer chains, which take such an F as their second. */
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) addBranch(&ops[pc], &ops[pc + ops[pc].len]);
   /* A call with one argument into a function's entry takes the entry in, its len and steps as
      they are now. */
   for (int32_t pc = 0; pc < size; pc++) {
@@ -1926,6 +1957,7 @@ done:
 #undef VECTOR_BRANCH_BODY
 #undef VECTOR_BRANCH_FORMS
 #undef VECTOR_SOURCE_BRANCH_FORM
+#undef ADD_BRANCH_FORM
 #undef VECTOR_OPERATION_FORM
 #undef OPERATION_WORD
 #undef FLAG_PAIR_FORMS

@@ -327,9 +327,27 @@
     }                                             \
     NEXT();                                       \
   }
+/* A copy of [b + y] plus the immediate low into [a + x] (A), then the comparison of that word
+   with [v + u] and the jump to w when the flag is e->taken: every address checked before the
+   copy is written, the source read after it. */
+#define ADD_BRANCH_FORM(NAME)               \
+  h_##NAME##_amm : {                        \
+    int32_t *dp, *cp, *sp;                  \
+    CELL(dp, e->a, e->x);                   \
+    CELL(cp, e->b, e->y);                   \
+    CELL(sp, e->v, e->u);                   \
+    *dp = wrapAdd(*cp, e->low);             \
+    flag = (uint32_t)NAME##Value(*dp, *sp); \
+    if (flag == e->taken) {                 \
+      pc = e->w;                            \
+      DISPATCH();                           \
+    }                                       \
+    NEXT();                                 \
+  }
 #define FLAG_PAIR_FORMS(NAME)            \
   TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) \
-  LOOP_FORMS(NAME) ONE_REGISTER_LOOP_FORM(NAME) VECTOR_BRANCH_FORMS(NAME) VECTOR_SOURCE_BRANCH_FORM(NAME)
+  LOOP_FORMS(NAME)                       \
+  ONE_REGISTER_LOOP_FORM(NAME) VECTOR_BRANCH_FORMS(NAME) VECTOR_SOURCE_BRANCH_FORM(NAME) ADD_BRANCH_FORM(NAME)
 /* A float chain: the F at pc, then the S n after it, whose copy source is the F's destination
    and holds v; every word at one register. */
 #define CHAIN_WORD(off) SPAN_WORD(base, off)

@@ -344,7 +344,8 @@ TEST(MachineWays, ArrayElementsReadAndWrittenAgreeInAndOutOfBounds) {
 // comparison and its jump, a function's entry and exit (after a result moved
 // into R0), a host call with its arguments and with or without its result, a
 // call with up to five arguments, a counter stepped before a comparison
-// (directly or through a JMP), a line of float arithmetic (x = x * a + b),
+// (directly or through a JMP), a word computed with an immediate and compared at
+// once (i + 1 < n, perhaps as an integer chain's last), a line of float arithmetic (x = x * a + b),
 // perhaps after a sum s = s + x or a product kept where it is (c = x * x + y * y)
 // on the same frame, a row-major element's address
 // (perhaps with its read or write), a line of integer arithmetic with
@@ -374,6 +375,13 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
     targets.push_back(a.words.size());
     a.word(0);
   };
+  // The comparison of the word at t with another and its jump, as after i + 1 in i + 1 < n.
+  auto compareAndJump = [&](int32_t t) {
+    a.ins(compares[below(4)], F, 14, S, below(8) ? 14 : 13, t, offset());
+    starts.push_back(a.here());
+    a.word(RM_WORD(below(2) ? RM_JT : RM_JF, 0, 0, 0, 0));
+    jumpWord();
+  };
   a.label("top");
   while (a.here() < 160) {
     starts.push_back(a.here());
@@ -389,7 +397,10 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         else
           a.ins(op, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(3));
         starts.push_back(a.here());
-        if (below(2)) a.ins(RM_MOV, F, 14, S, 14, offset(), t);
+        if (below(2))
+          a.ins(RM_MOV, F, 14, S, 14, offset(), t);
+        else if (below(2))
+          compareAndJump(t);
         break;
       case 2: {  // a comparison and its jump
         int form = (int)below(3);
@@ -485,6 +496,9 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         if (below(2)) {
           starts.push_back(a.here());
           a.ins(RM_MOV, F, below(8) ? 14 : 13, S, 14, offset(), w);
+        } else if (below(2)) {
+          starts.push_back(a.here());
+          compareAndJump(w);
         }
         break;
       }
