@@ -1773,11 +1773,12 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   for (int32_t pc = 0; pc < size; pc++) floatLine(ops, size, pc);
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) vectorUse(&ops[pc], &ops[pc + ops[pc].len]);
-  for (int32_t pc = 0; pc < size; pc++)
-    if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) integerChain(&ops[pc], &ops[pc + ops[pc].len]);
-  /* After the integer chains, which take such an F as their second. */
+  /* Before the integer chains: an F compared at once costs less as an A after the F before it
+     than as a chain's second followed by the comparison. */
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) addBranch(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) integerChain(&ops[pc], &ops[pc + ops[pc].len]);
   /* A call with one argument into a function's entry takes the entry in, its len and steps as
      they are now. */
   for (int32_t pc = 0; pc < size; pc++) {
