@@ -663,15 +663,18 @@ static void leaveChunk(memPoolChunkDef *chunk) {
   if (chunk->live == 0) releaseChunk(chunk);
 }
 
-void *gPoolMalloc(memPoolDef *pool, int size) {
+/* A block carved from the pool; a chunk the system refuses ends the
+   process, or gives null where the caller asked to hear of it (soft). */
+static void *poolTake(memPoolDef *pool, int size, int soft) {
   if (size <= 0) return NULL;
-  if (size > MEM_POOL_LIMIT) return gDebugMalloc(size, pool->file, pool->line);
+  if (size > MEM_POOL_LIMIT)
+    return soft ? resizeBlock(NULL, size, pool->file, pool->line, 1) : gDebugMalloc(size, pool->file, pool->line);
   size_t bytes = pieceBytes(size);
   memPoolChunkDef *chunk = pool->chunk;
   if (!chunk || (size_t)((unsigned char *)chunk + MEM_CHUNK_BYTES - chunk->fresh) < bytes) {
     leaveChunk(chunk);
     chunk = pool->chunk = newChunk(pool);
-    if (!chunk) refused(size, pool->file, pool->line);
+    if (!chunk) return declined(size, pool->file, pool->line, soft);
   }
   unsigned char *piece = chunk->fresh;
   unsigned char *user = piece + MEM_PIECE_HEAD;
@@ -689,6 +692,10 @@ void *gPoolMalloc(memPoolDef *pool, int size) {
   MEM_UNPOISON(user - MEM_GUARD, (size_t)size + 2 * MEM_GUARD);
   return user;
 }
+
+void *gPoolMalloc(memPoolDef *pool, int size) { return poolTake(pool, size, 0); }
+
+void *gPoolTryMalloc(memPoolDef *pool, int size) { return poolTake(pool, size, 1); }
 
 void gPoolClose(memPoolDef *pool) {
   if (!pool) return;

@@ -46,6 +46,9 @@ char *gStdStrdup(const char *text);
 typedef struct memPoolDef memPoolDef;
 memPoolDef *gDebugPoolOpen(const char *file, int line);
 void *gPoolMalloc(memPoolDef *pool, int size);
+/* gPoolMalloc for a caller that can do without the block: null, with the
+   report line, where gPoolMalloc would end the process. */
+void *gPoolTryMalloc(memPoolDef *pool, int size);
 void gPoolClose(memPoolDef *pool); /* null accepted; its blocks stay */
 
 /* The usual spellings at call sites: the caller's own file and line. */

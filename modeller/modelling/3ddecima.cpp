@@ -1325,11 +1325,49 @@ linkObj3dDef *buildLinkObj3d(obj3dDef *mesh) {
 
 /* --- the result --- */
 
-static void *copyOf(const void *array, int count, int size) {
+/* The result's arrays are had or refused: a block the system will not give
+   leaves the mesh as it was rather than ending the program. */
+
+/* A new block of count records of size bytes; none for none, and *failed
+   set when the system refused it. */
+static void *resultArray(int count, int size, int *failed) {
+  if (count <= 0) return NULL;
+  void *block = gTryRealloc(NULL, count * size);
+  if (!block) *failed = 1;
+  return block;
+}
+
+static void *copyOf(const void *array, int count, int size, int *failed) {
   if (!array || count <= 0) return NULL;
-  void *copy = gMalloc(count * size);
-  memcpy(copy, array, (size_t)count * (size_t)size);
+  void *copy = resultArray(count, size, failed);
+  if (copy) memcpy(copy, array, (size_t)count * (size_t)size);
   return copy;
+}
+
+/* The face as the source face's corners at the three positions, its arrays
+   carved from the pool (faceTakeCornersInPool); 0 when a block was refused,
+   the face then holding only what it got. */
+static int takeTriangle(face3dDef *piece, const face3dDef *face, const int *corners, memPoolDef *pool) {
+  *piece = *face;
+  piece->nbPoints = 3;
+  piece->normals = NULL;
+  piece->texturePos = NULL;
+  piece->points = (int *)gPoolTryMalloc(pool, 3 * (int)sizeof(int));
+  if (!piece->points) return 0;
+  for (int k = 0; k < 3; k++) piece->points[k] = face->points[corners[k]];
+  if (face->normals) {
+    piece->normals = (int *)gPoolTryMalloc(pool, 3 * (int)sizeof(int));
+    if (!piece->normals) return 0;
+    for (int k = 0; k < 3; k++) piece->normals[k] = face->normals[corners[k]];
+  }
+  if (face->texture >= 0 && face->texturePos) {
+    piece->texturePos = (texturePosDef *)gPoolTryMalloc(pool, 3 * (int)sizeof(texturePosDef));
+    if (!piece->texturePos) return 0;
+    for (int k = 0; k < 3; k++) piece->texturePos[k] = face->texturePos[corners[k]];
+  } else {
+    piece->texture = -1;
+  }
+  return 1;
 }
 
 /* What the parts of making the mesh share: the structure, the mesh, where
@@ -1447,7 +1485,9 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   size_t toInts = (size_t)link->nbVertices + 2 * (size_t)link->nbTriangles;
   int listsEnd = link->areaUsed, to = toInts <= (size_t)link->scratchInts ? link->scratchAt : areaTake(link, toInts, 4);
   if (to < 0) return NULL;
-  obj3dDef *mesh = (obj3dDef *)zeroed((int)sizeof(obj3dDef));
+  obj3dDef *mesh = (obj3dDef *)gTryRealloc(NULL, (int)sizeof(obj3dDef));
+  if (!mesh) return NULL;
+  memset(mesh, 0, sizeof *mesh);
   meshPartsDef made = {};
   made.link = link;
   made.mesh = mesh;
@@ -1458,42 +1498,55 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   runWorkParts(parts, countLive, &made);
   mesh->nbPoints = partPlaces(made.vertexStarts, parts);
   mesh->nbFaces = partPlaces(made.faceStarts, parts);
-  if (sizeof(face3dDef) * (size_t)mesh->nbFaces > 0x7fffffff) {
+  int failed = 0;
+  if (sizeof(face3dDef) * (size_t)mesh->nbFaces > 0x7fffffff) failed = 1;
+  mesh->points = failed ? NULL : (point3dDef *)resultArray(mesh->nbPoints, (int)sizeof(point3dDef), &failed);
+  if (failed) {
     mesh->nbPoints = mesh->nbFaces = 0;
     freeObj3d(mesh);
     return NULL;
   }
-  mesh->points = mesh->nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
   runWorkParts(parts, placeLive, &made);
   /* the vertices' records and lists are done with */
   areaRelease(link, 0, VERTEX_POOL_STRIDE * link->nbVertices);
   areaRelease(link, link->scratchAt + link->scratchInts, link->facesAt);
   if (link->endsAt >= 0) areaRelease(link, link->endsAt + 2 * link->nbEdges, listsEnd);
   mesh->nbNormals = source->nbNormals;
-  mesh->normals = (point3dDef *)copyOf(source->normals, source->nbNormals, (int)sizeof(point3dDef));
+  mesh->normals = (point3dDef *)copyOf(source->normals, source->nbNormals, (int)sizeof(point3dDef), &failed);
   mesh->nbTextures = source->nbTextures;
-  mesh->textures = (midmapDef **)copyOf(source->textures, source->nbTextures, (int)sizeof(midmapDef *));
+  mesh->textures = (midmapDef **)copyOf(source->textures, source->nbTextures, (int)sizeof(midmapDef *), &failed);
   mesh->nbSpheres = source->nbSpheres;
   memcpy(mesh->sphereCentres, source->sphereCentres, sizeof mesh->sphereCentres);
   memcpy(mesh->sphereRadii, source->sphereRadii, sizeof mesh->sphereRadii);
 
   /* every face is filled from its source below, its small arrays carved
-     from a pool as a mesh reader's are */
-  mesh->faces = mesh->nbFaces > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * mesh->nbFaces) : NULL;
+     from a pool as a mesh reader's are; the faces are counted as they are
+     filled, so that a refusal releases only what was made */
+  int nbFaces = mesh->nbFaces;
+  mesh->nbFaces = 0;
+  mesh->faces = failed ? NULL : (face3dDef *)resultArray(nbFaces, (int)sizeof(face3dDef), &failed);
   memPoolDef *pool = gPoolOpen();
-  for (int i = 0; i < mesh->nbFaces; i++) {
+  for (int i = 0; i < nbFaces && !failed; i++) {
     /* the source faces lie far apart: each is asked for a few faces ahead */
-    if (i + 8 < mesh->nbFaces) __builtin_prefetch(&source->faces[sourceOf(link, made.faceFrom[i + 8]).from]);
+    if (i + 8 < nbFaces) __builtin_prefetch(&source->faces[sourceOf(link, made.faceFrom[i + 8]).from]);
     int t = made.faceFrom[i];
     face3dDef *face = &mesh->faces[i];
     int corners[3];
     fanCorners(link, t, corners);
-    faceTakeCornersInPool(face, &source->faces[sourceOf(link, t).from], corners, 3, pool);
+    mesh->nbFaces = i + 1;
+    if (!takeTriangle(face, &source->faces[sourceOf(link, t).from], corners, pool)) {
+      failed = 1;
+      break;
+    }
     for (int k = 0; k < 3; k++) face->points[k] = made.vertexTo[link->faces[t].corners[k]];
     face->normal.local = link->normals[t].n;
     face->D = link->normals[t].distance;
   }
   gPoolClose(pool);
+  if (failed) {
+    freeObj3d(mesh);
+    return NULL;
+  }
 
   runWorkParts(parts, countSegments, &made);
   int nbSegments = partPlaces(made.segmentStarts, parts);
@@ -1502,7 +1555,12 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
     return NULL;
   }
   mesh->nbSegments = nbSegments;
-  mesh->segments = mesh->nbSegments > 0 ? (segmentDef *)zeroed((int)sizeof(segmentDef) * mesh->nbSegments) : NULL;
+  mesh->segments = (segmentDef *)resultArray(nbSegments, (int)sizeof(segmentDef), &failed);
+  if (failed) {
+    freeObj3d(mesh);
+    return NULL;
+  }
+  if (mesh->segments) memset(mesh->segments, 0, sizeof(segmentDef) * (size_t)nbSegments);
   runWorkParts(parts, placeSegments, &made);
   return mesh;
 }

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -574,6 +575,24 @@ TEST(ZkMem, ATryResizeThatCannotBeHadGivesNullAndKeepsTheBlock) {
   EXPECT_EQ(report[1], "#block allocation failed. file: big.cpp, line 10; size 2000000000");
 }
 
+TEST(ZkMem, APoolBlockTheSystemRefusesGivesNullToACallerThatCanDoWithout) {
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's allocator does not heed an address space limit";
+#endif
+  // a piece that needs a fresh chunk, and a block past what pools carve
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    execThisTest("ZkMemChild.DISABLED_RefusedPoolBlocks");
+    _exit(91);
+  });
+  EXPECT_EQ(status, 0) << "3, 4: a block was handed out";
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report[0], "started");
+  EXPECT_EQ(report[1], "#block allocation failed. file: pool.cpp, line 12; size 24");
+  EXPECT_EQ(report[2], "#block allocation failed. file: pool.cpp, line 12; size 100000");
+}
+
 TEST(ZkMem, ASizeThatOverranIntIsRefusedNotHandedBackAsNull) {
   // Growing by count times record size past 2 GiB makes the int size
   // negative; a null block (or a small one) would be written through by its
@@ -638,6 +657,21 @@ TEST(ZkMemChild, DISABLED_RefusedBlock) {
   limitAddressSpaceNearNow();
   gDebugMalloc(2000000000, "big.cpp", 9);
   _exit(0);  // not reached
+}
+
+TEST(ZkMemChild, DISABLED_RefusedPoolBlocks) {
+  gMemInit();
+  gDebugWrite("started");
+  memPoolDef *pool = gDebugPoolOpen("pool.cpp", 12);
+  limitAddressSpaceNearNow();
+  // every mapping left under the limit taken: no chunk nor large block more
+  for (size_t size = 256u << 20; size >= 4096; size /= 2)
+    while (mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) {
+    }
+  if (gPoolTryMalloc(pool, 24)) _exit(3);
+  if (gPoolTryMalloc(pool, 100000)) _exit(4);
+  gPoolClose(pool);
+  _exit(0);
 }
 
 TEST(ZkMemChild, DISABLED_RefusedTryResize) {

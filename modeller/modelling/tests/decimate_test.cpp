@@ -12,10 +12,18 @@
 #include <set>
 #include <tuple>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "3ddecima.h"
 #include "3dedge.h"
 #include "3dface.h"
 #include "3dmat.h"
+#include "child_process.h"
+#include "sanitizers.h"
 #include "shapetest.h"
 
 namespace {
@@ -1001,6 +1009,84 @@ TEST_F(Decimate, AWorkWhoseMemoryCannotBeHadIsRefusedAndTheMeshStaysWhole) {
       freeObj3d(d);
       freeObj3d(o);
     }
+}
+
+// Takes every mapping the system still gives under an address space a
+// little above what the process holds now, and every block its allocator
+// still has, then gives back the room of one block of `room` bytes: a block
+// the decimation needs past that room is refused. For a child process only.
+void exhaustAddressSpace(size_t room) {
+  long pages = 0;
+  FILE *statm = fopen("/proc/self/statm", "r");
+  if (!statm || fscanf(statm, "%ld", &pages) != 1) _exit(90);
+  fclose(statm);
+  rlimit limit;
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (64u << 20);
+  setrlimit(RLIMIT_AS, &limit);
+  void *kept = room ? mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+  if (room && kept == MAP_FAILED) _exit(91);
+  for (size_t size = 64u << 20; size >= 4096; size /= 2)
+    while (mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) {
+    }
+  // and the room the system's allocator kept from blocks released before
+  for (size_t size = 1u << 20; size >= 16; size /= 2)
+    while (malloc(size)) {
+    }
+  if (room) munmap(kept, room);
+}
+
+// In a child: the tracked allocator's report, which is the parent's too,
+// goes nowhere, so that the child's refusals are not read as the parent's
+// faults by the guards.
+void silenceTheReport() {
+  int none = open("/dev/null", O_WRONLY);
+  for (int fd = 0; fd < 1024 && none >= 0; fd++) {
+    char link[64], target[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = 0;
+    if (strstr(target, "/mem.dbg")) dup2(none, fd);
+  }
+  if (none >= 0) close(none);
+}
+
+// The last count of the decimation heard, and the room left once the
+// collapses are made.
+int lastHeard;
+size_t roomAtTheEnd;
+void exhaustAtTheEnd(int done, int total) {
+  lastHeard = done;
+  if (done == total) exhaustAddressSpace(roomAtTheEnd);
+}
+
+TEST_F(Decimate, AResultWhoseMemoryTheSystemRefusesIsGivenUpWithTheMeshAsItWas) {
+  if (testsupport::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator does not heed an address space limit";
+  // every collapse of this grid is made, so the last one heard is the last
+  // made and the memory runs out as the result is made
+  obj3dDef *o = grid(60);
+  const int target = 2000;
+  tries = 0;
+  freeObj3d(edgeCostDecimate(o, target, countTries));
+  ASSERT_EQ(tries, o->nbPoints - target);
+  uint64_t before = wholeHashOf(o);
+  // no room: the vertices are refused; room for them: the faces
+  for (size_t room : {0u, 256u << 10}) {
+    int status = runInChild([&] {
+      silenceTheReport();
+      BuildWorkersChoice one(1);  // no thread to start without memory
+      roomAtTheEnd = room;
+      obj3dDef *d = edgeCostDecimate(o, target, exhaustAtTheEnd);
+      if (lastHeard != o->nbPoints - target) _exit(3);
+      if (d) _exit(4);
+      if (wholeHashOf(o) != before) _exit(5);
+      _exit(0);
+    });
+    EXPECT_EQ(status, 0) << "room " << room << "; 2: the program ended; 3: the memory ran out before the end; "
+                         << "4: a result; 5: the mesh changed";
+  }
+  freeObj3d(o);
 }
 
 TEST_F(Decimate, AStructureWhoseAreaCannotGrowCollapsesNoMoreAndLeavesItsMeshAsItWas) {
