@@ -668,7 +668,15 @@ linearVertexMoveArrayDef *edge3dListToFace(obj3dDef *object, listDef *edges, int
   if (nbQualifying == 0) return NULL;
   splitRecordsDef split(2 * nbQualifying, object->nbPoints);
   makeRecords(object, qualifying, nbQualifying, &split);
-  linearVertexMoveArrayDef *moves = placeCopies(object, &split, groupSides(object, &split));
+  int next = groupSides(object, &split);
+  /* the copies, their moves and the faces across the opening, counted in
+     64 bits before the mesh is changed */
+  long long across = mode == EDGE_OPEN_TRIPLE ? 2LL * nbQualifying : mode == EDGE_OPEN_DOUBLE ? nbQualifying : 0;
+  if (!meshArrayFits(next, sizeof(point3dDef)) ||
+      !meshArrayFits((long long)next - object->nbPoints, sizeof(linearVertexMoveDef)) ||
+      !meshArrayFits(object->nbFaces + across, sizeof(face3dDef)))
+    return NULL;
+  linearVertexMoveArrayDef *moves = placeCopies(object, &split, next);
   if (mode == EDGE_OPEN_DOUBLE || mode == EDGE_OPEN_TRIPLE)
     bridgeOpening(object, qualifying, nbQualifying, &split, mode);
   initSegObj3d(object, NULL);

@@ -58,8 +58,9 @@ linearVertexMoveArrayDef *edge3dExtrude(obj3dDef *object, listDef *edges, float 
    double and triple edges leaves a slit). New faces are appended, the edge
    list is rebuilt. Returns the moving-vertex array of the copies: factor f
    moves each copy f units from its vertex towards the middle of its side.
-   None, with the mesh unchanged, when the mesh or the list is none or no
-   listed edge qualifies. */
+   None, with the mesh unchanged, when the mesh or the list is none, no
+   listed edge qualifies, or the copies or the faces across the opening
+   would be more than one block holds. */
 linearVertexMoveArrayDef *edge3dListToFace(obj3dDef *object, listDef *edges, int mode);
 
 #endif

@@ -108,7 +108,7 @@ int extruded(obj3dDef *o) {
   return moves != nullptr;
 }
 
-int bevelled(linearVertexMoveArrayDef *moves) {
+int gaveMoves(linearVertexMoveArrayDef *moves) {
   freeLinearVertexMoveArray(moves);
   return moves != nullptr;
 }
@@ -148,12 +148,22 @@ const Edit edits[] = {
     {"cut an edge", cubeWithEdges, 14 * edge, [](obj3dDef *o) { return cut3dEgde(o, edgeOf(o, 0, 1), 3) == 1; }},
     // one edge, one step: 6 + 2 faces
     {"extrude an edge", cubeWithEdges, 8 * face, extruded},
+    // two edges meeting at a vertex opened, a face across each: 6 + 2 faces
+    {"open along edges", cubeWithEdges, 8 * face,
+     [](obj3dDef *o) {
+       listDef *edges = nullptr;
+       addElem(&edges, intToElem(edgeOf(o, 0, 1)));
+       addElem(&edges, intToElem(edgeOf(o, 1, 3)));
+       linearVertexMoveArrayDef *moves = edge3dListToFace(o, edges, EDGE_OPEN_DOUBLE);
+       freeList(&edges);
+       return gaveMoves(moves);
+     }},
     // a corner of 3 faces: 12 edges, 3 pieces of 5 corners and a cap of 3
     {"bevel a vertex", cubeWithEdges, (12 + 3 * 5 + 3) * edge,
-     [](obj3dDef *o) { return bevelled(obj3dBevelVertex(o, 0)); }},
+     [](obj3dDef *o) { return gaveMoves(obj3dBevelVertex(o, 0)); }},
     // an edge of 4 faces around its ends: 12 edges, 4 pieces of 5 corners and a cap of 4
     {"bevel an edge", cubeWithEdges, (12 + 4 * 5 + 4) * edge,
-     [](obj3dDef *o) { return bevelled(obj3dBevelEdge(o, 0, 1)); }},
+     [](obj3dDef *o) { return gaveMoves(obj3dBevelEdge(o, 0, 1)); }},
 };
 
 TEST_F(MeshFits, AnEditWhoseLargestArrayPassesTheLimitIsRefusedWithTheMeshAsItWas) {
