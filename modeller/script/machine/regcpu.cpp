@@ -1457,9 +1457,8 @@ static void integerChain(regOpDef *e, const regOpDef *n) {
 
 /* Makes e, an F adding or subtracting an immediate whose line goes on to the comparison and
    jump n of its destination with a data word, one handler (A), as in child + 1 <= end: the
-   immediate as an addend in low, the comparison's source at v + u, its target in w. The F's
-   own words and immediate stay where they are: an integer chain before it reads them from its
-   position. */
+   immediate as an addend in low, the comparison's source at v + u, its target in w; the F's
+   own words and immediate stay where they are. */
 static void addBranch(regOpDef *e, const regOpDef *n) {
   if ((e->h != H_add_FMI && e->h != H_sub_FMI) || n->a != e->a || n->x != e->x || e->steps + n->steps > UINT8_MAX)
     return;
