@@ -89,6 +89,25 @@ struct Edit {
 
 obj3dDef *cubeWithEdges() { return withEdges(unitCube()); }
 
+// The unit cube beside loose vertices and far, separate quadrangles, with
+// edges: an array other than the usual one is then the largest.
+obj3dDef *paddedCube(int loose, int quads) {
+  obj3dDef *cube = unitCube();
+  std::vector<vector3d> points;
+  std::vector<std::vector<int>> faces;
+  for (int i = 0; i < cube->nbPoints; i++) points.push_back(cube->points[i].local);
+  for (int f = 0; f < cube->nbFaces; f++) faces.push_back(cornersOf(cube, f));
+  freeObj3d(cube);
+  for (int i = 0; i < loose; i++) points.push_back({-5.0f - i, 0, 0});
+  for (int q = 0; q < quads; q++) {
+    int at = (int)points.size();
+    for (vector3d p : {vector3d{0, 0, 0}, vector3d{1, 0, 0}, vector3d{1, 1, 0}, vector3d{0, 1, 0}})
+      points.push_back({p.x + 10, p.y + 3.0f * q, p.z});
+    faces.push_back({at, at + 1, at + 2, at + 3});
+  }
+  return withEdges(meshOf(points, faces));
+}
+
 int mirrored(obj3dDef *o) {
   plane3dDef plane;
   memset(&plane, 0, sizeof plane);
@@ -125,7 +144,7 @@ int divided(obj3dDef *o) {
   return done;
 }
 
-const long long face = sizeof(face3dDef), edge = sizeof(segmentDef);
+const long long face = sizeof(face3dDef), edge = sizeof(segmentDef), point = sizeof(point3dDef);
 
 const Edit edits[] = {
     // a cube off the plane x = -1: all 6 faces mirrored, 12 in the result
@@ -142,6 +161,14 @@ const Edit edits[] = {
     {"split at the middle", cubeWithEdges, 9 * face, [](obj3dDef *o) { return splitFaceMiddle(o, 0) == 1; }},
     // a square of 4 corners: at most 4 quadrangles more, 6 + 4 faces
     {"divide", cubeWithEdges, 10 * face, divided},
+    // beside 30 loose vertices the vertices are the most: 38 + 1
+    {"add a vertex, many vertices", [] { return paddedCube(30, 0); }, 39 * point,
+     [](obj3dDef *o) { return obj3dAddVertex(o, 0, 1, 0.5f) == 1; }},
+    {"cut an edge, many vertices", [] { return paddedCube(30, 0); }, 40 * point,
+     [](obj3dDef *o) { return cut3dEgde(o, edgeOf(o, 0, 1), 3) == 1; }},
+    // beside 10 far quadrangles the faces are the most: 16 + the cap
+    {"bevel a vertex, many faces", [] { return paddedCube(0, 10); }, 17 * face,
+     [](obj3dDef *o) { return gaveMoves(obj3dBevelVertex(o, 0)); }},
     // one vertex on an edge: 12 + 1 edges
     {"add a vertex", cubeWithEdges, 13 * edge, [](obj3dDef *o) { return obj3dAddVertex(o, 0, 1, 0.5f) == 1; }},
     // an edge cut in 3: 12 + 2 edges
