@@ -278,6 +278,112 @@ TEST_F(ShapeBool, TwoCrossingsInOneBezierStretchAreBothInserted) {
   freeCurve2d(line);
 }
 
+// Neighbouring on-curve items of a curve within a thousandth of each
+// other: segments of next to no length, which the stages after the
+// crossings would have to step over.
+int repeatedItems(const curve2dDef *c) {
+  int repeats = 0;
+  for (int i = 0, n = c->nbPoints; i < n; i++) {
+    const curve2dPtDef &p = c->points[i], &q = c->points[(i + 1) % n];
+    if ((c->closed || i + 1 < n) && p.onCurve == 1 && q.onCurve == 1 && std::fabs(p.x - q.x) < 1e-3f &&
+        std::fabs(p.y - q.y) < 1e-3f)
+      repeats++;
+  }
+  return repeats;
+}
+
+// A crossing at an on-curve item of a curve with handles lies on both
+// segments of its flattened outline that meet there: it goes into the
+// other curve once, at the item's first and last stretch alike, and so
+// does a crossing a hair beside the item; a curve passing twice through
+// the item gains it twice, once at each passage.
+TEST_F(ShapeBool, ACrossingAtAnItemOfACurveWithHandlesGoesIntoTheOtherCurveOnce) {
+  // the upper half of the circle of radius 10, open: items (10, 0), (0, 10), (-10, 0)
+  const float h = 5.5228475f;
+  const std::vector<curvetest::Item> upperHalf = {{10, 0, 1, 0},  {10, h, 0, 0},  {h, 10, 0, 0}, {0, 10, 1, 0},
+                                                  {-h, 10, 0, 0}, {-10, h, 0, 0}, {-10, 0, 1, 0}};
+  struct {
+    const char *name;
+    bool open;     // the curve with handles is the open upper half, else the whole circle
+    Points other;  // a straight closed curve
+    int curvedItems, otherItems;
+    Points exactly;  // items of the curve the other gains as they are
+    // the results' regions within this of GEOS's (0: not judged, the
+    // other not closing a region or the crossings closer than the reach):
+    // arcs split into pieces flatten a little apart from the whole, and a
+    // crossing within reach of an item moves onto it
+    double regionsWithin;
+    int atTop = 0;  // the other's items at (0, 10), one per passage through it
+  } cases[] = {
+      // through the circle's items (0, 10) and (0, -10), inside its item list
+      {"at middle items", false, {{0, -20}, {20, -20}, {20, 20}, {0, 20}}, 12, 6, {{0, 10}, {0, -10}}, 1e-3, 1},
+      // through (10, 0), where the closed circle starts and ends, and (-10, 0)
+      {"at the first item of a closed curve",
+       false,
+       {{-20, 0}, {20, 0}, {20, 20}, {-20, 20}},
+       12,
+       6,
+       {{10, 0}, {-10, 0}},
+       1e-3},
+      // through the open half's first and last items
+      {"at the ends of an open curve", true, {{-20, 0}, {20, 0}, {20, 20}, {-20, 20}}, 7, 6, {{10, 0}, {-10, 0}}, 0},
+      // a hundredth beside (0, 10) and (0, -10): within reach of the items, which are reused
+      {"within reach beside the items", false, {{0.01f, -20}, {20, -20}, {20, 20}, {0.01f, 20}}, 12, 6, {}, 0.25},
+      // a side grazing (0, 10) crosses the outline twice within reach of
+      // the item and of each other, but farther apart than a rounding: both
+      // stay (the item stands for both on the circle)
+      {"grazing an item", false, {{-20, 9.9999f}, {20, 9.9999f}, {20, 20}, {-20, 20}}, 12, 6, {}, 0},
+      // a tenth beside them: two crossings on the arcs, each splitting one
+      {"beyond reach beside the items", false, {{0.1f, -20}, {20, -20}, {20, 20}, {0.1f, 20}}, 12 + 3 + 3, 6, {}, 0.05},
+      // a bow tie crossing itself at (0, 10): both of its passages meet the
+      // item, the first at a slope whose finds of it lie a rounding apart
+      {"twice through one item", false, {{-1, 9.7f}, {3, 10.9f}, {3, 8}, {-3, 12}}, 12 + 3 + 3, 4 + 2 + 2, {}, 0, 2},
+  };
+  for (auto &c : cases) {
+    curve2dDef *curved = c.open ? curvetest::curveOf(upperHalf, 0) : circle(0, 0, 10), *other = straightCurve(c.other);
+    curve2dPointOfIntersection(curved, other);
+    EXPECT_EQ(curved->nbPoints, c.curvedItems) << c.name;
+    EXPECT_EQ(other->nbPoints, c.otherItems) << c.name;
+    EXPECT_EQ(repeatedItems(other), 0) << c.name;
+    // the crossings at items are the items themselves, shared exactly
+    const Points gained = pointsOf(other);
+    for (auto &item : c.exactly) EXPECT_EQ(std::count(gained.begin(), gained.end(), item), 1) << c.name;
+    // and a curve passing twice through (0, 10) gains it at both passages
+    const auto top = [](const std::pair<float, float> &p) { return std::hypot(p.first, p.second - 10) < 1e-3; };
+    EXPECT_EQ(std::count_if(gained.begin(), gained.end(), top), c.atTop) << c.name;
+    // the operands met the other way round gain as many points (a rounding apart)
+    curve2dDef *curvedAgain = c.open ? curvetest::curveOf(upperHalf, 0) : circle(0, 0, 10),
+               *otherAgain = straightCurve(c.other);
+    curve2dPointOfIntersection(otherAgain, curvedAgain);
+    EXPECT_EQ(curvedAgain->nbPoints, c.curvedItems) << c.name << ", met the other way round";
+    EXPECT_EQ(otherAgain->nbPoints, c.otherItems) << c.name << ", met the other way round";
+    freeCurve2d(curved);
+    freeCurve2d(other);
+    freeCurve2d(curvedAgain);
+    freeCurve2d(otherAgain);
+    if (c.regionsWithin == 0) continue;
+    shape2dDef *a = shapeOf({circle(0, 0, 10)}), *b = shapeOf({straightCurve(c.other)});
+    expectTheRegionsGeosGives(a, b, c.name, c.regionsWithin);
+    shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+    for (int i = 0; set && i < 5; i++)
+      for (int k = 0; k < set->shapes[i]->nbCurves; k++)
+        EXPECT_EQ(repeatedItems(set->shapes[i]->curves[k]), 0) << c.name << ": " << opNames[i];
+    freeShape2dSet(set);
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+  // a loop of one stretch with handles whose flattened outline crosses
+  // itself at the circle's item (0, r): both passages gain the item
+  const float r = 9.8124285f;
+  curve2dDef *round = circle(0, 0, r),
+             *loop = curvetest::curveOf({{-2, 8, 1, 0}, {6, 14, 0, 0}, {-6, 14, 0, 0}, {2, 8, 1, 0}}, 0);
+  curve2dPointOfIntersection(round, loop);
+  EXPECT_EQ(round->nbPoints, 12);
+  EXPECT_EQ(loop->nbPoints, 4 + 3 + 3);
+  freeCurve2d(round);
+  freeCurve2d(loop);
+}
+
 TEST_F(ShapeBool, CrossingsCodeInsertsIntoTheShapesThemselvesAndOtherCodesGiveNothing) {
   shape2dDef *a = shapeOf({square(0, 0, 10)}), *b = shapeOf({square(5, 5, 10)});
   EXPECT_EQ(shape2dBooleanOp(a, b, SHAPE2D_CROSSINGS), nullptr);
