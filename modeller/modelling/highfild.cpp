@@ -463,11 +463,12 @@ static void cellFaces(obj3dDef *o, int w, int k, int j, float su, float sv, int 
 obj3dDef *build3dHighField(const heightfieldDef *field, float spacing) {
   if (!field) return NULL;
   int w = field->width, h = field->height;
-  /* the vertices, two triangles a cell and the grid's edges, counted in
-     64 bits and refused before anything is taken */
+  /* the vertices and two triangles a cell, counted in 64 bits and refused
+     before anything is taken; the grid's edges, at most five a cell, take
+     fewer bytes than its triangles */
+  static_assert(5 * sizeof(segmentDef) <= 2 * sizeof(face3dDef), "a cell's edges outgrow its triangles");
   long long W = w, H = h, cells = W > 1 && H > 1 ? (W - 1) * (H - 1) : 0;
-  if (field->samples && (!meshArrayFits(W * H, sizeof(point3dDef)) || !meshArrayFits(2 * cells, sizeof(face3dDef)) ||
-                         !meshArrayFits(cells > 0 ? 3 * W * H - 2 * W - 2 * H + 1 : 0, sizeof(segmentDef))))
+  if (field->samples && (!meshArrayFits(W * H, sizeof(point3dDef)) || !meshArrayFits(2 * cells, sizeof(face3dDef))))
     return NULL;
   obj3dDef *o = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(o, 0, sizeof *o);
