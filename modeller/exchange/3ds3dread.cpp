@@ -555,19 +555,24 @@ static void nothing(int current, int total) {
   (void)total;
 }
 
-/* The meshes' common centre to the origin. */
+/* The meshes' common centre to the origin. The edges of every mesh are
+   found in one work room, sized by the largest: a file of many large meshes
+   then has the system clear that room's pages once, not once per mesh. */
 static void centre(listDef *objects) {
   vector3d sum = {0, 0, 0};
   int count = 0;
+  segWorkDef work;
+  memset(&work, 0, sizeof work);
   for (listDef *n = objects; n; n = n->next) {
     obj3dDef *o = (obj3dDef *)n->element;
-    initSegObj3d(o, nothing);
+    initSegObj3dIn(o, nothing, &work);
     obj3dFixNormals(o);
     vector3d b;
     obj3dBarycentre(o, &b);
     vectorAdd(&sum, &sum, &b);
     count++;
   }
+  freeSegWork(&work);
   if (!count) return;
   matrix3d m;
   matrixSetUnit(&m);

@@ -340,15 +340,40 @@ static void fillSegments(void *context, int part, int parts) {
     }
 }
 
+void freeSegWork(segWorkDef *work) {
+  if (work->heads) gFree(work->heads);
+  if (work->slots) gFree(work->slots);
+  memset(work, 0, sizeof *work);
+}
+
 int initSegObj3d(obj3dDef *object, progress3dFunc progress) {
+  segWorkDef work;
+  memset(&work, 0, sizeof work);
+  int n = initSegObj3dIn(object, progress, &work);
+  freeSegWork(&work);
+  return n;
+}
+
+int initSegObj3dIn(obj3dDef *object, progress3dFunc progress, segWorkDef *work) {
   freeObj3dEdges(object);
   if (object->nbFaces <= 0 || !object->faces) return 0;
 
   int nbBuckets = object->nbFaces / 5 + 1, room = 0;
   for (int i = 0; i < object->nbFaces; i++) room += object->faces[i].nbPoints;
-  int *heads = (int *)gMalloc((int)sizeof(int) * nbBuckets);
+  /* what the room held is not needed: a short one is replaced, not moved */
+  if (work->nbHeads < nbBuckets) {
+    if (work->heads) gFree(work->heads);
+    work->heads = (int *)gMalloc((int)sizeof(int) * nbBuckets);
+    work->nbHeads = nbBuckets;
+  }
+  if (work->nbSlots < room) {
+    if (work->slots) gFree(work->slots);
+    work->slots = gMalloc((int)sizeof(segSlotDef) * room);
+    work->nbSlots = room;
+  }
+  int *heads = work->heads;
   memset(heads, 0xFF, sizeof(int) * (size_t)nbBuckets);
-  segSlotDef *slots = room > 0 ? (segSlotDef *)gMalloc((int)sizeof(segSlotDef) * room) : NULL;
+  segSlotDef *slots = (segSlotDef *)work->slots;
   int n = 0, counter = 0;
   int faceTotal = 4 * (object->nbFaces - 1) / 3;
   if (faceTotal < 1) faceTotal = 1;
@@ -390,8 +415,6 @@ int initSegObj3d(obj3dDef *object, progress3dFunc progress) {
     }
   }
   runWorkParts(parts, fillSegments, &fill);
-  gFree(heads);
-  if (slots) gFree(slots);
   return n;
 }
 

@@ -117,6 +117,23 @@ obj3dDef *initObj3d(obj3dDef *object);
 
 /* Builds the object's edge array (freeing an old one); returns nbSegments. */
 int initSegObj3d(obj3dDef *object, progress3dFunc progress);
+
+/* The edge hash's work room kept from one mesh to the next: a caller making
+   the edges of many meshes in a row takes it (and has the system clear its
+   pages) once, at the size of the largest, instead of once per mesh.
+   Ownership: the caller's, zeroed before first use and given back with
+   freeSegWork; it holds nothing of a mesh between calls. Threading: one
+   thread at a time per room. */
+typedef struct {
+  int *heads;
+  int nbHeads;
+  void *slots;
+  int nbSlots;
+} segWorkDef;
+
+/* initSegObj3d in the room work, grown when the mesh needs more. */
+int initSegObj3dIn(obj3dDef *object, progress3dFunc progress, segWorkDef *work);
+void freeSegWork(segWorkDef *work);
 /* The edges of a loose face array: a list of new records (free3dSeg each). */
 listDef *makeSegFaces3d(face3dDef *faces, int count, progress3dFunc progress);
 void free3dSeg(void *segment);

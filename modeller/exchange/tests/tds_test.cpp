@@ -14,6 +14,7 @@
 #include <string>
 
 #include "3dface.h"
+#include "memreport.h"
 #include "scenetest.h"
 #include "tds_fixture.h"
 
@@ -643,6 +644,63 @@ TEST_F(Tds, AMeshAtTheMostPointsAndFacesKeepsThemAllInOrder) {
   EXPECT_EQ(std::vector<int>(o->faces[0].points, o->faces[0].points + 3), (std::vector<int>{0, 1, 2}));
   EXPECT_NEAR(centre.x, 0, 1e-2);
   EXPECT_NEAR(centre.y, 0, 1e-2);
+}
+
+// A closed band of n triangles (i, i + 1, i + 2) around a ring, every other
+// one turned the other way round, so that orienting them flips half.
+std::string bandObject(const std::string &name, int n) {
+  std::vector<vector3d> points;
+  std::vector<std::vector<unsigned>> faces;
+  for (int i = 0; i < n; i++) {
+    const float angle = 6.2831853f * float(i) / float(n);
+    points.push_back({(10.0f + float(i % 3)) * cosf(angle), (10.0f + float(i % 3)) * sinf(angle), float(i % 2)});
+    const unsigned a = unsigned(i), b = unsigned((i + 1) % n), c = unsigned((i + 2) % n);
+    faces.push_back({i % 2 ? b : a, i % 2 ? a : b, c, 7});
+  }
+  return meshObject(name, points, faces);
+}
+
+// A mesh's edges (ends and faces by index) and its faces' corners, which
+// finding the edges and orienting the faces make; the centring moves only
+// the points.
+std::vector<int> edgesAndCorners(const obj3dDef *o) {
+  std::vector<int> out = {o->nbSegments, o->nbFaces};
+  for (int s = 0; s < o->nbSegments; s++) {
+    const segmentDef &e = o->segments[s];
+    out.insert(out.end(), {e.p1, e.p2, int(e.face1 - o->faces), int(e.face2 - o->faces)});
+  }
+  for (int f = 0; f < o->nbFaces; f++) out.insert(out.end(), o->faces[f].points, o->faces[f].points + 3);
+  return out;
+}
+
+// The meshes of one file are finished one after another in a work room
+// kept between them: whatever came before, larger or smaller, each mesh
+// comes out as it does read alone, and no block is left, whether the file
+// is read whole or cut anywhere.
+TEST_F(Tds, MeshesOfManySizesInOneFileComeOutAsEachAlone) {
+  const std::vector<int> sizes = {3000, 40, 700, 6000, 3, 6000};
+  std::string edit;
+  std::map<std::string, std::vector<int>> alone;
+  for (size_t i = 0; i < sizes.size(); i++) {
+    const std::string name = "band" + std::to_string(i), object = bandObject(name, sizes[i]);
+    edit += object;
+    ASSERT_EQ(readBytes(file3ds(object)), LOAD3DS_OK) << name;
+    alone[name] = edgesAndCorners(elementsOf<obj3dDef>(objects)[0]);
+  }
+  const std::string bytes = file3ds(edit);
+  xchgFreeMeshes(&objects);
+  xchgFreeNames(&names);
+  const std::string report = trackedReportDuring([&] {
+    ASSERT_EQ(readBytes(bytes), LOAD3DS_OK);
+    const std::vector<std::string> read = nameVector();
+    const std::vector<obj3dDef *> meshes = elementsOf<obj3dDef>(objects);
+    ASSERT_EQ(meshes.size(), sizes.size());
+    for (size_t i = 0; i < meshes.size(); i++) EXPECT_EQ(edgesAndCorners(meshes[i]), alone[read[i]]) << read[i];
+    for (size_t at = 0; at < bytes.size(); at += 1999) EXPECT_NE(readBytes(bytes.substr(0, at)), LOAD3DS_OK) << at;
+    xchgFreeMeshes(&objects);
+    xchgFreeNames(&names);
+  });
+  expectNoBlockLeft(report);
 }
 
 TEST_F(Tds, EveryPrefixAndEveryBumpedLengthOrCountIsRefusedWithoutHarm) {
