@@ -11,6 +11,7 @@
 
 #include "3dface.h"
 #include "meshface.h"
+#include "meshfits.h"
 #include "meshwork.h"
 #include "workparts.h"
 #include "zkmem.h"
@@ -1499,7 +1500,7 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   mesh->nbPoints = partPlaces(made.vertexStarts, parts);
   mesh->nbFaces = partPlaces(made.faceStarts, parts);
   int failed = 0;
-  if (sizeof(face3dDef) * (size_t)mesh->nbFaces > 0x7fffffff) failed = 1;
+  if (!meshArrayFits(mesh->nbFaces, sizeof(face3dDef))) failed = 1;
   mesh->points = failed ? NULL : (point3dDef *)resultArray(mesh->nbPoints, (int)sizeof(point3dDef), &failed);
   if (failed) {
     mesh->nbPoints = mesh->nbFaces = 0;
@@ -1550,7 +1551,7 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
 
   runWorkParts(parts, countSegments, &made);
   int nbSegments = partPlaces(made.segmentStarts, parts);
-  if (sizeof(segmentDef) * (size_t)nbSegments > 0x7fffffff) {
+  if (!meshArrayFits(nbSegments, sizeof(segmentDef))) {
     freeObj3d(mesh);
     return NULL;
   }

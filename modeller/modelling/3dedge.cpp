@@ -5,6 +5,7 @@
 
 #include "3dface.h"
 #include "meshface.h"
+#include "meshfits.h"
 #include "meshwork.h"
 #include "zkmem.h"
 
@@ -17,7 +18,7 @@ int obj3dTriangulate(obj3dDef *object) {
   long long total = 0;
   for (int f = 0; f < object->nbFaces; f++)
     if (object->faces[f].nbPoints >= 3) total += object->faces[f].nbPoints - 2;
-  if ((unsigned long long)total * sizeof(face3dDef) > 0x7fffffff) return 0;
+  if (!meshArrayFits(total, sizeof(face3dDef))) return 0;
   face3dDef *triangles = newFace3d((int)total);
   int count = 0;
   for (int f = 0; f < object->nbFaces; f++) {

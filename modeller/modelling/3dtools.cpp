@@ -169,9 +169,7 @@ int smoothObj3d(obj3dDef *object) {
      are found in 64 bits first */
   long long quadrangles = 0, made = (long long)nV + nS + nF;
   for (int f = 0; f < nF; f++) quadrangles += object->faces[f].nbPoints;
-  if ((unsigned long long)quadrangles * sizeof(face3dDef) > 0x7fffffff ||
-      (unsigned long long)made * sizeof(point3dDef) > 0x7fffffff)
-    return -1;
+  if (!meshArrayFits(quadrangles, sizeof(face3dDef)) || !meshArrayFits(made, sizeof(point3dDef))) return -1;
   adjacencyDef edges;
   vertexSegmentsAdjacency(object, &edges);
   if (!smoothable(object, &edges)) {
