@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "places.h"
 #include "shapebool.h"
@@ -85,25 +83,14 @@ int nextStretch(const curve2dDef *curve, int *next, int *handles) {
   return i;
 }
 
-/* Whether crossing c is found again at the item of the other curve where
-   crossing kept was found, on kept's segment or the next one: a curve
-   passing twice through the item meets it on segments apart. */
-static inline bool secondFind(const crossingAtDef &c, const crossingAtDef &kept, const int *atItem,
-                              const crossPointDef *records) {
-  const int item = atItem[c.record - records];
-  return item >= 0 && item == atItem[kept.record - records] && c.segment - kept.segment <= 1;
-}
-
 /* Inserts the kept crossings into the curve as on-curve points, all at
    once: one walk over the stretches finds where each polygon position
    falls (as curve2dPolygon2dPosToCurvePos does), each stretch is split at
    all of its crossings, and the items are laid out anew. A repeat of a
-   position (the first in `list` order stays), a second find of the
-   crossing at an item of the other curve kept just before it (`atItem`
-   when given, see markFindsAtItems) and a crossing at a stretch's start
-   are dropped. `straight` when every item is on-curve. */
+   position (the first in `list` order stays) and a crossing at a stretch's
+   start are dropped. `straight` when every item is on-curve. */
 static void insertCrossings(curve2dDef *curve, bool straight, crossPointDef **list, int count, const float *along,
-                            const crossPointDef *records, const int *atItem, int onB) {
+                            const crossPointDef *records, int onB) {
   if (count <= 0) return;
   crossingAtDef *at = (crossingAtDef *)gMalloc((int)sizeof(crossingAtDef) * count);
   for (int i = 0; i < count; i++) {
@@ -140,7 +127,6 @@ static void insertCrossings(curve2dDef *curve, bool straight, crossPointDef **li
       else
         at[k].record->stretchA = s;
       if (!(tk > 0.0f && tk <= 1.0f) || (m > 0 && tk <= t[m - 1])) continue;
-      if (m > 0 && atItem && secondFind(at[k], *mine[m - 1], atItem, records)) continue;
       t[m] = tk;
       mine[m++] = &at[k];
     }
@@ -187,7 +173,7 @@ void insertCrossings(curve2dDef *curve, crossPointDef **list, int count, const f
   if (count <= 0) return;
   bool straight = true;
   for (int i = 0; i < curve->nbPoints && straight; i++) straight = curve->points[i].onCurve == 1;
-  insertCrossings(curve, straight, list, count, along, records, NULL, onB);
+  insertCrossings(curve, straight, list, count, along, records, onB);
 }
 
 /* Drops, walking the crossings in order, an end of an overlap (segments
@@ -314,44 +300,6 @@ static int keptCrossings(boolRunDef *run, const curve2dDef *curve, const flatCur
   return dropNearRepeats(run, out, count, all);
 }
 
-/* Marks the finds of crossings at an on-curve item of a curve with
-   handles: atItem[i] is the item's point in c's flattened polygon when
-   record i lies nearer it than segments are taken to meet beside their
-   ends (NEAR_END, within the reach). Such a crossing lies on both segments
-   of the flattened curve meeting at the item and is found on each, the
-   two finds a rounding apart along the other curve, which would gain two
-   points in a row with next to no segment between them: inserting
-   crossings into the other curve passes over a find at the item of the
-   one just inserted. Two crossings farther apart are two, however near
-   the item (a side cutting its corner). `onB` names c as b. Straight
-   curves are left as they are. */
-static void markFindsAtItems(boolRunDef *run, const curve2dDef *c, const flatCurveDef *f, const crossListDef *all,
-                             int onB, std::vector<int> &atItem) {
-  if (f->straight || all->count < 2) return;
-  const point2dDef *P = f->polygon->points;
-  const int points = f->polygon->nbPoints;
-  const bool closed = f->segs == points;
-  const float near2 = std::min(NEAR_END * NEAR_END, run->reach.same2);
-  std::vector<std::pair<int, int>> found; /* (record, point of the polygon) */
-  for (int i = 0; i < all->count; i++) {
-    const crossPointDef &r = all->records[i];
-    const point2dDef x = {r.x, r.y};
-    const int s = onB ? r.segB : r.segA, next = s + 1 < points ? s + 1 : 0;
-    if ((s > 0 || closed) && distance2(&x, &P[s]) < near2)
-      found.push_back({i, s});
-    else if (distance2(&x, &P[next]) < near2)
-      found.push_back({i, next});
-  }
-  if (found.empty()) return;
-  std::vector<unsigned char> isItem((size_t)points, 0);
-  for (int next = 0, handles, first = 0; nextStretch(c, &next, &handles) >= 0 && first < points;
-       first += handles ? CROSS_STEPS : 1)
-    isItem[first] = 1;
-  if (atItem.empty()) atItem.assign((size_t)all->count, -1);
-  for (const auto &x : found)
-    if (isItem[x.second]) atItem[x.first] = x.second;
-}
-
 /* Inserts the crossings of curves a and b into both, fa and fb being
    their flattened forms (made here when not yet made); a flattened form
    whose curve gained points is forgotten. */
@@ -364,12 +312,6 @@ void meetCurves(boolRunDef *run, curve2dDef *a, flatCurveDef *fa, curve2dDef *b,
     crossListDef all = {0, 0, NULL, NULL};
     findCrossings(run, fa, fb, &all);
     if (all.count > 0) {
-      /* a crossing at an item of one curve is kept out of that curve's
-         list, so one mark serves both lists */
-      std::vector<int> atItem;
-      markFindsAtItems(run, a, fa, &all, 0, atItem);
-      markFindsAtItems(run, b, fb, &all, 1, atItem);
-      const int *marks = atItem.empty() ? NULL : atItem.data();
       /* the fractions along the segments, before the positions become
          polygon positions (whose float loses them on long polygons) */
       float *along = (float *)gMalloc((int)sizeof(float) * 2 * all.count);
@@ -379,9 +321,9 @@ void meetCurves(boolRunDef *run, curve2dDef *a, flatCurveDef *fa, curve2dDef *b,
       }
       crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * all.count);
       const int itemsA = a->nbPoints, itemsB = b->nbPoints;
-      insertCrossings(a, fa->straight, list, keptCrossings(run, a, fa, &all, list, 0), along, all.records, marks, 0);
+      insertCrossings(a, fa->straight, list, keptCrossings(run, a, fa, &all, list, 0), along, all.records, 0);
       insertCrossings(b, fb->straight, list, keptCrossings(run, b, fb, &all, list, 1), along + all.count, all.records,
-                      marks, 1);
+                      1);
       if (a->nbPoints != itemsA) fa->forget();
       if (b->nbPoints != itemsB) fb->forget();
       gFree(list);
