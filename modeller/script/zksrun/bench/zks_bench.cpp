@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <vector>
 
 #include "bench_rows.h"
 #include "zkslib.h"
@@ -656,7 +655,7 @@ void LuaHeapSort(benchmark::State &state) {
 }  // namespace
 
 // Each side runs five times, the runs of every row shuffled among the others'
-// (unless the command line says otherwise), so a drift in the machine's
+// (unless the command line says otherwise: bench_rows::InterleavedMain), so a drift in the machine's
 // speed while the program runs falls on ours and the peer's alike; the
 // table takes the medians.
 BENCHMARK(ScriptFib)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -684,14 +683,4 @@ BENCHMARK(LuaRayArrays)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(ScriptHeapSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(LuaHeapSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-int main(int argc, char **argv) {
-  std::vector<char *> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = (int)args.size();
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return bench_rows::InterleavedMain(argc, argv); }
