@@ -1062,7 +1062,7 @@ void exhaustAtTheEnd(int done, int total) {
 }
 
 TEST_F(Decimate, AResultWhoseMemoryTheSystemRefusesIsGivenUpWithTheMeshAsItWas) {
-  if (testsupport::kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator does not heed an address space limit";
+  if (testsupport::kSanitized) GTEST_SKIP() << "the sanitizers' allocators do not heed an address space limit";
   // every collapse of this grid is made, so the last one heard is the last
   // made and the memory runs out as the result is made
   obj3dDef *o = grid(60);
