@@ -682,9 +682,11 @@ int extrude3dEdgeCallback(void) {
     return 1;
   }
   steps = steps < 1 ? 1 : steps > EDGE_EXTRUDE_MAX_STEPS ? EDGE_EXTRUDE_MAX_STEPS : steps;
+  /* with edges listed, none back means the object could not take them */
+  int listed = edges != NULL;
   linearVertexMoveArrayDef *moves = edge3dExtrude(&obj->mesh, edges, 1.0f, steps);
   freeList(&edges);
-  if (!moves)
+  if (!moves && listed)
     modelerWarning("Extrude", "The object has too many faces to extrude the edges: it is left as it was.", "Ok", NULL,
                    NULL);
   /* the strips start flat on their edges; the drag pulls them out */

@@ -7,6 +7,7 @@
 // faces and vertices of the popup.
 #include <algorithm>
 
+#include "meshtest.h"
 #include "toolfixtures.h"
 #include "vtxedgetest.h"
 
@@ -445,6 +446,34 @@ TEST_F(EdgeTools, BevelsMadeInTheBevelToolWaitForTheDragWhichDrivesThemAll) {
   // leaving the tool frees them all
   edit3d.allocatedFree();
   EXPECT_TRUE(bevels().empty());
+}
+
+// An extrusion the object cannot take leaves it as it was and says so; a
+// selection naming no edge has nothing to extrude and nothing to say.
+TEST_F(EdgeTools, AnExtrusionTheObjectCannotTakeIsToldButNoEdgeIsNotTooManyFaces) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+    shown.push_back(std::string(title) + ": " + text);
+    return 1;
+  };
+  editObj3dDef *obj = cube();
+  select(obj, selKindEdge, {obj->mesh.nbSegments});
+  setAction(actionEdgeSelect, selKindEdge);
+  extrude3dEdgeCallback();
+  EXPECT_EQ(shown, std::vector<std::string>{});
+  EXPECT_EQ(logLines(), std::vector<std::string>{"edge : extrude egdes"});
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  {
+    // the cube's 8 vertices and the 4 of one strip's two columns, one byte short
+    BlockLimit limit(12 * (long long)sizeof(point3dDef) - 1);
+    extrude3dEdgeCallback();
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Extrude: The object has too many faces to extrude the edges: it is left as it was."});
+  EXPECT_EQ(obj->mesh.nbPoints, 8);
+  EXPECT_EQ(obj->mesh.nbFaces, 6);
 }
 
 TEST_F(EdgeTools, AnExtrusionIsMadeOneUnitOutAndOnlyItsDragAppliesAFactor) {
