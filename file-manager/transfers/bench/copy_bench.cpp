@@ -41,6 +41,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -166,15 +167,22 @@ struct Fixture {
   // large files, quick to remove and large to keep, is removed, whichever
   // copy comes next: kept, each would hold a gigabyte of the disk and of
   // the page cache to the end.
+  // Names are taken beneath the root's descriptor, and the removal
+  // unlinks a link rather than following it.
   std::string Fresh(int which) {
     const testsupport::TempDir& root = RootOf(which);
-    std::string out = root.file("out");
-    std::string aside = root.file("old" + std::to_string(++copies));
+    const std::string out = root.file("out");
+    const std::string aside = "old" + std::to_string(++copies);
+    int folder = open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) abort();
     bool& large = largeOut[&root == &disk ? 0 : 1];
-    if (large || rename(out.c_str(), aside.c_str()) != 0)
-      testsupport::run("rm -rf " + testsupport::shellQuote(out));
+    if (large || renameat(folder, "out", folder, aside.c_str()) != 0) {
+      std::error_code ignored;
+      std::filesystem::remove_all(out, ignored);
+    }
     large = which == kLargeDisk || which == kLargeTmpfs || which == kSparse;
-    mkdir(out.c_str(), 0755);
+    if (mkdirat(folder, "out", 0755) != 0) abort();
+    close(folder);
     SyncVolume(out);
     return out;
   }
