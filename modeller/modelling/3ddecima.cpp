@@ -1345,32 +1345,6 @@ static void *copyOf(const void *array, int count, int size, int *failed) {
   return copy;
 }
 
-/* The face as the source face's corners at the three positions, its arrays
-   carved from the pool (faceTakeCornersInPool); 0 when a block was refused,
-   the face then holding only what it got. */
-static int takeTriangle(face3dDef *piece, const face3dDef *face, const int *corners, memPoolDef *pool) {
-  *piece = *face;
-  piece->nbPoints = 3;
-  piece->normals = NULL;
-  piece->texturePos = NULL;
-  piece->points = (int *)gPoolTryMalloc(pool, 3 * (int)sizeof(int));
-  if (!piece->points) return 0;
-  for (int k = 0; k < 3; k++) piece->points[k] = face->points[corners[k]];
-  if (face->normals) {
-    piece->normals = (int *)gPoolTryMalloc(pool, 3 * (int)sizeof(int));
-    if (!piece->normals) return 0;
-    for (int k = 0; k < 3; k++) piece->normals[k] = face->normals[corners[k]];
-  }
-  if (face->texture >= 0 && face->texturePos) {
-    piece->texturePos = (texturePosDef *)gPoolTryMalloc(pool, 3 * (int)sizeof(texturePosDef));
-    if (!piece->texturePos) return 0;
-    for (int k = 0; k < 3; k++) piece->texturePos[k] = face->texturePos[corners[k]];
-  } else {
-    piece->texture = -1;
-  }
-  return 1;
-}
-
 /* What the parts of making the mesh share: the structure, the mesh, where
    each vertex and triangle goes (-1 nowhere) and the triangle each face
    comes from, and per part the live vertices, triangles and kept edges of
@@ -1535,7 +1509,7 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
     int corners[3];
     fanCorners(link, t, corners);
     mesh->nbFaces = i + 1;
-    if (!takeTriangle(face, &source->faces[sourceOf(link, t).from], corners, pool)) {
+    if (!faceTryTakeCornersInPool(face, &source->faces[sourceOf(link, t).from], corners, 3, pool)) {
       failed = 1;
       break;
     }

@@ -6,40 +6,64 @@
 #include "workarray.h"
 #include "zkmem.h"
 
-/* A block of bytes (> 0) from the pool, or an ordinary one without. */
-static void *cornerBlock(memPoolDef *pool, int bytes) { return pool ? gPoolMalloc(pool, bytes) : gMalloc(bytes); }
-
-static int *cornerInts(int count, memPoolDef *pool) {
-  return count > 0 ? (int *)cornerBlock(pool, (int)sizeof(int) * count) : NULL;
+/* A block of bytes (> 0) from the pool, or an ordinary one without; soft,
+   null where the system refuses it rather than the end of the process. */
+static void *cornerBlock(memPoolDef *pool, int bytes, int soft) {
+  if (pool) return soft ? gPoolTryMalloc(pool, bytes) : gPoolMalloc(pool, bytes);
+  return soft ? gTryRealloc(NULL, bytes) : gMalloc(bytes);
 }
 
-static int *intArray(int count) { return cornerInts(count, NULL); }
+static int *cornerInts(int count, memPoolDef *pool, int soft) {
+  return count > 0 ? (int *)cornerBlock(pool, (int)sizeof(int) * count, soft) : NULL;
+}
 
-static void allocLikeIn(face3dDef *piece, const face3dDef *face, int count, memPoolDef *pool) {
+static int *intArray(int count) { return cornerInts(count, NULL, 0); }
+
+/* 0 when a soft block was refused, the piece then holding only the arrays
+   it got (the others none). */
+static int allocLikeIn(face3dDef *piece, const face3dDef *face, int count, memPoolDef *pool, int soft) {
   *piece = *face;
   piece->nbPoints = count;
-  piece->points = cornerInts(count, pool);
-  piece->normals = face->normals ? cornerInts(count, pool) : NULL;
+  piece->normals = NULL;
   piece->texturePos = NULL;
-  if (face->texture >= 0 && face->texturePos && count > 0)
-    piece->texturePos = (texturePosDef *)cornerBlock(pool, (int)sizeof(texturePosDef) * count);
-  else
+  piece->points = cornerInts(count, pool, soft);
+  if (count > 0 && !piece->points) return 0;
+  if (face->normals) {
+    piece->normals = cornerInts(count, pool, soft);
+    if (count > 0 && !piece->normals) return 0;
+  }
+  if (face->texture >= 0 && face->texturePos && count > 0) {
+    piece->texturePos = (texturePosDef *)cornerBlock(pool, (int)sizeof(texturePosDef) * count, soft);
+    if (!piece->texturePos) return 0;
+  } else {
     piece->texture = -1;
+  }
+  return 1;
 }
 
-void faceAllocLike(face3dDef *piece, const face3dDef *face, int count) { allocLikeIn(piece, face, count, NULL); }
+void faceAllocLike(face3dDef *piece, const face3dDef *face, int count) { allocLikeIn(piece, face, count, NULL, 0); }
 
-void faceTakeCorners(face3dDef *piece, const face3dDef *face, const int *corners, int count) {
-  faceTakeCornersInPool(piece, face, corners, count, NULL);
-}
-
-void faceTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *corners, int count, memPoolDef *pool) {
-  allocLikeIn(piece, face, count, pool);
+static int takeCornersIn(face3dDef *piece, const face3dDef *face, const int *corners, int count, memPoolDef *pool,
+                         int soft) {
+  if (!allocLikeIn(piece, face, count, pool, soft)) return 0;
   for (int k = 0; k < count; k++) {
     piece->points[k] = face->points[corners[k]];
     if (piece->normals) piece->normals[k] = face->normals[corners[k]];
     if (piece->texturePos) piece->texturePos[k] = face->texturePos[corners[k]];
   }
+  return 1;
+}
+
+void faceTakeCorners(face3dDef *piece, const face3dDef *face, const int *corners, int count) {
+  takeCornersIn(piece, face, corners, count, NULL, 0);
+}
+
+void faceTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *corners, int count, memPoolDef *pool) {
+  takeCornersIn(piece, face, corners, count, pool, 0);
+}
+
+int faceTryTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *corners, int count, memPoolDef *pool) {
+  return takeCornersIn(piece, face, corners, count, pool, 1);
 }
 
 /* --- pair table --- */

@@ -22,6 +22,10 @@ void faceTakeCorners(face3dDef *piece, const face3dDef *face, const int *corners
 /* faceTakeCorners with the arrays carved from pool (see zkmem.h), for a
    mesh made of many small faces at once. */
 void faceTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *corners, int count, memPoolDef *pool);
+/* faceTakeCornersInPool for a caller that can do without the face: 0 when
+   the system refused a block (gPoolTryMalloc), the face then holding only
+   the arrays it got, the others none. */
+int faceTryTakeCornersInPool(face3dDef *piece, const face3dDef *face, const int *corners, int count, memPoolDef *pool);
 
 /* A face record copied from face with new, unfilled arrays of count
    corners: vertex indexes, normal indexes when face has them, texture
