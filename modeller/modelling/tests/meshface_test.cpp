@@ -9,6 +9,7 @@
 #include "3dmat.h"
 #include "meshface.h"
 #include "meshtest.h"
+#include "meshwork.h"
 
 namespace {
 
@@ -104,6 +105,63 @@ TEST_F(FaceTests, FlippingTwiceRestoresTheFace) {
   EXPECT_EQ(f->normal.local.z, 1);
   EXPECT_EQ(f->D, 1);
   freeObj3d(o);
+}
+
+// A face's corners taken at given positions, by each way of taking them,
+// bring normal indexes where the face has them and texture positions only
+// where it has a texture and positions; otherwise the copy has texture -1.
+TEST_F(FaceTests, TakenCornersBringNormalsAndTexturePositionsOnlyWhereTheFaceHasThem) {
+  const struct {
+    const char *face;
+    bool normals, texture, positions;
+  } cases[] = {
+      {"plain", false, false, false},
+      {"normals", true, false, false},
+      {"textured", false, true, true},
+      {"positions without a texture", true, false, true},
+      {"a texture without positions", false, true, false},
+  };
+  memPoolDef *pool = gPoolOpen();
+  for (const auto &c : cases) {
+    obj3dDef *o = meshOf({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, {{0, 1, 2, 3}});
+    face3dDef *f = &o->faces[0];
+    textureByVertex(f);
+    if (!c.texture) f->texture = -1;
+    if (!c.positions) {
+      gFree(f->texturePos);
+      f->texturePos = nullptr;
+    }
+    if (c.normals) {
+      f->normals = (int *)gMalloc(4 * (int)sizeof(int));
+      for (int k = 0; k < 4; k++) f->normals[k] = 7 + k;
+    }
+    const int corners[3] = {3, 0, 2};
+    face3dDef taken[3];
+    faceTakeCorners(&taken[0], f, corners, 3);
+    faceTakeCornersInPool(&taken[1], f, corners, 3, pool);
+    ASSERT_EQ(faceTryTakeCornersInPool(&taken[2], f, corners, 3, pool), 1) << c.face;
+    for (face3dDef &t : taken) {
+      EXPECT_EQ(std::vector<int>(t.points, t.points + t.nbPoints), (std::vector<int>{3, 0, 2})) << c.face;
+      if (c.normals) {
+        ASSERT_NE(t.normals, nullptr) << c.face;
+        EXPECT_EQ(std::vector<int>(t.normals, t.normals + 3), (std::vector<int>{10, 7, 9})) << c.face;
+      } else {
+        EXPECT_EQ(t.normals, nullptr) << c.face;
+      }
+      if (c.texture && c.positions) {
+        EXPECT_EQ(t.texture, 0) << c.face;
+        expectTextureByVertex(t);
+      } else {
+        EXPECT_EQ(t.texture, -1) << c.face;
+        EXPECT_EQ(t.texturePos, nullptr) << c.face;
+      }
+      gFree(t.points);
+      if (t.normals) gFree(t.normals);
+      if (t.texturePos) gFree(t.texturePos);
+    }
+    freeObj3d(o);
+  }
+  gPoolClose(pool);
 }
 
 TEST_F(FaceTests, CompatibleFacesShareTheirLookUnderEveryRasteriser) {
