@@ -198,19 +198,10 @@ struct linkObj3dDef {
    its start on a line pair's. */
 #define AREA_SLACK 128
 
-/* The most bytes an area's block may take: the allocator's sizes are ints.
-   Lowered only by tests (edgeCostAreaLimit). */
-static long long areaLimit = 0x7fffffff;
-
-long long edgeCostAreaLimit(long long bytes) {
-  long long before = __atomic_load_n(&areaLimit, __ATOMIC_RELAXED);
-  __atomic_store_n(&areaLimit, bytes > 0x7fffffff || bytes < 0 ? 0x7fffffff : bytes, __ATOMIC_RELAXED);
-  return before;
-}
-
-/* The most ints an area may hold. */
+/* The most ints an area may hold: its block is one block of the tracked
+   allocator, whose sizes are ints (meshBlockBytes, lowered by tests). */
 static size_t areaMost(void) {
-  long long bytes = __atomic_load_n(&areaLimit, __ATOMIC_RELAXED);
+  long long bytes = meshBlockBytes();
   return bytes > AREA_SLACK ? (size_t)(bytes - AREA_SLACK) / sizeof(int) : 0;
 }
 

@@ -64,14 +64,9 @@ obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFun
    faces fanned into `triangles`; allTriangles when every face is one;
    withEdges when it has an edge list) first asks for, found without
    overrunning any count; -1 when that is past the most the tracked
-   allocator gives (or edgeCostAreaLimit), which refuses the decimation
+   allocator gives (or meshBlockLimit lowered), which refuses the decimation
    before anything is taken. */
 long long edgeCostAreaBytes(long long vertices, long long faces, long long triangles, int allTriangles, int withEdges);
-/* The most bytes a work area may take from now on, for tests that show a
-   decimation refused for its memory: a negative value or one past the
-   allocator's most (2^31 - 1) sets that most, the default. Returns the
-   limit before. */
-long long edgeCostAreaLimit(long long bytes);
 
 /* The structure over the mesh; every vertex gets its cost. The mesh is not
    owned; it must not be changed while the structure lives. None for none,

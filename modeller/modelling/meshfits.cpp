@@ -3,8 +3,10 @@
 
 static long long blockLimit = 0x7fffffff;
 
+long long meshBlockBytes(void) { return __atomic_load_n(&blockLimit, __ATOMIC_RELAXED); }
+
 int meshArrayFits(long long count, size_t size) {
-  long long most = __atomic_load_n(&blockLimit, __ATOMIC_RELAXED);
+  long long most = meshBlockBytes();
   /* divided, not multiplied: a count near 2^63 must not wrap */
   return count >= 0 && (unsigned long long)count <= (unsigned long long)most / size;
 }

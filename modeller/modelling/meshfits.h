@@ -17,5 +17,7 @@ int meshArrayFits(long long count, size_t size);
    0 .. 2^31 - 1 restores 2^31 - 1) and returns the one before; for tests,
    which put a refusal's boundary on a small mesh. */
 long long meshBlockLimit(long long bytes);
+/* The most bytes one block may take now (2^31 - 1 unless lowered). */
+long long meshBlockBytes(void);
 
 #endif

@@ -848,12 +848,8 @@ TEST_F(Decimate, AMeshGivenUpIsDecimatedAsACopyWouldBeWithoutItsEdgesHeldMeanwhi
 
 // --- work too large for its memory ---
 
-// The most bytes a work area may take, while it lives.
-struct AreaLimit {
-  long long before;
-  explicit AreaLimit(long long bytes) : before(edgeCostAreaLimit(bytes)) {}
-  ~AreaLimit() { edgeCostAreaLimit(before); }
-};
+// The most bytes a work area, as any one block, may take while it lives.
+using AreaLimit = BlockLimit;
 
 TEST_F(Decimate, TheWorkAreaIsSizedInSixtyFourBitsAndRefusedPastTheAllocatorsMost) {
   const long long most = 0x7fffffff;
@@ -906,7 +902,7 @@ TEST_F(Decimate, TheWorkAreaIsSizedInSixtyFourBitsAndRefusedPastTheAllocatorsMos
 int heard;
 long long limitOnceBuilt;
 void hearAndLimit(int done, int) {
-  if (done == 0 && ++heard == 2 && limitOnceBuilt) edgeCostAreaLimit(limitOnceBuilt);
+  if (done == 0 && ++heard == 2 && limitOnceBuilt) meshBlockLimit(limitOnceBuilt);
 }
 
 // The bytes of the first work area of a decimation of the mesh, which has
@@ -987,7 +983,7 @@ TEST_F(Decimate, AWorkWhoseMemoryCannotBeHadIsRefusedAndTheMeshStaysWhole) {
         AreaLimit limit(c.duringCollapses ? -1 : first + c.over);
         d = taking ? edgeCostDecimateTaking(o, c.target, hearAndLimit) : edgeCostDecimate(o, c.target, hearAndLimit);
       }
-      edgeCostAreaLimit(-1);
+      meshBlockLimit(-1);
       const char *form = taking ? " given up" : " copied";
       EXPECT_EQ(d, nullptr) << c.when << form;
       EXPECT_EQ(heard, c.heardBefore) << c.when << form;

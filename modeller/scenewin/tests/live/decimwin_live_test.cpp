@@ -20,6 +20,7 @@
 #include "decimwin.h"
 #include "grstatebar.h"
 #include "livetest.h"
+#include "meshfits.h"
 #include "porttest.h"
 #include "zkmem.h"
 
@@ -116,7 +117,7 @@ TEST(DecimationLive, ARefusedRunSaysSoAndKeepsTheShownMesh) {
   obj3dDef *result = nullptr;
   bool warned = false;
   // no work area can be had: every run is refused
-  long long before = edgeCostAreaLimit(1);
+  long long before = meshBlockLimit(1);
   porttest::runPort([&] { result = decimationWinOpen(source); },
                     [&] {
                       BWindow *w = dialog("Decimation");
@@ -133,7 +134,7 @@ TEST(DecimationLive, ARefusedRunSaysSoAndKeepsTheShownMesh) {
                       ASSERT_NE(w, nullptr);
                       clickAt(w, BPoint(55, 320));  // "Ok"
                     });
-  edgeCostAreaLimit(before);
+  meshBlockLimit(before);
   EXPECT_TRUE(warned);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->nbPoints, source->nbPoints) << "the copy shown, not decimated";
