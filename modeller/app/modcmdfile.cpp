@@ -328,7 +328,7 @@ static void takeTextures(edit3dDef *other, const obj3dDef *mesh) {
 void modeler3dAddObjects(edit3dDef *other, listDef *chosen) {
   int count = nbElem(chosen);
   if (count <= 0) return;
-  int *positions = (int *)gMalloc(count * (int)sizeof(int));
+  int *positions = (int *)gMallocArray(count, sizeof(int));
   int k = 0;
   for (listDef *n = chosen; n; n = n->next) positions[k++] = (int)(intptr_t)n->element;
   for (int i = 0; i < count; i++) {

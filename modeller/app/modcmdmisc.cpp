@@ -18,13 +18,13 @@
 
 void modeler3dRayJobFill(rayTraceDef *job) {
   int objects = nbElem(edit3d.objects), lights = nbElem(edit3d.lights);
-  job->objects = objects > 0 ? (obj3dDef **)gMalloc(objects * (int)sizeof(obj3dDef *)) : NULL;
+  job->objects = objects > 0 ? (obj3dDef **)gMallocArray(objects, sizeof(obj3dDef *)) : NULL;
   job->nbObjects = 0;
   for (listDef *n = edit3d.objects; n; n = n->next) {
     editObj3dDef *obj = (editObj3dDef *)n->element;
     if (obj->visible) job->objects[job->nbObjects++] = &obj->mesh;
   }
-  job->lights = lights > 0 ? (light3dDef **)gMalloc(lights * (int)sizeof(light3dDef *)) : NULL;
+  job->lights = lights > 0 ? (light3dDef **)gMallocArray(lights, sizeof(light3dDef *)) : NULL;
   job->nbLights = 0;
   for (listDef *n = edit3d.lights; n; n = n->next)
     job->lights[job->nbLights++] = &((modelerLightDef *)n->element)->lightDef;

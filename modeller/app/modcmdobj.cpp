@@ -176,7 +176,7 @@ int blob3dCallback(grObjDef *) {
 
 int architectureCallback(grObjDef *) {
   if (edit3d.planBuffer) gFree(edit3d.planBuffer);
-  int *buffer = (int *)gMalloc(PLAN_BUFFER_WORDS * (int)sizeof(int));
+  int *buffer = (int *)gMallocArray(PLAN_BUFFER_WORDS, sizeof(int));
   memset(buffer, 0, PLAN_BUFFER_WORDS * sizeof(int));
   edit3d.planBuffer = buffer;
   edit3d.editExisting = 0;

@@ -173,7 +173,7 @@ static void cacheStore(const editObj3dDef *obj, uint64_t fingerprint) {
   if (!entry) {
     if (cacheCount == cacheSize) {
       cacheSize = cacheSize ? 2 * cacheSize : 16;
-      cache = (derivedCacheDef *)gRealloc(cache, cacheSize * (int)sizeof(derivedCacheDef));
+      cache = (derivedCacheDef *)gReallocArray(cache, cacheSize, sizeof(derivedCacheDef));
     }
     entry = &cache[cacheCount++];
   }

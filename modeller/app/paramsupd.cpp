@@ -645,7 +645,7 @@ static void refreshAim(paramsPanelDef *p, editObj3dDef *followed, int vertex, co
   comboDef *combo = (comboDef *)f;
   if (combo->items) gFree((void *)combo->items);
   int count = nbElem(edit3d.objects);
-  const char **names = (const char **)gMalloc((size_t)(count + 1) * sizeof(char *));
+  const char **names = (const char **)gMallocArray((size_t)(count + 1), sizeof(char *));
   int i = 0, chosen = 0;
   for (listDef *l = edit3d.objects; l; l = l->next, i++) {
     editObj3dDef *obj = (editObj3dDef *)l->element;

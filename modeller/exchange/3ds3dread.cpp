@@ -295,7 +295,7 @@ static void parsePointArray(data3dsDef *d, const chunk3dsDef *c) {
   if (!count) return;
   obj3dDef *o = d->object;
   if (o->points) gFree(o->points);
-  o->points = (point3dDef *)gMalloc(count * (int)sizeof(point3dDef));
+  o->points = (point3dDef *)gMallocArray(count, sizeof(point3dDef));
   o->nbPoints = count;
   const unsigned char *p = d->data + d->pos;
   point3dDef point;
@@ -313,7 +313,7 @@ static void parseMappingCoords(data3dsDef *d, const chunk3dsDef *c) {
   int count = readCount(d, c->end, 8);
   if (!count) return;
   if (d->mapping) gFree(d->mapping);
-  d->mapping = (float *)gMalloc(count * 2 * (int)sizeof(float));
+  d->mapping = (float *)gMallocArray((long long)count * 2, sizeof(float));
   d->nbMapping = count;
   const unsigned char *p = d->data + d->pos;
   for (int i = 0; i < 2 * count; i++) d->mapping[i] = floatAt(p + 4 * i);
@@ -358,7 +358,7 @@ static void parseObjMatGroup(data3dsDef *d, const chunk3dsDef *c) {
   group3dsDef *g = (group3dsDef *)gMalloc((int)sizeof(group3dsDef));
   g->material = m;
   g->count = (int)count;
-  g->faces = (int *)gMalloc((int)count * (int)sizeof(int));
+  g->faces = (int *)gMallocArray((int)count, sizeof(int));
   for (unsigned i = 0; i < count; i++) g->faces[i] = (int)readWord(d, c->end);
   addElemAtEnd(&d->groups, g);
 }
@@ -431,7 +431,7 @@ static void applyGroups(data3dsDef *d) {
       int t = 0;
       while (t < o->nbTextures && o->textures[t] != m->map) t++;
       if (t == o->nbTextures) {
-        o->textures = (midmapDef **)gRealloc(o->textures, (o->nbTextures + 1) * (int)sizeof(midmapDef *));
+        o->textures = (midmapDef **)gReallocArray(o->textures, (o->nbTextures + 1), sizeof(midmapDef *));
         o->textures[o->nbTextures++] = m->map;
       }
       face->texture = t;

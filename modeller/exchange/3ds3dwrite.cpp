@@ -108,16 +108,16 @@ static obj3dDef *meshPart(const obj3dDef *src, int first, int count, int *map) {
   part->faces = newFace3d(count);
   part->nbFaces = count;
   int nbPoints = 0;
-  int *used = (int *)gMalloc(3 * count * (int)sizeof(int));
+  int *used = (int *)gMallocArray((long long)3 * count, sizeof(int));
   for (int i = 0; i < count; i++) {
     const face3dDef *from = &src->faces[first + i];
     face3dDef *face = &part->faces[i];
     *face = *from;
     face->normals = NULL;
-    face->points = (int *)gMalloc(from->nbPoints * (int)sizeof(int));
+    face->points = (int *)gMallocArray(from->nbPoints, sizeof(int));
     face->texturePos = NULL;
     if (from->texture >= 0 && from->texturePos) {
-      face->texturePos = (texturePosDef *)gMalloc(from->nbPoints * (int)sizeof(texturePosDef));
+      face->texturePos = (texturePosDef *)gMallocArray(from->nbPoints, sizeof(texturePosDef));
       memcpy(face->texturePos, from->texturePos, (size_t)from->nbPoints * sizeof(texturePosDef));
     }
     for (int k = 0; k < from->nbPoints; k++) {
@@ -129,7 +129,7 @@ static obj3dDef *meshPart(const obj3dDef *src, int first, int count, int *map) {
       face->points[k] = map[v];
     }
   }
-  part->points = (point3dDef *)gMalloc(nbPoints * (int)sizeof(point3dDef));
+  part->points = (point3dDef *)gMallocArray(nbPoints, sizeof(point3dDef));
   part->nbPoints = nbPoints;
   for (int i = 0; i < nbPoints; i++) {
     part->points[i] = src->points[used[i]];
@@ -137,7 +137,7 @@ static obj3dDef *meshPart(const obj3dDef *src, int first, int count, int *map) {
   }
   gFree(used);
   if (src->nbTextures > 0) {
-    part->textures = (midmapDef **)gMalloc(src->nbTextures * (int)sizeof(midmapDef *));
+    part->textures = (midmapDef **)gMallocArray(src->nbTextures, sizeof(midmapDef *));
     memcpy(part->textures, src->textures, (size_t)src->nbTextures * sizeof(midmapDef *));
     part->nbTextures = src->nbTextures;
   }
@@ -152,9 +152,9 @@ static void addExportMesh(listDef **meshes, listDef **names, obj3dDef *mesh, con
     addElemAtEnd(names, gStrdup(name));
     return;
   }
-  int *map = (int *)gMalloc(mesh->nbPoints * (int)sizeof(int));
+  int *map = (int *)gMallocArray(mesh->nbPoints, sizeof(int));
   for (int v = 0; v < mesh->nbPoints; v++) map[v] = -1;
-  int *seen = (int *)gMalloc(mesh->nbPoints * (int)sizeof(int));
+  int *seen = (int *)gMallocArray(mesh->nbPoints, sizeof(int));
   memset(seen, 0, (size_t)mesh->nbPoints * sizeof(int));
   int first = 0, stamp = 0;
   while (first < mesh->nbFaces) {
@@ -201,7 +201,7 @@ static int entryOf(table3dsDef *t, rawMaterialDef *material, midmapDef *map, int
   if (hint >= 0 && hint < t->count && t->entries[hint].material == material && t->entries[hint].map == map) return hint;
   for (int i = 0; i < t->count; i++)
     if (t->entries[i].material == material && t->entries[i].map == map) return i;
-  t->entries = (exportMaterial3dsDef *)gRealloc(t->entries, (t->count + 1) * (int)sizeof(exportMaterial3dsDef));
+  t->entries = (exportMaterial3dsDef *)gReallocArray(t->entries, (t->count + 1), sizeof(exportMaterial3dsDef));
   exportMaterial3dsDef *e = &t->entries[t->count];
   memset(e, 0, sizeof *e);
   e->material = material;
@@ -347,7 +347,7 @@ static void write3dsMeshChunk(buf3dsDef *b, const obj3dDef *mesh, const char *na
   write3dsChunkEnd(b, smooth);
   write3dsChunkEnd(b, faces);
   if (mesh->nbTextures > 0) {
-    float *uv = (float *)gMalloc(2 * mesh->nbPoints * (int)sizeof(float));
+    float *uv = (float *)gMallocArray((long long)2 * mesh->nbPoints, sizeof(float));
     memset(uv, 0, 2 * (size_t)mesh->nbPoints * sizeof(float));
     for (int f = 0; f < mesh->nbFaces; f++) {
       const face3dDef *face = &mesh->faces[f];
@@ -506,7 +506,7 @@ int modeler3dsExport(const char *path, listDef *meshes, listDef *names, listDef 
   listDef *exportMeshes = NULL, *exportNames = NULL;
   prepareMeshes(meshes, names, &exportMeshes, &exportNames);
   int count = nbElem(exportMeshes);
-  char **nameArray = (char **)gMalloc((count > 0 ? count : 1) * (int)sizeof(char *));
+  char **nameArray = (char **)gMallocArray((count > 0 ? count : 1), sizeof(char *));
   int i = 0;
   for (listDef *n = exportNames; n; n = n->next) nameArray[i++] = (char *)n->element;
   uniqueNames3ds(nameArray, count);
@@ -515,11 +515,11 @@ int modeler3dsExport(const char *path, listDef *meshes, listDef *names, listDef 
   gFree(nameArray);
 
   table3dsDef table = {0, NULL};
-  int **entryOfFace = (int **)gMalloc((count > 0 ? count : 1) * (int)sizeof(int *));
+  int **entryOfFace = (int **)gMallocArray((count > 0 ? count : 1), sizeof(int *));
   i = 0;
   for (listDef *n = exportMeshes; n; n = n->next, i++) {
     obj3dDef *mesh = (obj3dDef *)n->element;
-    entryOfFace[i] = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
+    entryOfFace[i] = (int *)gMallocArray(mesh->nbFaces, sizeof(int));
     tableAddMesh(&table, mesh, entryOfFace[i]);
   }
 

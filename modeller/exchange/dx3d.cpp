@@ -63,7 +63,7 @@ typedef struct {
 static int xMaterialIndex(xMaterialTableDef *table, rawMaterialDef *material, midmapDef *map) {
   for (int i = 0; i < table->count; i++)
     if (table->entries[i].material == material && table->entries[i].map == map) return i;
-  table->entries = (exportMaterialXDef *)gRealloc(table->entries, (table->count + 1) * (int)sizeof(exportMaterialXDef));
+  table->entries = (exportMaterialXDef *)gReallocArray(table->entries, (table->count + 1), sizeof(exportMaterialXDef));
   exportMaterialXDef *e = &table->entries[table->count];
   e->material = material;
   e->map = map;
@@ -143,7 +143,7 @@ static void xWriteMesh(FILE *file, const obj3dDef *mesh, const char *name, const
     fprintf(file, "}\n\n");
   }
   if (mesh->nbTextures > 0) {
-    float *uv = (float *)gMalloc(2 * mesh->nbPoints * (int)sizeof(float));
+    float *uv = (float *)gMallocArray((long long)2 * mesh->nbPoints, sizeof(float));
     memset(uv, 0, 2 * (size_t)mesh->nbPoints * sizeof(float));
     for (int i = 0; i < mesh->nbFaces; i++) {
       const face3dDef *f = &mesh->faces[i];
@@ -187,8 +187,8 @@ static int xCollectPieces(listDef *meshes, listDef *names, obj3dDef ***pieces, c
       obj3dDef *piece = xExportPiece((const obj3dDef *)p->element);
       freeObj3d((obj3dDef *)p->element);
       if (!piece) continue;
-      *pieces = (obj3dDef **)gRealloc(*pieces, (count + 1) * (int)sizeof(obj3dDef *));
-      *pieceNames = (char **)gRealloc(*pieceNames, (count + 1) * (int)sizeof(char *));
+      *pieces = (obj3dDef **)gReallocArray(*pieces, (count + 1), sizeof(obj3dDef *));
+      *pieceNames = (char **)gReallocArray(*pieceNames, (count + 1), sizeof(char *));
       (*pieces)[count] = piece;
       (*pieceNames)[count++] = xExportName(name ? (const char *)name->element : NULL);
     }
@@ -205,7 +205,7 @@ static void xFaceEntries(obj3dDef *const *pieces, int count, const workArray<int
                          xMaterialTableDef *table) {
   for (int m = 0; m < count; m++) {
     obj3dDef *mesh = pieces[m];
-    faceEntries[m] = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
+    faceEntries[m] = (int *)gMallocArray(mesh->nbFaces, sizeof(int));
     for (int i = 0; i < mesh->nbFaces; i++) {
       face3dDef *f = &mesh->faces[i];
       rawMaterialDef *material = f->material ? f->material : &defaultMat;

@@ -32,7 +32,7 @@ static void bufAdd(launchBufDef *buf, const char *text, int n) {
 /* One argument ends: its text joins the array (the buffer starts over). */
 static void argsAdd(char ***args, int *count, launchBufDef *buf) {
   if (!buf->text) bufAdd(buf, "", 0);
-  *args = (char **)gRealloc(*args, (*count + 2) * (int)sizeof(char *));
+  *args = (char **)gReallocArray(*args, (*count + 2), sizeof(char *));
   (*args)[(*count)++] = buf->text;
   (*args)[*count] = NULL;
   buf->text = NULL;
@@ -106,7 +106,7 @@ int launchCmdWith(const char *command, const char *path, const char *const *extr
   int nbExtra = 0;
   while (extra && extra[nbExtra]) nbExtra++;
   /* the setting's arguments, then the extra ones, then the end */
-  char **all = (char **)gMalloc((n + nbExtra + 1) * (int)sizeof(char *));
+  char **all = (char **)gMallocArray((n + nbExtra + 1), sizeof(char *));
   for (int i = 0; i < n; i++) all[i] = args[i];
   for (int i = 0; i < nbExtra; i++) all[n + i] = (char *)extra[i];
   all[n + nbExtra] = NULL;

@@ -96,7 +96,7 @@ static int lwoReadPoints(lwoLoadDef *l, lwoCursorDef *c) {
   l->points = NULL;
   l->nbPoints = (int)count;
   if (count == 0) return 1;
-  l->points = (point3dDef *)gMalloc((int)count * (int)sizeof(point3dDef));
+  l->points = (point3dDef *)gMallocArray((int)count, sizeof(point3dDef));
   memset(l->points, 0, count * sizeof(point3dDef));
   for (size_t i = 0; i < count; i++) {
     l->points[i].local.x = lwoFloat(c);

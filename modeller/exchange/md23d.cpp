@@ -108,7 +108,7 @@ obj3dDef *readMd2Data(const unsigned char *data, size_t size, const char *modelP
   int textured = skin && nbSt > 0;
   obj3dDef *mesh = xchgNewMesh();
   mesh->nbPoints = nbVertices;
-  mesh->points = (point3dDef *)gMalloc(nbVertices * (int)sizeof(point3dDef));
+  mesh->points = (point3dDef *)gMallocArray(nbVertices, sizeof(point3dDef));
   memset(mesh->points, 0, (size_t)nbVertices * sizeof(point3dDef));
   mesh->nbFaces = nbTris;
   mesh->faces = newFace3d(nbTris);

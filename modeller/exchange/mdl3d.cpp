@@ -72,7 +72,7 @@ static int mdlBones(const mdlDataDef *d, mdlBonesDef *b) {
   b->count = i32(d, 140);
   b->table = i32(d, 144);
   if (b->count < 1 || b->count > 100000 || !inside(d, b->table, b->count, MDL_BONE)) return 0;
-  b->world = (matrix3d *)gMalloc(b->count * (int)sizeof(matrix3d));
+  b->world = (matrix3d *)gMallocArray(b->count, sizeof(matrix3d));
   for (int i = 0; i < b->count; i++) {
     size_t at = (size_t)b->table + (size_t)i * MDL_BONE;
     int32_t parent = i32(d, at + 32);
@@ -101,7 +101,7 @@ static bone3dDef *mdlSkeleton(const mdlDataDef *d, const mdlBonesDef *b, bone3dD
   /* Each bone's sons are counted first, so that its array is made once at
      its size: grown by one son at a time, a root of many sons cost a copy of
      the whole array per son. */
-  int *sons = (int *)gMalloc(b->count * (int)sizeof(int));
+  int *sons = (int *)gMallocArray(b->count, sizeof(int));
   memset(sons, 0, (size_t)b->count * sizeof(int));
   for (int i = 1; i < b->count; i++) sons[i32(d, (size_t)b->table + (size_t)i * MDL_BONE + 32)]++;
   for (int i = 0; i < b->count; i++) {
@@ -130,7 +130,7 @@ static bone3dDef *mdlSkeleton(const mdlDataDef *d, const mdlBonesDef *b, bone3dD
     if (i) {
       const int32_t parent = i32(d, at + 32);
       bone3dDef *father = bones[parent];
-      if (!father->sons) father->sons = (bone3dDef **)gMalloc(sons[parent] * (int)sizeof(bone3dDef *));
+      if (!father->sons) father->sons = (bone3dDef **)gMallocArray(sons[parent], sizeof(bone3dDef *));
       father->sons[father->nbSons++] = bone;
       bone->father = father;
     }
@@ -147,7 +147,7 @@ static int mdlTextures(const mdlDataDef *d, rasterDef ***rasters, int *count) {
   int32_t n = i32(d, 180), table = i32(d, 184);
   if (table == 0 || n == 0) return 1;
   if (n < 0 || n > 4096 || !inside(d, table, n, MDL_TEXTURE)) return 0;
-  *rasters = (rasterDef **)gMalloc(n * (int)sizeof(rasterDef *));
+  *rasters = (rasterDef **)gMallocArray(n, sizeof(rasterDef *));
   for (int i = 0; i < n; i++) {
     size_t at = (size_t)table + (size_t)i * MDL_TEXTURE;
     int32_t w = i32(d, at + 68), h = i32(d, at + 72), offset = i32(d, at + 76);
@@ -252,12 +252,12 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
      are never made. */
   if (triangles > (int64_t)(d->size / 8)) triangles = (int64_t)(d->size / 8);
 
-  bone3dDef **bones = (bone3dDef **)gMalloc(b->count * (int)sizeof(bone3dDef *));
+  bone3dDef **bones = (bone3dDef **)gMallocArray(b->count, sizeof(bone3dDef *));
   out->skeleton = mdlSkeleton(d, b, bones);
   obj3dDef *mesh = xchgNewMesh();
   out->mesh = mesh;
   mesh->nbPoints = nbVertices;
-  mesh->points = (point3dDef *)gMalloc(nbVertices * (int)sizeof(point3dDef));
+  mesh->points = (point3dDef *)gMallocArray(nbVertices, sizeof(point3dDef));
   memset(mesh->points, 0, (size_t)nbVertices * sizeof(point3dDef));
   for (int32_t v = 0; v < nbVertices; v++) {
     int bone = d->data[vertexBones + v];
@@ -268,7 +268,7 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
   }
   if (nbNormals > 0) {
     mesh->nbNormals = nbNormals;
-    mesh->normals = (point3dDef *)gMalloc(nbNormals * (int)sizeof(point3dDef));
+    mesh->normals = (point3dDef *)gMallocArray(nbNormals, sizeof(point3dDef));
     memset(mesh->normals, 0, (size_t)nbNormals * sizeof(point3dDef));
     for (int32_t n = 0; n < nbNormals; n++) {
       const size_t p = (size_t)normals + (size_t)n * 12;
@@ -290,7 +290,7 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
   mesh->nbFaces = next;
   if (nbRasters > 0) {
     mesh->nbTextures = nbRasters;
-    mesh->textures = (midmapDef **)gMalloc(nbRasters * (int)sizeof(midmapDef *));
+    mesh->textures = (midmapDef **)gMallocArray(nbRasters, sizeof(midmapDef *));
     for (int t = 0; t < nbRasters; t++) mesh->textures[t] = newMidmap(rasters[t], MIDMAP_RASTER);
   }
   initObj3d(mesh);
@@ -331,7 +331,7 @@ int readHlMdlData(const unsigned char *data, size_t size, hlMdlModelDef **models
       memset(&model, 0, sizeof model);
       ok = mdlModel(&d, (size_t)table + (size_t)m * MDL_MODEL, &bones, rasters, nbRasters, &model);
       if (model.mesh && ok && model.mesh->nbFaces > 0) {
-        out = (hlMdlModelDef *)gRealloc(out, (n + 1) * (int)sizeof(hlMdlModelDef));
+        out = (hlMdlModelDef *)gReallocArray(out, (n + 1), sizeof(hlMdlModelDef));
         out[n++] = model;
       } else {
         if (model.mesh) xchgFreeMesh(model.mesh);

@@ -101,7 +101,7 @@ int xchgGrow(void **array, int *capacity, long long need, int elemSize) {
   const long long limit = (INT_MAX - 64) / elemSize;
   if (need > limit) return 0;
   if (wanted > limit) wanted = limit;
-  void *grown = gRealloc(*array, (int)(wanted * elemSize));
+  void *grown = gReallocArray(*array, wanted, elemSize);
   if (!grown) return 0;
   *array = grown;
   *capacity = (int)wanted;
@@ -139,7 +139,7 @@ static int poolRehash(xchgPointPoolDef *pool) {
   if ((long long)(pool->count + 1) * 2 <= pool->nbSlots) return 1;
   long long slots = pool->nbSlots ? (long long)pool->nbSlots * 2 : 1024;
   if (slots * (long long)sizeof(int) >= INT_MAX - 64) return 0;
-  int *table = (int *)gMalloc((int)(slots * (long long)sizeof(int)));
+  int *table = (int *)gMallocArray(slots, (long long)sizeof(int));
   if (!table) return 0;
   memset(table, 0, (size_t)slots * sizeof(int));
   if (pool->slots) gFree(pool->slots);
@@ -210,7 +210,7 @@ int xchgNameIndexPut(xchgNameIndexDef *index, const char *name, int length, int 
   if ((long long)(index->count + 1) * 2 > index->nbSlots) {
     long long slots = index->nbSlots ? (long long)index->nbSlots * 2 : 64;
     if (slots * (long long)sizeof(xchgNameSlotDef) >= INT_MAX - 64) return 0;
-    xchgNameIndexDef grown = {(xchgNameSlotDef *)gMalloc((int)(slots * (long long)sizeof(xchgNameSlotDef))), (int)slots,
+    xchgNameIndexDef grown = {(xchgNameSlotDef *)gMallocArray(slots, (long long)sizeof(xchgNameSlotDef)), (int)slots,
                               index->count};
     memset(grown.slots, 0, (size_t)slots * sizeof(xchgNameSlotDef));
     for (int i = 0; i < index->nbSlots; i++)
@@ -298,7 +298,7 @@ void xchgFreeMesh(obj3dDef *mesh) { freeMeshArray(&mesh, 1); }
 void xchgFreeMeshes(listDef **meshes) {
   int count = nbElem(*meshes);
   if (count > 0) {
-    obj3dDef **array = (obj3dDef **)gMalloc(count * (int)sizeof(obj3dDef *));
+    obj3dDef **array = (obj3dDef **)gMallocArray(count, sizeof(obj3dDef *));
     int i = 0;
     for (listDef *node = *meshes; node; node = node->next) array[i++] = (obj3dDef *)node->element;
     freeMeshArray(array, count);
@@ -338,7 +338,7 @@ static char *numberedName(const char *name, int maxLength, int minDigits, int nu
 void xchgUniqueNames(char **names, int count, int maxLength, int minDigits) {
   if (count <= 0) return;
   char *done = (char *)gMalloc(count);
-  int *group = (int *)gMalloc(count * (int)sizeof(int)); /* the first name the same as this one */
+  int *group = (int *)gMallocArray(count, sizeof(int)); /* the first name the same as this one */
   for (int i = 0; i < count; i++) {
     group[i] = i;
     for (int j = 0; j < i && group[i] == i; j++)
@@ -372,7 +372,8 @@ void xchgUniqueNames(char **names, int count, int maxLength, int minDigits) {
 
 void *xchgNewCorners(memPoolDef *pool, long long count, int size) {
   if (count < 1 || count > (INT_MAX - 64) / size) return NULL;
-  return gPoolMalloc(pool, (int)(count * size));
+  long long bytes = count * size; /* in 64 bits, and bounded just above */
+  return gPoolMalloc(pool, (int)bytes);
 }
 
 face3dDef *xchgNewFaces(long long count) {

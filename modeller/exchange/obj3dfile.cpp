@@ -625,7 +625,7 @@ static void wobjMakeEntries(listDef *meshes, listDef **entries, int **faceData) 
     const obj3dDef *mesh = (const obj3dDef *)node->element;
     faceData[m] = NULL;
     if (!mesh || mesh->nbFaces <= 0) continue;
-    faceData[m] = (int *)gMalloc(2 * mesh->nbFaces * (int)sizeof(int));
+    faceData[m] = (int *)gMallocArray((long long)2 * mesh->nbFaces, sizeof(int));
     for (int f = 0; f < mesh->nbFaces; f++) {
       const face3dDef *face = &mesh->faces[f];
       const rawMaterialDef *material = wobjFaceMaterial(face);
@@ -779,7 +779,7 @@ int saveWObj3dObjects(const char *path, listDef *meshes, listDef *names) {
   snprintf(mtlPath, size, "%s.mtl", base);
   char *folder = gStrdup(filePath(path));
   int nbMeshes = nbElem(meshes);
-  int **faceData = (int **)gMalloc((nbMeshes > 0 ? nbMeshes : 1) * (int)sizeof(int *));
+  int **faceData = (int **)gMallocArray((nbMeshes > 0 ? nbMeshes : 1), sizeof(int *));
   listDef *entries = NULL;
   wobjMakeEntries(meshes, &entries, faceData);
   int ok = wobjSaveMtl(mtlPath, folder, entries);

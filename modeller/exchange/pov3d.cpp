@@ -879,7 +879,7 @@ int modeler3dToPovFile(const char *path, int textured, modelerCameraDef *camera,
 char **renderUniqueNames(listDef *objects, char *(*clean)(const char *name), int *count) {
   *count = 0;
   for (listDef *n = objects; n; n = n->next) *count += ((const editObj3dDef *)n->element)->visible == 1;
-  char **names = (char **)gMalloc((*count ? *count : 1) * (int)sizeof(char *));
+  char **names = (char **)gMallocArray((*count ? *count : 1), sizeof(char *));
   int i = 0;
   for (listDef *n = objects; n; n = n->next) {
     const editObj3dDef *object = (const editObj3dDef *)n->element;
@@ -1015,7 +1015,7 @@ static void povWinCombo(comboDef *combo, int x, int y, const char **items) {
 }
 
 const char **renderCameraNames(void) {
-  const char **names = (const char **)gMalloc((nbElem(edit3d.cameras) + 1) * (int)sizeof(char *));
+  const char **names = (const char **)gMallocArray((nbElem(edit3d.cameras) + 1), sizeof(char *));
   int i = 0;
   for (listDef *n = edit3d.cameras; n; n = n->next) {
     const char *name = ((modelerCameraDef *)n->element)->name;

@@ -56,8 +56,8 @@ static int faceIndex(const obj3dDef *mesh, const face3dDef *face) {
 static int splitBuild(const obj3dDef *mesh, splitWorkDef *w) {
   int seams = 0;
   w->nbEdges = mesh->nbSegments;
-  w->edges = (splitEdgeDef *)gMalloc(mesh->nbSegments * (int)sizeof(splitEdgeDef));
-  w->first = (int *)gMalloc((mesh->nbPoints + 1) * (int)sizeof(int));
+  w->edges = (splitEdgeDef *)gMallocArray(mesh->nbSegments, sizeof(splitEdgeDef));
+  w->first = (int *)gMallocArray((mesh->nbPoints + 1), sizeof(int));
   memset(w->first, 0, (size_t)(mesh->nbPoints + 1) * sizeof(int));
   for (int i = 0; i < mesh->nbSegments; i++) {
     const segmentDef *s = &mesh->segments[i];
@@ -85,8 +85,8 @@ static int splitBuild(const obj3dDef *mesh, splitWorkDef *w) {
   }
   for (int v = 0; v < mesh->nbPoints; v++) w->first[v + 1] += w->first[v];
   int total = w->first[mesh->nbPoints];
-  w->byVertex = (int *)gMalloc((total > 0 ? total : 1) * (int)sizeof(int));
-  int *fill = (int *)gMalloc((mesh->nbPoints + 1) * (int)sizeof(int));
+  w->byVertex = (int *)gMallocArray((total > 0 ? total : 1), sizeof(int));
+  int *fill = (int *)gMallocArray((mesh->nbPoints + 1), sizeof(int));
   memcpy(fill, w->first, (size_t)(mesh->nbPoints + 1) * sizeof(int));
   for (int i = 0; i < mesh->nbSegments; i++) {
     const segmentDef *s = &mesh->segments[i];
@@ -125,15 +125,15 @@ static int noSeamWithPiece(const obj3dDef *mesh, const splitWorkDef *w, int cand
 /* A copy of the face with its own arrays. */
 static void copyFace(face3dDef *to, const face3dDef *from) {
   *to = *from;
-  to->points = (int *)gMalloc(from->nbPoints * (int)sizeof(int));
+  to->points = (int *)gMallocArray(from->nbPoints, sizeof(int));
   memcpy(to->points, from->points, (size_t)from->nbPoints * sizeof(int));
   if (from->normals) {
-    to->normals = (int *)gMalloc(from->nbPoints * (int)sizeof(int));
+    to->normals = (int *)gMallocArray(from->nbPoints, sizeof(int));
     memcpy(to->normals, from->normals, (size_t)from->nbPoints * sizeof(int));
   }
   to->texturePos = NULL;
   if (from->texture >= 0 && from->texturePos) {
-    to->texturePos = (texturePosDef *)gMalloc(from->nbPoints * (int)sizeof(texturePosDef));
+    to->texturePos = (texturePosDef *)gMallocArray(from->nbPoints, sizeof(texturePosDef));
     memcpy(to->texturePos, from->texturePos, (size_t)from->nbPoints * sizeof(texturePosDef));
   }
 }
@@ -153,8 +153,8 @@ static obj3dDef *makePiece(const obj3dDef *mesh, const int *queue, int count) {
   memset(piece, 0, sizeof *piece);
   piece->faces = newFace3d(count);
   piece->nbFaces = count;
-  int *usedPoints = (int *)gMalloc((mesh->nbPoints > 0 ? mesh->nbPoints : 1) * (int)sizeof(int));
-  int *usedNormals = (int *)gMalloc((mesh->nbNormals > 0 ? mesh->nbNormals : 1) * (int)sizeof(int));
+  int *usedPoints = (int *)gMallocArray((mesh->nbPoints > 0 ? mesh->nbPoints : 1), sizeof(int));
+  int *usedNormals = (int *)gMallocArray((mesh->nbNormals > 0 ? mesh->nbNormals : 1), sizeof(int));
   memset(usedPoints, 0, (size_t)mesh->nbPoints * sizeof(int));
   memset(usedNormals, 0, (size_t)mesh->nbNormals * sizeof(int));
   for (int i = 0; i < count; i++) {
@@ -168,7 +168,7 @@ static obj3dDef *makePiece(const obj3dDef *mesh, const int *queue, int count) {
       int t = 0;
       while (t < piece->nbTextures && piece->textures[t] != map) t++;
       if (t == piece->nbTextures) {
-        piece->textures = (midmapDef **)gRealloc(piece->textures, (piece->nbTextures + 1) * (int)sizeof(midmapDef *));
+        piece->textures = (midmapDef **)gReallocArray(piece->textures, (piece->nbTextures + 1), sizeof(midmapDef *));
         piece->textures[piece->nbTextures++] = map;
       }
       face->texture = t;
@@ -185,8 +185,8 @@ static obj3dDef *makePiece(const obj3dDef *mesh, const int *queue, int count) {
   }
   piece->nbPoints = renumber(usedPoints, mesh->nbPoints);
   piece->nbNormals = renumber(usedNormals, mesh->nbNormals);
-  if (piece->nbPoints > 0) piece->points = (point3dDef *)gMalloc(piece->nbPoints * (int)sizeof(point3dDef));
-  if (piece->nbNormals > 0) piece->normals = (point3dDef *)gMalloc(piece->nbNormals * (int)sizeof(point3dDef));
+  if (piece->nbPoints > 0) piece->points = (point3dDef *)gMallocArray(piece->nbPoints, sizeof(point3dDef));
+  if (piece->nbNormals > 0) piece->normals = (point3dDef *)gMallocArray(piece->nbNormals, sizeof(point3dDef));
   for (int v = 0; v < mesh->nbPoints; v++)
     if (usedPoints[v] >= 0) piece->points[usedPoints[v]] = mesh->points[v];
   for (int n = 0; n < mesh->nbNormals; n++)
@@ -224,9 +224,9 @@ listDef *textureSplitObj3d(const obj3dDef *mesh) {
   /* state: 0 not visited, 1 queued, 2 done; pieceOf: the piece holding it.
      Both are the split's own, so the source's faces keep their spare
      words, which the C export writes out. */
-  int *state = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
-  int *pieceOf = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
-  int *queue = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
+  int *state = (int *)gMallocArray(mesh->nbFaces, sizeof(int));
+  int *pieceOf = (int *)gMallocArray(mesh->nbFaces, sizeof(int));
+  int *queue = (int *)gMallocArray(mesh->nbFaces, sizeof(int));
   memset(state, 0, (size_t)mesh->nbFaces * sizeof(int));
   for (int f = 0; f < mesh->nbFaces; f++) pieceOf[f] = -1;
   listDef *pieces = NULL;

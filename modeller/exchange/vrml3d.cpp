@@ -201,7 +201,7 @@ static void vrmlReadCoordIndex(vrmlReaderDef *r) {
   }
   obj3dDef *mesh = xchgNewMesh();
   if (r->nbPoints > 0) {
-    mesh->points = (point3dDef *)gMalloc(r->nbPoints * (int)sizeof(point3dDef));
+    mesh->points = (point3dDef *)gMallocArray(r->nbPoints, sizeof(point3dDef));
     memcpy(mesh->points, r->points, (size_t)r->nbPoints * sizeof(point3dDef));
     mesh->nbPoints = r->nbPoints;
   }
@@ -434,7 +434,7 @@ static int vrmlWriteMesh(FILE *file, const obj3dDef *mesh, const char *name, con
     }
     fputs("          ]\n        }\n", file);
   }
-  int *firstTex = (int *)gMalloc((mesh->nbFaces > 0 ? mesh->nbFaces : 1) * (int)sizeof(int));
+  int *firstTex = (int *)gMallocArray((mesh->nbFaces > 0 ? mesh->nbFaces : 1), sizeof(int));
   if (mesh->nbTextures > 0) {
     fprintf(file, "        texCoord DEF %s-TEXCOORD TextureCoordinate { point [\n", name);
     int running = 0;

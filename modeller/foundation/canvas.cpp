@@ -17,7 +17,7 @@ canvasDef *newDebugCanvas(int width, int height, const char *file, int line) {
   canvas->size = width * height;
   canvas->transparent = 0;
   canvas->pixels = canvas->size ? (unsigned char *)gDebugMalloc(canvas->size, file, line) : NULL;
-  canvas->lines = height ? (unsigned char **)gDebugMalloc(height * (int)sizeof(unsigned char *), file, line) : NULL;
+  canvas->lines = height ? (unsigned char **)gDebugArrayMalloc(height, sizeof(unsigned char *), 0, file, line) : NULL;
   for (int r = 0; r < height; r++) canvas->lines[r] = canvas->pixels + (size_t)r * width;
   return canvas;
 }
@@ -97,8 +97,8 @@ highColorCvsDef *newHighColorCvs(int width, int height) {
   canvas->height = height;
   canvas->size = width * height;
   canvas->mode = highColorMode;
-  canvas->pixels = canvas->size ? (unsigned short *)gMalloc(canvas->size * 2) : NULL;
-  canvas->lines = height ? (unsigned short **)gMalloc(height * (int)sizeof(unsigned short *)) : NULL;
+  canvas->pixels = canvas->size ? (unsigned short *)gMallocArray(canvas->size, 2) : NULL;
+  canvas->lines = height ? (unsigned short **)gMallocArray(height, sizeof(unsigned short *)) : NULL;
   for (int r = 0; r < height; r++) canvas->lines[r] = canvas->pixels + (size_t)r * width;
   return canvas;
 }

@@ -15,7 +15,7 @@
 static colorCountDef *newColorCount(int count) {
   colorCountDef *list = (colorCountDef *)gMalloc(sizeof *list);
   list->count = count;
-  list->colors = count ? (colorCountEntryDef *)gMalloc(count * (int)sizeof(colorCountEntryDef)) : NULL;
+  list->colors = count ? (colorCountEntryDef *)gMallocArray(count, sizeof(colorCountEntryDef)) : NULL;
   return list;
 }
 
@@ -31,8 +31,8 @@ static unsigned hashColor(int color, int bits) { return ((uint32_t)color * 0x9E3
    the sort keys are (count, place) pairs, unique, so a plain sort does. */
 static void sortByCount(colorCountEntryDef *entries, int n) {
   if (n < 2) return;
-  uint64_t *keys = (uint64_t *)gMalloc(n * 8);
-  colorCountEntryDef *copy = (colorCountEntryDef *)gMalloc(n * (int)sizeof *copy);
+  uint64_t *keys = (uint64_t *)gMallocArray(n, 8);
+  colorCountEntryDef *copy = (colorCountEntryDef *)gMallocArray(n, sizeof *copy);
   for (int i = 0; i < n; i++) keys[i] = (uint64_t)(uint32_t)~entries[i].count << 32 | (uint32_t)i;
   std::sort(keys, keys + n);
   memcpy(copy, entries, (size_t)n * sizeof *copy);
@@ -46,8 +46,8 @@ colorCountDef *countColor(const rasterDef *raster) {
   /* Distinct colours in order of first appearance, and an open-addressing
      table of their positions (-1 for an empty slot). */
   int capacity = 1024, used = 0, bits = 11;
-  colorCountEntryDef *entries = (colorCountEntryDef *)gMalloc(capacity * (int)sizeof *entries);
-  int *table = (int *)gMalloc((1 << bits) * 4);
+  colorCountEntryDef *entries = (colorCountEntryDef *)gMallocArray(capacity, sizeof *entries);
+  int *table = (int *)gMallocArray((1 << bits), 4);
   memset(table, 0xFF, (size_t)4 << bits);
   int last = -1; /* position of the previous pixel's colour */
   for (int i = 0; i < n; i++) {
@@ -65,7 +65,7 @@ colorCountDef *countColor(const rasterDef *raster) {
     }
     if (used == capacity) {
       capacity *= 2;
-      entries = (colorCountEntryDef *)gRealloc(entries, capacity * (int)sizeof *entries);
+      entries = (colorCountEntryDef *)gReallocArray(entries, capacity, sizeof *entries);
     }
     entries[used].color = c;
     entries[used].count = 1;
@@ -74,7 +74,7 @@ colorCountDef *countColor(const rasterDef *raster) {
       gFree(table);
       bits++;
       mask = (1u << bits) - 1;
-      table = (int *)gMalloc((1 << bits) * 4);
+      table = (int *)gMallocArray((1 << bits), 4);
       memset(table, 0xFF, (size_t)4 << bits);
       for (int k = 0; k < used; k++) {
         unsigned s = hashColor(entries[k].color, bits);
@@ -211,19 +211,19 @@ static void mergeColors(colorCountDef *list, int n) {
   int m = list->count;
   colorCountEntryDef *e = list->colors;
   colorTreeDef tree;
-  tree.slots = (colorSlotDef *)gMalloc(m * (int)sizeof(colorSlotDef));
+  tree.slots = (colorSlotDef *)gMallocArray(m, sizeof(colorSlotDef));
   tree.axis = (unsigned char *)gMalloc(m);
   tree.split = (unsigned char *)gMalloc(m);
-  tree.alive = (int *)gMalloc(m * 4);
-  tree.leafAlive = (int *)gMalloc(m * 4);
-  tree.place = (int *)gMalloc(m * 4);
+  tree.alive = (int *)gMallocArray(m, 4);
+  tree.leafAlive = (int *)gMallocArray(m, 4);
+  tree.place = (int *)gMallocArray(m, 4);
   tree.live = (unsigned char *)gMalloc(m);
   memset(tree.live, 1, (size_t)m);
   plantColorTree(&tree, e, m);
 
   /* Min-heap of (count, list position); an item is stale once the entry's
      count has changed. Each merge pushes one item. */
-  uint64_t *heap = (uint64_t *)gMalloc(2 * m * 8);
+  uint64_t *heap = (uint64_t *)gMallocArray((long long)2 * m, 8);
   int heapSize = m;
   for (int i = 0; i < m; i++) heap[i] = (uint64_t)e[i].count << 32 | (uint32_t)i;
   std::greater<uint64_t> later;

@@ -89,7 +89,7 @@ static char *readDocument(const char *path, size_t *length) {
 static void addEntry(htmlEntryListDef *list, int level, int skip, char *text, char *anchor) {
   if (list->count == list->capacity) {
     list->capacity = list->capacity ? 2 * list->capacity : 16;
-    list->entries = (htmlEntryDef *)gRealloc(list->entries, list->capacity * (int)sizeof(htmlEntryDef));
+    list->entries = (htmlEntryDef *)gReallocArray(list->entries, list->capacity, sizeof(htmlEntryDef));
   }
   htmlEntryDef *e = &list->entries[list->count++];
   e->level = level;

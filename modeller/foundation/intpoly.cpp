@@ -9,7 +9,7 @@
 
 static intPointDef *newPoints(int count, const char *file, int line) {
   if (count <= 0) return NULL;
-  return (intPointDef *)gDebugMalloc((int)sizeof(intPointDef) * count, file, line);
+  return (intPointDef *)gDebugArrayMalloc(count, sizeof(intPointDef), 0, file, line);
 }
 
 polygonDef *newDebugPolygon(int count, const char *file, int line) {
@@ -164,8 +164,8 @@ void drawTexturedPolygon(const polygonDef *polygon, const intPointDef *texturePo
                                                                            : (int64_t)dest->height - 1 - rowOffset;
   if (first > last) return;
   int rows = (int)(last - first + 1);
-  edgeEntryDef *left = (edgeEntryDef *)gMalloc((int)sizeof(edgeEntryDef) * rows);
-  edgeEntryDef *right = (edgeEntryDef *)gMalloc((int)sizeof(edgeEntryDef) * rows);
+  edgeEntryDef *left = (edgeEntryDef *)gMallocArray(rows, sizeof(edgeEntryDef));
+  edgeEntryDef *right = (edgeEntryDef *)gMallocArray(rows, sizeof(edgeEntryDef));
   memset(left, 0, sizeof(edgeEntryDef) * (size_t)rows);
   memset(right, 0, sizeof(edgeEntryDef) * (size_t)rows);
   for (int i = 0; i < n; i++) {
@@ -223,7 +223,7 @@ polygonDef *readPolygonChunk(FILE *file, const chunkDef *header, polygonDef *pol
     if (done + n > capacity) {
       capacity = capacity * 2 < count ? capacity * 2 : count;
       if (capacity < done + n) capacity = done + n;
-      points = (intPointDef *)gRealloc(points, (int)sizeof(intPointDef) * capacity);
+      points = (intPointDef *)gReallocArray(points, capacity, sizeof(intPointDef));
     }
     for (int i = 0; i < n; i++) {
       points[done + i].x = getBigInt(bytes + 8 * i);

@@ -156,7 +156,7 @@ int canvasCatmulSpline(canvasDef *canvas, int count, const intPointDef *points, 
 
 static void setPolygonSize(polygonDef *polygon, int count) {
   polygon->count = count;
-  polygon->points = count > 0 ? (intPointDef *)gMalloc((int)sizeof(intPointDef) * count) : NULL;
+  polygon->points = count > 0 ? (intPointDef *)gMallocArray(count, sizeof(intPointDef)) : NULL;
 }
 
 void bSplineToPolygon(const intPointDef control[4], int steps, polygonDef *polygon) {

@@ -161,12 +161,12 @@ rasterDef *readJpegFile(const char *name) {
     longjmp(jerr.recovery, 1);
   }
   jpeg_start_decompress(&cinfo);
-  rows = (JSAMPROW *)gMalloc(height * (int)sizeof(JSAMPROW));
+  rows = (JSAMPROW *)gMallocArray(height, sizeof(JSAMPROW));
   int direct = cinfo.out_color_space == PIXEL_COLOR_SPACE || cinfo.out_color_space == JCS_CMYK;
   if (direct) {
     for (int y = 0; y < height; y++) rows[y] = (JSAMPROW)(raster->pixels + (size_t)y * width);
   } else {
-    scratch = (JSAMPROW)gMalloc(width * cinfo.output_components);
+    scratch = (JSAMPROW)gMallocArray(width, cinfo.output_components);
   }
   while (cinfo.output_scanline < cinfo.output_height) {
     int y = (int)cinfo.output_scanline;
@@ -195,7 +195,7 @@ int writeJpegFile(const rasterDef *raster, const char *name) {
   FILE *file = safeFileOpen(&sf, name, "wb");
   if (!file) return 0;
   /* The encoder reads the raster's rows in place; it never writes to them. */
-  JSAMPROW *rows = (JSAMPROW *)gMalloc(height * (int)sizeof(JSAMPROW));
+  JSAMPROW *rows = (JSAMPROW *)gMallocArray(height, sizeof(JSAMPROW));
   for (int y = 0; y < height; y++) rows[y] = (JSAMPROW)(raster->pixels + (size_t)y * width);
   struct jpeg_compress_struct cinfo;
   jpegErrorDef jerr;

@@ -182,8 +182,8 @@ static inline unsigned pcxHash(int color, int capacity) {
 static void pcxMapInit(pcxIndexMapDef *map, int capacity) {
   map->capacity = capacity;
   map->used = 0;
-  map->colors = (int *)gMalloc(capacity * (int)sizeof(int));
-  map->indices = (int *)gMalloc(capacity * (int)sizeof(int));
+  map->colors = (int *)gMallocArray(capacity, sizeof(int));
+  map->indices = (int *)gMallocArray(capacity, sizeof(int));
   for (int i = 0; i < capacity; i++) map->indices[i] = -1;
 }
 

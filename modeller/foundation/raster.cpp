@@ -31,7 +31,7 @@ rasterDef *newDebugRaster(int width, int height, int color, const char *file, in
   rasterDef *raster = (rasterDef *)gDebugMalloc(sizeof *raster, file, line);
   raster->width = width;
   raster->height = height;
-  raster->pixels = n ? (int *)gDebugMalloc((int)(n * 4), file, line) : NULL;
+  raster->pixels = n ? (int *)gDebugArrayMalloc(n, 4, 0, file, line) : NULL;
   fillRaster(raster, color);
   return raster;
 }
@@ -137,7 +137,7 @@ void ditherRaster(rasterDef *raster) {
   if (!raster || !raster->pixels) return;
   int width = raster->width;
   /* One error row per channel, entry k carrying column k - 1. */
-  int *errors = (int *)gMalloc((width + 2) * 3 * 4);
+  int *errors = (int *)gMallocArray((long long)(width + 2) * 3, 4);
   memset(errors, 0, (size_t)(width + 2) * 3 * 4);
   for (int y = 0; y < raster->height; y++) {
     int *row = raster->pixels + (size_t)y * width;
@@ -238,7 +238,7 @@ int readRasterChunk(FILE *file, const chunkDef *header, rasterDef *raster) {
   /* The array grows with the data actually read, so a length that the file
      does not back never reserves much memory. */
   int64_t capacity = total < (1 << 20) ? total : (1 << 20);
-  int *pixels = capacity ? (int *)gMalloc((int)(capacity * 4)) : NULL;
+  int *pixels = capacity ? (int *)gMallocArray(capacity, 4) : NULL;
   unsigned char bytes[RASTER_IO_BLOCK * 4];
   int64_t done = 0;
   while (done < total) {
@@ -249,7 +249,7 @@ int readRasterChunk(FILE *file, const chunkDef *header, rasterDef *raster) {
     }
     if (done + n > capacity) {
       capacity = capacity * 2 < total ? capacity * 2 : total;
-      pixels = (int *)gRealloc(pixels, (int)(capacity * 4));
+      pixels = (int *)gReallocArray(pixels, capacity, 4);
     }
     for (int i = 0; i < n; i++) pixels[done + i] = getBigInt(bytes + 4 * i);
     done += n;

@@ -116,7 +116,7 @@ void paintRaster(rasterDef *raster, int x, int y, int color) {
   int target = pixels[(size_t)y * width + x];
   if (target == color) return;
   int capacity = 1024, used = 0;
-  int *stack = (int *)gMalloc(capacity * 2 * 4);
+  int *stack = (int *)gMallocArray((long long)capacity * 2, 4);
   stack[used++] = x;
   stack[used++] = y;
   while (used) {
@@ -134,7 +134,7 @@ void paintRaster(rasterDef *raster, int x, int y, int color) {
         if (next[i] != target || (i > left && next[i - 1] == target)) continue;
         if (used + 2 > 2 * capacity) {
           capacity *= 2;
-          stack = (int *)gRealloc(stack, capacity * 2 * 4);
+          stack = (int *)gReallocArray(stack, (long long)capacity * 2, 4);
         }
         stack[used++] = i;
         stack[used++] = ny;

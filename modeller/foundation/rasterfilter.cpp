@@ -88,7 +88,7 @@ static unsigned char *paddedPlanes(const rasterDef *raster, int radius, int *str
   int w = raster->width, h = raster->height;
   int pw = w + 2 * radius, ph = h + 2 * radius;
   size_t planeSize = (size_t)pw * ph;
-  unsigned char *planes = (unsigned char *)gMalloc((int)(3 * planeSize));
+  unsigned char *planes = (unsigned char *)gMallocArray(3, planeSize);
   for (int py = 0; py < ph; py++) {
     int sy = py - radius < 0 ? 0 : py - radius >= h ? h - 1 : py - radius;
     const int *row = raster->pixels + (size_t)sy * w;
@@ -114,7 +114,7 @@ static void convolve(const rasterDef *raster, const int *kernel, rasterDef *resu
   int stride;
   unsigned char *planes = paddedPlanes(raster, radius, &stride);
   size_t planeSize = (size_t)stride * (h + 2 * radius);
-  Acc *sums = (Acc *)gMalloc((int)(sizeof(Acc) * 3 * (size_t)w));
+  Acc *sums = (Acc *)gMallocArray((long long)3 * (size_t)w, sizeof(Acc));
   for (int y = 0; y < h; y++) {
     for (int ch = 0; ch < 3; ch++) {
       Acc *sum = sums + (size_t)ch * w;
@@ -280,7 +280,7 @@ rasterDef *smoothRandomRaster(int width, int height, int grain) {
   if (wanted > height) wanted = height;
   int n = (int)wanted;
   if (n < 3) return result;
-  int *columns = (int *)gMalloc((int)sizeof(int) * n), *rows = (int *)gMalloc((int)sizeof(int) * n);
+  int *columns = (int *)gMallocArray(n, sizeof(int)), *rows = (int *)gMallocArray(n, sizeof(int));
   gridPositions(width, n, columns);
   gridPositions(height, n, rows);
   int *pixels = result->pixels;
@@ -289,8 +289,8 @@ rasterDef *smoothRandomRaster(int width, int height, int grain) {
     for (int k = 0; k < n; k++)
       pixels[(size_t)rows[j] * width + columns[k]] =
           j == 0 || k == 0 || j == n - 1 || k == n - 1 ? 0 : randomAmount(256);
-  intPointDef *control = (intPointDef *)gMalloc((int)sizeof(intPointDef) * n);
-  int *column = (int *)gMalloc((int)sizeof(int) * height);
+  intPointDef *control = (intPointDef *)gMallocArray(n, sizeof(intPointDef));
+  int *column = (int *)gMallocArray(height, sizeof(int));
   for (int k = 0; k < n; k++) {
     for (int j = 0; j < n; j++) control[j] = {rows[j], pixels[(size_t)rows[j] * width + columns[k]]};
     catMullRomSpline(n, control, column, height);

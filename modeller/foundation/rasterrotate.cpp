@@ -66,7 +66,7 @@ rasterDef *rotateRaster0_45(const rasterDef *raster, int degrees, int background
   if (!result) return NULL;
   int64_t t = fixedDiv((int)s, (int)c), e = fixedDiv(4096, (int)c);
   int n = (int)((c * w) >> 12), lines = (int)((c * h) >> 12);
-  int *across = (int *)gMalloc((int)sizeof(int) * 2 * (n + 1)), *column = across + n + 1;
+  int *across = (int *)gMallocArray((long long)2 * (n + 1), sizeof(int)), *column = across + n + 1;
   offsetTable(n, t, e, w, across, column);
   for (int j = 0; j <= lines; j++) {
     const int *row = raster->pixels + clampIndex((j * e) >> 12, h) * w;
@@ -89,7 +89,7 @@ rasterDef *rotateRaster45_90(const rasterDef *raster, int degrees, int backgroun
   if (!result) return NULL;
   int64_t t = fixedDiv((int)c, (int)s), e = fixedDiv(4096, (int)s);
   int n = (int)((s * w) >> 12), lines = (int)((s * h) >> 12);
-  int *across = (int *)gMalloc((int)sizeof(int) * 2 * (n + 1)), *column = across + n + 1;
+  int *across = (int *)gMallocArray((long long)2 * (n + 1), sizeof(int)), *column = across + n + 1;
   offsetTable(n, -t, e, w, across, column);
   for (int j = 0; j <= lines; j++) {
     const int *row = raster->pixels + clampIndex((j * e) >> 12, h) * w;
@@ -141,7 +141,7 @@ static int *deformTable(polygonDef *profile, int size) {
   int64_t scale = (int64_t)size * 4096 / ((int64_t)max.x - min.x);
   polygonTranslate(profile, -min.x, -min.y);
   polygonScale(profile, scale > INT32_MAX ? INT32_MAX : (int)scale);
-  int64_t *lengths = (int64_t *)gMalloc((int)sizeof(int64_t) * size);
+  int64_t *lengths = (int64_t *)gMallocArray(size, sizeof(int64_t));
   int64_t total = -4096;
   int previous = profile->points[0].y;
   intPointDef current = {-min.x, -min.y};
@@ -155,7 +155,7 @@ static int *deformTable(polygonDef *profile, int size) {
     previous = current.y;
   }
   int64_t f = total > 0 ? fixedDiv64((int64_t)size * 4096, total) : 0;
-  int *table = (int *)gMalloc((int)sizeof(int) * size);
+  int *table = (int *)gMallocArray(size, sizeof(int));
   for (int i = 0; i < size; i++) table[i] = (int)clampIndex(fixedMul64(f, lengths[i]) >> 12, size);
   gFree(lengths);
   return table;

@@ -209,7 +209,7 @@ resourceTableDef *newResourceTable(int nbBuckets) {
   if (nbBuckets < 1) nbBuckets = 1;
   resourceTableDef *table = (resourceTableDef *)gMalloc(sizeof(resourceTableDef));
   table->nbBuckets = nbBuckets;
-  table->buckets = (listDef **)gMalloc((int)sizeof(listDef *) * nbBuckets);
+  table->buckets = (listDef **)gMallocArray(nbBuckets, sizeof(listDef *));
   memset(table->buckets, 0, sizeof(listDef *) * (size_t)nbBuckets);
   return table;
 }

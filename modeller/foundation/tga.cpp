@@ -86,7 +86,7 @@ static int tgaDecodePixels(const unsigned char *data, size_t size, size_t pos, i
 static void tgaOrient(rasterDef *raster, int fromBottom, int fromRight) {
   int w = raster->width, h = raster->height;
   if (fromBottom) {
-    int *swap = (int *)gMalloc(w * (int)sizeof(int));
+    int *swap = (int *)gMallocArray(w, sizeof(int));
     for (int y = 0; y < h / 2; y++) {
       int *a = raster->pixels + (size_t)y * w, *b = raster->pixels + (size_t)(h - 1 - y) * w;
       memcpy(swap, a, w * sizeof(int));
@@ -149,7 +149,7 @@ static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
   int *table = NULL;
   if (mapped) {
     int entries = 1 << depth;
-    table = (int *)gMalloc(entries * (int)sizeof(int));
+    table = (int *)gMallocArray(entries, sizeof(int));
     for (int i = 0; i < entries; i++) {
       int j = i - mapFirst;
       table[i] = j >= 0 && j < mapLength ? readTgaColor(map + (size_t)j * mapBytes, mapBits) : 0;
@@ -185,7 +185,7 @@ int writeTgaFile(const rasterDef *raster, const char *name) {
   safeFileDef sf;
   if (!safeFileOpen(&sf, name, "wb")) return 0;
   safeFileWrite(&sf, header, sizeof header);
-  unsigned char *line = (unsigned char *)gMalloc(3 * width);
+  unsigned char *line = (unsigned char *)gMallocArray(3, width);
   for (int y = 0; y < height && !sf.failed; y++) {
     rasterRowToBgr(raster->pixels + (size_t)y * width, width, line);
     safeFileWrite(&sf, line, 3 * (size_t)width);

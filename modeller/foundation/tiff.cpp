@@ -47,7 +47,7 @@ static int writePixels(safeFileDef *sf, const rasterDef *raster) {
   int rowsPerBlock = TIFF_BLOCK / rowBytes;
   if (rowsPerBlock < 1) rowsPerBlock = 1;
   if (rowsPerBlock > raster->height) rowsPerBlock = raster->height;
-  unsigned char *block = (unsigned char *)gMalloc(rowsPerBlock * rowBytes);
+  unsigned char *block = (unsigned char *)gMallocArray(rowsPerBlock, rowBytes);
   int ok = 1;
   for (int y = 0; ok && y < raster->height; y += rowsPerBlock) {
     int rows = raster->height - y < rowsPerBlock ? raster->height - y : rowsPerBlock;

@@ -63,7 +63,7 @@ unsigned char *loadWholeFile(const char *name, size_t *size) {
   unsigned char *data = NULL;
   if (length > 0 && length < INT_MAX) {
     *size = (size_t)length;
-    data = (unsigned char *)gMalloc((int)*size);
+    data = (unsigned char *)gMalloc((int)(*size));
     if (fread(data, 1, *size, file) != *size) {
       gFree(data);
       data = NULL;

@@ -6,7 +6,7 @@
    the developer report names the function that made it, not this header.
    Threading: as the tracked allocator, one thread at a time.
    Failure: as every block of the allocator; one that cannot be had (or
-   whose size passes what an int counts) is reported and ends the process,
+   whose bytes pass what one block may take) is reported and ends the process,
    since no caller tests for it. A count of 0 or less makes an empty array
    (no block), as the hand-made arrays it replaces did. */
 #ifndef WORKARRAY_H
@@ -25,7 +25,8 @@ class workArray {
  public:
   /* count records, not set. */
   explicit workArray(int count, const char *file = __builtin_FILE(), int line = __builtin_LINE())
-      : data_(count > 0 ? (T *)gDebugMalloc(blockSize(count), file, line) : nullptr), count_(count > 0 ? count : 0) {}
+      : data_(count > 0 ? (T *)gDebugArrayMalloc(count, sizeof(T), 0, file, line) : nullptr),
+        count_(count > 0 ? count : 0) {}
   workArray(workArray &&other) noexcept : data_(other.data_), count_(other.count_) {
     other.data_ = nullptr;
     other.count_ = 0;
@@ -54,12 +55,6 @@ class workArray {
   }
 
  private:
-  /* The byte count, or -1 (refused by the allocator) past an int. */
-  static int blockSize(int count) {
-    long long bytes = (long long)sizeof(T) * count;
-    return bytes <= INT_MAX ? (int)bytes : -1;
-  }
-
   T *data_;
   int count_;
 };

@@ -23,7 +23,7 @@ hashTableDef *newHashTable(int nbBuckets, hashFunc hash) {
   if (nbBuckets < 1) nbBuckets = 1;
   hashTableDef *table = (hashTableDef *)gMalloc(sizeof(hashTableDef));
   table->nbBuckets = nbBuckets;
-  table->buckets = (listDef **)gMalloc((int)sizeof(listDef *) * nbBuckets);
+  table->buckets = (listDef **)gMallocArray(nbBuckets, sizeof(listDef *));
   memset(table->buckets, 0, sizeof(listDef *) * (size_t)nbBuckets);
   table->hash = hash ? hash : hashStringFunc;
   table->nbElem = 0;

@@ -647,6 +647,36 @@ void *gDebugTryRealloc(void *ptr, int size, const char *file, int line) {
   return resizeBlock(ptr, size, file, line, 1);
 }
 
+static long long blockLimit = 0x7fffffff;
+
+long long gBlockBytes(void) { return __atomic_load_n(&blockLimit, __ATOMIC_RELAXED); }
+
+int gArrayFits(long long count, size_t size) {
+  long long most = gBlockBytes();
+  /* divided, not multiplied: a count near 2^63 must not wrap */
+  return count >= 0 && (size == 0 || (unsigned long long)count <= (unsigned long long)most / size);
+}
+
+long long gBlockLimit(long long bytes) {
+  long long before = __atomic_load_n(&blockLimit, __ATOMIC_RELAXED);
+  __atomic_store_n(&blockLimit, bytes > 0x7fffffff || bytes < 0 ? 0x7fffffff : bytes, __ATOMIC_RELAXED);
+  return before;
+}
+
+/* The report's size of an array that does not fit: what an int shows of it
+   would be a wrapped number, so the line says -1. */
+static int arrayBytes(long long count, size_t size) {
+  return gArrayFits(count, size) ? (int)(count * (long long)size) : -1;
+}
+
+void *gDebugArrayMalloc(long long count, size_t size, int soft, const char *file, int line) {
+  return takeBlock(arrayBytes(count, size), file, line, soft);
+}
+
+void *gDebugArrayRealloc(void *ptr, long long count, size_t size, int soft, const char *file, int line) {
+  return resizeBlock(ptr, arrayBytes(count, size), file, line, soft);
+}
+
 memPoolDef *gDebugPoolOpen(const char *file, int line) {
   memPoolDef *pool = (memPoolDef *)malloc(sizeof *pool);
   if (!pool) refused((int)sizeof *pool, file, line);

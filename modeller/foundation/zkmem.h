@@ -29,6 +29,30 @@ void gDebugWrite(const char *text);
    gives null, as gDebugRealloc does. */
 void *gDebugTryRealloc(void *ptr, int size, const char *file, int line);
 
+/* Arrays. A block's size is an int, so an array's bytes (count records of
+   size bytes) are counted here in 64 bits and measured against the most one
+   block may take (2^31 - 1 bytes, lowered only by tests); every maker of an
+   array goes through these rather than multiplying a count into an int.
+   gArrayFits asks first, without allocating: 1 when count records fit in
+   one block, 0 for a negative count or more bytes than the limit. A reader
+   or an edit whose counts come from outside (a file, a script, a user's
+   mesh) asks it and refuses with its own error, leaving its data as it was.
+   gMallocArray and gReallocArray are for counts the program itself bounds:
+   an array that does not fit is the program's own mistake and ends the
+   process after the report line, as a refused block does. The Try forms
+   give null instead (the report line written), the block of gTryReallocArray
+   left as it was and still the caller's. A count of 0 gives null (and the
+   realloc forms release the block), as a size of 0 does. The limit is one value shared by every thread. */
+int gArrayFits(long long count, size_t size);
+/* The most bytes one block may take now. */
+long long gBlockBytes(void);
+/* Sets that limit (a value outside 0 .. 2^31 - 1 restores 2^31 - 1) and
+   returns the one before; for tests, which put a refusal's boundary on a
+   small input. */
+long long gBlockLimit(long long bytes);
+void *gDebugArrayMalloc(long long count, size_t size, int soft, const char *file, int line);
+void *gDebugArrayRealloc(void *ptr, long long count, size_t size, int soft, const char *file, int line);
+
 void *gStdMalloc(int size);
 void *gStdRealloc(void *ptr, int size);
 void gStdFree(void *ptr);
@@ -58,6 +82,10 @@ void gPoolClose(memPoolDef *pool); /* null accepted; its blocks stay */
 #define gRealloc(ptr, size) gDebugRealloc((ptr), (size), __FILE__, __LINE__)
 #define gTryRealloc(ptr, size) gDebugTryRealloc((ptr), (size), __FILE__, __LINE__)
 #define gPoolOpen() gDebugPoolOpen(__FILE__, __LINE__)
+#define gMallocArray(count, size) gDebugArrayMalloc((count), (size), 0, __FILE__, __LINE__)
+#define gTryMallocArray(count, size) gDebugArrayMalloc((count), (size), 1, __FILE__, __LINE__)
+#define gReallocArray(ptr, count, size) gDebugArrayRealloc((ptr), (count), (size), 0, __FILE__, __LINE__)
+#define gTryReallocArray(ptr, count, size) gDebugArrayRealloc((ptr), (count), (size), 1, __FILE__, __LINE__)
 /* Releases a block that may never have been made (a table not grown yet, a
    list still empty): null is passed over, where gFree reports it as a fault. */
 #define gFreeAny(ptr)                                                 \

@@ -98,7 +98,7 @@ static int compareNames(const void *a, const void *b) {
 /* The tracked array and buffer handed to the caller. */
 static char **packNames(nameListDef *list) {
   if (list->count > 1) qsort(list->names, (size_t)list->count, sizeof *list->names, compareNames);
-  char **array = (char **)gMalloc((int)(((size_t)list->count + 1) * sizeof *array));
+  char **array = (char **)gMallocArray(((size_t)list->count + 1), sizeof *array);
   char *buffer = (char *)gMalloc((int)list->bytes + 1);
   char *at = buffer;
   for (int i = 0; i < list->count; i++) {

@@ -75,8 +75,8 @@ static void buildContrib(int dstSize, int srcSize, double scale) {
   double support = scale < 1.0 ? fwidth / scale : fwidth;
   double fscale = scale < 1.0 ? 1.0 / scale : 1.0;
   int capacity = (int)floor(2.0 * support + 1.0);
-  contrib = (clistDef *)gMalloc(dstSize * (int)sizeof(clistDef));
-  contribEntries = (contribDef *)gMalloc(dstSize * capacity * (int)sizeof(contribDef));
+  contrib = (clistDef *)gMallocArray(dstSize, sizeof(clistDef));
+  contribEntries = (contribDef *)gMallocArray((long long)dstSize * capacity, sizeof(contribDef));
   for (int i = 0; i < dstSize; i++) {
     clistDef *list = &contrib[i];
     list->n = 0;
@@ -151,7 +151,7 @@ static void zoomRows(const int *src, int sw, int *dst, int dw, int rows) {
    rows of src (both of width w) that list j names, accumulated row by row
    (the order of the terms per pixel is the list's order). */
 static void zoomColumns(const int *src, int *dst, int w, int rows) {
-  double *acc = (double *)gMalloc(w * 4 * (int)sizeof(double));
+  double *acc = (double *)gMallocArray((long long)w * 4, sizeof(double));
   double *t = acc, *r = acc + w, *g = acc + 2 * w, *b = acc + 3 * w;
   for (int j = 0; j < rows; j++) {
     const clistDef *list = &contrib[j];

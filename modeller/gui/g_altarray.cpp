@@ -22,7 +22,7 @@ arrayDef *makeArray(int rows, int columns, int cellWidth, int cellHeight) {
   array->columns = columns;
   array->cellWidth = (unsigned short)insideDomain(cellWidth, 1, 0xFFFF);
   array->cellHeight = (unsigned short)insideDomain(cellHeight, 1, 0xFFFF);
-  array->cells = (arrayCellDef *)gMalloc(rows * columns * (int)sizeof(arrayCellDef));
+  array->cells = (arrayCellDef *)gMallocArray((long long)rows * columns, sizeof(arrayCellDef));
   for (int i = 0; i < rows * columns; i++) array->cells[i] = arrayCellDef{grBlack, grWhite, NULL, 1, 15, 4, emptyEdit};
   return array;
 }

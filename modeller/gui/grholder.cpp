@@ -47,7 +47,7 @@ int holderCommitList(listDef *children, int dx, int dy) {
      are taken from the list before the first commit. */
   int count = nbElem(children);
   if (count == 0) return 1;
-  grObjDef **taken = (grObjDef **)gMalloc(count * (int)sizeof(grObjDef *));
+  grObjDef **taken = (grObjDef **)gMallocArray(count, sizeof(grObjDef *));
   int n = 0;
   for (listDef *node = children; node; node = node->next) taken[n++] = (grObjDef *)node->element;
   int result = 1;

@@ -148,7 +148,7 @@ static int selectRelease(selectDef *l, int r) {
     if (pos < 0) selectOnly(l, r);
   } else if (pos < 0) {
     if ((unsigned)l->nbSelected >= l->maxSelected) return 1;
-    int *grown = (int *)gMalloc((l->nbSelected + 1) * (int)sizeof(int));
+    int *grown = (int *)gMallocArray((l->nbSelected + 1), sizeof(int));
     if (l->nbSelected) memcpy(grown, l->selected, l->nbSelected * sizeof(int));
     grown[l->nbSelected++] = r;
     gFree(l->selected);

@@ -19,11 +19,11 @@ treeDrawDef *newDebugTreeDraw(int nbNodes, int nbVertices, const char *file, int
   graph->nbNodes = nbNodes;
   graph->nbVertices = nbVertices;
   if (nbNodes > 0) {
-    graph->nodes = (treeNodeDef *)gDebugMalloc(nbNodes * (int)sizeof(treeNodeDef), file, line);
+    graph->nodes = (treeNodeDef *)gDebugArrayMalloc(nbNodes, sizeof(treeNodeDef), 0, file, line);
     memset(graph->nodes, 0, (size_t)nbNodes * sizeof(treeNodeDef));
   }
   if (nbVertices > 0) {
-    graph->vertices = (treeVertexDef *)gDebugMalloc(nbVertices * (int)sizeof(treeVertexDef), file, line);
+    graph->vertices = (treeVertexDef *)gDebugArrayMalloc(nbVertices, sizeof(treeVertexDef), 0, file, line);
     memset(graph->vertices, 0, (size_t)nbVertices * sizeof(treeVertexDef));
   }
   return graph;
@@ -37,7 +37,7 @@ void treeDrawLink(treeDrawDef *graph, int v, int from, int to) {
   vertex->from = parent;
   vertex->to = &graph->nodes[to];
   parent->children =
-      (treeVertexDef **)gRealloc(parent->children, (parent->nbChildren + 1) * (int)sizeof(treeVertexDef *));
+      (treeVertexDef **)gReallocArray(parent->children, (parent->nbChildren + 1), sizeof(treeVertexDef *));
   parent->children[parent->nbChildren++] = vertex;
 }
 

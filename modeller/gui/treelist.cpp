@@ -243,7 +243,7 @@ static int hitRow(const treeRowDef *row, void *context) {
 static void toggleGroup(strTreeListDef *list, const treeRowDef *row) {
   const char *name = list->entries[row->entry];
   if (!row->open) {
-    list->open = (char **)gRealloc(list->open, (list->nbOpen + 1) * (int)sizeof(char *));
+    list->open = (char **)gReallocArray(list->open, (list->nbOpen + 1), sizeof(char *));
     char *copy = (char *)gMalloc(row->prefixLength + 1);
     memcpy(copy, name, (size_t)row->prefixLength);
     copy[row->prefixLength] = 0;

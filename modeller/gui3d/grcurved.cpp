@@ -250,7 +250,7 @@ static int removeOrAdd(polygon2dDef *polygon, float px, float py, float r) {
       chosen = c;
     }
   }
-  point2dDef *grown = (point2dDef *)gMalloc((n + 1) * (int)sizeof(point2dDef));
+  point2dDef *grown = (point2dDef *)gMallocArray((n + 1), sizeof(point2dDef));
   memcpy(grown, polygon->points, (size_t)(best + 1) * sizeof(point2dDef));
   grown[best + 1] = chosen;
   memcpy(grown + best + 2, polygon->points + best + 1, (size_t)(n - best - 1) * sizeof(point2dDef));

@@ -245,7 +245,7 @@ static void rebuildList(void) {
   gFree(w->names);
   qsortList(&edit3d.materials, byName);
   int n = nbElem(edit3d.materials), i = 0;
-  w->names = (const char **)gMalloc((n + 1) * (int)sizeof(char *));
+  w->names = (const char **)gMallocArray((n + 1), sizeof(char *));
   for (listDef *node = edit3d.materials; node; node = node->next) {
     const char *name = ((rawMaterialDef *)node->element)->name;
     w->names[i++] = name ? name : "";
@@ -729,7 +729,7 @@ void replaceMatWinOpen(void) {
   if (r->window.isOpen) return;
   static const char *const labels[3] = {"Replace Material :", "With Material :", "On Objects :"};
   int nbMaterials = nbElem(edit3d.materials), nbObjects = nbElem(edit3d.objects), i = 0;
-  const char **materials = (const char **)gMalloc((nbMaterials + 1) * (int)sizeof(char *));
+  const char **materials = (const char **)gMallocArray((nbMaterials + 1), sizeof(char *));
   int preselect = 0;
   for (listDef *node = edit3d.materials; node; node = node->next, i++) {
     const rawMaterialDef *m = (const rawMaterialDef *)node->element;
@@ -737,7 +737,7 @@ void replaceMatWinOpen(void) {
     if (matWin.current && m->id == matWin.current->id && !preselect) preselect = i;
   }
   materials[i] = NULL;
-  const char **objects = (const char **)gMalloc((nbObjects + 1) * (int)sizeof(char *));
+  const char **objects = (const char **)gMallocArray((nbObjects + 1), sizeof(char *));
   i = 0;
   for (listDef *node = edit3d.objects; node; node = node->next, i++) {
     const char *name = ((editObj3dDef *)node->element)->csg3d.name;
@@ -757,7 +757,7 @@ void replaceMatWinOpen(void) {
   selectDef *on = &r->lists[2];
   on->maxSelected = (unsigned)nbObjects;
   on->nbSelected = nbObjects;
-  on->selected = (int *)gMalloc(nbObjects * (int)sizeof(int));
+  on->selected = (int *)gMallocArray(nbObjects, sizeof(int));
   for (int k = 0; k < nbObjects; k++) on->selected[k] = k;
   r->replace = buttonDef();
   placeObject(&r->replace, &r->window, grButton, 0, 0, 70, 20);

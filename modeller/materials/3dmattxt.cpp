@@ -307,7 +307,7 @@ int texturePlaceEvent(int type, int x, int y, int, grObjDef *object) {
     w->lastX = screenX(object, p, hit->x);
     w->lastY = screenY(object, p, hit->y);
     gFree(w->work);
-    w->work = (point2dDef *)gMalloc(p->nbPoints * (int)sizeof(point2dDef));
+    w->work = (point2dDef *)gMallocArray(p->nbPoints, sizeof(point2dDef));
     memcpy(w->work, p->points, (size_t)p->nbPoints * sizeof(point2dDef));
   } else if (type == grEvDrag && w->drag >= 0 && w->work) {
     proportionalStep(object, p);
@@ -409,7 +409,7 @@ static float fitZoom(const rasterDef *raster, const grObjDef *view) {
 static int meshTextureIndex(obj3dDef *mesh, midmapDef *map) {
   for (int i = 0; i < mesh->nbTextures; i++)
     if (mesh->textures[i] == map) return i;
-  mesh->textures = (midmapDef **)gRealloc(mesh->textures, (mesh->nbTextures + 1) * (int)sizeof(midmapDef *));
+  mesh->textures = (midmapDef **)gReallocArray(mesh->textures, (mesh->nbTextures + 1), sizeof(midmapDef *));
   mesh->textures[mesh->nbTextures] = map;
   return mesh->nbTextures++;
 }
@@ -537,7 +537,7 @@ static texturePlaceDef *newPlace(const face3dDef *face, rasterDef *raster) {
   texturePlaceDef *p = (texturePlaceDef *)gMalloc((int)sizeof(texturePlaceDef));
   memset(p, 0, sizeof *p);
   p->nbPoints = face->nbPoints;
-  p->points = (point2dDef *)gMalloc((face->nbPoints > 0 ? face->nbPoints : 1) * (int)sizeof(point2dDef));
+  p->points = (point2dDef *)gMallocArray((face->nbPoints > 0 ? face->nbPoints : 1), sizeof(point2dDef));
   for (int i = 0; i < face->nbPoints; i++) {
     p->points[i].x = (float)face->texturePos[i].u;
     p->points[i].y = (float)face->texturePos[i].v;
@@ -573,7 +573,7 @@ int materialTextureWinPrepare(obj3dDef *mesh, int faceIndex) {
   w->mesh = mesh;
   w->faceIndex = faceIndex;
   w->savedTexture = face->texture;
-  w->savedPos = (texturePosDef *)gMalloc(face->nbPoints * (int)sizeof(texturePosDef));
+  w->savedPos = (texturePosDef *)gMallocArray(face->nbPoints, sizeof(texturePosDef));
   memcpy(w->savedPos, face->texturePos, (size_t)face->nbPoints * sizeof(texturePosDef));
   w->drag = -1;
   fillWindow();

@@ -41,7 +41,7 @@ materialDialogsDef materialDialogs = {selectFileFiltered, selectImageFile, askMu
 static int meshTextureIndex(obj3dDef *mesh, midmapDef *map) {
   for (int i = 0; i < mesh->nbTextures; i++)
     if (mesh->textures[i] == map) return i;
-  mesh->textures = (midmapDef **)gRealloc(mesh->textures, (mesh->nbTextures + 1) * (int)sizeof(midmapDef *));
+  mesh->textures = (midmapDef **)gReallocArray(mesh->textures, (mesh->nbTextures + 1), sizeof(midmapDef *));
   mesh->textures[mesh->nbTextures] = map;
   return mesh->nbTextures++;
 }
@@ -66,7 +66,7 @@ static int textureFace(obj3dDef *mesh, int index) {
     freePolygon2d(polygon);
     return 0;
   }
-  texturePosDef *positions = (texturePosDef *)gMalloc(face->nbPoints * (int)sizeof(texturePosDef));
+  texturePosDef *positions = (texturePosDef *)gMallocArray(face->nbPoints, sizeof(texturePosDef));
   for (int i = 0; i < face->nbPoints; i++) {
     positions[i].u = (int)((map->width - 1) * polygon->points[i].x);
     positions[i].v = (int)((map->height - 1) * polygon->points[i].y);

@@ -27,7 +27,7 @@ static void fillBlock(unsigned char *map, int width, int x, int y, int w, int h,
 
 unsigned char *cloudFrameLevels(int width, int height, int baseLevel) {
   if (!imgeditSizeAllowed(width, height)) return NULL;
-  unsigned char *map = (unsigned char *)gMalloc(width * height);
+  unsigned char *map = (unsigned char *)gMallocArray(width, height);
   if (!map) return NULL;
   memset(map, baseLevel & 255, (size_t)width * height);
   /* The frame in the sky colour: a top band, a bottom band two rows

@@ -116,7 +116,7 @@ rasterDef *initExplode(explodeDef *state) {
   if (!raster) return NULL;
   fxSrand(&state->generator, fxSeed());
   if (state->nbParticles > 0) {
-    state->particles = (particleDef **)gMalloc(state->nbParticles * (int)sizeof(particleDef *));
+    state->particles = (particleDef **)gMallocArray(state->nbParticles, sizeof(particleDef *));
     for (int i = 0; i < state->nbParticles; i++) {
       state->particles[i] = createParticle(state, i);
       drawParticle(raster, state->particles[i], &state->generator);

@@ -19,7 +19,7 @@
 static const intPointDef defaultPoints[4] = {{3, 50}, {100, 50}, {100, 150}, {3, 150}};
 
 void splineEditSetPoints(splineEditDef *data, int count, const intPointDef *points) {
-  intPointDef *copy = (intPointDef *)gMalloc((3 * count + 1) * (int)sizeof(intPointDef));
+  intPointDef *copy = (intPointDef *)gMallocArray((3 * count + 1), sizeof(intPointDef));
   memcpy(copy, points, (size_t)(3 * count + 1) * sizeof(intPointDef));
   if (data->points) gFree(data->points);
   data->points = copy;
@@ -89,7 +89,7 @@ void splineEditAdd(splineEditDef *data, int x, int y) {
   }
   if (k < 0) return;
   int n = data->nbSegments;
-  intPointDef *points = (intPointDef *)gMalloc((3 * (n + 1) + 1) * (int)sizeof(intPointDef));
+  intPointDef *points = (intPointDef *)gMallocArray((3 * (n + 1) + 1), sizeof(intPointDef));
   memcpy(points, data->points, (size_t)(3 * k + 2) * sizeof(intPointDef));
   points[3 * k + 2] = before;
   points[3 * k + 3] = nearest;

@@ -107,7 +107,7 @@ static void rebuildNames(void) {
   textureListWinDef *w = &listWin;
   gFree(w->names);
   int n = nbElem(edit3d.textures), i = 0;
-  w->names = (const char **)gMalloc((n + 1) * (int)sizeof(char *));
+  w->names = (const char **)gMallocArray((n + 1), sizeof(char *));
   for (listDef *node = edit3d.textures; node; node = node->next) {
     const textureElemDef *elem = (const textureElemDef *)node->element;
     w->names[i++] = elem->name ? elem->name : "";

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "3dedgetool.h"
-#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
@@ -152,11 +151,11 @@ static int bevelFits(const obj3dDef *object, const int *faces, int nbFaces, int 
     corners += face->nbPoints + 1;
     if (bytes > most) most = bytes;
   }
-  return meshArrayFits(nbFaces + 1LL, sizeof(face3dDef)) &&
-         meshArrayFits((long long)object->nbFaces + 1, sizeof(face3dDef)) &&
-         meshArrayFits((long long)object->nbPoints + count, sizeof(point3dDef)) &&
-         meshArrayFits(count, sizeof(linearVertexMoveDef)) &&
-         meshArrayFits((long long)object->nbSegments + corners, sizeof(segmentDef)) && meshArrayFits(most, 1);
+  return gArrayFits(nbFaces + 1LL, sizeof(face3dDef)) &&
+         gArrayFits((long long)object->nbFaces + 1, sizeof(face3dDef)) &&
+         gArrayFits((long long)object->nbPoints + count, sizeof(point3dDef)) &&
+         gArrayFits(count, sizeof(linearVertexMoveDef)) &&
+         gArrayFits((long long)object->nbSegments + corners, sizeof(segmentDef)) && gArrayFits(most, 1);
 }
 
 /* The replacements of the faces using a, in rising index order, a's

@@ -11,7 +11,6 @@
 
 #include "3dface.h"
 #include "meshface.h"
-#include "meshfits.h"
 #include "meshwork.h"
 #include "workparts.h"
 #include "zkmem.h"
@@ -199,9 +198,9 @@ struct linkObj3dDef {
 #define AREA_SLACK 128
 
 /* The most ints an area may hold: its block is one block of the tracked
-   allocator, whose sizes are ints (meshBlockBytes, lowered by tests). */
+   allocator, whose sizes are ints (gBlockBytes, lowered by tests). */
 static size_t areaMost(void) {
-  long long bytes = meshBlockBytes();
+  long long bytes = gBlockBytes();
   return bytes > AREA_SLACK ? (size_t)(bytes - AREA_SLACK) / sizeof(int) : 0;
 }
 
@@ -243,7 +242,8 @@ static void areaPoint(linkObj3dDef *link) {
    areaMost or the allocator cannot give it. */
 static int areaResize(linkObj3dDef *link, size_t room) {
   ptrdiff_t shift = link->pool ? (char *)link->pool - (char *)link->areaBlock : 0;
-  void *resized = room > areaMost() ? NULL : gTryRealloc(link->areaBlock, (int)(sizeof(int) * room + AREA_SLACK));
+  size_t bytes = sizeof(int) * room + AREA_SLACK; /* bounded by areaMost below */
+  void *resized = room > areaMost() ? NULL : gTryRealloc(link->areaBlock, (int)bytes);
   if (!resized) return 0;
   link->areaBlock = resized;
   char *block = (char *)link->areaBlock;
@@ -599,7 +599,7 @@ static inline __attribute__((always_inline)) void gatherFan(linkObj3dDef *link, 
   int count = list->count, padded = (count + pad - 1) & ~(pad - 1);
   if (padded > link->fanRoom) {
     while (padded > link->fanRoom) link->fanRoom = link->fanRoom ? 2 * link->fanRoom : 64;
-    link->fanNormals = (float *)gRealloc(link->fanNormals, (int)sizeof(float) * 3 * link->fanRoom);
+    link->fanNormals = (float *)gReallocArray(link->fanNormals, (long long)3 * link->fanRoom, sizeof(float));
   }
   float *x = link->fanNormals, *y = x + link->fanRoom, *z = y + link->fanRoom;
   const int *items = link->pool + list->at;
@@ -1013,7 +1013,7 @@ static int pairLeft(buildDef *build, int parts, int mostCorners) {
     int count = build->deferredCount[part];
     if (count == 0) continue;
     if (!met) {
-      met = (pairMetDef *)gMalloc((int)sizeof(pairMetDef) * room);
+      met = (pairMetDef *)gMallocArray(room, sizeof(pairMetDef));
       slots = (int *)zeroed((int)sizeof(int) * link->nbVertices);
     }
     int listed = count <= BUILD_DEFERRED_MAX;
@@ -1272,12 +1272,12 @@ static linkObj3dDef *newLink(const obj3dDef *source, const meshCountsDef *counts
   /* each worker's view has room for the largest fan, so that costing
      allocates nothing */
   link->fanRoom = mostCorners > 64 ? (mostCorners + 7) & ~7 : 64;
-  link->fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
+  link->fanNormals = (float *)gMallocArray((long long)3 * link->fanRoom, sizeof(float));
   linkObj3dDef views[WORK_PARTS_MAX];
   build.views[0] = link;
   for (int i = 1; i < parts; i++) {
     views[i] = *link;
-    views[i].fanNormals = (float *)gMalloc((int)sizeof(float) * 3 * link->fanRoom);
+    views[i].fanNormals = (float *)gMallocArray((long long)3 * link->fanRoom, sizeof(float));
     build.views[i] = &views[i];
   }
   runWorkParts(parts, buildCosts, &build);
@@ -1324,7 +1324,7 @@ linkObj3dDef *buildLinkObj3d(obj3dDef *mesh) {
    set when the system refused it. */
 static void *resultArray(int count, int size, int *failed) {
   if (count <= 0) return NULL;
-  void *block = gTryRealloc(NULL, count * size);
+  void *block = gTryReallocArray(NULL, count, size);
   if (!block) *failed = 1;
   return block;
 }
@@ -1465,7 +1465,7 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
   mesh->nbPoints = partPlaces(made.vertexStarts, parts);
   mesh->nbFaces = partPlaces(made.faceStarts, parts);
   int failed = 0;
-  if (!meshArrayFits(mesh->nbFaces, sizeof(face3dDef))) failed = 1;
+  if (!gArrayFits(mesh->nbFaces, sizeof(face3dDef))) failed = 1;
   mesh->points = failed ? NULL : (point3dDef *)resultArray(mesh->nbPoints, (int)sizeof(point3dDef), &failed);
   if (failed) {
     mesh->nbPoints = mesh->nbFaces = 0;
@@ -1516,7 +1516,7 @@ static obj3dDef *linkMesh(linkObj3dDef *link) {
 
   runWorkParts(parts, countSegments, &made);
   int nbSegments = partPlaces(made.segmentStarts, parts);
-  if (!meshArrayFits(nbSegments, sizeof(segmentDef))) {
+  if (!gArrayFits(nbSegments, sizeof(segmentDef))) {
     freeObj3d(mesh);
     return NULL;
   }
@@ -1789,7 +1789,7 @@ int edgeCostCollapse(linkObj3dDef *link, int u) {
      each once: the mark of a vertex already listed is this pass's */
   if (gone->edges.count + 3 > link->againRoom) {
     link->againRoom = 2 * (gone->edges.count + 3);
-    link->again = (int *)gRealloc(link->again, (int)sizeof(int) * link->againRoom);
+    link->again = (int *)gReallocArray(link->again, link->againRoom, sizeof(int));
   }
   int pass = ++link->markPass, count = 0;
   for (int k = gone->edges.count - 1; k >= 0; k--) {

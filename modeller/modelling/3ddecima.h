@@ -64,7 +64,7 @@ obj3dDef *edgeCostDecimateTaking(obj3dDef *mesh, int target, decimateProgressFun
    faces fanned into `triangles`; allTriangles when every face is one;
    withEdges when it has an edge list) first asks for, found without
    overrunning any count; -1 when that is past the most the tracked
-   allocator gives (or meshBlockLimit lowered), which refuses the decimation
+   allocator gives (or gBlockLimit lowered), which refuses the decimation
    before anything is taken. */
 long long edgeCostAreaBytes(long long vertices, long long faces, long long triangles, int allTriangles, int withEdges);
 

@@ -5,7 +5,6 @@
 
 #include "3dface.h"
 #include "meshface.h"
-#include "meshfits.h"
 #include "meshwork.h"
 #include "zkmem.h"
 
@@ -18,7 +17,7 @@ int obj3dTriangulate(obj3dDef *object) {
   long long total = 0;
   for (int f = 0; f < object->nbFaces; f++)
     if (object->faces[f].nbPoints >= 3) total += object->faces[f].nbPoints - 2;
-  if (!meshArrayFits(total, sizeof(face3dDef))) return 0;
+  if (!gArrayFits(total, sizeof(face3dDef))) return 0;
   face3dDef *triangles = newFace3d((int)total);
   int count = 0;
   for (int f = 0; f < object->nbFaces; f++) {
@@ -43,17 +42,17 @@ obj3dDef *obj3dTriangleAndQuadrangle(const obj3dDef *object) {
   memset(split, 0, sizeof(obj3dDef));
   split->nbPoints = object->nbPoints;
   if (object->nbPoints > 0) {
-    split->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * object->nbPoints);
+    split->points = (point3dDef *)gMallocArray(object->nbPoints, sizeof(point3dDef));
     memcpy(split->points, object->points, sizeof(point3dDef) * (size_t)object->nbPoints);
   }
   split->nbNormals = object->nbNormals;
   if (object->nbNormals > 0) {
-    split->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * object->nbNormals);
+    split->normals = (point3dDef *)gMallocArray(object->nbNormals, sizeof(point3dDef));
     memcpy(split->normals, object->normals, sizeof(point3dDef) * (size_t)object->nbNormals);
   }
   split->nbTextures = object->nbTextures;
   if (object->nbTextures > 0) {
-    split->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * object->nbTextures);
+    split->textures = (midmapDef **)gMallocArray(object->nbTextures, sizeof(midmapDef *));
     memcpy(split->textures, object->textures, sizeof(midmapDef *) * (size_t)object->nbTextures);
   }
   split->nbSpheres = object->nbSpheres;

@@ -3,12 +3,11 @@
 
 #include <string.h>
 
-#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
 
-static int *intArray(int count) { return count > 0 ? (int *)gMalloc((int)sizeof(int) * count) : NULL; }
+static int *intArray(int count) { return count > 0 ? (int *)gMallocArray(count, sizeof(int)) : NULL; }
 
 linearVertexMoveArrayDef *newLinearVertexMoveArray(obj3dDef *object, int count) {
   linearVertexMoveArrayDef *moves = (linearVertexMoveArrayDef *)gMalloc((int)sizeof(linearVertexMoveArrayDef));
@@ -17,7 +16,7 @@ linearVertexMoveArrayDef *newLinearVertexMoveArray(obj3dDef *object, int count) 
   moves->factor = 0;
   moves->moves = NULL;
   if (count > 0) {
-    moves->moves = (linearVertexMoveDef *)gMalloc((int)sizeof(linearVertexMoveDef) * count);
+    moves->moves = (linearVertexMoveDef *)gMallocArray(count, sizeof(linearVertexMoveDef));
     memset(moves->moves, 0, sizeof(linearVertexMoveDef) * (size_t)count);
   }
   return moves;
@@ -32,7 +31,7 @@ static int validEdge(const obj3dDef *object, int s) {
 /* A new vertex array: the mesh's vertices followed by count records (not
    set). */
 static point3dDef *grownPoints(const obj3dDef *object, int count) {
-  point3dDef *points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * (object->nbPoints + count));
+  point3dDef *points = (point3dDef *)gMallocArray((object->nbPoints + count), sizeof(point3dDef));
   if (object->nbPoints > 0) memcpy(points, object->points, sizeof(point3dDef) * (size_t)object->nbPoints);
   return points;
 }
@@ -87,7 +86,7 @@ static void cutFace(const obj3dDef *object, face3dDef *face, int after, int risi
   int *points = intArray(m);
   int *normals = face->normals ? intArray(m) : NULL;
   int textured = face->texture >= 0 && face->texturePos;
-  texturePosDef *texels = textured ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * m) : NULL;
+  texturePosDef *texels = textured ? (texturePosDef *)gMallocArray(m, sizeof(texturePosDef)) : NULL;
   const midmapDef *map = textured ? faceMap(object, face) : NULL;
   texturePosDef t0 = textured ? face->texturePos[after] : texturePosDef{0, 0};
   texturePosDef t1 = textured ? face->texturePos[(after + 1) % n] : texturePosDef{0, 0};
@@ -133,7 +132,7 @@ static vector3d cornerNormal(const obj3dDef *object, const face3dDef *face, int 
 static void appendCutNormals(obj3dDef *object, const face3dDef *face, int p, int q, int parts) {
   vector3d np = cornerNormal(object, face, p), nq = cornerNormal(object, face, q);
   int added = parts - 1;
-  point3dDef *normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * (object->nbNormals + added));
+  point3dDef *normals = (point3dDef *)gMallocArray((object->nbNormals + added), sizeof(point3dDef));
   if (object->nbNormals > 0) memcpy(normals, object->normals, sizeof(point3dDef) * (size_t)object->nbNormals);
   for (int k = 0; k < added; k++) {
     point3dDef *normal = &normals[object->nbNormals + k];
@@ -153,7 +152,7 @@ static void appendCutNormals(obj3dDef *object, const face3dDef *face, int p, int
 /* 1 when the face's corner arrays can take added corners more. */
 static int cornersFit(const face3dDef *face, int added) {
   size_t most = face->texture >= 0 && face->texturePos ? sizeof(texturePosDef) : sizeof(int);
-  return meshArrayFits((long long)face->nbPoints + added, most);
+  return gArrayFits((long long)face->nbPoints + added, most);
 }
 
 int cut3dEgde(obj3dDef *object, int edge, int parts) {
@@ -168,9 +167,9 @@ int cut3dEgde(obj3dDef *object, int edge, int parts) {
   int after2 = f2 >= 0 && f2 != f1 ? cutPlace(&object->faces[f2], p, q, &rising2) : -1;
   /* the new vertices, normals and edges, and the corners of both faces,
      are counted in 64 bits before anything is taken */
-  if (!meshArrayFits((long long)object->nbPoints + parts - 1, sizeof(point3dDef)) ||
-      !meshArrayFits((long long)object->nbNormals + parts - 1, sizeof(point3dDef)) ||
-      !meshArrayFits((long long)object->nbSegments + parts - 1, sizeof(segmentDef)) ||
+  if (!gArrayFits((long long)object->nbPoints + parts - 1, sizeof(point3dDef)) ||
+      !gArrayFits((long long)object->nbNormals + parts - 1, sizeof(point3dDef)) ||
+      !gArrayFits((long long)object->nbSegments + parts - 1, sizeof(segmentDef)) ||
       !cornersFit(&object->faces[f1], parts - 1) || (after2 >= 0 && !cornersFit(&object->faces[f2], parts - 1)))
     return -1;
 
@@ -194,7 +193,7 @@ int cut3dEgde(obj3dDef *object, int edge, int parts) {
   cutFace(object, &object->faces[f1], after1, rising1, parts, nV, nN);
   if (after2 >= 0) cutFace(object, &object->faces[f2], after2, rising2, parts, nV, nN);
 
-  segmentDef *segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * (object->nbSegments + added));
+  segmentDef *segments = (segmentDef *)gMallocArray((object->nbSegments + added), sizeof(segmentDef));
   memcpy(segments, object->segments, sizeof(segmentDef) * (size_t)object->nbSegments);
   segments[edge].p2 = nV;
   for (int k = 0; k < added; k++) {
@@ -216,10 +215,9 @@ int cut3dEgde(obj3dDef *object, int edge, int parts) {
    by the given counts within one block each: a quadrangle names at most
    four new edges. */
 static int extrusionFits(const obj3dDef *object, long long vertices, long long faces) {
-  return meshArrayFits(object->nbPoints + vertices, sizeof(point3dDef)) &&
-         meshArrayFits(vertices, sizeof(linearVertexMoveDef)) &&
-         meshArrayFits(object->nbFaces + faces, sizeof(face3dDef)) &&
-         meshArrayFits(object->nbSegments + 4 * faces, sizeof(segmentDef));
+  return gArrayFits(object->nbPoints + vertices, sizeof(point3dDef)) &&
+         gArrayFits(vertices, sizeof(linearVertexMoveDef)) && gArrayFits(object->nbFaces + faces, sizeof(face3dDef)) &&
+         gArrayFits(object->nbSegments + 4 * faces, sizeof(segmentDef));
 }
 
 /* The valid listed edges in list order into listed, and their ends in the
@@ -290,7 +288,7 @@ static linearVertexMoveArrayDef *growColumns(obj3dDef *object, const workArray<i
 static void appendStripEdges(obj3dDef *object, int nF) {
   listDef *added = makeSegFaces3d(object->faces + nF, object->nbFaces - nF, NULL);
   int count = nbElem(added), at = object->nbSegments;
-  segmentDef *segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * (at + count));
+  segmentDef *segments = (segmentDef *)gMallocArray((at + count), sizeof(segmentDef));
   if (at > 0) memcpy(segments, object->segments, sizeof(segmentDef) * (size_t)at);
   for (listDef *node = added; node; node = node->next) segments[at++] = *(segmentDef *)node->element;
   freeListAndElems(&added, free3dSeg);
@@ -409,7 +407,7 @@ static void fillGroups(const obj3dDef *object, splitRecordDef *record, const int
     fan[nbFan].group = -1;
     nbFan++;
   }
-  record->groups = (sideGroupDef *)gMalloc((int)sizeof(sideGroupDef) * record->nbGroups);
+  record->groups = (sideGroupDef *)gMallocArray(record->nbGroups, sizeof(sideGroupDef));
   for (int g = 0; g < record->nbGroups; g++) {
     sideGroupDef *group = &record->groups[g];
     group->vertex = (*next)++;
@@ -672,9 +670,9 @@ linearVertexMoveArrayDef *edge3dListToFace(obj3dDef *object, listDef *edges, int
   /* the copies, their moves and the faces across the opening, counted in
      64 bits before the mesh is changed */
   long long across = mode == EDGE_OPEN_TRIPLE ? 2LL * nbQualifying : mode == EDGE_OPEN_DOUBLE ? nbQualifying : 0;
-  if (!meshArrayFits(next, sizeof(point3dDef)) ||
-      !meshArrayFits((long long)next - object->nbPoints, sizeof(linearVertexMoveDef)) ||
-      !meshArrayFits(object->nbFaces + across, sizeof(face3dDef)))
+  if (!gArrayFits(next, sizeof(point3dDef)) ||
+      !gArrayFits((long long)next - object->nbPoints, sizeof(linearVertexMoveDef)) ||
+      !gArrayFits(object->nbFaces + across, sizeof(face3dDef)))
     return NULL;
   linearVertexMoveArrayDef *moves = placeCopies(object, &split, next);
   if (mode == EDGE_OPEN_DOUBLE || mode == EDGE_OPEN_TRIPLE)

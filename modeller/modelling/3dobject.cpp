@@ -5,7 +5,6 @@
 
 #include "3dproject.h"
 #include "meshface.h"
-#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
@@ -14,7 +13,7 @@
    are empty. The caller has found that the records fit one block. */
 static void *joinArrays(const void *a, int nbA, const void *b, int nbB, int size) {
   if (nbA + nbB <= 0) return NULL;
-  char *all = (char *)gMalloc((nbA + nbB) * size);
+  char *all = (char *)gMallocArray((nbA + nbB), size);
   if (nbA > 0) memcpy(all, a, (size_t)nbA * (size_t)size);
   if (nbB > 0) memcpy(all + (size_t)nbA * (size_t)size, b, (size_t)nbB * (size_t)size);
   return all;
@@ -22,7 +21,7 @@ static void *joinArrays(const void *a, int nbA, const void *b, int nbB, int size
 
 static int *shiftedCopy(const int *indexes, int count, int shift) {
   if (!indexes || count <= 0) return NULL;
-  int *copy = (int *)gMalloc((int)sizeof(int) * count);
+  int *copy = (int *)gMallocArray(count, sizeof(int));
   for (int k = 0; k < count; k++) copy[k] = indexes[k] + shift;
   return copy;
 }
@@ -37,7 +36,7 @@ static void appendedFace(face3dDef *copy, const face3dDef *face, int nbPoints, i
   if (face->texture >= 0) {
     copy->texture += nbTextures;
     if (face->texturePos && face->nbPoints > 0) {
-      copy->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * face->nbPoints);
+      copy->texturePos = (texturePosDef *)gMallocArray(face->nbPoints, sizeof(texturePosDef));
       memcpy(copy->texturePos, face->texturePos, sizeof(texturePosDef) * (size_t)face->nbPoints);
     }
   }
@@ -50,11 +49,11 @@ int obj3dAdd(obj3dDef *dst, const obj3dDef *src) {
   if (!dst || !src) return 0;
   int V = dst->nbPoints, N = dst->nbNormals, F = dst->nbFaces, T = dst->nbTextures;
   /* every joined array is counted in 64 bits and refused before one is made */
-  if (!meshArrayFits((long long)V + src->nbPoints, sizeof(point3dDef)) ||
-      !meshArrayFits((long long)N + src->nbNormals, sizeof(point3dDef)) ||
-      !meshArrayFits((long long)F + src->nbFaces, sizeof(face3dDef)) ||
-      !meshArrayFits((long long)dst->nbSegments + src->nbSegments, sizeof(segmentDef)) ||
-      !meshArrayFits((long long)T + src->nbTextures, sizeof(midmapDef *)))
+  if (!gArrayFits((long long)V + src->nbPoints, sizeof(point3dDef)) ||
+      !gArrayFits((long long)N + src->nbNormals, sizeof(point3dDef)) ||
+      !gArrayFits((long long)F + src->nbFaces, sizeof(face3dDef)) ||
+      !gArrayFits((long long)dst->nbSegments + src->nbSegments, sizeof(segmentDef)) ||
+      !gArrayFits((long long)T + src->nbTextures, sizeof(midmapDef *)))
     return 0;
   point3dDef *points = (point3dDef *)joinArrays(dst->points, V, src->points, src->nbPoints, sizeof(point3dDef));
   point3dDef *normals = (point3dDef *)joinArrays(dst->normals, N, src->normals, src->nbNormals, sizeof(point3dDef));
@@ -137,7 +136,7 @@ obj3dDef *polygon2dTo1FaceObj3d(const polygon2dDef *polygon) {
   obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(mesh, 0, sizeof(obj3dDef));
   mesh->nbPoints = n;
-  mesh->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * n);
+  mesh->points = (point3dDef *)gMallocArray(n, sizeof(point3dDef));
   memset(mesh->points, 0, sizeof(point3dDef) * (size_t)n);
   for (int i = 0; i < n; i++) {
     mesh->points[i].local.x = polygon->points[i].x - mx;
@@ -147,7 +146,7 @@ obj3dDef *polygon2dTo1FaceObj3d(const polygon2dDef *polygon) {
   mesh->faces = newFace3d(1);
   face3dDef *face = &mesh->faces[0];
   face->nbPoints = n;
-  face->points = (int *)gMalloc((int)sizeof(int) * n);
+  face->points = (int *)gMallocArray(n, sizeof(int));
   for (int i = 0; i < n; i++) face->points[i] = n - 1 - i;
   initFace3dNormal(mesh, face);
   if (face->normal.local.z < 0) {

@@ -16,9 +16,9 @@ static patch3dDef *newPatchObject(int nbPoints, int nbPatches, int nbLinks) {
   object->nbPoints = nbPoints;
   object->nbPatches = nbPatches;
   object->nbLinks = nbLinks;
-  object->points = nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * nbPoints) : NULL;
-  object->patches = nbPatches > 0 ? (patchDef *)gMalloc((int)sizeof(patchDef) * nbPatches) : NULL;
-  object->links = nbLinks > 0 ? (patchLinkDef *)gMalloc((int)sizeof(patchLinkDef) * nbLinks) : NULL;
+  object->points = nbPoints > 0 ? (point3dDef *)gMallocArray(nbPoints, sizeof(point3dDef)) : NULL;
+  object->patches = nbPatches > 0 ? (patchDef *)gMallocArray(nbPatches, sizeof(patchDef)) : NULL;
+  object->links = nbLinks > 0 ? (patchLinkDef *)gMallocArray(nbLinks, sizeof(patchLinkDef)) : NULL;
   if (object->points) memset(object->points, 0, sizeof(point3dDef) * (size_t)nbPoints);
   if (object->patches) memset(object->patches, 0, sizeof(patchDef) * (size_t)nbPatches);
   if (object->links) memset(object->links, 0, sizeof(patchLinkDef) * (size_t)nbLinks);
@@ -189,7 +189,7 @@ static obj3dDef *newPatchMesh(long long nbPoints, long long nbFaces) {
   obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(mesh, 0, sizeof *mesh);
   mesh->nbPoints = (int)nbPoints;
-  mesh->points = nbPoints > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints) : NULL;
+  mesh->points = nbPoints > 0 ? (point3dDef *)gMallocArray(mesh->nbPoints, sizeof(point3dDef)) : NULL;
   if (mesh->points) memset(mesh->points, 0, sizeof(point3dDef) * (size_t)mesh->nbPoints);
   mesh->nbFaces = (int)nbFaces;
   mesh->faces = newFace3d(mesh->nbFaces);
@@ -199,7 +199,7 @@ static obj3dDef *newPatchMesh(long long nbPoints, long long nbFaces) {
 static void setFace(face3dDef *face, int a, int b, int c, int d, int count) {
   int corners[4] = {a, b, c, d};
   face->nbPoints = count;
-  face->points = (int *)gMalloc((int)sizeof(int) * count);
+  face->points = (int *)gMallocArray(count, sizeof(int));
   memcpy(face->points, corners, sizeof(int) * (size_t)count);
 }
 

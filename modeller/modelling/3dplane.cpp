@@ -65,7 +65,7 @@ static void *reserve(void *array, int *room, int need, int size) {
   if (need <= *room) return array;
   int grown = *room ? *room : 16;
   while (grown < need) grown *= 2;
-  void *bigger = gMalloc(grown * size);
+  void *bigger = gMallocArray(grown, size);
   if (array) {
     memcpy(bigger, array, (size_t)*room * (size_t)size);
     gFree(array);
@@ -274,11 +274,11 @@ static face3dDef *capLoops(planeCutDef *cut, cutLoopsDef *loops, int *nbCaps) {
   shape2dDef *rule = newShape2d();
   polygon2dArrayDef *flat = newPolygon2dArray();
   flat->nbPolygons = loops->nbLoops;
-  flat->polygons = (polygon2dDef *)gMalloc((int)sizeof(polygon2dDef) * loops->nbLoops);
+  flat->polygons = (polygon2dDef *)gMallocArray(loops->nbLoops, sizeof(polygon2dDef));
   for (int l = 0, first = 0; l < loops->nbLoops; first = loops->ends[l++]) {
     polygon2dDef *polygon = &flat->polygons[l];
     polygon->nbPoints = loops->ends[l] - first;
-    polygon->points = (point2dDef *)gMalloc((int)sizeof(point2dDef) * polygon->nbPoints);
+    polygon->points = (point2dDef *)gMallocArray(polygon->nbPoints, sizeof(point2dDef));
     for (int k = 0; k < polygon->nbPoints; k++) {
       const vector3d *p = &cut->vertices[loops->vertices[first + k]].local;
       polygon->points[k].x = vectorDot(p, &u);
@@ -310,7 +310,7 @@ static face3dDef *capLoops(planeCutDef *cut, cutLoopsDef *loops, int *nbCaps) {
   }
   /* faces facing -z in (u, w) face away from the normal, out of the kept part */
   const face3dDef *model = &cut->object->faces[0];
-  face3dDef *caps = (face3dDef *)gMalloc((int)sizeof(face3dDef) * *nbCaps);
+  face3dDef *caps = (face3dDef *)gMallocArray(*nbCaps, sizeof(face3dDef));
   for (int c = 0; c < *nbCaps; c++) {
     face3dDef *cap = &caps[c];
     face3dDef *defaults = newFace3d(1);
@@ -327,7 +327,7 @@ static face3dDef *capLoops(planeCutDef *cut, cutLoopsDef *loops, int *nbCaps) {
     cap->color = model->color;
     cap->material = model->material;
     cap->nbPoints = filled->faces[c].nbPoints;
-    cap->points = (int *)gMalloc((int)sizeof(int) * cap->nbPoints);
+    cap->points = (int *)gMallocArray(cap->nbPoints, sizeof(int));
     for (int k = 0; k < cap->nbPoints; k++) cap->points[k] = loops->vertices[filled->faces[c].points[k]];
   }
   freeObj3d(filled);
@@ -337,7 +337,7 @@ static face3dDef *capLoops(planeCutDef *cut, cutLoopsDef *loops, int *nbCaps) {
 /* The cut line's pieces at each of the cut's vertices. */
 static void cutAdjacency(const planeCutDef *cut, adjacencyDef *around) {
   around->nbNodes = cut->nbVertices;
-  around->start = (int *)gMalloc((int)sizeof(int) * (cut->nbVertices + 1));
+  around->start = (int *)gMallocArray((cut->nbVertices + 1), sizeof(int));
   memset(around->start, 0, sizeof(int) * (size_t)(cut->nbVertices + 1));
   for (int i = 0; i < 2 * cut->nbCuts; i++) around->start[cut->cuts[i]]++;
   int total = 0;
@@ -347,7 +347,7 @@ static void cutAdjacency(const planeCutDef *cut, adjacencyDef *around) {
     total += c;
   }
   around->start[cut->nbVertices] = total;
-  around->items = (int *)gMalloc((int)sizeof(int) * total);
+  around->items = (int *)gMallocArray(total, sizeof(int));
   workArray<int> fill(cut->nbVertices + 1);
   memcpy(fill.get(), around->start, sizeof(int) * (size_t)(cut->nbVertices + 1));
   for (int s = 0; s < cut->nbCuts; s++) {
@@ -426,7 +426,7 @@ static obj3dDef *planeCut(const obj3dDef *object, const plane3dDef *plane, const
   cut.plane = plane;
   int nV = object->nbPoints;
   cut.side = (signed char *)gMalloc(nV + 1);
-  cut.newIndex = (int *)gMalloc((int)sizeof(int) * (nV + 1));
+  cut.newIndex = (int *)gMallocArray((nV + 1), sizeof(int));
   for (int v = 0; v < nV; v++) {
     cut.side[v] = (signed char)sideOf(&object->points[v].local, plane);
     cut.newIndex[v] = -1;
@@ -472,7 +472,7 @@ static obj3dDef *planeCut(const obj3dDef *object, const plane3dDef *plane, const
   if (result->normals) cut.normals = NULL;
   if (object->nbTextures > 0 && object->textures) {
     result->nbTextures = object->nbTextures;
-    result->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * object->nbTextures);
+    result->textures = (midmapDef **)gMallocArray(object->nbTextures, sizeof(midmapDef *));
     memcpy(result->textures, object->textures, sizeof(midmapDef *) * (size_t)object->nbTextures);
   }
   result->nbFaces = nbCaps + cut.nbFaces;

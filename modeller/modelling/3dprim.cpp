@@ -285,7 +285,7 @@ obj3dDef *build3dHighFieldFromRaster(const rasterDef *heights, float cellSize, c
   memset(&field, 0, sizeof field);
   field.width = (int)W;
   field.height = (int)H;
-  field.samples = (float *)gMalloc((int)(W * H * (int64_t)sizeof(float)));
+  field.samples = (float *)gMallocArray((long long)W * H, (int64_t)sizeof(float));
   for (int64_t i = 0; i < W * H; i++) field.samples[i] = (float)(int32_t)heights->pixels[i];
   if (texture && texture->width > 0 && texture->height > 0 && texture->pixels) field.texture = (rasterDef *)texture;
   obj3dDef *o = build3dHighField(&field, cellSize);

@@ -182,7 +182,7 @@ static int loopSize(const polygon2dDef *loop) { return loop->nbPoints > 0 && loo
 /* 0 when the points add up beyond an int. */
 static int loopSetInit(loopSetDef *set, int count, const polygon2dDef *const *polygons) {
   set->nbLoops = count;
-  set->loops = (const polygon2dDef **)gMalloc((int)sizeof(polygon2dDef *) * count);
+  set->loops = (const polygon2dDef **)gMallocArray(count, sizeof(polygon2dDef *));
   int64_t total = 0;
   for (int i = 0; i < count; i++) {
     set->loops[i] = polygons[i];
@@ -193,7 +193,7 @@ static int loopSetInit(loopSetDef *set, int count, const polygon2dDef *const *po
 }
 
 static int loopSetFromArray(loopSetDef *set, const polygon2dArrayDef *array) {
-  const polygon2dDef **pointers = (const polygon2dDef **)gMalloc((int)sizeof(polygon2dDef *) * array->nbPolygons);
+  const polygon2dDef **pointers = (const polygon2dDef **)gMallocArray(array->nbPolygons, sizeof(polygon2dDef *));
   for (int i = 0; i < array->nbPolygons; i++) pointers[i] = &array->polygons[i];
   int fits = loopSetInit(set, array->nbPolygons, pointers);
   gFree(pointers);
@@ -236,7 +236,7 @@ static point2dDef unit(float x, float y) {
    directions to its neighbours, the bare-polygon skin the chord between
    them. A new array of set->nbPoints turns. */
 static int *outlineTurns(const loopSetDef *set, int chord) {
-  int *turns = (int *)gMalloc((int)sizeof(int) * (set->nbPoints > 0 ? set->nbPoints : 1));
+  int *turns = (int *)gMallocArray((set->nbPoints > 0 ? set->nbPoints : 1), sizeof(int));
   int j = 0;
   for (int l = 0; l < set->nbLoops; l++) {
     const polygon2dDef *loop = set->loops[l];

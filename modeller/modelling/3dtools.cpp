@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "3dface.h"
-#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
@@ -52,15 +51,15 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
   }
   /* the result's vertices, normals and faces may each be twice the
      source's: refused before anything is taken */
-  if (!meshArrayFits(next, sizeof(point3dDef)) || !meshArrayFits(2LL * nN, sizeof(point3dDef)) ||
-      !meshArrayFits(2LL * mirrored, sizeof(face3dDef)))
+  if (!gArrayFits(next, sizeof(point3dDef)) || !gArrayFits(2LL * nN, sizeof(point3dDef)) ||
+      !gArrayFits(2LL * mirrored, sizeof(face3dDef)))
     return NULL;
 
   obj3dDef *mirror = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(mirror, 0, sizeof(obj3dDef));
   mirror->nbPoints = next;
   if (next > 0) {
-    mirror->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * next);
+    mirror->points = (point3dDef *)gMallocArray(next, sizeof(point3dDef));
     memset(mirror->points, 0, sizeof(point3dDef) * (size_t)next);
     memcpy(mirror->points, object->points, sizeof(point3dDef) * (size_t)nV);
     for (int i = 0; i < nV; i++)
@@ -68,7 +67,7 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
   }
   if (nN > 0) {
     mirror->nbNormals = 2 * nN;
-    mirror->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * 2 * nN);
+    mirror->normals = (point3dDef *)gMallocArray((long long)2 * nN, sizeof(point3dDef));
     memcpy(mirror->normals, object->normals, sizeof(point3dDef) * (size_t)nN);
     for (int i = 0; i < nN; i++) {
       mirror->normals[nN + i] = object->normals[i];
@@ -98,7 +97,7 @@ obj3dDef *mirorObj3d(const obj3dDef *object, const plane3dDef *plane, float tole
   }
   if (object->nbTextures > 0 && object->textures) {
     mirror->nbTextures = object->nbTextures;
-    mirror->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * object->nbTextures);
+    mirror->textures = (midmapDef **)gMallocArray(object->nbTextures, sizeof(midmapDef *));
     memcpy(mirror->textures, object->textures, sizeof(midmapDef *) * (size_t)object->nbTextures);
   }
   initObj3d(mirror);
@@ -169,18 +168,18 @@ int smoothObj3d(obj3dDef *object) {
      are found in 64 bits first */
   long long quadrangles = 0, made = (long long)nV + nS + nF;
   for (int f = 0; f < nF; f++) quadrangles += object->faces[f].nbPoints;
-  if (!meshArrayFits(quadrangles, sizeof(face3dDef)) || !meshArrayFits(made, sizeof(point3dDef))) return -1;
+  if (!gArrayFits(quadrangles, sizeof(face3dDef)) || !gArrayFits(made, sizeof(point3dDef))) return -1;
   adjacencyDef edges;
   vertexSegmentsAdjacency(object, &edges);
   if (!smoothable(object, &edges)) {
     freeAdjacency(&edges);
     return 0;
   }
-  vector3d *centres = (vector3d *)gMalloc((int)sizeof(vector3d) * nF);
+  vector3d *centres = (vector3d *)gMallocArray(nF, sizeof(vector3d));
   for (int f = 0; f < nF; f++) faceCentre(object, &object->faces[f], &centres[f]);
 
   int total = (int)made;
-  point3dDef *points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
+  point3dDef *points = (point3dDef *)gMallocArray(total, sizeof(point3dDef));
   memset(points, 0, sizeof(point3dDef) * (size_t)total);
   adjacencyDef faces;
   vertexFacesAdjacency(object, &faces);
@@ -202,7 +201,7 @@ int smoothObj3d(obj3dDef *object) {
      corner arrays only once the old faces' arrays are released, so the
      allocator holds fewer blocks while it releases them. */
   face3dDef *quads = newFace3d(nbQuads);
-  int *corners = (int *)gMalloc((int)sizeof(int) * 4 * nbQuads);
+  int *corners = (int *)gMallocArray((long long)4 * nbQuads, sizeof(int));
   int q = 0;
   for (int f = 0; f < nF; f++) {
     const face3dDef *face = &object->faces[f];
@@ -228,7 +227,7 @@ int smoothObj3d(obj3dDef *object) {
   for (int f = 0; f < nF; f++) freeFace3d(&object->faces[f]);
   gFree(object->faces);
   for (q = 0; q < nbQuads; q++) {
-    quads[q].points = (int *)gMalloc(4 * (int)sizeof(int));
+    quads[q].points = (int *)gMallocArray(4, sizeof(int));
     memcpy(quads[q].points, corners + 4 * q, 4 * sizeof(int));
   }
   gFree(corners);

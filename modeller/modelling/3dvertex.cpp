@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "3dedge.h"
-#include "meshfits.h"
 #include "meshwork.h"
 #include "zkmem.h"
 
@@ -12,7 +11,7 @@ static int validVertex(const obj3dDef *object, int v) { return v >= 0 && v < obj
 
 /* A new array of count + 1 records: the old ones and added at the end. */
 static point3dDef *appendPoint(point3dDef *old, int count, const point3dDef *added) {
-  point3dDef *all = (point3dDef *)gMalloc((int)sizeof(point3dDef) * (count + 1));
+  point3dDef *all = (point3dDef *)gMallocArray((count + 1), sizeof(point3dDef));
   if (count > 0) memcpy(all, old, sizeof(point3dDef) * (size_t)count);
   all[count] = *added;
   if (old) gFree(old);
@@ -49,9 +48,9 @@ static void blend(vector3d *out, const vector3d *a, const vector3d *b, float w) 
 int obj3dAddVertex(obj3dDef *object, int a, int b, float t) {
   if (!object || !validVertex(object, a) || !validVertex(object, b)) return 0;
   /* one vertex, normal and edge more: refused before the first is taken */
-  if (!meshArrayFits((long long)object->nbPoints + 1, sizeof(point3dDef)) ||
-      !meshArrayFits((long long)object->nbNormals + 1, sizeof(point3dDef)) ||
-      !meshArrayFits((long long)object->nbSegments + 1, sizeof(segmentDef)))
+  if (!gArrayFits((long long)object->nbPoints + 1, sizeof(point3dDef)) ||
+      !gArrayFits((long long)object->nbNormals + 1, sizeof(point3dDef)) ||
+      !gArrayFits((long long)object->nbSegments + 1, sizeof(segmentDef)))
     return -1;
   float w = 1 - t;
   if (w < 0) w = 0;
@@ -97,7 +96,7 @@ int obj3dAddVertex(obj3dDef *object, int a, int b, float t) {
   for (int s = 0; s < object->nbSegments && object->segments; s++) {
     segmentDef *seg = &object->segments[s];
     if (!((seg->p1 == a && seg->p2 == b) || (seg->p1 == b && seg->p2 == a))) continue;
-    segmentDef *grown = (segmentDef *)gMalloc((int)sizeof(segmentDef) * (object->nbSegments + 1));
+    segmentDef *grown = (segmentDef *)gMallocArray((object->nbSegments + 1), sizeof(segmentDef));
     memcpy(grown, object->segments, sizeof(segmentDef) * (size_t)object->nbSegments);
     /* the new vertex has the greatest index: it ends both halves */
     grown[s].p1 = a;
@@ -154,7 +153,7 @@ int obj3dNormalIndex(const obj3dDef *object, int vertex) {
 
 int *obj3dNormalsIndex(const obj3dDef *object) {
   if (!object || object->nbNormals <= 0) return NULL;
-  int *table = (int *)gMalloc((int)sizeof(int) * object->nbNormals);
+  int *table = (int *)gMallocArray(object->nbNormals, sizeof(int));
   memset(table, 0, sizeof(int) * (size_t)object->nbNormals);
   for (int f = 0; f < object->nbFaces; f++) {
     const face3dDef *face = &object->faces[f];

@@ -18,7 +18,7 @@ int buildFits(int64_t vertices, int64_t faces, int64_t corners) {
 
 static point3dDef *zeroedPoints(int count) {
   if (count <= 0) return NULL;
-  point3dDef *points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * count);
+  point3dDef *points = (point3dDef *)gMallocArray(count, sizeof(point3dDef));
   memset(points, 0, sizeof(point3dDef) * (size_t)count);
   return points;
 }
@@ -37,7 +37,7 @@ obj3dDef *newBuildMesh(int nbPoints, int nbNormals, int nbFaces) {
 
 void buildFace(face3dDef *face, int count) {
   face->nbPoints = count;
-  face->points = (int *)gMalloc((int)sizeof(int) * count);
+  face->points = (int *)gMallocArray(count, sizeof(int));
 }
 
 void buildTriangle(face3dDef *face, int a, int b, int c) {
@@ -56,7 +56,7 @@ void buildQuad(face3dDef *face, int a, int b, int c, int d) {
 }
 
 void buildSmoothFace(face3dDef *face) {
-  face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+  face->normals = (int *)gMallocArray(face->nbPoints, sizeof(int));
   memcpy(face->normals, face->points, sizeof(int) * (size_t)face->nbPoints);
   face->material = &defaultSmoothMat;
   face->drawFunc = draw3dFacePhong;

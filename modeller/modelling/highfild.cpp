@@ -11,7 +11,6 @@
 #include "midmap.h"
 #include "rasterfilter.h"
 #include "util.h"
-#include "meshfits.h"
 #include "zkmem.h"
 
 /* Samples a field may hold: their bytes must stay an int. */
@@ -26,7 +25,7 @@ heightfieldDef *newDebugHeightfield(int width, int height, const char *file, int
   field->width = width;
   field->height = height;
   int n = width * height;
-  field->samples = (float *)gDebugMalloc(n * (int)sizeof(float), file, line);
+  field->samples = (float *)gDebugArrayMalloc(n, sizeof(float), 0, file, line);
   if (field->samples) memset(field->samples, 0, (size_t)n * sizeof(float));
   return field;
 }
@@ -117,8 +116,8 @@ void heightfieldSet(heightfieldDef *field, float min, float max, int frequency, 
   if (frequency < 1) frequency = 1;
   int w = field->width, h = field->height;
   int nx = knotCount(w, frequency), ny = knotCount(h, frequency);
-  int *kx = (int *)gMalloc(nx * (int)sizeof(int)), *ky = (int *)gMalloc(ny * (int)sizeof(int));
-  float *values = (float *)gMalloc((nx > ny ? nx : ny) * (int)sizeof(float));
+  int *kx = (int *)gMallocArray(nx, sizeof(int)), *ky = (int *)gMallocArray(ny, sizeof(int));
+  float *values = (float *)gMallocArray((nx > ny ? nx : ny), sizeof(float));
   placeKnots(kx, nx, w);
   placeKnots(ky, ny, h);
   if (seed != 0) zkSrand(seed);
@@ -175,7 +174,7 @@ void heightfieldFilter(heightfieldDef *field, const int kernel[26]) {
   if (!field || !field->samples || !kernel) return;
   int w = field->width, h = field->height;
   float divisor = kernel[25] ? (float)kernel[25] : 1.0f;
-  float *out = (float *)gMalloc(sampleCount(field) * (int)sizeof(float));
+  float *out = (float *)gMallocArray(sampleCount(field), sizeof(float));
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       float sum = 0;
@@ -210,7 +209,7 @@ void heightfieldPertub(heightfieldDef *field, int amplitude) {
   int w = field->width, h = field->height;
   heightfieldDef *d1, *d2;
   displacementFields(w, h, (float)amplitude, &d1, &d2);
-  float *out = (float *)gMalloc(sampleCount(field) * (int)sizeof(float));
+  float *out = (float *)gMallocArray(sampleCount(field), sizeof(float));
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       size_t i = (size_t)y * w + x;
@@ -274,8 +273,8 @@ static int lowestNeighbourOffset(const heightfieldDef *field, int x, int y) {
 void heightfieldErode(heightfieldDef *field, float amount) {
   if (!field || !field->samples) return;
   int n = sampleCount(field);
-  int *offset = (int *)gMalloc(n * (int)sizeof(int));
-  float *outflow = (float *)gMalloc(n * (int)sizeof(float));
+  int *offset = (int *)gMallocArray(n, sizeof(int));
+  float *outflow = (float *)gMallocArray(n, sizeof(float));
   for (int y = 0; y < field->height; y++)
     for (int x = 0; x < field->width; x++) offset[y * field->width + x] = lowestNeighbourOffset(field, x, y);
   memset(outflow, 0, (size_t)n * sizeof(float));
@@ -446,11 +445,11 @@ static void cellFaces(obj3dDef *o, int w, int k, int j, float su, float sv, int 
   for (int f = 0; f < 2; f++) {
     face3dDef *face = &faces[f];
     face->nbPoints = 3;
-    face->points = (int *)gMalloc(3 * (int)sizeof(int));
+    face->points = (int *)gMallocArray(3, sizeof(int));
     if (textured) {
       face->texture = 0;
       face->drawFunc = draw3dFaceTextureFlat;
-      face->texturePos = (texturePosDef *)gMalloc(3 * (int)sizeof(texturePosDef));
+      face->texturePos = (texturePosDef *)gMallocArray(3, sizeof(texturePosDef));
     }
     for (int c = 0; c < 3; c++) {
       int col = corners[f][c][0], row = corners[f][c][1];
@@ -468,7 +467,7 @@ obj3dDef *build3dHighField(const heightfieldDef *field, float spacing) {
      fewer bytes than its triangles */
   static_assert(5 * sizeof(segmentDef) <= 2 * sizeof(face3dDef), "a cell's edges outgrow its triangles");
   long long W = w, H = h, cells = W > 1 && H > 1 ? (W - 1) * (H - 1) : 0;
-  if (field->samples && (!meshArrayFits(W * H, sizeof(point3dDef)) || !meshArrayFits(2 * cells, sizeof(face3dDef))))
+  if (field->samples && (!gArrayFits(W * H, sizeof(point3dDef)) || !gArrayFits(2 * cells, sizeof(face3dDef))))
     return NULL;
   obj3dDef *o = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(o, 0, sizeof *o);
@@ -477,7 +476,7 @@ obj3dDef *build3dHighField(const heightfieldDef *field, float spacing) {
   float middle = (max + min) / 2;
   o->nbPoints = field->samples ? w * h : 0;
   if (o->nbPoints > 0) {
-    o->points = (point3dDef *)gMalloc(o->nbPoints * (int)sizeof(point3dDef));
+    o->points = (point3dDef *)gMallocArray(o->nbPoints, sizeof(point3dDef));
     memset(o->points, 0, (size_t)o->nbPoints * sizeof(point3dDef));
   }
   for (int j = 0; j < h && o->points; j++)
@@ -500,7 +499,7 @@ obj3dDef *build3dHighField(const heightfieldDef *field, float spacing) {
   initObj3d(o);
   if (o->nbFaces == 0) return o;
   o->nbSegments = 3 * w * h - 2 * w - 2 * h + 1;
-  o->segments = (segmentDef *)gMalloc(o->nbSegments * (int)sizeof(segmentDef));
+  o->segments = (segmentDef *)gMallocArray(o->nbSegments, sizeof(segmentDef));
   segmentDef *e = o->segments;
   for (int j = 0; j + 1 < h; j++)
     for (int k = 0; k + 1 < w; k++) {
@@ -558,7 +557,7 @@ int writeHeightfieldChunk(FILE *file, const heightfieldDef *field) {
    actually read, so a count the file does not back reserves little. */
 static float *readSamples(FILE *file, int64_t count) {
   int64_t capacity = count < (1 << 18) ? count : (1 << 18);
-  float *samples = capacity ? (float *)gMalloc((int)(capacity * 4)) : NULL;
+  float *samples = capacity ? (float *)gMallocArray(capacity, 4) : NULL;
   unsigned char bytes[FIELD_IO_BLOCK];
   int per = FIELD_IO_BLOCK / 4;
   for (int64_t done = 0; done < count;) {
@@ -569,7 +568,7 @@ static float *readSamples(FILE *file, int64_t count) {
     }
     if (done + n > capacity) {
       capacity = capacity * 2 < count ? capacity * 2 : count;
-      samples = (float *)gRealloc(samples, (int)(capacity * 4));
+      samples = (float *)gReallocArray(samples, capacity, 4);
     }
     for (int i = 0; i < n; i++) samples[done + i] = getBigFloat(bytes + 4 * i);
     done += n;

@@ -3,7 +3,6 @@
 
 #include "3dvertex.h"
 #include "meshface.h"
-#include "meshfits.h"
 #include "meshwork.h"
 #include "workarray.h"
 #include "zkmem.h"
@@ -66,14 +65,14 @@ int splitFaceMiddle(obj3dDef *object, int index) {
   int n = face->nbPoints;
   /* the fan's n triangles take the face's place, each naming up to three
      edges; the centre is one vertex and one normal more */
-  if (!meshArrayFits(n, sizeof(face3dDef)) || !meshArrayFits((long long)object->nbFaces + n - 1, sizeof(face3dDef)) ||
-      !meshArrayFits((long long)object->nbSegments + 3LL * n, sizeof(segmentDef)) ||
-      !meshArrayFits((long long)object->nbPoints + 1, sizeof(point3dDef)) ||
-      !meshArrayFits((long long)object->nbNormals + 1, sizeof(point3dDef)))
+  if (!gArrayFits(n, sizeof(face3dDef)) || !gArrayFits((long long)object->nbFaces + n - 1, sizeof(face3dDef)) ||
+      !gArrayFits((long long)object->nbSegments + 3LL * n, sizeof(segmentDef)) ||
+      !gArrayFits((long long)object->nbPoints + 1, sizeof(point3dDef)) ||
+      !gArrayFits((long long)object->nbNormals + 1, sizeof(point3dDef)))
     return -1;
   faceCentreDef centre;
   centreOf(object, face, 0, &centre);
-  face3dDef *triangles = (face3dDef *)gMalloc((int)sizeof(face3dDef) * n);
+  face3dDef *triangles = (face3dDef *)gMallocArray(n, sizeof(face3dDef));
   for (int i = 0; i < n; i++) {
     faceAllocLike(&triangles[i], face, 3);
     setCorner(&triangles[i], 0, face, -1, object->nbPoints, object->nbNormals, &centre);
@@ -107,11 +106,10 @@ static int divisionFits(const obj3dDef *object, const char *listed, long long ha
       corners += face->nbPoints;
       if (bytes > most) most = bytes;
     }
-  return meshArrayFits((long long)object->nbPoints + halved + nbListed, sizeof(point3dDef)) &&
-         meshArrayFits((long long)object->nbNormals + halved + nbListed, sizeof(point3dDef)) &&
-         meshArrayFits((long long)object->nbFaces + corners, sizeof(face3dDef)) &&
-         meshArrayFits((long long)object->nbSegments + halved + 4 * corners, sizeof(segmentDef)) &&
-         meshArrayFits(most, 1);
+  return gArrayFits((long long)object->nbPoints + halved + nbListed, sizeof(point3dDef)) &&
+         gArrayFits((long long)object->nbNormals + halved + nbListed, sizeof(point3dDef)) &&
+         gArrayFits((long long)object->nbFaces + corners, sizeof(face3dDef)) &&
+         gArrayFits((long long)object->nbSegments + halved + 4 * corners, sizeof(segmentDef)) && gArrayFits(most, 1);
 }
 
 listDef *divideFaces(obj3dDef *object, listDef *faces, int *refused) {
@@ -163,7 +161,7 @@ listDef *divideFaces(obj3dDef *object, listDef *faces, int *refused) {
     /* The quadrangles keep the divided face's colour, material, rasteriser
        and texture, as every other face edit does: made as blank faces, a
        division would repaint the faces and lose their texture placement. */
-    face3dDef *quads = (face3dDef *)gMalloc((int)sizeof(face3dDef) * k);
+    face3dDef *quads = (face3dDef *)gMallocArray(k, sizeof(face3dDef));
     for (int q = 0; q < k; q++) {
       int j = 2 * q;
       faceAllocLike(&quads[q], face, 4);
@@ -199,7 +197,7 @@ linearVertexMoveArrayDef *smallFaceMiddleExtended(obj3dDef *object, int index, f
   moves->obj = object;
   moves->nbMoves = n;
   moves->factor = f;
-  moves->moves = (linearVertexMoveDef *)gMalloc((int)sizeof(linearVertexMoveDef) * n);
+  moves->moves = (linearVertexMoveDef *)gMallocArray(n, sizeof(linearVertexMoveDef));
   memset(moves->moves, 0, sizeof(linearVertexMoveDef) * (size_t)n);
   workArray<point3dDef> inset(n), insetNormals(face->normals ? n : 0);
   workArray<texturePosDef> insetTexture(face->texture >= 0 ? n : 0);
@@ -298,7 +296,7 @@ void edgeAddFace(obj3dDef *object, int segment, int side) {
   faceCentreDef centre;
   centreOf(object, face, 0, &centre);
   int nV = object->nbPoints, nN = object->nbNormals;
-  face3dDef *two = (face3dDef *)gMalloc(2 * (int)sizeof(face3dDef));
+  face3dDef *two = (face3dDef *)gMallocArray(2, sizeof(face3dDef));
   faceAllocLike(&two[0], face, n + 1);
   for (int k = 0, c = 0; k <= n; k++) setCorner(&two[0], k, face, k == p + 1 ? -1 : c++, nV, nN, &centre);
   faceAllocLike(&two[1], face, 3);

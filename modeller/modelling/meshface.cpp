@@ -168,7 +168,7 @@ void rotateRightTabCoord(texturePosDef *table, int count) {
 
 /* A new array of old followed by count added records. */
 static point3dDef *appendPoints(point3dDef *old, int nbOld, const point3dDef *added, int count) {
-  point3dDef *all = (point3dDef *)gMalloc((int)sizeof(point3dDef) * (nbOld + count));
+  point3dDef *all = (point3dDef *)gMallocArray((nbOld + count), sizeof(point3dDef));
   if (nbOld > 0) memcpy(all, old, sizeof(point3dDef) * (size_t)nbOld);
   memcpy(all + nbOld, added, sizeof(point3dDef) * (size_t)count);
   if (old) gFree(old);
@@ -198,7 +198,7 @@ static face3dDef *remapFace(face3dDef *fresh, int f, int index, int count) {
 static void replaceEdges(obj3dDef *object, int index, face3dDef *fresh, int count) {
   listDef *entries = makeSegFaces3d(fresh + index, count, NULL);
   int room = object->nbSegments + nbElem(entries), nbKept = 0;
-  segmentDef *edges = (segmentDef *)gMalloc((int)sizeof(segmentDef) * room);
+  segmentDef *edges = (segmentDef *)gMallocArray(room, sizeof(segmentDef));
   memset(edges, 0, sizeof(segmentDef) * (size_t)room);
   for (int s = 0; s < object->nbSegments; s++) {
     segmentDef edge = object->segments[s];

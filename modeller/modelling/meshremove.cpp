@@ -82,7 +82,7 @@ static int numberUsed(int *used, int count) {
 /* A new array of the records whose number is not -1, in order. */
 static point3dDef *keptPoints(const point3dDef *points, const int *number, int count, int kept) {
   if (kept <= 0) return NULL;
-  point3dDef *out = (point3dDef *)gMalloc((int)sizeof(point3dDef) * kept);
+  point3dDef *out = (point3dDef *)gMallocArray(kept, sizeof(point3dDef));
   for (int i = 0; i < count; i++)
     if (number[i] >= 0) out[number[i]] = points[i];
   return out;
@@ -121,7 +121,7 @@ obj3dDef *newObj3dFromFaces(obj3dDef *object, listDef *faces) {
   /* the moved faces keep their texture ids: the part shares the maps */
   part->nbTextures = object->nbTextures;
   if (object->nbTextures > 0 && object->textures) {
-    part->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * object->nbTextures);
+    part->textures = (midmapDef **)gMallocArray(object->nbTextures, sizeof(midmapDef *));
     memcpy(part->textures, object->textures, sizeof(midmapDef *) * (size_t)object->nbTextures);
   } else {
     part->nbTextures = 0;

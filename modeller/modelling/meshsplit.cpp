@@ -88,8 +88,8 @@ static void dropMissingTexture(face3dDef *face) {
 void faceAddEdge(face3dDef *face, int i, int j, face3dDef **pieces) {
   int lo = i < j ? i : j, hi = i < j ? j : i, n = face->nbPoints;
   dropMissingTexture(face);
-  int *corners = (int *)gMalloc((int)sizeof(int) * (n + 1));
-  face3dDef *two = (face3dDef *)gMalloc(2 * (int)sizeof(face3dDef));
+  int *corners = (int *)gMallocArray((n + 1), sizeof(int));
+  face3dDef *two = (face3dDef *)gMallocArray(2, sizeof(face3dDef));
   int count = 0;
   for (int k = 0; k <= lo; k++) corners[count++] = k;
   for (int k = hi; k < n; k++) corners[count++] = k;
@@ -131,7 +131,7 @@ static void cornerCross(const face3dDef *face, const point3dDef *vertices, int i
 /* Concatenates the pieces of two splits into a new array (first then
    second), releasing both arrays but not the pieces' index arrays. */
 static face3dDef *joinPieces(face3dDef *first, int nbFirst, face3dDef *second, int nbSecond) {
-  face3dDef *all = (face3dDef *)gMalloc((int)sizeof(face3dDef) * (nbFirst + nbSecond));
+  face3dDef *all = (face3dDef *)gMallocArray((nbFirst + nbSecond), sizeof(face3dDef));
   memcpy(all, first, sizeof(face3dDef) * (size_t)nbFirst);
   memcpy(all + nbFirst, second, sizeof(face3dDef) * (size_t)nbSecond);
   gFree(first);
@@ -223,7 +223,7 @@ int faceToConvexFaces(face3dDef *face, const point3dDef *vertices, face3dDef **p
   int k0 = faceToConvexFaces(&list[0], vertices, &sub);
   if (k0 > 0) {
     freeFace3d(&list[0]);
-    face3dDef *rest = (face3dDef *)gMalloc((int)sizeof(face3dDef) * (count - 1));
+    face3dDef *rest = (face3dDef *)gMallocArray((count - 1), sizeof(face3dDef));
     memcpy(rest, list + 1, sizeof(face3dDef) * (size_t)(count - 1));
     gFree(list);
     list = joinPieces(sub, k0, rest, count - 1);
@@ -270,7 +270,7 @@ int faceToTriangles(const point3dDef *vertices, face3dDef *face, int apex, face3
         }
       }
   }
-  face3dDef *out = (face3dDef *)gMalloc((int)sizeof(face3dDef) * (n - 2));
+  face3dDef *out = (face3dDef *)gMallocArray((n - 2), sizeof(face3dDef));
   int count = 0;
   for (int i = 0; i < n; i++) {
     int next = (i + 1) % n;

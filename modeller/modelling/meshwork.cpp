@@ -77,7 +77,7 @@ static unsigned pairHash(int a, int b) {
 static void pairMapAlloc(pairMapDef *map, int slots) {
   map->mask = slots - 1;
   map->count = 0;
-  map->slots = (int *)gMalloc((int)sizeof(int) * 3 * slots);
+  map->slots = (int *)gMallocArray((long long)3 * slots, sizeof(int));
   memset(map->slots, 0xFF, sizeof(int) * 3 * (size_t)slots);
 }
 
@@ -156,7 +156,7 @@ static int adjacencyStarts(adjacencyDef *adjacency) {
 
 static void adjacencyOpen(adjacencyDef *adjacency, int nbNodes) {
   adjacency->nbNodes = nbNodes;
-  adjacency->start = (int *)gMalloc((int)sizeof(int) * (nbNodes + 1));
+  adjacency->start = (int *)gMallocArray((nbNodes + 1), sizeof(int));
   memset(adjacency->start, 0, sizeof(int) * (size_t)(nbNodes + 1));
   adjacency->items = NULL;
 }

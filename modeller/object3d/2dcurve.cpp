@@ -32,7 +32,7 @@ curve2dDef *newDebugCurve2d(int n, const char *file, int line) {
   matrix2dSetUnit(&curve->matrix);
   if (n > 0) {
     curve->nbPoints = n;
-    curve->points = (curve2dPtDef *)gDebugMalloc((int)sizeof(curve2dPtDef) * n, file, line);
+    curve->points = (curve2dPtDef *)gDebugArrayMalloc(n, sizeof(curve2dPtDef), 0, file, line);
     memset(curve->points, 0, sizeof(curve2dPtDef) * (size_t)n);
   }
   return curve;
@@ -50,7 +50,7 @@ curve2dDef *debugCurve2dDup(const curve2dDef *curve, const char *file, int line)
   *copy = *curve;
   copy->points = NULL;
   if (curve->nbPoints > 0) {
-    copy->points = (curve2dPtDef *)gDebugMalloc((int)sizeof(curve2dPtDef) * curve->nbPoints, file, line);
+    copy->points = (curve2dPtDef *)gDebugArrayMalloc(curve->nbPoints, sizeof(curve2dPtDef), 0, file, line);
     memcpy(copy->points, curve->points, sizeof(curve2dPtDef) * (size_t)curve->nbPoints);
   }
   return copy;
@@ -348,7 +348,7 @@ void curve2dParallel(curve2dDef *curve, float distance) {
   if (!hasItems(curve)) return;
   int n = curve->nbPoints, last = n - 1;
   /* directions from the positions before any item moves */
-  point2dDef *dir = (point2dDef *)gMalloc((int)sizeof(point2dDef) * n);
+  point2dDef *dir = (point2dDef *)gMallocArray(n, sizeof(point2dDef));
   for (int j = 0; j < n; j++) {
     if (curve->closed || (j > 0 && j < last))
       dir[j] = itemDirection(curve, j - 1, j + 1);
@@ -409,7 +409,7 @@ curve2dDef *readCurve2dPointChunk(FILE *file, const chunkDef *header, curve2dDef
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n)) return NULL;
   if (n < 0 || n > (header->length - 4) / 12) return NULL;
-  curve2dPtDef *points = n > 0 ? (curve2dPtDef *)gMalloc((int)sizeof(curve2dPtDef) * n) : NULL;
+  curve2dPtDef *points = n > 0 ? (curve2dPtDef *)gMallocArray(n, sizeof(curve2dPtDef)) : NULL;
   int ok = 1;
   for (int i = 0; ok && i < n; i++) {
     curve2dPtDef *p = &points[i];

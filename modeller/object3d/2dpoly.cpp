@@ -8,7 +8,7 @@
 /* A copy of n points (none for n <= 0). */
 static point2dDef *dupPoints(const point2dDef *points, int n, const char *file, int line) {
   if (n <= 0 || !points) return NULL;
-  point2dDef *copy = (point2dDef *)gDebugMalloc((int)sizeof(point2dDef) * n, file, line);
+  point2dDef *copy = (point2dDef *)gDebugArrayMalloc(n, sizeof(point2dDef), 0, file, line);
   memcpy(copy, points, sizeof(point2dDef) * (size_t)n);
   return copy;
 }
@@ -16,7 +16,7 @@ static point2dDef *dupPoints(const point2dDef *points, int n, const char *file, 
 polygon2dDef *newDebugPolygon2d(int n, const char *file, int line) {
   polygon2dDef *polygon = (polygon2dDef *)gDebugMalloc((int)sizeof *polygon, file, line);
   polygon->nbPoints = n > 0 ? n : 0;
-  polygon->points = n > 0 ? (point2dDef *)gDebugMalloc((int)sizeof(point2dDef) * n, file, line) : NULL;
+  polygon->points = n > 0 ? (point2dDef *)gDebugArrayMalloc(n, sizeof(point2dDef), 0, file, line) : NULL;
   return polygon;
 }
 
@@ -46,7 +46,7 @@ polygon2dArrayDef *newDebugPolygon2dArray(const char *file, int line) {
    given polygons. */
 static void appendCopies(polygon2dArrayDef *array, const polygon2dDef *added, int count) {
   int total = array->nbPolygons + count;
-  polygon2dDef *records = (polygon2dDef *)gMalloc((int)sizeof(polygon2dDef) * total);
+  polygon2dDef *records = (polygon2dDef *)gMallocArray(total, sizeof(polygon2dDef));
   if (array->nbPolygons > 0) memcpy(records, array->polygons, sizeof(polygon2dDef) * (size_t)array->nbPolygons);
   for (int i = 0; i < count; i++) {
     polygon2dDef *dst = &records[array->nbPolygons + i];
@@ -103,7 +103,7 @@ polygon2dDef *readPolygon2dChunk(FILE *file, const chunkDef *header, polygon2dDe
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n)) return NULL;
   if (n < 0 || n > (header->length - 4) / 8) return NULL;
-  point2dDef *points = n > 0 ? (point2dDef *)gMalloc((int)sizeof(point2dDef) * n) : NULL;
+  point2dDef *points = n > 0 ? (point2dDef *)gMallocArray(n, sizeof(point2dDef)) : NULL;
   int ok = 1;
   for (int i = 0; ok && i < n; i++) ok = readBigFloat(file, &points[i].x) && readBigFloat(file, &points[i].y);
   chunkDef rest = *header;

@@ -40,7 +40,7 @@ shape2dDef *debugShape2dDup(const shape2dDef *shape, const char *file, int line)
   *copy = *shape;
   copy->curves = NULL;
   if (shape->nbCurves > 0) {
-    copy->curves = (curve2dDef **)gDebugMalloc((int)sizeof(curve2dDef *) * roomFor(shape->nbCurves), file, line);
+    copy->curves = (curve2dDef **)gDebugArrayMalloc(roomFor(shape->nbCurves), sizeof(curve2dDef *), 0, file, line);
     for (int i = 0; i < shape->nbCurves; i++) copy->curves[i] = debugCurve2dDup(shape->curves[i], file, line);
   }
   return copy;
@@ -100,7 +100,7 @@ static void orientNewCurve(shape2dDef *shape, curve2dDef *curve) {
 /* Appends the curve pointer and widens the box by the curve's box. */
 static void appendCurve(shape2dDef *shape, curve2dDef *curve) {
   if (!shape->curves || shape->nbCurves == roomFor(shape->nbCurves)) { /* full */
-    curve2dDef **curves = (curve2dDef **)gMalloc((int)sizeof(curve2dDef *) * roomFor(shape->nbCurves + 1));
+    curve2dDef **curves = (curve2dDef **)gMallocArray(roomFor(shape->nbCurves + 1), sizeof(curve2dDef *));
     if (shape->nbCurves > 0) memcpy(curves, shape->curves, sizeof(curve2dDef *) * (size_t)shape->nbCurves);
     if (shape->curves) gFree(shape->curves);
     shape->curves = curves;
@@ -248,7 +248,7 @@ shape2dSetDef *debugShape2dSetDup(const shape2dSetDef *set, const char *file, in
   if (!set) return NULL;
   shape2dSetDef *copy = newDebugShape2dSet(file, line);
   if (set->nbShapes > 0) {
-    copy->shapes = (shape2dDef **)gDebugMalloc((int)sizeof(shape2dDef *) * set->nbShapes, file, line);
+    copy->shapes = (shape2dDef **)gDebugArrayMalloc(set->nbShapes, sizeof(shape2dDef *), 0, file, line);
     for (int i = 0; i < set->nbShapes; i++) copy->shapes[i] = debugShape2dDup(set->shapes[i], file, line);
     copy->nbShapes = set->nbShapes;
   }
@@ -257,7 +257,7 @@ shape2dSetDef *debugShape2dSetDup(const shape2dSetDef *set, const char *file, in
 
 void shape2dSetAdd(shape2dSetDef *set, shape2dDef *shape) {
   if (!set || !shape) return;
-  shape2dDef **shapes = (shape2dDef **)gMalloc((int)sizeof(shape2dDef *) * (set->nbShapes + 1));
+  shape2dDef **shapes = (shape2dDef **)gMallocArray((set->nbShapes + 1), sizeof(shape2dDef *));
   if (set->nbShapes > 0) memcpy(shapes, set->shapes, sizeof(shape2dDef *) * (size_t)set->nbShapes);
   shapes[set->nbShapes] = shape;
   if (set->shapes) gFree(set->shapes);

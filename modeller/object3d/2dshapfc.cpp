@@ -13,7 +13,7 @@
 polygon2dArrayDef *shape2dToPolygons(const shape2dDef *shape, int steps) {
   if (!shape || shape->nbCurves <= 0) return NULL;
   polygon2dArrayDef *array = newPolygon2dArray();
-  array->polygons = (polygon2dDef *)gMalloc((int)sizeof(polygon2dDef) * shape->nbCurves);
+  array->polygons = (polygon2dDef *)gMallocArray(shape->nbCurves, sizeof(polygon2dDef));
   array->nbPolygons = shape->nbCurves;
   for (int i = 0; i < shape->nbCurves; i++) {
     polygon2dDef *flat = curve2dToPolygon2d(shape->curves[i], steps);
@@ -48,8 +48,8 @@ typedef struct {
 static void pushFace(faceListDef *list, int *indexes, int size) {
   if (list->nbFaces == list->capacity) {
     list->capacity = list->capacity ? 2 * list->capacity : 8;
-    list->sizes = (int *)gRealloc(list->sizes, (int)sizeof(int) * list->capacity);
-    list->indexes = (int **)gRealloc(list->indexes, (int)sizeof(int *) * list->capacity);
+    list->sizes = (int *)gReallocArray(list->sizes, list->capacity, sizeof(int));
+    list->indexes = (int **)gReallocArray(list->indexes, list->capacity, sizeof(int *));
   }
   list->sizes[list->nbFaces] = size;
   list->indexes[list->nbFaces] = indexes;
@@ -57,7 +57,7 @@ static void pushFace(faceListDef *list, int *indexes, int size) {
 }
 
 static void pushQuad(faceListDef *list, int a, int b, int c, int d) {
-  int *q = (int *)gMalloc(4 * (int)sizeof(int));
+  int *q = (int *)gMallocArray(4, sizeof(int));
   q[0] = a;
   q[1] = b;
   q[2] = c;
@@ -79,7 +79,7 @@ static const polygon2dDef *loopPolygon(const shapeLoopDef *loop, polygon2dDef *s
   if (loop->nbIndexes > *capacity) {
     if (scratch->points) gFree(scratch->points);
     *capacity = loop->nbIndexes;
-    scratch->points = (point2dDef *)gMalloc((int)sizeof(point2dDef) * *capacity);
+    scratch->points = (point2dDef *)gMallocArray(*capacity, sizeof(point2dDef));
   }
   scratch->nbPoints = loop->nbIndexes;
   for (int i = 0; i < loop->nbIndexes; i++) scratch->points[i] = loop->points[loop->indexes[i]];
@@ -167,7 +167,7 @@ static int bridgeAt(bridgeDef *b, const shapeLoopDef *h, int j, int k) {
   } else {
     return 0;
   }
-  int *merged = (int *)gMalloc((int)sizeof(int) * (n + m));
+  int *merged = (int *)gMallocArray((n + m), sizeof(int));
   memcpy(merged, O, sizeof(int) * (size_t)cut);
   for (int i = 0; i < m; i++) merged[cut + i] = H[wrap(start + i, m)];
   memcpy(merged + cut + m, O + cut, sizeof(int) * (size_t)(n - cut));
@@ -196,7 +196,7 @@ static int bridgeHole(bridgeDef *b, const shapeLoopDef *h) {
   const shapeLoopDef *o = b->outline;
   int n = o->nbIndexes, m = h->nbIndexes;
   if (n == 0 || m == 0) return 0;
-  bridgePairDef *pairs = (bridgePairDef *)gMalloc((int)sizeof(bridgePairDef) * m);
+  bridgePairDef *pairs = (bridgePairDef *)gMallocArray(m, sizeof(bridgePairDef));
   for (int k = 0; k < m; k++) {
     pairs[k].distance2 = INFINITY;
     pairs[k].j = 0;
@@ -248,7 +248,7 @@ static void bridgeOutline(bridgeDef *b) {
     }
   }
   shapeLoopDef *o = b->outline;
-  int *face = (int *)gMalloc((int)sizeof(int) * o->nbIndexes);
+  int *face = (int *)gMallocArray(o->nbIndexes, sizeof(int));
   for (int i = 0; i < o->nbIndexes; i++) face[i] = o->indexes[o->nbIndexes - 1 - i];
   pushFace(b->faces, face, o->nbIndexes);
 }
@@ -270,9 +270,9 @@ static int makeLoops(shapeLoopsDef *s, polygon2dArrayDef *polygons) {
   if (!s->polygons) return 0;
   int count = s->polygons->nbPolygons;
   for (int i = 0; i < count; i++) s->nbPoints += s->polygons->polygons[i].nbPoints;
-  s->table = (point2dDef *)gMalloc((int)sizeof(point2dDef) * s->nbPoints);
-  s->loops = (shapeLoopDef *)gMalloc((int)sizeof(shapeLoopDef) * count);
-  s->areas = (float *)gMalloc((int)sizeof(float) * count);
+  s->table = (point2dDef *)gMallocArray(s->nbPoints, sizeof(point2dDef));
+  s->loops = (shapeLoopDef *)gMallocArray(count, sizeof(shapeLoopDef));
+  s->areas = (float *)gMallocArray(count, sizeof(float));
   int base = 0;
   for (int i = 0; i < count; i++) {
     const polygon2dDef *p = &s->polygons->polygons[i];
@@ -280,7 +280,7 @@ static int makeLoops(shapeLoopsDef *s, polygon2dArrayDef *polygons) {
     if (p->nbPoints > 0) memcpy(s->table + base, p->points, sizeof(point2dDef) * (size_t)p->nbPoints);
     loop->points = s->table;
     loop->nbIndexes = p->nbPoints;
-    loop->indexes = p->nbPoints > 0 ? (int *)gMalloc((int)sizeof(int) * p->nbPoints) : NULL;
+    loop->indexes = p->nbPoints > 0 ? (int *)gMallocArray(p->nbPoints, sizeof(int)) : NULL;
     for (int k = 0; k < p->nbPoints; k++) loop->indexes[k] = base + k;
     vector3d normal;
     polygon2dNormal(p, &normal);
@@ -321,12 +321,12 @@ static int holeOwner(const shapeLoopsDef *s, int hole) {
 /* The faces of the shape's outlines with their holes bridged in. */
 static void makeFaces(shapeLoopsDef *s, faceListDef *faces) {
   int count = s->polygons->nbPolygons;
-  int *owners = (int *)gMalloc((int)sizeof(int) * count);
+  int *owners = (int *)gMallocArray(count, sizeof(int));
   for (int i = 0; i < count; i++) owners[i] = s->loops[i].sense < 0 && facing(&s->loops[i]) ? holeOwner(s, i) : -1;
 
   bridgeDef b;
   memset(&b, 0, sizeof b);
-  b.holes = (shapeLoopDef **)gMalloc((int)sizeof(shapeLoopDef *) * count);
+  b.holes = (shapeLoopDef **)gMallocArray(count, sizeof(shapeLoopDef *));
   b.holePolygons = s->polygons->polygons;
   b.loops = s->loops;
   b.faces = faces;
@@ -349,7 +349,7 @@ static obj3dDef *newMesh(int nbPoints, int nbFaces) {
   memset(mesh, 0, sizeof *mesh);
   mesh->nbPoints = nbPoints;
   if (nbPoints > 0) {
-    mesh->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * nbPoints);
+    mesh->points = (point3dDef *)gMallocArray(nbPoints, sizeof(point3dDef));
     memset(mesh->points, 0, sizeof(point3dDef) * (size_t)nbPoints);
   }
   mesh->nbFaces = nbFaces;
@@ -415,7 +415,7 @@ obj3dDef *shapeToExtrudeObj(const shape2dDef *shape, int steps, float depth) {
     setPoints(mesh, n, s.table, n, h);
     for (int i = 0; i < f; i++) {
       int from = f - 1 - i, size = faces.sizes[from];
-      int *back = (int *)gMalloc((int)sizeof(int) * size);
+      int *back = (int *)gMallocArray(size, sizeof(int));
       for (int k = 0; k < size; k++) back[k] = faces.indexes[from][size - 1 - k] + n;
       setFace(&mesh->faces[i], faces.indexes[from], size);
       setFace(&mesh->faces[f + i], back, size);
@@ -425,7 +425,7 @@ obj3dDef *shapeToExtrudeObj(const shape2dDef *shape, int steps, float depth) {
     for (int p = 0; p < s.polygons->nbPolygons; p++) {
       int count = s.polygons->polygons[p].nbPoints;
       for (int c = 0; c < count; c++) {
-        int *q = (int *)gMalloc(4 * (int)sizeof(int));
+        int *q = (int *)gMallocArray(4, sizeof(int));
         int c1 = (c + 1) % count;
         q[0] = c1 + base;
         q[1] = c1 + base + n;

@@ -28,7 +28,7 @@ static void fillFaces(void *context, int part, int parts) {
 face3dDef *newDebugFace3d(int count, const char *file, int line) {
   if (count <= 0) return NULL;
   faceFillDef fill;
-  fill.faces = (face3dDef *)gDebugMalloc((int)sizeof(face3dDef) * count, file, line);
+  fill.faces = (face3dDef *)gDebugArrayMalloc(count, sizeof(face3dDef), 0, file, line);
   fill.count = count;
   /* every face is copied whole from one made once: a mesh of a million
      faces is then written once, not cleared and then written again; and
@@ -82,7 +82,7 @@ void freeObj3dEdges(obj3dDef *object) {
 /* A copy of count elements of size bytes; none for an empty array. */
 static void *dupArray(const void *src, int count, int size, const char *file, int line) {
   if (!src || count <= 0) return NULL;
-  void *copy = gDebugMalloc(count * size, file, line);
+  void *copy = gDebugArrayMalloc(count, size, 0, file, line);
   memcpy(copy, src, (size_t)count * (size_t)size);
   return copy;
 }
@@ -363,12 +363,12 @@ int initSegObj3dIn(obj3dDef *object, progress3dFunc progress, segWorkDef *work) 
   /* what the room held is not needed: a short one is replaced, not moved */
   if (work->nbHeads < nbBuckets) {
     if (work->heads) gFree(work->heads);
-    work->heads = (int *)gMalloc((int)sizeof(int) * nbBuckets);
+    work->heads = (int *)gMallocArray(nbBuckets, sizeof(int));
     work->nbHeads = nbBuckets;
   }
   if (work->nbSlots < room) {
     if (work->slots) gFree(work->slots);
-    work->slots = gMalloc((int)sizeof(segSlotDef) * room);
+    work->slots = gMallocArray(room, sizeof(segSlotDef));
     work->nbSlots = room;
   }
   int *heads = work->heads;
@@ -400,7 +400,7 @@ int initSegObj3dIn(obj3dDef *object, progress3dFunc progress, segWorkDef *work) 
   }
 
   object->nbSegments = n;
-  object->segments = n > 0 ? (segmentDef *)gMalloc((int)sizeof(segmentDef) * n) : NULL;
+  object->segments = n > 0 ? (segmentDef *)gMallocArray(n, sizeof(segmentDef)) : NULL;
   /* the edges are written by buckets' ranges, on several threads when the
      mesh is large and nobody hears of the progress, so that the system
      clears the fresh pages on all of them at once */

@@ -71,7 +71,7 @@ obj3dDef *build3dPatch(const point3dDef *ctrl, int a, int b) {
   polygon3dDef *rows[4];
   for (int r = 0; r < 4; r++) rows[r] = bezierSpline3d(ctrl + 4 * r, a);
   mesh->nbPoints = (a + 1) * (b + 1);
-  mesh->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints);
+  mesh->points = (point3dDef *)gMallocArray(mesh->nbPoints, sizeof(point3dDef));
   for (int i = 0; i <= a; i++) {
     point3dDef across[4] = {rows[0]->points[i], rows[1]->points[i], rows[2]->points[i], rows[3]->points[i]};
     polygon3dDef *cross = bezierSpline3d(across, b);
@@ -85,7 +85,7 @@ obj3dDef *build3dPatch(const point3dDef *ctrl, int a, int b) {
     for (int j = 0; j < b; j++) {
       face3dDef *face = &mesh->faces[i * b + j];
       face->nbPoints = 4;
-      face->points = (int *)gMalloc((int)sizeof(int) * 4);
+      face->points = (int *)gMallocArray(4, sizeof(int));
       face->points[0] = i * (b + 1) + j;
       face->points[1] = (i + 1) * (b + 1) + j;
       face->points[2] = (i + 1) * (b + 1) + j + 1;

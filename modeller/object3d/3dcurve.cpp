@@ -47,7 +47,7 @@ curve3dDef *newDebugCurve3d(int n, const char *file, int line) {
   matrixSetUnit(&curve->matrix);
   if (n > 0) {
     curve->nbPoints = n;
-    curve->points = (curve3dPtDef *)gDebugMalloc((int)sizeof(curve3dPtDef) * n, file, line);
+    curve->points = (curve3dPtDef *)gDebugArrayMalloc(n, sizeof(curve3dPtDef), 0, file, line);
     memset(curve->points, 0, sizeof(curve3dPtDef) * (size_t)n);
   }
   return curve;
@@ -65,7 +65,7 @@ curve3dDef *debugCurve3dDup(const curve3dDef *curve, const char *file, int line)
   *copy = *curve;
   copy->points = NULL;
   if (curve->nbPoints > 0) {
-    copy->points = (curve3dPtDef *)gDebugMalloc((int)sizeof(curve3dPtDef) * curve->nbPoints, file, line);
+    copy->points = (curve3dPtDef *)gDebugArrayMalloc(curve->nbPoints, sizeof(curve3dPtDef), 0, file, line);
     memcpy(copy->points, curve->points, sizeof(curve3dPtDef) * (size_t)curve->nbPoints);
   }
   return copy;
@@ -403,7 +403,7 @@ curve3dDef *readCurve3dPointChunk(FILE *file, const chunkDef *header, curve3dDef
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n)) return NULL;
   if (n < 0 || n > (header->length - 4) / 16) return NULL;
-  curve3dPtDef *points = n > 0 ? (curve3dPtDef *)gMalloc((int)sizeof(curve3dPtDef) * n) : NULL;
+  curve3dPtDef *points = n > 0 ? (curve3dPtDef *)gMallocArray(n, sizeof(curve3dPtDef)) : NULL;
   int ok = 1;
   for (int i = 0; ok && i < n; i++) {
     curve3dPtDef *p = &points[i];

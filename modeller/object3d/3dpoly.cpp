@@ -9,7 +9,7 @@
 polygon3dDef *newDebugPolygon3d(int n, const char *file, int line) {
   polygon3dDef *polygon = (polygon3dDef *)gDebugMalloc((int)sizeof *polygon, file, line);
   polygon->nbPoints = n > 0 ? n : 0;
-  polygon->points = n > 0 ? (point3dDef *)gDebugMalloc((int)sizeof(point3dDef) * n, file, line) : NULL;
+  polygon->points = n > 0 ? (point3dDef *)gDebugArrayMalloc(n, sizeof(point3dDef), 0, file, line) : NULL;
   return polygon;
 }
 
@@ -52,7 +52,7 @@ polygon3dDef *readPolygon3dChunk(FILE *file, const chunkDef *header, polygon3dDe
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n)) return NULL;
   if (n < 0 || n > (header->length - 4) / 12 || n > INT_MAX / (int)sizeof(point3dDef)) return NULL;
-  point3dDef *points = n > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * n) : NULL;
+  point3dDef *points = n > 0 ? (point3dDef *)gMallocArray(n, sizeof(point3dDef)) : NULL;
   if (points) memset(points, 0, sizeof(point3dDef) * (size_t)n);
   int ok = 1;
   for (int i = 0; ok && i < n; i++) {

@@ -25,7 +25,7 @@ typedef draw3dFaceFunc (*chooseFunc)(face3dDef *face);
 
 /* Grows a tracked array from count to count + step elements of size. */
 static void *growArray(void *array, int count, int step, int size) {
-  void *grown = gMalloc((count + step) * size);
+  void *grown = gMallocArray((count + step), size);
   if (count > 0) memcpy(grown, array, (size_t)count * size);
   if (array) gFree(array);
   return grown;
@@ -40,10 +40,10 @@ lib3dDef *lib3dInit(canvasDef *canvas) {
   matrixSetUnit(&lib3d.worldToView);
   lib3d.nbObjects = 0;
   lib3d.maxObjects = OBJECTS_STEP;
-  lib3d.objects = (lib3dObjectDef *)gMalloc(OBJECTS_STEP * (int)sizeof(lib3dObjectDef));
+  lib3d.objects = (lib3dObjectDef *)gMallocArray(OBJECTS_STEP, sizeof(lib3dObjectDef));
   lib3d.nbLights = 0;
   lib3d.maxLights = LIGHTS_STEP;
-  lib3d.lights = (light3dDef *)gMalloc(LIGHTS_STEP * (int)sizeof(light3dDef));
+  lib3d.lights = (light3dDef *)gMallocArray(LIGHTS_STEP, sizeof(light3dDef));
   lib3d.nbDrawFaces = lib3d.maxDrawFaces = 0;
   lib3d.drawFaces = NULL;
   lib3d.drawOrder = NULL;
@@ -110,7 +110,7 @@ void lib3dSetRaster(rasterDef *raster) {
     int count = raster->width * raster->height;
     if (count > lib3d.zBufferMax) {
       gFreeAny(lib3d.zBuffer);
-      lib3d.zBuffer = (int *)gMalloc(count * (int)sizeof(int));
+      lib3d.zBuffer = (int *)gMallocArray(count, sizeof(int));
       lib3d.zBufferMax = count;
     }
     lib3d.zBufferSize = count;
@@ -219,7 +219,7 @@ static void growDrawFaces(int size) {
   lib3d.drawFaces = (drawFace3dDef *)growArray(lib3d.drawFaces, lib3d.maxDrawFaces, size - lib3d.maxDrawFaces,
                                                (int)sizeof(drawFace3dDef));
   gFreeAny(lib3d.drawOrder);
-  lib3d.drawOrder = (uint64_t *)gMalloc(size * (int)sizeof(uint64_t));
+  lib3d.drawOrder = (uint64_t *)gMallocArray(size, sizeof(uint64_t));
   lib3d.maxDrawFaces = size;
 }
 

@@ -76,7 +76,7 @@ int write3dVerticesChunk(const obj3dDef *mesh, FILE *file) {
 
 static point3dDef *newPoints(int count) {
   if (count <= 0) return NULL;
-  point3dDef *points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * count);
+  point3dDef *points = (point3dDef *)gMallocArray(count, sizeof(point3dDef));
   memset(points, 0, sizeof(point3dDef) * (size_t)count);
   return points;
 }
@@ -192,7 +192,7 @@ static int readEdges(obj3dDef *mesh, const chunkDef *header, FILE *file, int rec
   }
   freeObj3dEdges(mesh);
   mesh->nbSegments = count;
-  mesh->segments = count > 0 ? (segmentDef *)gMalloc((int)sizeof(segmentDef) * count) : NULL;
+  mesh->segments = count > 0 ? (segmentDef *)gMallocArray(count, sizeof(segmentDef)) : NULL;
   const unsigned char *p = block + 4;
   for (int i = 0; i < count; i++, p += recordSize) {
     segmentDef *s = &mesh->segments[i];
@@ -343,7 +343,7 @@ int write3dFaceNormalIndexChunk(const obj3dDef *mesh, int index, FILE *file) {
 /* A face's own array of count ints taken from memory; none for 0. */
 static int *intArrayOf(const unsigned char *p, int count) {
   if (count <= 0) return NULL;
-  int *values = (int *)gMalloc((int)sizeof(int) * count);
+  int *values = (int *)gMallocArray(count, sizeof(int));
   for (int i = 0; i < count; i++) values[i] = getBigInt(p + 4 * i);
   return values;
 }
@@ -380,7 +380,7 @@ static int parseTexturePos(face3dDef *face, const unsigned char *p, int length) 
   if ((int64_t)length < 4 + 8 * (int64_t)n) return 0;
   if (face->texturePos) gFree(face->texturePos);
   face->texture = getBigInt(p);
-  face->texturePos = n > 0 ? (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * n) : NULL;
+  face->texturePos = n > 0 ? (texturePosDef *)gMallocArray(n, sizeof(texturePosDef)) : NULL;
   for (int i = 0; i < n; i++) {
     face->texturePos[i].u = getBigInt(p + 4 + 8 * i);
     face->texturePos[i].v = getBigInt(p + 8 + 8 * i);
@@ -691,7 +691,7 @@ int read3dTextureListChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   freeTextureMaps(mesh);
   mesh->nbTextures = count;
   if (count > 0) {
-    mesh->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * count);
+    mesh->textures = (midmapDef **)gMallocArray(count, sizeof(midmapDef *));
     memset(mesh->textures, 0, sizeof(midmapDef *) * (size_t)count);
   }
   int entry = 0, ok = 1;
@@ -735,7 +735,7 @@ int read3dNameListChunk(obj3dDef *mesh, const chunkDef *header, FILE *file, char
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
   if (count < 0 || (int64_t)count * CHUNK_HEADER > header->length - 4) return 0;
-  char **names = (char **)gMalloc((int)sizeof(char *) * (count + 1));
+  char **names = (char **)gMallocArray((count + 1), sizeof(char *));
   memset(names, 0, sizeof(char *) * (size_t)(count + 1));
   int entry = 0, ok = 1;
   chunkWalkDef walk;

@@ -115,7 +115,7 @@ static int *getInts(oldReaderDef *c, int count) {
     if (count > 0) c->ok = 0;
     return NULL;
   }
-  int *values = (int *)gMalloc((int)sizeof(int) * count);
+  int *values = (int *)gMallocArray(count, sizeof(int));
   for (int i = 0; i < count; i++) values[i] = getInt(c);
   return values;
 }
@@ -126,7 +126,7 @@ static void readOldPoints(oldReaderDef *c, point3dDef **points, int *count) {
     if (*count < 0) *count = 0;
     return;
   }
-  *points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * *count);
+  *points = (point3dDef *)gMallocArray(*count, sizeof(point3dDef));
   memset(*points, 0, sizeof(point3dDef) * (size_t)*count);
   for (int i = 0; i < *count; i++) {
     (*points)[i].local.x = getFixed(c);
@@ -148,7 +148,7 @@ static void readOldFace(oldReaderDef *c, int version, face3dDef *face) {
     } else if (face->texture >= 0 && n > 0) {
       int *pairs = getInts(c, 2 * n);
       if (pairs) {
-        face->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * n);
+        face->texturePos = (texturePosDef *)gMallocArray(n, sizeof(texturePosDef));
         for (int i = 0; i < n; i++) {
           face->texturePos[i].u = pairs[2 * i];
           face->texturePos[i].v = pairs[2 * i + 1];
@@ -199,7 +199,7 @@ static void readOldMesh(oldReaderDef *c, int version, obj3dDef *mesh) {
   count = getCount(c, 16, sizeof(segmentDef));
   if (count > 0) {
     mesh->nbSegments = count;
-    mesh->segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * count);
+    mesh->segments = (segmentDef *)gMallocArray(count, sizeof(segmentDef));
     memset(mesh->segments, 0, sizeof(segmentDef) * (size_t)count);
     for (int i = 0; i < count; i++) {
       segmentDef *s = &mesh->segments[i];
@@ -223,7 +223,7 @@ static void readOldMesh(oldReaderDef *c, int version, obj3dDef *mesh) {
     if (count < 0 || count > MAX_OLD_TEXTURES) c->ok = 0;
     if (c->ok && count > 0) {
       mesh->nbTextures = count;
-      mesh->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * count);
+      mesh->textures = (midmapDef **)gMallocArray(count, sizeof(midmapDef *));
       memset(mesh->textures, 0, sizeof(midmapDef *) * (size_t)count);
     }
   }

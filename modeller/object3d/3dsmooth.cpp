@@ -41,7 +41,7 @@ void phongObj3d(obj3dDef *object, int angle) {
   flatObj3d(object);
   if (object->nbPoints <= 0) return;
 
-  vertexSumDef *sums = (vertexSumDef *)gMalloc((int)sizeof(vertexSumDef) * object->nbPoints);
+  vertexSumDef *sums = (vertexSumDef *)gMallocArray(object->nbPoints, sizeof(vertexSumDef));
   memset(sums, 0, sizeof(vertexSumDef) * (size_t)object->nbPoints);
   for (int i = 0; i < object->nbSegments; i++) {
     segmentDef *s = &object->segments[i];
@@ -55,7 +55,7 @@ void phongObj3d(obj3dDef *object, int angle) {
   int count = 0;
   for (int v = 0; v < object->nbPoints; v++) count += sums[v].used;
   object->nbNormals = count;
-  object->normals = count > 0 ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * count) : NULL;
+  object->normals = count > 0 ? (point3dDef *)gMallocArray(count, sizeof(point3dDef)) : NULL;
   if (count > 0) memset(object->normals, 0, sizeof(point3dDef) * (size_t)count);
   int k = 0;
   for (int v = 0; v < object->nbPoints; v++) {
@@ -67,7 +67,7 @@ void phongObj3d(obj3dDef *object, int angle) {
   for (int i = 0; i < object->nbFaces; i++) {
     face3dDef *face = &object->faces[i];
     if (face->drawFunc != draw3dFacePhong || face->nbPoints <= 0) continue;
-    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+    face->normals = (int *)gMallocArray(face->nbPoints, sizeof(int));
     for (int c = 0; c < face->nbPoints; c++) face->normals[c] = sums[face->points[c]].used;
   }
   gFree(sums);
@@ -92,7 +92,7 @@ static int vertexGroups(const int *groupOf, const int *at, int first, int last, 
 /* The face's normal indexes: that of its vertex v at every corner of v. */
 static void cornerNormals(face3dDef *face, int v, int k) {
   if (!face->normals) {
-    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+    face->normals = (int *)gMallocArray(face->nbPoints, sizeof(int));
     memset(face->normals, 0, sizeof(int) * (size_t)face->nbPoints);
   }
   for (int c = 0; c < face->nbPoints; c++)
@@ -105,7 +105,7 @@ static void cornerNormals(face3dDef *face, int v, int k) {
    the order of the faces at each vertex newest first. */
 static void smoothOneGroup(obj3dDef *mesh) {
   int nv = mesh->nbPoints, nf = mesh->nbFaces;
-  int *index = (int *)gMalloc((int)sizeof(int) * nv);
+  int *index = (int *)gMallocArray(nv, sizeof(int));
   memset(index, 0xff, sizeof(int) * (size_t)nv);
   for (int f = 0; f < nf; f++)
     for (int c = 0; c < mesh->faces[f].nbPoints; c++) index[mesh->faces[f].points[c]] = 0;
@@ -113,7 +113,7 @@ static void smoothOneGroup(obj3dDef *mesh) {
   for (int v = 0; v < nv; v++) index[v] = index[v] == 0 ? total++ : -1;
   mesh->nbNormals = total;
   if (total > 0) {
-    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
+    mesh->normals = (point3dDef *)gMallocArray(total, sizeof(point3dDef));
     memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)total);
   }
   for (int f = nf - 1; f >= 0; f--) {
@@ -127,7 +127,7 @@ static void smoothOneGroup(obj3dDef *mesh) {
   for (int f = 0; f < nf; f++) {
     face3dDef *face = &mesh->faces[f];
     if (face->nbPoints <= 0) continue;
-    face->normals = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+    face->normals = (int *)gMallocArray(face->nbPoints, sizeof(int));
     for (int c = 0; c < face->nbPoints; c++) face->normals[c] = index[face->points[c]];
     face->drawFunc = draw3dFacePhongRgb;
   }
@@ -148,7 +148,7 @@ static void smoothByGroups(obj3dDef *mesh, const int *groupOf) {
     smoothOneGroup(mesh);
     return;
   }
-  int *start = (int *)gMalloc((int)sizeof(int) * (nv + 1));
+  int *start = (int *)gMallocArray((nv + 1), sizeof(int));
   memset(start, 0, sizeof(int) * (size_t)(nv + 1));
   int corners = 0;
   for (int f = 0; f < nf; f++)
@@ -158,7 +158,7 @@ static void smoothByGroups(obj3dDef *mesh, const int *groupOf) {
     if (start[v + 1] > degree) degree = start[v + 1];
     start[v + 1] += start[v];
   }
-  int *at = (int *)gMalloc((int)sizeof(int) * (corners + degree + 1));
+  int *at = (int *)gMallocArray((corners + degree + 1), sizeof(int));
   int *groups = at + corners;
   for (int f = 0; f < nf; f++)
     for (int c = 0; c < mesh->faces[f].nbPoints; c++) at[start[mesh->faces[f].points[c]]++] = f;
@@ -169,7 +169,7 @@ static void smoothByGroups(obj3dDef *mesh, const int *groupOf) {
   for (int v = 0; v < nv; v++) total += vertexGroups(groupOf, at, start[v], start[v + 1] - 1, groups);
   mesh->nbNormals = total;
   if (total > 0) {
-    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * total);
+    mesh->normals = (point3dDef *)gMallocArray(total, sizeof(point3dDef));
     memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)total);
   }
   for (int v = 0, k = 0; v < nv; v++) {
@@ -192,7 +192,7 @@ static void smoothByGroups(obj3dDef *mesh, const int *groupOf) {
 void matSmoothObj3d(obj3dDef *object) {
   flatObj3d(object);
   int nf = object->nbFaces, any = 0;
-  int *groupOf = (int *)gMalloc((int)sizeof(int) * (nf + 1));
+  int *groupOf = (int *)gMallocArray((nf + 1), sizeof(int));
   for (int f = 0; f < nf; f++) any |= (groupOf[f] = smoothGroupOf(&object->faces[f])) != 0;
   if (any && object->nbPoints > 0) smoothByGroups(object, groupOf);
   gFree(groupOf);

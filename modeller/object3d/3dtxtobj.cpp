@@ -23,7 +23,7 @@ static int intOf(int64_t x) { return x > INT_MAX ? INT_MAX : x < INT_MIN ? INT_M
 int obj3dTextureIndex(obj3dDef *mesh, midmapDef *map) {
   for (int i = 0; i < mesh->nbTextures; i++)
     if (mesh->textures && mesh->textures[i] == map) return i;
-  midmapDef **textures = (midmapDef **)gMalloc((mesh->nbTextures + 1) * (int)sizeof(midmapDef *));
+  midmapDef **textures = (midmapDef **)gMallocArray((mesh->nbTextures + 1), sizeof(midmapDef *));
   if (mesh->nbTextures > 0 && mesh->textures)
     memcpy(textures, mesh->textures, (size_t)mesh->nbTextures * sizeof(midmapDef *));
   textures[mesh->nbTextures] = map;
@@ -35,7 +35,7 @@ int obj3dTextureIndex(obj3dDef *mesh, midmapDef *map) {
 /* Points the face at texture index and gives it new, unfilled positions. */
 static texturePosDef *retexture(face3dDef *face, int index) {
   if (face->texturePos) gFree(face->texturePos);
-  face->texturePos = (texturePosDef *)gMalloc(face->nbPoints * (int)sizeof(texturePosDef));
+  face->texturePos = (texturePosDef *)gMallocArray(face->nbPoints, sizeof(texturePosDef));
   face->drawFunc = draw3dFaceTexture;
   face->texture = index;
   return face->texturePos;
@@ -200,7 +200,7 @@ static void unwrapFace(const obj3dDef *mesh, const face3dDef *face, const roundP
 #define UNWRAP_STACK 64
 
 static float *angleBuffer(float *stackBuffer, int n) {
-  return n <= UNWRAP_STACK ? stackBuffer : (float *)gMalloc(n * (int)sizeof(float));
+  return n <= UNWRAP_STACK ? stackBuffer : (float *)gMallocArray(n, sizeof(float));
 }
 
 static void releaseAngles(float *angles, float *stackBuffer) {
@@ -298,7 +298,7 @@ void obj3dVertexOfFaceList(obj3dDef *mesh, listDef *faces, int *count, point3dDe
   int n = 0;
   for (int i = 0; i < mesh->nbPoints; i++) n += used[i];
   if (n > 0) {
-    *vertices = (point3dDef **)gMalloc(n * (int)sizeof(point3dDef *));
+    *vertices = (point3dDef **)gMallocArray(n, sizeof(point3dDef *));
     for (int i = 0, at = 0; i < mesh->nbPoints; i++)
       if (used[i]) (*vertices)[at++] = &mesh->points[i];
   }

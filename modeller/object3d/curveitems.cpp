@@ -124,7 +124,7 @@ static void rotateLeft(curveItemsDef *c) {
 void curveItemsSplice(curveItemsDef *c, int at, int removed, const void *addedItems, int added) {
   int total = c->count - removed + added;
   size_t size = (size_t)c->size;
-  unsigned char *items = total > 0 ? (unsigned char *)gMalloc(c->size * total) : NULL;
+  unsigned char *items = total > 0 ? (unsigned char *)gMallocArray(c->size, total) : NULL;
   if (at > 0) memcpy(items, c->items, (size_t)at * size);
   if (added > 0) memcpy(items + (size_t)at * size, addedItems, (size_t)added * size);
   int tail = c->count - at - removed;
@@ -144,7 +144,7 @@ int curveSplitCheck(const curveItemsDef *c, int index, int *handles) {
 
 /* Keeps only the count items from `from` on, in a new array. */
 static void keepSlice(curveItemsDef *c, int from, int count) {
-  unsigned char *items = count > 0 ? (unsigned char *)gMalloc(c->size * count) : NULL;
+  unsigned char *items = count > 0 ? (unsigned char *)gMallocArray(c->size, count) : NULL;
   if (count > 0) memcpy(items, itemAt(c, from), (size_t)count * (size_t)c->size);
   if (c->items) gFree(c->items);
   c->items = items;

@@ -39,7 +39,7 @@ rasterDef *halfRaster(const rasterDef *src) {
 }
 
 static void **newLevelArray(int count) {
-  void **levels = (void **)gMalloc(count * (int)sizeof(void *));
+  void **levels = (void **)gMallocArray(count, sizeof(void *));
   memset(levels, 0, (size_t)count * sizeof(void *));
   return levels;
 }

@@ -159,15 +159,15 @@ static int mapLevel0Present(const midmapDef *map) {
 /* The distinct texture maps of the objects, with each texture slot's map. */
 static void prepareMaps(rayTraceDef *job, rayTraceSceneDef *scene) {
   int slots = 0;
-  scene->mapStart = (int *)gMalloc(job->nbObjects * (int)sizeof(int));
+  scene->mapStart = (int *)gMallocArray(job->nbObjects, sizeof(int));
   for (int o = 0; o < job->nbObjects; o++) {
     scene->mapStart[o] = slots;
     const obj3dDef *object = job->objects[o];
     if (object && object->textures && object->nbTextures > 0) slots += object->nbTextures;
   }
   if (slots == 0) return;
-  scene->mapOf = (int *)gMalloc(slots * (int)sizeof(int));
-  scene->maps = (rayMapDef *)gMalloc(slots * (int)sizeof(rayMapDef));
+  scene->mapOf = (int *)gMallocArray(slots, sizeof(int));
+  scene->maps = (rayMapDef *)gMallocArray(slots, sizeof(rayMapDef));
   for (int o = 0; o < job->nbObjects; o++) {
     const obj3dDef *object = job->objects[o];
     if (!object || !object->textures || object->nbTextures <= 0) continue;
@@ -381,7 +381,7 @@ void rayTracePrepare(rayTraceDef *job) {
   int nbObjects = job->objects && job->nbObjects > 0 ? job->nbObjects : 0;
   scene->nbObjects = nbObjects;
   if (nbObjects == 0) return;
-  scene->sphereStamp = (int *)gMalloc(nbObjects * (int)sizeof(int));
+  scene->sphereStamp = (int *)gMallocArray(nbObjects, sizeof(int));
   scene->sphereMet = (unsigned char *)gMalloc(nbObjects);
   memset(scene->sphereStamp, 0, (size_t)nbObjects * sizeof(int));
   memset(scene->sphereMet, 0, (size_t)nbObjects);
@@ -401,9 +401,9 @@ void rayTracePrepare(rayTraceDef *job) {
   /* Every work array must stay within what the allocator can address. */
   if (nbFaces == 0 || nbFaces > INT32_MAX / 2 / (int64_t)sizeof(rayFaceDef) || nbCorners > INT32_MAX / 8) return;
   int n = (int)nbFaces;
-  rayFaceDef *faces = (rayFaceDef *)gMalloc(n * (int)sizeof(rayFaceDef));
-  rayBoxDef *boxes = (rayBoxDef *)gMalloc(n * (int)sizeof(rayBoxDef));
-  scene->corners = (float *)gMalloc((int)nbCorners * 2 * (int)sizeof(float));
+  rayFaceDef *faces = (rayFaceDef *)gMallocArray(n, sizeof(rayFaceDef));
+  rayBoxDef *boxes = (rayBoxDef *)gMallocArray(n, sizeof(rayBoxDef));
+  scene->corners = (float *)gMallocArray((long long)(int)nbCorners * 2, sizeof(float));
   int at = 0, corner = 0, order = 0;
   for (int o = 0; o < nbObjects; o++) {
     const obj3dDef *object = job->objects[o];
@@ -420,12 +420,12 @@ void rayTracePrepare(rayTraceDef *job) {
       at++;
     }
   }
-  int *index = (int *)gMalloc(n * (int)sizeof(int));
+  int *index = (int *)gMallocArray(n, sizeof(int));
   for (int i = 0; i < n; i++) index[i] = i;
-  rayBuildDef build = {(rayNodeDef *)gMalloc((2 * n - 1) * (int)sizeof(rayNodeDef)), 1, index, boxes};
+  rayBuildDef build = {(rayNodeDef *)gMallocArray((2 * n - 1), sizeof(rayNodeDef)), 1, index, boxes};
   buildNode(&build, 0, 0, n, 0);
   scene->nodes = build.nodes;
-  scene->faces = (rayFaceDef *)gMalloc(n * (int)sizeof(rayFaceDef));
+  scene->faces = (rayFaceDef *)gMallocArray(n, sizeof(rayFaceDef));
   for (int i = 0; i < n; i++) scene->faces[i] = faces[index[i]];
   scene->nbFaces = n;
   gFree(index);

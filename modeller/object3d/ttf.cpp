@@ -104,7 +104,7 @@ static void makeContour(ttfContourDef *contour, const int *xs, const int *ys, co
   int n = last - first + 1, extra = 0;
   for (int i = 0; i < n; i++) extra += !(flags[first + i] & 1) && !(flags[first + (i + 1) % n] & 1);
   contour->nbPoints = n + extra;
-  contour->points = (ttfPointDef *)gMalloc((int)sizeof(ttfPointDef) * (n + extra));
+  contour->points = (ttfPointDef *)gMallocArray((n + extra), sizeof(ttfPointDef));
   ttfPointDef *out = contour->points;
   for (int i = 0; i < n; i++) {
     int a = first + i, b = first + (i + 1) % n;
@@ -138,7 +138,7 @@ static int readGlyph(const unsigned char *g, size_t span, ttfGlyphDef *glyph) {
   int nbPoints = last + 1;
   /* No bound on the flags here: a repeated flag covers many points with two bytes. */
   unsigned char *flags = (unsigned char *)gMalloc(nbPoints);
-  int *xs = (int *)gMalloc((int)sizeof(int) * 2 * nbPoints), *ys = xs + nbPoints;
+  int *xs = (int *)gMallocArray((long long)2 * nbPoints, sizeof(int)), *ys = xs + nbPoints;
   int ok = 1;
   for (int i = 0; ok && i < nbPoints;) {
     if (!within(span, at, 1)) {
@@ -159,7 +159,7 @@ static int readGlyph(const unsigned char *g, size_t span, ttfGlyphDef *glyph) {
        readCoordinates(g, span, &at, flags, nbPoints, 0x04, 0x20, ys);
   if (ok) {
     glyph->nbContours = (int16_t)nbContours;
-    glyph->contours = (ttfContourDef *)gMalloc((int)sizeof(ttfContourDef) * nbContours);
+    glyph->contours = (ttfContourDef *)gMallocArray(nbContours, sizeof(ttfContourDef));
     for (int c = 0, first = 0; c < nbContours; c++) {
       int end = (int)u16(ends + 2 * c);
       makeContour(&glyph->contours[c], xs, ys, flags, first, end);
@@ -234,7 +234,7 @@ static int readKerning(ttfFontDef *font, const ttfTableDef *kern) {
       if (!within(kern->length, at + 14, 6 * (uint64_t)nbPairs)) return 0;
       font->kerning = (ttfKernDef *)gMalloc((int)sizeof(ttfKernDef));
       font->kerning->nbPairs = (uint16_t)nbPairs;
-      font->kerning->pairs = nbPairs ? (ttfKernPairDef *)gMalloc((int)sizeof(ttfKernPairDef) * nbPairs) : NULL;
+      font->kerning->pairs = nbPairs ? (ttfKernPairDef *)gMallocArray(nbPairs, sizeof(ttfKernPairDef)) : NULL;
       for (unsigned k = 0; k < nbPairs; k++) {
         const unsigned char *p = kern->data + at + 14 + 6 * k;
         font->kerning->pairs[k] = {(uint16_t)u16(p), (uint16_t)u16(p + 2), (int16_t)s16(p + 4)};
@@ -343,7 +343,7 @@ static ttfFontDef *parseFont(const unsigned char *data, size_t size) {
   ttfFontDef *font = (ttfFontDef *)gMalloc((int)sizeof(ttfFontDef));
   memset(font, 0, sizeof *font);
   font->numGlyphs = (uint16_t)numGlyphs;
-  font->glyphs = (ttfGlyphDef *)gMalloc((int)sizeof(ttfGlyphDef) * (int)numGlyphs);
+  font->glyphs = (ttfGlyphDef *)gMallocArray((int)numGlyphs, sizeof(ttfGlyphDef));
   memset(font->glyphs, 0, sizeof(ttfGlyphDef) * numGlyphs);
   if (!readGlyphs(font, t, longOffsets) || !readMetrics(font, t) || !readKerning(font, &t[KERN]) ||
       !readCharMap(font, &t[CMAP])) {
@@ -442,11 +442,11 @@ polygon2dArrayDef *ttfGetGlyphPolygons(const ttfFontDef *font, int glyph, int st
   if (steps < 1) steps = 1;
   polygon2dArrayDef *array = newPolygon2dArray();
   array->nbPolygons = g->nbContours;
-  array->polygons = (polygon2dDef *)gMalloc((int)sizeof(polygon2dDef) * g->nbContours);
+  array->polygons = (polygon2dDef *)gMallocArray(g->nbContours, sizeof(polygon2dDef));
   for (int c = 0; c < g->nbContours; c++) {
     polygon2dDef *polygon = &array->polygons[c];
     polygon->nbPoints = flattenContour(&g->contours[c], steps, NULL);
-    polygon->points = polygon->nbPoints ? (point2dDef *)gMalloc((int)sizeof(point2dDef) * polygon->nbPoints) : NULL;
+    polygon->points = polygon->nbPoints ? (point2dDef *)gMallocArray(polygon->nbPoints, sizeof(point2dDef)) : NULL;
     flattenContour(&g->contours[c], steps, polygon->points);
   }
   return array;

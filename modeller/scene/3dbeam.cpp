@@ -27,7 +27,7 @@ obj3dDef *beamObj3dToObj3d(const obj3dDef *beam, float h, const matrix3d *view) 
   memset(mesh, 0, sizeof *mesh);
   mesh->fog = 1.0f;
   mesh->nbPoints = 6;
-  mesh->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * 6);
+  mesh->points = (point3dDef *)gMallocArray(6, sizeof(point3dDef));
   memset(mesh->points, 0, sizeof(point3dDef) * 6);
   for (int i = 0; i < 6; i++) pointTransform(&mesh->points[i].local, &offsets[i], i < 3 ? &m0 : &m1);
   static const int corners[3][4] = {{0, 1, 2, -1}, {2, 1, 3, 4}, {4, 3, 5, -1}};
@@ -36,7 +36,7 @@ obj3dDef *beamObj3dToObj3d(const obj3dDef *beam, float h, const matrix3d *view) 
   for (int f = 0; f < 3; f++) {
     face3dDef *face = &mesh->faces[f];
     face->nbPoints = corners[f][3] < 0 ? 3 : 4;
-    face->points = (int *)gMalloc((int)sizeof(int) * face->nbPoints);
+    face->points = (int *)gMallocArray(face->nbPoints, sizeof(int));
     memcpy(face->points, corners[f], sizeof(int) * (size_t)face->nbPoints);
     initFace3dNormal(mesh, face);
   }

@@ -123,7 +123,7 @@ int animKeyableAddKey(animKeyableDef *keyable, animKeyDef *key) {
   int at = 0;
   while (at < keyable->keyCount && keyable->keys[at]->frame < key->frame) at++;
   if (at < keyable->keyCount && keyable->keys[at]->frame == key->frame) return 0;
-  animKeyDef **keys = (animKeyDef **)gMalloc((int)sizeof(animKeyDef *) * (keyable->keyCount + 1));
+  animKeyDef **keys = (animKeyDef **)gMallocArray((keyable->keyCount + 1), sizeof(animKeyDef *));
   if (at > 0) memcpy(keys, keyable->keys, sizeof(animKeyDef *) * at);
   keys[at] = key;
   if (keyable->keyCount > at)
@@ -152,20 +152,20 @@ animKeyDef *animKeyableRmKey(animKeyableDef *keyable, animKeyDef *key) {
 
 void animGroupAddKeyable(animGroupDef *group, animKeyableDef *keyable) {
   group->keyables =
-      (animKeyableDef **)gRealloc(group->keyables, (int)sizeof(animKeyableDef *) * (group->keyableCount + 1));
+      (animKeyableDef **)gReallocArray(group->keyables, (group->keyableCount + 1), sizeof(animKeyableDef *));
   group->keyables[group->keyableCount++] = keyable;
   keyable->group = group;
 }
 
 void animObjAddGroup(animObjDef *object, animGroupDef *group) {
-  object->groups = (animGroupDef **)gRealloc(object->groups, (int)sizeof(animGroupDef *) * (object->groupCount + 1));
+  object->groups = (animGroupDef **)gReallocArray(object->groups, (object->groupCount + 1), sizeof(animGroupDef *));
   object->groups[object->groupCount++] = group;
   group->object = object;
 }
 
 void animObjAddSubObject(animObjDef *object, animObjDef *sub) {
   object->subObjects =
-      (animObjDef **)gRealloc(object->subObjects, (int)sizeof(animObjDef *) * (object->subObjectCount + 1));
+      (animObjDef **)gReallocArray(object->subObjects, (object->subObjectCount + 1), sizeof(animObjDef *));
   object->subObjects[object->subObjectCount++] = sub;
   sub->parent = object;
 }

@@ -343,7 +343,7 @@ static int blobSplineOnCount(const curve3dDef *path) {
 void blobSplineFitRadii(blobSplineDef *s) {
   int n = s->path ? s->path->nbPoints : 0;
   if (n == s->radiiCount) return;
-  float *radii = n > 0 ? (float *)gMalloc((int)sizeof(float) * n) : NULL;
+  float *radii = n > 0 ? (float *)gMallocArray(n, sizeof(float)) : NULL;
   int have = s->radiiCount < n ? s->radiiCount : n;
   if (have > 0) memcpy(radii, s->radii, sizeof(float) * (size_t)have);
   float last = s->radiiCount > 0 ? s->radii[s->radiiCount - 1] : 10.0f;
@@ -367,7 +367,7 @@ static int blobSplineSample(const blobSplineDef *s, vector3d **points, float **r
   polygon3dDef *poly = path ? curve3dToPolygon3d(path, BLOB_SPLINE_STEPS) : NULL;
   if (!poly) return 0;
   int m = poly->nbPoints, n = blobSplineOnCount(path), np = path->nbPoints, k = 0, i = 0;
-  float *r = (float *)gMalloc((int)sizeof(float) * (m + 1));
+  float *r = (float *)gMallocArray((m + 1), sizeof(float));
   for (int p = 0; p < np && k < m;) {
     if (path->points[p].onCurve != 1) {
       p++;
@@ -403,7 +403,7 @@ static int blobSplineSample(const blobSplineDef *s, vector3d **points, float **r
     p += 3;
     i++;
   }
-  vector3d *pts = (vector3d *)gMalloc((int)sizeof(vector3d) * (k + 1));
+  vector3d *pts = (vector3d *)gMallocArray((k + 1), sizeof(vector3d));
   for (int j = 0; j < k; j++) pts[j] = poly->points[j].local;
   freePolygon3d(poly);
   *points = pts;
@@ -471,8 +471,8 @@ static void blobSplinePush(blobComponentDef *c) {
   int n = s->path ? s->path->nbPoints : 0;
   if (s->savedPoints) gFree(s->savedPoints);
   if (s->savedRadii) gFree(s->savedRadii);
-  s->savedPoints = (vector3d *)gMalloc((int)sizeof(vector3d) * (n + 1));
-  s->savedRadii = (float *)gMalloc((int)sizeof(float) * (n + 1));
+  s->savedPoints = (vector3d *)gMallocArray((n + 1), sizeof(vector3d));
+  s->savedRadii = (float *)gMallocArray((n + 1), sizeof(float));
   for (int i = 0; i < n; i++) {
     s->savedPoints[i] = {s->path->points[i].x, s->path->points[i].y, s->path->points[i].z};
     s->savedRadii[i] = blobSplineRadius(s, i);
@@ -544,7 +544,7 @@ static blobComponentDef *blobSplineDup(blobComponentDef *c) {
   s->path = curve3dDup(src->path);
   s->radiiCount = src->radiiCount;
   if (s->radiiCount > 0) {
-    s->radii = (float *)gMalloc((int)sizeof(float) * s->radiiCount);
+    s->radii = (float *)gMallocArray(s->radiiCount, sizeof(float));
     memcpy(s->radii, src->radii, sizeof(float) * (size_t)s->radiiCount);
   }
   blobSplineFitRadii(s);
@@ -562,7 +562,7 @@ blobComponentDef *newBlobSpline(float strength) {
   }
   curve3dUpdate(s->path);
   s->radiiCount = 2;
-  s->radii = (float *)gMalloc((int)sizeof(float) * 2);
+  s->radii = (float *)gMallocArray(2, sizeof(float));
   s->radii[0] = 10.0f;
   s->radii[1] = 20.0f;
   return &s->head;
@@ -601,7 +601,7 @@ void freeBlob(blobDef *blob) {
 
 blobDef *blobAddComponent(blobDef *blob, blobComponentDef *component) {
   blob->components =
-      (blobComponentDef **)gRealloc(blob->components, (int)sizeof(blobComponentDef *) * (blob->nbComponents + 1));
+      (blobComponentDef **)gReallocArray(blob->components, (blob->nbComponents + 1), sizeof(blobComponentDef *));
   blob->components[blob->nbComponents++] = component;
   return blob;
 }
@@ -702,12 +702,12 @@ static uint32_t blobVertexHash(int key0, int key1) {
 
 static void blobGrowVertexTable(blobVertexTableDef *t) {
   int capacity = t->capacity ? t->capacity * 2 : 1024;
-  t->vertices = (blobVertexDef *)gRealloc(t->vertices, (int)sizeof(blobVertexDef) * capacity);
-  t->next = (int *)gRealloc(t->next, (int)sizeof(int) * capacity);
+  t->vertices = (blobVertexDef *)gReallocArray(t->vertices, capacity, sizeof(blobVertexDef));
+  t->next = (int *)gReallocArray(t->next, capacity, sizeof(int));
   t->capacity = capacity;
   t->nbBuckets = capacity * 2;
   if (t->buckets) gFree(t->buckets);
-  t->buckets = (int *)gMalloc((int)sizeof(int) * t->nbBuckets);
+  t->buckets = (int *)gMallocArray(t->nbBuckets, sizeof(int));
   memset(t->buckets, 0xff, sizeof(int) * (size_t)t->nbBuckets);
   for (int i = 0; i < t->nbVertices; i++) {
     uint32_t b = blobVertexHash(t->vertices[i].key0, t->vertices[i].key1) & (uint32_t)(t->nbBuckets - 1);
@@ -816,7 +816,7 @@ static int writeFfvalArrayChunk(FILE *file, const float *values, int count) {
 static int readFfvalArrayChunk(FILE *file, const chunkDef *header, float **values, int *count) {
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n) || n < 0 || (int64_t)n * 4 > header->length - 4) return 0;
-  float *v = n > 0 ? (float *)gMalloc((int)sizeof(float) * n) : NULL;
+  float *v = n > 0 ? (float *)gMallocArray(n, sizeof(float)) : NULL;
   for (int i = 0; i < n; i++)
     if (!readBigFloat(file, &v[i])) {
       gFree(v);
@@ -928,7 +928,7 @@ static int write3dBlobSplineChunk(FILE *file, const blobSplineDef *s) {
   if (!writeCurve3dChunk(file, s->path)) return 0;
   int n = s->path->nbPoints;
   if (n == 0) return 1;
-  float *radii = (float *)gMalloc((int)sizeof(float) * n);
+  float *radii = (float *)gMallocArray(n, sizeof(float));
   for (int i = 0; i < n; i++) radii[i] = blobSplineRadius(s, i);
   int ok = writeFfvalArrayChunk(file, radii, n);
   gFree(radii);

@@ -103,12 +103,12 @@ typedef struct {
 static void blobAddFace(blobFaceListDef *list, const int *vertices, int count) {
   if (list->nbFaces + 1 >= list->faceCapacity) {
     list->faceCapacity = list->faceCapacity ? 2 * list->faceCapacity : 1024;
-    list->faceStart = (int *)gRealloc(list->faceStart, (int)sizeof(int) * list->faceCapacity);
+    list->faceStart = (int *)gReallocArray(list->faceStart, list->faceCapacity, sizeof(int));
   }
   if (list->nbPoints + count > list->pointCapacity) {
     while (list->nbPoints + count > list->pointCapacity)
       list->pointCapacity = list->pointCapacity ? 2 * list->pointCapacity : 4096;
-    list->points = (int *)gRealloc(list->points, (int)sizeof(int) * list->pointCapacity);
+    list->points = (int *)gReallocArray(list->points, list->pointCapacity, sizeof(int));
   }
   list->faceStart[list->nbFaces] = list->nbPoints;
   memcpy(list->points + list->nbPoints, vertices, sizeof(int) * (size_t)count);
@@ -143,11 +143,11 @@ static obj3dDef *blobPolygonizeGrid(blobDef *blob, float step, int full) {
   vector3d cellSize = {(max.x - min.x) / (float)(n[0] - 1), (max.y - min.y) / (float)(n[1] - 1),
                        (max.z - min.z) / (float)(n[2] - 1)};
   int nyz = n[1] * n[2];
-  float *values = (float *)gMalloc((int)sizeof(float) * n[0] * nyz);
+  float *values = (float *)gMallocArray((long long)n[0] * nyz, sizeof(float));
   float *coords[3];
   const float mins[3] = {min.x, min.y, min.z}, steps[3] = {cellSize.x, cellSize.y, cellSize.z};
   for (int k = 0; k < 3; k++) {
-    coords[k] = (float *)gMalloc((int)sizeof(float) * n[k]);
+    coords[k] = (float *)gMallocArray(n[k], sizeof(float));
     for (int i = 0; i < n[k]; i++) coords[k][i] = mins[k] + (float)i * steps[k];
   }
   for (int i = 0, o = 0; i < n[0]; i++)
@@ -187,13 +187,13 @@ static obj3dDef *blobPolygonizeGrid(blobDef *blob, float step, int full) {
   mesh->fog = 1.0f;
   mesh->nbPoints = table.nbVertices;
   if (mesh->nbPoints > 0) {
-    mesh->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbPoints);
+    mesh->points = (point3dDef *)gMallocArray(mesh->nbPoints, sizeof(point3dDef));
     memset(mesh->points, 0, sizeof(point3dDef) * (size_t)mesh->nbPoints);
     for (int i = 0; i < mesh->nbPoints; i++) mesh->points[i].local = mesh->points[i].world = table.vertices[i].position;
   }
   if (full && mesh->nbPoints > 0) {
     mesh->nbNormals = mesh->nbPoints;
-    mesh->normals = (point3dDef *)gMalloc((int)sizeof(point3dDef) * mesh->nbNormals);
+    mesh->normals = (point3dDef *)gMallocArray(mesh->nbNormals, sizeof(point3dDef));
     memset(mesh->normals, 0, sizeof(point3dDef) * (size_t)mesh->nbNormals);
     for (int i = 0; i < mesh->nbNormals; i++) blobNormal(&mesh->normals[i].local, &mesh->points[i].local, blob, 0.01f);
   }
@@ -204,10 +204,10 @@ static obj3dDef *blobPolygonizeGrid(blobDef *blob, float step, int full) {
     int src = list.nbFaces - 1 - f, count = list.faceStart[src + 1] - list.faceStart[src];
     face3dDef *face = &mesh->faces[f];
     face->nbPoints = count;
-    face->points = (int *)gMalloc((int)sizeof(int) * count);
+    face->points = (int *)gMallocArray(count, sizeof(int));
     memcpy(face->points, list.points + list.faceStart[src], sizeof(int) * (size_t)count);
     if (full) {
-      face->normals = (int *)gMalloc((int)sizeof(int) * count);
+      face->normals = (int *)gMallocArray(count, sizeof(int));
       memcpy(face->normals, face->points, sizeof(int) * (size_t)count);
       face->drawFunc = draw3dFacePhong;
     }

@@ -31,8 +31,8 @@ bone3dDef *newBone3d(const obj3dDef *mesh) {
   b->length = max.z - min.z;
   b->nbVertices = mesh->nbPoints;
   if (b->nbVertices > 0) {
-    b->vertexIndexes = (int *)gMalloc((int)sizeof(int) * b->nbVertices);
-    b->weights = (float *)gMalloc((int)sizeof(float) * b->nbVertices);
+    b->vertexIndexes = (int *)gMallocArray(b->nbVertices, sizeof(int));
+    b->weights = (float *)gMallocArray(b->nbVertices, sizeof(float));
     for (int i = 0; i < b->nbVertices; i++) {
       b->vertexIndexes[i] = i;
       b->weights[i] = 1.0f;
@@ -42,7 +42,7 @@ bone3dDef *newBone3d(const obj3dDef *mesh) {
 }
 
 static void addSon(bone3dDef *father, bone3dDef *son) {
-  father->sons = (bone3dDef **)gRealloc(father->sons, (int)sizeof(bone3dDef *) * (father->nbSons + 1));
+  father->sons = (bone3dDef **)gReallocArray(father->sons, (father->nbSons + 1), sizeof(bone3dDef *));
   father->sons[father->nbSons++] = son;
   son->father = father;
 }
@@ -76,8 +76,8 @@ bone3dDef *addBone3d(bone3dDef *father, const point3dDef *start, const point3dDe
 static void copyArrays(bone3dDef *dst, const bone3dDef *src) {
   dst->nbVertices = src->nbVertices;
   if (src->nbVertices > 0) {
-    dst->vertexIndexes = (int *)gMalloc((int)sizeof(int) * src->nbVertices);
-    dst->weights = (float *)gMalloc((int)sizeof(float) * src->nbVertices);
+    dst->vertexIndexes = (int *)gMallocArray(src->nbVertices, sizeof(int));
+    dst->weights = (float *)gMallocArray(src->nbVertices, sizeof(float));
     memcpy(dst->vertexIndexes, src->vertexIndexes, sizeof(int) * src->nbVertices);
     memcpy(dst->weights, src->weights, sizeof(float) * src->nbVertices);
   }
@@ -125,7 +125,7 @@ void delBone3d(bone3dDef *bone) {
   bone3dDef *father = bone ? bone->father : NULL;
   if (!father) return;
   int n = father->nbSons - 1 + bone->nbSons;
-  bone3dDef **sons = n > 0 ? (bone3dDef **)gMalloc((int)sizeof(bone3dDef *) * n) : NULL;
+  bone3dDef **sons = n > 0 ? (bone3dDef **)gMallocArray(n, sizeof(bone3dDef *)) : NULL;
   int k = 0;
   for (int i = 0; i < father->nbSons; i++)
     if (father->sons[i] != bone) sons[k++] = father->sons[i];
@@ -148,7 +148,7 @@ obj3dDef *boneObj3d(const bone3dDef *bone) {
   obj3dDef *o = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(o, 0, sizeof *o);
   o->nbPoints = 6;
-  o->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * 6);
+  o->points = (point3dDef *)gMallocArray(6, sizeof(point3dDef));
   memset(o->points, 0, sizeof(point3dDef) * 6);
   vector3d p = bone->zAxis.local, tip = bone->zAxis.local;
   vectorAdd(&p, vectorScale(&p, bone->length / 5), &bone->center.local);
@@ -164,7 +164,7 @@ obj3dDef *boneObj3d(const bone3dDef *bone) {
   for (int f = 0; f < 8; f++) {
     face3dDef *face = &o->faces[f];
     face->nbPoints = 3;
-    face->points = (int *)gMalloc((int)sizeof(int) * 3);
+    face->points = (int *)gMallocArray(3, sizeof(int));
     memcpy(face->points, faces[f], sizeof faces[f]);
     memset(&face->normal, 0, sizeof face->normal);
     face->D = 0;
@@ -175,7 +175,7 @@ obj3dDef *boneObj3d(const bone3dDef *bone) {
     face->drawFunc = draw3dFaceEdge;
   }
   o->nbSegments = 12;
-  o->segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * 12);
+  o->segments = (segmentDef *)gMallocArray(12, sizeof(segmentDef));
   memset(o->segments, 0, sizeof(segmentDef) * 12);
   for (int s = 0; s < 12; s++) {
     o->segments[s].p1 = edges[s][0];
@@ -213,7 +213,7 @@ void bone3dNormalizeProceed(bone3dDef *bone, const float *sums, int nbPoints) {
 void bone3dNormalizeWeights(const obj3dDef *mesh, bone3dDef *root) {
   int n = mesh->nbPoints;
   if (!root || n <= 0) return;
-  float *sums = (float *)gMalloc((int)sizeof(float) * n);
+  float *sums = (float *)gMallocArray(n, sizeof(float));
   memset(sums, 0, sizeof(float) * n);
   bone3dNormalizeLoop(root, sums, n);
   bone3dNormalizeProceed(root, sums, n);
@@ -224,8 +224,8 @@ void bone3dNormalizeWeights(const obj3dDef *mesh, bone3dDef *root) {
 
 bone3dDef *bone3dAttachVertex(bone3dDef *bone, int vertex) {
   int n = bone->nbVertices + 1;
-  bone->vertexIndexes = (int *)gRealloc(bone->vertexIndexes, (int)sizeof(int) * n);
-  bone->weights = (float *)gRealloc(bone->weights, (int)sizeof(float) * n);
+  bone->vertexIndexes = (int *)gReallocArray(bone->vertexIndexes, n, sizeof(int));
+  bone->weights = (float *)gReallocArray(bone->weights, n, sizeof(float));
   bone->vertexIndexes[n - 1] = vertex;
   bone->weights[n - 1] = 1.0f;
   bone->nbVertices = n;
@@ -321,8 +321,8 @@ int writeBone3dPointsChunk(FILE *file, const bone3dDef *bone) {
 int readBone3dPointsChunk(FILE *file, const chunkDef *header, bone3dDef *bone) {
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n) || n < 0 || n > (header->length - 4) / 8) return 0;
-  int *indexes = n ? (int *)gMalloc((int)sizeof(int) * n) : NULL;
-  float *weights = n ? (float *)gMalloc((int)sizeof(float) * n) : NULL;
+  int *indexes = n ? (int *)gMallocArray(n, sizeof(int)) : NULL;
+  float *weights = n ? (float *)gMallocArray(n, sizeof(float)) : NULL;
   for (int i = 0; i < n; i++) {
     int32_t v;
     if (!readBigInt32(file, &v) || !readBigFloat(file, &weights[i])) {
@@ -455,7 +455,7 @@ static int readBoneAt(FILE *file, const chunkDef *header, bone3dDef *bone, int d
   bone->father = NULL;
   bone->trans = bone->xRot = bone->yRot = bone->zRot = 0;
   matrixSetUnit(&bone->matrix);
-  bone->sons = words[3] ? (bone3dDef **)gMalloc((int)sizeof(bone3dDef *) * words[3]) : NULL;
+  bone->sons = words[3] ? (bone3dDef **)gMallocArray(words[3], sizeof(bone3dDef *)) : NULL;
   bone->nbSons = 0;
   int ok = 1;
   chunkWalkDef walk;

@@ -149,7 +149,7 @@ static void csg3dCopyInto(csg3dDef *dst, const csg3dDef *src) {
   dst->textureNames = NULL;
   dst->history = NULL;
   if (src->nbHistory > 0) {
-    dst->history = (csg3dDef **)gMalloc(src->nbHistory * (int)sizeof(csg3dDef *));
+    dst->history = (csg3dDef **)gMallocArray(src->nbHistory, sizeof(csg3dDef *));
     for (int i = 0; i < src->nbHistory; i++) dst->history[i] = csg3dDup(src->history[i]);
   }
 }
@@ -162,7 +162,7 @@ csg3dDef *csg3dDup(const csg3dDef *record) {
 }
 
 void csg3dAddHistory(csg3dDef *record, csg3dDef *entry) {
-  record->history = (csg3dDef **)gRealloc(record->history, (record->nbHistory + 1) * (int)sizeof(csg3dDef *));
+  record->history = (csg3dDef **)gReallocArray(record->history, (record->nbHistory + 1), sizeof(csg3dDef *));
   record->history[record->nbHistory++] = entry;
 }
 
@@ -229,7 +229,7 @@ editObj3dDef *dupEditObj3dWithoutMesh(const editObj3dDef *object) {
   copy->nbTextureProjections = object->nbTextureProjections;
   if (object->nbTextureProjections > 0) {
     copy->textureProjections =
-        (textureProjectionDef **)gMalloc(object->nbTextureProjections * (int)sizeof(textureProjectionDef *));
+        (textureProjectionDef **)gMallocArray(object->nbTextureProjections, sizeof(textureProjectionDef *));
     for (int i = 0; i < object->nbTextureProjections; i++)
       copy->textureProjections[i] = textureProjectionDup(object->textureProjections[i]);
   }
@@ -379,7 +379,7 @@ drawObj3dDef *drawObj3dFromObj3d(const obj3dDef *mesh, int n, const point3dDef *
   matrixSetUnit(&guide->matrix2);
   guide->nbHandles = n > 0 ? n : 0;
   if (guide->nbHandles > 0) {
-    guide->handles = (point3dDef *)gMalloc(n * (int)sizeof(point3dDef));
+    guide->handles = (point3dDef *)gMallocArray(n, sizeof(point3dDef));
     memcpy(guide->handles, handles, (size_t)n * sizeof(point3dDef));
   }
   return guide;

@@ -63,7 +63,7 @@ static int writeHeader(FILE *file, const char *tag, int size) { return size >= 0
 
 char **buildTextureNames(const edit3dDef *edit, const obj3dDef *mesh) {
   if (mesh->nbTextures <= 0) return NULL;
-  char **names = (char **)gMalloc((mesh->nbTextures + 1) * (int)sizeof(char *));
+  char **names = (char **)gMallocArray((mesh->nbTextures + 1), sizeof(char *));
   for (int i = 0; i < mesh->nbTextures; i++) {
     const textureElemDef *elem = textureElemOfMidmap(edit, mesh->textures ? mesh->textures[i] : NULL);
     names[i] = gStrdup(elem && elem->name ? elem->name : "");
@@ -115,7 +115,7 @@ static void resolveMeshTextures(const edit3dDef *edit, obj3dDef *mesh, char **na
     mesh->nbTextures = 0;
   } else {
     if (!mesh->textures) {
-      mesh->textures = (midmapDef **)gMalloc(mesh->nbTextures * (int)sizeof(midmapDef *));
+      mesh->textures = (midmapDef **)gMallocArray(mesh->nbTextures, sizeof(midmapDef *));
       memset(mesh->textures, 0, (size_t)mesh->nbTextures * sizeof(midmapDef *));
     }
     int i = 0;
@@ -200,12 +200,12 @@ int readCsg3dCtrlPointsChunk(FILE *file, const chunkDef *header, csg3dDef *recor
   if (count < 0 || (int64_t)count * 12 > header->length - 4) return 0;
   point3dDef *points = NULL;
   if (count > 0) {
-    unsigned char *block = (unsigned char *)gMalloc(12 * count);
+    unsigned char *block = (unsigned char *)gMallocArray(12, count);
     if (fread(block, 12, (size_t)count, file) != (size_t)count) {
       gFree(block);
       return 0;
     }
-    points = (point3dDef *)gMalloc(count * (int)sizeof(point3dDef));
+    points = (point3dDef *)gMallocArray(count, sizeof(point3dDef));
     memset(points, 0, (size_t)count * sizeof(point3dDef));
     for (int i = 0; i < count; i++)
       points[i].local = {getBigFloat(block + 12 * i), getBigFloat(block + 12 * i + 4), getBigFloat(block + 12 * i + 8)};
@@ -517,8 +517,8 @@ int writeEditObj3dChunk(FILE *file, const editObj3dDef *obj, char **names) {
 }
 
 static void addProjection(editObj3dDef *obj, textureProjectionDef *projector) {
-  obj->textureProjections = (textureProjectionDef **)gRealloc(
-      obj->textureProjections, (obj->nbTextureProjections + 1) * (int)sizeof(textureProjectionDef *));
+  obj->textureProjections = (textureProjectionDef **)gReallocArray(
+      obj->textureProjections, (obj->nbTextureProjections + 1), sizeof(textureProjectionDef *));
   obj->textureProjections[obj->nbTextureProjections++] = projector;
 }
 
@@ -724,7 +724,7 @@ static int rootSize(const edit3dDef *edit, listDef *names, int *sizes, int *reco
 
 static int *newSizes(const edit3dDef *edit) {
   int count = nbElem(edit->objects);
-  return (int *)gMalloc((count > 0 ? count : 1) * (int)sizeof(int));
+  return (int *)gMallocArray((count > 0 ? count : 1), sizeof(int));
 }
 
 int edit3dChunkSize(const edit3dDef *edit, listDef *names) {

@@ -14,7 +14,7 @@ static genericMatrixDef *newZeroMatrix(int width, int height) {
   m->width = width;
   m->height = height;
   m->count = width * height;
-  m->values = (float *)gMalloc((int)sizeof(float) * m->count);
+  m->values = (float *)gMallocArray(m->count, sizeof(float));
   memset(m->values, 0, sizeof(float) * (size_t)m->count);
   return m;
 }

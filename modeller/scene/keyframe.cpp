@@ -38,7 +38,7 @@ keyframeDef *newKeyframe(bone3dDef *root) {
   keyframeDef *k = allocKeyframe(root);
   k->nbJoints = bone3dNbBones(root);
   if (k->nbJoints > 0) {
-    k->joints = (joint3dDef **)gMalloc((int)sizeof(joint3dDef *) * k->nbJoints);
+    k->joints = (joint3dDef **)gMallocArray(k->nbJoints, sizeof(joint3dDef *));
     newKeyframeLoop(root, 0, k->joints);
   }
   return k;
@@ -58,7 +58,7 @@ keyframeDef *keyframeDup(const keyframeDef *keyframe) {
   k->matrix = keyframe->matrix;
   k->nbJoints = keyframe->nbJoints;
   if (k->nbJoints > 0) {
-    k->joints = (joint3dDef **)gMalloc((int)sizeof(joint3dDef *) * k->nbJoints);
+    k->joints = (joint3dDef **)gMallocArray(k->nbJoints, sizeof(joint3dDef *));
     for (int i = 0; i < k->nbJoints; i++) {
       k->joints[i] = newJoint(NULL);
       *k->joints[i] = *keyframe->joints[i];
@@ -68,7 +68,7 @@ keyframeDef *keyframeDup(const keyframeDef *keyframe) {
 }
 
 static void appendJoint(keyframeDef *keyframe, joint3dDef *joint) {
-  keyframe->joints = (joint3dDef **)gRealloc(keyframe->joints, (int)sizeof(joint3dDef *) * (keyframe->nbJoints + 1));
+  keyframe->joints = (joint3dDef **)gReallocArray(keyframe->joints, (keyframe->nbJoints + 1), sizeof(joint3dDef *));
   keyframe->joints[keyframe->nbJoints++] = joint;
 }
 
@@ -252,7 +252,7 @@ sequence3dDef *sequence3dDup(const sequence3dDef *sequence) {
   s->duration = sequence->duration;
   s->nbKeyframes = sequence->nbKeyframes;
   if (s->nbKeyframes > 0) {
-    s->keyframes = (keyframeDef **)gMalloc((int)sizeof(keyframeDef *) * s->nbKeyframes);
+    s->keyframes = (keyframeDef **)gMallocArray(s->nbKeyframes, sizeof(keyframeDef *));
     for (int i = 0; i < s->nbKeyframes; i++) s->keyframes[i] = keyframeDup(sequence->keyframes[i]);
   }
   return s;
@@ -262,7 +262,7 @@ sequence3dDef *sequence3dAddKeyframe(sequence3dDef *sequence, keyframeDef *keyfr
   int at = 0;
   while (at < sequence->nbKeyframes && sequence->keyframes[at]->time <= keyframe->time) at++;
   sequence->keyframes =
-      (keyframeDef **)gRealloc(sequence->keyframes, (int)sizeof(keyframeDef *) * (sequence->nbKeyframes + 1));
+      (keyframeDef **)gReallocArray(sequence->keyframes, (sequence->nbKeyframes + 1), sizeof(keyframeDef *));
   memmove(&sequence->keyframes[at + 1], &sequence->keyframes[at], sizeof(keyframeDef *) * (sequence->nbKeyframes - at));
   sequence->keyframes[at] = keyframe;
   sequence->nbKeyframes++;
@@ -302,7 +302,7 @@ sequences3dDef *sequences3dDup(const sequences3dDef *set) {
 }
 
 sequences3dDef *sequences3dAddSequence(sequences3dDef *set, sequence3dDef *sequence) {
-  set->sequences = (sequence3dDef **)gRealloc(set->sequences, (int)sizeof(sequence3dDef *) * (set->nbSequences + 1));
+  set->sequences = (sequence3dDef **)gReallocArray(set->sequences, (set->nbSequences + 1), sizeof(sequence3dDef *));
   set->sequences[set->nbSequences++] = sequence;
   return set;
 }
@@ -367,7 +367,7 @@ void editObj3dDupAnimation(editObj3dDef *copy, const editObj3dDef *obj) {
   sequences3dRebind(copy->sequences, obj->bones, copy->bones);
   copy->nbMorphTargets = obj->nbMorphTargets;
   copy->morphTargets = obj->nbMorphTargets > 0
-                           ? (morph3dTargetDef **)gMalloc((int)sizeof(morph3dTargetDef *) * obj->nbMorphTargets)
+                           ? (morph3dTargetDef **)gMallocArray(obj->nbMorphTargets, sizeof(morph3dTargetDef *))
                            : NULL;
   for (int i = 0; i < obj->nbMorphTargets; i++) copy->morphTargets[i] = morph3dTargetDup(obj->morphTargets[i]);
   copy->animObj = animObjDup(obj->animObj, copy->csg3d.name);
@@ -630,7 +630,7 @@ int readEditObj3dAnimationChunk(FILE *file, const chunkDef *header, editObj3dDef
     return 0;
   }
   obj->morphTargets =
-      (morph3dTargetDef **)gRealloc(obj->morphTargets, (int)sizeof(morph3dTargetDef *) * (obj->nbMorphTargets + 1));
+      (morph3dTargetDef **)gReallocArray(obj->morphTargets, (obj->nbMorphTargets + 1), sizeof(morph3dTargetDef *));
   obj->morphTargets[obj->nbMorphTargets++] = target;
   return 1;
 }

@@ -81,14 +81,14 @@ lsystemDef *lsystemDup(const lsystemDef *ls) {
   copy->rules = NULL;
   copy->symbols = NULL;
   if (ls->nbRules > 0) {
-    copy->rules = (lsystemRuleDef *)gMalloc(ls->nbRules * (int)sizeof(lsystemRuleDef));
+    copy->rules = (lsystemRuleDef *)gMallocArray(ls->nbRules, sizeof(lsystemRuleDef));
     for (int i = 0; i < ls->nbRules; i++) {
       copy->rules[i].symbol = ls->rules[i].symbol;
       copy->rules[i].replacement = gStrdup(ls->rules[i].replacement ? ls->rules[i].replacement : "");
     }
   }
   if (ls->nbSymbols > 0) {
-    copy->symbols = (lsystemSymbolDef *)gMalloc(ls->nbSymbols * (int)sizeof(lsystemSymbolDef));
+    copy->symbols = (lsystemSymbolDef *)gMallocArray(ls->nbSymbols, sizeof(lsystemSymbolDef));
     for (int i = 0; i < ls->nbSymbols; i++) {
       copy->symbols[i] = ls->symbols[i];
       copy->symbols[i].object = dupObj3d(ls->symbols[i].object);
@@ -104,7 +104,7 @@ lsystemDef *lsystemDup(const lsystemDef *ls) {
 }
 
 lsystemDef *lsystemAddRule(lsystemDef *ls, int symbol, const char *replacement) {
-  ls->rules = (lsystemRuleDef *)gRealloc(ls->rules, (ls->nbRules + 1) * (int)sizeof(lsystemRuleDef));
+  ls->rules = (lsystemRuleDef *)gReallocArray(ls->rules, (ls->nbRules + 1), sizeof(lsystemRuleDef));
   ls->rules[ls->nbRules].symbol = symbol;
   ls->rules[ls->nbRules].replacement = gStrdup(replacement ? replacement : "");
   ls->nbRules++;
@@ -113,7 +113,7 @@ lsystemDef *lsystemAddRule(lsystemDef *ls, int symbol, const char *replacement) 
 
 lsystemDef *lsystemAddSymbol(lsystemDef *ls, int symbol, obj3dDef *object, const vector3d *origin,
                              const vector3d *direction) {
-  ls->symbols = (lsystemSymbolDef *)gRealloc(ls->symbols, (ls->nbSymbols + 1) * (int)sizeof(lsystemSymbolDef));
+  ls->symbols = (lsystemSymbolDef *)gReallocArray(ls->symbols, (ls->nbSymbols + 1), sizeof(lsystemSymbolDef));
   lsystemSymbolDef *entry = &ls->symbols[ls->nbSymbols];
   entry->symbol = symbol;
   entry->object = ls->nbSymbols == 0 ? object : dupObj3d(object);
@@ -305,13 +305,13 @@ lsystemTreeDef *lsystemBuildTree(const lsystemDef *ls, const char *text) {
   }
   lsystemTreeDef *tree = (lsystemTreeDef *)gMalloc((int)sizeof(lsystemTreeDef));
   tree->nbNodes = 1;
-  tree->nodes = (vector3d *)gMalloc((forwards + 1) * (int)sizeof(vector3d));
+  tree->nodes = (vector3d *)gMallocArray((forwards + 1), sizeof(vector3d));
   vectorZero(&tree->nodes[0]);
   tree->nbSegments = 0;
-  tree->segments = forwards ? (lsystemSegmentDef *)gMalloc(forwards * (int)sizeof(lsystemSegmentDef)) : NULL;
+  tree->segments = forwards ? (lsystemSegmentDef *)gMallocArray(forwards, sizeof(lsystemSegmentDef)) : NULL;
   tree->nbLeaves = 0;
-  tree->leaves = leaves ? (lsystemLeafDef *)gMalloc(leaves * (int)sizeof(lsystemLeafDef)) : NULL;
-  turtleStateDef *stack = deepest ? (turtleStateDef *)gMalloc(deepest * (int)sizeof(turtleStateDef)) : NULL;
+  tree->leaves = leaves ? (lsystemLeafDef *)gMallocArray(leaves, sizeof(lsystemLeafDef)) : NULL;
+  turtleStateDef *stack = deepest ? (turtleStateDef *)gMallocArray(deepest, sizeof(turtleStateDef)) : NULL;
   int top = 0;
 
   zkSrand((int)ls->seed);
@@ -388,7 +388,7 @@ void freeTree(lsystemTreeDef *tree) {
    textureBase; the mesh has no vertex normals, so the face is flat. */
 static void copyLeafFace(face3dDef *dst, const face3dDef *src, int base, int textureBase) {
   *dst = *src;
-  dst->points = (int *)gMalloc(src->nbPoints * (int)sizeof(int));
+  dst->points = (int *)gMallocArray(src->nbPoints, sizeof(int));
   for (int k = 0; k < src->nbPoints; k++) dst->points[k] = src->points[k] + base;
   dst->normals = NULL;
   dst->texturePos = NULL;
@@ -397,7 +397,7 @@ static void copyLeafFace(face3dDef *dst, const face3dDef *src, int base, int tex
     if (src->glossTexture >= 0) dst->glossTexture = src->glossTexture + textureBase;
     if (src->bumpTexture >= 0) dst->bumpTexture = src->bumpTexture + textureBase;
     if (src->texturePos) {
-      dst->texturePos = (texturePosDef *)gMalloc(src->nbPoints * (int)sizeof(texturePosDef));
+      dst->texturePos = (texturePosDef *)gMallocArray(src->nbPoints, sizeof(texturePosDef));
       memcpy(dst->texturePos, src->texturePos, sizeof(texturePosDef) * (size_t)src->nbPoints);
     }
   }
@@ -485,15 +485,15 @@ static void plantNewMesh(plantWorkDef *w) {
   memset(mesh, 0, sizeof *mesh);
   mesh->fog = 1;
   mesh->nbPoints = (int)w->points;
-  mesh->points = w->points ? (point3dDef *)gMalloc((int)w->points * (int)sizeof(point3dDef)) : NULL;
+  mesh->points = w->points ? (point3dDef *)gMallocArray((int)w->points, sizeof(point3dDef)) : NULL;
   if (w->points) memset(mesh->points, 0, sizeof(point3dDef) * (size_t)w->points);
   mesh->nbFaces = (int)w->faces;
   mesh->faces = w->faces ? newFace3d((int)w->faces) : NULL;
   mesh->nbSegments = (int)w->edges;
-  mesh->segments = w->edges ? (segmentDef *)gMalloc((int)w->edges * (int)sizeof(segmentDef)) : NULL;
+  mesh->segments = w->edges ? (segmentDef *)gMallocArray((int)w->edges, sizeof(segmentDef)) : NULL;
   if (w->textures) {
     mesh->nbTextures = (int)w->textures;
-    mesh->textures = (midmapDef **)gMalloc((int)w->textures * (int)sizeof(midmapDef *));
+    mesh->textures = (midmapDef **)gMallocArray((int)w->textures, sizeof(midmapDef *));
     int k = 0;
     for (int i = 0; i < w->ls->nbSymbols; i++) {
       const obj3dDef *o = w->ls->symbols[i].object;
@@ -544,7 +544,7 @@ static void plantTubeVertices(plantWorkDef *w) {
 static void plantLeafVertices(plantWorkDef *w) {
   const lsystemTreeDef *tree = w->tree;
   obj3dDef *mesh = w->mesh;
-  w->leafBase = tree->nbLeaves ? (int *)gMalloc(tree->nbLeaves * (int)sizeof(int)) : NULL;
+  w->leafBase = tree->nbLeaves ? (int *)gMallocArray(tree->nbLeaves, sizeof(int)) : NULL;
   for (int l = 0; l < tree->nbLeaves; l++) {
     const lsystemLeafDef *leaf = &tree->leaves[l];
     const obj3dDef *o = leaf->symbol->object;
@@ -576,7 +576,7 @@ static void plantTubeFaces(plantWorkDef *w) {
       int j1 = (j + 1) % n;
       face3dDef *face = &mesh->faces[w->f++];
       face->nbPoints = 4;
-      face->points = (int *)gMalloc(4 * (int)sizeof(int));
+      face->points = (int *)gMallocArray(4, sizeof(int));
       face->points[0] = base + j;
       face->points[1] = base + j1;
       face->points[2] = base + j1 + n;
@@ -905,7 +905,7 @@ static int lsystemChild(FILE *file, const chunkDef *child, void *target) {
       return 0;
     }
     /* the record takes the object read, whatever its position */
-    ls->symbols = (lsystemSymbolDef *)gRealloc(ls->symbols, (ls->nbSymbols + 1) * (int)sizeof(lsystemSymbolDef));
+    ls->symbols = (lsystemSymbolDef *)gReallocArray(ls->symbols, (ls->nbSymbols + 1), sizeof(lsystemSymbolDef));
     ls->symbols[ls->nbSymbols++] = symbol;
     return 1;
   }

@@ -15,8 +15,8 @@ morph3dTargetDef *newMorph3dTarget(listDef *vertices, const char *name) {
   t->name = gStrdup(name ? name : "");
   int n = nbElem(vertices);
   if (n > 0) {
-    t->vertexIndexes = (int *)gMalloc((int)sizeof(int) * n);
-    t->displacements = (point3dDef *)gMalloc((int)sizeof(point3dDef) * n);
+    t->vertexIndexes = (int *)gMallocArray(n, sizeof(int));
+    t->displacements = (point3dDef *)gMallocArray(n, sizeof(point3dDef));
     memset(t->displacements, 0, sizeof(point3dDef) * n);
     for (listDef *l = vertices; l; l = l->next) t->vertexIndexes[t->nbVertices++] = *(int *)l->element;
   }
@@ -38,8 +38,8 @@ morph3dTargetDef *morph3dTargetDup(const morph3dTargetDef *target) {
   t->preview = target->preview ? dupRaster(target->preview) : NULL;
   t->nbVertices = target->nbVertices;
   if (t->nbVertices > 0) {
-    t->vertexIndexes = (int *)gMalloc((int)sizeof(int) * t->nbVertices);
-    t->displacements = (point3dDef *)gMalloc((int)sizeof(point3dDef) * t->nbVertices);
+    t->vertexIndexes = (int *)gMallocArray(t->nbVertices, sizeof(int));
+    t->displacements = (point3dDef *)gMallocArray(t->nbVertices, sizeof(point3dDef));
     memcpy(t->vertexIndexes, target->vertexIndexes, sizeof(int) * t->nbVertices);
     memcpy(t->displacements, target->displacements, sizeof(point3dDef) * t->nbVertices);
   }
@@ -56,8 +56,8 @@ int morph3dTargetHasVertex(const morph3dTargetDef *target, int vertex) {
 void morph3dTargetAddVertex(morph3dTargetDef *target, int vertex, const point3dDef *displacement) {
   if (!target || morph3dTargetHasVertex(target, vertex)) return;
   int n = target->nbVertices + 1;
-  target->vertexIndexes = (int *)gRealloc(target->vertexIndexes, (int)sizeof(int) * n);
-  target->displacements = (point3dDef *)gRealloc(target->displacements, (int)sizeof(point3dDef) * n);
+  target->vertexIndexes = (int *)gReallocArray(target->vertexIndexes, n, sizeof(int));
+  target->displacements = (point3dDef *)gReallocArray(target->displacements, n, sizeof(point3dDef));
   target->vertexIndexes[n - 1] = vertex;
   target->displacements[n - 1] = *displacement;
   target->nbVertices = n;
@@ -211,7 +211,7 @@ int writeMorph3dTargetChunk(FILE *file, const morph3dTargetDef *target) {
 int read3dPointsChunk(FILE *file, const chunkDef *header, point3dDef **out) {
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n) || n < 0 || n > (header->length - 4) / 12) return -1;
-  point3dDef *points = n ? (point3dDef *)gMalloc((int)sizeof(point3dDef) * n) : NULL;
+  point3dDef *points = n ? (point3dDef *)gMallocArray(n, sizeof(point3dDef)) : NULL;
   if (n) memset(points, 0, sizeof(point3dDef) * n);
   for (int i = 0; i < n; i++) {
     vector3d *p = &points[i].local;
@@ -227,7 +227,7 @@ int read3dPointsChunk(FILE *file, const chunkDef *header, point3dDef **out) {
 int read3dIndexesChunk(FILE *file, const chunkDef *header, int **out) {
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n) || n < 0 || n > (header->length - 4) / 4) return -1;
-  int *indexes = n ? (int *)gMalloc((int)sizeof(int) * n) : NULL;
+  int *indexes = n ? (int *)gMallocArray(n, sizeof(int)) : NULL;
   for (int i = 0; i < n; i++) {
     int32_t v;
     if (!readBigInt32(file, &v)) {

@@ -289,14 +289,14 @@ typedef struct {
 
 static void *newArray(int count, size_t size) {
   if (count <= 0) return NULL;
-  void *a = gMalloc((int)((size_t)count * size));
+  void *a = gMallocArray((size_t)count, size);
   memset(a, 0, (size_t)count * size);
   return a;
 }
 
 static int *shiftedInts(const int *src, int n, int shift) {
   if (!src || n <= 0) return NULL;
-  int *dst = (int *)gMalloc(n * (int)sizeof(int));
+  int *dst = (int *)gMallocArray(n, sizeof(int));
   for (int i = 0; i < n; i++) dst[i] = src[i] + shift;
   return dst;
 }
@@ -315,7 +315,7 @@ static void copyFace(face3dDef *dst, const face3dDef *src, const mergeOffsetDef 
   dst->bumpTexture = shiftedTexture(src->bumpTexture, o->textures);
   dst->texturePos = NULL;
   if (src->texture >= 0 && src->texturePos) {
-    dst->texturePos = (texturePosDef *)gMalloc(src->nbPoints * (int)sizeof(texturePosDef));
+    dst->texturePos = (texturePosDef *)gMallocArray(src->nbPoints, sizeof(texturePosDef));
     memcpy(dst->texturePos, src->texturePos, (size_t)src->nbPoints * sizeof(texturePosDef));
   } else {
     dst->texture = dst->glossTexture = dst->bumpTexture = -1;

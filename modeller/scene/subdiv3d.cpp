@@ -66,12 +66,12 @@ static int subdivFacesOf(const subdivAdjacencyDef *adj, int e, int *f1, int *f2)
 
 static void subdivBuildAdjacency(const obj3dDef *mesh, subdivAdjacencyDef *adj) {
   int nv = mesh->nbPoints;
-  adj->edgeFaces = (int *)gMalloc((int)sizeof(int) * (2 * mesh->nbSegments + 1));
+  adj->edgeFaces = (int *)gMallocArray((2 * mesh->nbSegments + 1), sizeof(int));
   for (int e = 0; e < mesh->nbSegments; e++)
     if (!subdivEdgeFaces(mesh, &mesh->segments[e], &adj->edgeFaces[2 * e], &adj->edgeFaces[2 * e + 1]))
       adj->edgeFaces[2 * e] = adj->edgeFaces[2 * e + 1] = -1;
-  adj->faceStart = (int *)gMalloc((int)sizeof(int) * (nv + 1));
-  adj->edgeStart = (int *)gMalloc((int)sizeof(int) * (nv + 1));
+  adj->faceStart = (int *)gMallocArray((nv + 1), sizeof(int));
+  adj->edgeStart = (int *)gMallocArray((nv + 1), sizeof(int));
   memset(adj->faceStart, 0, sizeof(int) * (size_t)(nv + 1));
   memset(adj->edgeStart, 0, sizeof(int) * (size_t)(nv + 1));
   int nbCorners = 0, nbEnds = 0;
@@ -91,9 +91,9 @@ static void subdivBuildAdjacency(const obj3dDef *mesh, subdivAdjacencyDef *adj) 
     adj->faceStart[v + 1] += adj->faceStart[v];
     adj->edgeStart[v + 1] += adj->edgeStart[v];
   }
-  adj->faces = (int *)gMalloc((int)sizeof(int) * (nbCorners + 1));
-  adj->edges = (int *)gMalloc((int)sizeof(int) * (nbEnds + 1));
-  int *fill = (int *)gMalloc((int)sizeof(int) * (nv + 1));
+  adj->faces = (int *)gMallocArray((nbCorners + 1), sizeof(int));
+  adj->edges = (int *)gMallocArray((nbEnds + 1), sizeof(int));
+  int *fill = (int *)gMallocArray((nv + 1), sizeof(int));
   memcpy(fill, adj->faceStart, sizeof(int) * (size_t)(nv + 1));
   for (int f = 0; f < mesh->nbFaces; f++)
     for (int c = 0; c < mesh->faces[f].nbPoints; c++) adj->faces[fill[mesh->faces[f].points[c]]++] = f;
@@ -163,16 +163,16 @@ static void subdivInitWork(subdivWorkDef *w, const obj3dDef *mesh) {
   w->ne = mesh->nbSegments;
   w->nf = mesh->nbFaces;
   subdivBuildAdjacency(mesh, &w->adj);
-  w->quadStart = (int *)gMalloc((int)sizeof(int) * (w->nf + 1));
+  w->quadStart = (int *)gMallocArray((w->nf + 1), sizeof(int));
   w->quadStart[0] = 0;
   for (int f = 0; f < w->nf; f++) w->quadStart[f + 1] = w->quadStart[f] + mesh->faces[f].nbPoints;
   int nbOut = w->nv + w->ne + w->nf;
-  w->out = (subdivPointDef *)gMalloc((int)sizeof(subdivPointDef) * (nbOut + 1));
+  w->out = (subdivPointDef *)gMallocArray((nbOut + 1), sizeof(subdivPointDef));
   w->facePoint = w->out + w->nv + w->ne;
-  w->mid = (vector3d *)gMalloc((int)sizeof(vector3d) * (w->ne + 1));
-  w->centre = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * (w->nf + 1));
-  w->cornerEdge = (int *)gMalloc((int)sizeof(int) * (w->quadStart[w->nf] + 1));
-  w->edgeCorner = (int *)gMalloc((int)sizeof(int) * (2 * w->ne + 1));
+  w->mid = (vector3d *)gMallocArray((w->ne + 1), sizeof(vector3d));
+  w->centre = (texturePosDef *)gMallocArray((w->nf + 1), sizeof(texturePosDef));
+  w->cornerEdge = (int *)gMallocArray((w->quadStart[w->nf] + 1), sizeof(int));
+  w->edgeCorner = (int *)gMallocArray((2 * w->ne + 1), sizeof(int));
 }
 
 static void subdivFreeWork(subdivWorkDef *w) {
@@ -317,7 +317,7 @@ static obj3dDef *subdivNewMesh(const subdivWorkDef *w) {
   result->fog = 1.0f;
   result->nbPoints = nbOut;
   if (nbOut > 0) {
-    result->points = (point3dDef *)gMalloc((int)sizeof(point3dDef) * nbOut);
+    result->points = (point3dDef *)gMallocArray(nbOut, sizeof(point3dDef));
     memset(result->points, 0, sizeof(point3dDef) * (size_t)nbOut);
   }
   for (int i = 0; i < nbOut; i++) {
@@ -363,7 +363,7 @@ static int subdivQuads(const subdivWorkDef *w, obj3dDef *result) {
   const obj3dDef *mesh = w->mesh;
   int nbQuads = w->quadStart[w->nf];
   result->nbFaces = nbQuads;
-  result->faces = nbQuads > 0 ? (face3dDef *)gMalloc((int)sizeof(face3dDef) * nbQuads) : NULL;
+  result->faces = nbQuads > 0 ? (face3dDef *)gMallocArray(nbQuads, sizeof(face3dDef)) : NULL;
   int smooth = 0;
   for (int f = 0; f < w->nf; f++) {
     const face3dDef *face = &mesh->faces[f];
@@ -377,7 +377,7 @@ static int subdivQuads(const subdivWorkDef *w, obj3dDef *result) {
       *quad = *face;
       quad->drawFunc = draw3dFaceFlatRgb;
       quad->nbPoints = 4;
-      quad->points = (int *)gMalloc((int)sizeof(int) * 4);
+      quad->points = (int *)gMallocArray(4, sizeof(int));
       quad->points[0] = a;
       quad->points[1] = next >= 0 ? w->nv + next : a;
       quad->points[2] = w->nv + w->ne + f;
@@ -387,7 +387,7 @@ static int subdivQuads(const subdivWorkDef *w, obj3dDef *result) {
       if (textured) {
         const texturePosDef *t = face->texturePos;
         const texturePosDef *tc = &t[c], *tn = &t[c + 1 < n ? c + 1 : 0], *tp = &t[(c > 0 ? c : n) - 1];
-        quad->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * 4);
+        quad->texturePos = (texturePosDef *)gMallocArray(4, sizeof(texturePosDef));
         quad->texturePos[0] = *tc;
         quad->texturePos[1].u = (tc->u + tn->u) / 2;
         quad->texturePos[1].v = (tc->v + tn->v) / 2;
@@ -412,7 +412,7 @@ static void subdivEdges(const subdivWorkDef *w, obj3dDef *result) {
     if (subdivFacesOf(&w->adj, e, &f1, &f2)) nbEdges += f1 == f2 ? 3 : 4;
   }
   result->nbSegments = nbEdges;
-  if (nbEdges > 0) result->segments = (segmentDef *)gMalloc((int)sizeof(segmentDef) * nbEdges);
+  if (nbEdges > 0) result->segments = (segmentDef *)gMallocArray(nbEdges, sizeof(segmentDef));
   int o = 0;
   for (int e = 0; e < ne; e++) {
     const segmentDef *s = &mesh->segments[e];
@@ -459,7 +459,7 @@ obj3dDef *obj3dSubdivisionSurface(obj3dDef *mesh) {
 
   if (mesh->nbTextures > 0 && mesh->textures) {
     result->nbTextures = mesh->nbTextures;
-    result->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * mesh->nbTextures);
+    result->textures = (midmapDef **)gMallocArray(mesh->nbTextures, sizeof(midmapDef *));
     memcpy(result->textures, mesh->textures, sizeof(midmapDef *) * (size_t)mesh->nbTextures);
   }
   result->nbSpheres = mesh->nbSpheres;

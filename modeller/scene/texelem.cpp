@@ -376,7 +376,7 @@ void textureListRemoveUnused(void) {
    renumbered from 0, and the faces follow. */
 static void dropUnusedMeshTextures(obj3dDef *mesh) {
   if (mesh->nbTextures <= 0) return;
-  int *renumber = (int *)gMalloc(mesh->nbTextures * (int)sizeof(int));
+  int *renumber = (int *)gMallocArray(mesh->nbTextures, sizeof(int));
   for (int t = 0; t < mesh->nbTextures; t++) renumber[t] = -1;
   for (int f = 0; f < mesh->nbFaces; f++) {
     const face3dDef *face = &mesh->faces[f];

@@ -19,8 +19,8 @@ tissue3dDef *newTissue3d(int nbX, int nbY, float size) {
   t->param2 = 10.0f;
   t->param3 = 1.0f;
   t->gravity = 9.8f;
-  t->work1 = (point3dDef *)gMalloc((int)sizeof(point3dDef) * t->nbPoints);
-  t->work2 = (point3dDef *)gMalloc((int)sizeof(point3dDef) * t->nbPoints);
+  t->work1 = (point3dDef *)gMallocArray(t->nbPoints, sizeof(point3dDef));
+  t->work2 = (point3dDef *)gMallocArray(t->nbPoints, sizeof(point3dDef));
   memset(t->work1, 0, sizeof(point3dDef) * (size_t)t->nbPoints);
   memset(t->work2, 0, sizeof(point3dDef) * (size_t)t->nbPoints);
   t->grid = build3dGrid(size, size, nbX, nbY, 0);

@@ -39,7 +39,7 @@ void freeTextureProjection(textureProjectionDef *projector) {
 static listDef *intListDup(listDef *list) {
   int n = nbElem(list), i = 0;
   if (n == 0) return NULL;
-  void **values = (void **)gMalloc(n * (int)sizeof(void *));
+  void **values = (void **)gMallocArray(n, sizeof(void *));
   for (listDef *node = list; node; node = node->next) values[i++] = node->element;
   listDef *copy = NULL;
   while (i > 0) addElem(&copy, values[--i]);
@@ -73,7 +73,7 @@ int readIntListChunk(FILE *file, const chunkDef *header, listDef **list) {
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
   if (count < 0 || (int64_t)count * 4 > header->length - 4) return 0;
   if (count == 0) return 1;
-  unsigned char *bytes = (unsigned char *)gMalloc(4 * count);
+  unsigned char *bytes = (unsigned char *)gMallocArray(4, count);
   if (fread(bytes, 4, (size_t)count, file) != (size_t)count) {
     gFree(bytes);
     return 0;

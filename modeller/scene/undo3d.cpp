@@ -15,7 +15,7 @@
 /* A copy of the array, or null for an empty one. */
 static void *copyArray(const void *src, int count, size_t size) {
   if (!src || count <= 0) return NULL;
-  void *copy = gMalloc((int)((size_t)count * size));
+  void *copy = gMallocArray((size_t)count, size);
   memcpy(copy, src, (size_t)count * size);
   return copy;
 }
@@ -52,7 +52,7 @@ static editObj3dDef *packedCopy(const editObj3dDef *obj, void **pack) {
   c->light = NULL;
   int64_t total = 0;
   for (int i = 0; i < m->nbFaces; i++) total += faceInts(&m->faces[i]);
-  int *ints = total > 0 ? (int *)gMalloc((int)(total * (int64_t)sizeof(int))) : NULL;
+  int *ints = total > 0 ? (int *)gMallocArray(total, (int64_t)sizeof(int)) : NULL;
   *pack = ints;
   for (int i = 0; i < m->nbFaces; i++) {
     const face3dDef *src = &m->faces[i];
@@ -165,7 +165,7 @@ static listDef *nodeOfId(int id) {
 static void copySelection(edit3dUndoDef *step) {
   int count = nbElem(edit3d.selection);
   if (count == 0) return;
-  step->copies = (edit3dUndoObjDef *)gMalloc(count * (int)sizeof(edit3dUndoObjDef));
+  step->copies = (edit3dUndoObjDef *)gMallocArray(count, sizeof(edit3dUndoObjDef));
   for (listDef *n = edit3d.selection; n; n = n->next) {
     editObj3dDef *obj = ((selected3dDef *)n->element)->obj;
     listDef *node = obj ? nodeOfObject(obj) : NULL;

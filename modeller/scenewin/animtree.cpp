@@ -57,7 +57,7 @@ void freeTreeViewNode(treeViewNodeDef *node) {
 
 void treeViewNodeAddChild(treeViewNodeDef *parent, treeViewNodeDef *child) {
   parent->children =
-      (treeViewNodeDef **)gRealloc(parent->children, (int)sizeof(treeViewNodeDef *) * (parent->childCount + 1));
+      (treeViewNodeDef **)gReallocArray(parent->children, (parent->childCount + 1), sizeof(treeViewNodeDef *));
   parent->children[parent->childCount++] = child;
   child->parent = parent;
 }

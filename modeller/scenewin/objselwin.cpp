@@ -59,7 +59,7 @@ int objSelApply(editObj3dDef *obj, editObj3dDef *target, int mode, const char *n
       morph3dTargetAddVertex(t, i, &d);
     }
     obj->morphTargets =
-        (morph3dTargetDef **)gRealloc(obj->morphTargets, (int)sizeof(morph3dTargetDef *) * (obj->nbMorphTargets + 1));
+        (morph3dTargetDef **)gReallocArray(obj->morphTargets, (obj->nbMorphTargets + 1), sizeof(morph3dTargetDef *));
     obj->morphTargets[obj->nbMorphTargets++] = t;
   }
   if (deleteAfter) dropObject(target);
@@ -79,7 +79,7 @@ void objSelWinOpen(editObj3dDef *obj, int mode) {
     modelerWarning("Trelliant", "There is no object with the same number of vertices", "Ok", NULL, NULL);
     return;
   }
-  const char **names = (const char **)gMalloc((int)sizeof(char *) * (count + 1));
+  const char **names = (const char **)gMallocArray((count + 1), sizeof(char *));
   int k = 0;
   for (listDef *n = candidates; n; n = n->next) {
     const char *name = ((editObj3dDef *)n->element)->csg3d.name;

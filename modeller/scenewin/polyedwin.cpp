@@ -51,7 +51,7 @@ grUserDef *makeDebugPlaneObj3dEdit(const grObjDef *head, const char *file, int l
   e->scrollX = e->scrollY = 500;
   e->nbSegments = 1;
   e->resolution = 8;
-  e->points = (point2dDef *)gDebugMalloc(4 * (int)sizeof(point2dDef), file, line);
+  e->points = (point2dDef *)gDebugArrayMalloc(4, sizeof(point2dDef), 0, file, line);
   e->points[0] = {3, 50};
   e->points[1] = {100, 50};
   e->points[2] = {100, 150};
@@ -83,7 +83,7 @@ void freePlaneObj3dEdit(grUserDef *widget) {
 
 int planeObj3dEditSetPoints(planeObj3dEditDef *edit, const point2dDef *points, int n) {
   if (!edit || !points || n < 4 || (n - 1) % 3 != 0) return 0;
-  point2dDef *copy = (point2dDef *)gMalloc(n * (int)sizeof(point2dDef));
+  point2dDef *copy = (point2dDef *)gMallocArray(n, sizeof(point2dDef));
   memcpy(copy, points, (size_t)n * sizeof(point2dDef));
   gFree(edit->points);
   edit->points = copy;
@@ -275,7 +275,7 @@ void editPlaneObj3dAdd(grObjDef *widget, int mx, int my) {
   }
   if (bestSegment < 0) return;
   int n = 3 * e->nbSegments + 1, s = bestSegment;
-  point2dDef *grown = (point2dDef *)gMalloc((n + 3) * (int)sizeof(point2dDef));
+  point2dDef *grown = (point2dDef *)gMallocArray((n + 3), sizeof(point2dDef));
   memcpy(grown, e->points, (size_t)(3 * s + 2) * sizeof(point2dDef));
   grown[3 * s + 2] = edgeStart;
   grown[3 * s + 3] = {nearest.x, nearest.y};
@@ -387,7 +387,7 @@ obj3dDef *objPlaneObj3dEdit(const planeObj3dEditDef *edit, int color, const midm
     face->texture = 0;
     face->drawFunc = draw3dFaceTexture;
     if (face->texturePos) gFree(face->texturePos);
-    face->texturePos = (texturePosDef *)gMalloc(face->nbPoints * (int)sizeof(texturePosDef));
+    face->texturePos = (texturePosDef *)gMallocArray(face->nbPoints, sizeof(texturePosDef));
     for (int c = 0; c < face->nbPoints; c++) {
       const vector3d *at = &mesh->points[face->points[c]].local;
       face->texturePos[c].u = clamp(tw / 2 + pixel(10 * at->x), 0, tw - 1);

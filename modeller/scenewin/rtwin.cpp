@@ -139,7 +139,7 @@ int rayWinOpen(rayTraceDef *job, edit3dDef *edit) {
   if (paramOpen) return 0;
   paramOpen = 1;
   fillParamWindow();
-  cameraNames = (const char **)gMalloc((nbCameras + 1) * (int)sizeof(char *));
+  cameraNames = (const char **)gMallocArray((nbCameras + 1), sizeof(char *));
   int i = 0;
   for (listDef *n = edit->cameras; n; n = n->next) {
     const char *name = ((modelerCameraDef *)n->element)->name;

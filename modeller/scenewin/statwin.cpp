@@ -167,7 +167,7 @@ void stat3dWinOpen(listDef *objects) {
   snprintf(sceneVertices.text, GR_INPUT_SIZE, "%lld", vertices);
   snprintf(sceneFaces.text, GR_INPUT_SIZE, "%lld", faces);
   snprintf(sceneSegments.text, GR_INPUT_SIZE, "%lld", segments);
-  statNames = (const char **)gMalloc((int)((count + 1) * (long long)sizeof(char *)));
+  statNames = (const char **)gMallocArray((count + 1), (long long)sizeof(char *));
   int i = 0;
   for (listDef *n = objects; n; n = n->next) {
     const char *name = ((editObj3dDef *)n->element)->csg3d.name;

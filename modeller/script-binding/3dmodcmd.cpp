@@ -207,7 +207,7 @@ char **paramsScriptSplitOptions(const char *text) {
   char *copy = gStrdup(text ? text : "");
   int lines = 1;
   for (const char *c = copy; *c; c++) lines += *c == '\n';
-  char **options = (char **)gMalloc((lines + 1) * (int)sizeof(char *));
+  char **options = (char **)gMallocArray((lines + 1), sizeof(char *));
   int n = 0;
   options[n++] = copy;
   for (char *c = copy; *c; c++)

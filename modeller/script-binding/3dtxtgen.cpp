@@ -164,7 +164,7 @@ static void addPalette(valueStructDef *list, const paletteColorDef *colors, int 
   displayValueDef *v = valueStructAdd(list, VALUE_PALETTE, "Palette");
   v->palette = newPaletteObj();
   gFree(v->palette->colors);
-  v->palette->colors = (paletteColorDef *)gMalloc((int)sizeof(paletteColorDef) * count);
+  v->palette->colors = (paletteColorDef *)gMallocArray(count, sizeof(paletteColorDef));
   memcpy(v->palette->colors, colors, sizeof(paletteColorDef) * (size_t)count);
   v->palette->count = count;
   v->palette->selected = 0;
@@ -356,7 +356,7 @@ static void splitOptions(displayValueDef *value, const char *text) {
     memcpy(option, text, length);
     option[length] = 0;
     int n = displayValueOptionCount(value);
-    value->options = (char **)gRealloc(value->options, (int)sizeof(char *) * (n + 2));
+    value->options = (char **)gReallocArray(value->options, (n + 2), sizeof(char *));
     value->options[n] = option;
     value->options[n + 1] = NULL;
     if (!end) break;
@@ -513,7 +513,7 @@ void freeTextureGenArray(textureGenArrayDef *list) {
 
 textureGenArrayDef *textureGenArrayAdd(textureGenArrayDef *list, textureGenDispDef *record) {
   if (!list || !record) return list;
-  list->records = (textureGenDispDef **)gRealloc(list->records, (int)sizeof(textureGenDispDef *) * (list->count + 1));
+  list->records = (textureGenDispDef **)gReallocArray(list->records, (list->count + 1), sizeof(textureGenDispDef *));
   list->records[list->count++] = record;
   return list;
 }
@@ -677,7 +677,7 @@ static void normalise(vector3d *v) {
 /* Appends chains to the object's texture table. */
 static void addTextures(obj3dDef *object, midmapDef *color, midmapDef *gloss) {
   int add = gloss ? 2 : 1;
-  midmapDef **table = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * (object->nbTextures + add));
+  midmapDef **table = (midmapDef **)gMallocArray((object->nbTextures + add), sizeof(midmapDef *));
   if (object->nbTextures > 0) memcpy(table, object->textures, sizeof(midmapDef *) * (size_t)object->nbTextures);
   table[object->nbTextures] = color;
   if (gloss) table[object->nbTextures + 1] = gloss;
@@ -769,7 +769,7 @@ int genTexture3dFace(obj3dDef *object, int index, float density, textureGenFunc 
   if (face->texturePos) gFree(face->texturePos);
   face->texture = first;
   face->glossTexture = glossMap ? first + 1 : -1;
-  face->texturePos = (texturePosDef *)gMalloc((int)sizeof(texturePosDef) * n);
+  face->texturePos = (texturePosDef *)gMallocArray(n, sizeof(texturePosDef));
   for (int i = 0; i < n; i++) {
     const vector3d *p = &points[face->points[i]].local;
     face->texturePos[i].u = (int)((dot(p, &u) - minU) * density);

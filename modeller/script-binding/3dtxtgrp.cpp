@@ -87,7 +87,7 @@ static void pack(obj3dDef *object, texturePackItemDef *items, int count, int fre
   }
   int n = object->nbTextures;
   /* per old index: the item whose colour it is (-1), and its role */
-  int *itemOf = (int *)gMalloc((int)sizeof(int) * n);
+  int *itemOf = (int *)gMallocArray(n, sizeof(int));
   unsigned char *role = (unsigned char *)gMalloc(n);
   memset(role, 0, (size_t)n);
   for (int i = 0; i < n; i++) itemOf[i] = -1;
@@ -121,7 +121,7 @@ static void pack(obj3dDef *object, texturePackItemDef *items, int count, int fre
   }
   /* new indices */
   int s = 1 + hasGloss + hasBump;
-  int *newIndex = (int *)gMalloc((int)sizeof(int) * n);
+  int *newIndex = (int *)gMallocArray(n, sizeof(int));
   int next = s;
   for (int i = 0; i < n; i++) {
     switch (role[i]) {
@@ -146,7 +146,7 @@ static void pack(obj3dDef *object, texturePackItemDef *items, int count, int fre
       if (*indices[j] >= 0) *indices[j] = *indices[j] < n ? newIndex[*indices[j]] : -1;
   }
   /* the table */
-  midmapDef **table = (midmapDef **)gMalloc((int)sizeof(midmapDef *) * (next > 0 ? next : 1));
+  midmapDef **table = (midmapDef **)gMallocArray((next > 0 ? next : 1), sizeof(midmapDef *));
   table[0] = newMidmap(atlas, MIDMAP_RASTER);
   if (hasGloss) table[1] = newMonoMidmap(glossAtlas);
   if (hasBump) table[hasGloss ? 2 : 1] = newMonoMidmap(bumpAtlas);
@@ -171,7 +171,7 @@ static void pack(obj3dDef *object, texturePackItemDef *items, int count, int fre
 void obj3dGroupAllTextures(obj3dDef *object, int freeFlag) {
   if (!object || object->nbTextures <= 0) return;
   int n = object->nbTextures;
-  texturePackItemDef *items = (texturePackItemDef *)gMalloc((int)sizeof(texturePackItemDef) * n);
+  texturePackItemDef *items = (texturePackItemDef *)gMallocArray(n, sizeof(texturePackItemDef));
   unsigned char *gathered = (unsigned char *)gMalloc(n);
   memset(gathered, 0, (size_t)n);
   int count = 0;
@@ -203,7 +203,7 @@ void obj3dGroupAllTextures(obj3dDef *object, int freeFlag) {
 void obj3dGroupMatTextures(obj3dDef *object, int freeFlag, const rawMaterialDef *material) {
   if (!object || object->nbTextures <= 0) return;
   int n = object->nbTextures;
-  texturePackItemDef *items = (texturePackItemDef *)gMalloc((int)sizeof(texturePackItemDef) * n);
+  texturePackItemDef *items = (texturePackItemDef *)gMallocArray(n, sizeof(texturePackItemDef));
   unsigned char *gathered = (unsigned char *)gMalloc(n);
   memset(gathered, 0, (size_t)n);
   int count = 0;

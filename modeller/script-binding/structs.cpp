@@ -18,7 +18,7 @@ valueStructDef *newValueStruct(const char *name) {
 }
 
 displayValueDef *valueStructAdd(valueStructDef *list, uint32_t kind, const char *name) {
-  list->values = (displayValueDef *)gRealloc(list->values, (int)sizeof(displayValueDef) * (list->count + 1));
+  list->values = (displayValueDef *)gReallocArray(list->values, (list->count + 1), sizeof(displayValueDef));
   displayValueDef *value = &list->values[list->count++];
   memset(value, 0, sizeof *value);
   value->kind = kind;
@@ -35,7 +35,7 @@ int displayValueOptionCount(const displayValueDef *value) {
 
 void displayValueAddOption(displayValueDef *value, const char *text) {
   int n = displayValueOptionCount(value);
-  value->options = (char **)gRealloc(value->options, (int)sizeof(char *) * (n + 2));
+  value->options = (char **)gReallocArray(value->options, (n + 2), sizeof(char *));
   value->options[n] = gStrdup(text ? text : "");
   value->options[n + 1] = NULL;
 }
@@ -44,7 +44,7 @@ static char **dupOptions(char *const *options) {
   if (!options) return NULL;
   int n = 0;
   while (options[n]) n++;
-  char **copy = (char **)gMalloc((int)sizeof(char *) * (n + 1));
+  char **copy = (char **)gMallocArray((n + 1), sizeof(char *));
   for (int i = 0; i < n; i++) copy[i] = gStrdup(options[i]);
   copy[n] = NULL;
   return copy;
@@ -78,7 +78,7 @@ valueStructDef *valueStructDup(const valueStructDef *list) {
   valueStructDef *copy = newValueStruct(list->name);
   copy->script = scriptIdentityDup(list->script);
   if (list->count > 0) {
-    copy->values = (displayValueDef *)gMalloc((int)sizeof(displayValueDef) * list->count);
+    copy->values = (displayValueDef *)gMallocArray(list->count, sizeof(displayValueDef));
     memset(copy->values, 0, sizeof(displayValueDef) * (size_t)list->count);
   }
   copy->count = list->count;
@@ -356,7 +356,7 @@ int readDisplayValueChunk(FILE *file, const chunkDef *header, displayValueDef *v
       char *text = NULL;
       ok = options < VALUE_STRUCT_MAX_OPTIONS && readStringChunk(file, child, &text);
       if (ok) {
-        value->options = (char **)gRealloc(value->options, (int)sizeof(char *) * (options + 2));
+        value->options = (char **)gReallocArray(value->options, (options + 2), sizeof(char *));
         value->options[options++] = text;
         value->options[options] = NULL;
       }

@@ -57,7 +57,7 @@ uint32_t zkmPaletteNewFrom(scriptMachineDef *m, const paletteObjDef *init) {
   paletteObjDef *palette =
       (paletteObjDef *)zksNewObject(m, (int32_t)sizeof(paletteObjDef), RM_KIND_ZKM_PALETTE, finalizePalette, &h);
   if (!palette) return 0;
-  palette->colors = (paletteColorDef *)gMalloc((int)sizeof(paletteColorDef) * PALETTE_CAPACITY);
+  palette->colors = (paletteColorDef *)gMallocArray(PALETTE_CAPACITY, sizeof(paletteColorDef));
   memset(palette->colors, 0, sizeof(paletteColorDef) * PALETTE_CAPACITY);
   palette->count = 2;
   palette->selected = 0;
@@ -72,7 +72,7 @@ uint32_t zkmMonoPaletteNewFrom(scriptMachineDef *m, const mPaletteObjDef *init) 
   mPaletteObjDef *palette =
       (mPaletteObjDef *)zksNewObject(m, (int32_t)sizeof(mPaletteObjDef), RM_KIND_ZKM_MPALETTE, finalizeMPalette, &h);
   if (!palette) return 0;
-  palette->levels = (paletteLevelDef *)gMalloc((int)sizeof(paletteLevelDef) * PALETTE_CAPACITY);
+  palette->levels = (paletteLevelDef *)gMallocArray(PALETTE_CAPACITY, sizeof(paletteLevelDef));
   memset(palette->levels, 0, sizeof(paletteLevelDef) * PALETTE_CAPACITY);
   palette->count = 2;
   palette->selected = 0;

@@ -45,7 +45,7 @@ uint32_t zksFace3dNew(scriptMachineDef *m, int32_t numVertices) {
   gFree(defaults);
   face->nbPoints = numVertices;
   if (numVertices > 0) {
-    face->points = (int *)gMalloc(numVertices * (int)sizeof(int));
+    face->points = (int *)gMallocArray(numVertices, sizeof(int));
     memset(face->points, 0, (size_t)numVertices * sizeof(int));
   }
   return h;
@@ -125,7 +125,7 @@ float zksFace3dGetFaceD(scriptMachineDef *m, uint32_t face) {
 /* A copy of the array of count records one record longer, with the
    record at pos inserted. */
 static void *insertRecord(const void *array, int count, int pos, const void *record, size_t size) {
-  char *grown = (char *)gMalloc((int)((size_t)(count + 1) * size));
+  char *grown = (char *)gMallocArray((size_t)(count + 1), size);
   if (pos > 0) memcpy(grown, array, (size_t)pos * size);
   memcpy(grown + (size_t)pos * size, record, size);
   if (count > pos)
@@ -255,7 +255,7 @@ uint32_t zkmObjectNew(scriptMachineDef *m, uint32_t name, uint32_t vertexArray, 
   memset(mesh, 0, sizeof *mesh);
   mesh->nbPoints = vertices->count;
   if (mesh->nbPoints > 0) {
-    mesh->points = (point3dDef *)gMalloc(mesh->nbPoints * (int)sizeof(point3dDef));
+    mesh->points = (point3dDef *)gMallocArray(mesh->nbPoints, sizeof(point3dDef));
     for (int i = 0; i < mesh->nbPoints; i++) {
       const point3dDef *p = zkmVector(m, (uint32_t)vertices->elements[i]);
       if (p)
@@ -270,7 +270,7 @@ uint32_t zkmObjectNew(scriptMachineDef *m, uint32_t name, uint32_t vertexArray, 
     const face3dDef *src = zkmFace(m, (uint32_t)faces->elements[i]);
     face3dDef *dst = &mesh->faces[i];
     dst->nbPoints = src ? src->nbPoints : 3;
-    dst->points = (int *)gMalloc(dst->nbPoints * (int)sizeof(int));
+    dst->points = (int *)gMallocArray(dst->nbPoints, sizeof(int));
     if (src)
       memcpy(dst->points, src->points, (size_t)dst->nbPoints * sizeof(int));
     else

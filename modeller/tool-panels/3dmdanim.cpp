@@ -185,8 +185,8 @@ void animWeightBone(bone3dDef *bone, const int *selected, int nbSelected, float 
   for (int s = 0; s < nbSelected; s++) added += attachedAt(bone, selected[s]) < 0;
   if (added) {
     const int count = bone->nbVertices + added;
-    bone->vertexIndexes = (int *)gRealloc(bone->vertexIndexes, count * (int)sizeof(int));
-    bone->weights = (float *)gRealloc(bone->weights, count * (int)sizeof(float));
+    bone->vertexIndexes = (int *)gReallocArray(bone->vertexIndexes, count, sizeof(int));
+    bone->weights = (float *)gReallocArray(bone->weights, count, sizeof(float));
   }
   for (int s = 0; s < nbSelected; s++) {
     int k = attachedAt(bone, selected[s]);
@@ -201,7 +201,7 @@ void animWeightBone(bone3dDef *bone, const int *selected, int nbSelected, float 
 /* The selected vertices of the mesh in selection order, each once. */
 static int *selectedVertices(int nbPoints, int *count) {
   int n = nbElem(edit3d.selection);
-  int *indexes = (int *)gMalloc((n > 0 ? n : 1) * (int)sizeof(int));
+  int *indexes = (int *)gMallocArray((n > 0 ? n : 1), sizeof(int));
   unsigned char *seen = (unsigned char *)gMalloc(nbPoints > 0 ? nbPoints : 1);
   memset(seen, 0, nbPoints > 0 ? nbPoints : 1);
   *count = 0;
@@ -235,7 +235,7 @@ int animWeightOkCallback(grObjDef *) {
   if (array) {
     int nbSelected = 0;
     int *selected = selectedVertices(obj->mesh.nbPoints, &nbSelected);
-    char **shown = (char **)gMalloc(n * (int)sizeof(char *));
+    char **shown = (char **)gMallocArray(n, sizeof(char *));
     int row = 0;
     for (listDef *node = bones; node; node = node->next, row++) {
       const bone3dDef *bone = (const bone3dDef *)node->element;

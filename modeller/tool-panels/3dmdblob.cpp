@@ -588,7 +588,7 @@ void curve3dBlobAdd(void) {
        the one after it at the start) */
     int r = onCurveBefore(curve, point);
     int count = s->radiiCount + 1;
-    float *radii = (float *)gMalloc((int)sizeof(float) * count);
+    float *radii = (float *)gMallocArray(count, sizeof(float));
     for (int k = 0, from = 0; k < count; k++) {
       if (k == r)
         radii[k] =

@@ -60,7 +60,7 @@ static shape2dDef **selectedShapes(int *count) {
     if (((selected3dDef *)l->element)->shape) n++;
   *count = n;
   if (!n) return NULL;
-  shape2dDef **shapes = (shape2dDef **)gMalloc(n * (int)sizeof *shapes);
+  shape2dDef **shapes = (shape2dDef **)gMallocArray(n, sizeof *shapes);
   n = 0;
   for (listDef *l = edit3d.selection; l; l = l->next) {
     shape2dDef *shape = ((selected3dDef *)l->element)->shape;

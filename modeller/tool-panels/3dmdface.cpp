@@ -532,7 +532,7 @@ int faceNewOkCallback(void) {
     face->material = like->material;
   }
   face->nbPoints = (int)corners.size();
-  face->points = (int *)gMalloc(face->nbPoints * (int)sizeof(int));
+  face->points = (int *)gMallocArray(face->nbPoints, sizeof(int));
   std::copy(corners.begin(), corners.end(), face->points);
   gFree(mesh->faces);
   mesh->faces = faces;

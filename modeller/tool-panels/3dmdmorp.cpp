@@ -43,13 +43,13 @@ static void savePoints(void) {
   const obj3dDef *mesh = &edit3d.morphObj->mesh;
   if (mesh->nbPoints <= 0 || !mesh->points) return;
   morphSavedCount = mesh->nbPoints;
-  morphSavedPoints = (point3dDef *)gMalloc(morphSavedCount * (int)sizeof(point3dDef));
+  morphSavedPoints = (point3dDef *)gMallocArray(morphSavedCount, sizeof(point3dDef));
   memcpy(morphSavedPoints, mesh->points, (size_t)morphSavedCount * sizeof(point3dDef));
 }
 
 static void appendTarget(editObj3dDef *obj, morph3dTargetDef *target) {
   int n = obj->nbMorphTargets;
-  morph3dTargetDef **array = (morph3dTargetDef **)gMalloc((n + 1) * (int)sizeof(morph3dTargetDef *));
+  morph3dTargetDef **array = (morph3dTargetDef **)gMallocArray((n + 1), sizeof(morph3dTargetDef *));
   if (n > 0) memcpy(array, obj->morphTargets, (size_t)n * sizeof *array);
   array[n] = target;
   if (obj->morphTargets) gFree(obj->morphTargets);

@@ -66,10 +66,10 @@ static obj3dDef *newWireMesh(int nbPoints, int nbSegments) {
   obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(mesh, 0, sizeof *mesh);
   mesh->nbPoints = nbPoints;
-  mesh->points = (point3dDef *)gMalloc(nbPoints * (int)sizeof(point3dDef));
+  mesh->points = (point3dDef *)gMallocArray(nbPoints, sizeof(point3dDef));
   memset(mesh->points, 0, (size_t)nbPoints * sizeof(point3dDef));
   mesh->nbSegments = nbSegments;
-  mesh->segments = (segmentDef *)gMalloc(nbSegments * (int)sizeof(segmentDef));
+  mesh->segments = (segmentDef *)gMallocArray(nbSegments, sizeof(segmentDef));
   memset(mesh->segments, 0, (size_t)nbSegments * sizeof(segmentDef));
   return mesh;
 }
@@ -226,7 +226,7 @@ int modeler3dNewTextureProjector(void) {
       if (f >= 0) addElem(&p->faces, (void *)(intptr_t)f);
     }
   int n = obj->nbTextureProjections;
-  textureProjectionDef **array = (textureProjectionDef **)gMalloc((n + 1) * (int)sizeof(textureProjectionDef *));
+  textureProjectionDef **array = (textureProjectionDef **)gMallocArray((n + 1), sizeof(textureProjectionDef *));
   if (n > 0) memcpy(p->faces ? array : array + 1, obj->textureProjections, (size_t)n * sizeof *array);
   array[p->faces ? n : 0] = p;
   if (obj->textureProjections) gFree(obj->textureProjections);

@@ -237,7 +237,7 @@ static edgeWeightDef *keepWeights(const obj3dDef *mesh, int *count) {
   *count = 0;
   for (int s = 0; s < mesh->nbSegments; s++) *count += mesh->segments[s].weight != 0;
   if (*count == 0) return NULL;
-  edgeWeightDef *kept = (edgeWeightDef *)gMalloc((int)sizeof(edgeWeightDef) * *count);
+  edgeWeightDef *kept = (edgeWeightDef *)gMallocArray(*count, sizeof(edgeWeightDef));
   int k = 0;
   for (int s = 0; s < mesh->nbSegments; s++)
     if (mesh->segments[s].weight) kept[k++] = {mesh->segments[s].p1, mesh->segments[s].p2, mesh->segments[s].weight};
@@ -305,7 +305,7 @@ static mergePairDef *mergeCandidates(const obj3dDef *mesh, int *count) {
     long a = edge->face1 - mesh->faces, b = edge->face2 - mesh->faces;
     if (a < 0 || b < 0 || a >= nbFaces || b >= nbFaces || a == b) continue;
     if (edge->p1 < 0 || edge->p2 < 0 || edge->p1 >= mesh->nbPoints || edge->p2 >= mesh->nbPoints) continue;
-    if (!pairs) pairs = (mergePairDef *)gMalloc((int)sizeof(mergePairDef) * mesh->nbSegments);
+    if (!pairs) pairs = (mergePairDef *)gMallocArray(mesh->nbSegments, sizeof(mergePairDef));
     mergePairDef *p = &pairs[n++];
     p->lo = (int)(a < b ? a : b);
     p->hi = (int)(a < b ? b : a);

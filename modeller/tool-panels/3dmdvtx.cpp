@@ -126,7 +126,7 @@ void vertexAddNew(const vector3d *p) {
   edit3dEmptySelection(&edit3d);
   addVectorModelerLogFile("vertex: new at ", p);
   obj3dDef *mesh = &obj->mesh;
-  point3dDef *points = (point3dDef *)gMalloc((size_t)(mesh->nbPoints + 1) * sizeof(point3dDef));
+  point3dDef *points = (point3dDef *)gMallocArray((size_t)(mesh->nbPoints + 1), sizeof(point3dDef));
   if (mesh->nbPoints > 0) memcpy(points, mesh->points, (size_t)mesh->nbPoints * sizeof(point3dDef));
   memset(&points[mesh->nbPoints], 0, sizeof(point3dDef));
   points[mesh->nbPoints].local = *p;

@@ -342,7 +342,7 @@ void paramsPanelFrame(paramsPanelDef *panel, const char *title, int nbColumns, i
   g->nbRows = nbRows;
   g->hGap = 3;
   g->vGap = 3;
-  panel->children = (grObjDef **)gMalloc((nbColumns * nbRows + 1) * (int)sizeof(grObjDef *));
+  panel->children = (grObjDef **)gMallocArray((nbColumns * nbRows + 1), sizeof(grObjDef *));
   g->cells = panel->children;
   dropDownButtonAdd(d, g);
 }

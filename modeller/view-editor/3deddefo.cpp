@@ -179,7 +179,7 @@ int ed3ddrawDeformInit(edit3dDef *edit, int cellsX, int cellsY, int cellsZ) {
     }
     l->nbVertices += obj->mesh.nbPoints;
   }
-  l->cells.controlPoints = (point3dDef *)gMalloc(l->nbHandles * (int)sizeof(point3dDef));
+  l->cells.controlPoints = (point3dDef *)gMallocArray(l->nbHandles, sizeof(point3dDef));
   memset(l->cells.controlPoints, 0, (size_t)l->nbHandles * sizeof(point3dDef));
   for (int k = 0; k <= cz; k++)
     for (int j = 0; j <= cy; j++)
@@ -188,10 +188,10 @@ int ed3ddrawDeformInit(edit3dDef *edit, int cellsX, int cellsY, int cellsZ) {
   l->selected = (unsigned char *)gMalloc(l->nbHandles);
   memset(l->selected, 0, (size_t)l->nbHandles);
   int edges = (cx + 1) * (cy + 1) * cz + ((cy + 1) * cx + (cx + 1) * cy) * (cz + 1);
-  l->edges = (int(*)[2])gMalloc(edges * (int)sizeof *l->edges);
+  l->edges = (int(*)[2])gMallocArray(edges, sizeof *l->edges);
   buildEdges(l);
-  l->bindings = (ed3ddrawDeformVertexDef *)gMalloc((l->nbVertices > 0 ? l->nbVertices : 1) *
-                                                   (int)sizeof(ed3ddrawDeformVertexDef));
+  l->bindings =
+      (ed3ddrawDeformVertexDef *)gMallocArray((l->nbVertices > 0 ? l->nbVertices : 1), sizeof(ed3ddrawDeformVertexDef));
   int next = 0;
   for (listDef *node = edit->selection; node; node = node->next) {
     editObj3dDef *obj = ((selected3dDef *)node->element)->obj;

@@ -62,18 +62,18 @@ obj3dDef *buildAxes(void) {
   obj3dDef *axes = (obj3dDef *)gMalloc(sizeof(obj3dDef));
   memset(axes, 0, sizeof *axes);
   axes->nbPoints = 4;
-  axes->points = (point3dDef *)gMalloc(4 * sizeof(point3dDef));
+  axes->points = (point3dDef *)gMallocArray(4, sizeof(point3dDef));
   memset(axes->points, 0, 4 * sizeof(point3dDef));
   for (int i = 0; i < 4; i++) axes->points[i].local = ed3dDrawAxesVertices[i];
   axes->nbFaces = 3;
   axes->faces = newFace3d(3);
   axes->nbSegments = 3;
-  axes->segments = (segmentDef *)gMalloc(3 * sizeof(segmentDef));
+  axes->segments = (segmentDef *)gMallocArray(3, sizeof(segmentDef));
   memset(axes->segments, 0, 3 * sizeof(segmentDef));
   for (int i = 0; i < 3; i++) {
     face3dDef *face = &axes->faces[i];
     face->nbPoints = 2;
-    face->points = (int *)gMalloc(2 * sizeof(int));
+    face->points = (int *)gMallocArray(2, sizeof(int));
     face->points[0] = 0;
     face->points[1] = i + 1;
     face->color = 180;

@@ -315,7 +315,7 @@ int ed3ddrawEdgeMoveEv(int type, int x, int y, int, grObjDef *view) {
         break;
       }
       grab(actionEdgeMove, hit, x, y);
-      d->vertices = (int *)gMalloc(2 * nbElem(edit3d.selection) * (int)sizeof(int));
+      d->vertices = (int *)gMallocArray((long long)2 * nbElem(edit3d.selection), sizeof(int));
       for (listDef *n = edit3d.selection; n; n = n->next) {
         selected3dDef *entry = (selected3dDef *)n->element;
         int e = entryEdge(entry);
@@ -386,7 +386,7 @@ int ed3ddrawEdgeRecSelEv(int type, int x, int y, int, grObjDef *view) {
 static void findCandidates(const obj3dDef *mesh, int s) {
   ed3dEdgeDragDef *d = &ed3dEdgeDrag;
   freeCandidates();
-  d->candidates = (int *)gMalloc((mesh->nbPoints > 0 ? mesh->nbPoints : 1) * (int)sizeof(int));
+  d->candidates = (int *)gMallocArray((mesh->nbPoints > 0 ? mesh->nbPoints : 1), sizeof(int));
   for (int f = mesh->nbFaces - 1; f >= 0; f--) {
     const face3dDef *face = &mesh->faces[f];
     int at = -1;
@@ -419,7 +419,7 @@ static int edgeJoining(const obj3dDef *mesh, int a, int b) {
    of its edges, which keep their numbers. */
 static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
   int count = nbElem(edit3d.savedSelection);
-  int *ends = (int *)gMalloc(2 * (count > 0 ? count : 1) * (int)sizeof(int));
+  int *ends = (int *)gMallocArray((long long)2 * (count > 0 ? count : 1), sizeof(int));
   int k = 0;
   for (listDef *n = edit3d.savedSelection; n; n = n->next, k++) {
     const selected3dDef *entry = (const selected3dDef *)n->element;

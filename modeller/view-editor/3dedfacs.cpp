@@ -66,7 +66,7 @@ static int pickFace(const grObjDef *view, obj3dDef *mesh, int x, int y) {
   ed3dViewMapDef map;
   ed3ddrawViewMap(view, &map);
   /* per vertex: its pixel, and whether it lies in front of the eye */
-  float *screen = mesh->nbPoints > 0 ? (float *)gMalloc(3 * mesh->nbPoints * (int)sizeof(float)) : NULL;
+  float *screen = mesh->nbPoints > 0 ? (float *)gMallocArray((long long)3 * mesh->nbPoints, sizeof(float)) : NULL;
   for (int v = 0; v < mesh->nbPoints; v++) {
     point3dDef q;
     q.local = mesh->points[v].local;
@@ -232,8 +232,8 @@ static int connectedPass(void) {
   int nbFaces = mesh->nbFaces, nbSegments = mesh->nbSegments;
   if (nbFaces <= 0 || nbSegments <= 0 || !mesh->segments) return 0;
   /* the edges of each face, in edge order */
-  int *start = (int *)gMalloc((nbFaces + 1) * (int)sizeof(int));
-  int *edges = (int *)gMalloc(2 * nbSegments * (int)sizeof(int));
+  int *start = (int *)gMallocArray((nbFaces + 1), sizeof(int));
+  int *edges = (int *)gMallocArray((long long)2 * nbSegments, sizeof(int));
   unsigned char *named = (unsigned char *)gMalloc(nbFaces);
   memset(start, 0, (size_t)(nbFaces + 1) * sizeof(int));
   memset(named, 0, (size_t)nbFaces);
@@ -243,7 +243,7 @@ static int connectedPass(void) {
     if (f2 != f1 && f2 >= 0 && f2 < nbFaces) start[f2 + 1]++;
   }
   for (int f = 0; f < nbFaces; f++) start[f + 1] += start[f];
-  int *fill = (int *)gMalloc(nbFaces * (int)sizeof(int));
+  int *fill = (int *)gMallocArray(nbFaces, sizeof(int));
   memcpy(fill, start, (size_t)nbFaces * sizeof(int));
   for (int s = 0; s < nbSegments; s++) {
     int f1 = (int)(mesh->segments[s].face1 - mesh->faces), f2 = (int)(mesh->segments[s].face2 - mesh->faces);
@@ -257,7 +257,7 @@ static int connectedPass(void) {
     if (f >= 0) named[f] = 1;
     count++;
   }
-  int *entries = (int *)gMalloc(count * (int)sizeof(int)), nbEntries = 0;
+  int *entries = (int *)gMallocArray(count, sizeof(int)), nbEntries = 0;
   for (listDef *n = edit3d.selection; n; n = n->next) {
     selected3dDef *entry = (selected3dDef *)n->element;
     int f = entry->obj == obj ? ed3dFaceIndexOf(entry) : -1;
@@ -410,7 +410,7 @@ static int isInternal(const faceExtrudeGroupDef *group, int a, int b) {
 
 /* Appends count ints to a tracked array of *n ints. */
 static void appendInts(int **array, int *n, const int *values, int count) {
-  *array = (int *)gRealloc(*array, (*n + count) * (int)sizeof(int));
+  *array = (int *)gReallocArray(*array, (*n + count), sizeof(int));
   memcpy(*array + *n, values, (size_t)count * sizeof(int));
   *n += count;
 }
@@ -424,8 +424,8 @@ static int extrudeFace(faceExtrudeGroupDef *group, const int *vmap, int i) {
   int k = f->nbPoints;
   for (int j = 0; j < k; j++)
     if (f->points[j] < 0 || f->points[j] >= mesh->nbPoints || vmap[f->points[j]] < 0) return 1;
-  int *top = (int *)gMalloc(k * (int)sizeof(int)), nbNew = 0, sides = 0;
-  point3dDef *fresh = (point3dDef *)gMalloc(k * (int)sizeof(point3dDef));
+  int *top = (int *)gMallocArray(k, sizeof(int)), nbNew = 0, sides = 0;
+  point3dDef *fresh = (point3dDef *)gMallocArray(k, sizeof(point3dDef));
   for (int j = 0; j < k; j++) {
     faceExtrudeVertexDef *entry = &group->vertices[vmap[f->points[j]]];
     if (entry->newVertex < 0) {
@@ -438,7 +438,7 @@ static int extrudeFace(faceExtrudeGroupDef *group, const int *vmap, int i) {
   int m = 1 + sides, withNormals = f->normals != NULL, textured = f->texture >= 0 && f->texturePos;
   point3dDef *normals = NULL;
   if (withNormals) {
-    normals = (point3dDef *)gMalloc(k * (int)sizeof(point3dDef));
+    normals = (point3dDef *)gMallocArray(k, sizeof(point3dDef));
     for (int j = 0; j < k; j++) {
       int n = f->normals[j];
       if (n >= 0 && n < mesh->nbNormals)
@@ -447,7 +447,7 @@ static int extrudeFace(faceExtrudeGroupDef *group, const int *vmap, int i) {
         memset(&normals[j], 0, sizeof normals[j]);
     }
   }
-  face3dDef *faces = (face3dDef *)gMalloc(m * (int)sizeof(face3dDef));
+  face3dDef *faces = (face3dDef *)gMallocArray(m, sizeof(face3dDef));
   for (int s = 0; s < m; s++) {
     faces[s] = *f;
     faces[s].normals = NULL;
@@ -456,11 +456,11 @@ static int extrudeFace(faceExtrudeGroupDef *group, const int *vmap, int i) {
   }
   faces[0].points = top;
   if (withNormals) {
-    faces[0].normals = (int *)gMalloc(k * (int)sizeof(int));
+    faces[0].normals = (int *)gMallocArray(k, sizeof(int));
     for (int j = 0; j < k; j++) faces[0].normals[j] = mesh->nbNormals + j;
   }
   if (textured) {
-    faces[0].texturePos = (texturePosDef *)gMalloc(k * (int)sizeof(texturePosDef));
+    faces[0].texturePos = (texturePosDef *)gMallocArray(k, sizeof(texturePosDef));
     memcpy(faces[0].texturePos, f->texturePos, (size_t)k * sizeof(texturePosDef));
   }
   for (int j = 0, s = 1; j < k; j++) {
@@ -469,17 +469,17 @@ static int extrudeFace(faceExtrudeGroupDef *group, const int *vmap, int i) {
     int corner[4] = {j, (j + 1) % k, (j + 1) % k, j};
     face3dDef *side = &faces[s++];
     side->nbPoints = 4;
-    side->points = (int *)gMalloc(4 * (int)sizeof(int));
+    side->points = (int *)gMallocArray(4, sizeof(int));
     side->points[0] = a;
     side->points[1] = b;
     side->points[2] = top[(j + 1) % k];
     side->points[3] = top[j];
     if (withNormals) {
-      side->normals = (int *)gMalloc(4 * (int)sizeof(int));
+      side->normals = (int *)gMallocArray(4, sizeof(int));
       for (int c = 0; c < 4; c++) side->normals[c] = f->normals[corner[c]];
     }
     if (textured) {
-      side->texturePos = (texturePosDef *)gMalloc(4 * (int)sizeof(texturePosDef));
+      side->texturePos = (texturePosDef *)gMallocArray(4, sizeof(texturePosDef));
       for (int c = 0; c < 4; c++) side->texturePos[c] = f->texturePos[corner[c]];
     }
   }
@@ -497,7 +497,7 @@ static void sumNormals(const obj3dDef *mesh, listDef *faces, vector3d *out) {
   vectorZero(out);
   int count = nbElem(faces), nbSummed = 0;
   if (count == 0) return;
-  const vector3d **summed = (const vector3d **)gMalloc(count * (int)sizeof(vector3d *));
+  const vector3d **summed = (const vector3d **)gMallocArray(count, sizeof(vector3d *));
   for (listDef *n = faces; n; n = n->next) {
     const vector3d *normal = &mesh->faces[elemToInt(n->element)].normal.local;
     int same = 0;
@@ -531,7 +531,7 @@ static void groupInitWork(groupWorkDef *w, obj3dDef *mesh, const int *cand, int 
   w->mesh = mesh;
   w->cand = cand;
   w->nbCand = nbCand;
-  w->position = (int *)gMalloc(mesh->nbFaces * (int)sizeof(int));
+  w->position = (int *)gMallocArray(mesh->nbFaces, sizeof(int));
   for (int f = 0; f < mesh->nbFaces; f++) w->position[f] = -1;
   for (int c = 0; c < nbCand; c++) w->position[cand[c]] = c;
   w->state = (unsigned char *)gMalloc(mesh->nbSegments + 1);
@@ -539,11 +539,11 @@ static void groupInitWork(groupWorkDef *w, obj3dDef *mesh, const int *cand, int 
   w->nbTouched = 0;
   w->in = (unsigned char *)gMalloc(nbCand);
   memset(w->in, 0, (size_t)nbCand);
-  w->joined = (int *)gMalloc(nbCand * (int)sizeof(int));
+  w->joined = (int *)gMallocArray(nbCand, sizeof(int));
   w->count = 0;
-  w->pending = (int *)gMalloc(nbCand * (int)sizeof(int));
+  w->pending = (int *)gMallocArray(nbCand, sizeof(int));
   w->nbPending = 0;
-  w->vmap = (int *)gMalloc((mesh->nbPoints + 1) * (int)sizeof(int));
+  w->vmap = (int *)gMallocArray((mesh->nbPoints + 1), sizeof(int));
   for (int v = 0; v < mesh->nbPoints; v++) w->vmap[v] = -1;
   w->nbLists = 0;
 }
@@ -576,7 +576,7 @@ static void edgeCandidates(const groupWorkDef *w, int s, int *c1, int *c2) {
 /* The edges of each candidate, as start and edges. */
 static void groupCandidateEdges(groupWorkDef *w) {
   int nbCand = w->nbCand, nbSegments = w->mesh->nbSegments, c1, c2;
-  w->start = (int *)gMalloc((nbCand + 1) * (int)sizeof(int));
+  w->start = (int *)gMallocArray((nbCand + 1), sizeof(int));
   memset(w->start, 0, (size_t)(nbCand + 1) * sizeof(int));
   for (int s = 0; s < nbSegments; s++) {
     edgeCandidates(w, s, &c1, &c2);
@@ -584,9 +584,9 @@ static void groupCandidateEdges(groupWorkDef *w) {
     if (c2 >= 0) w->start[c2 + 1]++;
   }
   for (int c = 0; c < nbCand; c++) w->start[c + 1] += w->start[c];
-  w->edges = (int *)gMalloc((w->start[nbCand] + 1) * (int)sizeof(int));
-  w->touched = (int *)gMalloc((w->start[nbCand] + 1) * (int)sizeof(int));
-  int *fill = (int *)gMalloc((nbCand + 1) * (int)sizeof(int));
+  w->edges = (int *)gMallocArray((w->start[nbCand] + 1), sizeof(int));
+  w->touched = (int *)gMallocArray((w->start[nbCand] + 1), sizeof(int));
+  int *fill = (int *)gMallocArray((nbCand + 1), sizeof(int));
   memcpy(fill, w->start, (size_t)nbCand * sizeof(int));
   for (int s = 0; s < nbSegments; s++) {
     edgeCandidates(w, s, &c1, &c2);
@@ -645,8 +645,8 @@ static void groupJoin(groupWorkDef *w) {
    the group's internal edges, sorted. */
 static void groupVertexEntries(groupWorkDef *w, faceExtrudeGroupDef *group) {
   obj3dDef *mesh = w->mesh;
-  group->vertices = (faceExtrudeVertexDef *)gMalloc((2 * w->nbTouched + 1) * (int)sizeof(faceExtrudeVertexDef));
-  w->faceLists = (listDef **)gMalloc((2 * w->nbTouched + 1) * (int)sizeof(listDef *));
+  group->vertices = (faceExtrudeVertexDef *)gMallocArray((2 * w->nbTouched + 1), sizeof(faceExtrudeVertexDef));
+  w->faceLists = (listDef **)gMallocArray((2 * w->nbTouched + 1), sizeof(listDef *));
   for (int pass = 1; pass <= 2; pass++)
     for (int t = 0; t < w->nbTouched; t++) {
       const segmentDef *seg = &mesh->segments[w->touched[t]];
@@ -704,22 +704,22 @@ static faceExtrudeGroupDef *formGroup(obj3dDef *mesh, const int *cand, int nbCan
 /* Builds and extrudes the groups of the faces of s (updated as faces
    move); they go to the front of the extrusion's groups. */
 static void extrudeGroups(obj3dDef *mesh, int *s, int nbS) {
-  int *l = (int *)gMalloc(nbS * (int)sizeof(int)), nbL = nbS;
+  int *l = (int *)gMallocArray(nbS, sizeof(int)), nbL = nbS;
   memcpy(l, s, (size_t)nbS * sizeof(int));
-  int *cand = (int *)gMalloc(nbS * (int)sizeof(int));
+  int *cand = (int *)gMallocArray(nbS, sizeof(int));
   while (nbL > 0) {
     memcpy(cand, l, (size_t)nbL * sizeof(int));
     int *joined, nbJoined;
     faceExtrudeGroupDef *group = formGroup(mesh, cand, nbL, &joined, &nbJoined);
     /* the group's faces leave l */
-    int *sorted = (int *)gMalloc((nbJoined + 1) * (int)sizeof(int)), kept = 0;
+    int *sorted = (int *)gMallocArray((nbJoined + 1), sizeof(int)), kept = 0;
     memcpy(sorted, joined, (size_t)nbJoined * sizeof(int));
     qsort(sorted, (size_t)nbJoined, sizeof(int), compareInts);
     for (int i = 0; i < nbL; i++)
       if (!bsearch(&l[i], sorted, (size_t)nbJoined, sizeof(int), compareInts)) l[kept++] = l[i];
     gFree(sorted);
     nbL = kept;
-    int *vmap = (int *)gMalloc((mesh->nbPoints + 1) * (int)sizeof(int));
+    int *vmap = (int *)gMallocArray((mesh->nbPoints + 1), sizeof(int));
     for (int v = 0; v < mesh->nbPoints; v++) vmap[v] = -1;
     for (int e = 0; e < group->nbVertices; e++) vmap[group->vertices[e].vertex] = e;
     for (int j = nbJoined - 1; j >= 0; j--) {
@@ -735,7 +735,7 @@ static void extrudeGroups(obj3dDef *mesh, int *s, int nbS) {
         }
         shiftIndexes(group->faces, group->nbFaces, i, m - 1);
       }
-      int *added = (int *)gMalloc(m * (int)sizeof(int));
+      int *added = (int *)gMallocArray(m, sizeof(int));
       for (int k = 0; k < m; k++) added[k] = i + k;
       appendInts(&group->faces, &group->nbFaces, added, m);
       gFree(added);
@@ -787,7 +787,7 @@ void extrude3dFaceInit(void) {
   obj3dDef *mesh = &obj->mesh;
   if (mesh->nbFaces > 0 && (mesh->nbSegments == 0 || !mesh->segments)) initSegObj3d(mesh, NULL);
   int n = nbElem(edit3d.selection), nbS = 0;
-  int *s = (int *)gMalloc(n * (int)sizeof(int));
+  int *s = (int *)gMallocArray(n, sizeof(int));
   unsigned char *taken = (unsigned char *)gMalloc(mesh->nbFaces + 1);
   memset(taken, 0, (size_t)mesh->nbFaces + 1);
   /* list order is latest first; s runs first selected first */
@@ -807,7 +807,7 @@ void extrude3dFaceInit(void) {
   extrusion.obj = obj;
   extrusion.backup = dupEditObj3d(obj);
   extrusion.nbStart = nbS;
-  extrusion.start = (int *)gMalloc(nbS * (int)sizeof(int));
+  extrusion.start = (int *)gMallocArray(nbS, sizeof(int));
   if (nbS > 0) {
     memcpy(extrusion.start, s, (size_t)nbS * sizeof(int));
     extrudeGroups(mesh, s, nbS);
@@ -1247,7 +1247,7 @@ void ed3ddrawNewFaceDraw(grObjDef *view) {
   const obj3dDef *mesh = &first->obj->mesh;
   int n = nbElem(edit3d.selection);
   if (n <= 1) return;
-  int *xs = (int *)gMalloc(n * (int)sizeof(int)), *ys = (int *)gMalloc(n * (int)sizeof(int)), count = 0;
+  int *xs = (int *)gMallocArray(n, sizeof(int)), *ys = (int *)gMallocArray(n, sizeof(int)), count = 0;
   long sumX = 0, sumY = 0;
   for (listDef *l = edit3d.selection; l; l = l->next) {
     int v = ((selected3dDef *)l->element)->index;

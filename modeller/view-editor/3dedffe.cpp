@@ -49,7 +49,7 @@ faceIndexDef *ed3ddrawFaceSearchFace(const ed3dFaceGraphDef *graph, float orient
   int n = graph->nbPoints;
   if (a < 0 || a >= n || b < 0 || b >= n) return NULL;
   /* a cycle visits each point once at most: n + 1 entries bound the list */
-  int *points = (int *)gMalloc((int)sizeof(int) * (n + 1));
+  int *points = (int *)gMallocArray((n + 1), sizeof(int));
   int count = 0, prev = a, cur = b;
   for (;;) {
     int chosen = -1, straight = -1;
@@ -238,7 +238,7 @@ static void insertOnSide(obj3dDef *mesh, face3dDef *face, int k, float t) {
 
 /* Appends a drawn point at p; its index. */
 static int addPoint(obj3dDef *mesh, const vector3d *p) {
-  point3dDef *grown = (point3dDef *)gMalloc((int)sizeof(point3dDef) * (mesh->nbPoints + 1));
+  point3dDef *grown = (point3dDef *)gMallocArray((mesh->nbPoints + 1), sizeof(point3dDef));
   if (mesh->nbPoints) memcpy(grown, mesh->points, sizeof(point3dDef) * (size_t)mesh->nbPoints);
   memset(&grown[mesh->nbPoints], 0, sizeof(point3dDef));
   grown[mesh->nbPoints].local = *p;
@@ -249,7 +249,7 @@ static int addPoint(obj3dDef *mesh, const vector3d *p) {
 
 /* Appends a drawn edge a-b lying on the face. */
 static void addEdge(obj3dDef *mesh, face3dDef *face, int a, int b) {
-  segmentDef *grown = (segmentDef *)gMalloc((int)sizeof(segmentDef) * (mesh->nbSegments + 1));
+  segmentDef *grown = (segmentDef *)gMallocArray((mesh->nbSegments + 1), sizeof(segmentDef));
   if (mesh->nbSegments) memcpy(grown, mesh->segments, sizeof(segmentDef) * (size_t)mesh->nbSegments);
   segmentDef *s = &grown[mesh->nbSegments];
   memset(s, 0, sizeof *s);
@@ -497,8 +497,8 @@ int ed3ddrawFaceProceed(grObjDef *view) {
   vectorCross(&w, &u, &n);
 
   int nbPoints = k + mesh->nbPoints - F, nbEdges = 0;
-  float *points = (float *)gMalloc((int)sizeof(float) * 2 * nbPoints);
-  int *edges = (int *)gMalloc((int)sizeof(int) * 2 * (k + mesh->nbSegments - G));
+  float *points = (float *)gMallocArray((long long)2 * nbPoints, sizeof(float));
+  int *edges = (int *)gMallocArray((long long)2 * (k + mesh->nbSegments - G), sizeof(int));
   for (int i = 0; i < nbPoints; i++) {
     vector3d r;
     vectorSub(&r, pointAt(mesh, i < k ? face->points[i] : F + i - k), &c);
@@ -521,17 +521,17 @@ int ed3ddrawFaceProceed(grObjDef *view) {
   if (count > 0) {
     takeDraggedCorners(save, mesh, face);
     /* the drawn points the new faces use, numbered after the saved copy's */
-    int *newIndex = (int *)gMalloc((int)sizeof(int) * nbPoints);
+    int *newIndex = (int *)gMallocArray(nbPoints, sizeof(int));
     for (int i = 0; i < nbPoints; i++) newIndex[i] = i < k ? face->points[i] : -1;
     int nbAdded = 0;
-    point3dDef *added = (point3dDef *)gMalloc((int)sizeof(point3dDef) * (nbPoints - k + 1));
+    point3dDef *added = (point3dDef *)gMallocArray((nbPoints - k + 1), sizeof(point3dDef));
     const face3dDef *model = &save->faces[index];
     face3dDef *faces = newFace3d(count);
     int f = 0;
     for (listDef *node = found; node; node = node->next, f++) {
       const faceIndexDef *cycle = (const faceIndexDef *)node->element;
       face3dDef *out = &faces[f];
-      int *corners = (int *)gMalloc((int)sizeof(int) * cycle->nbPoints);
+      int *corners = (int *)gMallocArray(cycle->nbPoints, sizeof(int));
       for (int i = 0; i < cycle->nbPoints; i++) {
         int g = cycle->points[i];
         if (newIndex[g] < 0) {

@@ -296,8 +296,8 @@ static int startBackup(int tool, int x, int y) {
   freeBackup();
   int n = selectionCount();
   if (n == 0) return 0;
-  d->objects = (editObj3dDef **)gMalloc(n * (int)sizeof(editObj3dDef *));
-  d->counts = (int *)gMalloc(n * (int)sizeof(int));
+  d->objects = (editObj3dDef **)gMallocArray(n, sizeof(editObj3dDef *));
+  d->counts = (int *)gMallocArray(n, sizeof(int));
   int total = 0;
   for (listDef *l = edit3d.selection; l; l = l->next) {
     editObj3dDef *obj = ((selected3dDef *)l->element)->obj;
@@ -312,7 +312,7 @@ static int startBackup(int tool, int x, int y) {
     freeBackup();
     return 0;
   }
-  d->backup = (point3dDef *)gMalloc(total * (int)sizeof(point3dDef));
+  d->backup = (point3dDef *)gMallocArray(total, sizeof(point3dDef));
   d->nbBackup = total;
   int k = 0;
   for (int i = 0; i < d->nbObjects; i++) {
@@ -588,7 +588,7 @@ int ed3ddrawObjDupEv(int type, int x, int y, int key, grObjDef *view) {
     case grEvButtonDown: {
       if (!barycentreHit(view, x, y, &ref) || selectionCount() == 0) break;
       int n = selectionCount(), count = 0;
-      editObj3dDef **originals = (editObj3dDef **)gMalloc(n * (int)sizeof(editObj3dDef *));
+      editObj3dDef **originals = (editObj3dDef **)gMallocArray(n, sizeof(editObj3dDef *));
       for (listDef *l = edit3d.selection; l; l = l->next)
         if (((selected3dDef *)l->element)->obj) originals[count++] = ((selected3dDef *)l->element)->obj;
       duplicateSelection();

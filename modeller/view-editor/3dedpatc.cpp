@@ -119,7 +119,7 @@ static void movePress(int x, int y, patch3dDef *patch, grObjDef *view) {
   if (d->chosen < 0) return;
   d->chosenPress = patch->points[d->chosen].local;
   int count = nbElem(edit3d.selection);
-  d->press = (ed3dPatchPressDef *)gMalloc(count * (int)sizeof(ed3dPatchPressDef));
+  d->press = (ed3dPatchPressDef *)gMallocArray(count, sizeof(ed3dPatchPressDef));
   for (listDef *n = edit3d.selection; n; n = n->next) {
     int i = entryPoint((const selected3dDef *)n->element, patch);
     if (i < 0 || i == d->chosen) continue;

@@ -676,7 +676,7 @@ static int startTransform(const grObjDef *view, int x, int y) {
   }
   if (d->picked < 0) return 0;
   d->nbSaved = k;
-  d->saved = (point2dDef *)gMalloc(k * (int)sizeof(point2dDef));
+  d->saved = (point2dDef *)gMallocArray(k, sizeof(point2dDef));
   forSelectedPoints(savePoint, d);
   return 1;
 }

@@ -465,9 +465,9 @@ static int buildDragList(int tool, selected3dDef *hit) {
   ed3dVtxDragDef *d = &ed3dVtxDrag;
   obj3dDef *mesh = &hit->obj->mesh;
   int g = hit->index, capacity = tool == actionVertexGrab ? mesh->nbPoints : nbElem(edit3d.selection) + 1;
-  d->items = (int *)gMalloc(capacity * (int)sizeof(int));
-  d->starts = (vector3d *)gMalloc(capacity * (int)sizeof(vector3d));
-  d->weights = (float *)gMalloc(capacity * (int)sizeof(float));
+  d->items = (int *)gMallocArray(capacity, sizeof(int));
+  d->starts = (vector3d *)gMallocArray(capacity, sizeof(vector3d));
+  d->weights = (float *)gMallocArray(capacity, sizeof(float));
   d->nbItems = 0;
   listAppend(mesh, g, 1);
   if (tool == actionVertexGrab) {
@@ -699,8 +699,8 @@ static int keepStarts(void) {
   if (!first || !first->obj) return 0;
   obj3dDef *mesh = &first->obj->mesh;
   int capacity = nbElem(edit3d.selection);
-  d->startIndex = (int *)gMalloc(capacity * (int)sizeof(int));
-  d->startPos = (vector3d *)gMalloc(capacity * (int)sizeof(vector3d));
+  d->startIndex = (int *)gMallocArray(capacity, sizeof(int));
+  d->startPos = (vector3d *)gMallocArray(capacity, sizeof(vector3d));
   vector3d sum = {0, 0, 0};
   for (listDef *n = edit3d.selection; n; n = n->next) {
     int v = ((selected3dDef *)n->element)->index;
@@ -995,7 +995,7 @@ int bevel3dVertexCallback(void) {
   obj3dDef *mesh = &obj->mesh;
   /* the selected vertices, highest first, each once */
   int count = nbElem(edit3d.selection), nb = 0;
-  int *vertices = (int *)gMalloc(count * (int)sizeof(int));
+  int *vertices = (int *)gMallocArray(count, sizeof(int));
   for (listDef *n = edit3d.selection; n; n = n->next) {
     int v = ((selected3dDef *)n->element)->index;
     int listed = v < 0 || v >= mesh->nbPoints;
@@ -1004,7 +1004,7 @@ int bevel3dVertexCallback(void) {
   }
   qsort(vertices, nb, sizeof(int), descending);
   int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Bevel vertices", actionVertexSelect);
-  d->bevels = (linearVertexMoveArrayDef **)gMalloc((nb > 0 ? nb : 1) * (int)sizeof(void *));
+  d->bevels = (linearVertexMoveArrayDef **)gMallocArray((nb > 0 ? nb : 1), sizeof(void *));
   for (int i = 0; i < nb; i++) {
     linearVertexMoveArrayDef *moves = obj3dBevelVertex(mesh, vertices[i]);
     if (!moves) continue;

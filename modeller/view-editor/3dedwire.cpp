@@ -519,7 +519,7 @@ obj3dDef *ed3ddrawAdd3dSquare(const vector3d *centre, const vector3d *n, const v
   obj3dDef *square = (obj3dDef *)gMalloc(sizeof(obj3dDef));
   memset(square, 0, sizeof *square);
   square->nbPoints = 4;
-  square->points = (point3dDef *)gMalloc(4 * sizeof(point3dDef));
+  square->points = (point3dDef *)gMallocArray(4, sizeof(point3dDef));
   memset(square->points, 0, 4 * sizeof(point3dDef));
   const float signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
   for (int i = 0; i < 4; i++)
@@ -530,7 +530,7 @@ obj3dDef *ed3ddrawAdd3dSquare(const vector3d *centre, const vector3d *n, const v
   square->faces = newFace3d(1);
   face3dDef *face = &square->faces[0];
   face->nbPoints = 4;
-  face->points = (int *)gMalloc(4 * sizeof(int));
+  face->points = (int *)gMallocArray(4, sizeof(int));
   for (int i = 0; i < 4; i++) face->points[i] = i;
   face->texture = -1;
   face->ambient = 180;
@@ -542,7 +542,7 @@ obj3dDef *ed3ddrawAdd3dSquare(const vector3d *centre, const vector3d *n, const v
   face->drawFunc = draw3dFaceFlat;
   initFace3dNormal(square, face);
   square->nbSegments = 4;
-  square->segments = (segmentDef *)gMalloc(4 * sizeof(segmentDef));
+  square->segments = (segmentDef *)gMallocArray(4, sizeof(segmentDef));
   memset(square->segments, 0, 4 * sizeof(segmentDef));
   for (int i = 0; i < 4; i++) {
     int a = i, b = (i + 1) % 4;

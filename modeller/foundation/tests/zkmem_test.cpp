@@ -1,6 +1,7 @@
 // The tracked allocator: blocks, guards and the developer report "mem.dbg".
 // Everything that opens the report runs in a forked child, since the report
 // is opened once per process.
+#include <limits.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <stdint.h>
@@ -628,6 +629,53 @@ TEST(ZkMem, ASizeThatOverranIntIsRefusedNotHandedBackAsNull) {
       for (const std::string &line : report) EXPECT_EQ(line.find("allocation failed"), std::string::npos) << c.what;
     }
   }
+}
+
+TEST(ZkMem, ArraysAreCountedInSixtyFourBitsAndTheTryFormsRefuseWhatNoBlockHolds) {
+  // counts whose product with 40 bytes wraps an int to a small positive size
+  // (107,374,183 x 40 = 2^32 + 24) or to a negative one, and one just past
+  // the most a block takes
+  const long long wrapsSmall = 107374183, wrapsNegative = 53687092, justPast = INT_MAX / 40 + 1;
+  for (long long count : {wrapsSmall, wrapsNegative, justPast, -1LL}) {
+    EXPECT_FALSE(gArrayFits(count, 40)) << count;
+    EXPECT_EQ(gTryMallocArray(count, 40), nullptr) << count;
+    unsigned char *kept = (unsigned char *)gMallocArray(3, 40);
+    kept[119] = 7;
+    EXPECT_EQ(gTryReallocArray(kept, count, 40), nullptr) << count;
+    EXPECT_EQ(kept[119], 7) << "the block stays the caller's, whole";
+    gFree(kept);
+  }
+  EXPECT_TRUE(gArrayFits(INT_MAX / 40, 40));
+  EXPECT_EQ(gTryMallocArray(0, 40), nullptr) << "no records, no block";
+  // within the limit the forms give blocks of count times size bytes
+  int *ints = (int *)gMallocArray(1000, sizeof(int));
+  for (int i = 0; i < 1000; i++) ints[i] = i;
+  ints = (int *)gReallocArray(ints, 3000, sizeof(int));
+  for (int i = 1000; i < 3000; i++) ints[i] = i;
+  long long sum = 0;
+  for (int i = 0; i < 3000; i++) sum += ints[i];
+  EXPECT_EQ(sum, 2999LL * 3000 / 2);
+  gFree(ints);
+  // a lowered limit moves the refusal's boundary to a small array
+  long long before = gBlockLimit(400);
+  void *fits = gTryMallocArray(10, 40);
+  EXPECT_NE(fits, nullptr);
+  EXPECT_EQ(gTryMallocArray(11, 40), nullptr);
+  gBlockLimit(before);
+  gFree(fits);
+}
+
+TEST(ZkMem, AnArrayPastTheLimitFromTheEndingFormIsReportedAndEndsTheProcess) {
+  TempDir dir;
+  int status = inChild(dir.path(), "TRUE", [] {
+    gMemInit();
+    gDebugArrayMalloc(107374183, 40, 0, "array.cpp", 7);
+    _exit(0);
+  });
+  EXPECT_EQ(status, 2) << "a wrapped product must not be handed back as a small block";
+  std::vector<std::string> report = lines(testsupport::readFile(dir.file("mem.dbg")));
+  ASSERT_GE(report.size(), 1u);
+  EXPECT_EQ(report[0], "#block allocation failed. file: array.cpp, line 7; size -1");
 }
 
 // Without the sanitizer (whose options refuse large blocks instead): an

@@ -140,8 +140,8 @@ void askMultipleStrings(const char *title, int n, askStringEntryDef *entries) {
     if (w > widest) widest = w;
   }
   multiCount = n;
-  multiPrompts = n ? (promptDef *)gMalloc(n * (int)sizeof(promptDef)) : NULL;
-  multiInputs = n ? (inputDef *)gMalloc(n * (int)sizeof(inputDef)) : NULL;
+  multiPrompts = n ? (promptDef *)gMallocArray(n, sizeof(promptDef)) : NULL;
+  multiInputs = n ? (inputDef *)gMallocArray(n, sizeof(inputDef)) : NULL;
   for (int i = 0; i < n; i++) {
     fillPrompt(&multiPrompts[i], &multiWindow, 10, 10 + 30 * i, entries[i].prompt);
     addObject(&multiWindow, &multiPrompts[i]);

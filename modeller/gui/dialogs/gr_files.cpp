@@ -101,7 +101,7 @@ static void freeListing(void) {
 /* The listing's files that the filter accepts, in listing order. */
 static const char **acceptedFiles(char **names) {
   int n = itemCount(names), kept = 0;
-  const char **accepted = (const char **)gMalloc((n + 1) * (int)sizeof(char *));
+  const char **accepted = (const char **)gMallocArray((n + 1), sizeof(char *));
   for (int i = 0; i < n; i++)
     if (filterFile(names[i])) accepted[kept++] = names[i];
   accepted[kept] = NULL;

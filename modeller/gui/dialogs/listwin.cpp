@@ -43,7 +43,7 @@ void listWinBuild(listWinDef *w, listDef *names, const char *firstLabel, grCallb
     room += w->second.width + 20;
   }
 
-  w->items = (const char **)gMalloc((n + 1) * (int)sizeof(char *));
+  w->items = (const char **)gMallocArray((n + 1), sizeof(char *));
   int i = 0;
   for (listDef *node = names; node; node = node->next, i++) {
     w->items[i] = node->element ? (const char *)node->element : "";
@@ -68,7 +68,7 @@ void listWinBuild(listWinDef *w, listDef *names, const char *firstLabel, grCallb
   l->maxSelected = (unsigned)maxSelected;
   l->minSelected = 1;
   l->nbSelected = 1;
-  l->selected = (int *)gMalloc(maxSelected * (int)sizeof(int));
+  l->selected = (int *)gMallocArray(maxSelected, sizeof(int));
   l->selected[0] = 0;
   l->callback = listFn;
 

@@ -113,7 +113,7 @@ static void insertRef(int at, int value, int position) {
   int n = refCount();
   size_t size = refSize();
   char *old = refArray();
-  char *grown = (char *)gMalloc((int)((size_t)(n + 1) * size));
+  char *grown = (char *)gMallocArray((size_t)(n + 1), size);
   memcpy(grown, old, (size_t)at * size);
   memcpy(grown + (size_t)(at + 1) * size, old + (size_t)at * size, (size_t)(n - at) * size);
   gFree(old);
@@ -366,7 +366,7 @@ static int delPressed(grObjDef *) {
 static int presetPressed(grObjDef *button) {
   const presetDef *p = &presetTable[(buttonDef *)button - ped.presets];
   gFree(refArray());
-  setRefArray((char *)gMalloc(2 * (int)refSize()), 2);
+  setRefArray((char *)gMallocArray(2, refSize()), 2);
   setRefValue(0, p->first);
   setRefPosition(0, 0);
   setRefValue(1, p->last);

@@ -50,7 +50,7 @@ void textEditUpdate(textEditDef *e) {
     }
   }
   gFreeAny(e->rows);
-  e->rows = (char **)gMalloc((n + 1) * (int)sizeof(char *));
+  e->rows = (char **)gMallocArray((n + 1), sizeof(char *));
   e->rows[0] = e->text;
   int r = 1;
   count = 0;

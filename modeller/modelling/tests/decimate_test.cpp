@@ -902,7 +902,7 @@ TEST_F(Decimate, TheWorkAreaIsSizedInSixtyFourBitsAndRefusedPastTheAllocatorsMos
 int heard;
 long long limitOnceBuilt;
 void hearAndLimit(int done, int) {
-  if (done == 0 && ++heard == 2 && limitOnceBuilt) meshBlockLimit(limitOnceBuilt);
+  if (done == 0 && ++heard == 2 && limitOnceBuilt) gBlockLimit(limitOnceBuilt);
 }
 
 // The bytes of the first work area of a decimation of the mesh, which has
@@ -983,7 +983,7 @@ TEST_F(Decimate, AWorkWhoseMemoryCannotBeHadIsRefusedAndTheMeshStaysWhole) {
         AreaLimit limit(c.duringCollapses ? -1 : first + c.over);
         d = taking ? edgeCostDecimateTaking(o, c.target, hearAndLimit) : edgeCostDecimate(o, c.target, hearAndLimit);
       }
-      meshBlockLimit(-1);
+      gBlockLimit(-1);
       const char *form = taking ? " given up" : " copied";
       EXPECT_EQ(d, nullptr) << c.when << form;
       EXPECT_EQ(heard, c.heardBefore) << c.when << form;

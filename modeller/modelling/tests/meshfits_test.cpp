@@ -65,16 +65,16 @@ TEST_F(MeshFits, TheCheckCountsInSixtyFourBitsUpToAnIntOfBytes) {
       {-1, 1, 0},
       {LLONG_MAX, sizeof(point3dDef), 0},
   };
-  for (const Case &c : cases) EXPECT_EQ(meshArrayFits(c.count, c.size), c.fits) << c.count << " of " << c.size;
+  for (const Case &c : cases) EXPECT_EQ(gArrayFits(c.count, c.size), c.fits) << c.count << " of " << c.size;
 
   {
     BlockLimit limit(100);
-    EXPECT_TRUE(meshArrayFits(25, 4));
-    EXPECT_FALSE(meshArrayFits(26, 4));
-    EXPECT_EQ(meshBlockLimit(-5), 100) << "the limit before";
-    EXPECT_TRUE(meshArrayFits(INT_MAX, 1)) << "a limit out of range is the whole int";
+    EXPECT_TRUE(gArrayFits(25, 4));
+    EXPECT_FALSE(gArrayFits(26, 4));
+    EXPECT_EQ(gBlockLimit(-5), 100) << "the limit before";
+    EXPECT_TRUE(gArrayFits(INT_MAX, 1)) << "a limit out of range is the whole int";
   }
-  EXPECT_EQ(meshBlockLimit(INT_MAX), INT_MAX) << "restored by the scope";
+  EXPECT_EQ(gBlockLimit(INT_MAX), INT_MAX) << "restored by the scope";
 }
 
 // An edit on a small mesh whose largest new array takes `bytes`: with that

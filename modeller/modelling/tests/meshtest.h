@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "mesh3d_fixture.h"
-#include "meshfits.h"
+#include "zkmem.h"
 #include "peer.h"
 #include "tempdir.h"
 #include "uvsphere.h"
@@ -26,8 +26,8 @@
 // a refusal's boundary on a small mesh.
 struct BlockLimit {
   long long before;
-  explicit BlockLimit(long long bytes) : before(meshBlockLimit(bytes)) {}
-  ~BlockLimit() { meshBlockLimit(before); }
+  explicit BlockLimit(long long bytes) : before(gBlockLimit(bytes)) {}
+  ~BlockLimit() { gBlockLimit(before); }
   BlockLimit(const BlockLimit &) = delete;
   BlockLimit &operator=(const BlockLimit &) = delete;
 };

@@ -371,8 +371,8 @@ static void listGroups(const nodeCellsDef *g, groupingDef *gr, boolGroupListDef 
       entries += gr->size[id];
     }
   list->nbGroups = groups;
-  list->groups = (boolGroupDef *)gMalloc((int)sizeof(boolGroupDef) * std::max(1, groups));
-  list->entries = (boolNodeDef **)gMalloc((int)sizeof(boolNodeDef *) * std::max(1, entries));
+  list->groups = (boolGroupDef *)gMallocArray(std::max(1, groups), sizeof(boolGroupDef));
+  list->entries = (boolNodeDef **)gMallocArray(std::max(1, entries), sizeof(boolNodeDef *));
   for (size_t id = 0, at = 0, group = 0; id < gr->into.size(); id++) {
     if (gr->into[id] != (int)id) continue;
     boolGroupDef *entry = &list->groups[group++];
@@ -474,7 +474,7 @@ static boolJunctionDef *makeJunction(boolRunDef *run, const boolGroupDef *g) {
   if (!mixed) return NULL;
   boolJunctionDef *j = (boolJunctionDef *)gMalloc((int)sizeof(boolJunctionDef));
   int n = j->nbEnds = 2 * g->nbEntries;
-  j->ends = (boolEndDef *)gMalloc((int)sizeof(boolEndDef) * n);
+  j->ends = (boolEndDef *)gMallocArray(n, sizeof(boolEndDef));
   for (int e = 0; e < g->nbEntries; e++) {
     boolNodeDef *node = g->entries[e];
     for (int in = 1; in >= 0; in--) {
@@ -486,7 +486,7 @@ static boolJunctionDef *makeJunction(boolRunDef *run, const boolGroupDef *g) {
     }
   }
   orderEnds(run, j->ends, n);
-  int *place = (int *)gMalloc((int)sizeof(int) * n);
+  int *place = (int *)gMallocArray(n, sizeof(int));
   for (int i = 0; i < n; i++) {
     place[j->ends[i].origin] = i;
     j->ends[i].prev = &j->ends[i > 0 ? i - 1 : n - 1];
@@ -508,7 +508,7 @@ static void listMeetings(boolOpDef *op) {
   for (int i = 0; i < op->nbJunctions; i++)
     if (op->junctions[i]) total += op->junctions[i]->nbEnds;
   if (total == 0) return;
-  boolNodeDef **at = (boolNodeDef **)gMalloc((int)sizeof(boolNodeDef *) * total);
+  boolNodeDef **at = (boolNodeDef **)gMallocArray(total, sizeof(boolNodeDef *));
   int count = 0;
   for (int i = 0; i < op->nbJunctions; i++) {
     const boolJunctionDef *j = op->junctions[i];
@@ -521,7 +521,7 @@ static void listMeetings(boolOpDef *op) {
     if (ca->curveIndex != cb->curveIndex) return ca->curveIndex < cb->curveIndex;
     return a->pointIndex < b->pointIndex;
   });
-  op->meeting = (int *)gMalloc((int)sizeof(int) * count);
+  op->meeting = (int *)gMallocArray(count, sizeof(int));
   for (int k = 0; k < count; k++) {
     boolCurveDef *c = at[k]->curve;
     if (c->nbMeeting == 0) c->meeting = &op->meeting[k];
@@ -538,7 +538,7 @@ void makeJunctions(boolOpDef *op) {
 
   op->nbJunctions = groups.nbGroups;
   op->junctions =
-      groups.nbGroups > 0 ? (boolJunctionDef **)gMalloc((int)sizeof(boolJunctionDef *) * groups.nbGroups) : NULL;
+      groups.nbGroups > 0 ? (boolJunctionDef **)gMallocArray(groups.nbGroups, sizeof(boolJunctionDef *)) : NULL;
   for (int i = 0; i < groups.nbGroups; i++) op->junctions[i] = makeJunction(run, &groups.groups[i]);
   freeGroups(&groups);
   listMeetings(op);

@@ -99,7 +99,7 @@ static void pushCrossing(crossListDef *list, const point2dDef *x, int segA, floa
   if (!isfinite(x->x) || !isfinite(x->y) || !isfinite(posA) || !isfinite(posB)) return;
   if (list->count == list->capacity) {
     list->capacity = list->capacity ? 2 * list->capacity : 16;
-    list->records = (crossPointDef *)gRealloc(list->records, (int)sizeof(crossPointDef) * list->capacity);
+    list->records = (crossPointDef *)gReallocArray(list->records, list->capacity, sizeof(crossPointDef));
     list->alongBoth = (unsigned char *)gRealloc(list->alongBoth, list->capacity);
   }
   list->alongBoth[list->count] = (unsigned char)alongBoth;

@@ -60,13 +60,13 @@ void flatten(boolRunDef *, flatCurveDef *f, const curve2dDef *c) {
 
 void buildInsideIndex(insideIndexDef *x, const shape2dDef *shape) {
   memset(x, 0, sizeof *x);
-  polygon2dDef **flat = (polygon2dDef **)gMalloc((int)sizeof(polygon2dDef *) * std::max(1, shape->nbCurves));
+  polygon2dDef **flat = (polygon2dDef **)gMallocArray(std::max(1, shape->nbCurves), sizeof(polygon2dDef *));
   int total = 0;
   for (int i = 0; i < shape->nbCurves; i++) {
     flat[i] = curve2dToPolygon2d(shape->curves[i], CROSS_STEPS);
     if (flat[i]) total += flat[i]->nbPoints;
   }
-  x->edges = (edgeDef *)gMalloc((int)sizeof(edgeDef) * std::max(1, total));
+  x->edges = (edgeDef *)gMallocArray(std::max(1, total), sizeof(edgeDef));
   for (int i = 0; i < shape->nbCurves; i++) {
     const polygon2dDef *p = flat[i];
     for (int k = 0; p && k < p->nbPoints; k++) {

@@ -92,7 +92,7 @@ int nextStretch(const curve2dDef *curve, int *next, int *handles) {
 static void insertCrossings(curve2dDef *curve, bool straight, crossPointDef **list, int count, const float *along,
                             const crossPointDef *records, int onB) {
   if (count <= 0) return;
-  crossingAtDef *at = (crossingAtDef *)gMalloc((int)sizeof(crossingAtDef) * count);
+  crossingAtDef *at = (crossingAtDef *)gMallocArray(count, sizeof(crossingAtDef));
   for (int i = 0; i < count; i++) {
     crossPointDef *r = list[i];
     at[i].segment = onB ? r->segB : r->segA;
@@ -107,9 +107,9 @@ static void insertCrossings(curve2dDef *curve, bool straight, crossPointDef **li
   });
 
   int n = curve->nbPoints, nbSplits = 0, added = 0;
-  splitStretchDef *splits = (splitStretchDef *)gMalloc((int)sizeof(splitStretchDef) * count);
-  crossingAtDef **mine = (crossingAtDef **)gMalloc((int)sizeof(crossingAtDef *) * count);
-  float *t = (float *)gMalloc((int)sizeof(float) * count);
+  splitStretchDef *splits = (splitStretchDef *)gMallocArray(count, sizeof(splitStretchDef));
+  crossingAtDef **mine = (crossingAtDef **)gMallocArray(count, sizeof(crossingAtDef *));
+  float *t = (float *)gMallocArray(count, sizeof(float));
   int next = 0, handles, s, k = 0;
   long long first = 0; /* polygon index of the stretch's first point */
   /* in a curve of on-curve items only, segment i is the stretch of item i:
@@ -142,7 +142,7 @@ static void insertCrossings(curve2dDef *curve, bool straight, crossPointDef **li
   }
 
   if (nbSplits > 0) {
-    curve2dPtDef *laid = (curve2dPtDef *)gMalloc((int)sizeof(curve2dPtDef) * (n + added));
+    curve2dPtDef *laid = (curve2dPtDef *)gMallocArray((n + added), sizeof(curve2dPtDef));
     /* the items up to each split stretch's start, then its pieces in place
        of its handles; the stretches lie in order and none wraps round */
     int out = 0, from = 0;
@@ -191,7 +191,7 @@ static int dropNearRepeats(boolRunDef *run, crossPointDef **list, int count, con
   if (count < 2 || !overlaps) return count;
   std::unordered_map<uint64_t, int> head; /* cell -> last crossing kept in it */
   head.reserve((size_t)count);
-  int *next = (int *)gMalloc((int)sizeof(int) * count);
+  int *next = (int *)gMallocArray(count, sizeof(int));
   auto key = [](int32_t cx, int32_t cy) { return (uint64_t)(uint32_t)cx << 32 | (uint32_t)cy; };
   int kept = 0;
   for (int i = 0; i < count; i++) {
@@ -226,7 +226,7 @@ static int keptCrossings(boolRunDef *run, const curve2dDef *curve, const flatCur
                          crossPointDef **out, int onB) {
   /* mark the crossings near an on-curve point: the crossings, few, sorted
      by x and searched from each point */
-  int *byX = (int *)gMalloc((int)sizeof(int) * all->count);
+  int *byX = (int *)gMallocArray(all->count, sizeof(int));
   unsigned char *near = (unsigned char *)gMalloc(all->count);
   for (int i = 0; i < all->count; i++) {
     byX[i] = i;
@@ -314,12 +314,12 @@ void meetCurves(boolRunDef *run, curve2dDef *a, flatCurveDef *fa, curve2dDef *b,
     if (all.count > 0) {
       /* the fractions along the segments, before the positions become
          polygon positions (whose float loses them on long polygons) */
-      float *along = (float *)gMalloc((int)sizeof(float) * 2 * all.count);
+      float *along = (float *)gMallocArray((long long)2 * all.count, sizeof(float));
       for (int i = 0; i < all.count; i++) {
         along[i] = all.records[i].posA;
         along[all.count + i] = all.records[i].posB;
       }
-      crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * all.count);
+      crossPointDef **list = (crossPointDef **)gMallocArray(all.count, sizeof(crossPointDef *));
       const int itemsA = a->nbPoints, itemsB = b->nbPoints;
       insertCrossings(a, fa->straight, list, keptCrossings(run, a, fa, &all, list, 0), along, all.records, 0);
       insertCrossings(b, fb->straight, list, keptCrossings(run, b, fb, &all, list, 1), along + all.count, all.records,

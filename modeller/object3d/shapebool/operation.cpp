@@ -11,7 +11,7 @@ static void initOperand(boolRunDef *run, boolShapeDef *s, shape2dDef *copy, int 
   s->shape = copy;
   s->id = id;
   s->nbCurves = copy->nbCurves;
-  s->curves = (boolCurveDef *)gMalloc((int)sizeof(boolCurveDef) * s->nbCurves);
+  s->curves = (boolCurveDef *)gMallocArray(s->nbCurves, sizeof(boolCurveDef));
   for (int i = 0; i < s->nbCurves; i++) {
     boolCurveDef *c = &s->curves[i];
     c->shape = s;

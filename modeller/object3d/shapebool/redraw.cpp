@@ -445,8 +445,8 @@ static void insertSelfCrossings(boolRunDef *run, curve2dDef *curve, bool ownBesi
   const std::vector<crossPointDef> onSides = itemsBeside(run, &flat, items, same2, same2);
   int kept = 0;
   const int room = std::max(1, 2 * all.count + (int)onSides.size());
-  crossPointDef *places = (crossPointDef *)gMalloc((int)sizeof(crossPointDef) * room);
-  float *along = (float *)gMalloc((int)sizeof(float) * room);
+  crossPointDef *places = (crossPointDef *)gMallocArray(room, sizeof(crossPointDef));
+  float *along = (float *)gMallocArray(room, sizeof(float));
   for (const crossPointDef &r : onSides) {
     places[kept] = r;
     along[kept++] = r.posA;
@@ -476,7 +476,7 @@ static void insertSelfCrossings(boolRunDef *run, curve2dDef *curve, bool ownBesi
     }
   }
   if (kept > 0) {
-    crossPointDef **list = (crossPointDef **)gMalloc((int)sizeof(crossPointDef *) * kept);
+    crossPointDef **list = (crossPointDef **)gMallocArray(kept, sizeof(crossPointDef *));
     for (int i = 0; i < kept; i++) list[i] = &places[i];
     insertCrossings(curve, list, kept, along, places, 0);
     gFree(list);

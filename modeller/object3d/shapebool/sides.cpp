@@ -358,8 +358,8 @@ void computeSides(boolRunDef *run, boolShapeDef *s, boolShapeDef *other) {
   auto ask = [&](float x, float y, int curve, int start) {
     if (nq == capacity) {
       capacity = capacity ? 2 * capacity : 64;
-      q = (insideQueryDef *)gRealloc(q, (int)sizeof(insideQueryDef) * capacity);
-      tests = (sideTestDef *)gRealloc(tests, (int)sizeof(sideTestDef) * capacity);
+      q = (insideQueryDef *)gReallocArray(q, capacity, sizeof(insideQueryDef));
+      tests = (sideTestDef *)gReallocArray(tests, capacity, sizeof(sideTestDef));
     }
     q[nq].p.x = x;
     q[nq].p.y = y;
@@ -384,7 +384,7 @@ void computeSides(boolRunDef *run, boolShapeDef *s, boolShapeDef *other) {
        either side of each junction, in the order of a walk from the first */
     if (startCapacity < 2 * c->nbMeeting + 1) {
       startCapacity = 2 * c->nbMeeting + 1;
-      starts = (int *)gRealloc(starts, (int)sizeof(int) * startCapacity);
+      starts = (int *)gReallocArray(starts, startCapacity, sizeof(int));
     }
     int m = 0;
     starts[m++] = first;

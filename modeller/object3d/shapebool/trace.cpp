@@ -175,7 +175,7 @@ shape2dDef *collectAll(boolOpDef *op) {
     int nodes = 0;
     for (int s = 0; s < 2; s++)
       for (int i = 0; i < op->operands[s].nbCurves; i++) nodes += op->operands[s].curves[i].nbNodes;
-    op->traced = (curve2dPtDef *)gMalloc((int)sizeof(curve2dPtDef) * std::max(1, nodes));
+    op->traced = (curve2dPtDef *)gMallocArray(std::max(1, nodes), sizeof(curve2dPtDef));
   }
   for (int i = 0; i < op->nbJunctions; i++) {
     boolJunctionDef *j = op->junctions[i];

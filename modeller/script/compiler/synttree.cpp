@@ -16,7 +16,7 @@ static syntaxNodeDef *newNode(int kind, int nbChilds) {
   node->line = nuLine;
   node->depth = 1;
   if (nbChilds) {
-    node->childs = (syntaxNodeDef **)gMalloc(nbChilds * (int)sizeof(syntaxNodeDef *));
+    node->childs = (syntaxNodeDef **)gMallocArray(nbChilds, sizeof(syntaxNodeDef *));
     memset(node->childs, 0, (size_t)nbChilds * sizeof(syntaxNodeDef *));
     node->nbChilds = nbChilds;
     node->capacity = nbChilds;
@@ -136,7 +136,7 @@ syntaxNodeDef *newFunctionNode(scriptFunctionDef *function, syntaxNodeDef *body)
 static void appendChild(syntaxNodeDef *node, syntaxNodeDef *child) {
   if (node->nbChilds == node->capacity) {
     int capacity = node->capacity ? 2 * node->capacity : 4;
-    node->childs = (syntaxNodeDef **)gRealloc(node->childs, capacity * (int)sizeof(syntaxNodeDef *));
+    node->childs = (syntaxNodeDef **)gReallocArray(node->childs, capacity, sizeof(syntaxNodeDef *));
     node->capacity = capacity;
   }
   node->childs[node->nbChilds++] = child;

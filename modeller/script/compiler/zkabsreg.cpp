@@ -141,7 +141,7 @@ static void layoutGlobals(scriptMachineDef *m) {
     zksErrorf(0, "global variables take %lld words, more than %d", words, ZKS_MAX_GLOBAL_WORDS);
     return;
   }
-  m->globals = count ? (scriptVarEntryDef *)gMalloc(count * (int)sizeof(scriptVarEntryDef)) : NULL;
+  m->globals = count ? (scriptVarEntryDef *)gMallocArray(count, sizeof(scriptVarEntryDef)) : NULL;
   m->nbGlobals = count;
   int address = 0, n = 0;
   for (listDef *node = getGlobalVariableList(); node; node = node->next, n++) {
@@ -214,11 +214,11 @@ static void addFunctionEntry(scriptMachineDef *m, const scriptFunctionDef *funct
   entry->codeAdr = address;
   entry->nbParams = function->nbParams;
   entry->params =
-      function->nbParams ? (scriptVarEntryDef *)gMalloc(function->nbParams * (int)sizeof(scriptVarEntryDef)) : NULL;
+      function->nbParams ? (scriptVarEntryDef *)gMallocArray(function->nbParams, sizeof(scriptVarEntryDef)) : NULL;
   fillEntries(entry->params, function->params, function->nbParams);
   entry->nbLocals = function->nbLocals;
   entry->locals =
-      function->nbLocals ? (scriptVarEntryDef *)gMalloc(function->nbLocals * (int)sizeof(scriptVarEntryDef)) : NULL;
+      function->nbLocals ? (scriptVarEntryDef *)gMallocArray(function->nbLocals, sizeof(scriptVarEntryDef)) : NULL;
   fillEntries(entry->locals, function->locals, function->nbLocals);
   entry->returnType = function->returnType;
 }
@@ -226,7 +226,7 @@ static void addFunctionEntry(scriptMachineDef *m, const scriptFunctionDef *funct
 static void addLine(scriptMachineDef *m, int line, int address) {
   if (m->nbLines == m->maxLines) {
     m->maxLines += LINE_STEP;
-    m->lines = (scriptLineEntryDef *)gRealloc(m->lines, m->maxLines * (int)sizeof(scriptLineEntryDef));
+    m->lines = (scriptLineEntryDef *)gReallocArray(m->lines, m->maxLines, sizeof(scriptLineEntryDef));
   }
   scriptLineEntryDef *entry = &m->lines[m->nbLines++];
   entry->line = line;
@@ -381,7 +381,7 @@ void absInstrToRegMachineProg(absInstrDef *list, scriptMachineDef *m) {
   layoutFrames(list);
   int functions = 0;
   for (absInstrDef *i = list; i; i = i->next) functions += i->prologue;
-  m->functions = functions ? (scriptFuncEntryDef *)gMalloc(functions * (int)sizeof(scriptFuncEntryDef)) : NULL;
+  m->functions = functions ? (scriptFuncEntryDef *)gMallocArray(functions, sizeof(scriptFuncEntryDef)) : NULL;
   m->nbFunctions = 0;
   emitterDef e;
   e.m = m;

@@ -67,7 +67,7 @@ scriptVariableDef *zksNewVariable(const char *name, scriptTypeDef *type, int kin
 void zksAddLocal(scriptFunctionDef *function, scriptVariableDef *variable) {
   if (function->nbLocals == function->localCapacity) {
     int capacity = function->localCapacity ? 2 * function->localCapacity : 8;
-    function->locals = (scriptVariableDef **)gRealloc(function->locals, capacity * (int)sizeof(scriptVariableDef *));
+    function->locals = (scriptVariableDef **)gReallocArray(function->locals, capacity, sizeof(scriptVariableDef *));
     function->localCapacity = capacity;
   }
   function->locals[function->nbLocals++] = variable;
@@ -225,8 +225,8 @@ static scriptTypeDef *addMemberType(const char *name, int kind) {
   type = newType(name, kind, 0);
   type->nbMembers = count;
   if (count) {
-    type->memberNames = (char **)gMalloc(count * (int)sizeof(char *));
-    type->memberTypes = (scriptTypeDef **)gMalloc(count * (int)sizeof(scriptTypeDef *));
+    type->memberNames = (char **)gMallocArray(count, sizeof(char *));
+    type->memberTypes = (scriptTypeDef **)gMallocArray(count, sizeof(scriptTypeDef *));
   }
   long long size = 0;
   int i = count;
@@ -263,7 +263,7 @@ scriptTypeDef *addEnumType(const char *name) {
   type = newType(name, ZKS_ENUM, 4);
   int count = nbElem(nameList);
   type->nbValues = count;
-  if (count) type->valueNames = (char **)gMalloc(count * (int)sizeof(char *));
+  if (count) type->valueNames = (char **)gMallocArray(count, sizeof(char *));
   int i = count;
   for (listDef *node = nameList; node; node = node->next) type->valueNames[--i] = (char *)node->element;
   freeList(&nameList);
@@ -310,7 +310,7 @@ scriptTypeDef *addFunctionType(const char *name, scriptTypeDef *returnType) {
     type->returnType = returnType;
     int count = nbElem(parameterList);
     type->nbParams = count;
-    if (count) type->paramTypes = (scriptTypeDef **)gMalloc(count * (int)sizeof(scriptTypeDef *));
+    if (count) type->paramTypes = (scriptTypeDef **)gMallocArray(count, sizeof(scriptTypeDef *));
     int i = count;
     for (listDef *node = parameterList; node; node = node->next)
       type->paramTypes[--i] = ((scriptVariableDef *)node->element)->type;
@@ -428,7 +428,7 @@ scriptFunctionDef *getFunction(const char *name) { return (scriptFunctionDef *)l
 static scriptVariableDef **takeVariables(listDef **list, int *count) {
   *count = nbElem(*list);
   scriptVariableDef **array = NULL;
-  if (*count) array = (scriptVariableDef **)gMalloc(*count * (int)sizeof(scriptVariableDef *));
+  if (*count) array = (scriptVariableDef **)gMallocArray(*count, sizeof(scriptVariableDef *));
   int i = *count;
   for (listDef *node = *list; node; node = node->next) array[--i] = (scriptVariableDef *)node->element;
   freeList(list);

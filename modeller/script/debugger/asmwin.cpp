@@ -113,7 +113,7 @@ void freeSourceDisplay(asmSourceDisplayDef *listing) {
 static int addLine(asmSourceDisplayDef *s, int *max, scriptMachineDef *m, int32_t adr, int *len) {
   if (s->nbLines == *max) {
     int grown = *max ? *max * 2 : 64;
-    asmLineDef *lines = (asmLineDef *)gRealloc(s->lines, grown * (int)sizeof(asmLineDef));
+    asmLineDef *lines = (asmLineDef *)gReallocArray(s->lines, grown, sizeof(asmLineDef));
     if (!lines) return 0;
     s->lines = lines;
     *max = grown;

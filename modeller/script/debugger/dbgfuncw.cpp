@@ -202,7 +202,7 @@ void zksFuncWinOpen(scriptMachineDef *m) {
   if (!m || fw.machine) return;
   fw.machine = m;
   int n = m->nbFunctions;
-  fw.names = n > 0 ? (const char **)gMalloc((n + 1) * (int)sizeof(char *)) : NULL;
+  fw.names = n > 0 ? (const char **)gMallocArray((n + 1), sizeof(char *)) : NULL;
   if (fw.names) {
     for (int i = 0; i < n; i++) fw.names[i] = m->functions[i].name;
     fw.names[n] = NULL;

@@ -66,7 +66,7 @@ static char **splitLines(const char *text) {
   int n = 0;
   for (const char *p = text; *p; p++) n += *p == '\n';
   if (*text && text[strlen(text) - 1] != '\n') n++;
-  char **lines = (char **)gMalloc((n + 1) * (int)sizeof(char *));
+  char **lines = (char **)gMallocArray((n + 1), sizeof(char *));
   if (!lines) return NULL;
   int i = 0;
   for (const char *p = text; *p && i < n; i++) {
@@ -212,7 +212,7 @@ int dbgLineOfPc(scriptMachineDef *m, int32_t pc) {
 
 static void refreshGlobals(void) {
   scriptMachineDef *m = dbg.machine;
-  char *text = (char *)gMalloc(DBG_GLOBAL_TEXT * (m->nbGlobals + 1));
+  char *text = (char *)gMallocArray(DBG_GLOBAL_TEXT, (m->nbGlobals + 1));
   if (!text) return;
   text[0] = '\0';
   for (int i = 0; i < m->nbGlobals; i++) {
@@ -235,7 +235,7 @@ static void refreshLocals(void) {
   scriptFuncEntryDef *fn = &m->functions[f];
   if (c->pc < fn->codeAdr || c->r[14] < c->r[15]) return;
   int n = fn->nbParams + fn->nbLocals;
-  char *text = (char *)gMalloc(DBG_LOCAL_TEXT * (n + 1));
+  char *text = (char *)gMallocArray(DBG_LOCAL_TEXT, (n + 1));
   if (!text) return;
   text[0] = '\0';
   for (int i = 0; i < n; i++) {
@@ -254,7 +254,7 @@ static void refreshLocals(void) {
 static void refreshBreakpoints(void) {
   scriptMachineDef *m = dbg.machine;
   for (int i = 0; i < dbg.nbLines; i++) dbg.lines[i].breakpoint = 0;
-  char *text = (char *)gMalloc(16 * (m->nbLineBreakpoints + 1));
+  char *text = (char *)gMallocArray(16, (m->nbLineBreakpoints + 1));
   if (!text) return;
   text[0] = '\0';
   for (int i = 0; i < m->nbLineBreakpoints; i++) {
@@ -469,7 +469,7 @@ int dbgSourceLines(const char *bytes, size_t size, char **text, dbgLineDef **lin
   *count = *maxLen = 0;
   /* Each byte gives at most four (a tab), and the end one more. */
   if (size > ((size_t)INT32_MAX - 1) / 4) return 0;
-  char *out = (char *)gMalloc((int)(size * 4 + 1));
+  char *out = (char *)gMallocArray(size * 4 + 1, 1);
   if (!out) return 0;
   int len = 0;
   for (size_t i = 0; i < size; i++) {
@@ -486,7 +486,7 @@ int dbgSourceLines(const char *bytes, size_t size, char **text, dbgLineDef **lin
   int n = 1;
   for (int i = 0; i < len; i++) n += out[i] == '\n';
   if (len > 0 && out[len - 1] == '\n') n--;
-  dbgLineDef *found = (dbgLineDef *)gMalloc((n > 0 ? n : 1) * (int)sizeof(dbgLineDef));
+  dbgLineDef *found = (dbgLineDef *)gMallocArray((n > 0 ? n : 1), sizeof(dbgLineDef));
   if (!found) {
     gFree(out);
     return 0;

@@ -423,8 +423,7 @@ int zkscriptAddBreakpoint(scriptMachineDef *m, int line) {
   for (int32_t i = 0; i < m->nbLines; i++) {
     scriptLineEntryDef *e = &m->lines[i];
     if (e->line < line) continue;
-    scriptLineBreakDef *bp =
-        (scriptLineBreakDef *)gMalloc((int)((m->nbLineBreakpoints + 1) * sizeof(scriptLineBreakDef)));
+    scriptLineBreakDef *bp = (scriptLineBreakDef *)gMallocArray((m->nbLineBreakpoints + 1), sizeof(scriptLineBreakDef));
     if (!bp) return -1;
     if (m->nbLineBreakpoints) memcpy(bp, m->lineBreakpoints, (size_t)m->nbLineBreakpoints * sizeof *bp);
     bp[m->nbLineBreakpoints].line = e->line;

@@ -176,7 +176,7 @@ int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f) {
     if (m->hostFuncs[i] == f) return i;
   if (m->nbHostFuncs == m->maxHostFuncs) {
     int32_t max = m->maxHostFuncs ? m->maxHostFuncs * 2 : 64;
-    regHostFunc *funcs = (regHostFunc *)gRealloc(m->hostFuncs, (int)(max * sizeof(regHostFunc)));
+    regHostFunc *funcs = (regHostFunc *)gReallocArray(m->hostFuncs, max, sizeof(regHostFunc));
     if (!funcs) return -1;
     m->hostFuncs = funcs;
     m->maxHostFuncs = max;
@@ -281,7 +281,7 @@ static int32_t takeSlot(regHeapDef *h) {
   if (h->nbSlots == h->maxSlots) {
     int32_t max = h->maxSlots ? h->maxSlots * 2 : 256;
     if (max > RM_MAX_OBJECTS) max = RM_MAX_OBJECTS;
-    regSlotDef *slots = (regSlotDef *)gRealloc(h->slots, (int)(max * sizeof(regSlotDef)));
+    regSlotDef *slots = (regSlotDef *)gReallocArray(h->slots, max, sizeof(regSlotDef));
     if (!slots) return -1;
     h->slots = slots;
     h->maxSlots = max;
@@ -493,7 +493,7 @@ void freeRegMachine(regMachineDef *m) {
 /* ---- breakpoints ---- */
 
 regMachineDef *regMachineAddBreakpoint(regMachineDef *m, int32_t adr) {
-  int32_t *bp = (int32_t *)gMalloc((int)((m->nbBreakpoints + 1) * sizeof(int32_t)));
+  int32_t *bp = (int32_t *)gMallocArray((m->nbBreakpoints + 1), sizeof(int32_t));
   if (!bp) return m;
   if (m->nbBreakpoints) memcpy(bp, m->breakpoints, (size_t)m->nbBreakpoints * sizeof(int32_t));
   bp[m->nbBreakpoints++] = adr;

@@ -587,7 +587,7 @@ uint32_t zksZkgSelectNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t
   s->minSelected = (unsigned)minSelected;
   s->nbSelected = minSelected;
   int entries = minSelected > 1 ? minSelected : 1;
-  s->selected = (int *)gMalloc(entries * (int)sizeof(int));
+  s->selected = (int *)gMallocArray(entries, sizeof(int));
   for (int i = 0; i < entries; i++) s->selected[i] = i;
   d->items = (char **)newZeroed(sizeof(char *));
   s->items = (const char **)d->items;

@@ -20,7 +20,6 @@
 #include "decimwin.h"
 #include "grstatebar.h"
 #include "livetest.h"
-#include "meshfits.h"
 #include "porttest.h"
 #include "zkmem.h"
 
@@ -117,7 +116,7 @@ TEST(DecimationLive, ARefusedRunSaysSoAndKeepsTheShownMesh) {
   obj3dDef *result = nullptr;
   bool warned = false;
   // no work area can be had: every run is refused
-  long long before = meshBlockLimit(1);
+  long long before = gBlockLimit(1);
   porttest::runPort([&] { result = decimationWinOpen(source); },
                     [&] {
                       BWindow *w = dialog("Decimation");
@@ -134,7 +133,7 @@ TEST(DecimationLive, ARefusedRunSaysSoAndKeepsTheShownMesh) {
                       ASSERT_NE(w, nullptr);
                       clickAt(w, BPoint(55, 320));  // "Ok"
                     });
-  meshBlockLimit(before);
+  gBlockLimit(before);
   EXPECT_TRUE(warned);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->nbPoints, source->nbPoints) << "the copy shown, not decimated";
