@@ -66,7 +66,7 @@ static char **splitLines(const char *text) {
   int n = 0;
   for (const char *p = text; *p; p++) n += *p == '\n';
   if (*text && text[strlen(text) - 1] != '\n') n++;
-  char **lines = (char **)gMallocArray((n + 1), sizeof(char *));
+  char **lines = (char **)gTryMallocArray(n + 1LL, sizeof(char *));
   if (!lines) return NULL;
   int i = 0;
   for (const char *p = text; *p && i < n; i++) {
@@ -210,19 +210,62 @@ int dbgLineOfPc(scriptMachineDef *m, int32_t pc) {
 
 /* ---- Refreshing ---- */
 
+/* A list's text, grown row by row. A script may have a million globals, so
+   the room doubles as rows come rather than being sized for the most every
+   row could take; a text that would pass what one block holds ends with a
+   line saying the rest is not listed, in room kept for it all along. */
+typedef struct {
+  char *text;
+  size_t used, room;
+  int full;
+} dbgTextDef;
+
+#define DBG_TEXT_END "(more not listed)\n"
+
+/* Room for a row of at most most bytes at the text's end, or null once the
+   text is full. */
+static char *rowRoom(dbgTextDef *t, int most) {
+  size_t need = t->used + (size_t)most + sizeof DBG_TEXT_END;
+  if (t->full) return NULL;
+  if (need > t->room) {
+    size_t room = t->room ? t->room : 4 * (size_t)most;
+    while (room < need) room *= 2;
+    if (room > (size_t)gBlockBytes()) room = (size_t)gBlockBytes();
+    char *grown = room >= need ? (char *)gTryRealloc(t->text, (int)room) : NULL;
+    if (!grown) {
+      t->full = 1;
+      if (t->text) strcpy(t->text + t->used, DBG_TEXT_END);
+      return NULL;
+    }
+    t->text = grown;
+    t->room = room;
+  }
+  t->text[t->used] = '\0';
+  return t->text + t->used;
+}
+
+/* The row just written at the text's end joins the text. */
+static void rowWritten(dbgTextDef *t) {
+  if (!t->full) t->used += strlen(t->text + t->used);
+}
+
+/* Shows the text in a list and releases it. */
+static void showText(int which, dbgTextDef *t) {
+  setList(which, t->text ? t->text : "");
+  if (t->text) gFree(t->text);
+}
+
 static void refreshGlobals(void) {
   scriptMachineDef *m = dbg.machine;
-  char *text = (char *)gMallocArray(DBG_GLOBAL_TEXT, (m->nbGlobals + 1));
-  if (!text) return;
-  text[0] = '\0';
+  dbgTextDef text = {};
   for (int i = 0; i < m->nbGlobals; i++) {
+    char *row = rowRoom(&text, DBG_GLOBAL_TEXT);
+    if (!row) break;
     scriptVarEntryDef *g = &m->globals[i];
-    char *end = text + strlen(text);
-    end[0] = '\0';
-    dbgFormatValue(m, g->type, g->name, g->address, NULL, g->isRef, end, DBG_GLOBAL_TEXT);
+    dbgFormatValue(m, g->type, g->name, g->address, NULL, g->isRef, row, DBG_GLOBAL_TEXT);
+    rowWritten(&text);
   }
-  setList(DBG_GLOBALS, text);
-  gFree(text);
+  showText(DBG_GLOBALS, &text);
 }
 
 static void refreshLocals(void) {
@@ -235,35 +278,33 @@ static void refreshLocals(void) {
   scriptFuncEntryDef *fn = &m->functions[f];
   if (c->pc < fn->codeAdr || c->r[14] < c->r[15]) return;
   int n = fn->nbParams + fn->nbLocals;
-  char *text = (char *)gMallocArray(DBG_LOCAL_TEXT, (n + 1));
-  if (!text) return;
-  text[0] = '\0';
+  dbgTextDef text = {};
   for (int i = 0; i < n; i++) {
     scriptVarEntryDef *v = i < fn->nbParams ? &fn->params[i] : &fn->locals[i - fn->nbParams];
     if (i >= fn->nbParams && v->name[0] == '$') continue;
-    char *end = text + strlen(text);
+    char *row = rowRoom(&text, DBG_LOCAL_TEXT);
+    if (!row) break;
     int inRegister = i >= fn->nbParams && v->reg >= 0 && v->reg < 16;
-    dbgFormatValue(m, v->type, v->name, c->r[14] + v->address, inRegister ? &c->r[v->reg] : NULL, v->isRef, end,
+    dbgFormatValue(m, v->type, v->name, c->r[14] + v->address, inRegister ? &c->r[v->reg] : NULL, v->isRef, row,
                    DBG_LOCAL_TEXT);
+    rowWritten(&text);
   }
-  setList(DBG_LOCALS, text);
-  gFree(text);
+  showText(DBG_LOCALS, &text);
 }
 
 /* The breakpoint list and the dots. */
 static void refreshBreakpoints(void) {
   scriptMachineDef *m = dbg.machine;
   for (int i = 0; i < dbg.nbLines; i++) dbg.lines[i].breakpoint = 0;
-  char *text = (char *)gMallocArray(16, (m->nbLineBreakpoints + 1));
-  if (!text) return;
-  text[0] = '\0';
+  dbgTextDef text = {};
   for (int i = 0; i < m->nbLineBreakpoints; i++) {
     int line = m->lineBreakpoints[i].line;
-    snprintf(text + strlen(text), 16, "Line %04d\n", line);
+    char *row = rowRoom(&text, 16);
+    if (row) snprintf(row, 16, "Line %04d\n", line);
+    rowWritten(&text);
     if (line >= 1 && line <= dbg.nbLines) dbg.lines[line - 1].breakpoint = 1;
   }
-  setList(DBG_BREAKS, text);
-  gFree(text);
+  showText(DBG_BREAKS, &text);
   if (dbg.window.isOpen) objDraw(&dbg.source);
 }
 

@@ -369,3 +369,46 @@ TEST(DebugWindowLive, FunctionCallCutsALabelThatWouldPushItsFieldOffTheScreen) {
   EXPECT_GE(countIn(call, a + 18, 30, frameRight - 11, 30, cube(215)), 55);
   EXPECT_EQ(at(call, frameRight - 2, 30), cube(172));  // between the field and the frame
 }
+
+// A script of a million globals (each row's room taken at 4 KB would be
+// 4 GB): the window opens and lists every one, its text grown row by row;
+// with one block's most lowered, the list stops with a line saying so
+// rather than writing past its text.
+TEST(DebugWindowLive, AMillionGlobalsAreListedAndATextPastOneBlockStopsWithANote) {
+  const int globals = 1 << 20;
+  std::string source;
+  source.reserve(16u << 20);
+  for (int i = 0; i < globals; i += 1000) {
+    source += "vardef int g" + std::to_string(i);
+    for (int k = i + 1; k < i + 1000 && k < globals; k++) source += ", g" + std::to_string(k);
+    source += ";\n";
+  }
+  source += "funcdef void main(void) {\n  g7 = 3;\n}\n";
+  Script s(source.c_str());
+  ASSERT_EQ(s.m->nbGlobals, globals);
+  for (long long limit : {-1LL, 64LL << 10}) {
+    long long before = gBlockLimit(limit);
+    size_t rows = 0, named = 0;
+    std::string last;
+    porttest::runPort([&] { zkscriptDebugWinOpen(s.m, s.path.c_str()); },
+                      [&] {
+                        BWindow *w = dialog("zkScript Debug Window");
+                        ASSERT_NE(w, nullptr);
+                        const char *const *lines = dbgWinListTexts(1);
+                        for (; lines && lines[rows]; rows++)
+                          named +=
+                              !strcmp(lines[rows], "g0 = 0 (0x0000)") || !strcmp(lines[rows], "g1048575 = 0 (0x0000)");
+                        if (rows) last = lines[rows - 1];
+                        closeByMenu(w);
+                      });
+    gBlockLimit(before);
+    if (limit < 0) {
+      EXPECT_EQ(rows, (size_t)globals);
+      EXPECT_EQ(named, 2u) << "the first and the last global among the rows";
+    } else {
+      EXPECT_GT(rows, 1000u);
+      EXPECT_LT(rows, 10000u);
+      EXPECT_EQ(last, "(more not listed)");
+    }
+  }
+}
