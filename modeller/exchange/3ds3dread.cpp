@@ -625,9 +625,10 @@ int load3dsFile(const char *path, int textureSearch, texture3dsSearchFunc search
     fclose(file);
     return LOAD3DS_NO_FILE;
   }
-  unsigned char *data = (unsigned char *)gMalloc((int)length + 1);
-  size_t got = length > 0 ? fread(data, 1, (size_t)length, file) : 0;
+  unsigned char *data = (unsigned char *)gTryMallocArray(length + 1, 1);
+  size_t got = data && length > 0 ? fread(data, 1, (size_t)length, file) : 0;
   fclose(file);
+  if (!data) return LOAD3DS_NO_FILE;
   int status = LOAD3DS_NO_FILE;
   if (got == (size_t)length) {
     char *folder = gStrdup(filePath(path));
