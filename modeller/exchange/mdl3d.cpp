@@ -243,19 +243,21 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
     if (t < 0) return 0;
     triangles += t;
   }
+  /* Each triangle takes a corner of 8 bytes: more than the data can hold
+     are never made. */
+  if (triangles > (int64_t)(d->size / 8)) triangles = (int64_t)(d->size / 8);
+  const int shown = nbVertices >= 1 && triangles >= 1;
+  /* The file takes 12 bytes a vertex or normal and 8 a triangle, memory
+     several times that: counts the file holds may still pass one block.
+     Refused before the tables are read. */
+  if (shown && (!gArrayFits(nbVertices, sizeof(point3dDef)) || !gArrayFits(nbNormals, sizeof(point3dDef)) ||
+                !gArrayFits(triangles, sizeof(face3dDef))))
+    return 0;
   for (int32_t v = 0; v < nbVertices; v++)
     if (d->data[vertexBones + v] >= b->count) return 0;
   for (int32_t n = 0; n < nbNormals; n++)
     if (d->data[normalBones + n] >= b->count) return 0;
-  if (nbVertices < 1 || triangles < 1) return 1; /* nothing to show */
-  /* Each triangle takes a corner of 8 bytes: more than the data can hold
-     are never made. */
-  if (triangles > (int64_t)(d->size / 8)) triangles = (int64_t)(d->size / 8);
-  /* The file takes 12 bytes a vertex or normal and 8 a triangle, memory
-     several times that: counts the file holds may still pass one block. */
-  if (!gArrayFits(nbVertices, sizeof(point3dDef)) || !gArrayFits(nbNormals, sizeof(point3dDef)) ||
-      !gArrayFits(triangles, sizeof(face3dDef)))
-    return 0;
+  if (!shown) return 1; /* nothing to show */
   face3dDef *faces = xchgNewFaces(triangles);
   point3dDef *points = (point3dDef *)gTryMallocArray(nbVertices, sizeof(point3dDef));
   point3dDef *normalArray = nbNormals > 0 ? (point3dDef *)gTryMallocArray(nbNormals, sizeof(point3dDef)) : NULL;
