@@ -214,7 +214,8 @@ static xchgNameSlotDef *nameSlot(const xchgNameIndexDef *index, const char *name
 int xchgNameIndexPut(xchgNameIndexDef *index, const char *name, int length, int value, int replace) {
   if ((long long)(index->count + 1) * 2 > index->nbSlots) {
     long long slots = index->nbSlots ? (long long)index->nbSlots * 2 : 64;
-    xchgNameSlotDef *table = slots <= INT_MAX ? (xchgNameSlotDef *)gTryMallocArray(slots, sizeof(xchgNameSlotDef)) : NULL;
+    xchgNameSlotDef *table =
+        slots <= INT_MAX ? (xchgNameSlotDef *)gTryMallocArray(slots, sizeof(xchgNameSlotDef)) : NULL;
     if (!table) return 0;
     xchgNameIndexDef grown = {table, (int)slots, index->count};
     memset(grown.slots, 0, (size_t)slots * sizeof(xchgNameSlotDef));

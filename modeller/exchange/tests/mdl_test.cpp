@@ -373,7 +373,7 @@ TEST_F(Mdl, AnImportRefusedForItsTrianglesLeavesTheSceneAsItWas) {
   const std::string path = dir.file("m.mdl");
   ASSERT_TRUE(testsupport::writeFile(path, mdlModel()));
   ASSERT_NE(modelerImportHlMdl(&edit3d, path.c_str()), nullptr);
-  const size_t meshes = size_t(le32of(mdlModel(), le32of(mdlModel(), int32_t(modelAt(mdlModel())) + 76)));
+  const size_t meshes = size_t(le32of(mdlModel(), int32_t(modelAt(mdlModel())) + 76));
   const long long limit = (long long)mdlModel().size();
   for (long long extra : {1, 0}) {
     const long long triangles = limit / (long long)sizeof(face3dDef) + extra;
