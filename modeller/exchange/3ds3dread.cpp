@@ -294,8 +294,13 @@ static void parsePointArray(data3dsDef *d, const chunk3dsDef *c) {
   int count = readCount(d, c->end, 12);
   if (!count) return;
   obj3dDef *o = d->object;
+  point3dDef *points = (point3dDef *)gTryMallocArray(count, sizeof(point3dDef));
+  if (!points) {
+    d->status = LOAD3DS_EMPTY;
+    return;
+  }
   if (o->points) gFree(o->points);
-  o->points = (point3dDef *)gMallocArray(count, sizeof(point3dDef));
+  o->points = points;
   o->nbPoints = count;
   const unsigned char *p = d->data + d->pos;
   point3dDef point;
@@ -312,8 +317,13 @@ static void parsePointArray(data3dsDef *d, const chunk3dsDef *c) {
 static void parseMappingCoords(data3dsDef *d, const chunk3dsDef *c) {
   int count = readCount(d, c->end, 8);
   if (!count) return;
+  float *mapping = (float *)gTryMallocArray((long long)count * 2, sizeof(float));
+  if (!mapping) {
+    d->status = LOAD3DS_EMPTY;
+    return;
+  }
   if (d->mapping) gFree(d->mapping);
-  d->mapping = (float *)gMallocArray((long long)count * 2, sizeof(float));
+  d->mapping = mapping;
   d->nbMapping = count;
   const unsigned char *p = d->data + d->pos;
   for (int i = 0; i < 2 * count; i++) d->mapping[i] = floatAt(p + 4 * i);
@@ -367,11 +377,16 @@ static void parseFaceArray(data3dsDef *d, const chunk3dsDef *c) {
   int count = readCount(d, c->end, 8);
   if (!count) return;
   obj3dDef *o = d->object;
+  face3dDef *faces = xchgNewFaces(count);
+  if (!faces) {
+    d->status = LOAD3DS_EMPTY;
+    return;
+  }
   if (o->faces) {
     for (int f = 0; f < o->nbFaces; f++) freeFace3d(&o->faces[f]);
     gFree(o->faces);
   }
-  o->faces = newFace3d(count);
+  o->faces = faces;
   o->nbFaces = count;
   /* the corners are checked as they come against the points read so far
      (none: each is then past them); points read later check them again */
@@ -625,9 +640,10 @@ int load3dsFile(const char *path, int textureSearch, texture3dsSearchFunc search
     fclose(file);
     return LOAD3DS_NO_FILE;
   }
-  unsigned char *data = (unsigned char *)gMalloc((int)length + 1);
-  size_t got = length > 0 ? fread(data, 1, (size_t)length, file) : 0;
+  unsigned char *data = (unsigned char *)gTryMallocArray(length + 1, 1);
+  size_t got = data && length > 0 ? fread(data, 1, (size_t)length, file) : 0;
   fclose(file);
+  if (!data) return LOAD3DS_NO_FILE;
   int status = LOAD3DS_NO_FILE;
   if (got == (size_t)length) {
     char *folder = gStrdup(filePath(path));

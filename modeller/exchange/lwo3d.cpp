@@ -91,12 +91,13 @@ typedef struct {
 
 static int lwoReadPoints(lwoLoadDef *l, lwoCursorDef *c) {
   size_t count = (size_t)(c->end - c->p) / 12;
-  if (count > (size_t)((INT32_MAX - 64) / (int)sizeof(point3dDef))) return 0;
+  /* 12 bytes a point in the file, more in memory */
+  point3dDef *points = NULL;
+  if (count > 0 && !(points = (point3dDef *)gTryMallocArray((long long)count, sizeof(point3dDef)))) return 0;
   if (l->points) gFree(l->points);
-  l->points = NULL;
+  l->points = points;
   l->nbPoints = (int)count;
   if (count == 0) return 1;
-  l->points = (point3dDef *)gMallocArray((int)count, sizeof(point3dDef));
   memset(l->points, 0, count * sizeof(point3dDef));
   for (size_t i = 0; i < count; i++) {
     l->points[i].local.x = lwoFloat(c);

@@ -95,6 +95,9 @@ obj3dDef *readMd2Data(const unsigned char *data, size_t size, const char *modelP
   if (!inside(size, h[MD2_OFS_ST], nbSt, 4) || !inside(size, h[MD2_OFS_TRIS], nbTris, 12) ||
       !inside(size, h[MD2_OFS_FRAMES], 1, 40) || !inside(size - 40, h[MD2_OFS_FRAMES], nbVertices, 4))
     return NULL;
+  /* The file takes 4 bytes a vertex and 12 a triangle, memory 10 and more
+     times that: a count the file holds may still be more than one block. */
+  if (!gArrayFits(nbVertices, sizeof(point3dDef)) || !gArrayFits(nbTris, sizeof(face3dDef))) return NULL;
   const unsigned char *tris = data + h[MD2_OFS_TRIS];
   /* Every index must name an element; without texture coordinates the
      texture indexes are not used. */
@@ -104,14 +107,21 @@ obj3dDef *readMd2Data(const unsigned char *data, size_t size, const char *modelP
       if (nbSt > 0 && (int32_t)le16(tris + 12 * t + 6 + 2 * k) >= nbSt) return NULL;
     }
 
+  face3dDef *faces = xchgNewFaces(nbTris);
+  point3dDef *points = (point3dDef *)gTryMallocArray(nbVertices, sizeof(point3dDef));
+  if (!faces || !points) {
+    gFreeAny(faces);
+    gFreeAny(points);
+    return NULL;
+  }
   rasterDef *skin = modelPath ? md2Skin(data, size, h, modelPath) : NULL;
   int textured = skin && nbSt > 0;
   obj3dDef *mesh = xchgNewMesh();
   mesh->nbPoints = nbVertices;
-  mesh->points = (point3dDef *)gMallocArray(nbVertices, sizeof(point3dDef));
+  mesh->points = points;
   memset(mesh->points, 0, (size_t)nbVertices * sizeof(point3dDef));
   mesh->nbFaces = nbTris;
-  mesh->faces = newFace3d(nbTris);
+  mesh->faces = faces;
   if (textured) {
     mesh->nbTextures = 1;
     mesh->textures = (midmapDef **)gMalloc((int)sizeof(midmapDef *));

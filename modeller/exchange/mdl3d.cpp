@@ -243,21 +243,37 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
     if (t < 0) return 0;
     triangles += t;
   }
+  /* Each triangle takes a corner of 8 bytes: more than the data can hold
+     are never made. */
+  if (triangles > (int64_t)(d->size / 8)) triangles = (int64_t)(d->size / 8);
+  const int shown = nbVertices >= 1 && triangles >= 1;
+  /* The file takes 12 bytes a vertex or normal and 8 a triangle, memory
+     several times that: counts the file holds may still pass one block.
+     Refused before the tables are read. */
+  if (shown && (!gArrayFits(nbVertices, sizeof(point3dDef)) || !gArrayFits(nbNormals, sizeof(point3dDef)) ||
+                !gArrayFits(triangles, sizeof(face3dDef))))
+    return 0;
   for (int32_t v = 0; v < nbVertices; v++)
     if (d->data[vertexBones + v] >= b->count) return 0;
   for (int32_t n = 0; n < nbNormals; n++)
     if (d->data[normalBones + n] >= b->count) return 0;
-  if (nbVertices < 1 || triangles < 1) return 1; /* nothing to show */
-  /* Each triangle takes a corner of 8 bytes: more than the data can hold
-     are never made. */
-  if (triangles > (int64_t)(d->size / 8)) triangles = (int64_t)(d->size / 8);
+  if (!shown) return 1; /* nothing to show */
+  face3dDef *faces = xchgNewFaces(triangles);
+  point3dDef *points = (point3dDef *)gTryMallocArray(nbVertices, sizeof(point3dDef));
+  point3dDef *normalArray = nbNormals > 0 ? (point3dDef *)gTryMallocArray(nbNormals, sizeof(point3dDef)) : NULL;
+  if (!faces || !points || (nbNormals > 0 && !normalArray)) {
+    gFreeAny(faces);
+    gFreeAny(points);
+    gFreeAny(normalArray);
+    return 0;
+  }
 
   bone3dDef **bones = (bone3dDef **)gMallocArray(b->count, sizeof(bone3dDef *));
   out->skeleton = mdlSkeleton(d, b, bones);
   obj3dDef *mesh = xchgNewMesh();
   out->mesh = mesh;
   mesh->nbPoints = nbVertices;
-  mesh->points = (point3dDef *)gMallocArray(nbVertices, sizeof(point3dDef));
+  mesh->points = points;
   memset(mesh->points, 0, (size_t)nbVertices * sizeof(point3dDef));
   for (int32_t v = 0; v < nbVertices; v++) {
     int bone = d->data[vertexBones + v];
@@ -268,7 +284,7 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
   }
   if (nbNormals > 0) {
     mesh->nbNormals = nbNormals;
-    mesh->normals = (point3dDef *)gMallocArray(nbNormals, sizeof(point3dDef));
+    mesh->normals = normalArray;
     memset(mesh->normals, 0, (size_t)nbNormals * sizeof(point3dDef));
     for (int32_t n = 0; n < nbNormals; n++) {
       const size_t p = (size_t)normals + (size_t)n * 12;
@@ -278,7 +294,7 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
   }
   gFree(bones);
   mesh->nbFaces = (int)triangles;
-  mesh->faces = xchgNewFaces(triangles);
+  mesh->faces = faces;
   int next = 0;
   for (int32_t m = 0; m < nbMeshes; m++) {
     size_t rec = (size_t)meshTable + (size_t)m * MDL_MESH;
@@ -330,8 +346,12 @@ int readHlMdlData(const unsigned char *data, size_t size, hlMdlModelDef **models
       hlMdlModelDef model;
       memset(&model, 0, sizeof model);
       ok = mdlModel(&d, (size_t)table + (size_t)m * MDL_MODEL, &bones, rasters, nbRasters, &model);
-      if (model.mesh && ok && model.mesh->nbFaces > 0) {
-        out = (hlMdlModelDef *)gReallocArray(out, (n + 1), sizeof(hlMdlModelDef));
+      hlMdlModelDef *grown = NULL;
+      if (model.mesh && ok && model.mesh->nbFaces > 0 &&
+          !(grown = (hlMdlModelDef *)gTryReallocArray(out, (long long)n + 1, sizeof(hlMdlModelDef))))
+        ok = 0;
+      if (grown) {
+        out = grown;
         out[n++] = model;
       } else {
         if (model.mesh) xchgFreeMesh(model.mesh);

@@ -29,7 +29,11 @@ char *xchgLoadText(const char *path, size_t *size) {
   int64_t length = 0;
   FILE *file = xchgOpenText(path, &length);
   if (!file) return NULL;
-  char *text = (char *)gMalloc((int)length + 1);
+  char *text = (char *)gTryMallocArray(length + 1, 1);
+  if (!text) {
+    fclose(file);
+    return NULL;
+  }
   size_t got = length > 0 ? fread(text, 1, (size_t)length, file) : 0;
   fclose(file);
   if (got != (size_t)length) {
@@ -98,10 +102,12 @@ int xchgGrow(void **array, int *capacity, long long need, int elemSize) {
   if (need <= *capacity) return 1;
   long long wanted = *capacity > 0 ? (long long)*capacity * 2 : 16;
   if (wanted < need) wanted = need;
-  const long long limit = (INT_MAX - 64) / elemSize;
+  /* the capacity is an int, and the array one block */
+  long long limit = gBlockBytes() / elemSize;
+  if (limit > INT_MAX) limit = INT_MAX;
   if (need > limit) return 0;
   if (wanted > limit) wanted = limit;
-  void *grown = gReallocArray(*array, wanted, elemSize);
+  void *grown = gTryReallocArray(*array, wanted, (size_t)elemSize);
   if (!grown) return 0;
   *array = grown;
   *capacity = (int)wanted;
@@ -138,8 +144,7 @@ static void poolPlace(xchgPointPoolDef *pool, int index) {
 static int poolRehash(xchgPointPoolDef *pool) {
   if ((long long)(pool->count + 1) * 2 <= pool->nbSlots) return 1;
   long long slots = pool->nbSlots ? (long long)pool->nbSlots * 2 : 1024;
-  if (slots * (long long)sizeof(int) >= INT_MAX - 64) return 0;
-  int *table = (int *)gMallocArray(slots, (long long)sizeof(int));
+  int *table = slots <= INT_MAX ? (int *)gTryMallocArray(slots, sizeof(int)) : NULL;
   if (!table) return 0;
   memset(table, 0, (size_t)slots * sizeof(int));
   if (pool->slots) gFree(pool->slots);
@@ -209,9 +214,10 @@ static xchgNameSlotDef *nameSlot(const xchgNameIndexDef *index, const char *name
 int xchgNameIndexPut(xchgNameIndexDef *index, const char *name, int length, int value, int replace) {
   if ((long long)(index->count + 1) * 2 > index->nbSlots) {
     long long slots = index->nbSlots ? (long long)index->nbSlots * 2 : 64;
-    if (slots * (long long)sizeof(xchgNameSlotDef) >= INT_MAX - 64) return 0;
-    xchgNameIndexDef grown = {(xchgNameSlotDef *)gMallocArray(slots, (long long)sizeof(xchgNameSlotDef)), (int)slots,
-                              index->count};
+    xchgNameSlotDef *table =
+        slots <= INT_MAX ? (xchgNameSlotDef *)gTryMallocArray(slots, sizeof(xchgNameSlotDef)) : NULL;
+    if (!table) return 0;
+    xchgNameIndexDef grown = {table, (int)slots, index->count};
     memset(grown.slots, 0, (size_t)slots * sizeof(xchgNameSlotDef));
     for (int i = 0; i < index->nbSlots; i++)
       if (index->slots[i].name) *nameSlot(&grown, index->slots[i].name, index->slots[i].length) = index->slots[i];
@@ -371,13 +377,13 @@ void xchgUniqueNames(char **names, int count, int maxLength, int minDigits) {
 }
 
 void *xchgNewCorners(memPoolDef *pool, long long count, int size) {
-  if (count < 1 || count > (INT_MAX - 64) / size) return NULL;
-  long long bytes = count * size; /* in 64 bits, and bounded just above */
+  if (count < 1 || size < 1 || !gArrayFits(count, (size_t)size)) return NULL;
+  long long bytes = count * size; /* at most one block's most, an int */
   return gPoolMalloc(pool, (int)bytes);
 }
 
 face3dDef *xchgNewFaces(long long count) {
-  if (count < 1 || count > (INT_MAX - 64) / (long long)sizeof(face3dDef)) return NULL;
+  if (count < 1 || !gArrayFits(count, sizeof(face3dDef))) return NULL;
   return newFace3d((int)count);
 }
 

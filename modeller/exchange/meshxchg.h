@@ -18,8 +18,8 @@
 
 /* The whole file as one tracked block (the caller frees it with gFree)
    ending with an extra zero byte, its length in *size; null when the file
-   cannot be opened as a regular file or read whole, or is 2 GB or more.
-   An empty file gives an empty text. */
+   cannot be opened as a regular file or read whole, or is 2 GB or more,
+   or its block is refused. An empty file gives an empty text. */
 char *xchgLoadText(const char *path, size_t *size);
 /* The file opened for reading as a regular file, its length in *length;
    null when it cannot be, or is too long to be held as one text. The
@@ -60,8 +60,8 @@ void xchgTrimEnd(char *text);
 
 /* Makes room for at least need elements of elemSize bytes in *array
    (a tracked block, or null), doubling its capacity; 1 on success, 0 when
-   the size would pass what one tracked block holds (the array is then
-   unchanged). */
+   the size would pass what one tracked block holds (gArrayFits) or the
+   system refuses the room (the array is then unchanged). */
 int xchgGrow(void **array, int *capacity, long long need, int elemSize);
 
 /* ---- vertex pool ---- */

@@ -545,14 +545,22 @@ static char *wobjLastLineEnd(char *text, size_t size) {
 static int wobjReadFile(wobjReaderDef *r, FILE *file, size_t length) {
   size_t capacity = length < WOBJ_WINDOW ? length : WOBJ_WINDOW;
   if (capacity == 0) return 1;
-  char *window = (char *)gMalloc((int)capacity + 1);
+  /* one line may take the whole file: its length decides the window's */
+  char *window = (char *)gTryMallocArray((long long)capacity + 1, 1);
+  if (!window) return 0;
   size_t held = 0, left = length; /* held: bytes of unread lines at the window's start */
   int ok = 1;
   while (ok && !r->failed && (left > 0 || held > 0)) {
     if (held == capacity) {
       /* one line fills the window; the file is longer than it */
-      capacity = capacity * 2 < length ? capacity * 2 : length;
-      window = (char *)gRealloc(window, (int)capacity + 1);
+      size_t wider = capacity * 2 < length ? capacity * 2 : length;
+      char *grown = (char *)gTryReallocArray(window, (long long)wider + 1, 1);
+      if (!grown) {
+        ok = 0;
+        break;
+      }
+      window = grown;
+      capacity = wider;
     }
     size_t want = capacity - held < left ? capacity - held : left;
     if (want > 0 && fread(window + held, 1, want, file) != want) {

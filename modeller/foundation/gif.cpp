@@ -82,7 +82,8 @@ static unsigned char *gifJoinBlocks(gifStateDef *gif, size_t *length) {
   size_t start = gif->pos;
   if (!gifSkipBlocks(gif)) return NULL;
   size_t total = gif->pos - start; /* an upper bound: the length bytes are counted too */
-  unsigned char *joined = (unsigned char *)gMalloc((int)total);
+  unsigned char *joined = (unsigned char *)gTryMallocArray((long long)total, 1);
+  if (!joined) return NULL;
   size_t n = 0;
   for (size_t p = start; gif->data[p] != 0; p += 1 + gif->data[p]) {
     memcpy(joined + n, gif->data + p + 1, gif->data[p]);

@@ -61,9 +61,9 @@ unsigned char *loadWholeFile(const char *name, size_t *size) {
   FILE *file = openRegularFile(name, &length);
   if (!file) return NULL;
   unsigned char *data = NULL;
-  if (length > 0 && length < INT_MAX) {
+  /* the length is the file's to say: a block refused is a file not read */
+  if (length > 0 && length < INT_MAX && (data = (unsigned char *)gTryMallocArray(length, 1))) {
     *size = (size_t)length;
-    data = (unsigned char *)gMalloc((int)(*size));
     if (fread(data, 1, *size, file) != *size) {
       gFree(data);
       data = NULL;

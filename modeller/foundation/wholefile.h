@@ -38,7 +38,7 @@ FILE *openRegularFileToAppend(const char *name);
 
 /* The contents of a regular, non-empty file below 2 GB in a block from
    gMalloc (the caller frees it with gFree), its length in *size; null when
-   the file cannot be opened or read whole. */
+   the file cannot be opened or read whole, or its block is refused. */
 unsigned char *loadWholeFile(const char *name, size_t *size);
 
 /* The image of a whole file, decoded from memory by decode; null when the

@@ -2,6 +2,7 @@
 // vertices, reversed triangles, the skin found by its last name component
 // or by the model's own name, untextured without either, assimp agreeing on
 // the file, and hostile headers and prefixes refused.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "meshfile_fixture.h"
 #include "pcx.h"
 #include "raster.h"
+#include "sparsefile_fixture.h"
 #include "tds_fixture.h"
 
 namespace {
@@ -171,6 +173,51 @@ TEST_F(Md2, BadHeadersOffsetsAndIndexesAreRefused) {
       b.replace(4 * field, 4, v);
       refused(b);
     }
+}
+
+// A header of vertex and triangle counts over a hole as long as they need
+// in the file: the triangles and the frame's vertices all zeros, so vertex
+// 0 alone is named. Counts whose records fit the file but not one block in
+// memory are refused before any block is made; nothing leaks.
+TEST_F(Md2, CountsPastOneBlockInMemoryAreRefusedFromASparseFile) {
+  const size_t vertex = sizeof(point3dDef), face = sizeof(face3dDef);
+  struct Row {
+    const char *what;
+    int64_t vertices, triangles;
+    bool read;
+  } rows[] = {
+      {"one of each in a gigabyte", 1, 1, true},
+      {"vertices past a block, their int bytes negative", countPastBlock(vertex), 1, false},
+      {"vertices whose int bytes wrap to a few", countWrappingSmall(vertex), 1, false},
+      {"triangles past a block, their int bytes negative", 1, countPastBlock(face), false},
+      {"triangles whose int bytes wrap to a few", 1, countWrappingSmall(face), false},
+  };
+  for (const Row &r : rows) {
+    const int64_t ofs = 68;
+    std::string header = "IDP2";
+    for (int64_t v : {int64_t(8), int64_t(8), int64_t(8), int64_t(40 + 4 * r.vertices), int64_t(0), r.vertices,
+                      int64_t(0), r.triangles, int64_t(0), int64_t(1), ofs, ofs, ofs, ofs, ofs, int64_t(0)})
+      header += le32(uint32_t(v));
+    const uint64_t size = std::max<uint64_t>(uint64_t(1) << 30, ofs + std::max(12 * r.triangles, 40 + 4 * r.vertices));
+    SparseFile sparse(file("big.md2"), header, size);
+    ASSERT_TRUE(sparse.ok()) << sparse.why();
+    mesh = readMd2Data(sparse.data(), sparse.size(), nullptr);
+    EXPECT_EQ(mesh != nullptr, r.read) << r.what;
+    EXPECT_EQ(mesh ? mesh->nbFaces : -1, r.read ? r.triangles : -1) << r.what;
+    xchgFreeMesh(mesh);
+    mesh = nullptr;
+  }
+}
+
+// The block limit lowered to what the model's larger array takes: read
+// from its file; a byte under: refused, with the skin beside it too.
+TEST_F(Md2, AModelIsReadAtTheBlockLimitAndRefusedAByteUnderIt) {
+  writePcx("m.pcx", 8, 4);
+  const long long need = std::max(4 * sizeof(point3dDef), 2 * sizeof(face3dDef));
+  for (long long limit : {need, need - 1}) {
+    BlockLimit lowered(limit);
+    EXPECT_EQ(load(md2Model("")) != nullptr, limit == need) << limit;
+  }
 }
 
 }  // namespace

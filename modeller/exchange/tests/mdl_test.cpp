@@ -13,6 +13,7 @@
 #include "mdl3d.h"
 #include "peer.h"
 #include "scenetest.h"
+#include "sparsefile_fixture.h"
 #include "tds_fixture.h"
 
 namespace {
@@ -325,6 +326,64 @@ TEST_F(Mdl, AssimpReadsTheModelTheTestsMake) {
   ASSERT_EQ(read(mdlModel()), 1);
   EXPECT_EQ(assimpCount(path, "Faces"), models[0].mesh->nbFaces);
   EXPECT_EQ(assimpCount(path, "Bones"), 2) << testsupport::runOutput("assimp info " + path);
+}
+
+// The first model's vertices, normals or triangles raised past what one
+// block holds in memory, their tables in a hole after the fixture as long
+// as the file needs them (zeros: every vertex and normal on the root): the
+// file is refused whole, before any block is made, and nothing leaks.
+TEST_F(Mdl, CountsPastOneBlockInMemoryAreRefusedFromASparseFile) {
+  const std::string good = mdlModel();
+  const size_t model = modelAt(good), meshes = size_t(le32of(good, int32_t(model) + 76));
+  const int32_t hole = int32_t((good.size() + 15) / 16 * 16);
+  const size_t point = sizeof(point3dDef), face = sizeof(face3dDef);
+  struct Row {
+    const char *what;
+    size_t count, table;  // count field and the table it is read from (0: none)
+    int64_t value;
+    int read;
+  } rows[] = {
+      {"the fixture in a gigabyte", model + 80, model + 88, 5, 1},
+      {"vertices past a block, their int bytes negative", model + 80, model + 88, countPastBlock(point), 0},
+      {"vertices whose int bytes wrap to a few", model + 80, model + 88, countWrappingSmall(point), 0},
+      {"normals past a block, their int bytes negative", model + 92, model + 100, countPastBlock(point), 0},
+      {"normals whose int bytes wrap to a few", model + 92, model + 100, countWrappingSmall(point), 0},
+      {"triangles past a block, their int bytes negative", meshes, 0, countPastBlock(face), 0},
+      {"triangles whose int bytes wrap to a few", meshes, 0, countWrappingSmall(face), 0},
+  };
+  for (const Row &r : rows) {
+    std::string bytes = put32(good, r.count, int32_t(r.value));
+    if (r.table) bytes = put32(put32(bytes, r.table, hole), r.table - 4, hole);  // the table and its bones
+    // 12 bytes a vertex or normal, 8 a triangle
+    const uint64_t size = std::max<uint64_t>(uint64_t(1) << 30, uint64_t(hole) + 12 * uint64_t(r.value));
+    SparseFile sparse(dir.file("big.mdl"), bytes, size);
+    ASSERT_TRUE(sparse.ok()) << sparse.why();
+    EXPECT_EQ(readHlMdlData(sparse.data(), sparse.size(), &models, &count), r.read) << r.what;
+    EXPECT_EQ(count, r.read) << r.what;
+    freeHlMdlModels(models, count);
+    models = nullptr;
+    count = 0;
+  }
+}
+
+// With the block limit lowered to the file's own length, a model announcing
+// as many triangles as fit in it is imported beside what the scene held,
+// and one more leaves the scene as it was.
+TEST_F(Mdl, AnImportRefusedForItsTrianglesLeavesTheSceneAsItWas) {
+  const std::string path = dir.file("m.mdl");
+  ASSERT_TRUE(testsupport::writeFile(path, mdlModel()));
+  ASSERT_NE(modelerImportHlMdl(&edit3d, path.c_str()), nullptr);
+  const size_t meshes = size_t(le32of(mdlModel(), int32_t(modelAt(mdlModel())) + 76));
+  const long long limit = (long long)mdlModel().size();
+  for (long long extra : {1, 0}) {
+    const long long triangles = limit / (long long)sizeof(face3dDef) + extra;
+    ASSERT_TRUE(testsupport::writeFile(path, put32(mdlModel(), meshes, int32_t(triangles))));
+    const std::vector<std::string> before = objectNames();
+    BlockLimit lowered(limit);
+    editObj3dDef *made = modelerImportHlMdl(&edit3d, path.c_str());
+    EXPECT_EQ(made == nullptr, extra == 1) << triangles;
+    EXPECT_EQ(objectNames().size(), before.size() + (made ? 1 : 0)) << triangles;
+  }
 }
 
 }  // namespace

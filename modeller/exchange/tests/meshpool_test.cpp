@@ -1,5 +1,5 @@
 // The readers that carve face corners from a pool (3DS, DXF, LWO, raw,
-// VRML, MD2, MDL): their meshes, edited and freed like any other, leave the
+// VRML, MD2, MDL, OBJ): their meshes, edited and freed like any other, leave the
 // allocator's report with no bad release, no damaged block and no block or
 // chunk left.
 #include <stdint.h>
@@ -17,15 +17,15 @@
 #include "lwo3d.h"
 #include "md23d.h"
 #include "mdl3d.h"
+#include "obj3dfile.h"
 #include "pcx.h"
 #include "raster.h"
 #include "raw3d.h"
+#include "sparsefile_fixture.h"
 #include "tds_fixture.h"
 #include "vrml3d.h"
 
 namespace {
-
-class PooledReaders : public MeshFileTest {};
 
 std::string be16(unsigned v) { return std::string{char(v >> 8), char(v)}; }
 std::string be32(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
@@ -66,7 +66,7 @@ const char *const kDxfSquare =
 const char *const kRawSquare = "square\n0 0 0 1 0 0 1 1 0\n0 0 0 1 1 0 0 1 0\n";
 const char *const kVrmlSquare =
     "#VRML V1.0 ascii\nSeparator {\nDEF first DEF square Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
-    "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1 ] }\n}\n";
+    "IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 3, -1 ] }\n}\n";
 
 // A read mesh's first face grows a corner and loses one again.
 void edit(obj3dDef *mesh) {
@@ -85,85 +85,141 @@ bool readAndFree(listDef *meshes, listDef *names) {
   return read;
 }
 
-TEST_F(PooledReaders, LeaveNoBlockOnceTheirMeshesAreFreed) {
+// Runs body (its exit status, 0 when all went well) in a child with the
+// allocator's report on: it must end normally and leave no bad release, no
+// damaged block and no block behind.
+void expectNoBlockLeft(const std::string &dir, const char *name, const std::function<int()> &body) {
+  const std::string report = dir + "/" + name + ".dbg";
+  int status = runInChild([&] {
+    if (chdir(dir.c_str()) != 0) _exit(90);
+    setenv("ZKDEV", "TRUE", 1);
+    gMemInit();
+    if (int failed = body()) _exit(failed);
+    gMemClose();
+    if (rename("mem.dbg", report.c_str()) != 0) _exit(91);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string text = testsupport::readFile(report);
+  EXPECT_EQ(text.find("#free unknow"), std::string::npos) << text;
+  // a refused array's line is a report, not damage
+  std::string damage;
+  for (size_t at = 0; (at = text.find("#block", at)) != std::string::npos; at++)
+    if (text.compare(at, 24, "#block allocation failed") != 0)
+      damage += text.substr(at, text.find('\n', at) - at) + "\n";
+  EXPECT_EQ(damage, "");
+  EXPECT_NE(text.find("=> 0 blocks"), std::string::npos) << text;
+}
+
+// Each reader over a small file of its format; true when it read a mesh,
+// which it then edits and frees.
+class PooledReaders : public MeshFileTest {
+ protected:
   const std::string tds = tdsSquare(), lwo = lwoSquare(), md2 = md2Model(""), mdl = mdlModel();
-  // The MD2 model's skin beside it, so that its faces carry texture corners too.
-  rasterDef *skin = newRaster(8, 4, 0x808080);
-  ASSERT_EQ(writePcxFile(skin, file("m.pcx").c_str()), 1);
-  freeRaster(skin);
-  const std::string md2Path = file("m.md2");
-  const std::vector<std::pair<const char *, std::function<bool()>>> readers = {
-      {"3DS",
-       [&] {
-         listDef *meshes = nullptr, *names = nullptr;
-         int status = read3dsData((const unsigned char *)tds.data(), tds.size(), "", 0, nullptr, &meshes, &names);
-         return status == LOAD3DS_OK && readAndFree(meshes, names);
-       }},
-      {"DXF",
-       [] {
-         std::vector<char> text = textOf(kDxfSquare);
-         listDef *meshes = nullptr, *names = nullptr;
-         return readDxf3dText(text.data(), text.size() - 1, "square", &meshes, &names, nullptr) &&
-                readAndFree(meshes, names);
-       }},
-      {"LWO",
-       [&] {
-         obj3dDef *mesh = xchgNewMesh();
-         bool read = readLwo3dData((const unsigned char *)lwo.data(), lwo.size(), mesh, nullptr) && mesh->nbFaces;
-         if (read) edit(mesh);
-         xchgFreeMesh(mesh);
-         return read;
-       }},
-      {"raw",
-       [] {
-         std::vector<char> text = textOf(kRawSquare);
-         obj3dDef *mesh = xchgNewMesh();
-         bool read = readRaw3dText(text.data(), text.size() - 1, mesh, nullptr) && mesh->nbFaces;
-         if (read) edit(mesh);
-         xchgFreeMesh(mesh);
-         return read;
-       }},
-      {"VRML",
-       [] {
-         std::vector<char> text = textOf(kVrmlSquare);
-         listDef *meshes = nullptr, *names = nullptr;
-         return readVrml3dText(text.data(), text.size() - 1, &meshes, &names) && readAndFree(meshes, names);
-       }},
-      {"MD2",
-       [&] {
-         obj3dDef *mesh = readMd2Data((const unsigned char *)md2.data(), md2.size(), md2Path.c_str());
-         bool read = mesh && mesh->faces[0].texturePos;
-         if (read) edit(mesh);
-         xchgFreeMesh(mesh);
-         return read;
-       }},
-      {"MDL",
-       [&] {
-         hlMdlModelDef *models = nullptr;
-         int count = 0;
-         bool read = readHlMdlData((const unsigned char *)mdl.data(), mdl.size(), &models, &count) && count > 0 &&
-                     models[0].mesh->faces[0].normals && models[0].mesh->faces[0].texturePos;
-         for (int i = 0; read && i < count; i++) edit(models[i].mesh);
-         freeHlMdlModels(models, count);
-         return read;
-       }},
-  };
-  for (const auto &reader : readers) {
+  std::string md2Path, objPath;
+  void SetUp() override {
+    MeshFileTest::SetUp();
+    // The MD2 model's skin beside it, so that its faces carry texture corners too.
+    rasterDef *skin = newRaster(8, 4, 0x808080);
+    ASSERT_EQ(writePcxFile(skin, file("m.pcx").c_str()), 1);
+    freeRaster(skin);
+    md2Path = file("m.md2");
+    objPath = file("square.obj");
+    ASSERT_TRUE(testsupport::writeFile(objPath, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n"));
+  }
+  std::vector<std::pair<const char *, std::function<bool()>>> readers() {
+    return {
+        {"3DS",
+         [&] {
+           listDef *meshes = nullptr, *names = nullptr;
+           int status = read3dsData((const unsigned char *)tds.data(), tds.size(), "", 0, nullptr, &meshes, &names);
+           return status == LOAD3DS_OK && readAndFree(meshes, names);
+         }},
+        {"DXF",
+         [] {
+           std::vector<char> text = textOf(kDxfSquare);
+           listDef *meshes = nullptr, *names = nullptr;
+           return readDxf3dText(text.data(), text.size() - 1, "square", &meshes, &names, nullptr) &&
+                  readAndFree(meshes, names);
+         }},
+        {"LWO",
+         [&] {
+           obj3dDef *mesh = xchgNewMesh();
+           bool read = readLwo3dData((const unsigned char *)lwo.data(), lwo.size(), mesh, nullptr) && mesh->nbFaces;
+           if (read) edit(mesh);
+           xchgFreeMesh(mesh);
+           return read;
+         }},
+        {"raw",
+         [] {
+           std::vector<char> text = textOf(kRawSquare);
+           obj3dDef *mesh = xchgNewMesh();
+           bool read = readRaw3dText(text.data(), text.size() - 1, mesh, nullptr) && mesh->nbFaces;
+           if (read) edit(mesh);
+           xchgFreeMesh(mesh);
+           return read;
+         }},
+        {"VRML",
+         [] {
+           std::vector<char> text = textOf(kVrmlSquare);
+           listDef *meshes = nullptr, *names = nullptr;
+           return readVrml3dText(text.data(), text.size() - 1, &meshes, &names) && readAndFree(meshes, names);
+         }},
+        {"MD2",
+         [&] {
+           obj3dDef *mesh = readMd2Data((const unsigned char *)md2.data(), md2.size(), md2Path.c_str());
+           bool read = mesh && mesh->faces[0].texturePos;
+           if (read) edit(mesh);
+           xchgFreeMesh(mesh);
+           return read;
+         }},
+        {"MDL",
+         [&] {
+           hlMdlModelDef *models = nullptr;
+           int count = 0;
+           bool read = readHlMdlData((const unsigned char *)mdl.data(), mdl.size(), &models, &count) && count > 0 &&
+                       models[0].mesh->faces[0].normals && models[0].mesh->faces[0].texturePos;
+           for (int i = 0; read && i < count; i++) edit(models[i].mesh);
+           freeHlMdlModels(models, count);
+           return read;
+         }},
+        {"OBJ",
+         [&] {
+           obj3dDef *mesh = loadWObj3dObjects(objPath.c_str(), nullptr);
+           bool read = mesh && mesh->nbFaces;
+           if (read) edit(mesh);
+           xchgFreeMesh(mesh);
+           return read;
+         }},
+    };
+  }
+};
+
+TEST_F(PooledReaders, LeaveNoBlockOnceTheirMeshesAreFreed) {
+  for (const auto &reader : readers()) {
     SCOPED_TRACE(reader.first);
-    const std::string report = file(std::string(reader.first) + ".dbg");
-    int status = runInChild([&] {
-      if (chdir(dir.path().c_str()) != 0) _exit(90);
-      setenv("ZKDEV", "TRUE", 1);
-      gMemInit();
-      if (!reader.second()) _exit(3);
-      gMemClose();
-      if (rename("mem.dbg", report.c_str()) != 0) _exit(91);
+    expectNoBlockLeft(dir.path(), reader.first, [&] { return reader.second() ? 0 : 3; });
+  }
+}
+
+// Each reader with the block limit lowered: the least limit it reads its
+// file at is found, and a byte under it, and at one face record, the file is
+// refused by the reader's own answer, never by the end of the process, and
+// nothing is left behind.
+TEST_F(PooledReaders, RefuseTheirFileWhenAnArrayPassesTheBlockLimit) {
+  const long long face = sizeof(face3dDef);
+  for (const auto &reader : readers()) {
+    SCOPED_TRACE(reader.first);
+    expectNoBlockLeft(dir.path(), reader.first, [&] {
+      auto readAt = [&](long long limit) {
+        BlockLimit lowered(limit);
+        return reader.second();
+      };
+      long long low = face, high = 1 << 20;  // refused at low, read at high
+      if (readAt(low)) return 4;
+      if (!readAt(high)) return 5;
+      while (high - low > 1) (readAt((low + high) / 2) ? high : low) = (low + high) / 2;
+      return readAt(high) && !readAt(high - 1) ? 0 : 6;
     });
-    ASSERT_EQ(status, 0);
-    const std::string text = testsupport::readFile(report);
-    EXPECT_EQ(text.find("#free unknow"), std::string::npos) << text;
-    EXPECT_EQ(text.find("#block"), std::string::npos) << text;
-    EXPECT_NE(text.find("=> 0 blocks"), std::string::npos) << text;
   }
 }
 
