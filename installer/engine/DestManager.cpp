@@ -635,20 +635,24 @@ BDirectory* DestManager::_Resolve(DestItem* item, BDirectory** slot, bool create
 
 BDirectory* DestManager::_FileToPatch(BDirectory* folder, ArchivePatchItem* patch) {
   if (!StillInPlace(folder)) return nullptr;
-  BDirectory listing(folder->_Path().c_str());
-  BEntry entry;
-  std::vector<std::string> candidates;
-  char name[B_FILE_NAME_LENGTH];
-  while (listing.GetNextEntry(&entry, false) == B_OK && entry.GetName(name) == B_OK) {
+  std::vector<platform::FolderItem> items;
+  platform::list_folder(folder->_Fd(), &items);
+  // In the kit's listing order, by name.
+  std::sort(
+      items.begin(), items.end(),
+      [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
+  for (const platform::FolderItem& item : items) {
     struct stat st;
-    if (fstatat(folder->_Fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size == patch->oldSize)
-      candidates.push_back(entry._Path());
+    if (fstatat(folder->_Fd(), item.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_size == patch->oldSize) {
+      // The first listed; the node met here is the only one the patch
+      // will rewrite.
+      BEntry(Below(folder->_Path(), item.name).c_str()).GetRef(&patch->fileToPatch);
+      patch->fileToPatchNode = node_ref((int32)st.st_dev, (int64)st.st_ino);
+      return folder;
+    }
   }
-  if (candidates.empty()) return nullptr;
-  BEntry first(candidates.front().c_str());
-  first.GetRef(&patch->fileToPatch);
-  return folder;
+  return nullptr;
 }
 
 BDirectory* DestManager::DirectoryFor(int32 destination, BDirectory* parent, bool custom,

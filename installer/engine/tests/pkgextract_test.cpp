@@ -20,7 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <string.h>
@@ -988,6 +993,10 @@ class PackageInstall : public VolumeFixture {
       "extra_items": [{"kind": "script", "parent": "sub", "name": "run.sh", "size": )" +
                            std::to_string(fScript.size()) + R"(, "data": ")" +
                            fTemp.file("run.sh") + R"("}]})";
+    BuildWith(manifest);
+  }
+  // The package of the source tree with `manifest`, opened for an install.
+  void BuildWith(const std::string& manifest) {
     const std::string path = fTemp.file("tool.pkg");
     ASSERT_TRUE(enginetest::makePackage(fSource + "/Tool", manifest, path));
     entry_ref ref;
@@ -1287,6 +1296,121 @@ TEST_F(PatchInstall, RemovingTheUnpatchedFileDeletesOnlyTheNodeItPatched) {
       EXPECT_EQ(access(apps("app.old").c_str(), F_OK), -1);
       EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
     }
+  }
+}
+
+// Runs `act` once, at the first progress the package's reader reports:
+// while the patch's difference file is extracted, after the file to patch
+// was looked up and before the patch opens it.
+class OnFirstProgress : public ProgressSink {
+ public:
+  explicit OnFirstProgress(std::function<void()> act) : fAct(std::move(act)) {}
+  bool Answer(BMessage* message) override {
+    if (message->what == kInstallBytes && fAct) std::exchange(fAct, nullptr)();
+    return false;
+  }
+
+ private:
+  std::function<void()> fAct;
+};
+
+// The patch stage found "app"; while the difference is extracted, the
+// folder or the file is swapped. The patch is refused, writes nothing
+// outside the install or in it, never blocks, and the install is put back.
+TEST_F(PatchInstall, APatchRefusesAFolderOrFileSwappedWhileItsDifferenceIsExtracted) {
+  std::string oldText(200000, 0);
+  uint32 seed = 11;
+  for (char& c : oldText) c = (char)((seed = seed * 1103515245 + 12345) >> 24);
+  const std::string newText = oldText.substr(0, 150000) + "a new tail";
+  const std::string real = volume() + "/apps.moved";
+  const std::string cannotOpen = "Cannot open existing file. The patch cannot be applied.";
+  struct Case {
+    const char* what;
+    std::function<void()> swap;
+    std::string alert;
+  } cases[] = {
+      {"the folder swapped for a link",
+       [&] {
+         writeFile(outside() + "/app", oldText);
+         rename(apps().c_str(), real.c_str());
+         symlink(outside().c_str(), apps().c_str());
+       },
+       "The folder of the file to patch for \"app\" was moved. The patch cannot be applied."},
+      {"the file swapped for a FIFO",
+       [&] {
+         unlink(apps("app").c_str());
+         mkfifo(apps("app").c_str(), 0644);
+       },
+       cannotOpen},
+      {"a link in place of the file",
+       [&] {
+         writeFile(outside() + "/app", oldText);
+         unlink(apps("app").c_str());
+         symlink((outside() + "/app").c_str(), apps("app").c_str());
+       },
+       cannotOpen},
+  };
+  // The volume without the install's own rescue folder.
+  const auto volumeNow = [&] {
+    std::string all = dump(volume()), kept;
+    for (size_t at = 0, end; at < all.size(); at = end + 1) {
+      end = all.find('\n', at);
+      if (end == std::string::npos) end = all.size();
+      const std::string line = all.substr(at, end - at);
+      if (line.find(kRescueFolderPrefix) == std::string::npos) kept += line + "\n";
+    }
+    return kept;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run("rm -rf " + shellQuote(apps()) + "/* " + shellQuote(outside()) + "/*");
+    writeFile(apps("app"), oldText);
+    Build(oldText, newText);
+    fManager->writeLog = false;
+    ASSERT_NE(fManager->DirectoryFor(-1, nullptr, false, false, fPatch.get()), nullptr);
+    std::string volumeSwapped, outsideSwapped;
+    OnFirstProgress sink([&] {
+      c.swap();
+      volumeSwapped = volumeNow();
+      outsideSwapped = dump(outside());
+    });
+    fPack->SetProgressSink(&sink);
+    // A patch blocked in opening a FIFO is let go after a while, and fails.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false, blocked = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> held(lock);
+      if (changed.wait_for(held, std::chrono::seconds(20), [&] { return done; })) return;
+      blocked = true;
+      const int writer = open(apps("app").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) close(writer);
+    });
+    AlertRecorder alerts;
+    BDirectory* output = nullptr;
+    const int32 result =
+        fPatch->ExtractItem(fPack.get(), nullptr, fManager.get(), 1, false, &output);
+    {
+      std::lock_guard<std::mutex> held(lock);
+      done = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    fPack->SetProgressSink(nullptr);
+    EXPECT_FALSE(blocked) << "the patch waited in opening a FIFO";
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(alerts.texts(), std::vector<std::string>{c.alert});
+    EXPECT_FALSE(DiffLeftBehind());
+    fManager->FinishInstall(true);
+    ASSERT_FALSE(volumeSwapped.empty()) << "the swap never ran";
+    EXPECT_EQ(volumeNow(), volumeSwapped);
+    EXPECT_EQ(dump(outside()), outsideSwapped);
+    // The folder back in its place for the next install.
+    if (rename(real.c_str(), (apps() + ".link").c_str()) == 0) {
+      unlink(apps().c_str());
+      rename((apps() + ".link").c_str(), apps().c_str());
+    }
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
   }
 }
 
