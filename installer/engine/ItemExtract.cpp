@@ -504,9 +504,12 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
 }
 
 int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
-                                   uint32 groups, bool, BDirectory** output) {
+                                   uint32 groups, bool skip, BDirectory** output) {
   if (output != nullptr) *output = nullptr;
-  if (!Chosen(this, groups)) return 0;
+  // A link in a skipped folder has no folder to go into: its destination
+  // would lead elsewhere (the install folder, one level up). Links take
+  // no part in the progress.
+  if (skip || !Chosen(this, groups)) return 0;
   int32 unreachable = 0;
   BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
   if (folder == nullptr) return unreachable;

@@ -1047,6 +1047,30 @@ TEST_F(PackageInstall, InstallsTheTreeWithAttributesAndWritesTheLog) {
   EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Extracting attrs for top dir!"});
 }
 
+// "Skip this item" on the top folder passes over everything in it: its
+// files, folders and script, and its links, which have no folder to go
+// into (those directly in it would land in the install folder above).
+TEST_F(PackageInstall, SkippingAFolderSkipsEveryItemInIt) {
+  symlink("../a.txt", (fSource + "/Tool/sub/up").c_str());
+  BuildWith(R"({"name": "Tool", "create_top_folder": true, "top": {"dest": -1, "replace": 0},
+      "extra_items": [{"kind": "script", "parent": "sub", "name": "run.sh", "size": )" +
+            std::to_string(fScript.size()) + R"(, "data": ")" + fTemp.file("run.sh") + R"("}]})");
+  mkdir(apps("Tool").c_str(), 0755);
+  writeFile(apps("Tool/mine"), "the user's");
+  const std::string before = dump(apps());
+  fAsker.answer = 0;
+  fAttributes.installFolderGroups = 1;  // as the item table gives it
+  AlertRecorder alerts;
+  InstallLooper looper(fPack.get());
+  BMessage install(kInstallExtract);
+  install.AddInt32("groups", 1);
+  install.AddPointer("destinations", fManager.get());
+  EXPECT_EQ(looper.DoExtractItems(&install), 0);
+  EXPECT_EQ(fAsker.texts.size(), 1u);
+  EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
+  EXPECT_EQ(dump(apps()), before);
+}
+
 TEST_F(PackageInstall, AFailingScriptFailsOnlyUnderTheFlag) {
   for (bool flag : {false, true}) {
     SCOPED_TRACE(flag);
