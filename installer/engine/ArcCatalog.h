@@ -56,8 +56,10 @@ class ArchiveItem {
   // *status becomes B_CANCELED when the user cancelled.
   virtual bool HandleExisting(BDirectory* folder, BEntry* existing, bool& skip, DestManager* dest,
                               int32* status);
-  // Permissions, type refresh and times of the installed entry.
-  virtual void ISetType(BEntry* entry, DestManager* dest);
+  // Permissions, type refresh and times of the installed entry `name` of
+  // the open folder, set through that folder's descriptor on the node
+  // itself (never through a link that took its name or its folder's).
+  virtual void ISetType(const BDirectory* folder, const char* name, DestManager* dest);
   // The permission bits and modification time ISetType gives the entry.
   virtual mode_t InstalledMode() const;
   virtual time_t InstalledTime() const { return modificationTime; }
@@ -94,7 +96,7 @@ class ArchiveFileItem : public ArchiveItem {
   void Unset() override;
   int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
                     bool skip, BDirectory** output) override;
-  void ISetType(BEntry* entry, DestManager* dest) override;
+  void ISetType(const BDirectory* folder, const char* name, DestManager* dest) override;
 
   char* mimeType = nullptr;
 };

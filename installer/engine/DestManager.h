@@ -131,6 +131,10 @@ class DestManager {
   void ClearDestinationLists();
   // Records an entry the install created, by its node, for rollback.
   int32 RememberFile(BEntry* created, BEntry* unused = nullptr);
+  // The same for the entry `name` the install created in the open folder,
+  // identified by that folder's descriptor (never through a link that took
+  // the folder's place).
+  void RememberFile(const BDirectory* folder, const char* name);
   // Records that an existing entry was renamed (kept as ".old"), for rollback.
   void RememberRename(const std::string& from, const std::string& to);
   int32 BeginRememberList() { return 0; }
@@ -172,6 +176,8 @@ class DestManager {
   };
 
   bool _Undo(size_t mark);
+  bool _RemoveOwnEntry(const std::string& path, const NodeIdentity& made) const;
+  bool _MoveBack(const std::string& from, const std::string& to) const;
   // Closes the log; `keep` puts it in place under its name, else it goes.
   void _CloseLog(bool keep);
   bool _Anchor(const std::string& path, std::string* base, std::string* rest) const;

@@ -290,14 +290,26 @@ static mode_t CreationMask() {
   return (mode_t)mask & 0777;
 }
 
-void ArchiveItem::ISetType(BEntry* entry, DestManager*) {
+void ArchiveItem::ISetType(const BDirectory* folder, const char* name, DestManager*) {
+  const int fd = folder->_Fd();
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {InstalledTime(), 0}};
   struct stat st;
-  if (lstat(entry->_Path().c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    const mode_t mode = InstalledMode();
-    entry->SetPermissions(mode);
-    if ((mode & 0111) != 0) update_mime_info(entry->_Path().c_str(), 0, 1, 0);
+  if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISLNK(st.st_mode)) {
+    utimensat(fd, name, times, AT_SYMLINK_NOFOLLOW);
+    return;
   }
-  entry->SetModificationTime(InstalledTime());
+  // The node itself, and only while it is the one just looked at.
+  const int node = openat(fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (node < 0) return;
+  struct stat opened;
+  if (fstat(node, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+    const mode_t mode = InstalledMode();
+    fchmod(node, mode);
+    if ((mode & 0111) != 0) platform::update_mime_info_at(fd, name);
+    futimens(node, times);
+  }
+  close(node);
 }
 
 // The stored permission bits as the creation mask allows: never more open
@@ -312,12 +324,10 @@ time_t ArchivePatchItem::InstalledTime() const {
   return timeStored ? ArchiveItem::InstalledTime() : time(nullptr);
 }
 
-void ArchiveFileItem::ISetType(BEntry* entry, DestManager* dest) {
-  if (mimeType != nullptr && mimeType[0] != '\0') {
-    BNode node(entry);
-    BNodeInfo(&node).SetType(mimeType);
-  }
-  ArchiveItem::ISetType(entry, dest);
+void ArchiveFileItem::ISetType(const BDirectory* folder, const char* name, DestManager* dest) {
+  if (mimeType != nullptr && mimeType[0] != '\0')
+    platform::update_mime_info_at(folder->_Fd(), name, mimeType, true);
+  ArchiveItem::ISetType(folder, name, dest);
 }
 
 // Looks up an existing entry of the item's name (links not followed) and
@@ -373,8 +383,7 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   if (create) {
     if (mkdirat(folder->_Fd(), name, 0777) != 0)
       return errno == EEXIST ? (int32)B_FILE_EXISTS : (int32)B_ERROR;
-    BEntry made(path.c_str());
-    dest->RememberFile(&made);
+    dest->RememberFile(folder, name);
   }
   BDirectory* out = dest->OpenFolder(path, false);
   if (out == nullptr)
@@ -492,14 +501,14 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
       return AskAttributeFailure(dest, package, name);
     return AskContinue(dest, "Encountered an error when decompressing the file \"%s\".", name);
   }
-  dest->RememberFile(&made);
+  dest->RememberFile(folder, name);
   int64 extra = dest->AllocExtra(size);
   if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED) return B_CANCELED;
   dest->LogFolder(folder);
   LogLine(dest, "%s\n\tSize: %lld bytes\t\tType: %s\n", EscapeControls(name).c_str(),
           (long long)size,
           mimeType != nullptr && mimeType[0] != '\0' ? EscapeControls(mimeType).c_str() : "N/A");
-  ISetType(&made, dest);
+  ISetType(folder, name, dest);
   return 0;
 }
 
@@ -523,8 +532,7 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   // The target is data, stored as given; symlinkat(2) never follows the new name.
   if (symlinkat(linkTarget != nullptr ? linkTarget : "", folder->_Fd(), name) != 0)
     return AskContinue(dest, "Error creating symbolic link \"%s\".", name);
-  BEntry made(path.c_str());
-  dest->RememberFile(&made);
+  dest->RememberFile(folder, name);
   if (dataOffset >= 0) {
     // Links hold no user attributes on this system: the link's node takes
     // none (and never passes them on to its target); their restore fails
@@ -535,7 +543,7 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   dest->LogFolder(folder);
   LogLine(dest, "%s\n\tSymblic link to %s\n", EscapeControls(name).c_str(),
           EscapeControls(linkTarget).c_str());
-  ISetType(&made, dest);
+  ISetType(folder, name, dest);
   return 0;
 }
 
@@ -761,10 +769,9 @@ static int32 InstallPatched(ArchivePatchItem* item, const PatchTarget& target,
     return -1;
   }
   patched->Keep();
-  BEntry made((target.folder->_Path() + "/" + item->name).c_str());
-  dest->RememberFile(&made);
+  dest->RememberFile(target.folder.get(), item->name);
   RemoveUnpatched(target, unpatched, dest);
-  item->ISetType(&made, dest);
+  item->ISetType(target.folder.get(), item->name, dest);
   LogPatched(dest, item, target);
   return 0;
 }

@@ -1071,6 +1071,45 @@ TEST_F(PackageInstall, SkippingAFolderSkipsEveryItemInIt) {
   EXPECT_EQ(dump(apps()), before);
 }
 
+// Answers "Uprg" from the destination manager: runs `act` at the first.
+class AtFirstReport : public ProgressSink {
+ public:
+  explicit AtFirstReport(std::function<void()> act) : fAct(std::move(act)) {}
+  bool Answer(BMessage* message) override {
+    if (message->what == kInstallBytes && fAct) std::exchange(fAct, nullptr)();
+    return false;
+  }
+
+ private:
+  std::function<void()> fAct;
+};
+
+// The install folder swapped for a link to another folder just after a
+// file took its place there (at its progress report, before its mode,
+// type and time are set): what the link leads to keeps its file of that
+// name as it was, and the cancelled install leaves it alone.
+TEST_F(PackageInstall, AFileIsTypedInItsFolderEvenWhenTheFolderIsSwappedForALink) {
+  REQUIRE_TOOL("getfattr", "attr");
+  BuildWith(R"({"name": "Tool", "top": {"dest": -1}, "items": {"a.txt": {"mime": "text/plain"}}})");
+  writeFile(outside() + "/a.txt", "outside");
+  chmod((outside() + "/a.txt").c_str(), 0600);
+  setTime(outside() + "/a.txt", 1000000000);
+  const std::string before =
+      dump(outside()) + runOutput("stat -c '%a %Y' " + shellQuote(outside() + "/a.txt"));
+  AtFirstReport swap([&] {
+    rename(apps().c_str(), (apps() + ".moved").c_str());
+    symlink(outside().c_str(), apps().c_str());
+  });
+  fManager->SetProgressSink(&swap);
+  AlertRecorder alerts(0);  // questions are answered "Cancel"
+  InstallAll(fPack.get(), fManager.get(), 1);
+  fManager->FinishInstall(true);
+  fManager->SetProgressSink(nullptr);
+  ASSERT_TRUE(exists(apps() + ".moved")) << "the swap never ran";
+  EXPECT_EQ(dump(outside()) + runOutput("stat -c '%a %Y' " + shellQuote(outside() + "/a.txt")),
+            before);
+}
+
 TEST_F(PackageInstall, AFailingScriptFailsOnlyUnderTheFlag) {
   for (bool flag : {false, true}) {
     SCOPED_TRACE(flag);
