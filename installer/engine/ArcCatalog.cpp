@@ -77,7 +77,7 @@ void ArchivePatchItem::Unset() {
   ArchiveFileItem::Unset();
   oldSize = 0;
   fileToPatch = entry_ref();
-  fileToPatchNode = node_ref();
+  fileToPatchNode = NodeIdentity();
   modeStored = false;
   timeStored = false;
 }

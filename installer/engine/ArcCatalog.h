@@ -117,6 +117,18 @@ class ArchiveScriptItem : public ArchiveFileItem {
                     bool skip, BDirectory** output) override;
 };
 
+// Who an entry is: its device and inode, and its birth time (ns, -1 where
+// the file system keeps none) to tell it from a later node that reused the
+// number.
+struct NodeIdentity {
+  node_ref node;
+  int64 born = -1;
+  bool operator==(const NodeIdentity& other) const {
+    return node == other.node && born == other.born;
+  }
+  bool operator!=(const NodeIdentity& other) const { return !(*this == other); }
+};
+
 // The files of one patch application, each a name in an open folder
 // (AT_FDCWD: a path as given). Nothing is owned.
 struct PatchFiles {
@@ -127,7 +139,7 @@ struct PatchFiles {
   const char* patchName = nullptr;
   // When set, the file to patch must be this node (the one met at the
   // patch stage); another one there is refused.
-  const node_ref* expected = nullptr;
+  const NodeIdentity* expected = nullptr;
 };
 
 class ArchivePatchItem : public ArchiveFileItem {
@@ -158,8 +170,8 @@ class ArchivePatchItem : public ArchiveFileItem {
   time_t InstalledTime() const override;
 
   int64 oldSize = 0;
-  entry_ref fileToPatch;     // unset until the patch stage finds it
-  node_ref fileToPatchNode;  // the node found there
+  entry_ref fileToPatch;         // unset until the patch stage finds it
+  NodeIdentity fileToPatchNode;  // the node found there
   // Whether the catalogue gave the item a mode ("Mode") and a time
   // ("MTim"). Packages of older tools gave neither: the patched file then
   // keeps the mode of the file it patched and takes the time it is made.

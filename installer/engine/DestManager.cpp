@@ -203,7 +203,8 @@ static NodeIdentity IdentityOf(const struct statx& sx) {
 
 bool IdentifyEntry(int folder, const char* name, NodeIdentity* identity) {
   struct statx sx;
-  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  const int flags = AT_SYMLINK_NOFOLLOW | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+  if (statx(folder, name, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
   *identity = IdentityOf(sx);
   return true;
 }
@@ -212,8 +213,7 @@ bool RemoveIdentifiedEntry(int folder, const char* name, const NodeIdentity& ide
   struct statx sx;
   if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
     return errno == ENOENT;
-  const NodeIdentity now = IdentityOf(sx);
-  if (now.node != identity.node || now.born != identity.born) return false;
+  if (IdentityOf(sx) != identity) return false;
   return unlinkat(folder, name, S_ISDIR(sx.stx_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
 }
 
@@ -647,8 +647,8 @@ BDirectory* DestManager::_FileToPatch(BDirectory* folder, ArchivePatchItem* patc
         S_ISREG(st.st_mode) && st.st_size == patch->oldSize) {
       // The first listed; the node met here is the only one the patch
       // will rewrite.
+      if (!IdentifyEntry(folder->_Fd(), item.name.c_str(), &patch->fileToPatchNode)) continue;
       BEntry(Below(folder->_Path(), item.name).c_str()).GetRef(&patch->fileToPatch);
-      patch->fileToPatchNode = node_ref((int32)st.st_dev, (int64)st.st_ino);
       return folder;
     }
   }

@@ -49,14 +49,6 @@ typedef bool (*VersionReader)(const BEntry* file, int32 version[5]);
 // resource ('APPV' 1, BAppFileInfo).
 bool ReadAppVersion(const BEntry* file, int32 version[5]);
 
-// Who an entry is: its device and inode, and its birth time (ns, -1 where
-// the file system keeps none) to tell it from a later node that reused the
-// number.
-struct NodeIdentity {
-  node_ref node;
-  int64 born = -1;
-};
-
 // One rescued entry: the folder it came from and where it now is.
 struct DeleteItem {
   entry_ref folder;
@@ -229,7 +221,7 @@ int OpenBeneathByWalk(int base, const char* path, int flags, mode_t mode = 0);
 status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result);
 status_t CreateFullPath(const char* path, BEntry* result);
 // Who an entry is (IdentifyEntry); links are not followed, false when
-// `name` is not in `folder`.
+// `name` is not in `folder`. An empty name: the open node `folder` itself.
 bool IdentifyEntry(int folder, const char* name, NodeIdentity* identity);
 // Removes `name` in `folder` only while it is still the node `identity`
 // names (a folder only once empty). True when it is gone or was gone

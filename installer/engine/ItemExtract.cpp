@@ -688,12 +688,11 @@ static bool FindPatchTarget(const ArchivePatchItem* item, DestManager* dest, Pat
   target->oldName = oldPath.substr(oldPath.rfind('/') + 1);
   target->folder.reset(dest->OpenFolder(oldPath.substr(0, oldPath.rfind('/')), false));
   const char* oldName = target->oldName.c_str();
-  const struct stat& st = target->oldStat;
   if (target->folder != nullptr &&
       fstatat(target->folder->_Fd(), oldName, &target->oldStat, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(st.st_mode) &&
-      node_ref((int32)st.st_dev, (int64)st.st_ino) == item->fileToPatchNode &&
-      IdentifyEntry(target->folder->_Fd(), oldName, &target->judged))
+      S_ISREG(target->oldStat.st_mode) &&
+      IdentifyEntry(target->folder->_Fd(), oldName, &target->judged) &&
+      target->judged == item->fileToPatchNode)
     return true;
   char text[1024];
   FormatAlertText(text, sizeof(text), "The file to patch for \"%s\" is no longer there.",

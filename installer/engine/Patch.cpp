@@ -4,6 +4,7 @@
 
 #include "Alerts.h"
 #include "ArcCatalog.h"
+#include "DestManager.h"
 #include "SPackData.h"
 
 #include <errno.h>
@@ -178,7 +179,9 @@ const char* PatchRun::Open(const PatchFiles& files) {
     return "Patch header is invalid. The patch cannot be applied.";
   old.fd = OpenRegular(files.folder, files.oldName, O_RDONLY, &st);
   if (old.fd < 0) return "Cannot open existing file. The patch cannot be applied.";
-  if (files.expected != nullptr && node_ref((int32)st.st_dev, (int64)st.st_ino) != *files.expected)
+  NodeIdentity opened;
+  if (files.expected != nullptr &&
+      (!IdentifyEntry(old.fd, "", &opened) || opened != *files.expected))
     return "The file to patch was replaced since it was found. The patch cannot be applied.";
   const int fd = OpenRegular(files.folder, files.newName, O_WRONLY | O_CREAT | O_TRUNC, &st);
   out.reset(fd >= 0 ? fdopen(fd, "wb") : nullptr);

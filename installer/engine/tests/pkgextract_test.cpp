@@ -1378,8 +1378,10 @@ class OnFirstProgress : public ProgressSink {
 };
 
 // The patch stage found "app"; while the difference is extracted, the
-// folder or the file is swapped. The patch is refused, writes nothing
-// outside the install or in it, never blocks, and the install is put back.
+// folder or the file is swapped (even for a file just like it: the patch
+// rewrites only the node it was shown). The patch is refused, writes
+// nothing outside the install or in it, never blocks, and the install is
+// put back.
 TEST_F(PatchInstall, APatchRefusesAFolderOrFileSwappedWhileItsDifferenceIsExtracted) {
   std::string oldText(200000, 0);
   uint32 seed = 11;
@@ -1412,6 +1414,13 @@ TEST_F(PatchInstall, APatchRefusesAFolderOrFileSwappedWhileItsDifferenceIsExtrac
          symlink((outside() + "/app").c_str(), apps("app").c_str());
        },
        cannotOpen},
+      {"another file of the same contents in its place",
+       [&] {
+         // The old node kept elsewhere, so that its number is not reused.
+         rename(apps("app").c_str(), fTemp.file("aside").c_str());
+         writeFile(apps("app"), oldText);
+       },
+       "The file to patch was replaced since it was found. The patch cannot be applied."},
   };
   // The volume without the install's own rescue folder.
   const auto volumeNow = [&] {
