@@ -1071,10 +1071,12 @@ TEST_F(PackageInstall, SkippingAFolderSkipsEveryItemInIt) {
   EXPECT_EQ(dump(apps()), before);
 }
 
-// Answers "Uprg" from the destination manager: runs `act` at the first.
-class AtFirstReport : public ProgressSink {
+// Runs `act` once, at the first progress report it answers (from the
+// package's reader while an item's data is extracted, or from the
+// destination manager after an item took its place).
+class OnFirstProgress : public ProgressSink {
  public:
-  explicit AtFirstReport(std::function<void()> act) : fAct(std::move(act)) {}
+  explicit OnFirstProgress(std::function<void()> act) : fAct(std::move(act)) {}
   bool Answer(BMessage* message) override {
     if (message->what == kInstallBytes && fAct) std::exchange(fAct, nullptr)();
     return false;
@@ -1096,7 +1098,7 @@ TEST_F(PackageInstall, AFileIsTypedInItsFolderEvenWhenTheFolderIsSwappedForALink
   setTime(outside() + "/a.txt", 1000000000);
   const std::string before =
       dump(outside()) + runOutput("stat -c '%a %Y' " + shellQuote(outside() + "/a.txt"));
-  AtFirstReport swap([&] {
+  OnFirstProgress swap([&] {
     rename(apps().c_str(), (apps() + ".moved").c_str());
     symlink(outside().c_str(), apps().c_str());
   });
@@ -1361,21 +1363,6 @@ TEST_F(PatchInstall, RemovingTheUnpatchedFileDeletesOnlyTheNodeItPatched) {
     }
   }
 }
-
-// Runs `act` once, at the first progress the package's reader reports:
-// while the patch's difference file is extracted, after the file to patch
-// was looked up and before the patch opens it.
-class OnFirstProgress : public ProgressSink {
- public:
-  explicit OnFirstProgress(std::function<void()> act) : fAct(std::move(act)) {}
-  bool Answer(BMessage* message) override {
-    if (message->what == kInstallBytes && fAct) std::exchange(fAct, nullptr)();
-    return false;
-  }
-
- private:
-  std::function<void()> fAct;
-};
 
 // The patch stage found "app"; while the difference is extracted, the
 // folder or the file is swapped (even for a file just like it: the patch
