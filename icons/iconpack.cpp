@@ -7,6 +7,7 @@
 // `const int <symbol>Count`. Pixels are 0xAARRGGBB, unpremultiplied. A
 // missing or unreadable picture, or one of another size, fails the build
 // with a message naming it.
+#include <SafeSave.h>
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -92,9 +93,10 @@ int main(int argc, char** argv) {
   out << "};\n";
   out << "extern const int " << argv[4] << "Count;\n";
   out << "const int " << argv[4] << "Count = " << icons.size() << ";\n";
-  std::ofstream file(argv[5], std::ios::trunc);
-  file << out.str();
-  if (!file.flush()) {
+  // Whole or not at all: a refused write (a full disk, the file-size
+  // limit) leaves no half source for the build to compile.
+  const std::string text = out.str();
+  if (safe_save_file(argv[5], text.data(), text.size()) != B_OK) {
     fprintf(stderr, "icon-pack: cannot write %s\n", argv[5]);
     return 1;
   }

@@ -12,6 +12,7 @@
 #include <Alert.h>
 #include <AppDefs.h>
 #include <Application.h>
+#include <DisplayServer.h>
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Path.h>
@@ -19,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -104,11 +106,18 @@ class MazloApp : public BApplication {
 
 namespace {
 
-// Standard error, a stop alert with one button "Quit", then quit.
+std::atomic<bool> sFatal{false};
+
+// Standard error, a stop alert with one button "Quit" (where a display can
+// show it: nobody could close one that no display shows), then quit with a
+// failure status.
 void fatalQuit(const char* text) {
   fprintf(stderr, "%s\n", text);
-  BAlert* alert = new BAlert("", text, "Quit", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
-  alert->Go();
+  sFatal = true;
+  if (interface_kit::display_usable()) {
+    BAlert* alert = new BAlert("", text, "Quit", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+    alert->Go();
+  }
   be_app->PostMessage(B_QUIT_REQUESTED);
 }
 
@@ -121,5 +130,5 @@ int main() {
   MazloApp* app = new MazloApp;
   app->Run();
   delete app;
-  return 0;
+  return sFatal ? 1 : 0;
 }

@@ -26,6 +26,7 @@
 #include <Errors.h>
 #include <Message.h>
 #include <OS.h>
+#include <SafeSave.h>
 #include <Volume.h>
 
 #include <stdio.h>
@@ -152,6 +153,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (!ParseCliArguments(argc, argv, &sOptions)) return Usage();
+  // A write past the file-size limit fails the install, which is put back.
+  safe_save_ignore_size_signal();
   SetAlertSink(CommandLineAlerts);
   platform::FakeVolume volume;
   volume.folder = sOptions.volume;

@@ -67,6 +67,7 @@ ArchivePatchItem::ArchivePatchItem(const ArchivePatchItem& other) : ArchiveFileI
   memcpy(version, other.version, sizeof(version));
   oldSize = other.oldSize;
   fileToPatch = other.fileToPatch;
+  fileToPatchNode = other.fileToPatchNode;
   modeStored = other.modeStored;
   timeStored = other.timeStored;
 }
@@ -76,6 +77,7 @@ void ArchivePatchItem::Unset() {
   ArchiveFileItem::Unset();
   oldSize = 0;
   fileToPatch = entry_ref();
+  fileToPatchNode = NodeIdentity();
   modeStored = false;
   timeStored = false;
 }

@@ -12,6 +12,8 @@
 
 #include "InstallPack.h"
 
+#include <fcntl.h>
+
 class BDirectory;
 class BEntry;
 class DestManager;
@@ -54,8 +56,10 @@ class ArchiveItem {
   // *status becomes B_CANCELED when the user cancelled.
   virtual bool HandleExisting(BDirectory* folder, BEntry* existing, bool& skip, DestManager* dest,
                               int32* status);
-  // Permissions, type refresh and times of the installed entry.
-  virtual void ISetType(BEntry* entry, DestManager* dest);
+  // Permissions, type refresh and times of the installed entry `name` of
+  // the open folder, set through that folder's descriptor on the node
+  // itself (never through a link that took its name or its folder's).
+  virtual void ISetType(const BDirectory* folder, const char* name, DestManager* dest);
   // The permission bits and modification time ISetType gives the entry.
   virtual mode_t InstalledMode() const;
   virtual time_t InstalledTime() const { return modificationTime; }
@@ -92,7 +96,7 @@ class ArchiveFileItem : public ArchiveItem {
   void Unset() override;
   int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
                     bool skip, BDirectory** output) override;
-  void ISetType(BEntry* entry, DestManager* dest) override;
+  void ISetType(const BDirectory* folder, const char* name, DestManager* dest) override;
 
   char* mimeType = nullptr;
 };
@@ -113,6 +117,31 @@ class ArchiveScriptItem : public ArchiveFileItem {
                     bool skip, BDirectory** output) override;
 };
 
+// Who an entry is: its device and inode, and its birth time (ns, -1 where
+// the file system keeps none) to tell it from a later node that reused the
+// number.
+struct NodeIdentity {
+  node_ref node;
+  int64 born = -1;
+  bool operator==(const NodeIdentity& other) const {
+    return node == other.node && born == other.born;
+  }
+  bool operator!=(const NodeIdentity& other) const { return !(*this == other); }
+};
+
+// The files of one patch application, each a name in an open folder
+// (AT_FDCWD: a path as given). Nothing is owned.
+struct PatchFiles {
+  int folder = AT_FDCWD;  // holds the file to patch and the patched file
+  const char* oldName = nullptr;
+  const char* newName = nullptr;
+  int patchFolder = AT_FDCWD;  // holds the difference file
+  const char* patchName = nullptr;
+  // When set, the file to patch must be this node (the one met at the
+  // patch stage); another one there is refused.
+  const NodeIdentity* expected = nullptr;
+};
+
 class ArchivePatchItem : public ArchiveFileItem {
  public:
   ArchivePatchItem();
@@ -124,8 +153,12 @@ class ArchivePatchItem : public ArchiveFileItem {
   int32 ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest, uint32 groups,
                     bool skip, BDirectory** output) override;
 
-  // Applies the difference file at patchPath to oldPath, writing newPath;
-  // reports progress for progressBytes in all. 0, or -1 after showing why.
+  // Applies the difference file to the file to patch, writing the patched
+  // file; reports progress for progressBytes in all. Each file is opened
+  // as a regular file only, never through a link and without waiting on a
+  // FIFO. 0, or -1 after showing why.
+  int32 ApplyPatch(const PatchFiles& files, int64 progressBytes);
+  // The same with each file at a path.
   int32 ApplyPatch(const char* oldPath, const char* newPath, const char* patchPath,
                    int64 progressBytes);
   // Reports progress for `consumed` bytes of the difference file.
@@ -137,7 +170,8 @@ class ArchivePatchItem : public ArchiveFileItem {
   time_t InstalledTime() const override;
 
   int64 oldSize = 0;
-  entry_ref fileToPatch;  // unset until the patch stage finds it
+  entry_ref fileToPatch;         // unset until the patch stage finds it
+  NodeIdentity fileToPatchNode;  // the node found there
   // Whether the catalogue gave the item a mode ("Mode") and a time
   // ("MTim"). Packages of older tools gave neither: the patched file then
   // keeps the mode of the file it patched and takes the time it is made.

@@ -203,7 +203,8 @@ static NodeIdentity IdentityOf(const struct statx& sx) {
 
 bool IdentifyEntry(int folder, const char* name, NodeIdentity* identity) {
   struct statx sx;
-  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &sx) != 0) return false;
+  const int flags = AT_SYMLINK_NOFOLLOW | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+  if (statx(folder, name, flags, STATX_INO | STATX_BTIME, &sx) != 0) return false;
   *identity = IdentityOf(sx);
   return true;
 }
@@ -212,8 +213,7 @@ bool RemoveIdentifiedEntry(int folder, const char* name, const NodeIdentity& ide
   struct statx sx;
   if (statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0)
     return errno == ENOENT;
-  const NodeIdentity now = IdentityOf(sx);
-  if (now.node != identity.node || now.born != identity.born) return false;
+  if (IdentityOf(sx) != identity) return false;
   return unlinkat(folder, name, S_ISDIR(sx.stx_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT;
 }
 
@@ -635,20 +635,24 @@ BDirectory* DestManager::_Resolve(DestItem* item, BDirectory** slot, bool create
 
 BDirectory* DestManager::_FileToPatch(BDirectory* folder, ArchivePatchItem* patch) {
   if (!StillInPlace(folder)) return nullptr;
-  BDirectory listing(folder->_Path().c_str());
-  BEntry entry;
-  std::vector<std::string> candidates;
-  char name[B_FILE_NAME_LENGTH];
-  while (listing.GetNextEntry(&entry, false) == B_OK && entry.GetName(name) == B_OK) {
+  std::vector<platform::FolderItem> items;
+  platform::list_folder(folder->_Fd(), &items);
+  // In the kit's listing order, by name.
+  std::sort(
+      items.begin(), items.end(),
+      [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
+  for (const platform::FolderItem& item : items) {
     struct stat st;
-    if (fstatat(folder->_Fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size == patch->oldSize)
-      candidates.push_back(entry._Path());
+    if (fstatat(folder->_Fd(), item.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_size == patch->oldSize) {
+      // The first listed; the node met here is the only one the patch
+      // will rewrite.
+      if (!IdentifyEntry(folder->_Fd(), item.name.c_str(), &patch->fileToPatchNode)) continue;
+      BEntry(Below(folder->_Path(), item.name).c_str()).GetRef(&patch->fileToPatch);
+      return folder;
+    }
   }
-  if (candidates.empty()) return nullptr;
-  BEntry first(candidates.front().c_str());
-  first.GetRef(&patch->fileToPatch);
-  return folder;
+  return nullptr;
 }
 
 BDirectory* DestManager::DirectoryFor(int32 destination, BDirectory* parent, bool custom,
@@ -723,6 +727,14 @@ int32 DestManager::RememberFile(BEntry* created, BEntry*) {
   return 0;
 }
 
+void DestManager::RememberFile(const BDirectory* folder, const char* name) {
+  Step step;
+  if (!IdentifyEntry(folder->_Fd(), name, &step.made)) return;
+  step.kind = kCreatedStep;
+  step.path = Below(folder->_Path(), name);
+  fJournal.push_back(step);
+}
+
 void DestManager::RememberRename(const std::string& from, const std::string& to) {
   Step step;
   step.kind = kRenamedStep;
@@ -763,14 +775,25 @@ int32 DestManager::SafeDelete(BEntry* existing, BDirectory* folder) {
 // Removes the entry at `path` only when it is still the node this install
 // made there: a folder only once it is empty again. True when it is gone
 // (or was gone already); false when something not ours stands there.
-static bool RemoveOwnEntry(const std::string& path, const NodeIdentity& made) {
+// The folder is looked up below the volume without following links, so a
+// folder swapped for a link since never leads the undo out of the install.
+bool DestManager::_RemoveOwnEntry(const std::string& path, const NodeIdentity& made) const {
   const size_t slash = path.rfind('/');
   const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
-  const int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parent < 0) return errno == ENOENT;
-  const bool gone = RemoveIdentifiedEntry(parent, path.c_str() + slash + 1, made);
-  close(parent);
-  return gone;
+  std::unique_ptr<BDirectory> parent(OpenFolder(parentPath, false));
+  struct stat st;
+  if (parent == nullptr) return lstat(parentPath.c_str(), &st) != 0 && errno == ENOENT;
+  return RemoveIdentifiedEntry(parent->_Fd(), path.c_str() + slash + 1, made);
+}
+
+// Renames `from` (a path; the install's own entry) to `to` in the same or
+// another folder of the install, never over an entry there; the folder of
+// `to` looked up as _RemoveOwnEntry does.
+bool DestManager::_MoveBack(const std::string& from, const std::string& to) const {
+  const size_t slash = to.rfind('/');
+  std::unique_ptr<BDirectory> folder(OpenFolder(slash == 0 ? "/" : to.substr(0, slash), false));
+  return folder != nullptr && renameat2(AT_FDCWD, from.c_str(), folder->_Fd(),
+                                        to.c_str() + slash + 1, RENAME_NOREPLACE) == 0;
 }
 
 bool DestManager::_Undo(size_t mark) {
@@ -782,16 +805,13 @@ bool DestManager::_Undo(size_t mark) {
       // Only the node this install made goes: an entry another program or
       // the user put at that name since, or a folder that now holds
       // something the install did not write, stays and is reported.
-      if (!RemoveOwnEntry(step.path, step.made)) {
+      if (!_RemoveOwnEntry(step.path, step.made)) {
         Alert("\"%s\" was changed after the install wrote it and was left in place.",
               step.path.c_str());
       }
     } else if (step.kind == kRenamedStep) {
       // Back under its old name, never over an entry that took that name.
-      size_t slash = step.path.rfind('/');
-      BDirectory folder(step.path.substr(0, slash).c_str());
-      BEntry renamed(step.other.c_str());
-      if (renamed.MoveTo(&folder, step.path.c_str() + slash + 1, false) != B_OK) {
+      if (!_MoveBack(step.other, step.path)) {
         Alert("Error restoring item \"%s\" to original location after cancelled install.",
               step.path.c_str() + step.path.rfind('/') + 1);
         complete = false;
@@ -800,12 +820,11 @@ bool DestManager::_Undo(size_t mark) {
       // What this install made at the name has gone with its own step; an
       // entry there now is someone else's, and the rescued one stays in
       // the rescue folder rather than take its place.
-      BDirectory folder(&step.rescue.folder);
-      BEntry rescued(&step.rescue.rescued);
       const char* name = step.rescue.rescued.name;
-      status_t status = folder.InitCheck();
-      if (status == B_OK) status = rescued.MoveTo(&folder, nullptr, false);
-      if (status != B_OK) {
+      std::string folder, rescued;
+      if (ref_to_path(&step.rescue.folder, &folder) != B_OK ||
+          ref_to_path(&step.rescue.rescued, &rescued) != B_OK ||
+          !_MoveBack(rescued, Below(folder, name))) {
         Alert("Error restoring item \"%s\" to original location after cancelled install.", name);
         complete = false;
       }

@@ -49,14 +49,6 @@ typedef bool (*VersionReader)(const BEntry* file, int32 version[5]);
 // resource ('APPV' 1, BAppFileInfo).
 bool ReadAppVersion(const BEntry* file, int32 version[5]);
 
-// Who an entry is: its device and inode, and its birth time (ns, -1 where
-// the file system keeps none) to tell it from a later node that reused the
-// number.
-struct NodeIdentity {
-  node_ref node;
-  int64 born = -1;
-};
-
 // One rescued entry: the folder it came from and where it now is.
 struct DeleteItem {
   entry_ref folder;
@@ -131,6 +123,10 @@ class DestManager {
   void ClearDestinationLists();
   // Records an entry the install created, by its node, for rollback.
   int32 RememberFile(BEntry* created, BEntry* unused = nullptr);
+  // The same for the entry `name` the install created in the open folder,
+  // identified by that folder's descriptor (never through a link that took
+  // the folder's place).
+  void RememberFile(const BDirectory* folder, const char* name);
   // Records that an existing entry was renamed (kept as ".old"), for rollback.
   void RememberRename(const std::string& from, const std::string& to);
   int32 BeginRememberList() { return 0; }
@@ -172,6 +168,8 @@ class DestManager {
   };
 
   bool _Undo(size_t mark);
+  bool _RemoveOwnEntry(const std::string& path, const NodeIdentity& made) const;
+  bool _MoveBack(const std::string& from, const std::string& to) const;
   // Closes the log; `keep` puts it in place under its name, else it goes.
   void _CloseLog(bool keep);
   bool _Anchor(const std::string& path, std::string* base, std::string* rest) const;
@@ -223,7 +221,7 @@ int OpenBeneathByWalk(int base, const char* path, int flags, mode_t mode = 0);
 status_t CreatePathAt(const BDirectory* start, const char* path, BEntry* result);
 status_t CreateFullPath(const char* path, BEntry* result);
 // Who an entry is (IdentifyEntry); links are not followed, false when
-// `name` is not in `folder`.
+// `name` is not in `folder`. An empty name: the open node `folder` itself.
 bool IdentifyEntry(int folder, const char* name, NodeIdentity* identity);
 // Removes `name` in `folder` only while it is still the node `identity`
 // names (a folder only once empty). True when it is gone or was gone

@@ -238,6 +238,7 @@ int32 InstallLooper::FindPatches(BDirectory* parent, DestManager* dest, uint32 g
       continue;  // format errors are asked about in the extraction walk
     ArchivePatchItem* patch = static_cast<ArchivePatchItem*>(child);
     patch->fileToPatch = entry_ref();
+    patch->fileToPatchNode = NodeIdentity();
     dest->DirectoryFor(patch->destination, folder, patch->custom, false, patch);
     fPatches.AddItem(new ArchivePatchItem(*patch));
     if (dest->cancelled) break;

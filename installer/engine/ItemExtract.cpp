@@ -72,27 +72,24 @@ int32 CompareVersions(const int32 a[5], const int32 b[5]) {
   return 0;
 }
 
-static bool EntryExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix, DestManager* dest) {
-  if (entry == nullptr) return 0;
-  char name[B_FILE_NAME_LENGTH];
-  entry->GetName(name);
+// Renames `name` in the open folder to a free name with the postfix (see
+// RenameExisting) by its descriptor, never replacing an entry; the name
+// given in *kept.
+static status_t RenameExistingAt(const BDirectory* folder, const char* name, const char* postfix,
+                                 DestManager* dest, std::string* kept) {
   char first[B_FILE_NAME_LENGTH];
-  strcpy(first, name);
+  snprintf(first, sizeof(first), "%s", name);
   AppendPostfix(first, sizeof(first), postfix, -1);
   char candidate[B_FILE_NAME_LENGTH];
   strcpy(candidate, first);
   for (int32 counter = 1;; counter++) {
-    if (!EntryExists(folder->_Path() + "/" + candidate)) {
-      std::string from = entry->_Path();
-      status_t status = entry->Rename(candidate, false);
-      if (status == B_OK && dest != nullptr) dest->RememberRename(from, entry->_Path());
-      if (status != B_FILE_EXISTS) return status;
+    if (renameat2(folder->_Fd(), name, folder->_Fd(), candidate, RENAME_NOREPLACE) == 0) {
+      *kept = candidate;
+      if (dest != nullptr)
+        dest->RememberRename(folder->_Path() + "/" + name, folder->_Path() + "/" + candidate);
+      return B_OK;
     }
+    if (errno != EEXIST) return errno == ENOENT ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_ERROR;
     if (counter == 2147483646) {
       doError("Could not create a unique file name!");
       return B_ERROR;
@@ -102,6 +99,16 @@ status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix, 
     strcpy(candidate, first);
     AppendPostfix(candidate, sizeof(candidate), next, -1);
   }
+}
+
+status_t RenameExisting(BDirectory* folder, BEntry* entry, const char* postfix, DestManager* dest) {
+  if (entry == nullptr) return 0;
+  char name[B_FILE_NAME_LENGTH];
+  entry->GetName(name);
+  std::string kept;
+  const status_t status = RenameExistingAt(folder, name, postfix, dest, &kept);
+  if (status == B_OK) entry->SetTo((folder->_Path() + "/" + kept).c_str());
+  return status;
 }
 
 // Formats one "%s" into a text and shows it as a Continue/Cancel question
@@ -283,14 +290,26 @@ static mode_t CreationMask() {
   return (mode_t)mask & 0777;
 }
 
-void ArchiveItem::ISetType(BEntry* entry, DestManager*) {
+void ArchiveItem::ISetType(const BDirectory* folder, const char* name, DestManager*) {
+  const int fd = folder->_Fd();
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {InstalledTime(), 0}};
   struct stat st;
-  if (lstat(entry->_Path().c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    const mode_t mode = InstalledMode();
-    entry->SetPermissions(mode);
-    if ((mode & 0111) != 0) update_mime_info(entry->_Path().c_str(), 0, 1, 0);
+  if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISLNK(st.st_mode)) {
+    utimensat(fd, name, times, AT_SYMLINK_NOFOLLOW);
+    return;
   }
-  entry->SetModificationTime(InstalledTime());
+  // The node itself, and only while it is the one just looked at.
+  const int node = openat(fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (node < 0) return;
+  struct stat opened;
+  if (fstat(node, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+    const mode_t mode = InstalledMode();
+    fchmod(node, mode);
+    if ((mode & 0111) != 0) platform::update_mime_info_at(fd, name);
+    futimens(node, times);
+  }
+  close(node);
 }
 
 // The stored permission bits as the creation mask allows: never more open
@@ -305,12 +324,10 @@ time_t ArchivePatchItem::InstalledTime() const {
   return timeStored ? ArchiveItem::InstalledTime() : time(nullptr);
 }
 
-void ArchiveFileItem::ISetType(BEntry* entry, DestManager* dest) {
-  if (mimeType != nullptr && mimeType[0] != '\0') {
-    BNode node(entry);
-    BNodeInfo(&node).SetType(mimeType);
-  }
-  ArchiveItem::ISetType(entry, dest);
+void ArchiveFileItem::ISetType(const BDirectory* folder, const char* name, DestManager* dest) {
+  if (mimeType != nullptr && mimeType[0] != '\0')
+    platform::update_mime_info_at(folder->_Fd(), name, mimeType, true);
+  ArchiveItem::ISetType(folder, name, dest);
 }
 
 // Looks up an existing entry of the item's name (links not followed) and
@@ -366,8 +383,7 @@ int32 ArchiveFolderItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   if (create) {
     if (mkdirat(folder->_Fd(), name, 0777) != 0)
       return errno == EEXIST ? (int32)B_FILE_EXISTS : (int32)B_ERROR;
-    BEntry made(path.c_str());
-    dest->RememberFile(&made);
+    dest->RememberFile(folder, name);
   }
   BDirectory* out = dest->OpenFolder(path, false);
   if (out == nullptr)
@@ -396,21 +412,25 @@ static status_t CreateExclusive(const BDirectory* folder, const char* name, mode
 
 namespace {
 
-// A temporary entry of the install's own: removed however the step that
+// A temporary entry of the install's own, a name in an open folder (which
+// outlives it): removed by that folder's descriptor however the step that
 // made it ends, unless Keep() hands it on under its final name.
 class OwnedTemporary {
  public:
-  explicit OwnedTemporary(const std::string& path) : fEntry(path.c_str()) {}
+  OwnedTemporary(const BDirectory* folder, const std::string& name)
+      : fFolder(folder), fName(name) {}
   OwnedTemporary(const OwnedTemporary&) = delete;
   OwnedTemporary& operator=(const OwnedTemporary&) = delete;
   ~OwnedTemporary() {
-    if (!fKept) fEntry.Remove();
+    if (!fKept) unlinkat(fFolder->_Fd(), fName.c_str(), 0);
   }
-  BEntry* Entry() { return &fEntry; }
+  const std::string& Name() const { return fName; }
+  std::string Path() const { return fFolder->_Path() + "/" + fName; }
   void Keep() { fKept = true; }
 
  private:
-  BEntry fEntry;
+  const BDirectory* fFolder;
+  std::string fName;
   bool fKept = false;
 };
 
@@ -425,9 +445,11 @@ static int32 ExtractWhole(InstallPack* package, int64 dataOffset, const BDirecto
   // Private while written; the item's own mode is set once it is in place.
   // Not synced file by file: the install syncs its volume once before it
   // lets go of the files it replaced.
-  SafeSave save(path.c_str(), 0600, kSafeSaveNoSync);
+  SafeSave save(folder->_Fd(), name, 0600, kSafeSaveNoSync);
   if (save.InitCheck() != B_OK) return save.InitCheck();
-  BFile file(save.TemporaryPath().c_str(), B_READ_WRITE);
+  // Written through the kit by its name in the folder; the descriptor
+  // check below makes sure it is the temporary the save made.
+  BFile file(folder, save.TemporaryPath().c_str(), B_READ_WRITE);
   struct stat written, opened;
   if (file.InitCheck() != B_OK || fstat(save.FD(), &written) != 0 ||
       file.GetStat(&opened) != B_OK || written.st_ino != opened.st_ino ||
@@ -479,21 +501,24 @@ int32 ArchiveFileItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
       return AskAttributeFailure(dest, package, name);
     return AskContinue(dest, "Encountered an error when decompressing the file \"%s\".", name);
   }
-  dest->RememberFile(&made);
+  dest->RememberFile(folder, name);
   int64 extra = dest->AllocExtra(size);
   if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED) return B_CANCELED;
   dest->LogFolder(folder);
   LogLine(dest, "%s\n\tSize: %lld bytes\t\tType: %s\n", EscapeControls(name).c_str(),
           (long long)size,
           mimeType != nullptr && mimeType[0] != '\0' ? EscapeControls(mimeType).c_str() : "N/A");
-  ISetType(&made, dest);
+  ISetType(folder, name, dest);
   return 0;
 }
 
 int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, DestManager* dest,
-                                   uint32 groups, bool, BDirectory** output) {
+                                   uint32 groups, bool skip, BDirectory** output) {
   if (output != nullptr) *output = nullptr;
-  if (!Chosen(this, groups)) return 0;
+  // A link in a skipped folder has no folder to go into: its destination
+  // would lead elsewhere (the install folder, one level up). Links take
+  // no part in the progress.
+  if (skip || !Chosen(this, groups)) return 0;
   int32 unreachable = 0;
   BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
   if (folder == nullptr) return unreachable;
@@ -507,8 +532,7 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   // The target is data, stored as given; symlinkat(2) never follows the new name.
   if (symlinkat(linkTarget != nullptr ? linkTarget : "", folder->_Fd(), name) != 0)
     return AskContinue(dest, "Error creating symbolic link \"%s\".", name);
-  BEntry made(path.c_str());
-  dest->RememberFile(&made);
+  dest->RememberFile(folder, name);
   if (dataOffset >= 0) {
     // Links hold no user attributes on this system: the link's node takes
     // none (and never passes them on to its target); their restore fails
@@ -519,7 +543,7 @@ int32 ArchiveLinkItem::ExtractItem(InstallPack* package, BDirectory* parent, Des
   dest->LogFolder(folder);
   LogLine(dest, "%s\n\tSymblic link to %s\n", EscapeControls(name).c_str(),
           EscapeControls(linkTarget).c_str());
-  ISetType(&made, dest);
+  ISetType(folder, name, dest);
   return 0;
 }
 
@@ -575,16 +599,15 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
   BDirectory* folder = ItemFolder(this, parent, dest, &unreachable);
   if (folder == nullptr) return unreachable;
   // A unique name of our own in the private rescue folder.
-  std::string script;
+  char leaf[32] = "";
   status_t made = B_FILE_EXISTS;
   for (int n = 1; made == B_FILE_EXISTS && n < 100000; n++) {
-    char leaf[32];
     snprintf(leaf, sizeof(leaf), "tmpscript%05d", n);
-    script = dest->RescueFolder()->_Path() + "/" + leaf;
     made = CreateExclusive(dest->RescueFolder(), leaf, 0700);
   }
   if (made != B_OK) return AskContinue(dest, "Error creating new file \"%s\".", name);
-  OwnedTemporary scriptEntry(script);
+  OwnedTemporary scriptEntry(dest->RescueFolder(), leaf);
+  const std::string script = scriptEntry.Path();
   bool run = true;
   if ((dest->archiveFlags & 1) != 0) {
     if (dest->ReportProgress(size) == (int32)B_CANCELED) return B_CANCELED;
@@ -623,11 +646,13 @@ int32 ArchiveScriptItem::ExtractItem(InstallPack* package, BDirectory* parent, D
 
 namespace {
 
-// The file a patch item rewrites, looked up again below the volume without
-// following links (the folder found before may now be a link).
+// The file a patch item rewrites: its folder opened again below the volume
+// without following links, and the regular file in it that the patch stage
+// met. Everything the patch writes is made and renamed beneath that
+// folder's descriptor, so a folder moved or swapped for a link meanwhile
+// never leads the patch out of the install.
 struct PatchTarget {
   std::string oldPath;
-  std::string folderPath;
   std::string oldName;
   std::unique_ptr<BDirectory> folder;
   struct stat oldStat;
@@ -655,33 +680,35 @@ static std::string DiffLeaf(int32 n) {
   return leaf;
 }
 
-// Finds the regular file at target->oldPath again; false after showing
+// Finds again the regular file the patch stage met (the same node, in its
+// folder reached below the volume without links); false after showing
 // that it is no longer there.
-static bool FindPatchTarget(const char* name, DestManager* dest, PatchTarget* target) {
+static bool FindPatchTarget(const ArchivePatchItem* item, DestManager* dest, PatchTarget* target) {
   const std::string& oldPath = target->oldPath;
-  target->folderPath = oldPath.substr(0, oldPath.rfind('/'));
   target->oldName = oldPath.substr(oldPath.rfind('/') + 1);
-  target->folder.reset(dest->OpenFolder(target->folderPath, false));
+  target->folder.reset(dest->OpenFolder(oldPath.substr(0, oldPath.rfind('/')), false));
   const char* oldName = target->oldName.c_str();
   if (target->folder != nullptr &&
       fstatat(target->folder->_Fd(), oldName, &target->oldStat, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(target->oldStat.st_mode) &&
-      IdentifyEntry(target->folder->_Fd(), oldName, &target->judged))
+      IdentifyEntry(target->folder->_Fd(), oldName, &target->judged) &&
+      target->judged == item->fileToPatchNode)
     return true;
   char text[1024];
-  FormatAlertText(text, sizeof(text), "The file to patch for \"%s\" is no longer there.", name);
+  FormatAlertText(text, sizeof(text), "The file to patch for \"%s\" is no longer there.",
+                  item->name);
   doError(text);
   return false;
 }
 
-// Extracts the item's difference file into the temporary at diffPath,
-// setting *diffSize; 0, or the failure after showing it (a cancel silently).
-static int32 ExtractDiff(InstallPack* package, int64 dataOffset, const std::string& diffPath,
-                         const char* name, int64* diffSize) {
-  BFile diff(diffPath.c_str(), B_READ_WRITE);
-  int32 result = diff.InitCheck() == B_OK ? package->ExtractFile(&diff, dataOffset) : B_ERROR;
+// Extracts the item's difference file into the temporary `diff`, setting
+// *diffSize; 0, or the failure after showing it (a cancel silently).
+static int32 ExtractDiff(InstallPack* package, int64 dataOffset, const BDirectory* rescue,
+                         const OwnedTemporary& diff, const char* name, int64* diffSize) {
+  BFile file(rescue, diff.Name().c_str(), B_READ_WRITE);
+  int32 result = file.InitCheck() == B_OK ? package->ExtractFile(&file, dataOffset) : B_ERROR;
   off_t written = 0;
-  diff.GetSize(&written);
+  file.GetSize(&written);
   *diffSize = written;
   if (result != 0 && result != (int32)B_CANCELED) {
     char text[1024];
@@ -692,19 +719,18 @@ static int32 ExtractDiff(InstallPack* package, int64 dataOffset, const std::stri
   return result;
 }
 
-// After the patched file took its place: the unpatched file goes when the
-// install asks for it, unless another program has put a file of its own at
-// that name since.
-static void RemoveUnpatched(const PatchTarget& target, const std::string& unpatched,
+// After the patched file took its place: the unpatched file (`unpatchedName`
+// in the target's folder) goes when the install asks for it, unless another
+// program has put a file of its own at that name since.
+static void RemoveUnpatched(const PatchTarget& target, const std::string& unpatchedName,
                             DestManager* dest) {
-  const std::string unpatchedName = unpatched.substr(unpatched.rfind('/') + 1);
   if (!dest->removeUnpatched ||
       RemoveIdentifiedEntry(target.folder->_Fd(), unpatchedName.c_str(), target.judged))
     return;
   char text[1024];
   FormatAlertText(text, sizeof(text),
                   "\"%s\" was changed after it was patched and was left in place.",
-                  unpatched.c_str());
+                  (target.folder->_Path() + "/" + unpatchedName).c_str());
   doError(text);
 }
 
@@ -720,28 +746,33 @@ static void LogPatched(DestManager* dest, const ArchivePatchItem* item, const Pa
 }
 
 // Puts the patched temporary under the item's name (an entry already there
-// moved aside as ".old"), then types and logs it; shows why when it cannot
-// (the temporary then goes with its owner).
-static void InstallPatched(ArchivePatchItem* item, const PatchTarget& target,
-                           OwnedTemporary* patched, DestManager* dest) {
-  const std::string targetPath = target.folderPath + "/" + item->name;
-  std::string unpatched = target.oldPath;
+// moved aside as ".old"), all by the folder's descriptor, then types and
+// logs it; -1 after showing why it cannot (the temporary then goes with
+// its owner, and what was moved aside comes back with the install).
+static int32 InstallPatched(ArchivePatchItem* item, const PatchTarget& target,
+                            OwnedTemporary* patched, DestManager* dest) {
+  const int folder = target.folder->_Fd();
+  std::string unpatched = target.oldName;
   status_t status = B_OK;
-  if (EntryExists(targetPath)) {
-    BEntry existing(targetPath.c_str());
-    status = RenameExisting(target.folder.get(), &existing, ".old", dest);
-    if (status == B_OK && targetPath == target.oldPath) unpatched = existing._Path();
+  struct stat st;
+  if (fstatat(folder, item->name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    std::string kept;
+    status = RenameExistingAt(target.folder.get(), item->name, ".old", dest, &kept);
+    if (status == B_OK && target.oldName == item->name) unpatched = kept;
   }
-  if (status == B_OK) status = patched->Entry()->Rename(item->name, false);
+  if (status == B_OK &&
+      renameat2(folder, patched->Name().c_str(), folder, item->name, RENAME_NOREPLACE) != 0)
+    status = B_ERROR;
   if (status != B_OK) {
     doError("Error renaming newly patched file.");
-    return;
+    return -1;
   }
   patched->Keep();
-  dest->RememberFile(patched->Entry());
+  dest->RememberFile(target.folder.get(), item->name);
   RemoveUnpatched(target, unpatched, dest);
-  item->ISetType(patched->Entry(), dest);
+  item->ISetType(target.folder.get(), item->name, dest);
   LogPatched(dest, item, target);
+  return 0;
 }
 
 int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManager* dest,
@@ -754,7 +785,7 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
   if (fileToPatch.name == nullptr) return 0;
   PatchTarget target;
   if (skip || ref_to_path(&fileToPatch, &target.oldPath) != B_OK ||
-      !FindPatchTarget(name, dest, &target))
+      !FindPatchTarget(this, dest, &target))
     return dest->ReportProgress(dest->AllocSize(size));
   fPatchedMode = target.oldStat.st_mode & 0777;
   std::string diffLeaf;
@@ -762,17 +793,27 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
     doError("Could not create temporary patch file.");
     return -1;
   }
-  const std::string diffPath = dest->RescueFolder()->_Path() + "/" + diffLeaf;
-  OwnedTemporary diff(diffPath);
+  OwnedTemporary diff(dest->RescueFolder(), diffLeaf);
   dest->ReportFile(name, "Patching: ");
   int64 diffSize = 0;
-  int32 result = ExtractDiff(package, dataOffset, diffPath, name, &diffSize);
+  int32 result = ExtractDiff(package, dataOffset, dest->RescueFolder(), diff, name, &diffSize);
   if (result != 0) return result;
   int64 extra = dest->AllocExtra(size);
   if (extra != 0 && dest->ReportProgress(extra) == (int32)B_CANCELED) return B_CANCELED;
+  // The folder must still be where the install put it: one moved away or
+  // swapped for a link meanwhile is no longer part of the install.
+  if (!dest->StillInPlace(target.folder.get())) {
+    char text[1024];
+    FormatAlertText(text, sizeof(text),
+                    "The folder of the file to patch for \"%s\" was moved. The patch cannot be "
+                    "applied.",
+                    name);
+    doError(text);
+    return -1;
+  }
   // The patched file is a temporary beside its target until it is whole;
   // one left by an install that was killed goes on the next patch.
-  remove_stale_save_temporaries(target.folderPath.c_str(), name);
+  remove_stale_save_temporaries_at(target.folder->_Fd(), name);
   std::string newLeaf;
   const char* leafName = name;
   auto patchedLeaf = [leafName](int32 n) {
@@ -782,10 +823,15 @@ int32 ArchivePatchItem::ExtractItem(InstallPack* package, BDirectory*, DestManag
     doError("Could not create temporary patch file.");
     return -1;
   }
-  const std::string newPath = target.folderPath + "/" + newLeaf;
-  OwnedTemporary patched(newPath);
-  result = ApplyPatch(target.oldPath.c_str(), newPath.c_str(), diffPath.c_str(),
-                      size - diffSize > 0 ? size - diffSize : 0);
-  if (result == 0) InstallPatched(this, target, &patched, dest);
+  OwnedTemporary patched(target.folder.get(), newLeaf);
+  PatchFiles files;
+  files.folder = target.folder->_Fd();
+  files.oldName = target.oldName.c_str();
+  files.newName = newLeaf.c_str();
+  files.patchFolder = dest->RescueFolder()->_Fd();
+  files.patchName = diffLeaf.c_str();
+  files.expected = &fileToPatchNode;
+  result = ApplyPatch(files, size - diffSize > 0 ? size - diffSize : 0);
+  if (result == 0) result = InstallPatched(this, target, &patched, dest);
   return result;
 }

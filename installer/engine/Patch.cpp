@@ -4,8 +4,10 @@
 
 #include "Alerts.h"
 #include "ArcCatalog.h"
+#include "DestManager.h"
 #include "SPackData.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <memory>
 #include <stdlib.h>
@@ -132,7 +134,7 @@ struct PatchRun {
 
   // Opens the three files and reads the header; the text to show when one
   // of them fails, else null.
-  const char* Open(const char* oldPath, const char* newPath, const char* patchPath);
+  const char* Open(const PatchFiles& files);
   // Runs the commands until the end command or the end of the data,
   // reporting progress through item.
   void RunCommands(ArchivePatchItem& item);
@@ -141,11 +143,32 @@ struct PatchRun {
   bool Verify(bool closed);
 };
 
-const char* PatchRun::Open(const char* oldPath, const char* newPath, const char* patchPath) {
+// Opens `name` in `folder` for reading or writing as a regular file:
+// never through a link, and without waiting on a FIFO or a device (a
+// swapped-in FIFO would block an open for ever). -1 with errno otherwise.
+static int OpenRegular(int folder, const char* name, int flags, struct stat* st) {
+  const int fd = openat(folder, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Regular files never block; reads and writes go on as usual.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+const char* PatchRun::Open(const PatchFiles& files) {
   old.window.reset((uint8*)malloc(kOldWindow));
   if (old.window == nullptr) return "Could not allocate copy buffer.";
-  patch.reset(fopen(patchPath, "rbe"));
-  if (patch == nullptr) return "Error opening patch data.";
+  struct stat st;
+  const int patchFd = OpenRegular(files.patchFolder, files.patchName, O_RDONLY, &st);
+  patch.reset(patchFd >= 0 ? fdopen(patchFd, "rb") : nullptr);
+  if (patch == nullptr) {
+    if (patchFd >= 0) close(patchFd);
+    return "Error opening patch data.";
+  }
   bool complete = true;
   for (uint32& field : header) {
     bool got;
@@ -154,9 +177,13 @@ const char* PatchRun::Open(const char* oldPath, const char* newPath, const char*
   }
   if (!complete || header[0] != kPatchMagic)
     return "Patch header is invalid. The patch cannot be applied.";
-  old.fd = open(oldPath, O_RDONLY | O_CLOEXEC);
+  old.fd = OpenRegular(files.folder, files.oldName, O_RDONLY, &st);
   if (old.fd < 0) return "Cannot open existing file. The patch cannot be applied.";
-  int fd = open(newPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  NodeIdentity opened;
+  if (files.expected != nullptr &&
+      (!IdentifyEntry(old.fd, "", &opened) || opened != *files.expected))
+    return "The file to patch was replaced since it was found. The patch cannot be applied.";
+  const int fd = OpenRegular(files.folder, files.newName, O_WRONLY | O_CREAT | O_TRUNC, &st);
   out.reset(fd >= 0 ? fdopen(fd, "wb") : nullptr);
   if (out == nullptr) {
     if (fd >= 0) close(fd);
@@ -259,11 +286,19 @@ static const char* kCorruptPatchText = "Patch data is corrupt. The patch cannot 
 
 int32 ArchivePatchItem::ApplyPatch(const char* oldPath, const char* newPath, const char* patchPath,
                                    int64 progressBytes) {
+  PatchFiles files;
+  files.oldName = oldPath;
+  files.newName = newPath;
+  files.patchName = patchPath;
+  return ApplyPatch(files, progressBytes);
+}
+
+int32 ArchivePatchItem::ApplyPatch(const PatchFiles& files, int64 progressBytes) {
   // Each application reports its own progress from 0, however often the
   // item is applied.
   fReported = 0;
   PatchRun run;
-  if (const char* failure = run.Open(oldPath, newPath, patchPath)) {
+  if (const char* failure = run.Open(files)) {
     doError(failure);
     return B_ERROR;
   }

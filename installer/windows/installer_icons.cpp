@@ -2,6 +2,9 @@
 // file named by the argument, for objcopy to add to the program.
 #include "Icons.h"
 
+#include <Errors.h>
+#include <SafeSave.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -30,14 +33,11 @@ int main(int argc, char** argv) {
     table += icon.name;
     table += pixels;
   }
-  FILE* out = fopen(argv[1], "wb");
-  if (out == nullptr) {
-    perror(argv[1]);
-    return 1;
-  }
-  const bool written = fwrite(table.data(), 1, table.size(), out) == table.size();
-  if (fclose(out) != 0 || !written) {
-    perror(argv[1]);
+  // Whole or not at all: a refused write (a full disk, the file-size
+  // limit) leaves no half table for the build to take.
+  const status_t saved = safe_save_file(argv[1], table.data(), table.size());
+  if (saved != B_OK) {
+    fprintf(stderr, "installer-icons: cannot write %s: %s\n", argv[1], status_text(saved));
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <Clipboard.h>
 #include <LockCore.h>
 #include <Message.h>
+#include <SafeSave.h>
 
 #include "AppPrivate.h"
 #include "AppRegistry.h"
@@ -58,6 +59,9 @@ BApplication::BApplication(const char* signature) : BApplication(signature, null
 BApplication::BApplication(const char* signature, status_t* error)
     : BLooper(signature != nullptr ? signature : "application", B_NORMAL_PRIORITY),
       fSignature(signature != nullptr ? signature : "") {
+  // A write past the file-size limit fails as any refused write, which the
+  // program reports, rather than ending the program at once.
+  safe_save_ignore_size_signal();
   fInitStatus = strncmp(fSignature.c_str(), "application/", 12) == 0 && fSignature.size() > 12
                     ? B_OK
                     : B_BAD_VALUE;

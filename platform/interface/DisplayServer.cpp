@@ -17,6 +17,8 @@ bool interface_kit::InstallDisplayServer(DisplayServer* (*starter)()) {
   return true;
 }
 
+bool interface_kit::display_usable() { return display_server()->Usable(); }
+
 interface_kit::DisplayServer* interface_kit::display_server() {
   DisplayServer* (*starter)() = gStarter.load();
   if (starter == nullptr) {

@@ -125,6 +125,11 @@ class DisplayServer {
   // Posts a copy of the message to the topmost visible window whose frame
   // holds the screen point; false when there is none.
   virtual bool PostToWindowAt(BPoint screen, BMessage* message) = 0;
+
+  // Whether what the windows show can reach anyone: a display shows them,
+  // or the program was asked to run without one (its windows are then
+  // driven by whoever asked). False when no display could be opened.
+  virtual bool Usable() { return true; }
 };
 
 // The process's display server, started on first use by the starter the
@@ -132,6 +137,11 @@ class DisplayServer {
 // program that makes windows without the server linked in stops here with
 // a message on standard error.
 DisplayServer* display_server();
+
+// Whether the process's display server (started now if need be) is
+// usable: a program that would wait on a window or an alert nobody can see
+// asks this first, and says so and ends instead.
+bool display_usable();
 
 // Installs the function that starts the process's display server. The
 // server calls this once while the program starts (from a static

@@ -21,10 +21,15 @@ namespace {
 const size_t kJournalSize = 4096;
 const rgb_color kDesktop = {51, 102, 152, 255};
 
+bool headless_asked() {
+  const char* forced = getenv("SUITE_BACKEND");
+  return forced != nullptr && strcmp(forced, "headless") == 0;
+}
+
 Backend* choose_backend(Server* server) {
   const char* forced = getenv("SUITE_BACKEND");
   const std::string wanted = forced != nullptr ? forced : "";
-  if (wanted == "headless") return nullptr;
+  if (headless_asked()) return nullptr;
   const bool sdlForced = wanted == "sdl";
   if (!wanted.empty() && !sdlForced)
     fprintf(stderr,
@@ -65,12 +70,15 @@ Server* Server::Instance() {
   static std::once_flag once;
   std::call_once(once, [] {
     Server* server = new Server;
+    server->fHeadlessAsked = headless_asked();
     server->fBackend = choose_backend(server);
     interface_kit::SetScreenReader(&read_screen);
     instance = server;
   });
   return instance;
 }
+
+bool Server::Usable() { return fBackend != nullptr || fHeadlessAsked; }
 
 const char* Server::BackendName() { return fBackend != nullptr ? fBackend->Name() : "headless"; }
 

@@ -98,6 +98,7 @@ class Server : public interface_kit::DisplayServer {
   bool PointerAt(int64 sequence, interface_kit::PointerState* state) override;
   bool PointerAfter(int64 sequence, interface_kit::PointerState* state) override;
   bool PostToWindowAt(BPoint screen, BMessage* message) override;
+  bool Usable() override;
 
   // Input.
   void PointerMoved(int32 id, BPoint where, uint32 modifiers);
@@ -161,6 +162,7 @@ class Server : public interface_kit::DisplayServer {
   int32 fNextId = 1;
   int32 fActive = 0;
   Backend* fBackend = nullptr;
+  bool fHeadlessAsked = false;  // SUITE_BACKEND=headless when it started
 
   int64 fSequence = 0;
   interface_kit::PointerState fPointer;

@@ -153,7 +153,7 @@ class OpenedNode : public BNode {
 // just looked at, never through a link, so a folder swapped for a link
 // meanwhile never leads the update out of the tree.
 status_t update_one(int parent, const char* name, const std::string& path, bool recursive,
-                    bool force, int depth) {
+                    bool force, int depth, const char* given = nullptr) {
   struct stat st;
   if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_to_status(errno);
   // Links carry no user attributes; other special files get no type.
@@ -173,8 +173,9 @@ status_t update_one(int parent, const char* name, const std::string& path, bool 
   status_t result = B_OK;
   char current[B_MIME_TYPE_LENGTH];
   if (info.InitCheck() == B_OK && (force || info.GetType(current) != B_OK)) {
-    std::string type =
-        folder ? std::string(B_DIRECTORY_MIME_TYPE) : platform::sniff_mime_type_of(fd);
+    std::string type = given != nullptr ? std::string(given)
+                       : folder         ? std::string(B_DIRECTORY_MIME_TYPE)
+                                        : platform::sniff_mime_type_of(fd);
     if (!type.empty()) result = info.SetType(type.c_str());
   }
   // Depth bound: folder trees deeper than this are left alone.
@@ -195,6 +196,11 @@ status_t update_one(int parent, const char* name, const std::string& path, bool 
 }
 
 }  // namespace
+
+status_t platform::update_mime_info_at(int folder, const char* name, const char* type, bool force) {
+  if (name == nullptr) return B_BAD_VALUE;
+  return update_one(folder, name, name, false, force, 0, type);
+}
 
 status_t update_mime_info(const char* path, int recursive, int, int force) {
   if (path == nullptr) return B_BAD_VALUE;

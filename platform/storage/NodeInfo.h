@@ -55,6 +55,13 @@ namespace platform {
 // read without opening it (one attribute read), for listings.
 status_t read_node_type(const std::string& path, char* type);
 
+// As update_mime_info for the entry `name` of the open folder `folder`
+// (no recursion): opened from that folder only while it is the node looked
+// at, never through a link. With `type`, that type is written instead of
+// the sniffed one.
+status_t update_mime_info_at(int folder, const char* name, const char* type = nullptr,
+                             bool force = false);
+
 // The type libmagic gives for a file's content ("application/zip",
 // "text/plain", ...), or "" when it cannot tell.
 std::string sniff_mime_type(const char* path);

@@ -272,6 +272,10 @@ void remove_stale_save_temporaries(const char* folder, const char* name) {
   close(fd);
 }
 
+void remove_stale_save_temporaries_at(int folder, const char* name) {
+  remove_stale_at(folder, name);
+}
+
 SafeSave::SafeSave(const char* path, mode_t mode, uint32 flags) {
   if (!path || !*path) {
     fStatus = B_BAD_VALUE;

@@ -130,3 +130,5 @@ void safe_save_ignore_size_signal();
 // Removes from `folder` the save temporaries whose writer process no longer
 // runs: those of the target `name`, or of every target when `name` is null.
 void remove_stale_save_temporaries(const char* folder, const char* name = nullptr);
+// The same in the open folder `folder`, never looking up a path.
+void remove_stale_save_temporaries_at(int folder, const char* name = nullptr);

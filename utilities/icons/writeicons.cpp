@@ -2,6 +2,9 @@
 // for objcopy to add to the program as its ".rsrc" section.
 #include "ProgramIcons.h"
 
+#include <Errors.h>
+#include <SafeSave.h>
+
 #include <stdio.h>
 
 #include <string>
@@ -16,14 +19,11 @@ int main(int argc, char** argv) {
     fprintf(stderr, "utility-icons: no icons for %s\n", argv[1]);
     return 1;
   }
-  FILE* out = fopen(argv[2], "wb");
-  if (out == nullptr) {
-    perror(argv[2]);
-    return 1;
-  }
-  const bool written = fwrite(table.data(), 1, table.size(), out) == table.size();
-  if (fclose(out) != 0 || !written) {
-    perror(argv[2]);
+  // Whole or not at all: a refused write (a full disk, the file-size
+  // limit) leaves no half table for the build to take.
+  const status_t saved = safe_save_file(argv[2], table.data(), table.size());
+  if (saved != B_OK) {
+    fprintf(stderr, "utility-icons: cannot write %s: %s\n", argv[2], status_text(saved));
     return 1;
   }
   return 0;

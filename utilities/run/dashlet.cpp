@@ -6,11 +6,14 @@
 
 #include <Alert.h>
 #include <Application.h>
+#include <DisplayServer.h>
 #include <Entry.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
 #include <Path.h>
+
+#include <stdio.h>
 
 extern "C" __attribute__((visibility("default"))) void process_refs(entry_ref directory,
                                                                     BMessage* message, void*) {
@@ -43,13 +46,19 @@ extern "C" __attribute__((visibility("hidden"))) const Initialiser __stop_dashle
 int main(int argc, char** argv, char** envp) {
   for (const Initialiser* init = __start_dashlet_kit_init; init != __stop_dashlet_kit_init; init++)
     (*init)(argc, argv, envp);
+  static const char kText[] =
+      "Dashlet:\nI am a Tracker add-on!\n\nI like to live in home/config/add-ons/Tracker/. "
+      "\nPut me there, and activate me through the Tracker's Add-ons menu, or by typing "
+      "Alt-Opt-R or Command-Opt-R in a Tracker window. Thanks!";
   BApplication* application = new BApplication(run::kAppSig);
-  BAlert* alert = new BAlert("",
-                             "Dashlet:\nI am a Tracker add-on!\n\nI like to live in "
-                             "home/config/add-ons/Tracker/. \nPut me there, and activate me "
-                             "through the Tracker's Add-ons menu, or by typing Alt-Opt-R or "
-                             "Command-Opt-R in a Tracker window. Thanks!",
-                             "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+  // Without a display nobody could read the alert or close it: the text
+  // goes to standard error instead, and the start fails.
+  if (!interface_kit::display_usable()) {
+    fprintf(stderr, "Dashlet: no display to show this on:\n%s\n", kText);
+    delete application;
+    return 1;
+  }
+  BAlert* alert = new BAlert("", kText, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
   alert->SetShortcut(0, B_ESCAPE);
   alert->Go();
   delete application;

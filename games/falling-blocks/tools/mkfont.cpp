@@ -5,6 +5,7 @@
 #include <Bitmap.h>
 #include <Font.h>
 #include <Painter.h>
+#include <SafeSave.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -53,9 +54,10 @@ int main(int argc, char** argv) {
       for (int x = 0; x < kColumns; x++) masks.push_back(line[4 * x + 1] >= 128 ? 1 : 0);
     }
   }
-  FILE* out = fopen(argv[1], "wb");
-  if (out == nullptr || fwrite(widths.data(), 1, widths.size(), out) != widths.size() ||
-      fwrite(masks.data(), 1, masks.size(), out) != masks.size() || fclose(out) != 0) {
+  // Whole or not at all: a refused write leaves no half font behind.
+  std::vector<unsigned char> data(widths);
+  data.insert(data.end(), masks.begin(), masks.end());
+  if (safe_save_file(argv[1], data.data(), data.size()) != B_OK) {
     fprintf(stderr, "vrellix_font: cannot write %s\n", argv[1]);
     return 1;
   }

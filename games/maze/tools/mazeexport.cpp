@@ -4,26 +4,37 @@
 #include "Sprites.h"
 
 #include <GraphicsDefs.h>
+#include <SafeSave.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     fprintf(stderr, "usage: %s <palette-out> <sequences-out>\n", argv[0]);
     return 2;
   }
-  FILE* palette = fopen(argv[1], "wb");
-  if (palette == nullptr) return 1;
-  const color_map* map = system_colors();
-  for (const rgb_color& c : map->color_list) {
-    const unsigned char rgb[3] = {c.red, c.green, c.blue};
-    fwrite(rgb, 1, 3, palette);
+  std::string palette;
+  for (const rgb_color& c : system_colors()->color_list) {
+    palette += (char)c.red;
+    palette += (char)c.green;
+    palette += (char)c.blue;
   }
-  if (fclose(palette) != 0) return 1;
-  FILE* table = fopen(argv[2], "w");
-  if (table == nullptr) return 1;
-  for (const SequenceInfo& s : kSequences)
-    fprintf(table, "%s %d %d %d %d %d\n", s.name, (int)s.id, (int)s.count, (int)s.width,
-            (int)s.height, s.transparent ? 1 : 0);
-  return fclose(table) == 0 ? 0 : 1;
+  std::string table;
+  for (const SequenceInfo& s : kSequences) {
+    char line[160];
+    snprintf(line, sizeof(line), "%s %d %d %d %d %d\n", s.name, (int)s.id, (int)s.count,
+             (int)s.width, (int)s.height, s.transparent ? 1 : 0);
+    table += line;
+  }
+  // Each whole or not at all: a refused write leaves no half file behind.
+  const char* const paths[2] = {argv[1], argv[2]};
+  const std::string* const texts[2] = {&palette, &table};
+  for (int i = 0; i < 2; i++) {
+    if (safe_save_file(paths[i], texts[i]->data(), texts[i]->size()) != B_OK) {
+      fprintf(stderr, "%s: cannot write %s\n", argv[0], paths[i]);
+      return 1;
+    }
+  }
+  return 0;
 }

@@ -506,6 +506,36 @@ TEST_F(VantreelCliSafety, AFullDiskAnsweredWithContinueKeepsTheOldFile) {
   EXPECT_EQ("a.txt\nbig.bin\nlink\n", runOutput("ls -A " + vol + "/apps/Demo"));
 }
 
+// Under a file-size limit smaller than a patch's difference data, the
+// write of that data fails as any refused write: the install says so and
+// fails, puts back what it did and leaves no rescue folder or temporary.
+TEST_F(VantreelCliSafety, PatchDataPastTheFileSizeLimitFailsTheInstallAndLeavesNothing) {
+  ASSERT_EQ(0, run("head -c 409600 /dev/urandom > " + dir.file("old") +
+                   " && head -c 409600 /dev/urandom > " + dir.file("new") + " && " +
+                   testsupport::python3() + " " + std::string(INSTALLER_TOOLS) + "/mkpatch.py " +
+                   dir.file("old") + " " + dir.file("new") + " " + dir.file("p")));
+  // The patch alone: no file of the package is saved before its data.
+  src = dir.file("empty/Demo");
+  ASSERT_EQ(0, run("mkdir -p " + src));
+  makeInstaller(R"({"name": "Demo", "top": {"dest": -1}, "extra_items": [{"kind": "patch",
+      "parent": "", "name": "app", "dest": -1, "old_size": 409600, "size": 409600,
+      "data": ")" +
+                dir.file("p") + "\"}]}");
+  ASSERT_EQ(0, run("mkdir -p " + vol + "/apps && cp " + dir.file("old") + " " + vol + "/apps/app"));
+  int status = 0;
+  const std::string output =
+      runOutput("ulimit -f 200 && " + installer + " --groups 1 --path apps " + installer + " " +
+                    vol + " 2>&1; echo \"exit $?\"",
+                &status);
+  EXPECT_NE(std::string::npos,
+            output.find("Encountered error when decompressing patch for \"app\"."))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("exit 2\n")) << output;
+  EXPECT_EQ("app\n", runOutput("ls -A " + vol + "/apps"));
+  EXPECT_EQ(0, run("cmp " + dir.file("old") + " " + vol + "/apps/app"));
+  EXPECT_EQ("", runOutput("ls -A " + vol + "/var/tmp"));
+}
+
 // Hostile names: a line break in a name stays on its log line, and a
 // refused item is named.
 TEST_F(VantreelCliSafety, HostileNamesAreEscapedInTheLogAndARefusedItemIsNamed) {

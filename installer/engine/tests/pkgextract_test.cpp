@@ -20,7 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <string.h>
@@ -988,6 +993,10 @@ class PackageInstall : public VolumeFixture {
       "extra_items": [{"kind": "script", "parent": "sub", "name": "run.sh", "size": )" +
                            std::to_string(fScript.size()) + R"(, "data": ")" +
                            fTemp.file("run.sh") + R"("}]})";
+    BuildWith(manifest);
+  }
+  // The package of the source tree with `manifest`, opened for an install.
+  void BuildWith(const std::string& manifest) {
     const std::string path = fTemp.file("tool.pkg");
     ASSERT_TRUE(enginetest::makePackage(fSource + "/Tool", manifest, path));
     entry_ref ref;
@@ -1036,6 +1045,71 @@ TEST_F(PackageInstall, InstallsTheTreeWithAttributesAndWritesTheLog) {
             "<dest>/sub/b.bin\n\tSize: 3000 bytes\t\tType: application/x-tool\n"
             "Executing shell script run.sh\nhello from sub\n");
   EXPECT_EQ(alerts.texts(), std::vector<std::string>{"Extracting attrs for top dir!"});
+}
+
+// "Skip this item" on the top folder passes over everything in it: its
+// files, folders and script, and its links, which have no folder to go
+// into (those directly in it would land in the install folder above).
+TEST_F(PackageInstall, SkippingAFolderSkipsEveryItemInIt) {
+  symlink("../a.txt", (fSource + "/Tool/sub/up").c_str());
+  BuildWith(R"({"name": "Tool", "create_top_folder": true, "top": {"dest": -1, "replace": 0},
+      "extra_items": [{"kind": "script", "parent": "sub", "name": "run.sh", "size": )" +
+            std::to_string(fScript.size()) + R"(, "data": ")" + fTemp.file("run.sh") + R"("}]})");
+  mkdir(apps("Tool").c_str(), 0755);
+  writeFile(apps("Tool/mine"), "the user's");
+  const std::string before = dump(apps());
+  fAsker.answer = 0;
+  fAttributes.installFolderGroups = 1;  // as the item table gives it
+  AlertRecorder alerts;
+  InstallLooper looper(fPack.get());
+  BMessage install(kInstallExtract);
+  install.AddInt32("groups", 1);
+  install.AddPointer("destinations", fManager.get());
+  EXPECT_EQ(looper.DoExtractItems(&install), 0);
+  EXPECT_EQ(fAsker.texts.size(), 1u);
+  EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
+  EXPECT_EQ(dump(apps()), before);
+}
+
+// Runs `act` once, at the first progress report it answers (from the
+// package's reader while an item's data is extracted, or from the
+// destination manager after an item took its place).
+class OnFirstProgress : public ProgressSink {
+ public:
+  explicit OnFirstProgress(std::function<void()> act) : fAct(std::move(act)) {}
+  bool Answer(BMessage* message) override {
+    if (message->what == kInstallBytes && fAct) std::exchange(fAct, nullptr)();
+    return false;
+  }
+
+ private:
+  std::function<void()> fAct;
+};
+
+// The install folder swapped for a link to another folder just after a
+// file took its place there (at its progress report, before its mode,
+// type and time are set): what the link leads to keeps its file of that
+// name as it was, and the cancelled install leaves it alone.
+TEST_F(PackageInstall, AFileIsTypedInItsFolderEvenWhenTheFolderIsSwappedForALink) {
+  REQUIRE_TOOL("getfattr", "attr");
+  BuildWith(R"({"name": "Tool", "top": {"dest": -1}, "items": {"a.txt": {"mime": "text/plain"}}})");
+  writeFile(outside() + "/a.txt", "outside");
+  chmod((outside() + "/a.txt").c_str(), 0600);
+  setTime(outside() + "/a.txt", 1000000000);
+  const std::string before =
+      dump(outside()) + runOutput("stat -c '%a %Y' " + shellQuote(outside() + "/a.txt"));
+  OnFirstProgress swap([&] {
+    rename(apps().c_str(), (apps() + ".moved").c_str());
+    symlink(outside().c_str(), apps().c_str());
+  });
+  fManager->SetProgressSink(&swap);
+  AlertRecorder alerts(0);  // questions are answered "Cancel"
+  InstallAll(fPack.get(), fManager.get(), 1);
+  fManager->FinishInstall(true);
+  fManager->SetProgressSink(nullptr);
+  ASSERT_TRUE(exists(apps() + ".moved")) << "the swap never ran";
+  EXPECT_EQ(dump(outside()) + runOutput("stat -c '%a %Y' " + shellQuote(outside() + "/a.txt")),
+            before);
 }
 
 TEST_F(PackageInstall, AFailingScriptFailsOnlyUnderTheFlag) {
@@ -1287,6 +1361,115 @@ TEST_F(PatchInstall, RemovingTheUnpatchedFileDeletesOnlyTheNodeItPatched) {
       EXPECT_EQ(access(apps("app.old").c_str(), F_OK), -1);
       EXPECT_TRUE(alerts.texts().empty()) << alerts.last();
     }
+  }
+}
+
+// The patch stage found "app"; while the difference is extracted, the
+// folder or the file is swapped (even for a file just like it: the patch
+// rewrites only the node it was shown). The patch is refused, writes
+// nothing outside the install or in it, never blocks, and the install is
+// put back.
+TEST_F(PatchInstall, APatchRefusesAFolderOrFileSwappedWhileItsDifferenceIsExtracted) {
+  std::string oldText(200000, 0);
+  uint32 seed = 11;
+  for (char& c : oldText) c = (char)((seed = seed * 1103515245 + 12345) >> 24);
+  const std::string newText = oldText.substr(0, 150000) + "a new tail";
+  const std::string real = volume() + "/apps.moved";
+  const std::string cannotOpen = "Cannot open existing file. The patch cannot be applied.";
+  struct Case {
+    const char* what;
+    std::function<void()> swap;
+    std::string alert;
+  } cases[] = {
+      {"the folder swapped for a link",
+       [&] {
+         writeFile(outside() + "/app", oldText);
+         rename(apps().c_str(), real.c_str());
+         symlink(outside().c_str(), apps().c_str());
+       },
+       "The folder of the file to patch for \"app\" was moved. The patch cannot be applied."},
+      {"the file swapped for a FIFO",
+       [&] {
+         unlink(apps("app").c_str());
+         mkfifo(apps("app").c_str(), 0644);
+       },
+       cannotOpen},
+      {"a link in place of the file",
+       [&] {
+         writeFile(outside() + "/app", oldText);
+         unlink(apps("app").c_str());
+         symlink((outside() + "/app").c_str(), apps("app").c_str());
+       },
+       cannotOpen},
+      {"another file of the same contents in its place",
+       [&] {
+         // The old node kept elsewhere, so that its number is not reused.
+         rename(apps("app").c_str(), fTemp.file("aside").c_str());
+         writeFile(apps("app"), oldText);
+       },
+       "The file to patch was replaced since it was found. The patch cannot be applied."},
+  };
+  // The volume without the install's own rescue folder.
+  const auto volumeNow = [&] {
+    std::string all = dump(volume()), kept;
+    for (size_t at = 0, end; at < all.size(); at = end + 1) {
+      end = all.find('\n', at);
+      if (end == std::string::npos) end = all.size();
+      const std::string line = all.substr(at, end - at);
+      if (line.find(kRescueFolderPrefix) == std::string::npos) kept += line + "\n";
+    }
+    return kept;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run("rm -rf " + shellQuote(apps()) + "/* " + shellQuote(outside()) + "/*");
+    writeFile(apps("app"), oldText);
+    Build(oldText, newText);
+    fManager->writeLog = false;
+    ASSERT_NE(fManager->DirectoryFor(-1, nullptr, false, false, fPatch.get()), nullptr);
+    std::string volumeSwapped, outsideSwapped;
+    OnFirstProgress sink([&] {
+      c.swap();
+      volumeSwapped = volumeNow();
+      outsideSwapped = dump(outside());
+    });
+    fPack->SetProgressSink(&sink);
+    // A patch blocked in opening a FIFO is let go after a while, and fails.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false, blocked = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> held(lock);
+      if (changed.wait_for(held, std::chrono::seconds(20), [&] { return done; })) return;
+      blocked = true;
+      const int writer = open(apps("app").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) close(writer);
+    });
+    AlertRecorder alerts;
+    BDirectory* output = nullptr;
+    const int32 result =
+        fPatch->ExtractItem(fPack.get(), nullptr, fManager.get(), 1, false, &output);
+    {
+      std::lock_guard<std::mutex> held(lock);
+      done = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    fPack->SetProgressSink(nullptr);
+    EXPECT_FALSE(blocked) << "the patch waited in opening a FIFO";
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(alerts.texts(), std::vector<std::string>{c.alert});
+    EXPECT_FALSE(DiffLeftBehind());
+    fManager->FinishInstall(true);
+    ASSERT_FALSE(volumeSwapped.empty()) << "the swap never ran";
+    EXPECT_EQ(volumeNow(), volumeSwapped);
+    EXPECT_EQ(dump(outside()), outsideSwapped);
+    // The folder back in its place for the next install.
+    if (rename(real.c_str(), (apps() + ".link").c_str()) == 0) {
+      unlink(apps().c_str());
+      rename((apps() + ".link").c_str(), apps().c_str());
+    }
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "safefile.h"
 #include "zkslib.h"
 #include "zksrunargs.h"
 #include "zkstestlib.h"
@@ -24,6 +25,9 @@ static int usage(void) {
 int main(int argc, char **argv) {
   zksRunOptions options;
   if (!zksRunParseArguments(argc, argv, &options)) return usage();
+  /* Scripts write files: a write past the file-size limit fails as any
+     refused write rather than ending the run. */
+  safeFileIgnoreSizeSignal();
   const long long budget = options.budget;
   const char *doc = options.doc, *path = options.path;
 

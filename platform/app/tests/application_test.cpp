@@ -6,6 +6,9 @@
 #include <Idle.h>
 #include <Message.h>
 
+#include <peer.h>
+#include <tempdir.h>
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -222,6 +225,20 @@ std::string readText(BClipboard& clipboard) {
     text.assign(data, size);
   clipboard.Unlock();
   return text;
+}
+
+// A program's application makes a write past the file-size limit fail
+// (EFBIG) as any refused write, which the program reports, instead of
+// ending the program: a suite program whose output goes to a file under a
+// limit of nothing fails its write and ends with its own status.
+TEST(Application, AWritePastTheFileSizeLimitFailsRatherThanEndingTheProgram) {
+  testsupport::TempDir dir;
+  // No signature: the program is not entered in the registry, whose save
+  // would make the same change.
+  const std::string output =
+      testsupport::runOutput("ulimit -f 0 && " + std::string(REGISTRY_CHILD) + " none > " +
+                             dir.file("out") + " < /dev/null; echo $?");
+  EXPECT_EQ(output, "1\n") << "1: its write failed; 153: it was ended by SIGXFSZ";
 }
 
 TEST(Clipboard, TextRoundTripBetweenClipboardObjects) {

@@ -7,6 +7,7 @@
 #include <GraphicsDefs.h>
 #include <PngWriter.h>
 
+#include <peer.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
@@ -50,4 +51,19 @@ TEST(ProgramIcons, AFileWithoutIconsOrAProgramWithoutDrawingsGivesNone) {
   EXPECT_FALSE(LoadProgramIcon(RUN_PROGRAM, 48, &pixels));
   EXPECT_EQ(pixels, "unchanged");
   EXPECT_EQ(ResourceTable("Dashlet"), "");
+}
+
+// Under a file-size limit smaller than the table, the tool says it cannot
+// write it and fails, leaving neither a half table nor a temporary.
+TEST(ProgramIcons, TheToolRefusedItsWriteFailsAndLeavesNothing) {
+  testsupport::TempDir dir;
+  int status = 0;
+  const std::string output =
+      testsupport::runOutput("ulimit -f 1 && " + std::string(UTILITY_ICONS_TOOL) + " Run " +
+                                 dir.file("table") + " 2>&1; echo \"exit $?\"",
+                             &status);
+  EXPECT_NE(output.find("utility-icons: cannot write " + dir.file("table")), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("exit 1\n"), std::string::npos) << output;
+  EXPECT_EQ(testsupport::runOutput("ls -A " + dir.path()), "");
 }

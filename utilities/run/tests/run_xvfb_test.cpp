@@ -146,4 +146,36 @@ TEST(DashletOnXvfb, StartedAsAProgramItShowsItsAlertUntilEscapeAndEndsWell) {
   EXPECT_EQ(0, WEXITSTATUS(program.status)) << log();
 }
 
+// Started as a program with no display to show its alert on (none named,
+// or one nobody serves), Dashlet says so on standard error and fails at
+// once, rather than waiting on an alert nobody can see or close.
+TEST(DashletWithoutADisplay, SaysSoOnStandardErrorAndFails) {
+  testsupport::TempDir tmp;
+  const std::string root = tmp.file("root");
+  ASSERT_EQ(0, run("mkdir -p " + shellQuote(root + "/home") + " " + shellQuote(tmp.file("run"))));
+  for (const char* display : {"", ":4093"}) {
+    SCOPED_TRACE(std::string("DISPLAY=") + display);
+    testsupport::Child program;
+    const std::string logFile = tmp.file("dashlet.log");
+    unlink(logFile.c_str());
+    std::vector<std::string> env = {std::string("DISPLAY=") + display,
+                                    "WAYLAND_DISPLAY=",
+                                    "SUITE_BACKEND=",
+                                    "SUITE_STORAGE_SANDBOX=" + root,
+                                    "XDG_RUNTIME_DIR=" + tmp.file("run"),
+                                    "ASAN_OPTIONS=detect_leaks=0"};
+#ifdef DASHLET_PRELOAD
+    env.push_back("LD_PRELOAD=" DASHLET_PRELOAD);
+#endif
+    ASSERT_TRUE(testsupport::spawn(&program, {DASHLET_PROGRAM}, env, tmp.path(), logFile));
+    ASSERT_TRUE(program.waitExit(30)) << "still waiting after 30 s; output:\n" << readFile(logFile);
+    const std::string log = readFile(logFile);
+    ASSERT_TRUE(WIFEXITED(program.status)) << "signal " << WTERMSIG(program.status) << "\n" << log;
+    EXPECT_EQ(1, WEXITSTATUS(program.status)) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("Dashlet: no display to show this on:\nDashlet:\nI am a "))
+        << log;
+  }
+}
+
 }  // namespace
