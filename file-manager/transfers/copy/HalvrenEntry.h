@@ -33,8 +33,10 @@ class HalvrenEntry : public BEntry {
   // (links and special files count 0, and a folder swapped for a link or
   // another folder while the walk runs is not counted through it). Raises
   // fileCount by one for a file and, for a folder, by one per direct entry
-  // of any kind.
-  int64 CopySize();
+  // of any kind. `whole`, when given, tells whether every folder was
+  // counted: false for a tree deeper than the descriptors the process may
+  // hold, whose deepest folders are then left out.
+  int64 CopySize(bool* whole = nullptr);
 
   // Copies the entry into the destination folder under its own name,
   // asking `prompt` about existing files; `window` and `prompt` may be
