@@ -16,7 +16,8 @@ inline long statusKib(const char* field) {
   long kib = -1;
   const size_t length = strlen(field);
   while (kib < 0 && fgets(line, sizeof line, status) != nullptr)
-    if (strncmp(line, field, length) == 0 && line[length] == ':') sscanf(line + length + 1, "%ld", &kib);
+    if (strncmp(line, field, length) == 0 && line[length] == ':')
+      sscanf(line + length + 1, "%ld", &kib);
   fclose(status);
   return kib;
 }
