@@ -1077,26 +1077,6 @@ TEST_F(CopyTest, ADeepChainCopiesAndMovesOnASmallStackInMemoryThatFollowsItsDept
   Shell("rm -rf " + shellQuote(shm.path()) + "/*");
 }
 
-// The open-file limit lowered to a few descriptors above those open, for
-// the life of the object.
-class ScopedFileLimit {
- public:
-  explicit ScopedFileLimit(int spare) {
-    getrlimit(RLIMIT_NOFILE, &fSaved);
-    struct rlimit lowered = fSaved;
-    lowered.rlim_cur = (rlim_t)(testsupport::openDescriptors() + spare);
-    fLowered = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-  }
-  ~ScopedFileLimit() { setrlimit(RLIMIT_NOFILE, &fSaved); }
-  ScopedFileLimit(const ScopedFileLimit&) = delete;
-  ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
-  bool Lowered() const { return fLowered; }
-
- private:
-  struct rlimit fSaved;
-  bool fLowered;
-};
-
 // Deeper than the descriptors the process may hold (a chain of 100 folders
 // with 40 descriptors to spare), every walk says so rather than giving a
 // short result: the size is not whole, a copy and a move fail with the
@@ -1109,7 +1089,7 @@ TEST_F(CopyTest, ATreeDeeperThanTheOpenFileLimitIsReportedByEveryWalk) {
   HalvrenEntry chain(&ref);
   Progress copied, moved;
   {
-    ScopedFileLimit limit(40);
+    testsupport::ScopedFileLimit limit(40);
     ASSERT_TRUE(limit.Lowered());
     bool whole = true;
     chain.CopySize(&whole);
