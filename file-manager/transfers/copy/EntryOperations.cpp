@@ -191,7 +191,7 @@ bool look_listed(const platform::FolderWalk& walk, struct stat* st) {
   }
   return item.type != DT_UNKNOWN &&
          fstatat(walk.Folder(), item.name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         IFTODT(st->st_mode) == item.type && st->st_ino == item.node;
+         st->st_ino == item.node;
 }
 
 // A folder of the tree being copied, with its copy, while the walk is in
@@ -227,6 +227,7 @@ class TreeCopy {
   bool fMove;
   std::string fSource, fTarget;  // the paths of the folder the copy is in
   CopyFolders fFolders;          // the folder the copy is in, and its copy
+  bool fTooDeep = false;         // a copy of a folder could not be opened for want of descriptors
 };
 
 // Makes the copy of a folder at `intoName` in `intoParent` (or merges into
@@ -348,6 +349,7 @@ CopyOutcome TreeCopy::Run(HalvrenEntry* entry, const struct stat& st, const std:
     inner.targetLength = fTarget.size();
     const std::string innerTarget = join(fTarget, name);
     if (!_Make(level.destination, name.c_str(), innerTarget, &inner)) {
+      fTooDeep = fTooDeep || platform::out_of_descriptors(errno);
       if (inner.destination >= 0) close(inner.destination);
       level.outcome = CopyOutcome::Failed;
       continue;
@@ -367,7 +369,7 @@ CopyOutcome TreeCopy::Run(HalvrenEntry* entry, const struct stat& st, const std:
     levels.push_back(inner);
     _Folders(levels.back(), walk.Folder());
   }
-  if (walk.TooDeep()) {
+  if (walk.TooDeep() || fTooDeep) {
     levels.front().outcome = CopyOutcome::Failed;
     if (fWindow != nullptr)
       fWindow->Alert(

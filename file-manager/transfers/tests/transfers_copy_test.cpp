@@ -78,7 +78,10 @@ int32 AddKibVolume(const std::string& folder, const char* name, off_t freeBlocks
 
 class Progress : public CopyProgress {
  public:
-  void FileStarted(const char*, const char*, int64) override { files++; }
+  void FileStarted(const char* from, const char* to, int64) override {
+    files++;
+    started.emplace_back(from, to);
+  }
   void BytesCopied(const char*, int64, int64 added) override { bytes += added; }
   bool CheckStop() override { return stopAfter >= 0 && bytes >= stopAfter; }
   void PromptShown() override { prompts++; }
@@ -89,7 +92,8 @@ class Progress : public CopyProgress {
   std::atomic<int64> bytes{0};
   std::atomic<int> prompts{0};
   int64 stopAfter = -1;
-  std::vector<std::string> alerts;  // by the operation's thread
+  std::vector<std::string> alerts;                           // by the operation's thread
+  std::vector<std::pair<std::string, std::string>> started;  // from, to; likewise
 };
 
 void Shell(const std::string& command) { ASSERT_EQ(run(command), 0) << command; }
@@ -1044,6 +1048,21 @@ std::string ChainShape(const std::string& path) {
                    shellQuote(path) + " -name bottom -execdir cat {} +");
 }
 
+// Each file of a tree is reported from and to its own paths, whichever
+// folders the copy entered and left before it.
+TEST_F(CopyTest, EachFileOfATreeIsReportedFromAndToItsOwnPaths) {
+  Shell("mkdir -p " + shellQuote(from + "/m/a/deeper") + " " + shellQuote(from + "/m/b"));
+  for (const char* file : {"m/top", "m/a/x", "m/a/deeper/w", "m/b/y"})
+    Write(from + "/" + file, file);
+  Progress progress;
+  EXPECT_EQ(CopyTo(from + "/m", to, false, &progress), CopyOutcome::Copied);
+  std::sort(progress.started.begin(), progress.started.end());
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const char* file : {"m/a/deeper/w", "m/a/x", "m/b/y", "m/top"})
+    expected.emplace_back(from + "/" + file, to + "/" + file);
+  EXPECT_EQ(progress.started, expected);
+}
+
 // A chain of 600 folders with names of 200 bytes (120 KB of path) copies
 // and moves whole on a thread with 256 KiB of stack, too small for a frame
 // per level, and in memory that grows with the depth, not its square:
@@ -1078,36 +1097,40 @@ TEST_F(CopyTest, ADeepChainCopiesAndMovesOnASmallStackInMemoryThatFollowsItsDept
 }
 
 // Deeper than the descriptors the process may hold (a chain of 100 folders
-// with 40 descriptors to spare), every walk says so rather than giving a
-// short result: the size is not whole, a copy and a move fail with the
-// alert and remove nothing, a delete fails; with the limit back, the size
-// is whole and all ten bytes are there.
+// with 40 or 41 descriptors to spare, so that opening a folder and listing
+// it each meet the limit first once), every walk says so rather than
+// giving a short result: the size is not whole, a copy and a move fail
+// with the alert and remove nothing, a delete fails; with the limit back,
+// the size is whole and all ten bytes are there.
 TEST_F(CopyTest, ATreeDeeperThanTheOpenFileLimitIsReportedByEveryWalk) {
   MakeChain(from + "/chain", 100);
   entry_ref ref;
   ASSERT_EQ(get_ref_for_path((from + "/chain").c_str(), &ref), B_OK);
   HalvrenEntry chain(&ref);
-  Progress copied, moved;
-  {
-    testsupport::ScopedFileLimit limit(40);
-    ASSERT_TRUE(limit.Lowered());
-    bool whole = true;
-    chain.CopySize(&whole);
-    EXPECT_FALSE(whole) << "the size";
-    EXPECT_EQ(CopyTo(from + "/chain", to, false, &copied), CopyOutcome::Failed);
-    Shell("mkdir " + shellQuote(to + "/moved"));
-    EXPECT_EQ(CopyTo(from + "/chain", to + "/moved", true, &moved), CopyOutcome::Failed);
-    EXPECT_FALSE(chain.DeleteEntry());
-  }
   const std::vector<std::string> alert = {
       "Cannot copy the whole folder.\nIt is deeper than the folders this program may open at "
       "once."};
-  EXPECT_EQ(copied.alerts, alert);
-  EXPECT_EQ(moved.alerts, alert);
-  bool whole = false;
-  EXPECT_EQ(chain.CopySize(&whole), 10);
-  EXPECT_TRUE(whole);
-  EXPECT_EQ(ChainShape(from + "/chain"), "101\nten bytes!");
+  for (const int spare : {40, 41}) {
+    SCOPED_TRACE(spare);
+    Shell("rm -rf " + shellQuote(to) + "/* && mkdir " + shellQuote(to + "/moved"));
+    Progress copied, moved;
+    {
+      testsupport::ScopedFileLimit limit(spare);
+      ASSERT_TRUE(limit.Lowered());
+      bool whole = true;
+      chain.CopySize(&whole);
+      EXPECT_FALSE(whole) << "the size";
+      EXPECT_EQ(CopyTo(from + "/chain", to, false, &copied), CopyOutcome::Failed);
+      EXPECT_EQ(CopyTo(from + "/chain", to + "/moved", true, &moved), CopyOutcome::Failed);
+      EXPECT_FALSE(chain.DeleteEntry());
+    }
+    EXPECT_EQ(copied.alerts, alert);
+    EXPECT_EQ(moved.alerts, alert);
+    bool whole = false;
+    EXPECT_EQ(chain.CopySize(&whole), 10);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(ChainShape(from + "/chain"), "101\nten bytes!");
+  }
   Shell("rm -rf " + shellQuote(to) + "/* " + shellQuote(from + "/chain"));
 }
 
