@@ -969,6 +969,20 @@ TEST_F(CopyTest, ATreeCopyNeverFollowsAFolderOrFileSwappedForALink) {
   EXPECT_EQ(testsupport::readFile(outside + "/secret"), "secret");
 }
 
+// A chain of `levels` folders of testsupport::kDeepLevel below the folder
+// `top` (made), holding "bottom" with "ten bytes!" at its end.
+void MakeChain(const std::string& top, int levels) {
+  ASSERT_EQ(mkdir(top.c_str(), 0750), 0) << top;
+  const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = testsupport::makeDeepFolders(folder, levels, 0750);
+  close(folder);
+  ASSERT_GE(fd, 0);
+  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
+  EXPECT_EQ(write(file, "ten bytes!", 10), 10);
+  close(file);
+  close(fd);
+}
+
 // A move removes each source within the folder it copied it from: a folder
 // swapped for a link while its file was copied leaves what the link
 // reaches alone, and a tree deeper than PATH_MAX moves whole.
@@ -986,20 +1000,12 @@ TEST_F(CopyTest, AMoveRemovesItsSourcesOnlyInsideTheTreeAtAnyDepth) {
   EXPECT_EQ(testsupport::readFile(outside + "/file"), "kept");
   EXPECT_FALSE(Exists(from + "/m/sub.moved/file"));
 
-  Shell("mkdir -m 0750 " + shellQuote(from + "/deep"));
-  const int top = open((from + "/deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int fd = testsupport::makeDeepFolders(top, 24, 0750);
-  close(top);
-  ASSERT_GE(fd, 0);
-  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
-  EXPECT_EQ(write(file, "bottom", 6), 6);
-  close(file);
-  close(fd);
+  MakeChain(from + "/deep", 24);
   EXPECT_EQ(CopyTo(from + "/deep", to, true), CopyOutcome::Copied);
   EXPECT_FALSE(Exists(from + "/deep"));
   EXPECT_EQ(runOutput("find " + shellQuote(to + "/deep") +
                       " -name bottom -perm 0640 -execdir cat {} + -o -type d ! -perm 0750 -print"),
-            "bottom");
+            "ten bytes!");
   // The deep tree, which the folder's own removal cannot reach.
   Shell("rm -rf " + shellQuote(to + "/deep") + " " + shellQuote(from + "/deep"));
 }
@@ -1025,20 +1031,6 @@ void RunOnSmallStack(size_t bytes, const char* what, std::function<void()> body)
     fprintf(stderr, "%s: still running after two minutes\n", what);
     abort();
   }
-}
-
-// A chain of `levels` folders of testsupport::kDeepLevel below the folder
-// `top` (made), holding "bottom" with "ten bytes!" at its end.
-void MakeChain(const std::string& top, int levels) {
-  ASSERT_EQ(mkdir(top.c_str(), 0750), 0) << top;
-  const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int fd = testsupport::makeDeepFolders(folder, levels, 0750);
-  close(folder);
-  ASSERT_GE(fd, 0);
-  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
-  EXPECT_EQ(write(file, "ten bytes!", 10), 10);
-  close(file);
-  close(fd);
 }
 
 // The folders of the tree at `path` and the text of its files named

@@ -75,9 +75,8 @@ TEST(FolderWalk, StepsGoThroughEachFolderAndLeaveItAtItsParentsDepth) {
   Tree tree({"a/", "a/x", "a/deeper/", "a/deeper/w", "b/", "c"});
   ASSERT_EQ(symlink("a", tree.temp.file("link").c_str()), 0);
   ASSERT_GE(tree.fd, 0);
-  EXPECT_EQ(Steps(tree.fd), (std::vector<std::string>{"0 a", "1 deeper", "2 w", "1 <deeper",
-                                                      "1 x", "0 <a", "0 b", "0 <b", "0 c",
-                                                      "0 link"}));
+  EXPECT_EQ(Steps(tree.fd), (std::vector<std::string>{"0 a", "1 deeper", "2 w", "1 <deeper", "1 x",
+                                                      "0 <a", "0 b", "0 <b", "0 c", "0 link"}));
 }
 
 // A subfolder replaced by another folder after it was looked at is left
