@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -143,9 +144,10 @@ CopyOutcome copy_leaf(HalvrenEntry* entry, const struct stat& st, const std::str
 }
 
 // The kit's device of the folder at `path`; for one too deep for a path,
-// that of the open folder `parent` when both are on one file system.
+// that of the open folder `parent` when both are on one file system (such
+// a path is not looked up: it would only fail, after a walk along it).
 int32 folder_device(const std::string& path, int folder, int parent, int32 parentDevice) {
-  const int32 device = dev_for_path(path.c_str());
+  const int32 device = path.size() < PATH_MAX ? dev_for_path(path.c_str()) : B_NAME_TOO_LONG;
   struct stat own, above;
   if (device < 0 && parent != AT_FDCWD && fstat(folder, &own) == 0 && fstat(parent, &above) == 0 &&
       own.st_dev == above.st_dev)
