@@ -302,9 +302,14 @@ CopyOutcome TreeCopy::Run(HalvrenEntry* entry, const struct stat& st, const std:
   }
   top.sourceDevice = folder_device(fSource, root, AT_FDCWD, -1);
   top.destinationDevice = folder_device(target, top.destination, AT_FDCWD, -1);
-  // The folder's attributes, when it is moved.
+  // The folder's attributes, when it is moved to a volume that keeps them
+  // (elsewhere they go, as a file's do).
   auto keepAttributes = [this](int source, const CopyLevel& level) {
-    if (!fMove || !level.made) return true;
+    fs_info volume;
+    if (!fMove || !level.made ||
+        (fs_stat_dev(level.destinationDevice, &volume) == B_OK &&
+         (volume.flags & B_FS_HAS_ATTR) == 0))
+      return true;
     const int into = openat(level.destination, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool kept = into >= 0 && CopyNodeAttributes(source, into, fTarget, fWindow) == B_OK;
     if (into >= 0) close(into);

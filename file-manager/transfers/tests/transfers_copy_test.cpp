@@ -1151,6 +1151,16 @@ TEST_F(CopyTest, AFolderMovedToAnotherVolumeKeepsItsAttributes) {
                       " " + shellQuote(other.path() + "/m/sub")),
             "topsub");
   EXPECT_EQ(testsupport::readFile(other.path() + "/m/sub/file"), "moved");
+  // To a volume that keeps no attributes, the folders move without them.
+  Shell("mkdir -p " + shellQuote(from + "/n/sub") + " " + shellQuote(other.path() + "/plain") +
+        " && setfattr -n user.kind -v top " + shellQuote(from + "/n"));
+  const int32 plain = AddKibVolume(other.path() + "/plain", "Plain", 1 << 20, B_FS_IS_PERSISTENT);
+  ASSERT_GE(plain, 0);
+  EXPECT_EQ(CopyTo(from + "/n", other.path() + "/plain", true), CopyOutcome::Copied);
+  platform::remove_fake_volume(plain);
+  EXPECT_FALSE(Exists(from + "/n"));
+  EXPECT_TRUE(Exists(other.path() + "/plain/n/sub"));
+  EXPECT_EQ(UserAttributes(other.path() + "/plain/n"), "");
 }
 
 // Three entries named "a" trashed in turn become "a", "a copy" and
