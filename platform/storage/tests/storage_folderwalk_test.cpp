@@ -2,6 +2,7 @@
 // removal of a folder's contents that walks with it.
 #include <FolderWalk.h>
 
+#include <descriptors.h>
 #include <peer.h>
 #include <tempdir.h>
 
@@ -96,4 +97,69 @@ TEST(FolderWalk, RemovingContentsLeavesAFolderReplacedMeanwhileAndSaysSo) {
             ".\n./a\n./a.moved\n./a.moved/x\n");
   EXPECT_TRUE(platform::remove_folder_contents(tree.fd));
   EXPECT_EQ(testsupport::runOutput("ls -A " + shellQuote(tree.temp.path())), "");
+}
+
+// A walk gives back every descriptor it opened, whether it ends or is
+// left half way, and a step that leaves a folder is not one to enter.
+TEST(FolderWalk, AWalkGivesBackItsDescriptorsAndEntersNoFolderItLeft) {
+  Tree tree({"a/", "a/deeper/", "a/deeper/w", "b/"});
+  ASSERT_GE(tree.fd, 0);
+  const int before = testsupport::openDescriptors();
+  EXPECT_EQ(Steps(tree.fd).size(), 7u);
+  EXPECT_EQ(testsupport::openDescriptors(), before) << "after a whole walk";
+  {
+    platform::FolderWalk walk(tree.fd);
+    struct stat st;
+    for (int level = 0; level < 2; level++) {
+      while (walk.Next() && walk.Item().name != "a" && walk.Item().name != "deeper") {
+      }
+      ASSERT_EQ(fstatat(walk.Folder(), walk.Item().name.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0);
+      ASSERT_TRUE(walk.Enter(st));
+    }
+    EXPECT_EQ(walk.Depth(), 2u);
+    ASSERT_TRUE(walk.Next());
+    ASSERT_TRUE(walk.Next());
+    ASSERT_TRUE(walk.Leaving());
+    EXPECT_EQ(walk.Item().name, "deeper");
+    ASSERT_EQ(fstatat(walk.Folder(), "deeper", &st, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_FALSE(walk.Enter(st)) << "the folder just left";
+  }
+  EXPECT_EQ(testsupport::openDescriptors(), before) << "after a walk left half way";
+}
+
+// Deeper than the descriptors the process may hold, a walk says so, whether
+// opening a folder or listing it meets the limit first (10 or 11 to spare
+// for a chain of 30, or none when a folder is to be entered).
+TEST(FolderWalk, AWalkDeeperThanTheOpenFileLimitSaysSo) {
+  Tree tree({});
+  std::string path = tree.temp.path();
+  for (int i = 0; i < 30; i++) path += "/d";
+  ASSERT_EQ(run("mkdir -p " + shellQuote(path)), 0);
+  for (const int spare : {10, 11}) {
+    SCOPED_TRACE(spare);
+    testsupport::ScopedFileLimit limit(spare);
+    ASSERT_TRUE(limit.Lowered());
+    platform::FolderWalk walk(tree.fd);
+    while (walk.Next()) {
+      struct stat st;
+      if (!walk.Leaving() &&
+          fstatat(walk.Folder(), walk.Item().name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        walk.Enter(st);
+      }
+    }
+    EXPECT_TRUE(walk.TooDeep());
+  }
+  // Every descriptor taken when a folder is to be entered.
+  platform::FolderWalk walk(tree.fd);
+  ASSERT_TRUE(walk.Next());
+  struct stat st;
+  ASSERT_EQ(fstatat(walk.Folder(), "d", &st, AT_SYMLINK_NOFOLLOW), 0);
+  std::vector<int> taken;
+  {
+    testsupport::ScopedFileLimit limit(10);
+    for (int fd; (fd = dup(tree.fd)) >= 0;) taken.push_back(fd);
+    EXPECT_FALSE(walk.Enter(st));
+  }
+  for (int fd : taken) close(fd);
+  EXPECT_TRUE(walk.TooDeep());
 }
