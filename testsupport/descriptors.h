@@ -1,9 +1,11 @@
 // The descriptors a test program holds open, for tests that a failure path
-// or a finished operation gives back every descriptor it took. Header only;
+// or a finished operation gives back every descriptor it took, and the
+// open-file limit lowered for tests of what runs out of them. Header only;
 // reads /proc/self/fd, so call it while no other thread opens or closes.
 #pragma once
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -33,5 +35,25 @@ inline int openDescriptors(const char* kind = nullptr) {
   closedir(dir);
   return count;
 }
+
+// The open-file limit lowered to a few descriptors above those open, for
+// the life of the object.
+class ScopedFileLimit {
+ public:
+  explicit ScopedFileLimit(int spare) {
+    getrlimit(RLIMIT_NOFILE, &fSaved);
+    struct rlimit lowered = fSaved;
+    lowered.rlim_cur = (rlim_t)(openDescriptors() + spare);
+    fLowered = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~ScopedFileLimit() { setrlimit(RLIMIT_NOFILE, &fSaved); }
+  ScopedFileLimit(const ScopedFileLimit&) = delete;
+  ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
+  bool Lowered() const { return fLowered; }
+
+ private:
+  struct rlimit fSaved;
+  bool fLowered;
+};
 
 }  // namespace testsupport

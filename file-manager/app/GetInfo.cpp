@@ -269,8 +269,11 @@ std::string GetInfo::SizeText(const char* path) {
     entry_ref ref;
     entry.GetRef(&ref);
     HalvrenEntry folder(&ref);
-    fm::GetSizeString(folder.CopySize(), a);
-    return std::string(a) + " (" + std::to_string(folder.fileCount) + " files)";
+    bool whole = true;
+    fm::GetSizeString(folder.CopySize(&whole), a);
+    // A tree deeper than the program may open is said to be counted short.
+    return std::string(a) + " (" + std::to_string(folder.fileCount) + " files" +
+           (whole ? ")" : ", the deepest folders not counted)");
   }
   fm::GetSizeString((int64)st.st_size, a);
   return a;

@@ -138,11 +138,12 @@ class BEntry : public BStatable {
 
   // Platform extension: the native path ("" when unset).
   const std::string& _Path() const override { return fPath; }
+  // Platform extension: takes a native path whose folder part is known to
+  // be resolved (one a walk met), without a lookup.
+  void _SetResolved(const std::string& path);
 
  private:
   friend class BDirectory;
-  // Takes a path whose folder part is known to be resolved.
-  void _SetResolved(const std::string& path);
   status_t _MoveTo(const std::string& target, bool clobber);
 
   std::string fPath;

@@ -59,27 +59,85 @@ bool list_folder(int folder, std::vector<FolderItem>* items) {
   return error == 0;
 }
 
+bool out_of_descriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+FolderWalk::FolderWalk(int root, Arrange arrange) : fArrange(std::move(arrange)) {
+  fLevels.push_back(Level{root, {}, 0});
+  _List(&fLevels.back());
+}
+
+FolderWalk::~FolderWalk() {
+  for (size_t i = 1; i < fLevels.size(); i++) close(fLevels[i].fd);
+}
+
+void FolderWalk::_List(Level* level) {
+  if (!list_folder(level->fd, &level->items)) {
+    fComplete = false;
+    if (out_of_descriptors(errno)) fTooDeep = true;
+  }
+  if (fArrange) fArrange(level->fd, &level->items);
+}
+
+bool FolderWalk::Next() {
+  fLeaving = false;
+  Level& level = fLevels.back();
+  if (level.next < level.items.size()) {
+    level.next++;
+    return true;
+  }
+  if (fLevels.size() == 1) return false;
+  close(level.fd);
+  fLevels.pop_back();
+  fLeaving = true;
+  return true;
+}
+
+const FolderItem& FolderWalk::Item() const {
+  const Level& level = fLevels.back();
+  return level.items[level.next - 1];
+}
+
+int FolderWalk::Folder() const { return fLevels.back().fd; }
+
+bool FolderWalk::Enter(const struct stat& looked) {
+  if (fLeaving || fLevels.back().next == 0) {
+    errno = EINVAL;
+    return false;
+  }
+  const int fd = open_same_folder(Folder(), Item().name.c_str(), looked);
+  if (fd < 0) {
+    if (out_of_descriptors(errno)) fTooDeep = true;
+    return false;
+  }
+  fLevels.push_back(Level{fd, {}, 0});
+  _List(&fLevels.back());
+  return true;
+}
+
+void FolderWalk::SkipRest() { fLevels.back().next = fLevels.back().items.size(); }
+
 bool remove_folder_contents(int folder) {
-  std::vector<FolderItem> items;
-  bool all = list_folder(folder, &items);
-  for (const FolderItem& item : items) {
+  FolderWalk walk(folder);
+  bool all = true;
+  while (walk.Next()) {
+    const FolderItem& item = walk.Item();
     const char* name = item.name.c_str();
     struct stat st;
-    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      all = all && errno == ENOENT;  // gone meanwhile
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      const int inner = open_same_folder(folder, name, st);
-      if (inner < 0) {
-        all = false;
+    if (!walk.Leaving()) {
+      if (fstatat(walk.Folder(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        all = all && errno == ENOENT;  // gone meanwhile
         continue;
       }
-      all = remove_folder_contents(inner) && all;
-      close(inner);
+      // A folder goes once its contents went, when the walk leaves it.
+      if (S_ISDIR(st.st_mode)) {
+        if (!walk.Enter(st)) all = false;
+        continue;
+      }
     }
-    if (unlinkat(folder, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0) all = false;
+    if (unlinkat(walk.Folder(), name, walk.Leaving() ? AT_REMOVEDIR : 0) != 0) all = false;
   }
+  all = all && walk.Complete();
+  if (walk.TooDeep()) errno = EMFILE;
   return all;
 }
 

@@ -40,10 +40,80 @@ struct FolderItem {
 // False when it cannot be read; what was read is kept.
 bool list_folder(int folder, std::vector<FolderItem>* items);
 
+// A depth-first walk of the tree below an open folder that keeps, per
+// level, only the folder's descriptor and the rest of its listing: no stack
+// frame and no path per level, so depth is no limit but the descriptors the
+// process may hold (one per level). A folder deeper than that is not
+// entered, and TooDeep() says so, so that a walk reports it rather than
+// giving a short result.
+//
+// Next() steps through the entries of the current folder; Enter() goes
+// into the folder the current entry names, whose entries come next and
+// then, once they are done and it is closed, a step that leaves it. One
+// owner, one thread; errno as the failed call left it.
+class FolderWalk {
+ public:
+  // Arranges a folder's listing before it is walked (orders it, fills in
+  // types), given the open folder.
+  using Arrange = std::function<void(int folder, std::vector<FolderItem>* items)>;
+
+  // Walks below the open folder `root`, which stays the caller's.
+  explicit FolderWalk(int root, Arrange arrange = nullptr);
+  ~FolderWalk();
+  FolderWalk(const FolderWalk&) = delete;
+  FolderWalk& operator=(const FolderWalk&) = delete;
+
+  // To the next step: an entry of the current folder (Leaving() false), or
+  // the end of a folder entered, now closed (Leaving() true; Item() names
+  // it). False once the root's entries are done.
+  bool Next();
+  bool Leaving() const { return fLeaving; }
+  // The entry of this step, in the open folder Folder(); valid until the
+  // next Next() or Enter().
+  const FolderItem& Item() const;
+  int Folder() const;
+  // Levels entered below the root (0 for the root's own entries).
+  size_t Depth() const { return fLevels.size() - 1; }
+  // Enters the folder the current entry names, while it is still `looked`
+  // (open_same_folder): its entries are the next steps. False, nothing
+  // entered, when it cannot be opened.
+  bool Enter(const struct stat& looked);
+  // Passes over the rest of the current folder's entries: its end comes
+  // next.
+  void SkipRest();
+
+  // A folder was not entered for want of descriptors: the tree is deeper
+  // than the process may walk.
+  bool TooDeep() const { return fTooDeep; }
+  // Every folder entered (and the root) was listed whole.
+  bool Complete() const { return fComplete; }
+
+ private:
+  // A folder entered: its listing, and the entry after the current one.
+  // Its own entry is the current one of the level above.
+  struct Level {
+    int fd;
+    std::vector<FolderItem> items;
+    size_t next;
+  };
+  void _List(Level* level);
+
+  Arrange fArrange;
+  std::vector<Level> fLevels;
+  bool fLeaving = false;
+  bool fTooDeep = false;
+  bool fComplete = true;
+};
+
+// Whether a failure to open (errno) is for want of descriptors.
+bool out_of_descriptors(int error);
+
 // Removes everything the open folder `folder` holds, at any depth, through
 // descriptors alone: a link is removed, never followed, and a subfolder
 // replaced since it was looked at is left alone. False when anything stays
-// (the rest is removed anyway); an entry gone meanwhile counts as removed.
+// (the rest is removed anyway), with errno EMFILE when the tree was deeper
+// than the descriptors the process may hold; an entry gone meanwhile counts
+// as removed.
 bool remove_folder_contents(int folder);
 
 // A folder a walk opened itself, listed and named through the kit under

@@ -147,51 +147,84 @@ class OpenedNode : public BNode {
   OpenedNode(int fd, const std::string& path) { _Adopt(fd, path); }
 };
 
-// Types the entry `name` of the open folder `parent` (or the path `name`
-// with AT_FDCWD), known as `path`, and with `recursive` everything below a
-// folder. Each node is opened from its folder only while it is the one
-// just looked at, never through a link, so a folder swapped for a link
-// meanwhile never leads the update out of the tree.
-status_t update_one(int parent, const char* name, const std::string& path, bool recursive,
-                    bool force, int depth, const char* given = nullptr) {
-  struct stat st;
-  if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_to_status(errno);
-  // Links carry no user attributes; other special files get no type.
-  const bool folder = S_ISDIR(st.st_mode);
-  if (!folder && !S_ISREG(st.st_mode)) return B_OK;
-  int fd = folder ? platform::open_same_folder(parent, name, st)
-                  : openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// Opens the entry `name` of the open folder `parent` (or the path `name`
+// with AT_FDCWD), a folder or a regular file as `st` says, never through a
+// link and only while it is the node looked at; -1 otherwise (errno set).
+int open_typed(int parent, const char* name, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return platform::open_same_folder(parent, name, st);
+  int fd = openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat opened;
-  if (!folder && fd >= 0 &&
+  if (fd >= 0 &&
       (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
     close(fd);
     fd = -1;
+    errno = ESTALE;
   }
-  if (fd < 0) return B_OK;
-  OpenedNode node(fd, path);
+  return fd;
+}
+
+// Types the open node `fd` (the caller's), a folder or a regular file
+// known as `path`, where it has no type or `force` says so: `given`, or
+// else the folder type or the sniffed one.
+status_t type_node(int fd, const std::string& path, bool folder, bool force,
+                   const char* given = nullptr) {
+  const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return errno_to_status(errno);
+  OpenedNode node(own, path);
   BNodeInfo info(&node);
-  status_t result = B_OK;
   char current[B_MIME_TYPE_LENGTH];
-  if (info.InitCheck() == B_OK && (force || info.GetType(current) != B_OK)) {
-    std::string type = given != nullptr ? std::string(given)
-                       : folder         ? std::string(B_DIRECTORY_MIME_TYPE)
-                                        : platform::sniff_mime_type_of(fd);
-    if (!type.empty()) result = info.SetType(type.c_str());
-  }
-  // Depth bound: folder trees deeper than this are left alone.
-  if (folder && recursive && depth < 256) {
-    std::vector<platform::FolderItem> items;
-    platform::list_folder(fd, &items);
-    std::sort(items.begin(), items.end(),
+  if (info.InitCheck() != B_OK || (!force && info.GetType(current) == B_OK)) return B_OK;
+  std::string type = given != nullptr ? std::string(given)
+                     : folder         ? std::string(B_DIRECTORY_MIME_TYPE)
+                                      : platform::sniff_mime_type_of(fd);
+  return type.empty() ? B_OK : info.SetType(type.c_str());
+}
+
+// Types everything below the open folder `top`, known as `path`, in the
+// order of the names, through one descriptor chain (depth is no limit but
+// the descriptors the process may hold: deeper than that, B_NO_MORE_FDS
+// after the rest is typed). Each node is opened from its folder only while
+// it is the one just looked at, never through a link, so a folder swapped
+// for a link meanwhile never leads the update out of the tree. The first
+// failure.
+status_t type_below(int top, std::string path, bool force) {
+  platform::FolderWalk walk(top, [](int, std::vector<platform::FolderItem>* items) {
+    std::sort(items->begin(), items->end(),
               [](const platform::FolderItem& a, const platform::FolderItem& b) {
                 return a.name < b.name;
               });
-    for (const platform::FolderItem& item : items) {
-      status_t status = update_one(fd, item.name.c_str(), platform::join_path(path, item.name),
-                                   true, force, depth + 1);
-      if (result == B_OK) result = status;
+  });
+  std::vector<size_t> above;  // the length of `path` above each folder entered
+  status_t result = B_OK;
+  auto keep = [&result](status_t status) {
+    if (result == B_OK) result = status;
+  };
+  while (walk.Next()) {
+    if (walk.Leaving()) {
+      path.resize(above.back());
+      above.pop_back();
+      continue;
+    }
+    const std::string& name = walk.Item().name;
+    struct stat st;
+    if (fstatat(walk.Folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      keep(errno_to_status(errno));
+      continue;
+    }
+    // Links carry no user attributes; other special files get no type.
+    if (S_ISDIR(st.st_mode)) {
+      if (!walk.Enter(st)) continue;
+      above.push_back(path.size());
+      path = platform::join_path(path, name);
+      keep(type_node(walk.Folder(), path, true, force));
+    } else if (S_ISREG(st.st_mode)) {
+      const int fd = open_typed(walk.Folder(), name.c_str(), st);
+      if (fd < 0) continue;
+      keep(type_node(fd, platform::join_path(path, name), false, force));
+      close(fd);
     }
   }
+  if (walk.TooDeep()) keep(B_NO_MORE_FDS);
   return result;
 }
 
@@ -199,7 +232,16 @@ status_t update_one(int parent, const char* name, const std::string& path, bool 
 
 status_t platform::update_mime_info_at(int folder, const char* name, const char* type, bool force) {
   if (name == nullptr) return B_BAD_VALUE;
-  return update_one(folder, name, name, false, force, 0, type);
+  struct stat st;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_to_status(errno);
+  // Links carry no user attributes; other special files get no type.
+  const bool isFolder = S_ISDIR(st.st_mode);
+  if (!isFolder && !S_ISREG(st.st_mode)) return B_OK;
+  const int fd = open_typed(folder, name, st);
+  if (fd < 0) return B_OK;
+  const status_t result = type_node(fd, name, isFolder, force, type);
+  close(fd);
+  return result;
 }
 
 status_t update_mime_info(const char* path, int recursive, int, int force) {
@@ -207,5 +249,19 @@ status_t update_mime_info(const char* path, int recursive, int, int force) {
   BEntry entry(path);
   if (entry.InitCheck() != B_OK) return entry.InitCheck();
   if (!entry.Exists()) return B_ENTRY_NOT_FOUND;
-  return update_one(AT_FDCWD, entry._Path().c_str(), entry._Path(), recursive != 0, force != 0, 0);
+  const std::string& own = entry._Path();
+  struct stat st;
+  if (fstatat(AT_FDCWD, own.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno_to_status(errno);
+  // Links carry no user attributes; other special files get no type.
+  const bool folder = S_ISDIR(st.st_mode);
+  if (!folder && !S_ISREG(st.st_mode)) return B_OK;
+  const int fd = open_typed(AT_FDCWD, own.c_str(), st);
+  if (fd < 0) return platform::out_of_descriptors(errno) ? (status_t)B_NO_MORE_FDS : (status_t)B_OK;
+  status_t result = type_node(fd, own, folder, force != 0);
+  if (folder && recursive != 0) {
+    const status_t below = type_below(fd, own, force != 0);
+    if (result == B_OK) result = below;
+  }
+  close(fd);
+  return result;
 }

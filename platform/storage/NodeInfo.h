@@ -42,10 +42,12 @@ class BNodeInfo {
 // Sniffs the file at `path` (a folder with `recursive` everything below,
 // links not followed, each node opened from its folder only while it is
 // the one looked at, so a folder swapped for a link meanwhile is passed
-// over; at most 256 levels deep) and writes "BEOS:TYPE" where none is set or `force`
+// over; at any depth) and writes "BEOS:TYPE" where none is set or `force`
 // is non-zero. Folders get B_DIRECTORY_MIME_TYPE. Always
 // synchronous. B_ENTRY_NOT_FOUND for a missing path; files that cannot be
-// written are skipped and the first failure is returned after the walk.
+// written are skipped and the first failure is returned after the walk:
+// B_NO_MORE_FDS for a tree deeper than the descriptors the process may
+// hold, whose deepest folders are then left untyped.
 status_t update_mime_info(const char* path, int recursive, int synchronous, int force);
 
 namespace platform {

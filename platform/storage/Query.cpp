@@ -357,76 +357,68 @@ std::function<void(const std::string&)>& walk_hook() {
   return hook;
 }
 
-// A folder the walk holds open while folders met in it wait their turn.
-struct OpenFolder {
-  explicit OpenFolder(int fd) : fd(fd) {}
-  ~OpenFolder() { close(fd); }
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-  const int fd;
-};
-
-// A folder met in the walk, to be listed later: what it was when met.
-struct Queued {
-  std::shared_ptr<OpenFolder> parent;
-  std::string name;
-  std::string path;
-  struct stat looked;
-};
-
 // Walks the tree below `root` on its own file system, adding the matching
 // entries (the root itself is not one of them). Every folder is opened from
 // its parent's descriptor, never by its path, and only when it is still the
 // folder that was met: a folder renamed and replaced meanwhile (by a link,
 // another folder or a mount) is passed over, so the walk never leaves the
 // tree it started in, and depth is no limit (paths longer than PATH_MAX are
-// walked as any other).
-void walk(const std::string& root, const QueryNode& predicate, std::vector<QueryHit>* hits) {
+// walked as any other). It keeps no path per folder: a hit names its
+// folder's place, made for the folders that hold hits and those above them.
+void walk(const std::string& root, const QueryNode& predicate, std::vector<QueryPlace>* places,
+          std::vector<QueryHit>* hits) {
   const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (rootFd < 0) return;
-  std::shared_ptr<OpenFolder> folder = std::make_shared<OpenFolder>(rootFd);
   struct stat rootStat;
-  if (fstat(rootFd, &rootStat) != 0) return;
-  const int32 device = kit_device(rootStat.st_dev);
-  std::vector<Queued> queue;
-  std::string path = root;
-  ino_t node = rootStat.st_ino;
-  for (;;) {
-    // The listing reads through a descriptor of its own; the folder's own
-    // stays open for the folders met in it.
-    const int listFd = fcntl(folder->fd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = listFd >= 0 ? fdopendir(listFd) : nullptr;
-    if (dir == nullptr && listFd >= 0) close(listFd);
-    while (dir != nullptr) {
-      const dirent* item = readdir(dir);
-      if (item == nullptr) break;
-      const char* name = item->d_name;
-      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-      Facts facts(name, folder->fd);
-      if (evaluate(predicate, facts))
-        hits->push_back(QueryHit{join_path(path, name), device, (int64)node});
-      // Only folders are stat'ed for the walk (a file system without
-      // d_type says DT_UNKNOWN): links are never followed, other file
-      // systems never entered.
-      if (item->d_type != DT_DIR && item->d_type != DT_UNKNOWN) continue;
-      const struct stat* st = facts.Stat();
-      if (st != nullptr && S_ISDIR(st->st_mode) && st->st_dev == rootStat.st_dev)
-        queue.push_back(Queued{folder, name, join_path(path, name), *st});
-    }
-    if (dir != nullptr) closedir(dir);
-    folder.reset();
-    while (folder == nullptr && !queue.empty()) {
-      Queued next = std::move(queue.back());
-      queue.pop_back();
-      if (walk_hook()) walk_hook()(next.path);
-      const int fd = platform::open_same_folder(next.parent->fd, next.name.c_str(), next.looked);
-      if (fd < 0) continue;
-      folder = std::make_shared<OpenFolder>(fd);
-      path = std::move(next.path);
-      node = next.looked.st_ino;
-    }
-    if (folder == nullptr) return;
+  if (fstat(rootFd, &rootStat) != 0) {
+    close(rootFd);
+    return;
   }
+  const int32 device = kit_device(rootStat.st_dev);
+  // The folders the walk is in, from the root: name, node and place.
+  struct Level {
+    std::string name;
+    int64 node;
+    size_t place;
+  };
+  std::vector<Level> levels{Level{root, (int64)rootStat.st_ino, kNoPlace}};
+  auto placeOfLevel = [&](size_t at) {
+    size_t first = at;  // the highest level still without a place
+    while (first > 0 && levels[first - 1].place == kNoPlace) first--;
+    for (size_t i = first; i <= at && levels[i].place == kNoPlace; i++) {
+      places->push_back(QueryPlace{i == 0 ? kNoPlace : levels[i - 1].place, levels[i].name});
+      levels[i].place = places->size() - 1;
+    }
+    return levels[at].place;
+  };
+  FolderWalk walk(rootFd);
+  while (walk.Next()) {
+    if (walk.Leaving()) {
+      levels.pop_back();
+      continue;
+    }
+    const std::string& name = walk.Item().name;
+    Facts facts(name.c_str(), walk.Folder());
+    if (evaluate(predicate, facts))
+      hits->push_back(QueryHit{placeOfLevel(levels.size() - 1), name, device, levels.back().node});
+    // Only folders are stat'ed for the walk (a file system without
+    // d_type says DT_UNKNOWN): links are never followed, other file
+    // systems never entered.
+    if (walk.Item().type != DT_DIR && walk.Item().type != DT_UNKNOWN) continue;
+    const struct stat* st = facts.Stat();
+    if (st == nullptr || !S_ISDIR(st->st_mode) || st->st_dev != rootStat.st_dev) continue;
+    if (walk_hook()) {
+      std::string path;
+      for (const Level& level : levels) {
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += level.name;
+      }
+      walk_hook()(join_path(path, name));
+    }
+    Level inner{name, (int64)st->st_ino, kNoPlace};
+    if (walk.Enter(*st)) levels.push_back(std::move(inner));
+  }
+  close(rootFd);
 }
 
 }  // namespace
@@ -632,8 +624,9 @@ status_t BQuery::Fetch() {
   BEntry rootEntry;
   status = root.GetEntry(&rootEntry);
   if (status != B_OK) return status;
+  fPlaces.clear();
   fHits.clear();
-  platform::walk(rootEntry._Path(), *fTree, &fHits);
+  platform::walk(rootEntry._Path(), *fTree, &fPlaces, &fHits);
   fFetched = true;
   fNext = 0;
   return B_OK;
@@ -645,7 +638,7 @@ status_t BQuery::GetNextEntry(BEntry* entry, bool traverse) {
   if (fNext >= fHits.size()) return B_ENTRY_NOT_FOUND;
   // A hit gone since the walk still counts: the entry's InitCheck tells
   // (as it does for one whose path is too long to be used).
-  entry->SetTo(fHits[fNext++].path.c_str(), traverse);
+  entry->SetTo(_HitPath(fHits[fNext++]).c_str(), traverse);
   return B_OK;
 }
 
@@ -655,11 +648,27 @@ status_t BQuery::GetNextRef(entry_ref* ref) {
   if (fNext >= fHits.size()) return B_ENTRY_NOT_FOUND;
   // The ref the walk met, however deep: its folder as it was listed.
   const platform::QueryHit& hit = fHits[fNext++];
-  const size_t slash = hit.path.rfind('/');
-  platform::register_folder(hit.device, hit.folder, hit.path.substr(0, slash == 0 ? 1 : slash));
+  platform::register_folder(hit.device, hit.folder, _PlacePath(hit.place));
   ref->device = hit.device;
   ref->directory = hit.folder;
-  return ref->set_name(hit.path.c_str() + slash + 1);
+  return ref->set_name(hit.name.c_str());
+}
+
+std::string BQuery::_PlacePath(size_t place) const {
+  std::vector<const std::string*> names;
+  for (size_t at = place; at != platform::kNoPlace; at = fPlaces[at].parent)
+    names.push_back(&fPlaces[at].name);
+  // The root's name is its path; each name below it is added in place.
+  std::string path;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += **name;
+  }
+  return path;
+}
+
+std::string BQuery::_HitPath(const platform::QueryHit& hit) const {
+  return platform::join_path(_PlacePath(hit.place), hit.name);
 }
 
 status_t BQuery::Rewind() {
@@ -676,6 +685,7 @@ status_t BQuery::Clear() {
   fBroken = false;
   fDevice = -1;
   fFetched = false;
+  fPlaces.clear();
   fHits.clear();
   fNext = 0;
   return B_OK;

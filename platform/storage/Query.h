@@ -56,10 +56,21 @@ enum query_op {
 namespace platform {
 struct QueryNode;
 
-// An entry the walk matched: its native path (not cut, so possibly longer
-// than PATH_MAX) and its folder as the walk listed it.
+// A folder the walk met that holds matched entries or a folder that does:
+// the place of its parent (kNoPlace for the walk's root, whose name is its
+// native path) and its name. A hit's path is made from its places when it
+// is handed out (not cut, so possibly longer than PATH_MAX), so the walk
+// keeps no path per folder or per hit.
+constexpr size_t kNoPlace = (size_t)-1;
+struct QueryPlace {
+  size_t parent;
+  std::string name;
+};
+// An entry the walk matched: its folder's place, its name, and its folder
+// as the walk listed it.
 struct QueryHit {
-  std::string path;
+  size_t place;
+  std::string name;
   int32 device;
   int64 folder;
 };
@@ -109,6 +120,8 @@ class BQuery : public BEntryList {
   status_t _Begin();
   status_t _Push(Item item);
   status_t _Settle();
+  std::string _PlacePath(size_t place) const;
+  std::string _HitPath(const platform::QueryHit& hit) const;
 
   std::vector<Item>* fStack;
   std::unique_ptr<platform::QueryNode> fTree;
@@ -116,6 +129,7 @@ class BQuery : public BEntryList {
   bool fBroken;
   int32 fDevice;
   bool fFetched;
+  std::vector<platform::QueryPlace> fPlaces;
   std::vector<platform::QueryHit> fHits;
   size_t fNext;
 };

@@ -28,6 +28,7 @@
 
 #include "GetInfo.h"
 #include "Helpers.h"
+#include "descriptors.h"
 #include "peer.h"
 #include "tempdir.h"
 
@@ -360,4 +361,20 @@ TEST(EntryInfoTest, AFileAFolderALinkAndAVolumeRootReadWithoutAWindow) {
   const EntryInfo gone = ReadEntryInfo(temp.file("gone").c_str());
   EXPECT_EQ(gone.kind, "");
   EXPECT_FALSE(gone.isLink);
+}
+
+// A folder deeper than the program may open is said to be counted short:
+// a chain of 60 folders with the open-file limit 20 above those open.
+TEST(EntryInfoTest, AFolderTooDeepToCountWholeIsSaidToBeCountedShort) {
+  testsupport::TempDir temp;
+  platform::ScopedStorageSandbox sandbox{temp.path()};
+  const std::string top = temp.file("deep");
+  std::string path = top;
+  for (int i = 0; i < 60; i++) path += "/d";
+  ASSERT_EQ(run("mkdir -p " + shellQuote(path)), 0);
+  ASSERT_TRUE(writeFile(path + "/data", "0123456789"));
+  EXPECT_EQ(GetInfo::SizeText(top.c_str()).find("not counted"), std::string::npos);
+  testsupport::ScopedFileLimit limit(20);
+  ASSERT_TRUE(limit.Lowered());
+  EXPECT_EQ(GetInfo::SizeText(top.c_str()), "0 Bytes (1 files, the deepest folders not counted)");
 }

@@ -5,6 +5,7 @@
 #include "OverwritePrompt.h"
 
 #include <Node.h>
+#include <OS.h>
 #include <SafeSave.h>
 #include <Volume.h>
 
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -39,7 +39,8 @@ const size_t kRangeStep = 16 << 20;
 const off_t kReserveBlocks = 128;
 // How long the free space of a volume asked once is trusted (other
 // programs fill volumes too).
-const std::chrono::seconds kVolumeAge(1);
+// The kits' clock, so that a test's virtual clock holds it still.
+const bigtime_t kVolumeAge = 1000000;
 
 // The copy buffer for data that goes through user space: up to 512 KiB
 // (no more than the file needs, at least 64 KiB), 8 KiB less for each
@@ -192,7 +193,7 @@ struct VolumePair {
   status_t status = B_NO_INIT;  // of the devices and their information
   fs_info source;
   fs_info destination;
-  std::chrono::steady_clock::time_point asked;
+  bigtime_t asked = 0;  // system_time()
   // What the pair was found not to offer: sharing blocks, in-kernel copies.
   bool noClone = false;
   bool noRangeCopy = false;
@@ -211,7 +212,7 @@ VolumePair gVolumes;
 VolumePair volumes_for(const std::string& sourcePath, const std::string& folder,
                        std::optional<int32> sourceDevice, int32 destinationDevice) {
   std::string sourceFolder = sourcePath.substr(0, sourcePath.rfind('/') + 1);
-  auto now = std::chrono::steady_clock::now();
+  const bigtime_t now = system_time();
   {
     std::lock_guard<std::mutex> lock(gVolumesMutex);
     if (gVolumes.status == B_OK && gVolumes.destinationDevice == destinationDevice &&
@@ -329,6 +330,14 @@ bool newer(HalvrenEntry* source, const std::string& target) {
 }
 
 }  // namespace
+
+status_t CopyNodeAttributes(int from, int to, const std::string& target, CopyProgress* window) {
+  SourceAttributes attributes;
+  status_t status = read_attributes(from, &attributes);
+  if (status != B_OK) return status;
+  // No volumes asked: a folder's attribute names make no index.
+  return copy_attributes(from, std::string(), attributes, VolumePair(), to, target, window);
+}
 
 bool keep_existing_target(HalvrenEntry* source, const std::string& target, CopyProgress* window,
                           OverwritePrompt* prompt) {

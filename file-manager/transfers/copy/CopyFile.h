@@ -72,6 +72,11 @@ status_t CopyFileBetween(HalvrenEntry* source, const CopyFolders& folders, const
                          CopyProgress* window, OverwritePrompt* prompt, CopyOutcome* outcome,
                          bool keepTimes);
 
+// Copies the user attributes of the open node `from` onto the open node
+// `to` (known as `target`) as stored; one the destination refuses is told
+// to `window` by name and the others are still written. The first failure.
+status_t CopyNodeAttributes(int from, int to, const std::string& target, CopyProgress* window);
+
 // Asks `prompt` whether the existing `target` is to be replaced by
 // `source`, unless an "All", "Older" or Cancel answer stored before
 // decides; true when the existing entry is to be kept. Blocks until the

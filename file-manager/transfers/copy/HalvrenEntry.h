@@ -33,8 +33,10 @@ class HalvrenEntry : public BEntry {
   // (links and special files count 0, and a folder swapped for a link or
   // another folder while the walk runs is not counted through it). Raises
   // fileCount by one for a file and, for a folder, by one per direct entry
-  // of any kind.
-  int64 CopySize();
+  // of any kind. `whole`, when given, tells whether every folder was
+  // counted: false for a tree deeper than the descriptors the process may
+  // hold, whose deepest folders are then left out.
+  int64 CopySize(bool* whole = nullptr);
 
   // Copies the entry into the destination folder under its own name,
   // asking `prompt` about existing files; `window` and `prompt` may be
@@ -44,7 +46,11 @@ class HalvrenEntry : public BEntry {
   // entry onto itself, a folder into itself or below. With `move`, each
   // source entry is removed only after its complete copy, a folder once it
   // is empty: nothing kept at the prompt, failed or stopped is removed.
-  // After a Cancel at the prompt no further entry is started.
+  // A copy gives the folders it makes no attributes; a move gives them the
+  // source folder's (a move keeps what it moves). Any depth is copied
+  // through one descriptor chain; a tree deeper than the descriptors the
+  // process may hold fails, with an alert through `window`, and its
+  // sources stay. After a Cancel at the prompt no further entry is started.
   CopyOutcome CopyTo(const char* destination, CopyProgress* window, OverwritePrompt* prompt,
                      bool move = false);
   // Moves the entry into the Trash when both are on one volume, under a

@@ -10,6 +10,7 @@
 #include <HalvrenEntry.h>
 
 #include <Button.h>
+#include <ClockSource.h>
 #include <Message.h>
 #include <Directory.h>
 #include <Entry.h>
@@ -23,16 +24,21 @@
 #include <peer.h>
 #include <tempdir.h>
 #include "boundedthread.h"
+#include <descriptors.h>
+#include <peakmemory.h>
+#include <sanitizers.h>
 
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -72,7 +78,10 @@ int32 AddKibVolume(const std::string& folder, const char* name, off_t freeBlocks
 
 class Progress : public CopyProgress {
  public:
-  void FileStarted(const char*, const char*, int64) override { files++; }
+  void FileStarted(const char* from, const char* to, int64) override {
+    files++;
+    started.emplace_back(from, to);
+  }
   void BytesCopied(const char*, int64, int64 added) override { bytes += added; }
   bool CheckStop() override { return stopAfter >= 0 && bytes >= stopAfter; }
   void PromptShown() override { prompts++; }
@@ -83,7 +92,8 @@ class Progress : public CopyProgress {
   std::atomic<int64> bytes{0};
   std::atomic<int> prompts{0};
   int64 stopAfter = -1;
-  std::vector<std::string> alerts;  // by the operation's thread
+  std::vector<std::string> alerts;                           // by the operation's thread
+  std::vector<std::pair<std::string, std::string>> started;  // from, to; likewise
 };
 
 void Shell(const std::string& command) { ASSERT_EQ(run(command), 0) << command; }
@@ -812,6 +822,10 @@ TEST_F(CopyTest, TheRoomLeftAfterASparseFileIsWhatItsDataTook) {
   Write(from + "/empty", "");
   const int32 device = AddKibVolume(to, "Sparse", freeBlocks, B_FS_IS_PERSISTENT);
   ASSERT_GE(device, 0);
+  // The engine trusts a volume's free count for a second of the kits'
+  // clock: held still, so that a slow machine does not ask the fake
+  // volume (whose count the copies do not lower) again half way.
+  platform::ScopedVirtualClock clock;
   const struct {
     const char* name;
     status_t status;
@@ -955,6 +969,20 @@ TEST_F(CopyTest, ATreeCopyNeverFollowsAFolderOrFileSwappedForALink) {
   EXPECT_EQ(testsupport::readFile(outside + "/secret"), "secret");
 }
 
+// A chain of `levels` folders of testsupport::kDeepLevel below the folder
+// `top` (made), holding "bottom" with "ten bytes!" at its end.
+void MakeChain(const std::string& top, int levels) {
+  ASSERT_EQ(mkdir(top.c_str(), 0750), 0) << top;
+  const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = testsupport::makeDeepFolders(folder, levels, 0750);
+  close(folder);
+  ASSERT_GE(fd, 0);
+  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
+  EXPECT_EQ(write(file, "ten bytes!", 10), 10);
+  close(file);
+  close(fd);
+}
+
 // A move removes each source within the folder it copied it from: a folder
 // swapped for a link while its file was copied leaves what the link
 // reaches alone, and a tree deeper than PATH_MAX moves whole.
@@ -972,22 +1000,167 @@ TEST_F(CopyTest, AMoveRemovesItsSourcesOnlyInsideTheTreeAtAnyDepth) {
   EXPECT_EQ(testsupport::readFile(outside + "/file"), "kept");
   EXPECT_FALSE(Exists(from + "/m/sub.moved/file"));
 
-  Shell("mkdir -m 0750 " + shellQuote(from + "/deep"));
-  const int top = open((from + "/deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int fd = testsupport::makeDeepFolders(top, 24, 0750);
-  close(top);
-  ASSERT_GE(fd, 0);
-  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
-  EXPECT_EQ(write(file, "bottom", 6), 6);
-  close(file);
-  close(fd);
+  MakeChain(from + "/deep", 24);
   EXPECT_EQ(CopyTo(from + "/deep", to, true), CopyOutcome::Copied);
   EXPECT_FALSE(Exists(from + "/deep"));
   EXPECT_EQ(runOutput("find " + shellQuote(to + "/deep") +
                       " -name bottom -perm 0640 -execdir cat {} + -o -type d ! -perm 0750 -print"),
-            "bottom");
+            "ten bytes!");
   // The deep tree, which the folder's own removal cannot reach.
   Shell("rm -rf " + shellQuote(to + "/deep") + " " + shellQuote(from + "/deep"));
+}
+
+// Runs `body` on a thread with a stack of `bytes`, ending the program with
+// `what` when it has not ended within two minutes (its body uses the
+// test's locals, so it cannot be left behind).
+void RunOnSmallStack(size_t bytes, const char* what, std::function<void()> body) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
+  pthread_attr_destroy(&attributes);
+  struct timespec deadline;
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 120;
+  if (pthread_timedjoin_np(thread, nullptr, &deadline) != 0) {
+    fprintf(stderr, "%s: still running after two minutes\n", what);
+    abort();
+  }
+}
+
+// The folders of the tree at `path` and the text of its files named
+// "bottom", as find sees them (at any depth).
+std::string ChainShape(const std::string& path) {
+  return runOutput("find " + shellQuote(path) + " -type d -printf . | wc -c; find " +
+                   shellQuote(path) + " -name bottom -execdir cat {} +");
+}
+
+// Each file of a tree is reported from and to its own paths, whichever
+// folders the copy entered and left before it.
+TEST_F(CopyTest, EachFileOfATreeIsReportedFromAndToItsOwnPaths) {
+  Shell("mkdir -p " + shellQuote(from + "/m/a/deeper") + " " + shellQuote(from + "/m/b"));
+  for (const char* file : {"m/top", "m/a/x", "m/a/deeper/w", "m/b/y"})
+    Write(from + "/" + file, file);
+  Progress progress;
+  EXPECT_EQ(CopyTo(from + "/m", to, false, &progress), CopyOutcome::Copied);
+  std::sort(progress.started.begin(), progress.started.end());
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const char* file : {"m/a/deeper/w", "m/a/x", "m/b/y", "m/top"})
+    expected.emplace_back(from + "/" + file, to + "/" + file);
+  EXPECT_EQ(progress.started, expected);
+}
+
+// A chain of 600 folders with names of 200 bytes (120 KB of path) copies
+// and moves whole on a thread with 256 KiB of stack, too small for a frame
+// per level, and in memory that grows with the depth, not its square:
+// under 16 MiB at the peak where a path kept per level takes 600 times an
+// average of 60 KB.
+TEST_F(CopyTest, ADeepChainCopiesAndMovesOnASmallStackInMemoryThatFollowsItsDepth) {
+  // On tmpfs: six hundred folders made and removed on a disk take seconds.
+  testsupport::TempDir shm(testsupport::tmpfsFolder());
+  const std::string source = shm.file("from"), into = shm.file("to");
+  Shell("mkdir " + shellQuote(source) + " " + shellQuote(into));
+  const int levels = 600;
+  MakeChain(source + "/chain", levels);
+  const std::string shape = std::to_string(levels + 1) + "\nten bytes!";
+  ASSERT_EQ(ChainShape(source + "/chain"), shape);
+  Shell("mkdir " + shellQuote(into + "/copied") + " " + shellQuote(into + "/moved"));
+  for (const bool move : {false, true}) {
+    const std::string folder = into + (move ? "/moved" : "/copied");
+    SCOPED_TRACE(folder);
+    const bool measured = !testsupport::kSanitized && testsupport::resetPeakMemory();
+    const long base = testsupport::statusKib("VmRSS");
+    CopyOutcome outcome = CopyOutcome::Failed;
+    RunOnSmallStack(256 << 10, "the deep chain's copy",
+                    [&] { outcome = CopyTo(source + "/chain", folder, move); });
+    if (measured) {
+      EXPECT_LT(testsupport::peakGrowthKib(base), 16 << 10) << "KiB at the peak";
+    }
+    EXPECT_EQ(outcome, CopyOutcome::Copied);
+    EXPECT_EQ(ChainShape(folder + "/chain"), shape);
+  }
+  EXPECT_FALSE(Exists(source + "/chain")) << "moved";
+  Shell("rm -rf " + shellQuote(shm.path()) + "/*");
+}
+
+// Deeper than the descriptors the process may hold (a chain of 100 folders
+// with 40 or 41 descriptors to spare, so that opening a folder and listing
+// it each meet the limit first once), every walk says so rather than
+// giving a short result: the size is not whole, a copy and a move fail
+// with the alert and remove nothing, a delete fails; with the limit back,
+// the size is whole and all ten bytes are there.
+TEST_F(CopyTest, ATreeDeeperThanTheOpenFileLimitIsReportedByEveryWalk) {
+  MakeChain(from + "/chain", 100);
+  entry_ref ref;
+  ASSERT_EQ(get_ref_for_path((from + "/chain").c_str(), &ref), B_OK);
+  HalvrenEntry chain(&ref);
+  const std::vector<std::string> alert = {
+      "Cannot copy the whole folder.\nIt is deeper than the folders this program may open at "
+      "once."};
+  for (const int spare : {40, 41}) {
+    SCOPED_TRACE(spare);
+    Shell("rm -rf " + shellQuote(to) + "/* && mkdir " + shellQuote(to + "/moved"));
+    Progress copied, moved;
+    {
+      testsupport::ScopedFileLimit limit(spare);
+      ASSERT_TRUE(limit.Lowered());
+      bool whole = true;
+      chain.CopySize(&whole);
+      EXPECT_FALSE(whole) << "the size";
+      EXPECT_EQ(CopyTo(from + "/chain", to, false, &copied), CopyOutcome::Failed);
+      EXPECT_EQ(CopyTo(from + "/chain", to + "/moved", true, &moved), CopyOutcome::Failed);
+      EXPECT_FALSE(chain.DeleteEntry());
+    }
+    EXPECT_EQ(copied.alerts, alert);
+    EXPECT_EQ(moved.alerts, alert);
+    bool whole = false;
+    EXPECT_EQ(chain.CopySize(&whole), 10);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(ChainShape(from + "/chain"), "101\nten bytes!");
+  }
+  Shell("rm -rf " + shellQuote(to) + "/* " + shellQuote(from + "/chain"));
+}
+
+// A folder moved to another volume keeps its user attributes, a folder
+// below it too (a move keeps what it moves); a plain copy gives folders
+// none, and a folder merged into keeps its own.
+TEST_F(CopyTest, AFolderMovedToAnotherVolumeKeepsItsAttributes) {
+  REQUIRE_TOOL("setfattr", "attr");
+  testsupport::TempDir other(testsupport::tmpfsFolder());
+  struct stat there, here;
+  ASSERT_EQ(stat(other.path().c_str(), &there), 0);
+  ASSERT_EQ(stat(from.c_str(), &here), 0);
+  if (there.st_dev == here.st_dev) GTEST_SKIP() << "no second volume";
+  Shell("mkdir -p " + shellQuote(from + "/m/sub"));
+  Write(from + "/m/sub/file", "moved");
+  if (run("setfattr -n user.kind -v top " + shellQuote(from + "/m") +
+          " && setfattr -n user.kind -v sub " + shellQuote(from + "/m/sub")) != 0 ||
+      run("setfattr -n user.probe -v x " + shellQuote(other.path())) != 0)
+    GTEST_SKIP() << "a volume keeps no user attributes on folders";
+  EXPECT_EQ(CopyTo(from + "/m", other.path()), CopyOutcome::Copied);
+  EXPECT_EQ(UserAttributes(other.path() + "/m"), "") << "a copy gives folders none";
+  Shell("rm -rf " + shellQuote(other.path() + "/m"));
+  EXPECT_EQ(CopyTo(from + "/m", other.path(), true), CopyOutcome::Copied);
+  EXPECT_FALSE(Exists(from + "/m"));
+  EXPECT_EQ(runOutput("getfattr -h --only-values -n user.kind " + shellQuote(other.path() + "/m") +
+                      " " + shellQuote(other.path() + "/m/sub")),
+            "topsub");
+  EXPECT_EQ(testsupport::readFile(other.path() + "/m/sub/file"), "moved");
+  // To a volume that keeps no attributes, the folders move without them.
+  Shell("mkdir -p " + shellQuote(from + "/n/sub") + " " + shellQuote(other.path() + "/plain") +
+        " && setfattr -n user.kind -v top " + shellQuote(from + "/n"));
+  const int32 plain = AddKibVolume(other.path() + "/plain", "Plain", 1 << 20, B_FS_IS_PERSISTENT);
+  ASSERT_GE(plain, 0);
+  EXPECT_EQ(CopyTo(from + "/n", other.path() + "/plain", true), CopyOutcome::Copied);
+  platform::remove_fake_volume(plain);
+  EXPECT_FALSE(Exists(from + "/n"));
+  EXPECT_TRUE(Exists(other.path() + "/plain/n/sub"));
+  EXPECT_EQ(UserAttributes(other.path() + "/plain/n"), "");
 }
 
 // Three entries named "a" trashed in turn become "a", "a copy" and

@@ -9,6 +9,7 @@
 
 #include <peer.h>
 #include <deadline.h>
+#include <descriptors.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,37 @@ TEST(Mime, ARecursiveUpdateNeverFollowsAFolderSwappedForALink) {
   ASSERT_EQ(update_mime_info(dir.c_str(), true, true, false), B_OK);
   EXPECT_EQ(type_of(dir + "/notes"), "text/plain");
   EXPECT_EQ(type_of(outside + "/kept"), "<none>");
+}
+
+// The type update walks any depth through one descriptor chain: the file
+// at the end of 300 folders is typed; with the open-file limit 20 above
+// the descriptors open, the update says the tree was too deep for it.
+TEST(Mime, TheUpdateTypesATreeOfAnyDepthAndSaysWhenItRunsOutOfDescriptors) {
+  testsupport::TempDir temp;
+  std::string bottom = temp.path();
+  const int top = open(temp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  int fd = fcntl(top, F_DUPFD_CLOEXEC, 0);
+  close(top);
+  for (int i = 0; i < 300 && fd >= 0; i++) {
+    const int below = mkdirat(fd, "d", 0755) == 0 ? openat(fd, "d", O_RDONLY | O_CLOEXEC) : -1;
+    close(fd);
+    fd = below;
+    bottom += "/d";
+  }
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_TRUE(testsupport::writeFile(bottom + "/notes", "plain words\n"));
+  BNode probe(bottom.c_str());
+  if (BNodeInfo(&probe).SetType("text/x-probe") == B_UNSUPPORTED)
+    GTEST_SKIP() << "no user attributes here";
+  ASSERT_EQ(update_mime_info(temp.path().c_str(), true, true, false), B_OK);
+  EXPECT_EQ(type_of(bottom + "/notes"), "text/plain");
+  {
+    testsupport::ScopedFileLimit limit(20);
+    ASSERT_TRUE(limit.Lowered());
+    EXPECT_EQ(update_mime_info(temp.path().c_str(), true, true, true), B_NO_MORE_FDS);
+  }
 }
 
 TEST(Mime, SetTypeKeepsAnExistingTypeUnlessForcedAndRefusesBadTexts) {

@@ -8,6 +8,8 @@
 
 #include <peer.h>
 #include <tempdir.h>
+#include <peakmemory.h>
+#include <sanitizers.h>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +413,64 @@ TEST_F(QueryWalk, EntriesBelowAPathLongerThanPathMaxAreFoundAsRefs) {
   BEntry entry;
   ASSERT_EQ(query.GetNextEntry(&entry), B_OK);
   EXPECT_EQ(entry.InitCheck(), B_NAME_TOO_LONG);
+}
+
+// The walk's memory follows the names it holds, not the sum of the paths
+// it walks: 100 folders of 200-byte names (20 KB of path) above 3,000
+// subfolders, every one of them a hit, take under 16 MiB at the peak,
+// where a path kept per folder met and per hit takes 120 MB.
+TEST(QueryMemory, ADeepWideTreeIsWalkedInMemoryThatFollowsItsNames) {
+  // On tmpfs: thousands of folders made and removed on a disk take seconds.
+  testsupport::TempDir shm(testsupport::tmpfsFolder());
+  const std::string root = shm.path();
+  struct RemoveDeep {
+    const std::string& root;
+    ~RemoveDeep() {
+      const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      removeTreeAt(top, testsupport::kDeepLevel.c_str());
+      close(top);
+    }
+  } removeDeep{root};
+  platform::FakeVolume fake;
+  fake.folder = root;
+  fake.name = "wide";
+  fake.flags |= B_FS_HAS_QUERY;
+  const int32 device = platform::add_fake_volume(fake);
+  ASSERT_GE(device, 0);
+  struct RemoveVolume {
+    int32 device;
+    ~RemoveVolume() { platform::remove_fake_volume(device); }
+  } removeVolume{device};
+  const int depth = 100, width = 3000;
+  const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  const int fd = testsupport::makeDeepFolders(top, depth, 0755);
+  close(top);
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < width; i++)
+    ASSERT_EQ(mkdirat(fd, (testsupport::kDeepLevel + std::to_string(i)).c_str(), 0755), 0);
+  close(fd);
+
+  BVolume volume(device);
+  BQuery query;
+  ASSERT_EQ(query.SetPredicate("name==\"ddd*\""), B_OK);
+  ASSERT_EQ(query.SetVolume(&volume), B_OK);
+  const bool measured = !testsupport::kSanitized && testsupport::resetPeakMemory();
+  const long base = testsupport::statusKib("VmRSS");
+  ASSERT_EQ(query.Fetch(), B_OK);
+  if (measured) {
+    EXPECT_LT(testsupport::peakGrowthKib(base), 16 << 10) << "KiB at the peak";
+  }
+  EXPECT_EQ(query.CountEntries(), depth + width);
+  // The deepest hits come as refs of the deepest folder.
+  std::vector<std::string> names;
+  entry_ref ref;
+  while (query.GetNextRef(&ref) == B_OK) names.push_back(ref.name);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& name) {
+                            return name.size() > testsupport::kDeepLevel.size();
+                          }),
+            width);
 }
 
 // A real volume answers queries by walking it (tmpfs, /dev/shm here), and
