@@ -770,10 +770,11 @@ int ed3ddrawVertexScaleEv(int type, int x, int y, int key, grObjDef *view) {
   switch (type) {
     case grEvKey: {
       if (key != '\r' || !startsAlive()) break;
-      char text[32];
-      snprintf(text, sizeof text, "%g", (double)d->scaleStored);
+      /* A text that is no number changes nothing and leaves no step, as a
+         cancel does, rather than reading as 0, which would put every vertex
+         back at its start: a slip of the keyboard would undo the scaling. */
       float distance;
-      if (!ed3dToolAskFloat("Scale vertices", "Scale factor :", text, &distance) || !startsAlive()) break;
+      if (!ed3dToolAskFloat("Scale vertices", "Scale factor :", "1", &distance) || !startsAlive()) break;
       ed3dToolPushUndo(UNDO_CHANGED, "Scale vertices", actionVertexSelect);
       addFfvalModelerLogFile("vertex: scale of : %g", distance);
       ed3ddrawVertexScaleProceed(distance);
@@ -933,6 +934,13 @@ int ed3ddrawVertexRotateEv(int type, int x, int y, int, grObjDef *view) {
 
 /* --- deleting --- */
 
+void ed3ddrawVertexRemoved(editObj3dDef *obj, int a) {
+  int kind = obj->csg3d.id;
+  if (kind != CSG_SYMMETRICAL && kind != CSG_SYMMETRICAL_SDS) return;
+  for (int k = 13; k <= 15; k++)
+    if (obj->csg3d.intParams[k] > a) obj->csg3d.intParams[k]--;
+}
+
 int del3dVertexCallback(void) {
   int count = nbElem(edit3d.selection);
   if (count == 0) return 1;
@@ -944,6 +952,7 @@ int del3dVertexCallback(void) {
     if (v < 0) continue;
     csg3dChangeId(CSG_MESH, 0, entry->obj);
     if (!removeVertex(&entry->obj->mesh, v)) continue;
+    ed3ddrawVertexRemoved(entry->obj, v);
     /* the entries still to come name the vertices as they now are; one
        naming the removed vertex again names nothing */
     for (listDef *m = n->next; m; m = m->next) {
@@ -982,18 +991,26 @@ static int descending(const void *a, const void *b) {
 
 int bevel3dVertexCallback(void) {
   ed3dVtxDragDef *d = &ed3dVtxDrag;
-  if (!ed3dPickFirst() || !ed3dPickFirst()->obj) return 1;
-  /* the tool in progress lets go first: its clean-up may give the
-     selection back */
+  /* A bevel in progress is finished first, at its last percentage, rather
+     than joined by the new one: the new bevel may remove a corner that the
+     old arrays would go on moving. Its clean-up may also give the selection
+     back. */
   if (edit3d.allocatedSet && edit3d.allocatedFree) edit3d.allocatedFree();
   edit3d.allocatedSet = 0;
   edit3d.allocatedFree = NULL;
   ed3ddrawVertexBevelFree();
+  addIntModelerLogFile("bevel vertices : %d selected vertices", nbElem(edit3d.selection));
+  ed3dToolPushUndo(UNDO_CHANGED, "Bevel vertices", actionVertexSelect);
   selected3dDef *first = ed3dPickFirst();
-  if (!first || !first->obj) return 1;
+  if (!first || !first->obj) {
+    edit3d.action = actionVertexSelect;
+    modelerChangeAction();
+    return 1;
+  }
   editObj3dDef *obj = first->obj;
   obj3dDef *mesh = &obj->mesh;
-  /* the selected vertices, highest first, each once */
+  /* the selected vertices, highest first, each once: bevelling one takes it
+     out of the mesh, and the lower ones keep their indexes */
   int count = nbElem(edit3d.selection), nb = 0;
   int *vertices = (int *)gMalloc(count * (int)sizeof(int));
   for (listDef *n = edit3d.selection; n; n = n->next) {
@@ -1003,7 +1020,7 @@ int bevel3dVertexCallback(void) {
     if (!listed) vertices[nb++] = v;
   }
   qsort(vertices, nb, sizeof(int), descending);
-  int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Bevel vertices", actionVertexSelect);
+  if (nb > 0) csg3dChangeId(CSG_MESH, 0, obj);
   d->bevels = (linearVertexMoveArrayDef **)gMalloc((nb > 0 ? nb : 1) * (int)sizeof(void *));
   for (int i = 0; i < nb; i++) {
     linearVertexMoveArrayDef *moves = obj3dBevelVertex(mesh, vertices[i]);
@@ -1012,22 +1029,29 @@ int bevel3dVertexCallback(void) {
     for (int b = 0; b < d->nbBevels; b++)
       for (int k = 0; k < d->bevels[b]->nbMoves; k++)
         if (d->bevels[b]->moves[k].vertex > vertices[i]) d->bevels[b]->moves[k].vertex--;
+    ed3ddrawVertexRemoved(obj, vertices[i]);
     d->bevels[d->nbBevels++] = moves;
   }
   gFree(vertices);
-  if (d->nbBevels == 0) {
-    if (pushed) edit3dUndoRemove();
+  if (nb == 0) {
     ed3ddrawVertexBevelFree();
     edit3d.action = actionVertexSelect;
     modelerChangeAction();
     return 1;
   }
+  initObj3dNormal(mesh);
   d->bevelObj = obj;
-  csg3dChangeId(CSG_MESH, 0, obj);
-  ed3ddrawVertexBevelProceed(50);
-  /* the selection names a corner of the first cap */
-  edit3dEmptySelection(&edit3d);
-  addElem(&edit3d.selection, ed3dPickIndexEntry(obj, d->bevels[0]->moves[0].vertex));
+  /* the caps are made with their corners half way along their edges, where
+     the panel's percentage starts: nothing more is applied until the
+     percentage changes */
+  d->bevelPercentage = 50;
+  modelerVertexBevelPercent(d->bevelPercentage);
+  if (d->nbBevels > 0) {
+    /* the bevelled vertices left the mesh, so the selection's indexes no
+       longer name them: it names a corner of the first cap instead */
+    edit3dEmptySelection(&edit3d);
+    addElem(&edit3d.selection, ed3dPickIndexEntry(obj, d->bevels[0]->moves[0].vertex));
+  }
   edit3d.allocatedSet = 1;
   edit3d.allocatedAction = actionVertexBevel;
   edit3d.allocatedFree = ed3ddrawVertexBevelFree;
@@ -1057,6 +1081,7 @@ int ed3ddrawVertexBevelEv(int type, int x, int y, int, grObjDef *view) {
       break;
     case grEvDrag:
       ed3ddrawVertexBevelProceed((float)(d->bevelX - x) / 3 + d->bevelStart);
+      modelerVertexBevelPercent(d->bevelPercentage);
       modelerRedraw();
       ed3dToolText(view, "Bevel tool");
       break;
@@ -1083,6 +1108,9 @@ int ed3ddrawVertexAddEv(int type, int x, int y, int, grObjDef *view) {
   object3dToView(&obj->mesh, &draw->worldToView);
   if (draw->isoView)
     for (int f = 0; f < obj->mesh.nbFaces; f++) obj->mesh.faces[f].visible = obj->mesh.faces[f].normal.view.z <= 0;
+  /* The object becomes an edited mesh only when a vertex was added: a press
+     beside every edge pushes no undo step, and the object must not lose
+     its construction without one. */
   if (!ed3ddrawAddVertexOnEdge(view, x, y, obj)) return 1;
   csg3dChangeId(CSG_MESH, 0, obj);
   finishObject(obj);

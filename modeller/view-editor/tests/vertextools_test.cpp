@@ -296,6 +296,14 @@ TEST_F(VertexTools, ScalingPushesFromTheStartPositionsAndNeverJumpsThroughTheCen
   EXPECT_NEAR(ed3ddrawVertexScaleGetFactor(), -27, 1e-4);
   EXPECT_EQ(edit3d.undoCount, steps);
   EXPECT_EQ(steps, 4);
+  // Enter asks the distance with the default 1 (without a screen the prompt
+  // gives back its default): one step, absolute from the starts
+  key('\r');
+  EXPECT_NEAR(ed3ddrawVertexScaleGetFactor(), 1, 1e-6);
+  EXPECT_NEAR(at(obj, 0).x, -21, 1e-4);
+  EXPECT_NEAR(at(obj, 1).x, 21, 1e-4);
+  EXPECT_EQ(logLines().back(), "vertex: scale of : 1");
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
   // vertices half a unit from the centre move by the distance; the one on
   // the centre has no direction and stays
   editObj3dDef *three = addObject(meshOf({{-0.5f, 0, 0}, {0.5f, 0, 0}, {0, 0, 0}}, {}), "Three");
@@ -340,22 +348,44 @@ TEST_F(VertexTools, ARotationDragTurnsAboutTheCentreInTheScreenPlane) {
 }
 
 TEST_F(VertexTools, ABevelledCornerStaysClosedAndItsDragFollowsThePointer) {
+  // the percentages the "Bevel" panel is given
+  static std::vector<float> shown;
+  shown.clear();
+  edit3dHooks.vertexBevelPercent = [](float percent) { shown.push_back(percent); };
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
   select(obj, selKindVertex, {7});
   setAction(actionVertexSelect, selKindVertex);
   bevel3dVertexCallback();
   ASSERT_EQ(edit3d.action, actionVertexBevel);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"bevel vertices : 1 selected vertices"});
   EXPECT_EQ(obj->mesh.nbFaces, 7);
   EXPECT_EQ(obj->mesh.nbPoints, 10);
+  EXPECT_EQ(obj->csg3d.id, CSG_MESH);
+  // the caps' corners are made half way, which the panel's 50 says
   EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), 50);
+  EXPECT_EQ(shown, std::vector<float>{50});
+  ASSERT_EQ(ed3dVtxDrag.nbBevels, 1);
+  for (int k = 0; k < ed3dVtxDrag.bevels[0]->nbMoves; k++) {
+    const linearVertexMoveDef &m = ed3dVtxDrag.bevels[0]->moves[k];
+    vector3d half = m.direction.local;
+    vectorScale(&half, 0.5f);
+    EXPECT_VEC(at(obj, m.vertex), m.origin.local.x + half.x, m.origin.local.y + half.y, m.origin.local.z + half.z);
+  }
+  // the selection names a corner of the cap, the vertex 7 it named being gone
+  ASSERT_EQ(selectedIndexes().size(), 1u);
+  EXPECT_EQ(selectedIndexes()[0], ed3dVtxDrag.bevels[0]->moves[0].vertex);
+  // each drag step starts from the percentage at the press, 1 per 3 pixels
+  // to the left, and the panel is given each
   const struct {
     int x;
     float percentage;
   } drags[] = {{70, 60}, {400, 0}, {-300, 100}};
   for (const auto &d : drags) {
+    shown.clear();
     drag(100, 100, d.x, 100);
     EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), d.percentage) << d.x;
+    EXPECT_EQ(shown, std::vector<float>{d.percentage}) << d.x;
   }
   drag(100, 100, 130, 100);  // back to 90
   expectSound(&obj->mesh, true);
@@ -369,6 +399,54 @@ TEST_F(VertexTools, ABevelledCornerStaysClosedAndItsDragFollowsThePointer) {
   for (const auto &b : bounds) {
     ed3ddrawVertexBevelProceed(b.given);
     EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), b.kept) << b.given;
+  }
+}
+
+TEST_F(VertexTools, ABevelOfNothingLogsItsCountAndKeepsItsStep) {
+  // an empty selection: the line with 0, the step, back to vertex selection
+  edit3dEmptySelection(&edit3d);
+  setAction(actionVertexBevel, selKindVertex);
+  calls().clear();
+  bevel3dVertexCallback();
+  EXPECT_EQ(logLines(), std::vector<std::string>{"bevel vertices : 0 selected vertices"});
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Bevel vertices"});
+  EXPECT_EQ(edit3d.action, actionVertexSelect);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "changeAction"), 1);
+  // a vertex on one face only cannot be bevelled: the step stays, the tool
+  // is entered with nothing to drag, and the selection still names it
+  editObj3dDef *tri = addObject(meshOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}}), "Tri");
+  MeshSnapshot before = snapshotOf(&tri->mesh);
+  select(tri, selKindVertex, {1});
+  bevel3dVertexCallback();
+  EXPECT_EQ(edit3d.action, actionVertexBevel);
+  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Bevel vertices", "Bevel vertices"}));
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{1});
+  EXPECT_EQ(ed3dVtxDrag.nbBevels, 0);
+  drag(100, 100, 40, 100);
+  EXPECT_TRUE(snapshotOf(&tri->mesh) == before);
+}
+
+TEST_F(VertexTools, AVertexLeavingAMirroredObjectTakesItsPlaneIndexesDown) {
+  // plane vertices 1, 3 and 6; deleting 3 leaves 1 and 3 (the vertex after
+  // the deleted one now at its index) and 5, bevelling 0 then lowers all
+  const struct {
+    int kind, removed;
+    bool bevel;
+    int plane[3];
+  } cases[] = {{CSG_SYMMETRICAL, 3, false, {1, 3, 5}},
+               {CSG_SYMMETRICAL_SDS, 0, true, {0, 2, 5}},
+               {CSG_MESH, 0, false, {1, 3, 6}}};
+  for (const auto &c : cases) {
+    editObj3dDef *obj = cube();
+    obj->csg3d.id = c.kind;
+    int *plane = &obj->csg3d.intParams[13];
+    plane[0] = 1, plane[1] = 3, plane[2] = 6;
+    select(obj, selKindVertex, {c.removed});
+    setAction(actionVertexSelect, selKindVertex);
+    c.bevel ? bevel3dVertexCallback() : del3dVertexCallback();
+    EXPECT_EQ(std::vector<int>(plane, plane + 3), std::vector<int>(c.plane, c.plane + 3)) << c.kind;
+    EXPECT_EQ(obj->csg3d.id, c.kind);
+    edit3dUndoRemove();
   }
 }
 
