@@ -616,6 +616,10 @@ static void dupMoveEv(int type, int x, int y, int key, const grObjDef *view) {
       if (dup || key != 13) break;
       static const char *const prompts[2] = {"dx :", "dy :"};
       float v[2] = {0, 0};
+      /* two fields that are no number are taken as a cancel (the dialog has
+         none): no step and no line, rather than a move by nothing whose step
+         would push a real one out of the bounded undo ring; one such field
+         reads as 0 */
       if (ed3dCurvAskNumbers("Shape Move", 2, prompts, "0", v) == 0) break;
       ed3ddraw2dCurveMoveBy(v[0], v[1]);
       break;
