@@ -278,6 +278,8 @@ int ed3ddrawVertexSelEv(int type, int x, int y, int key, grObjDef *view) {
       modelerSetCursor(CURSOR_DEFAULT);
       if (!alive) break;
       if (moved) {
+        /* the faces around the vertex take their new planes: stale ones
+           would mislead the picking and the shading */
         replaneAround(&obj->mesh, grabbed);
         initObj3dBoundingSphere(&obj->mesh);
         editObj3dCenterMax(obj);
@@ -509,7 +511,11 @@ static void placeDragList(const grObjDef *view, int x, int y) {
   }
 }
 
-/* Enter: a typed position of one vertex or a typed translation of all. */
+/* Enter: a typed position of one vertex or a typed translation of all. A
+   field that is no number keeps its coordinate (0 for a translation); when
+   no field is a number nothing is done and no step is pushed, as for a
+   cancel, rather than a move by nothing whose step would push a real one
+   out of the bounded undo ring. */
 static void typedMove(const grObjDef *view, int tool) {
   selected3dDef *first = ed3dPickFirst();
   int v = entryVertex(first);
@@ -1172,6 +1178,8 @@ int ed3ddrawNormalEv(int type, int x, int y, int, grObjDef *view) {
     }
     case grEvDrag: {
       if (d->normal < 0 || d->normalObj != obj || mesh->nbPoints != d->count || d->normal >= mesh->nbNormals) break;
+      /* the drag takes the normal's old direction away for good: a step at
+         its first motion lets the user take it back */
       if (!d->moved) ed3dToolPushUndo(UNDO_CHANGED, "Edit normal", actionVertexNormal);
       d->moved = 1;
       setColor(selectedPartColor);
