@@ -757,6 +757,9 @@ static void scaleRotateEv(int type, int x, int y, int key, const grObjDef *view)
         ed3ddraw2dCurveScaleBy(f, f);
       } else {
         static const char *const prompts[2] = {"sx :", "sy :"};
+        /* a field that is no number leaves its axis at 1 rather than 0,
+           which would flatten every selected shape onto the centre; with
+           neither a number nothing is done, as for a cancel */
         float v[2] = {1, 1};
         if (ed3dCurvAskNumbers("Shape Scale", 2, prompts, "1", v) == 0) break;
         ed3ddraw2dCurveScaleBy(v[0], v[1]);
