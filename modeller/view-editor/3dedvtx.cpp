@@ -219,6 +219,8 @@ static void selectionKey(const grObjDef *view, int key) {
   if (key == 'n') {
     selectOnly(view, index < 0 ? 0 : (index + 1) % count);
   } else if (key == '\r') {
+    /* an answer that is no number keeps the selection, as a cancel does,
+       rather than reading as vertex 0 */
     int number;
     if (!ed3dPickAskIndex("Vertex Selection", "Vertex number :", index, &number)) return;
     first = ed3dPickFirst();
