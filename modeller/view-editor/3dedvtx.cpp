@@ -17,6 +17,8 @@
 #include "3dplane.h"
 #include "3dproject.h"
 #include "3dvertex.h"
+#include "bone3d.h"
+#include "morph3d.h"
 #include "action3d.h"
 #include "askstring.h"
 #include "modlog.h"
@@ -942,11 +944,43 @@ int ed3ddrawVertexRotateEv(int type, int x, int y, int, grObjDef *view) {
 
 /* --- deleting --- */
 
+/* The bone's links without vertex a, those above it one lower. */
+static void boneVertexRemoved(bone3dDef *bone, int a) {
+  int kept = 0;
+  for (int i = 0; i < bone->nbVertices; i++) {
+    int v = bone->vertexIndexes[i];
+    if (v == a) continue;
+    bone->vertexIndexes[kept] = v > a ? v - 1 : v;
+    bone->weights[kept++] = bone->weights[i];
+  }
+  bone->nbVertices = kept;
+}
+
+/* The bone after this one in preorder, or null; walks by the fathers, so
+   that the depth of a skeleton costs no stack. */
+static bone3dDef *nextBone(bone3dDef *bone) {
+  if (bone->nbSons > 0) return bone->sons[0];
+  for (; bone->father; bone = bone->father) {
+    const bone3dDef *father = bone->father;
+    for (int i = 0; i + 1 < father->nbSons; i++)
+      if (father->sons[i] == bone) return father->sons[i + 1];
+  }
+  return NULL;
+}
+
 void ed3ddrawVertexRemoved(editObj3dDef *obj, int a) {
   int kind = obj->csg3d.id;
-  if (kind != CSG_SYMMETRICAL && kind != CSG_SYMMETRICAL_SDS) return;
-  for (int k = 13; k <= 15; k++)
-    if (obj->csg3d.intParams[k] > a) obj->csg3d.intParams[k]--;
+  if (kind == CSG_SYMMETRICAL || kind == CSG_SYMMETRICAL_SDS)
+    for (int k = 13; k <= 15; k++)
+      if (obj->csg3d.intParams[k] > a) obj->csg3d.intParams[k]--;
+  for (int t = 0; t < obj->nbMorphTargets; t++) {
+    morph3dTargetDef *target = obj->morphTargets ? obj->morphTargets[t] : NULL;
+    if (!target) continue;
+    morph3dTargetRmVertex(target, a);
+    for (int i = 0; i < target->nbVertices; i++)
+      if (target->vertexIndexes[i] > a) target->vertexIndexes[i]--;
+  }
+  for (bone3dDef *bone = obj->bones; bone; bone = nextBone(bone)) boneVertexRemoved(bone, a);
 }
 
 int del3dVertexCallback(void) {

@@ -91,8 +91,9 @@ int bevel3dVertexCallback(void);
    first entry then names vertex 0; action 48. Nothing for an empty
    selection. Returns 1. */
 int del3dVertexCallback(void);
-/* After vertex a left obj's mesh (the vertices above it one lower): a
-   mirrored object's three plane vertices, kept by index, follow. */
+/* After vertex a left obj's mesh (the vertices above it one lower), what
+   names its vertices by index follows: a mirrored object's three plane
+   vertices, its morph targets and its bones' links (those naming a go). */
 void ed3ddrawVertexRemoved(editObj3dDef *obj, int a);
 /* Puts every bevel at percentage / 100 of its way (clamped to 0..100). */
 void ed3ddrawVertexBevelProceed(float percentage);

@@ -12,6 +12,8 @@
 
 #include "3dmat.h"
 #include "3dvertex.h"
+#include "bone3d.h"
+#include "morph3d.h"
 
 #include "vtxedgetest.h"
 
@@ -448,6 +450,41 @@ TEST_F(VertexTools, AVertexLeavingAMirroredObjectTakesItsPlaneIndexesDown) {
     EXPECT_EQ(obj->csg3d.id, c.kind);
     edit3dUndoRemove();
   }
+}
+
+TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
+  editObj3dDef *obj = cube();
+  // a target moving vertices 3, 5 and 7; the root bone holding every
+  // vertex, a son (with a son of its own) vertex 6 and 3
+  morph3dTargetDef *target = newMorph3dTarget(nullptr, "t");
+  point3dDef shift{};
+  for (int v : {3, 5, 7}) {
+    shift.local = {(float)v, 0, 0};
+    morph3dTargetAddVertex(target, v, &shift);
+  }
+  obj->morphTargets = (morph3dTargetDef **)gMalloc((int)sizeof(morph3dTargetDef *));
+  obj->morphTargets[obj->nbMorphTargets++] = target;
+  obj->bones = newBone3d(&obj->mesh);
+  point3dDef a{}, b{}, c{};
+  b.local = {0, 10, 0};
+  c.local = {0, 20, 0};
+  bone3dDef *son = addBone3d(obj->bones, &a, &b, "son");
+  bone3dDef *grandson = addBone3d(son, &b, &c, "grandson");
+  bone3dAttachVertex(son, 6);
+  bone3dAttachVertex(grandson, 3);
+  select(obj, selKindVertex, {3});
+  setAction(actionVertexSelect, selKindVertex);
+  del3dVertexCallback();
+  ASSERT_EQ(obj->mesh.nbPoints, 7);
+  // the target's vertices 5 and 7 are now 4 and 6, each with its own shift
+  ASSERT_EQ(target->nbVertices, 2);
+  EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 2), (std::vector<int>{4, 6}));
+  EXPECT_EQ(target->displacements[0].local.x, 5);
+  EXPECT_EQ(target->displacements[1].local.x, 7);
+  EXPECT_EQ(std::vector<int>(obj->bones->vertexIndexes, obj->bones->vertexIndexes + obj->bones->nbVertices),
+            (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(std::vector<int>(son->vertexIndexes, son->vertexIndexes + son->nbVertices), std::vector<int>{5});
+  EXPECT_EQ(grandson->nbVertices, 0);
 }
 
 TEST_F(VertexTools, APressOnAnEdgeInsertsAVertexThereWithOneUndoStep) {
