@@ -485,6 +485,11 @@ TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
             (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(std::vector<int>(son->vertexIndexes, son->vertexIndexes + son->nbVertices), std::vector<int>{5});
   EXPECT_EQ(grandson->nbVertices, 0);
+  // the one step gives the target back as it was
+  edit3dUndo(1);
+  const morph3dTargetDef *restored = sceneObjects()[0]->morphTargets[0];
+  EXPECT_EQ(std::vector<int>(restored->vertexIndexes, restored->vertexIndexes + restored->nbVertices),
+            (std::vector<int>{3, 5, 7}));
 }
 
 TEST_F(VertexTools, APressOnAnEdgeInsertsAVertexThereWithOneUndoStep) {
