@@ -1075,12 +1075,6 @@ int bevel3dVertexCallback(void) {
     d->bevels[d->nbBevels++] = moves;
   }
   gFree(vertices);
-  if (nb == 0) {
-    ed3ddrawVertexBevelFree();
-    edit3d.action = actionVertexSelect;
-    modelerChangeAction();
-    return 1;
-  }
   initObj3dNormal(mesh);
   d->bevelObj = obj;
   /* the caps are made with their corners half way along their edges, where

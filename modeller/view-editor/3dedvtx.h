@@ -83,9 +83,9 @@ int ed3ddrawVertexRotateEv(int type, int x, int y, int key, grObjDef *view);
    then bevels every selected vertex of the first entry's object, its caps'
    corners half way along their edges, and tells the panel the percentage
    50 (modelerVertexBevelPercent). When a vertex was bevelled the selection
-   names a corner of the first cap. With a selected vertex, bevelled or
-   not, registers ed3ddrawVertexBevelFree as the clean-up of action 61 and
-   makes it the action; with none the action becomes 48. Returns 1. */
+   names a corner of the first cap. With a selection, bevelled or not,
+   registers ed3ddrawVertexBevelFree as the clean-up of action 61 and makes
+   it the action; with none the action becomes 48. Returns 1. */
 int bevel3dVertexCallback(void);
 /* Removes the selected vertices (one undo step "Remove vertices"); the
    first entry then names vertex 0; action 48. Nothing for an empty

@@ -409,7 +409,7 @@ TEST_F(VertexTools, ABevelOfNothingLogsItsCountAndKeepsItsStep) {
   edit3dEmptySelection(&edit3d);
   setAction(actionVertexBevel, selKindVertex);
   calls().clear();
-  bevel3dVertexCallback();
+  EXPECT_EQ(bevel3dVertexCallback(), 1);
   EXPECT_EQ(logLines(), std::vector<std::string>{"bevel vertices : 0 selected vertices"});
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Bevel vertices"});
   EXPECT_EQ(edit3d.action, actionVertexSelect);
@@ -425,6 +425,13 @@ TEST_F(VertexTools, ABevelOfNothingLogsItsCountAndKeepsItsStep) {
   EXPECT_EQ(selectedIndexes(), std::vector<int>{1});
   EXPECT_EQ(ed3dVtxDrag.nbBevels, 0);
   drag(100, 100, 40, 100);
+  EXPECT_TRUE(snapshotOf(&tri->mesh) == before);
+  // so is a selection naming no vertex of the mesh
+  select(tri, selKindVertex, {99});
+  setAction(actionVertexSelect, selKindVertex);
+  EXPECT_EQ(bevel3dVertexCallback(), 1);
+  EXPECT_EQ(edit3d.action, actionVertexBevel);
+  EXPECT_EQ(edit3d.allocatedFree, &ed3ddrawVertexBevelFree);
   EXPECT_TRUE(snapshotOf(&tri->mesh) == before);
 }
 
@@ -443,10 +450,17 @@ TEST_F(VertexTools, AVertexLeavingAMirroredObjectTakesItsPlaneIndexesDown) {
     obj->csg3d.id = c.kind;
     int *plane = &obj->csg3d.intParams[13];
     plane[0] = 1, plane[1] = 3, plane[2] = 6;
+    plane[-1] = plane[3] = 7;  // the parameters beside them are no vertices
     select(obj, selKindVertex, {c.removed});
     setAction(actionVertexSelect, selKindVertex);
     c.bevel ? bevel3dVertexCallback() : del3dVertexCallback();
-    EXPECT_EQ(std::vector<int>(plane, plane + 3), std::vector<int>(c.plane, c.plane + 3)) << c.kind;
+    EXPECT_EQ(std::vector<int>(plane - 1, plane + 4), (std::vector<int>{7, c.plane[0], c.plane[1], c.plane[2], 7}))
+        << c.kind;
+    // a bevel's selection names a corner of its cap, not the vertex it removed
+    if (c.bevel) {
+      EXPECT_EQ(selectedIndexes(), std::vector<int>{ed3dVtxDrag.bevels[0]->moves[0].vertex});
+      EXPECT_NE(ed3dVtxDrag.bevels[0]->moves[0].vertex, c.removed);
+    }
     EXPECT_EQ(obj->csg3d.id, c.kind);
     edit3dUndoRemove();
   }
@@ -454,11 +468,11 @@ TEST_F(VertexTools, AVertexLeavingAMirroredObjectTakesItsPlaneIndexesDown) {
 
 TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
   editObj3dDef *obj = cube();
-  // a target moving vertices 3, 5 and 7; the root bone holding every
+  // a target moving vertices 1, 3, 5 and 7; the root bone holding every
   // vertex, a son (with a son of its own) vertex 6 and 3
   morph3dTargetDef *target = newMorph3dTarget(nullptr, "t");
   point3dDef shift{};
-  for (int v : {3, 5, 7}) {
+  for (int v : {1, 3, 5, 7}) {
     shift.local = {(float)v, 0, 0};
     morph3dTargetAddVertex(target, v, &shift);
   }
@@ -476,11 +490,11 @@ TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
   setAction(actionVertexSelect, selKindVertex);
   del3dVertexCallback();
   ASSERT_EQ(obj->mesh.nbPoints, 7);
-  // the target's vertices 5 and 7 are now 4 and 6, each with its own shift
-  ASSERT_EQ(target->nbVertices, 2);
-  EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 2), (std::vector<int>{4, 6}));
-  EXPECT_EQ(target->displacements[0].local.x, 5);
-  EXPECT_EQ(target->displacements[1].local.x, 7);
+  // vertex 1 stays, 5 and 7 are now 4 and 6, each with its own shift
+  ASSERT_EQ(target->nbVertices, 3);
+  EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 3), (std::vector<int>{1, 4, 6}));
+  EXPECT_EQ(target->displacements[1].local.x, 5);
+  EXPECT_EQ(target->displacements[2].local.x, 7);
   EXPECT_EQ(std::vector<int>(obj->bones->vertexIndexes, obj->bones->vertexIndexes + obj->bones->nbVertices),
             (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(std::vector<int>(son->vertexIndexes, son->vertexIndexes + son->nbVertices), std::vector<int>{5});
@@ -489,7 +503,7 @@ TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
   edit3dUndo(1);
   const morph3dTargetDef *restored = sceneObjects()[0]->morphTargets[0];
   EXPECT_EQ(std::vector<int>(restored->vertexIndexes, restored->vertexIndexes + restored->nbVertices),
-            (std::vector<int>{3, 5, 7}));
+            (std::vector<int>{1, 3, 5, 7}));
 }
 
 TEST_F(VertexTools, APressOnAnEdgeInsertsAVertexThereWithOneUndoStep) {
