@@ -468,11 +468,11 @@ TEST_F(VertexTools, AVertexLeavingAMirroredObjectTakesItsPlaneIndexesDown) {
 
 TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
   editObj3dDef *obj = cube();
-  // a target moving vertices 1, 3, 5 and 7; the root bone holding every
+  // a target moving vertices 7, 5, 3 and 1; the root bone holding every
   // vertex, a son (with a son of its own) vertex 6 and 3
   morph3dTargetDef *target = newMorph3dTarget(nullptr, "t");
   point3dDef shift{};
-  for (int v : {1, 3, 5, 7}) {
+  for (int v : {7, 5, 3, 1}) {
     shift.local = {(float)v, 0, 0};
     morph3dTargetAddVertex(target, v, &shift);
   }
@@ -490,11 +490,11 @@ TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
   setAction(actionVertexSelect, selKindVertex);
   del3dVertexCallback();
   ASSERT_EQ(obj->mesh.nbPoints, 7);
-  // vertex 1 stays, 5 and 7 are now 4 and 6, each with its own shift
+  // 7 and 5 are now 6 and 4, each with its own shift; vertex 1 stays
   ASSERT_EQ(target->nbVertices, 3);
-  EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 3), (std::vector<int>{1, 4, 6}));
+  EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 3), (std::vector<int>{6, 4, 1}));
+  EXPECT_EQ(target->displacements[0].local.x, 7);
   EXPECT_EQ(target->displacements[1].local.x, 5);
-  EXPECT_EQ(target->displacements[2].local.x, 7);
   EXPECT_EQ(std::vector<int>(obj->bones->vertexIndexes, obj->bones->vertexIndexes + obj->bones->nbVertices),
             (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(std::vector<int>(son->vertexIndexes, son->vertexIndexes + son->nbVertices), std::vector<int>{5});
@@ -503,7 +503,7 @@ TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
   edit3dUndo(1);
   const morph3dTargetDef *restored = sceneObjects()[0]->morphTargets[0];
   EXPECT_EQ(std::vector<int>(restored->vertexIndexes, restored->vertexIndexes + restored->nbVertices),
-            (std::vector<int>{1, 3, 5, 7}));
+            (std::vector<int>{7, 5, 3, 1}));
 }
 
 TEST_F(VertexTools, APressOnAnEdgeInsertsAVertexThereWithOneUndoStep) {
