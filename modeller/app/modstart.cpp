@@ -273,6 +273,8 @@ static void fillHooks(void) {
   paramsHooks.skeletonAnimAddToParams = paramsSkeletonAnimAddToParams;
   paramsHooks.skeletonAnimUpdate = paramsSkeletonAnimUpdate;
   paramsHooks.shapeExtention = shapeExtention;
+  paramsHooks.vertexScaleFactor = ed3ddrawVertexScaleGetFactor;
+  paramsHooks.blobSelectedPoint = ed3dblobGetSelectedPoint;
   anim3dHooks.showStatus = showPlayStatus;
   anim3dHooks.pumpEvents = pumpPendingEvents;
   paramsFrameHooks.win3dSetParams = win3dSetParams;

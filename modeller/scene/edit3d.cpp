@@ -39,6 +39,10 @@ void modelerSetCursor(int cursor) {
   if (edit3dHooks.setCursor) edit3dHooks.setCursor(cursor);
 }
 
+void modelerVertexBevelPercent(float percent) {
+  if (edit3dHooks.vertexBevelPercent) edit3dHooks.vertexBevelPercent(percent);
+}
+
 int modelerWarning(const char *title, const char *text, const char *button1, const char *button2, const char *button3) {
   if (!edit3dHooks.displayWarningMsg) return 0;
   return edit3dHooks.displayWarningMsg(title, text, button1, button2, button3);

@@ -237,6 +237,10 @@ typedef struct {
   void (*setCursor)(int cursor);
   /* Projects the object's texture projectors onto its mesh again. */
   editObj3dDef *(*modelerObjUpdateTxtProj)(editObj3dDef *object);
+  /* The vertex bevel's percentage, set by its start or a drag in a view:
+     the "Bevel" panel shows it (its input, marked changed, and the
+     parameter area asked to redraw). */
+  void (*vertexBevelPercent)(float percent);
 } edit3dHooksDef;
 
 /* The cursors of the hook setCursor. */
@@ -250,6 +254,7 @@ void modelerUpdate(void);
 void edit3dFirstFunc(void);
 void modelerRedraw(void);
 void modelerSetCursor(int cursor);
+void modelerVertexBevelPercent(float percent);
 int modelerWarning(const char *title, const char *text, const char *button1, const char *button2, const char *button3);
 
 /* --- records --- */

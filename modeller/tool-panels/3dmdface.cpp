@@ -318,6 +318,8 @@ int split3dFaceCallback(void) {
   edit3dAddUndo(UNDO_CHANGED, "Faces divide", actionFaceSelect);
   listDef *divided = NULL;
   int refused = 0;
+  /* each object's faces are divided in its own mesh: an index of one
+     object's face names another face, or none, in another object's mesh */
   for (size_t k = 0; k < refs.size();) {
     editObj3dDef *obj = refs[k].obj;
     listDef *faces = NULL;

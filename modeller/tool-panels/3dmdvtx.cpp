@@ -193,6 +193,7 @@ int merge3dVertexCallback(grObjDef *) {
       int before = mesh->nbPoints;
       obj3dMergeVertex(mesh, k, a);
       if (mesh->nbPoints == before) continue; /* no edge list: nothing merged */
+      ed3ddrawVertexRemoved(obj, a);
       if (a < k) k--;
       for (listDef *m = n->next; m; m = m->next) {
         selected3dDef *later = (selected3dDef *)m->element;
@@ -393,6 +394,15 @@ void paramsWeightVertexInit(void) {
   paramsPanelBuild(&paramsWeightVertex, "SdS Weight", 1, 2, cells);
 }
 
+/* The "Bevel" input shows the percentage of a bevel just started or
+   dragged in a view. */
+static void showBevelPercent(float percent) {
+  paramsBevelVertexInit();
+  bevelPercent.value = percent;
+  bevelPercent.reformat = 1;
+  paramsAskRedraw();
+}
+
 void vertex3dRegisterPanels(void) {
   paramsRegisterPanel(pnVertex, &paramsVertex, paramsVertexInit, freeVertexSwatch);
   paramsRegisterPanel(pnVertexGrab, &paramsVertexGrab, paramsVertexGrabInit, NULL);
@@ -401,6 +411,7 @@ void vertex3dRegisterPanels(void) {
   paramsRegisterPanel(pnRotateVertices, &paramsRotateVertices, paramsRotateVerticesInit, NULL);
   paramsRegisterPanel(pnBevelVertex, &paramsBevelVertex, paramsBevelVertexInit, NULL);
   paramsRegisterPanel(pnWeightVertex, &paramsWeightVertex, paramsWeightVertexInit, NULL);
+  edit3dHooks.vertexBevelPercent = showBevelPercent;
 }
 
 void paramFreeVertices(void) {
@@ -439,6 +450,8 @@ int paramsVertexPositionCallback(grObjDef *) {
   if (entry->index >= 0 && entry->index < mesh->nbPoints) {
     csg3dChangeId(CSG_MESH, 0, entry->obj);
     mesh->points[entry->index].local = vector3d{vtxX.value, vtxY.value, vtxZ.value};
+    /* the faces around the vertex take their new planes, as after a drag in
+       a view: stale planes would mislead the picking and the shading */
     finishObject(entry->obj);
   }
   modelerRedraw();
@@ -526,13 +539,6 @@ int paramsWeightVertexCallback(grObjDef *) {
   return 1;
 }
 
-/* The "Bevel" input shows the percentage of a bevel just started. */
-static void showBevelPercent(float percent) {
-  paramsBevelVertexInit();
-  bevelPercent.value = percent;
-  bevelPercent.reformat = 1;
-}
-
 /* --- the tool tables --- */
 
 /* The view editor's operations under the toolkit's callback shape; deletion
@@ -543,9 +549,7 @@ static int delVertexTool(grObjDef *) {
 }
 static int bevelVertexTool(grObjDef *) {
   vertexSelectionUnique();
-  bevel3dVertexCallback();
-  if (edit3d.action == actionVertexBevel) showBevelPercent(ed3ddrawVertexBevelGetPercentage());
-  return 1;
+  return bevel3dVertexCallback();
 }
 
 toolFuncDef vertex3dFunc[VERTEX3D_TOOLS] = {

@@ -83,7 +83,8 @@ void paramsMoveVerticesInit(void);
 void paramsRotateVerticesInit(void);
 void paramsBevelVertexInit(void);
 void paramsWeightVertexInit(void);
-/* Registers the seven panels with the parameter area. */
+/* Registers the seven panels with the parameter area, and the "Bevel"
+   input as the shower of the view bevel's percentage (edit3dHooks). */
 void vertex3dRegisterPanels(void);
 /* Program end: frees the child arrays and the swatch of the built panels. */
 void paramFreeVertices(void);

@@ -46,8 +46,9 @@ bone3dDef *ed3ddrawAnimCurrentBone(void);
    equals s. */
 int ed3ddrawBoneReaim(bone3dDef *bone, const vector3d *s, const vector3d *e);
 /* Stores a typed weight for the k-th attached vertex of the bone and
-   normalises the skeleton: an unreadable answer changes nothing (0), a
-   negative one counts as 0. */
+   normalises the skeleton: an unreadable answer changes nothing (0) rather
+   than reading as 0, which would take the vertex off the bone for a slip of
+   the keyboard; a negative one counts as 0. */
 int ed3ddrawAnimSetWeight(bone3dDef *bone, int k, const char *answer);
 
 /* Actions 512 to 518, 528 and 529; and 519. Both return 1. */

@@ -118,7 +118,9 @@ void ed3dCurvRegisterCleanUp(void (*cleanUp)(void));
 void ed3dCurvUnregisterCleanUp(void (*cleanUp)(void));
 /* Asks n (at most 3) numbers in one dialog, each field preset with the
    text preset; every readable answer replaces its value. The number of
-   readable answers. */
+   readable answers: the callers take none as a cancel (the dialog has no
+   Cancel button), doing nothing and pushing no undo step, rather than
+   applying zeros the user never typed. */
 int ed3dCurvAskNumbers(const char *title, int n, const char *const prompts[], const char *preset, float values[]);
 /* The end of entering either editor: pending recorded as the operation to
    build, the selection emptied, selection kind and action set, and the

@@ -616,6 +616,10 @@ static void dupMoveEv(int type, int x, int y, int key, const grObjDef *view) {
       if (dup || key != 13) break;
       static const char *const prompts[2] = {"dx :", "dy :"};
       float v[2] = {0, 0};
+      /* two fields that are no number are taken as a cancel (the dialog has
+         none): no step and no line, rather than a move by nothing whose step
+         would push a real one out of the bounded undo ring; one such field
+         reads as 0 */
       if (ed3dCurvAskNumbers("Shape Move", 2, prompts, "0", v) == 0) break;
       ed3ddraw2dCurveMoveBy(v[0], v[1]);
       break;
@@ -753,6 +757,9 @@ static void scaleRotateEv(int type, int x, int y, int key, const grObjDef *view)
         ed3ddraw2dCurveScaleBy(f, f);
       } else {
         static const char *const prompts[2] = {"sx :", "sy :"};
+        /* a field that is no number leaves its axis at 1 rather than 0,
+           which would flatten every selected shape onto the centre; with
+           neither a number nothing is done, as for a cancel */
         float v[2] = {1, 1};
         if (ed3dCurvAskNumbers("Shape Scale", 2, prompts, "1", v) == 0) break;
         ed3ddraw2dCurveScaleBy(v[0], v[1]);

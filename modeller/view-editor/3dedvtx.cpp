@@ -17,6 +17,8 @@
 #include "3dplane.h"
 #include "3dproject.h"
 #include "3dvertex.h"
+#include "bone3d.h"
+#include "morph3d.h"
 #include "action3d.h"
 #include "askstring.h"
 #include "modlog.h"
@@ -219,6 +221,8 @@ static void selectionKey(const grObjDef *view, int key) {
   if (key == 'n') {
     selectOnly(view, index < 0 ? 0 : (index + 1) % count);
   } else if (key == '\r') {
+    /* an answer that is no number keeps the selection, as a cancel does,
+       rather than reading as vertex 0 */
     int number;
     if (!ed3dPickAskIndex("Vertex Selection", "Vertex number :", index, &number)) return;
     first = ed3dPickFirst();
@@ -278,6 +282,8 @@ int ed3ddrawVertexSelEv(int type, int x, int y, int key, grObjDef *view) {
       modelerSetCursor(CURSOR_DEFAULT);
       if (!alive) break;
       if (moved) {
+        /* the faces around the vertex take their new planes: stale ones
+           would mislead the picking and the shading */
         replaneAround(&obj->mesh, grabbed);
         initObj3dBoundingSphere(&obj->mesh);
         editObj3dCenterMax(obj);
@@ -509,7 +515,11 @@ static void placeDragList(const grObjDef *view, int x, int y) {
   }
 }
 
-/* Enter: a typed position of one vertex or a typed translation of all. */
+/* Enter: a typed position of one vertex or a typed translation of all. A
+   field that is no number keeps its coordinate (0 for a translation); when
+   no field is a number nothing is done and no step is pushed, as for a
+   cancel, rather than a move by nothing whose step would push a real one
+   out of the bounded undo ring. */
 static void typedMove(const grObjDef *view, int tool) {
   selected3dDef *first = ed3dPickFirst();
   int v = entryVertex(first);
@@ -770,10 +780,11 @@ int ed3ddrawVertexScaleEv(int type, int x, int y, int key, grObjDef *view) {
   switch (type) {
     case grEvKey: {
       if (key != '\r' || !startsAlive()) break;
-      char text[32];
-      snprintf(text, sizeof text, "%g", (double)d->scaleStored);
+      /* A text that is no number changes nothing and leaves no step, as a
+         cancel does, rather than reading as 0, which would put every vertex
+         back at its start: a slip of the keyboard would undo the scaling. */
       float distance;
-      if (!ed3dToolAskFloat("Scale vertices", "Scale factor :", text, &distance) || !startsAlive()) break;
+      if (!ed3dToolAskFloat("Scale vertices", "Scale factor :", "1", &distance) || !startsAlive()) break;
       ed3dToolPushUndo(UNDO_CHANGED, "Scale vertices", actionVertexSelect);
       addFfvalModelerLogFile("vertex: scale of : %g", distance);
       ed3ddrawVertexScaleProceed(distance);
@@ -933,6 +944,45 @@ int ed3ddrawVertexRotateEv(int type, int x, int y, int, grObjDef *view) {
 
 /* --- deleting --- */
 
+/* The bone's links without vertex a, those above it one lower. */
+static void boneVertexRemoved(bone3dDef *bone, int a) {
+  int kept = 0;
+  for (int i = 0; i < bone->nbVertices; i++) {
+    int v = bone->vertexIndexes[i];
+    if (v == a) continue;
+    bone->vertexIndexes[kept] = v > a ? v - 1 : v;
+    bone->weights[kept++] = bone->weights[i];
+  }
+  bone->nbVertices = kept;
+}
+
+/* The bone after this one in preorder, or null; walks by the fathers, so
+   that the depth of a skeleton costs no stack. */
+static bone3dDef *nextBone(bone3dDef *bone) {
+  if (bone->nbSons > 0) return bone->sons[0];
+  for (; bone->father; bone = bone->father) {
+    const bone3dDef *father = bone->father;
+    for (int i = 0; i + 1 < father->nbSons; i++)
+      if (father->sons[i] == bone) return father->sons[i + 1];
+  }
+  return NULL;
+}
+
+void ed3ddrawVertexRemoved(editObj3dDef *obj, int a) {
+  int kind = obj->csg3d.id;
+  if (kind == CSG_SYMMETRICAL || kind == CSG_SYMMETRICAL_SDS)
+    for (int k = 13; k <= 15; k++)
+      if (obj->csg3d.intParams[k] > a) obj->csg3d.intParams[k]--;
+  for (int t = 0; t < obj->nbMorphTargets; t++) {
+    morph3dTargetDef *target = obj->morphTargets ? obj->morphTargets[t] : NULL;
+    if (!target) continue;
+    morph3dTargetRmVertex(target, a);
+    for (int i = 0; i < target->nbVertices; i++)
+      if (target->vertexIndexes[i] > a) target->vertexIndexes[i]--;
+  }
+  for (bone3dDef *bone = obj->bones; bone; bone = nextBone(bone)) boneVertexRemoved(bone, a);
+}
+
 int del3dVertexCallback(void) {
   int count = nbElem(edit3d.selection);
   if (count == 0) return 1;
@@ -944,6 +994,7 @@ int del3dVertexCallback(void) {
     if (v < 0) continue;
     csg3dChangeId(CSG_MESH, 0, entry->obj);
     if (!removeVertex(&entry->obj->mesh, v)) continue;
+    ed3ddrawVertexRemoved(entry->obj, v);
     /* the entries still to come name the vertices as they now are; one
        naming the removed vertex again names nothing */
     for (listDef *m = n->next; m; m = m->next) {
@@ -982,18 +1033,26 @@ static int descending(const void *a, const void *b) {
 
 int bevel3dVertexCallback(void) {
   ed3dVtxDragDef *d = &ed3dVtxDrag;
-  if (!ed3dPickFirst() || !ed3dPickFirst()->obj) return 1;
-  /* the tool in progress lets go first: its clean-up may give the
-     selection back */
+  /* A bevel in progress is finished first, at its last percentage, rather
+     than joined by the new one: the new bevel may remove a corner that the
+     old arrays would go on moving. Its clean-up may also give the selection
+     back. */
   if (edit3d.allocatedSet && edit3d.allocatedFree) edit3d.allocatedFree();
   edit3d.allocatedSet = 0;
   edit3d.allocatedFree = NULL;
   ed3ddrawVertexBevelFree();
+  addIntModelerLogFile("bevel vertices : %d selected vertices", nbElem(edit3d.selection));
+  ed3dToolPushUndo(UNDO_CHANGED, "Bevel vertices", actionVertexSelect);
   selected3dDef *first = ed3dPickFirst();
-  if (!first || !first->obj) return 1;
+  if (!first || !first->obj) {
+    edit3d.action = actionVertexSelect;
+    modelerChangeAction();
+    return 1;
+  }
   editObj3dDef *obj = first->obj;
   obj3dDef *mesh = &obj->mesh;
-  /* the selected vertices, highest first, each once */
+  /* the selected vertices, highest first, each once: bevelling one takes it
+     out of the mesh, and the lower ones keep their indexes */
   int count = nbElem(edit3d.selection), nb = 0;
   int *vertices = (int *)gMallocArray(count, sizeof(int));
   for (listDef *n = edit3d.selection; n; n = n->next) {
@@ -1003,7 +1062,7 @@ int bevel3dVertexCallback(void) {
     if (!listed) vertices[nb++] = v;
   }
   qsort(vertices, nb, sizeof(int), descending);
-  int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Bevel vertices", actionVertexSelect);
+  if (nb > 0) csg3dChangeId(CSG_MESH, 0, obj);
   d->bevels = (linearVertexMoveArrayDef **)gMallocArray((nb > 0 ? nb : 1), sizeof(void *));
   for (int i = 0; i < nb; i++) {
     linearVertexMoveArrayDef *moves = obj3dBevelVertex(mesh, vertices[i]);
@@ -1012,22 +1071,23 @@ int bevel3dVertexCallback(void) {
     for (int b = 0; b < d->nbBevels; b++)
       for (int k = 0; k < d->bevels[b]->nbMoves; k++)
         if (d->bevels[b]->moves[k].vertex > vertices[i]) d->bevels[b]->moves[k].vertex--;
+    ed3ddrawVertexRemoved(obj, vertices[i]);
     d->bevels[d->nbBevels++] = moves;
   }
   gFree(vertices);
-  if (d->nbBevels == 0) {
-    if (pushed) edit3dUndoRemove();
-    ed3ddrawVertexBevelFree();
-    edit3d.action = actionVertexSelect;
-    modelerChangeAction();
-    return 1;
-  }
+  initObj3dNormal(mesh);
   d->bevelObj = obj;
-  csg3dChangeId(CSG_MESH, 0, obj);
-  ed3ddrawVertexBevelProceed(50);
-  /* the selection names a corner of the first cap */
-  edit3dEmptySelection(&edit3d);
-  addElem(&edit3d.selection, ed3dPickIndexEntry(obj, d->bevels[0]->moves[0].vertex));
+  /* the caps are made with their corners half way along their edges, where
+     the panel's percentage starts: nothing more is applied until the
+     percentage changes */
+  d->bevelPercentage = 50;
+  modelerVertexBevelPercent(d->bevelPercentage);
+  if (d->nbBevels > 0) {
+    /* the bevelled vertices left the mesh, so the selection's indexes no
+       longer name them: it names a corner of the first cap instead */
+    edit3dEmptySelection(&edit3d);
+    addElem(&edit3d.selection, ed3dPickIndexEntry(obj, d->bevels[0]->moves[0].vertex));
+  }
   edit3d.allocatedSet = 1;
   edit3d.allocatedAction = actionVertexBevel;
   edit3d.allocatedFree = ed3ddrawVertexBevelFree;
@@ -1057,6 +1117,7 @@ int ed3ddrawVertexBevelEv(int type, int x, int y, int, grObjDef *view) {
       break;
     case grEvDrag:
       ed3ddrawVertexBevelProceed((float)(d->bevelX - x) / 3 + d->bevelStart);
+      modelerVertexBevelPercent(d->bevelPercentage);
       modelerRedraw();
       ed3dToolText(view, "Bevel tool");
       break;
@@ -1083,6 +1144,9 @@ int ed3ddrawVertexAddEv(int type, int x, int y, int, grObjDef *view) {
   object3dToView(&obj->mesh, &draw->worldToView);
   if (draw->isoView)
     for (int f = 0; f < obj->mesh.nbFaces; f++) obj->mesh.faces[f].visible = obj->mesh.faces[f].normal.view.z <= 0;
+  /* The object becomes an edited mesh only when a vertex was added: a press
+     beside every edge pushes no undo step, and the object must not lose
+     its construction without one. */
   if (!ed3ddrawAddVertexOnEdge(view, x, y, obj)) return 1;
   csg3dChangeId(CSG_MESH, 0, obj);
   finishObject(obj);
@@ -1144,6 +1208,8 @@ int ed3ddrawNormalEv(int type, int x, int y, int, grObjDef *view) {
     }
     case grEvDrag: {
       if (d->normal < 0 || d->normalObj != obj || mesh->nbPoints != d->count || d->normal >= mesh->nbNormals) break;
+      /* the drag takes the normal's old direction away for good: a step at
+         its first motion lets the user take it back */
       if (!d->moved) ed3dToolPushUndo(UNDO_CHANGED, "Edit normal", actionVertexNormal);
       d->moved = 1;
       setColor(selectedPartColor);

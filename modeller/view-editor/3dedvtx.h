@@ -78,21 +78,30 @@ int ed3ddrawVertexRotateEv(int type, int x, int y, int key, grObjDef *view);
 
 /* --- bevel, adding, normals --- */
 
-/* Bevels every selected vertex of the first entry's object (one undo step
-   "Bevel vertices", restoring action 48), at 50 percent; the selection
-   then names the first cap's corners. Registers ed3ddrawVertexBevelFree as
-   the clean-up of action 61 and makes it the action. With nothing
-   bevelled the step is taken back and the action becomes 48. Returns 1. */
+/* Logs "bevel vertices : %d selected vertices" and pushes the undo step
+   "Bevel vertices" (restoring action 48), an empty selection included;
+   then bevels every selected vertex of the first entry's object, its caps'
+   corners half way along their edges, and tells the panel the percentage
+   50 (modelerVertexBevelPercent). When a vertex was bevelled the selection
+   names a corner of the first cap. With a selection, bevelled or not,
+   registers ed3ddrawVertexBevelFree as the clean-up of action 61 and makes
+   it the action; with none the action becomes 48. Returns 1. */
 int bevel3dVertexCallback(void);
 /* Removes the selected vertices (one undo step "Remove vertices"); the
    first entry then names vertex 0; action 48. Nothing for an empty
    selection. Returns 1. */
 int del3dVertexCallback(void);
+/* After vertex a left obj's mesh (the vertices above it one lower), what
+   names its vertices by index follows: a mirrored object's three plane
+   vertices, its morph targets and its bones' links (those naming a go). */
+void ed3ddrawVertexRemoved(editObj3dDef *obj, int a);
 /* Puts every bevel at percentage / 100 of its way (clamped to 0..100). */
 void ed3ddrawVertexBevelProceed(float percentage);
 float ed3ddrawVertexBevelGetPercentage(void);
 /* Frees the bevel's arrays (nothing when there are none). */
 void ed3ddrawVertexBevelFree(void);
+/* A drag sets the percentage 1 per 3 pixels to the left of the press,
+   from the one at the press, and tells the panel. */
 int ed3ddrawVertexBevelEv(int type, int x, int y, int key, grObjDef *view);
 int ed3ddrawVertexAddEv(int type, int x, int y, int key, grObjDef *view);
 int ed3ddrawNormalEv(int type, int x, int y, int key, grObjDef *view);

@@ -281,6 +281,48 @@ TEST_F(VertexPanelTest, TheBevelPanelPutsTheNewCornersAlongTheirEdges) {
   EXPECT_FLOAT_EQ(percent->value, 41);
 }
 
+TEST_F(VertexPanelTest, TheBevelInputFollowsADragInAViewAndAFreshStart) {
+  containerDef area{}, *savedArea = params;
+  params = &area;
+  editObj3dDef *cube = addObject(cubeAt(10, 0, 0, 0), "Cube");
+  select({{cube, 7}});
+  tool(12);
+  ffvalInputDef *percent = cell<ffvalInputDef>(pnBevelVertex, 1, 0);
+  // from the 50 of the start, 30 pixels to the left then 90 to the right
+  grUserDef view{};
+  ed3ddrawVertexBevelEv(grEvButtonDown, 100, 0, 0, (grObjDef *)&view);
+  const struct {
+    int x;
+    float shown;
+  } drags[] = {{70, 60}, {190, 20}};
+  for (const auto &d : drags) {
+    percent->reformat = 0;
+    area.redraw = 0;
+    ed3ddrawVertexBevelEv(grEvDrag, d.x, 0, 0, (grObjDef *)&view);
+    EXPECT_FLOAT_EQ(percent->value, d.shown) << d.x;
+    EXPECT_EQ(percent->reformat, 1) << d.x;
+    EXPECT_EQ(area.redraw, 1) << d.x;
+  }
+  ed3ddrawVertexBevelEv(grEvButtonUp, 190, 0, 0, (grObjDef *)&view);
+  // a bevel started from a view's popup shows its 50 too
+  select({{cube, 0}});
+  bevel3dVertexCallback();
+  ASSERT_EQ(edit3d.action, actionVertexBevel);
+  EXPECT_FLOAT_EQ(percent->value, 50);
+  params = savedArea;
+}
+
+TEST_F(VertexPanelTest, MergingAMirroredObjectsVerticesTakesItsPlaneIndexesDown) {
+  editObj3dDef *grid = addObject(gridMesh(3, 3), "Grid");
+  grid->csg3d.id = CSG_SYMMETRICAL;
+  int *plane = &grid->csg3d.intParams[13];
+  plane[0] = 2, plane[1] = 5, plane[2] = 12;
+  // 3 then 9 (8 by then) merged into 7
+  select({{grid, 7}, {grid, 3}, {grid, 9}});
+  tool(8);
+  EXPECT_EQ(std::vector<int>(plane, plane + 3), (std::vector<int>{2, 4, 10}));
+}
+
 TEST_F(VertexPanelTest, RotateVerticesTurnsThemAboutTheirCentre) {
   editObj3dDef *cube = addObject(cubeAt(2, 1, 1, 1), "Cube");
   // the top face: vertices 4 to 7

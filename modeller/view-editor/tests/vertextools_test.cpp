@@ -12,6 +12,8 @@
 
 #include "3dmat.h"
 #include "3dvertex.h"
+#include "bone3d.h"
+#include "morph3d.h"
 
 #include "vtxedgetest.h"
 
@@ -296,6 +298,14 @@ TEST_F(VertexTools, ScalingPushesFromTheStartPositionsAndNeverJumpsThroughTheCen
   EXPECT_NEAR(ed3ddrawVertexScaleGetFactor(), -27, 1e-4);
   EXPECT_EQ(edit3d.undoCount, steps);
   EXPECT_EQ(steps, 4);
+  // Enter asks the distance with the default 1 (without a screen the prompt
+  // gives back its default): one step, absolute from the starts
+  key('\r');
+  EXPECT_NEAR(ed3ddrawVertexScaleGetFactor(), 1, 1e-6);
+  EXPECT_NEAR(at(obj, 0).x, -21, 1e-4);
+  EXPECT_NEAR(at(obj, 1).x, 21, 1e-4);
+  EXPECT_EQ(logLines().back(), "vertex: scale of : 1");
+  EXPECT_EQ(edit3d.undoCount, steps + 1);
   // vertices half a unit from the centre move by the distance; the one on
   // the centre has no direction and stays
   editObj3dDef *three = addObject(meshOf({{-0.5f, 0, 0}, {0.5f, 0, 0}, {0, 0, 0}}, {}), "Three");
@@ -340,22 +350,44 @@ TEST_F(VertexTools, ARotationDragTurnsAboutTheCentreInTheScreenPlane) {
 }
 
 TEST_F(VertexTools, ABevelledCornerStaysClosedAndItsDragFollowsThePointer) {
+  // the percentages the "Bevel" panel is given
+  static std::vector<float> shown;
+  shown.clear();
+  edit3dHooks.vertexBevelPercent = [](float percent) { shown.push_back(percent); };
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
   select(obj, selKindVertex, {7});
   setAction(actionVertexSelect, selKindVertex);
   bevel3dVertexCallback();
   ASSERT_EQ(edit3d.action, actionVertexBevel);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"bevel vertices : 1 selected vertices"});
   EXPECT_EQ(obj->mesh.nbFaces, 7);
   EXPECT_EQ(obj->mesh.nbPoints, 10);
+  EXPECT_EQ(obj->csg3d.id, CSG_MESH);
+  // the caps' corners are made half way, which the panel's 50 says
   EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), 50);
+  EXPECT_EQ(shown, std::vector<float>{50});
+  ASSERT_EQ(ed3dVtxDrag.nbBevels, 1);
+  for (int k = 0; k < ed3dVtxDrag.bevels[0]->nbMoves; k++) {
+    const linearVertexMoveDef &m = ed3dVtxDrag.bevels[0]->moves[k];
+    vector3d half = m.direction.local;
+    vectorScale(&half, 0.5f);
+    EXPECT_VEC(at(obj, m.vertex), m.origin.local.x + half.x, m.origin.local.y + half.y, m.origin.local.z + half.z);
+  }
+  // the selection names a corner of the cap, the vertex 7 it named being gone
+  ASSERT_EQ(selectedIndexes().size(), 1u);
+  EXPECT_EQ(selectedIndexes()[0], ed3dVtxDrag.bevels[0]->moves[0].vertex);
+  // each drag step starts from the percentage at the press, 1 per 3 pixels
+  // to the left, and the panel is given each
   const struct {
     int x;
     float percentage;
   } drags[] = {{70, 60}, {400, 0}, {-300, 100}};
   for (const auto &d : drags) {
+    shown.clear();
     drag(100, 100, d.x, 100);
     EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), d.percentage) << d.x;
+    EXPECT_EQ(shown, std::vector<float>{d.percentage}) << d.x;
   }
   drag(100, 100, 130, 100);  // back to 90
   expectSound(&obj->mesh, true);
@@ -370,6 +402,108 @@ TEST_F(VertexTools, ABevelledCornerStaysClosedAndItsDragFollowsThePointer) {
     ed3ddrawVertexBevelProceed(b.given);
     EXPECT_FLOAT_EQ(ed3ddrawVertexBevelGetPercentage(), b.kept) << b.given;
   }
+}
+
+TEST_F(VertexTools, ABevelOfNothingLogsItsCountAndKeepsItsStep) {
+  // an empty selection: the line with 0, the step, back to vertex selection
+  edit3dEmptySelection(&edit3d);
+  setAction(actionVertexBevel, selKindVertex);
+  calls().clear();
+  EXPECT_EQ(bevel3dVertexCallback(), 1);
+  EXPECT_EQ(logLines(), std::vector<std::string>{"bevel vertices : 0 selected vertices"});
+  EXPECT_EQ(undoLabels(), std::vector<std::string>{"Bevel vertices"});
+  EXPECT_EQ(edit3d.action, actionVertexSelect);
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), "changeAction"), 1);
+  // a vertex on one face only cannot be bevelled: the step stays, the tool
+  // is entered with nothing to drag, and the selection still names it
+  editObj3dDef *tri = addObject(meshOf({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {{0, 1, 2}}), "Tri");
+  MeshSnapshot before = snapshotOf(&tri->mesh);
+  select(tri, selKindVertex, {1});
+  bevel3dVertexCallback();
+  EXPECT_EQ(edit3d.action, actionVertexBevel);
+  EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Bevel vertices", "Bevel vertices"}));
+  EXPECT_EQ(selectedIndexes(), std::vector<int>{1});
+  EXPECT_EQ(ed3dVtxDrag.nbBevels, 0);
+  drag(100, 100, 40, 100);
+  EXPECT_TRUE(snapshotOf(&tri->mesh) == before);
+  // so is a selection naming no vertex of the mesh
+  select(tri, selKindVertex, {99});
+  setAction(actionVertexSelect, selKindVertex);
+  EXPECT_EQ(bevel3dVertexCallback(), 1);
+  EXPECT_EQ(edit3d.action, actionVertexBevel);
+  EXPECT_EQ(edit3d.allocatedFree, &ed3ddrawVertexBevelFree);
+  EXPECT_TRUE(snapshotOf(&tri->mesh) == before);
+}
+
+TEST_F(VertexTools, AVertexLeavingAMirroredObjectTakesItsPlaneIndexesDown) {
+  // plane vertices 1, 3 and 6; deleting 3 leaves 1 and 3 (the vertex after
+  // the deleted one now at its index) and 5, bevelling 0 then lowers all
+  const struct {
+    int kind, removed;
+    bool bevel;
+    int plane[3];
+  } cases[] = {{CSG_SYMMETRICAL, 3, false, {1, 3, 5}},
+               {CSG_SYMMETRICAL_SDS, 0, true, {0, 2, 5}},
+               {CSG_MESH, 0, false, {1, 3, 6}}};
+  for (const auto &c : cases) {
+    editObj3dDef *obj = cube();
+    obj->csg3d.id = c.kind;
+    int *plane = &obj->csg3d.intParams[13];
+    plane[0] = 1, plane[1] = 3, plane[2] = 6;
+    plane[-1] = plane[3] = 7;  // the parameters beside them are no vertices
+    select(obj, selKindVertex, {c.removed});
+    setAction(actionVertexSelect, selKindVertex);
+    c.bevel ? bevel3dVertexCallback() : del3dVertexCallback();
+    EXPECT_EQ(std::vector<int>(plane - 1, plane + 4), (std::vector<int>{7, c.plane[0], c.plane[1], c.plane[2], 7}))
+        << c.kind;
+    // a bevel's selection names a corner of its cap, not the vertex it removed
+    if (c.bevel) {
+      EXPECT_EQ(selectedIndexes(), std::vector<int>{ed3dVtxDrag.bevels[0]->moves[0].vertex});
+      EXPECT_NE(ed3dVtxDrag.bevels[0]->moves[0].vertex, c.removed);
+    }
+    EXPECT_EQ(obj->csg3d.id, c.kind);
+    edit3dUndoRemove();
+  }
+}
+
+TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
+  editObj3dDef *obj = cube();
+  // a target moving vertices 7, 5, 3 and 1; the root bone holding every
+  // vertex, a son (with a son of its own) vertex 6 and 3
+  morph3dTargetDef *target = newMorph3dTarget(nullptr, "t");
+  point3dDef shift{};
+  for (int v : {7, 5, 3, 1}) {
+    shift.local = {(float)v, 0, 0};
+    morph3dTargetAddVertex(target, v, &shift);
+  }
+  obj->morphTargets = (morph3dTargetDef **)gMalloc((int)sizeof(morph3dTargetDef *));
+  obj->morphTargets[obj->nbMorphTargets++] = target;
+  obj->bones = newBone3d(&obj->mesh);
+  point3dDef a{}, b{}, c{};
+  b.local = {0, 10, 0};
+  c.local = {0, 20, 0};
+  bone3dDef *son = addBone3d(obj->bones, &a, &b, "son");
+  bone3dDef *grandson = addBone3d(son, &b, &c, "grandson");
+  bone3dAttachVertex(son, 6);
+  bone3dAttachVertex(grandson, 3);
+  select(obj, selKindVertex, {3});
+  setAction(actionVertexSelect, selKindVertex);
+  del3dVertexCallback();
+  ASSERT_EQ(obj->mesh.nbPoints, 7);
+  // 7 and 5 are now 6 and 4, each with its own shift; vertex 1 stays
+  ASSERT_EQ(target->nbVertices, 3);
+  EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 3), (std::vector<int>{6, 4, 1}));
+  EXPECT_EQ(target->displacements[0].local.x, 7);
+  EXPECT_EQ(target->displacements[1].local.x, 5);
+  EXPECT_EQ(std::vector<int>(obj->bones->vertexIndexes, obj->bones->vertexIndexes + obj->bones->nbVertices),
+            (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(std::vector<int>(son->vertexIndexes, son->vertexIndexes + son->nbVertices), std::vector<int>{5});
+  EXPECT_EQ(grandson->nbVertices, 0);
+  // the one step gives the target back as it was
+  edit3dUndo(1);
+  const morph3dTargetDef *restored = sceneObjects()[0]->morphTargets[0];
+  EXPECT_EQ(std::vector<int>(restored->vertexIndexes, restored->vertexIndexes + restored->nbVertices),
+            (std::vector<int>{7, 5, 3, 1}));
 }
 
 TEST_F(VertexTools, APressOnAnEdgeInsertsAVertexThereWithOneUndoStep) {

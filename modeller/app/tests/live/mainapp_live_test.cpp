@@ -24,11 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "3dedblob.h"
 #include "3deddraw.h"
+#include "3dedvtx.h"
 #include "edit3d.h"
 #include "livetest.h"
 #include "programtest.h"
 #include "modstart.h"
+#include "params3d.h"
 #include "win3d.h"
 #include "zkmem.h"
 
@@ -75,6 +78,10 @@ TEST(MainApp, StartsAddsABoxShowsAboutAndQuitsCleanly) {
   EXPECT_STREQ(edit3d.rcFile, run.install.file("rc/modeler.rc").c_str());
   EXPECT_EQ(win3d.toolBox.nbTools, 8);
   EXPECT_EQ(win3d.toolBox.selected, 3);
+  // the panels read the view tools' values through their hooks
+  EXPECT_EQ(paramsHooks.vertexScaleFactor, &ed3ddrawVertexScaleGetFactor);
+  EXPECT_EQ(paramsHooks.blobSelectedPoint, &ed3dblobGetSelectedPoint);
+  EXPECT_NE(edit3dHooks.vertexBevelPercent, nullptr);
   test_kit::Capture shot = livetest::shown(w);
   EXPECT_EQ(shot.width, 782);
   EXPECT_EQ(shot.height, 562);
