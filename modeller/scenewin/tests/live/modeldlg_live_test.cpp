@@ -23,6 +23,7 @@
 #include "polyedwin.h"
 #include "porttest.h"
 #include "ttfwin.h"
+#include "voxelwin.h"
 #include "zkmem.h"
 
 using namespace livetest;
@@ -82,6 +83,22 @@ struct KeepCwd {
 };
 
 // ---- Height field with its voxel view ----
+
+// With no landscape to show, the view is a black picture of its own size,
+// and the window around it keeps its colour.
+TEST(ModellingDialogsLive, TheVoxelViewWithoutALandscapeIsBlackOverItsOwnSizeOnly) {
+  test_kit::Capture placeholder;
+  porttest::runPort([] { voxelWinOpen(nullptr); },
+                    [&] {
+                      BWindow *v = dialog("Voxel");
+                      ASSERT_NE(v, nullptr);
+                      placeholder = shown(v);
+                      press(v, middle(20, 260, 70, 20));  // "Close"
+                    });
+  EXPECT_EQ(countIn(placeholder, 10, 10, 329, 249, cube(0)), 320 * 240);
+  EXPECT_EQ(countIn(placeholder, 10, 250, 330, 250, cube(0)), 0) << "the row below";
+  EXPECT_EQ(countIn(placeholder, 330, 10, 330, 250, cube(0)), 0) << "the column right";
+}
 
 // Tools of the height field window: a group at (330, 300), four a row.
 enum {
