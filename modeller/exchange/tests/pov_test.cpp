@@ -355,10 +355,15 @@ TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {
   for (editObj3dDef *o : sceneObjects())
     if (!strcmp(o->csg3d.name, "Textured 1")) textured = o;
   ASSERT_NE(textured, nullptr);
-  // face 1 mapped away from the map's corner: every corner's texel counts
+  // face 1 mapped away from the map's corner, on a map wider than high:
+  // every corner's texel counts, each over its own side of the map
   ASSERT_GE(textured->mesh.nbFaces, 2);
+  ASSERT_GE(textured->mesh.nbTextures, 2);
   face3dDef *away = &textured->mesh.faces[1];
+  ASSERT_EQ(away->texture, 1);
   for (int k = 0; k < away->nbPoints; k++) away->texturePos[k] = {3 + k, 1 + 2 * k};
+  freeMidmap(textured->mesh.textures[1]);
+  textured->mesh.textures[1] = plainMap(16, 8, 0x204060);
   std::string pov = write("mega.pov", 1);
   ASSERT_FALSE(pov.empty());
   // two maps on one material: parts 0 and 1, the newest declared first
@@ -376,19 +381,23 @@ TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {
   // face 0's first triangle: corners 0, 1, 2 at texels (0,0), (1,2), (2,4) of 8 x 8
   EXPECT_NE(pov.find("  uv_vectors <-1, 0>, <-0.875, -0.25>, <-0.75, -0.5>\n    texture{ default_flat_Textured_1000 }"),
             std::string::npos);
-  // face 1's: at texels (3,1), (4,3), (5,5) of 8 x 8, u / 8 - 1 and -v / 8
-  EXPECT_NE(pov.find("  uv_vectors <-0.625, -0.125>, <-0.5, -0.375>, <-0.375, -0.625>\n"
+  // face 1's: at texels (3,1), (4,3), (5,5) of 16 x 8, u / 16 - 1 and -v / 8
+  EXPECT_NE(pov.find("  uv_vectors <-0.8125, -0.125>, <-0.75, -0.375>, <-0.6875, -0.625>\n"
                      "    texture{ default_flat_Textured_1001 }"),
             std::string::npos)
       << pov;
   // primitives stay primitives with their material only
   EXPECT_EQ(count(pov, "box {"), 1u);
   EXPECT_EQ(count(pov, "torus {"), 1u);
-  for (const char *image : {"000.bmp", "001.bmp"}) {
+  const struct {
+    const char *image;
+    int width, height;
+  } images[] = {{"000.bmp", 8, 8}, {"001.bmp", 16, 8}};
+  for (const auto &image : images) {
     testsupport::Image read;
-    ASSERT_TRUE(renderscene::readImage(base + image, read)) << image;
-    EXPECT_EQ(read.width, 8);
-    EXPECT_EQ(read.height, 8);
+    ASSERT_TRUE(renderscene::readImage(base + image.image, read)) << image.image;
+    EXPECT_EQ(read.width, image.width) << image.image;
+    EXPECT_EQ(read.height, image.height) << image.image;
   }
 }
 
