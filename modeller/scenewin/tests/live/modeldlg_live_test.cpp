@@ -549,7 +549,7 @@ BPoint outline(float x, float y) { return BPoint(261 + 10 * x, 151 - 10 * y); }
 
 TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
   obj3dDef *mesh = nullptr, *cancelled = nullptr;
-  test_kit::Capture edited;
+  test_kit::Capture opened, edited;
   int scrolled = 0;
   porttest::runPort(
       [&] {
@@ -559,6 +559,7 @@ TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
       [&] {
         BWindow *w = dialog("2d polygon");
         ASSERT_NE(w, nullptr);
+        opened = shown(w);
         press(w, tool(10, 10, 2, 1));  // "Add point"
         press(w, outline(2.4f, 0.4f));
         press(w, tool(10, 10, 2, 0));           // "Move points"
@@ -582,6 +583,12 @@ TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
   EXPECT_TRUE(anyIn(edited, tipX - 3, tipY - 3, tipX + 3, tipY + 3, cube(210)));
   EXPECT_GT(countIn(edited, 121, 11, 401, 291, cube(35)), 100);
   EXPECT_GT(scrolled, 100) << "the horizontal bar scrolls the outline";
+  // the first segment's second handle, from its control point (-2, -3) to
+  // its end (0, -5), in colour 180 (the curve meets it only near the end)
+  int handle = 0;
+  const BPoint control = outline(-2, -3);
+  for (int i = 2; i <= 14; i++) handle += at(opened, (int)control.x + i, (int)control.y + i) == cube(180);
+  EXPECT_GE(handle, 10) << "the handle line";
   freeObj3d(mesh);
 }
 
