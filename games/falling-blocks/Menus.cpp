@@ -58,7 +58,7 @@ const char key_strings[256][5] = {
     "    ", "    ", "    ", "    ", "    ", "    ", "    ", "    ",  // 248-255
 };
 
-const char sd_strings[3][40] = {"Autodetect", "None", "Game Sound"};
+const char sd_strings[3][40] = {"Autodetect", "None", "BeOS Sound"};
 
 // The titles of the archive's modules (tools/mkvrlx.py writes them).
 const char* const music_titles[kMusicCount] = {"Pale Lanterns", "Copper Rain",    "Nine Steps Down",

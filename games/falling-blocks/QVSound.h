@@ -4,7 +4,7 @@
 // single-sound calls.
 //
 // Devices (md_device): 0 autodetect (finds the silent driver first), 1 the
-// silent driver, 2 the game's output driver "Game Sound" (mikmod2.h; its
+// silent driver, 2 the game's output driver "BeOS Sound" (mikmod2.h; its
 // stream is 44.1 kHz, 16-bit stereo whatever rate and flags are asked;
 // the stereo flag then only decides whether effects are panned). When no
 // driver started (init_sound returned 0, or after sound_shut_down) every

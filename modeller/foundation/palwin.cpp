@@ -47,7 +47,7 @@ void freePaletteObj(paletteObjDef *palette) {
 
 int *paletteObjToPalette(const paletteObjDef *palette) {
   if (!palette || palette->count < 1) return NULL;
-  int *table = (int *)palMalloc(256 * 4);
+  int *table = (int *)palMalloc((int)sizeof(int[256]));
   const paletteColorDef *ref = palette->colors;
   int n = palette->count;
   for (int j = 0; j < 256; j++) table[j] = j < ref[0].position ? ref[0].color : ref[n - 1].color;

@@ -6,9 +6,18 @@
 #include "edit3d.h"
 #include "zkmem.h"
 
+/* The model's blocks are reported under one tag of their own, whichever
+   line made them. */
+#define ANIM_TAG "3danimsp"
+#define animMalloc(size) gDebugMalloc((size), ANIM_TAG, __LINE__)
+#define animFree(ptr) gDebugFree((ptr), ANIM_TAG, __LINE__)
+#define animMallocArray(count, size) gDebugArrayMalloc((count), (size), 0, ANIM_TAG, __LINE__)
+#define animReallocArray(ptr, count, size) gDebugArrayRealloc((ptr), (count), (size), 0, ANIM_TAG, __LINE__)
+#define animStrdup(text) gDebugStrdup((text), ANIM_TAG, __LINE__)
+
 animKeyDef *newAnimKey(int32_t frame, float value, unsigned char modeA, float paramA, unsigned char modeB,
                        float paramB) {
-  animKeyDef *k = (animKeyDef *)gMalloc((int)sizeof(animKeyDef));
+  animKeyDef *k = (animKeyDef *)animMalloc((int)sizeof(animKeyDef));
   memset(k, 0, sizeof *k);
   k->frame = frame;
   k->value = value;
@@ -29,29 +38,29 @@ animKeyDef *newAnimKey(int32_t frame, float value, unsigned char modeA, float pa
   } while (0)
 
 animKeyableDef *newAnimKeyable(const char *name, unsigned char color, int32_t flags) {
-  animKeyableDef *k = (animKeyableDef *)gMalloc((int)sizeof(animKeyableDef));
+  animKeyableDef *k = (animKeyableDef *)animMalloc((int)sizeof(animKeyableDef));
   memset(k, 0, sizeof *k);
   INIT_HEAD(k, name, color, flags);
   return k;
 }
 
 animGroupDef *newAnimGroup(const char *name, unsigned char color, int32_t flags) {
-  animGroupDef *g = (animGroupDef *)gMalloc((int)sizeof(animGroupDef));
+  animGroupDef *g = (animGroupDef *)animMalloc((int)sizeof(animGroupDef));
   memset(g, 0, sizeof *g);
   INIT_HEAD(g, name, color, flags);
   return g;
 }
 
 animObjDef *newAnimObj(const char *name, unsigned char color, int32_t flags) {
-  animObjDef *o = (animObjDef *)gMalloc((int)sizeof(animObjDef));
+  animObjDef *o = (animObjDef *)animMalloc((int)sizeof(animObjDef));
   memset(o, 0, sizeof *o);
-  INIT_HEAD(o, gStrdup(name ? name : ""), color, flags);
+  INIT_HEAD(o, animStrdup(name ? name : ""), color, flags);
   return o;
 }
 
 void animObjSetName(animObjDef *object, const char *name) {
-  char *copy = gStrdup(name ? name : "");
-  gFree((void *)object->name);
+  char *copy = animStrdup(name ? name : "");
+  animFree((void *)object->name);
   object->name = copy;
 }
 
@@ -87,31 +96,31 @@ animObjDef *animObjDup(const animObjDef *object, const char *name) {
 }
 
 void freeAnimKey(animKeyDef *key) {
-  if (key) gFree(key);
+  if (key) animFree(key);
 }
 
 void freeAnimKeyable(animKeyableDef *keyable) {
   if (!keyable) return;
   for (int i = 0; i < keyable->keyCount; i++) freeAnimKey(keyable->keys[i]);
-  if (keyable->keys) gFree(keyable->keys);
-  gFree(keyable);
+  if (keyable->keys) animFree(keyable->keys);
+  animFree(keyable);
 }
 
 void freeAnimGroup(animGroupDef *group) {
   if (!group) return;
   for (int i = 0; i < group->keyableCount; i++) freeAnimKeyable(group->keyables[i]);
-  if (group->keyables) gFree(group->keyables);
-  gFree(group);
+  if (group->keyables) animFree(group->keyables);
+  animFree(group);
 }
 
 void freeAnimObj(animObjDef *object) {
   if (!object) return;
   for (int i = 0; i < object->groupCount; i++) freeAnimGroup(object->groups[i]);
-  if (object->groups) gFree(object->groups);
+  if (object->groups) animFree(object->groups);
   for (int i = 0; i < object->subObjectCount; i++) freeAnimObj(object->subObjects[i]);
-  if (object->subObjects) gFree(object->subObjects);
-  gFree((void *)object->name);
-  gFree(object);
+  if (object->subObjects) animFree(object->subObjects);
+  animFree((void *)object->name);
+  animFree(object);
 }
 
 static void updateFromTop(animKeyableDef *keyable) {
@@ -123,12 +132,12 @@ int animKeyableAddKey(animKeyableDef *keyable, animKeyDef *key) {
   int at = 0;
   while (at < keyable->keyCount && keyable->keys[at]->frame < key->frame) at++;
   if (at < keyable->keyCount && keyable->keys[at]->frame == key->frame) return 0;
-  animKeyDef **keys = (animKeyDef **)gMallocArray((keyable->keyCount + 1), sizeof(animKeyDef *));
+  animKeyDef **keys = (animKeyDef **)animMallocArray(keyable->keyCount + 1, sizeof(animKeyDef *));
   if (at > 0) memcpy(keys, keyable->keys, sizeof(animKeyDef *) * at);
   keys[at] = key;
   if (keyable->keyCount > at)
     memcpy(&keys[at + 1], &keyable->keys[at], sizeof(animKeyDef *) * (keyable->keyCount - at));
-  if (keyable->keys) gFree(keyable->keys);
+  if (keyable->keys) animFree(keyable->keys);
   keyable->keys = keys;
   keyable->keyCount++;
   key->keyable = keyable;
@@ -142,7 +151,7 @@ animKeyDef *animKeyableRmKey(animKeyableDef *keyable, animKeyDef *key) {
   if (at == keyable->keyCount) return NULL;
   memmove(&keyable->keys[at], &keyable->keys[at + 1], sizeof(animKeyDef *) * (keyable->keyCount - at - 1));
   if (--keyable->keyCount == 0) {
-    gFree(keyable->keys);
+    animFree(keyable->keys);
     keyable->keys = NULL;
   }
   key->keyable = NULL;
@@ -152,20 +161,20 @@ animKeyDef *animKeyableRmKey(animKeyableDef *keyable, animKeyDef *key) {
 
 void animGroupAddKeyable(animGroupDef *group, animKeyableDef *keyable) {
   group->keyables =
-      (animKeyableDef **)gReallocArray(group->keyables, (group->keyableCount + 1), sizeof(animKeyableDef *));
+      (animKeyableDef **)animReallocArray(group->keyables, group->keyableCount + 1, sizeof(animKeyableDef *));
   group->keyables[group->keyableCount++] = keyable;
   keyable->group = group;
 }
 
 void animObjAddGroup(animObjDef *object, animGroupDef *group) {
-  object->groups = (animGroupDef **)gReallocArray(object->groups, (object->groupCount + 1), sizeof(animGroupDef *));
+  object->groups = (animGroupDef **)animReallocArray(object->groups, object->groupCount + 1, sizeof(animGroupDef *));
   object->groups[object->groupCount++] = group;
   group->object = object;
 }
 
 void animObjAddSubObject(animObjDef *object, animObjDef *sub) {
   object->subObjects =
-      (animObjDef **)gReallocArray(object->subObjects, (object->subObjectCount + 1), sizeof(animObjDef *));
+      (animObjDef **)animReallocArray(object->subObjects, object->subObjectCount + 1, sizeof(animObjDef *));
   object->subObjects[object->subObjectCount++] = sub;
   sub->parent = object;
 }

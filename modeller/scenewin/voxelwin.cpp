@@ -159,7 +159,8 @@ void voxelDraw(grObjDef *widget) {
     freeImage(image);
   } else {
     setColor(0);
-    putRectangle(widget->x, widget->y, widget->x + VOXEL_WIDTH, widget->y + VOXEL_HEIGHT);
+    /* corners inclusive: the widget and no pixel beside it */
+    putRectangle(widget->x, widget->y, widget->x + VOXEL_WIDTH - 1, widget->y + VOXEL_HEIGHT - 1);
   }
   grDrawEnd(widget);
 }

@@ -5,6 +5,7 @@
 #include <AppHooks.h>
 
 #include <errno.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -95,23 +96,48 @@ bool is_executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string program_from(const char* variable) {
+const char kDesktopOpener[] = "xdg-open";
+
+bool names_a_program(const char* variable) {
   const char* name = getenv(variable);
-  return name != nullptr && name[0] != 0 ? name : "xdg-open";
+  return name != nullptr && name[0] != 0;
+}
+
+std::string program_from(const char* variable) {
+  return names_a_program(variable) ? getenv(variable) : kDesktopOpener;
 }
 
 std::string opener() { return program_from("SUITE_OPENER"); }
 
 // The platform's programs and the desktop programs that stand in for them.
+// The opener needs something to open: a program started with nothing is
+// given its default document, or, having none, cannot be started by the
+// opener.
+enum DefaultDocument { kNoDocument, kHomeFolder };
 struct StandIn {
   const char* signature;
   const char* launcher;  // below the launcher folder
   const char* variable;  // names the desktop program; "xdg-open" without
+  DefaultDocument document;
 };
 const StandIn kStandIns[] = {
-    {"application/x-vnd.Be-TRAK", "/beos/system/Tracker", "SUITE_FILE_BROWSER"},
-    {"application/x-vnd.Be-STEE", "/apps/StyledEdit", "SUITE_TEXT_EDITOR"},
+    {"application/x-vnd.Be-TRAK", "/beos/system/Tracker", "SUITE_FILE_BROWSER", kHomeFolder},
+    {"application/x-vnd.Be-STEE", "/apps/StyledEdit", "SUITE_TEXT_EDITOR", kNoDocument},
 };
+
+// The user's home folder: HOME, else the password entry's; empty when
+// neither names one.
+std::string home_folder() {
+  const char* home = getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return std::string();
+}
 // Where the storage kit puts the platform's literal program folders.
 const char kLauncherFolder[] = "/suite/launchers";
 
@@ -135,6 +161,14 @@ status_t launch_stand_in(const StandIn& program, int argc, const char* const* ar
   if (argc < 0 || (argc > 0 && args == nullptr)) return B_BAD_VALUE;
   std::vector<std::string> argv{program_from(program.variable)};
   for (int i = 0; i < argc; i++) argv.push_back(args[i] != nullptr ? args[i] : "");
+  if (argc == 0 && program.document == kHomeFolder) {
+    const std::string home = home_folder();
+    if (home.empty()) return B_ENTRY_NOT_FOUND;
+    argv.push_back(home);
+  }
+  // The opener alone only prints its usage, and ends as if it had opened
+  // something.
+  if (argv.size() == 1 && !names_a_program(program.variable)) return B_LAUNCH_FAILED_APP_NOT_FOUND;
   return spawn(argv, team);
 }
 

@@ -16,13 +16,18 @@
 // by the ref of their literal path ("/boot/beos/system/Tracker",
 // "/boot/apps/StyledEdit", which the storage kit maps into the suite's
 // launcher folder) when no executable of that name lies there; they get
-// the arguments given, and a document is opened with them.
+// the arguments given, and a document is opened with them. Given none,
+// the file browser opens the user's home folder (HOME, else the password
+// entry's), and the text editor needs a program of its own: the opener
+// alone opens nothing.
 //
 // Failures: B_BAD_VALUE (null ref, negative argc), B_NO_INIT (refs cannot
 // be resolved: no storage kit linked), the ref's resolution error
 // (B_ENTRY_NOT_FOUND ...), B_LAUNCH_FAILED_APP_NOT_FOUND (the opener,
-// stand-in or program cannot be found or run; any other signature: the
-// suite's programs by signature are not known yet).
+// stand-in or program cannot be found or run; the text editor given no
+// document and named by no program; any other signature: the suite's
+// programs by signature are not known yet), B_ENTRY_NOT_FOUND too for the
+// file browser given nothing when no home folder is known.
 //
 // Which programs run comes from the per-user registry of the suite's
 // programs (AppRegistry.h): IsRunning, TeamFor and GetAppList need no

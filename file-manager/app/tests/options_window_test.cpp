@@ -165,6 +165,37 @@ TEST_F(Preferences, OKWritesTheDefaultsInOrderAndNotifiesEachTime) {
   EXPECT_EQ(test_kit::FindWindow(kTitle), nullptr);
 }
 
+// Each box cleared alone writes its own key 0 and leaves every other 1.
+TEST_F(Preferences, EachBoxClearedAloneWritesItsOwnKey) {
+  const struct {
+    const char* key;
+    bool appearance;  // on the second tab
+  } boxes[] = {{"bCaseSensitiveSort", false},
+               {"ShowProgressBar", false},
+               {"ShowHeader", false},
+               {"ShowFooter", false},
+               {"bAlternateColors", true}};
+  for (size_t i = 0; i < sizeof boxes / sizeof boxes[0]; i++) {
+    SCOPED_TRACE(boxes[i].key);
+    ASSERT_TRUE(writeFile(file(), ""));
+    OptionsWindow* window = Open();
+    if (boxes[i].appearance) ShowAppearance(window);
+    ASSERT_TRUE(window->Lock());
+    BCheckBox* all[] = {window->general->caseSensitiveSort, window->general->showProgressBar,
+                        window->general->showHeader, window->general->showFooter,
+                        window->appearance->alternateColors};
+    BCheckBox* box = all[i];
+    window->Unlock();
+    Click(box);
+    ClickButton(window, "SaveOptions");
+    std::string expected = kDefaults;
+    const std::string on = std::string("\n") + boxes[i].key + "=1\n";
+    expected.replace(expected.find(on), on.size(), std::string("\n") + boxes[i].key + "=0\n");
+    EXPECT_EQ(readFile(file()), expected);
+    ClickButton(window, "CancelOptions");
+  }
+}
+
 TEST_F(Preferences, StoredValuesAreKeptToTheirSizes) {
   const std::string longFormat(100, 'x');
   struct Case {

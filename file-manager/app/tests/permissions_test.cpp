@@ -66,8 +66,19 @@ TEST_F(Permissions, OKReportsTheCheckedBitsAndStaysOpen) {
       {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 0777, "rwxrwxrwx"},
       {{1, 2, 4, 7}, 0644, "rw-r--r--"},
       {{3, 6, 9}, 0111, "--x--x--x"},
+      // each box alone gives its own bit
+      {{1}, 0400, "r--------"},
+      {{2}, 0200, "-w-------"},
+      {{3}, 0100, "--x------"},
+      {{4}, 0040, "---r-----"},
+      {{5}, 0020, "----w----"},
+      {{6}, 0010, "-----x---"},
+      {{7}, 0004, "------r--"},
+      {{8}, 0002, "-------w-"},
+      {{9}, 0001, "--------x"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     PermissionsWin* dialog = new PermissionsWin(catcher->Frame(), catcher);
     ASSERT_TRUE(test_kit::WaitUntilIdle());
     for (int box : c.boxes) ClickBox(dialog, box);

@@ -294,7 +294,7 @@ TEST_F(Menus, TheSetupPageChangesTheSetupRecord) {
   };
   const Case cases[] = {
       {"Play Game keeps the record", 2, 44100, 1, taps({kDown, kDown, kEnter}), MENU_RETURN, 2,
-       44100, 1, "Game Sound"},
+       44100, 1, "BeOS Sound"},
       {"the device wraps from 2 to 0", 2, 44100, 1, taps({kEnter, kDown, kDown, kEnter}),
        MENU_RETURN, 0, 44100, 1, "Autodetect"},
       {"None, then stereo flips", 0, 22050, 1, taps({kEnter, kDown, kEnter, kDown, kEnter}),
@@ -309,7 +309,7 @@ TEST_F(Menus, TheSetupPageChangesTheSetupRecord) {
        2,
        44100,
        1,
-       "Game Sound"},
+       "BeOS Sound"},
       {"20,000 becomes the next rate of the list",
        2,
        20000,
@@ -319,7 +319,7 @@ TEST_F(Menus, TheSetupPageChangesTheSetupRecord) {
        2,
        22050,
        1,
-       "Game Sound"},
+       "BeOS Sound"},
       {"a device outside the list shows Autodetect", 9, 44100, 1, taps({kDown, kDown, kEnter}),
        MENU_RETURN, 0, 44100, 1, "Autodetect"},
       {"so does the first past it", 3, 44100, 1, taps({kDown, kDown, kEnter}), MENU_RETURN, 0,

@@ -296,7 +296,7 @@ TEST_F(SoundTest, StartsOnTheDeviceAskedOrFailsWithAReason) {
   } cases[] = {
       {0, true, 1, "No Sound"},  // autodetect finds the silent driver first
       {1, true, 1, "No Sound"},
-      {2, true, 1, "Game Sound"},
+      {2, true, 1, "BeOS Sound"},
       {2, false, 0, "No such hardware detected, check your 'BLASTER' env. variable"},
       {4, true, 0, nullptr},
       {-1, true, 0, nullptr},

@@ -246,6 +246,63 @@ TEST_F(ScoreWindows, TheHallOfFameAndTheHighScoreDialogShowTheirTextsWhole) {
   WaitForClose(1);
 }
 
+// The ink of a text view on black: the gaps between its text and the
+// view's left and right edges.
+struct Gaps {
+  int left = -1, right = -1;
+};
+static Gaps InkGaps(BWindow* window, const char* name) {
+  window->Lock();
+  BView* view = window->FindView(name);
+  BRect frame = view != nullptr ? view->ConvertToScreen(view->Bounds()) : BRect();
+  frame.OffsetBy(-window->Frame().left, -window->Frame().top);
+  window->Unlock();
+  Gaps gaps;
+  int first = -1, last = -1;
+  for (int x = int(frame.left); x <= int(frame.right); x++)
+    for (int y = int(frame.top); y <= int(frame.bottom); y++)
+      if ((test_kit::PixelAt(window, x, y) & 0xFFFFFF) != 0) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  if (first < 0) return gaps;
+  gaps.left = first - int(frame.left);
+  gaps.right = int(frame.right) - last;
+  return gaps;
+}
+
+// The title is centred; the headers of the name and levels columns are
+// aligned left, those of the score, mode and date right.
+TEST_F(ScoreWindows, TheHallOfFameAlignsItsTitleAndEachColumn) {
+  PelkHOFWindow* hall = new PelkHOFWindow(BPoint(20, 20), -1, prefs.scores, BMessenger(game));
+  hall->Show();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const struct {
+    const char* name;
+    alignment align;
+  } texts[] = {{"HName", B_ALIGN_LEFT},
+               {"HScore", B_ALIGN_RIGHT},
+               {"HLevels", B_ALIGN_LEFT},
+               {"HMode", B_ALIGN_RIGHT},
+               {"HDate", B_ALIGN_RIGHT}};
+  for (const auto& text : texts) {
+    const Gaps gaps = InkGaps(hall, text.name);
+    ASSERT_GE(gaps.left, 0) << text.name << ": no text";
+    // the text at its side's edge (but for the glyph's own bearing), the
+    // room on the other side
+    const int near = text.align == B_ALIGN_LEFT ? gaps.left : gaps.right;
+    const int far = text.align == B_ALIGN_LEFT ? gaps.right : gaps.left;
+    EXPECT_LE(near, 3) << text.name;
+    EXPECT_GT(far, near) << text.name;
+  }
+  const Gaps gaps = InkGaps(hall, "Title");
+  EXPECT_GT(gaps.left, 20) << "the title is centred";
+  EXPECT_LE(std::abs(gaps.left - gaps.right), 3) << "the title is centred";
+  test_kit::CloseBox(hall);
+  WaitForClose(1);
+}
+
 TEST_F(ScoreWindows, ATypedNameEntersTheHallOfFameAndMazloData) {
   const rgb_color kWhite = {255, 255, 255, 255}, kRed = {255, 0, 0, 255};
   const int16 rank = InsertScore(prefs.scores, 7500, 4, 2, 1700000000);

@@ -355,6 +355,17 @@ TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {
   for (editObj3dDef *o : sceneObjects())
     if (!strcmp(o->csg3d.name, "Textured 1")) textured = o;
   ASSERT_NE(textured, nullptr);
+  // face 1 mapped away from the map's corner: every corner's texel counts
+  ASSERT_GE(textured->mesh.nbFaces, 2);
+  face3dDef *away = &textured->mesh.faces[1];
+  for (int k = 0; k < away->nbPoints; k++) away->texturePos[k] = {3 + k, 1 + 2 * k};
+  // and a face so mapped on a map wider than high: u over the width, v over
+  // the height
+  obj3dDef *wide = texturedMesh(1);
+  freeMidmap(wide->textures[0]);
+  wide->textures[0] = plainMap(16, 8, 0x204060);
+  for (int k = 0; k < wide->faces[0].nbPoints; k++) wide->faces[0].texturePos[k] = {3 + k, 1 + 2 * k};
+  addObject(wide, "Wide", CSG_MESH);
   std::string pov = write("mega.pov", 1);
   ASSERT_FALSE(pov.empty());
   // two maps on one material: parts 0 and 1, the newest declared first
@@ -368,18 +379,32 @@ TEST_F(PovTest, MegaPovTypeWritesTexturePartsWithTheirImages) {
   EXPECT_EQ(count(pov, "sys \""), 0u);
   EXPECT_NE(pov.find("mesh {  // Textured_1 textured part\n"), std::string::npos);
   EXPECT_EQ(count(pov, "untextured part"), 0u);
-  EXPECT_EQ(count(pov, "uv_vectors"), 4u);
+  EXPECT_EQ(count(pov, "uv_vectors"), 6u);
   // face 0's first triangle: corners 0, 1, 2 at texels (0,0), (1,2), (2,4) of 8 x 8
   EXPECT_NE(pov.find("  uv_vectors <-1, 0>, <-0.875, -0.25>, <-0.75, -0.5>\n    texture{ default_flat_Textured_1000 }"),
             std::string::npos);
+  // face 1's: at texels (3,1), (4,3), (5,5) of 8 x 8, u / 8 - 1 and -v / 8
+  EXPECT_NE(pov.find("  uv_vectors <-0.625, -0.125>, <-0.5, -0.375>, <-0.375, -0.625>\n"
+                     "    texture{ default_flat_Textured_1001 }"),
+            std::string::npos)
+      << pov;
+  // the wide map's: u / 16 - 1
+  EXPECT_NE(pov.find("  uv_vectors <-0.8125, -0.125>, <-0.75, -0.375>, <-0.6875, -0.625>\n"
+                     "    texture{ default_flat_Wide000 }"),
+            std::string::npos)
+      << pov;
   // primitives stay primitives with their material only
   EXPECT_EQ(count(pov, "box {"), 1u);
   EXPECT_EQ(count(pov, "torus {"), 1u);
-  for (const char *image : {"000.bmp", "001.bmp"}) {
+  const struct {
+    const char *image;
+    int width, height;
+  } images[] = {{"Textured_1000.bmp", 8, 8}, {"Textured_1001.bmp", 8, 8}, {"Wide000.bmp", 16, 8}};
+  for (const auto &image : images) {
     testsupport::Image read;
-    ASSERT_TRUE(renderscene::readImage(base + image, read)) << image;
-    EXPECT_EQ(read.width, 8);
-    EXPECT_EQ(read.height, 8);
+    ASSERT_TRUE(renderscene::readImage(dir.file(image.image), read)) << image.image;
+    EXPECT_EQ(read.width, image.width) << image.image;
+    EXPECT_EQ(read.height, image.height) << image.image;
   }
 }
 

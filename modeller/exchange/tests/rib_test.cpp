@@ -207,6 +207,8 @@ TEST_F(RibTest, WritesTheWholeSceneSoundlyWithEachTextureImageOnce) {
   renderscene::buildScene();
   obj3dDef *shared = texturedMesh(2);
   shared->faces[1].texture = 0;
+  freeMidmap(shared->textures[0]);  // wider than high: u and v each over their own side
+  shared->textures[0] = plainMap(16, 8, 0x102030);
   addObject(shared, "Shared", CSG_MESH);
   std::string rib = write("whole scene.rib");
   ASSERT_FALSE(rib.empty());
@@ -228,6 +230,8 @@ TEST_F(RibTest, WritesTheWholeSceneSoundlyWithEachTextureImageOnce) {
   EXPECT_EQ(count(rib, "Shared001"), 0u);
   EXPECT_EQ(count(rib, "Surface \"paintedplastic\""), 4u);
   EXPECT_NE(rib.find("\"st\" [ -1 -1  -0.875 -0.75  -0.75 -0.5  -0.625 -0.25 ]"), std::string::npos) << rib;
+  // u over 16, v over 8
+  EXPECT_EQ(count(rib, "\"st\" [ -1 -1  -0.9375 -0.75  -0.875 -0.5  -0.8125 -0.25 ]"), 2u) << rib;
 }
 
 TEST_F(RibTest, DepthOfFieldUsesTheImageAspect) {

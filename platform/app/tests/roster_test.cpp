@@ -9,12 +9,15 @@
 #include <Path.h>
 #include <PathMap.h>
 
+#include <deadline.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -207,4 +210,87 @@ TEST_F(Launches, TheDesktopStandsInForTheFileBrowserAndTheTextEditor) {
   setenv("SUITE_FILE_BROWSER", "/nonexistent/file-browser", 1);
   EXPECT_EQ(be_roster->Launch("application/x-vnd.Be-TRAK", 1, args), B_LAUNCH_FAILED_APP_NOT_FOUND);
   unsetenv("SUITE_FILE_BROWSER");
+}
+
+namespace {
+
+// Sets an environment variable (null: unsets it) for a scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : fName(name) {
+    const char* old = getenv(name);
+    fHad = old != nullptr;
+    if (fHad) fOld = old;
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { fHad ? setenv(fName, fOld.c_str(), 1) : unsetenv(fName); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* fName;
+  std::string fOld;
+  bool fHad = false;
+};
+
+}  // namespace
+
+// Started with nothing to open, the file browser opens the user's home
+// folder, and the text editor needs a program of its own: the opener alone
+// would only print its usage.
+TEST_F(Launches, TheFileBrowserGivenNothingOpensTheHomeFolder) {
+  const std::string home = dir.file("home");
+  ScopedEnv noBrowser("SUITE_FILE_BROWSER", nullptr);
+  ScopedEnv noEditor("SUITE_TEXT_EDITOR", nullptr);
+  struct passwd* entry = getpwuid(getuid());
+  const std::string passwordHome = entry != nullptr ? entry->pw_dir : "";
+  struct Case {
+    const char* signature;
+    const char* home;     // HOME; null: unset
+    const char* program;  // SUITE_FILE_BROWSER or SUITE_TEXT_EDITOR; null: unset
+    status_t launched;
+    std::vector<std::vector<std::string>> started;
+  };
+  const char* kBrowser = "application/x-vnd.Be-TRAK";
+  const char* kEditor = "application/x-vnd.Be-STEE";
+  const Case cases[] = {
+      {kBrowser, home.c_str(), nullptr, B_OK, {{"xdg-open", home}}},
+      {kBrowser, home.c_str(), "nautilus", B_OK, {{"nautilus", home}}},
+      {kBrowser, nullptr, nullptr, B_OK, {{"xdg-open", passwordHome}}},
+      {kBrowser, "", nullptr, B_OK, {{"xdg-open", passwordHome}}},
+      {kEditor, home.c_str(), nullptr, B_LAUNCH_FAILED_APP_NOT_FOUND, {}},
+      {kEditor, home.c_str(), "gedit", B_OK, {{"gedit"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signature) + " HOME=" + (c.home ? c.home : "(unset)") + " " +
+                 (c.program ? c.program : "(opener)"));
+    ScopedEnv homeSet("HOME", c.home);
+    ScopedEnv program(c.signature == kBrowser ? "SUITE_FILE_BROWSER" : "SUITE_TEXT_EDITOR",
+                      c.program);
+    EXPECT_EQ(be_roster->Launch(c.signature, 0, nullptr), c.launched);
+    EXPECT_EQ(recorded, c.started);
+    recorded.clear();
+  }
+
+  // Really started: the opener found in PATH gets the home folder.
+  const std::string bin = dir.file("bin");
+  ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+  const std::string said = dir.file("said");
+  ASSERT_TRUE(testsupport::writeFile(
+      bin + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + said + ".part' && mv '" +
+                             said + ".part' '" + said + "'\n"));
+  ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+  const char* path = getenv("PATH");
+  ScopedEnv pathSet("PATH", (bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str());
+  ScopedEnv homeSet("HOME", home.c_str());
+  platform::set_launch_recorder(nullptr);
+  team_id team = -1;
+  ASSERT_EQ(be_roster->Launch(kBrowser, 0, nullptr, &team), B_OK);
+  EXPECT_GT(team, 0);
+  std::string arguments;
+  EXPECT_TRUE(testsupport::waitUntil(30, [&] {
+    arguments = testsupport::readFile(said);
+    return !arguments.empty();
+  })) << "the opener did not run within 30 s";
+  EXPECT_EQ(arguments, "1|" + home + "|");
 }

@@ -1,4 +1,4 @@
-// The "Game Sound" output driver: the software mixer's 16-bit stereo sound
+// The "BeOS Sound" output driver: the software mixer's 16-bit stereo sound
 // handed through a ring of two 8192-byte buffers to a streaming game sound.
 //
 // The mixer's thread (MD_Update) takes a free buffer ("MOD Write ben",
@@ -166,8 +166,8 @@ void GS_Pause(void) {
 
 MDRIVER drv_gamesound = {
     nullptr,
-    "Game Sound",
-    "Game Sound output 1.0",
+    "BeOS Sound",
+    "BeOS Sound output 1.0",
     0,
     255,
     "gamesound",

@@ -81,7 +81,7 @@ void MW_FreeWav(SAMPLE* sample);
 // The output driver: 44.1 kHz, 16-bit, stereo whatever the mixer settings
 // ask (it forces them), two buffers of 8192 bytes between the mixer
 // (MD_Update) and an 8192-frame streaming game sound. Present while the
-// media roster reports an audio output. Name "Game Sound".
+// media roster reports an audio output. Name "BeOS Sound".
 extern MDRIVER drv_gamesound;
 
 // The driver's own operations (the rest are the software mixer's VC_*).

@@ -69,35 +69,51 @@ struct EditorFixture {
   StringFullEditor* editor = nullptr;
 };
 
-TEST(StringFullEditor, StoresOneStepOnAnArrowEnterOrFocusChange) {
+// Each key that moves the caret or leaves the text (Home, End, the page
+// keys, a function key, Escape, the arrows, Enter) stores the typing before
+// it as one step, as the focus leaving does; Enter's own line feed is part
+// of the text stored.
+TEST(StringFullEditor, StoresOneStepOnEachMovingKeyEnterEscapeOrFocusChange) {
+  const std::string typed("xyabc\0", 6);
   struct Trigger {
     const char* what;
+    uint32 key;  // raw key; 0: the focus moves to the line field
     std::string stored;
   };
-  for (const Trigger& trigger :
-       {Trigger{"arrow", std::string("xyabc\0", 6)}, Trigger{"enter", std::string("xy\nabc\0", 7)},
-        Trigger{"focus", std::string("xyabc\0", 6)}}) {
+  const Trigger triggers[] = {
+      {"left", kRawLeft, typed},
+      {"right", 0x63, typed},
+      {"up", 0x57, typed},
+      {"down", 0x62, typed},
+      {"home", 0x20, typed},
+      {"end", 0x35, typed},
+      {"page up", 0x21, typed},
+      {"page down", 0x36, typed},
+      {"F1", 0x02, typed},
+      {"escape", 0x01, typed},
+      {"enter", kRawEnter, std::string("xy\nabc\0", 7)},
+      {"focus", 0, typed},
+  };
+  for (const Trigger& trigger : triggers) {
+    SCOPED_TRACE(trigger.what);
     EditorFixture f;
     ASSERT_NE(nullptr, f.editor);
     test_kit::TypeText(f.window, "xy");
-    EXPECT_EQ(Names{}, f.Steps()) << trigger.what;
-    const std::string what = trigger.what;
-    if (what == "arrow") {
-      test_kit::TypeKey(f.window, kRawLeft);
-    } else if (what == "enter") {
-      test_kit::TypeKey(f.window, kRawEnter);
+    EXPECT_EQ(Names{}, f.Steps());
+    if (trigger.key != 0) {
+      test_kit::TypeKey(f.window, trigger.key);
     } else {
       ASSERT_TRUE(f.window->Lock());
       f.window->FindView("MiniEdit")->MakeFocus(true);
       f.window->Unlock();
     }
-    EXPECT_EQ(Names{"Edit Text"}, f.Steps()) << what;
-    EXPECT_EQ(trigger.stored, f.Data()) << what;
+    EXPECT_EQ(Names{"Edit Text"}, f.Steps());
+    EXPECT_EQ(trigger.stored, f.Data());
     // Nothing is left to store when the editor closes.
     ASSERT_TRUE(f.window->Lock());
     f.window->ShowItem(BResourceHandle());
     f.window->Unlock();
-    EXPECT_EQ(Names{"Edit Text"}, f.Steps()) << what;
+    EXPECT_EQ(Names{"Edit Text"}, f.Steps());
   }
 }
 

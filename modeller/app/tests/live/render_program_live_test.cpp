@@ -202,6 +202,20 @@ TEST(RenderProgram, PovAndRibWindowsWriteTheSceneAndRenderItWithoutAShell) {
   }
   EXPECT_EQ(access((pov.substr(0, pov.rfind('/') + 1) + "Textured_Mesh000.bmp").c_str(), F_OK), 0);
 
+  // Ok writes the scene to the path the window keeps, and closes it.
+  ASSERT_EQ(unlink(pov.c_str()), 0);
+  programtest::chooseMenu(w, &win3d.renderingMenu, 1);
+  BWindow *again = livetest::dialog("POV");
+  ASSERT_NE(again, nullptr);
+  click(again, pt(45, 180));  // Ok
+  idle();
+  if (test_kit::FindWindow("POV") != nullptr) {
+    ADD_FAILURE() << "Ok closes the window";
+    click(again, pt(135, 180));  // Cancel, so that the program can end
+    idle();
+  }
+  EXPECT_NE(testsupport::readFile(pov).find("camera {"), std::string::npos) << "Ok wrote no scene";
+
   // --- RIB ---
   programtest::chooseMenu(w, &win3d.renderingMenu, 2);
   BWindow *rib = livetest::dialog("RIB export");
@@ -227,6 +241,19 @@ TEST(RenderProgram, PovAndRibWindowsWriteTheSceneAndRenderItWithoutAShell) {
   EXPECT_EQ(access((folder + name + ".rib.rendered").c_str(), F_OK), 0) << "the command did not run on the file";
   EXPECT_NE(access(run.work.file("ran").c_str(), F_OK), 0) << "a shell ran the file name";
   EXPECT_NE(access(run.install.file("ran").c_str(), F_OK), 0) << "a shell ran the file name";
+  // Ok writes the scene to the path the window keeps, and closes it.
+  ASSERT_EQ(unlink((folder + name + ".rib").c_str()), 0);
+  programtest::chooseMenu(w, &win3d.renderingMenu, 2);
+  rib = livetest::dialog("RIB export");
+  ASSERT_NE(rib, nullptr);
+  click(rib, pt(45, 230));  // Ok
+  idle();
+  if (test_kit::FindWindow("RIB export") != nullptr) {
+    ADD_FAILURE() << "Ok closes the window";
+    click(rib, pt(135, 230));  // Cancel, so that the program can end
+    idle();
+  }
+  EXPECT_NE(testsupport::readFile(folder + name + ".rib").find("WorldEnd"), std::string::npos) << "Ok wrote no scene";
 
   // --- File > Export: DirectX of the scene, C of the selected textured mesh ---
   const struct {

@@ -129,6 +129,36 @@ TEST(GeneratorWindowsLive, ExplosionAndFireWindowsStepFramesAndKeepTheEditorRunn
   freeRaster(result);
 }
 
+// The strip of "Create Plasma" (at (15, 100), 256 x 30) shows the palette
+// the palette editor gives back at once, the dialog still open.
+TEST(GeneratorWindowsLive, ThePlasmaStripShowsTheEditedPaletteAtOnce) {
+  test_kit::Capture before, after;
+  porttest::runPort([&] { imgeditWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Draw Images");
+                      ASSERT_NE(w, nullptr);
+                      choose(w, M_EFFECT, 4);  // "Plasma ..."
+                      BWindow *p = dialog("Create Plasma");
+                      ASSERT_NE(p, nullptr);
+                      before = shown(p);
+                      press(p, BPoint(143, 150));  // "Edit"
+                      BWindow *e = dialog("Palette Edit");
+                      ASSERT_NE(e, nullptr);
+                      press(e, BPoint(245, 200));  // the red preset
+                      press(e, BPoint(40, 245));   // "Ok"
+                      p = dialog("Create Plasma");
+                      ASSERT_NE(p, nullptr);
+                      after = shown(p);
+                      press(p, BPoint(135, 200));  // "Cancel"
+                      choose(dialog("Draw Images"), M_FILE, 4);
+                    });
+  // black to red now: the right half of the strip is red, its blue gone
+  EXPECT_GT(changedIn(before, after, 15, 100, 270, 129), 128 * 30);
+  const uint32 right = at(after, 15 + 250, 115);
+  EXPECT_GT(right >> 16 & 0xFF, 200u);
+  EXPECT_EQ(right & 0xFF, 0u);
+}
+
 // "Create Plasma" takes each size typed, 100 for one below 1.
 TEST(GeneratorWindowsLive, PlasmaTakesItsSizesAndDefaultsBelowOne) {
   const struct {

@@ -100,6 +100,23 @@ TEST(MaterialWindowsLive, TheTextureListPicksTheTextureSelected) {
   EXPECT_EQ(picked, big->midmap);
 }
 
+// With no texture to show, the view (at (15, 20), 315 x 375, inside a
+// 3-pixel border) holds a black 256 x 256 square in its middle.
+TEST(MaterialWindowsLive, TheTextureListWithoutATextureShowsABlackSquareInTheViewsMiddle) {
+  Scene scene;
+  test_kit::Capture empty;
+  porttest::runPort([&] { textureListWinOpen(nullptr); },
+                    [&] {
+                      BWindow *w = dialog("Texture List");
+                      ASSERT_NE(w, nullptr);
+                      empty = shown(w);
+                      clickAt(w, BPoint(145, 520));  // "Cancel"
+                    });
+  const int left = 18 + (309 - 256) / 2, top = 23 + (369 - 256) / 2;
+  EXPECT_EQ(countIn(empty, left, top, left + 255, top + 255, cube(0)), 256 * 256);
+  EXPECT_EQ(countIn(empty, 18, 23, 326, 391, cube(0)), 256 * 256) << "black outside the square";
+}
+
 TEST(MaterialWindowsLive, NewInTheTextureListPutsABlackTextureOfTheAnsweredSizeFirst) {
   Scene scene;
   scene.checker("small", 64, 64);

@@ -23,6 +23,7 @@
 #include "polyedwin.h"
 #include "porttest.h"
 #include "ttfwin.h"
+#include "voxelwin.h"
 #include "zkmem.h"
 
 using namespace livetest;
@@ -82,6 +83,22 @@ struct KeepCwd {
 };
 
 // ---- Height field with its voxel view ----
+
+// With no landscape to show, the view is a black picture of its own size,
+// and the window around it keeps its colour.
+TEST(ModellingDialogsLive, TheVoxelViewWithoutALandscapeIsBlackOverItsOwnSizeOnly) {
+  test_kit::Capture placeholder;
+  porttest::runPort([] { voxelWinOpen(nullptr); },
+                    [&] {
+                      BWindow *v = dialog("Voxel");
+                      ASSERT_NE(v, nullptr);
+                      placeholder = shown(v);
+                      press(v, middle(20, 260, 70, 20));  // "Close"
+                    });
+  EXPECT_EQ(countIn(placeholder, 10, 10, 329, 249, cube(0)), 320 * 240);
+  EXPECT_EQ(countIn(placeholder, 10, 250, 330, 250, cube(0)), 0) << "the row below";
+  EXPECT_EQ(countIn(placeholder, 330, 10, 330, 250, cube(0)), 0) << "the column right";
+}
 
 // Tools of the height field window: a group at (330, 300), four a row.
 enum {
@@ -532,7 +549,7 @@ BPoint outline(float x, float y) { return BPoint(261 + 10 * x, 151 - 10 * y); }
 
 TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
   obj3dDef *mesh = nullptr, *cancelled = nullptr;
-  test_kit::Capture edited;
+  test_kit::Capture opened, edited;
   int scrolled = 0;
   porttest::runPort(
       [&] {
@@ -542,6 +559,7 @@ TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
       [&] {
         BWindow *w = dialog("2d polygon");
         ASSERT_NE(w, nullptr);
+        opened = shown(w);
         press(w, tool(10, 10, 2, 1));  // "Add point"
         press(w, outline(2.4f, 0.4f));
         press(w, tool(10, 10, 2, 0));           // "Move points"
@@ -565,6 +583,12 @@ TEST(ModellingDialogsLive, ThePolygonEditorAddsAndMovesPointsAndGivesTheMesh) {
   EXPECT_TRUE(anyIn(edited, tipX - 3, tipY - 3, tipX + 3, tipY + 3, cube(210)));
   EXPECT_GT(countIn(edited, 121, 11, 401, 291, cube(35)), 100);
   EXPECT_GT(scrolled, 100) << "the horizontal bar scrolls the outline";
+  // the first segment's second handle, from its control point (-2, -3) to
+  // its end (0, -5), in colour 180 (the curve meets it only near the end)
+  int handle = 0;
+  const BPoint control = outline(-2, -3);
+  for (int i = 2; i <= 14; i++) handle += at(opened, (int)control.x + i, (int)control.y + i) == cube(180);
+  EXPECT_GE(handle, 10) << "the handle line";
   freeObj3d(mesh);
 }
 

@@ -1,7 +1,7 @@
 // The older module-player calls over libmikmod 3: device numbers under this
 // library's registration order, loaders registered once, start-up failures,
 // voices and volumes, the module settings applied at the tick, loading
-// modules and WAV samples (and refusing damaged ones), and the "Game Sound"
+// modules and WAV samples (and refusing damaged ones), and the "BeOS Sound"
 // driver's ring judged against libmikmod's own WAV driver: the same module
 // gives the same PCM, byte for byte, and an underrun gives silence.
 #include <mikmod2.h>
