@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "3dbevel.h"
+#include "3dedcalls.h"
 #include "3dedge.h"
 #include "3dedgetool.h"
 #include "3dedobj.h"
@@ -564,6 +565,13 @@ static void enterMovesTool(editObj3dDef *obj, int action, void (*cleanUp)(void))
   modelerChangeAction();
 }
 
+/* Vertex v as the bevel of a-b left it: -1 for one of the ends, which
+   left the mesh, else one lower for each end below it. */
+static int afterBevel(int v, int a, int b) {
+  if (v == a || v == b) return -1;
+  return v < 0 ? v : v - (v > a) - (v > b);
+}
+
 /* The bevel of a-b took both ends out of the mesh: the earlier bevels on
    it follow the renumbering, and a corner that was one of the ends is
    no longer theirs to move. */
@@ -571,12 +579,28 @@ static void renumberBevels(const obj3dDef *mesh, int a, int b) {
   for (listDef *n = ed3dEdgeDrag.bevels; n; n = n->next) {
     linearVertexMoveArrayDef *moves = ((ed3dEdgeBevelDef *)n->element)->moves;
     if (moves->obj != mesh) continue;
-    for (int i = 0; i < moves->nbMoves; i++) {
-      int *v = &moves->moves[i].vertex;
-      if (*v == a || *v == b)
-        *v = -1;
-      else if (*v >= 0)
-        *v -= (*v > a) + (*v > b);
+    for (int i = 0; i < moves->nbMoves; i++) moves->moves[i].vertex = afterBevel(moves->moves[i].vertex, a, b);
+  }
+}
+
+/* A mirrored object names its plane by three vertex indexes, which the
+   bevel of a-b renumbers like every other. A plane vertex that was an end
+   of the edge is gone: the cap corner that starts where it stood (at
+   ends[k]) takes its place, so that the plane keeps passing through the
+   seam rather than jumping to whatever vertex inherits the old number. */
+static void renumberMirrorPlane(editObj3dDef *obj, int a, int b, const vector3d ends[2],
+                                const linearVertexMoveArrayDef *moves) {
+  if (obj->csg3d.id != CSG_SYMMETRICAL && obj->csg3d.id != CSG_SYMMETRICAL_SDS) return;
+  for (int k = 13; k <= 15; k++) {
+    int *index = &obj->csg3d.intParams[k];
+    const vector3d *end = *index == a ? &ends[0] : *index == b ? &ends[1] : NULL;
+    *index = afterBevel(*index, a, b);
+    for (int i = 0; end && i < moves->nbMoves; i++) {
+      const vector3d *o = &moves->moves[i].origin.local;
+      if (o->x == end->x && o->y == end->y && o->z == end->z) {
+        *index = moves->moves[i].vertex;
+        break;
+      }
     }
   }
 }
@@ -595,6 +619,10 @@ int bevel3dEdgeCallback(void) {
   }
   editObj3dDef *obj = first->obj;
   int a = obj->mesh.segments[e].p1, b = obj->mesh.segments[e].p2;
+  /* an end out of the mesh is refused by the bevel below */
+  const int np = obj->mesh.nbPoints;
+  const vector3d ends[2] = {a >= 0 && a < np ? obj->mesh.points[a].local : vector3d{},
+                            b >= 0 && b < np ? obj->mesh.points[b].local : vector3d{}};
   addModelerLogFile("bevel edge");
   int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Bevel edge", actionEdgeSelect);
   linearVertexMoveArrayDef *moves = obj3dBevelEdge(&obj->mesh, a, b);
@@ -603,6 +631,7 @@ int bevel3dEdgeCallback(void) {
     return 1;
   }
   renumberBevels(&obj->mesh, a, b);
+  renumberMirrorPlane(obj, a, b, ends, moves);
   ed3dEdgeBevelDef *bevel = (ed3dEdgeBevelDef *)gMalloc((int)sizeof(ed3dEdgeBevelDef));
   bevel->moves = moves;
   bevel->obj = obj;
@@ -732,6 +761,9 @@ int ed3ddrawEdgeBevelEv(int type, int x, int y, int, grObjDef *view) {
       break;
     case grEvDrag:
       ed3ddrawEdgeBevelProceed((float)(d->valueX - x) / 3 + d->valueStart);
+      /* the "Bevel" panel shows the value the drag reached, not the one
+         of the tool's start */
+      if (ed3dToolCalls.bevelEdgeSetPercentage) ed3dToolCalls.bevelEdgeSetPercentage(d->percentage);
       modelerRedraw();
       ed3dToolText(view, "Bevel tool");
       break;

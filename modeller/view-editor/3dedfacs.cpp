@@ -1034,6 +1034,8 @@ int ed3ddrawFaceExtEv(int type, int x, int y, int key, grObjDef *view) {
     case grEvKey: {
       if (key != '\r') break;
       float value;
+      /* an answer that is not a number changes nothing (read as 0 it would
+         flatten the extrusion the user has made) */
       if (!ed3dToolAskFloat("Extrude Faces", "Extrude by :", "0", &value)) break;
       d->extrudeStep = value;
       extrude3dFaceProceed(value);
@@ -1075,6 +1077,8 @@ int ed3ddrawFaceScaleEv(int type, int x, int y, int key, grObjDef *view) {
     case grEvKey: {
       if (key != '\r') break;
       float value;
+      /* an answer that is not a number changes nothing (read as 0 it would
+         shrink every selected face to its centre) */
       if (!ed3dToolAskFloat("Scale face", "scale factor :", "1.0", &value)) break;
       d->scaleStart = value;
       scale3dFaceProceed(value);

@@ -370,6 +370,10 @@ TEST_F(EdgeTools, ThePopupSelectsConnectedEdgesFacesAndVertices) {
 }
 
 TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
+  // the "Bevel" panel's input follows every drag event
+  static std::vector<float> panel;
+  panel.clear();
+  ed3dToolCalls.bevelEdgeSetPercentage = [](float p) { panel.push_back(p); };
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
   select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
@@ -389,8 +393,11 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
       {-200, 100},     {101, 100 - 1.0f / 3},  // a third below 100 stays
   };
   for (const auto &d : drags) {
+    panel.clear();
     drag(100, 100, d.x, 100);
     EXPECT_NEAR(ed3ddrawEdgeBevelGetPercentage(), d.percentage, 1e-4) << d.x;
+    ASSERT_FALSE(panel.empty()) << d.x;
+    EXPECT_NEAR(panel.back(), d.percentage, 1e-4) << d.x;
   }
   expectSound(&obj->mesh, true);
   EXPECT_EQ(logLines().front(), "bevel edge");
@@ -399,6 +406,33 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
   edit3dUndo(1);
   EXPECT_TRUE(bevels().empty()) << "the undo ran the bevel's clean-up";
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}
+
+TEST_F(EdgeTools, ABevelOfAMirroredObjectKeepsItsPlaneOnTheVerticesThatSpannedIt) {
+  editObj3dDef *obj = cube();
+  obj->csg3d.id = CSG_SYMMETRICAL;
+  // the plane through vertex 0 (an end of the bevelled edge), 3 and 7
+  const int plane[3] = {0, 3, 7};
+  for (int k = 0; k < 3; k++) obj->csg3d.intParams[13 + k] = plane[k];
+  const vector3d was[3] = {at(obj, 0), at(obj, 3), at(obj, 7)};
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  bevel3dEdgeCallback();
+  ASSERT_EQ(edit3d.action, actionEdgeBevel);
+  EXPECT_EQ(obj->csg3d.id, CSG_SYMMETRICAL);
+  const int *index = &obj->csg3d.intParams[13];
+  // 3 and 7 went down by the two ends below them
+  EXPECT_EQ(index[1], 1);
+  EXPECT_EQ(index[2], 5);
+  for (int k = 1; k < 3; k++) EXPECT_VEC(at(obj, index[k]), was[k].x, was[k].y, was[k].z);
+  // the end that left the mesh gives way to a cap corner that starts on it
+  ASSERT_EQ(bevels().size(), 1u);
+  const linearVertexMoveArrayDef *moves = bevels()[0];
+  int from = -1;
+  for (int i = 0; i < moves->nbMoves; i++)
+    if (moves->moves[i].vertex == index[0]) from = i;
+  ASSERT_GE(from, 0) << index[0];
+  EXPECT_VEC(moves->moves[from].origin.local, was[0].x, was[0].y, was[0].z);
 }
 
 TEST_F(EdgeTools, ABevelWithoutAnEdgeSelectedChangesNothing) {
