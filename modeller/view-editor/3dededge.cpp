@@ -583,22 +583,26 @@ static void renumberBevels(const obj3dDef *mesh, int a, int b) {
   }
 }
 
-/* A mirrored object names its plane by three vertex indexes, which the
-   bevel of a-b renumbers like every other. A plane vertex that was an end
-   of the edge is gone: the cap corner that starts where it stood (at
-   ends[k]) takes its place, so that the plane keeps passing through the
-   seam rather than jumping to whatever vertex inherits the old number. */
-static void renumberMirrorPlane(editObj3dDef *obj, int a, int b, const vector3d ends[2],
-                                const linearVertexMoveArrayDef *moves) {
+/* The bevel of a-b on the object's mesh, which had oldCount vertices,
+   renumbered them: the object's records of vertex indexes follow. A plane
+   vertex of a mirrored object that was an end of the edge is gone: the cap
+   corner that starts where it stood (ends[k]) takes its place, so that the
+   plane keeps passing through the seam rather than losing a vertex. */
+static void followBevel(editObj3dDef *obj, int a, int b, int oldCount, const vector3d ends[2],
+                        const linearVertexMoveArrayDef *moves) {
+  int *map = (int *)gMalloc(oldCount * (int)sizeof(int));
+  for (int v = 0; v < oldCount; v++) map[v] = afterBevel(v, a, b);
+  int plane[3];
+  memcpy(plane, &obj->csg3d.intParams[13], sizeof plane);
+  editObj3dVerticesRenumbered(obj, map, oldCount);
+  gFree(map);
   if (obj->csg3d.id != CSG_SYMMETRICAL && obj->csg3d.id != CSG_SYMMETRICAL_SDS) return;
-  for (int k = 13; k <= 15; k++) {
-    int *index = &obj->csg3d.intParams[k];
-    const vector3d *end = *index == a ? &ends[0] : *index == b ? &ends[1] : NULL;
-    *index = afterBevel(*index, a, b);
+  for (int k = 0; k < 3; k++) {
+    const vector3d *end = plane[k] == a ? &ends[0] : plane[k] == b ? &ends[1] : NULL;
     for (int i = 0; end && i < moves->nbMoves; i++) {
       const vector3d *o = &moves->moves[i].origin.local;
       if (o->x == end->x && o->y == end->y && o->z == end->z) {
-        *index = moves->moves[i].vertex;
+        obj->csg3d.intParams[13 + k] = moves->moves[i].vertex;
         break;
       }
     }
@@ -631,7 +635,7 @@ int bevel3dEdgeCallback(void) {
     return 1;
   }
   renumberBevels(&obj->mesh, a, b);
-  renumberMirrorPlane(obj, a, b, ends, moves);
+  followBevel(obj, a, b, np, ends, moves);
   ed3dEdgeBevelDef *bevel = (ed3dEdgeBevelDef *)gMalloc((int)sizeof(ed3dEdgeBevelDef));
   bevel->moves = moves;
   bevel->obj = obj;

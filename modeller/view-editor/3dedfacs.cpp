@@ -702,8 +702,9 @@ static faceExtrudeGroupDef *formGroup(obj3dDef *mesh, const int *cand, int nbCan
 }
 
 /* Builds and extrudes the groups of the faces of s (updated as faces
-   move); they go to the front of the extrusion's groups. */
-static void extrudeGroups(obj3dDef *mesh, int *s, int nbS) {
+   move) of obj's mesh; they go to the front of the extrusion's groups. */
+static void extrudeGroups(editObj3dDef *obj, int *s, int nbS) {
+  obj3dDef *mesh = &obj->mesh;
   int *l = (int *)gMalloc(nbS * (int)sizeof(int)), nbL = nbS;
   memcpy(l, s, (size_t)nbS * sizeof(int));
   int *cand = (int *)gMalloc(nbS * (int)sizeof(int));
@@ -734,6 +735,8 @@ static void extrudeGroups(obj3dDef *mesh, int *s, int nbS) {
           shiftIndexes(other->faces, other->nbFaces, i, m - 1);
         }
         shiftIndexes(group->faces, group->nbFaces, i, m - 1);
+        /* the object's projectors name faces by index too */
+        editObj3dFacesInserted(obj, i, m - 1);
       }
       int *added = (int *)gMalloc(m * (int)sizeof(int));
       for (int k = 0; k < m; k++) added[k] = i + k;
@@ -810,7 +813,7 @@ void extrude3dFaceInit(void) {
   extrusion.start = (int *)gMalloc(nbS * (int)sizeof(int));
   if (nbS > 0) {
     memcpy(extrusion.start, s, (size_t)nbS * sizeof(int));
-    extrudeGroups(mesh, s, nbS);
+    extrudeGroups(obj, s, nbS);
   }
   if (!extrusion.groups) {
     gFree(s);

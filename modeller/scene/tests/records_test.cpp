@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "3drender.h"
+#include "bone3d.h"
+#include "morph3d.h"
 #include "objnew.h"
 #include "objops.h"
 #include "scenetest.h"
@@ -170,6 +172,59 @@ TEST_F(Records, ACopyIsVisibleAndOwnsEverythingItHolds) {
   EXPECT_NE(copy->mesh.faces, obj->mesh.faces);
   EXPECT_EQ(copy->mesh.nbSegments, obj->mesh.nbSegments);
   freeEditObj3d(copy);
+}
+
+// A mesh edit that renumbers vertices or inserts faces takes the records
+// that name them by index along: the mirror plane (only on mirrored kinds),
+// morph targets and bones (entries of departed vertices dropped with their
+// values), and the projectors' face lists.
+TEST_F(Records, RenumberedVerticesAndInsertedFacesCarryTheirIndexRecordsAlong) {
+  const int map[6] = {0, -1, 1, 2, -1, 3};  // vertices 1 and 4 left
+  for (int kind : {CSG_SYMMETRICAL, CSG_SYMMETRICAL_SDS, CSG_MESH}) {
+    editObj3dDef *obj = newBox("Box ", kind);
+    const int plane[3] = {5, 4, 7};  // 7 lies past the map: left as it is
+    for (int k = 0; k < 3; k++) obj->csg3d.intParams[13 + k] = plane[k];
+    int named[4] = {5, 1, 3, 0};
+    listDef *vertices = nullptr;
+    for (int &v : named) addElemAtEnd(&vertices, &v);
+    obj->morphTargets = (morph3dTargetDef **)gMalloc(2 * (int)sizeof(morph3dTargetDef *));
+    obj->morphTargets[0] = newMorph3dTarget(vertices, "Smile");
+    obj->morphTargets[1] = newMorph3dTarget(nullptr, "Empty");
+    obj->nbMorphTargets = 2;
+    freeList(&vertices);
+    for (int i = 0; i < 4; i++) obj->morphTargets[0]->displacements[i].local = {(float)i, 0, 0};
+    obj->bones = newBone3d(&obj->mesh);
+    point3dDef start = {}, end = {};
+    end.local = {0, 0, 1};
+    bone3dDef *son = addBone3d(obj->bones, &start, &end, "Son");
+    bone3dAttachVertex(son, 4);
+    bone3dAttachVertex(son, 2);
+    son->weights[1] = 0.25f;
+    editObj3dVerticesRenumbered(obj, map, 6);
+    const int *index = &obj->csg3d.intParams[13];
+    const std::vector<int> planeNow(index, index + 3);
+    EXPECT_EQ(planeNow, kind == CSG_MESH ? (std::vector<int>{5, 4, 7}) : (std::vector<int>{3, -1, 7})) << kind;
+    const morph3dTargetDef *target = obj->morphTargets[0];
+    ASSERT_EQ(target->nbVertices, 3);
+    EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 3), (std::vector<int>{3, 2, 0}));
+    EXPECT_EQ(target->displacements[1].local.x, 2);
+    EXPECT_EQ(obj->morphTargets[1]->nbVertices, 0);
+    ASSERT_EQ(son->nbVertices, 1);
+    EXPECT_EQ(son->vertexIndexes[0], 1);
+    EXPECT_EQ(son->weights[0], 0.25f);
+  }
+  editObj3dDef *obj = sceneObjects().front();
+  textureProjectionDef *projector = newTextureProjection(nullptr, "Decal");
+  for (int f : {0, 2, 3}) addElem(&projector->faces, (void *)(intptr_t)f);
+  obj->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
+  obj->textureProjections[0] = projector;
+  obj->nbTextureProjections = 1;
+  editObj3dFacesInserted(obj, 2, 4);  // face 2 stays, those after it move up
+  std::vector<int> faces;
+  for (listDef *n = projector->faces; n; n = n->next) faces.push_back((int)(intptr_t)n->element);
+  EXPECT_EQ(faces, (std::vector<int>{7, 2, 0}));
+  editObj3dFacesInserted(obj, 0, 0);
+  EXPECT_EQ((int)(intptr_t)projector->faces->element, 7) << "nothing inserted, nothing moves";
 }
 
 TEST_F(Records, ANewObjectsTexturesBecomeElementsNamedAfterIt) {

@@ -7,7 +7,9 @@
 // faces and vertices of the popup.
 #include <algorithm>
 
+#include "bone3d.h"
 #include "meshtest.h"
+#include "morph3d.h"
 #include "toolfixtures.h"
 #include "vtxedgetest.h"
 
@@ -433,6 +435,39 @@ TEST_F(EdgeTools, ABevelOfAMirroredObjectKeepsItsPlaneOnTheVerticesThatSpannedIt
     if (moves->moves[i].vertex == index[0]) from = i;
   ASSERT_GE(from, 0) << index[0];
   EXPECT_VEC(moves->moves[from].origin.local, was[0].x, was[0].y, was[0].z);
+}
+
+TEST_F(EdgeTools, ABevelCarriesTheMorphTargetsAndBonesOverToTheRenumberedVertices) {
+  editObj3dDef *obj = cube();
+  // a target moving vertices 7, 0 and 3 by their own displacements
+  int named[3] = {7, 0, 3};
+  listDef *vertices = NULL;
+  for (int &v : named) addElemAtEnd(&vertices, &v);
+  morph3dTargetDef *target = newMorph3dTarget(vertices, "Smile");
+  freeList(&vertices);
+  for (int i = 0; i < 3; i++) target->displacements[i].local = {(float)i, 0, 0};
+  obj->morphTargets = (morph3dTargetDef **)gMalloc((int)sizeof(morph3dTargetDef *));
+  obj->morphTargets[0] = target;
+  obj->nbMorphTargets = 1;
+  obj->bones = newBone3d(&obj->mesh);  // every vertex, weight 1
+  obj->bones->weights[5] = 0.5f;       // vertex 5's weight, to see it travel
+  const vector3d was7 = at(obj, 7), was3 = at(obj, 3), was5 = at(obj, 5);
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  bevel3dEdgeCallback();
+  ASSERT_EQ(edit3d.action, actionEdgeBevel);
+  // vertex 0 left the mesh, and its entry with it; 7 and 3 moved down by two
+  ASSERT_EQ(target->nbVertices, 2);
+  EXPECT_VEC(at(obj, target->vertexIndexes[0]), was7.x, was7.y, was7.z);
+  EXPECT_VEC(at(obj, target->vertexIndexes[1]), was3.x, was3.y, was3.z);
+  EXPECT_VEC(target->displacements[1].local, 2, 0, 0);
+  const bone3dDef *root = obj->bones;
+  ASSERT_EQ(root->nbVertices, 6);
+  for (int i = 0; i < root->nbVertices; i++) {
+    EXPECT_EQ(root->vertexIndexes[i], i);
+    EXPECT_EQ(root->weights[i], i == 3 ? 0.5f : 1.0f) << i;
+  }
+  EXPECT_VEC(at(obj, 3), was5.x, was5.y, was5.z);
 }
 
 TEST_F(EdgeTools, ABevelWithoutAnEdgeSelectedChangesNothing) {
