@@ -411,30 +411,39 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
 }
 
 TEST_F(EdgeTools, ABevelOfAMirroredObjectKeepsItsPlaneOnTheVerticesThatSpannedIt) {
-  editObj3dDef *obj = cube();
-  obj->csg3d.id = CSG_SYMMETRICAL;
-  // the plane through vertex 0 (an end of the bevelled edge), 3 and 7
-  const int plane[3] = {0, 3, 7};
-  for (int k = 0; k < 3; k++) obj->csg3d.intParams[13 + k] = plane[k];
-  const vector3d was[3] = {at(obj, 0), at(obj, 3), at(obj, 7)};
-  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
-  setAction(actionEdgeSelect, selKindEdge);
-  bevel3dEdgeCallback();
-  ASSERT_EQ(edit3d.action, actionEdgeBevel);
-  EXPECT_EQ(obj->csg3d.id, CSG_SYMMETRICAL);
-  const int *index = &obj->csg3d.intParams[13];
-  // 3 and 7 went down by the two ends below them
-  EXPECT_EQ(index[1], 1);
-  EXPECT_EQ(index[2], 5);
-  for (int k = 1; k < 3; k++) EXPECT_VEC(at(obj, index[k]), was[k].x, was[k].y, was[k].z);
-  // the end that left the mesh gives way to a cap corner that starts on it
-  ASSERT_EQ(bevels().size(), 1u);
-  const linearVertexMoveArrayDef *moves = bevels()[0];
-  int from = -1;
-  for (int i = 0; i < moves->nbMoves; i++)
-    if (moves->moves[i].vertex == index[0]) from = i;
-  ASSERT_GE(from, 0) << index[0];
-  EXPECT_VEC(moves->moves[from].origin.local, was[0].x, was[0].y, was[0].z);
+  // the plane through vertex 0 and vertex 1, the ends of the bevelled edge,
+  // and vertex 7; an object of another kind keeps its parameters as they are
+  for (int kind : {CSG_SYMMETRICAL, CSG_SYMMETRICAL_SDS, CSG_MESH}) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *obj = cube();
+    obj->csg3d.id = kind;
+    const int plane[3] = {0, 7, 1};
+    for (int k = 0; k < 3; k++) obj->csg3d.intParams[13 + k] = plane[k];
+    const vector3d was[3] = {at(obj, 0), at(obj, 7), at(obj, 1)};
+    select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+    setAction(actionEdgeSelect, selKindEdge);
+    bevel3dEdgeCallback();
+    ASSERT_EQ(edit3d.action, actionEdgeBevel);
+    EXPECT_EQ(obj->csg3d.id, kind);
+    const int *index = &obj->csg3d.intParams[13];
+    if (kind == CSG_MESH) {
+      EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{0, 7, 1}));
+      continue;
+    }
+    // 7 went down by the two ends below it
+    EXPECT_EQ(index[1], 5) << kind;
+    EXPECT_VEC(at(obj, index[1]), was[1].x, was[1].y, was[1].z);
+    // each end that left the mesh gives way to a cap corner that starts on it
+    ASSERT_EQ(bevels().size(), 1u);
+    const linearVertexMoveArrayDef *moves = bevels()[0];
+    for (int k : {0, 2}) {
+      int from = -1;
+      for (int i = 0; i < moves->nbMoves; i++)
+        if (moves->moves[i].vertex == index[k]) from = i;
+      ASSERT_GE(from, 0) << kind << " " << index[k];
+      EXPECT_VEC(moves->moves[from].origin.local, was[k].x, was[k].y, was[k].z);
+    }
+  }
 }
 
 TEST_F(EdgeTools, ABevelCarriesTheMorphTargetsAndBonesOverToTheRenumberedVertices) {
