@@ -394,9 +394,12 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
       {400, 0},        {130, 0},               // dragged right from 0 it stays 0
       {-200, 100},     {101, 100 - 1.0f / 3},  // a third below 100 stays
   };
+  recordStatusTexts(draw_);
   for (const auto &d : drags) {
     panel.clear();
+    statusTexts().clear();
     drag(100, 100, d.x, 100);
+    EXPECT_EQ(statusTexts(), (std::vector<std::string>{"Bevel tool", "Bevel tool"})) << d.x;
     EXPECT_NEAR(ed3ddrawEdgeBevelGetPercentage(), d.percentage, 1e-4) << d.x;
     ASSERT_FALSE(panel.empty()) << d.x;
     EXPECT_NEAR(panel.back(), d.percentage, 1e-4) << d.x;
@@ -602,8 +605,10 @@ TEST_F(EdgeTools, OpeningAlongEdgesStartsAtFactorOneAndEveryPressStartsThereAgai
     ASSERT_EQ(edit3d.action, t.action);
     ASSERT_NE(ed3dEdgeDrag.moves, nullptr);
     EXPECT_FLOAT_EQ(ed3dEdgeDrag.factor, 1);
+    recordStatusTexts(draw_);
     drag(100, 100, 110, 100);
     EXPECT_FLOAT_EQ(ed3dEdgeDrag.factor, 2);
+    EXPECT_EQ(statusTexts(), (std::vector<std::string>{"Move by:\nd=2", "Edge tool"}));
     send(grEvButtonDown, 100, 100);
     send(grEvDrag, 95, 100);
     send(grEvButtonUp, 95, 100);
@@ -659,4 +664,13 @@ TEST_F(EdgeTools, TheEdgePopupListsItsToolsAndRemovesAnEdgeWithOneUndoStep) {
   EXPECT_EQ(logLines(), std::vector<std::string>{"edge: remove edge, nu vertices= (0, 1, 0)"});
   edit3dUndo(1);
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+  // the bevel and the edge paths open the same popup, also without a selection
+  edit3dEmptySelection(&edit3d);
+  for (int action : {actionEdgeBevel, actionEdgeDouble, actionEdgeBorder}) {
+    setAction(action, selKindEdge);
+    window_.popup = nullptr;
+    send(grEvButton2Down, 50, 50);
+    ASSERT_NE(window_.popup, nullptr) << action;
+    EXPECT_EQ(window_.popup->nbItems, 13) << action;
+  }
 }
