@@ -246,15 +246,39 @@ void editObj3dVerticesRenumbered(editObj3dDef *object, const int *map, int oldCo
   freeList(&bones);
 }
 
-void editObj3dFacesInserted(editObj3dDef *object, int at, int count) {
+static int listedFace(const listDef *faces, int face) {
+  for (const listDef *n = faces; n; n = n->next)
+    if ((int)(intptr_t)n->element == face) return 1;
+  return 0;
+}
+
+void editObj3dFacesInserted(editObj3dDef *object, int at, int count, int parts) {
   if (!object || count <= 0) return;
   for (int p = 0; p < object->nbTextureProjections; p++) {
     textureProjectionDef *projector = object->textureProjections[p];
     if (!projector) continue;
+    int mapsAt = parts && listedFace(projector->faces, at);
     for (listDef *n = projector->faces; n; n = n->next) {
       int face = (int)(intptr_t)n->element;
       if (face > at) n->element = (void *)(intptr_t)(face + count);
     }
+    for (int k = 1; mapsAt && k <= count; k++) addElemAtEnd(&projector->faces, (void *)(intptr_t)(at + k));
+  }
+}
+
+void editObj3dFacesRenumbered(editObj3dDef *object, const int *map, int oldCount) {
+  if (!object || !map) return;
+  for (int p = 0; p < object->nbTextureProjections; p++) {
+    textureProjectionDef *projector = object->textureProjections[p];
+    if (!projector || !projector->faces) continue;
+    listDef *faces = NULL;
+    for (listDef *n = projector->faces; n; n = n->next) {
+      int face = renumbered((int)(intptr_t)n->element, map, oldCount);
+      if (face >= 0 && !listedFace(faces, face)) addElemAtEnd(&faces, (void *)(intptr_t)face);
+    }
+    if (!faces) addElem(&faces, (void *)(intptr_t)-1);
+    freeList(&projector->faces);
+    projector->faces = faces;
   }
 }
 

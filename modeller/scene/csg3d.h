@@ -188,8 +188,17 @@ void obj3dMoveInto(obj3dDef *dst, obj3dDef *src);
    are. */
 void editObj3dVerticesRenumbered(editObj3dDef *object, const int *map, int oldCount);
 /* count faces were put in the mesh after face at, the faces after it
-   moving up by count: the projectors' face lists follow. */
-void editObj3dFacesInserted(editObj3dDef *object, int at, int count);
+   moving up by count: the projectors' face lists follow. When the new
+   faces are parts of face at (it was divided), a list that maps it maps
+   them too; otherwise (new faces beside it) they are mapped by none. */
+void editObj3dFacesInserted(editObj3dDef *object, int at, int count, int parts);
+/* The mesh's faces were renumbered: map[f] (oldCount entries) is the new
+   index of former face f, -1 for one that left the mesh. The projectors'
+   face lists follow, a face that left dropped and a face named twice (two
+   faces merged into one) kept once. A list whose every face left keeps
+   one entry -1, which names no face: with no entry it would map them
+   all. */
+void editObj3dFacesRenumbered(editObj3dDef *object, const int *map, int oldCount);
 
 /* A copy whose faces point at private copies of their materials (one per
    distinct material; the built-in ones stay shared), for the copy buffer,

@@ -418,6 +418,18 @@ static int edgeJoining(const obj3dDef *mesh, int a, int b) {
 /* Adds the edge a-b across their face. The mesh's edge list is rebuilt,
    so the edge selection kept aside by the tool is found again by the ends
    of its edges, which keep their numbers. */
+/* The index of the first face holding both vertices a and b, or -1: the
+   face that an edge a-b divides. */
+static int faceWith(const obj3dDef *mesh, int a, int b) {
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    int found = 0;
+    for (int k = 0; k < mesh->faces[f].nbPoints; k++)
+      found |= (mesh->faces[f].points[k] == a) | (mesh->faces[f].points[k] == b) << 1;
+    if (found == 3) return f;
+  }
+  return -1;
+}
+
 static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
   int count = nbElem(edit3d.savedSelection);
   int *ends = (int *)gMalloc(2 * (count > 0 ? count : 1) * (int)sizeof(int));
@@ -428,7 +440,10 @@ static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
     ends[2 * k] = e < 0 ? -1 : obj->mesh.segments[e].p1;
     ends[2 * k + 1] = e < 0 ? -1 : obj->mesh.segments[e].p2;
   }
+  int divided = faceWith(&obj->mesh, a, b), nbFaces = obj->mesh.nbFaces;
   addEgde(&obj->mesh, a, b);
+  /* the face's second part comes right after it */
+  if (divided >= 0 && obj->mesh.nbFaces == nbFaces + 1) editObj3dFacesInserted(obj, divided, 1, 1);
   k = 0;
   for (listDef *n = edit3d.savedSelection; n; n = n->next, k++) {
     selected3dDef *entry = (selected3dDef *)n->element;
@@ -943,7 +958,23 @@ int del3dEdgeCallback(void) {
   vector3d pair = {(float)s->p1, (float)s->p2, 0};
   ed3dToolPushUndo(UNDO_CHANGED, "Remove edge", actionEdgeSelect);
   addVectorModelerLogFile("edge: remove edge, nu vertices=", &pair);
+  int nbFaces = obj->mesh.nbFaces, low = -1, high = -1;
+  for (int f = 0; f < nbFaces; f++)
+    if (&obj->mesh.faces[f] == s->face1 || &obj->mesh.faces[f] == s->face2) {
+      if (low < 0)
+        low = f;
+      else
+        high = f;
+    }
   removeEgde(&obj->mesh, (int)pair.x, (int)pair.y);
+  /* the two faces became the lower one, the faces after the higher moving
+     down: the projectors follow */
+  if (high >= 0 && obj->mesh.nbFaces == nbFaces - 1) {
+    int *map = (int *)gMalloc(nbFaces * (int)sizeof(int));
+    for (int f = 0; f < nbFaces; f++) map[f] = f < high ? f : f == high ? low : f - 1;
+    editObj3dFacesRenumbered(obj, map, nbFaces);
+    gFree(map);
+  }
   initObj3dNormal(&obj->mesh);
   matSmoothObj3d(&obj->mesh);
   csg3dChangeId(CSG_MESH, 0, obj);

@@ -735,8 +735,9 @@ static void extrudeGroups(editObj3dDef *obj, int *s, int nbS) {
           shiftIndexes(other->faces, other->nbFaces, i, m - 1);
         }
         shiftIndexes(group->faces, group->nbFaces, i, m - 1);
-        /* the object's projectors name faces by index too */
-        editObj3dFacesInserted(obj, i, m - 1);
+        /* the object's projectors name faces by index too; the side faces
+           are new faces beside the top, which keeps the face's index */
+        editObj3dFacesInserted(obj, i, m - 1, 0);
       }
       int *added = (int *)gMalloc(m * (int)sizeof(int));
       for (int k = 0; k < m; k++) added[k] = i + k;

@@ -620,9 +620,10 @@ void ed3ddrawFacePolyEnd(int keep) {
   takeMesh(obj, save);
   if (keep) {
     csg3dChangeId(CSG_MESH, 0, obj);
-    /* the face became made faces in its place: the projectors' faces after
-       it moved up */
-    editObj3dFacesInserted(obj, index, made - 1);
+    /* the face was divided into the made faces, which take its place: the
+       projectors that mapped it map them all, and the faces after it moved
+       up */
+    editObj3dFacesInserted(obj, index, made - 1, 1);
   }
   initObj3dBoundingSphere(&obj->mesh);
   editObj3dCenterMax(obj);

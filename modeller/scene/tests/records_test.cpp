@@ -215,16 +215,39 @@ TEST_F(Records, RenumberedVerticesAndInsertedFacesCarryTheirIndexRecordsAlong) {
   }
   editObj3dDef *obj = sceneObjects().front();
   textureProjectionDef *projector = newTextureProjection(nullptr, "Decal");
-  for (int f : {0, 2, 3}) addElem(&projector->faces, (void *)(intptr_t)f);
   obj->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
   obj->textureProjections[0] = projector;
   obj->nbTextureProjections = 1;
-  editObj3dFacesInserted(obj, 2, 4);  // face 2 stays, those after it move up
-  std::vector<int> faces;
-  for (listDef *n = projector->faces; n; n = n->next) faces.push_back((int)(intptr_t)n->element);
-  EXPECT_EQ(faces, (std::vector<int>{7, 2, 0}));
-  editObj3dFacesInserted(obj, 0, 0);
-  EXPECT_EQ((int)(intptr_t)projector->faces->element, 7) << "nothing inserted, nothing moves";
+  auto mapped = [&] {
+    std::vector<int> faces;
+    for (listDef *n = projector->faces; n; n = n->next) faces.push_back((int)(intptr_t)n->element);
+    return faces;
+  };
+  auto mapOnly = [&](std::vector<int> faces) {
+    freeList(&projector->faces);
+    for (int f : faces) addElemAtEnd(&projector->faces, (void *)(intptr_t)f);
+  };
+  // faces put beside face 2, or dividing it, or dividing a face not mapped
+  const struct {
+    int at, count, parts;
+    std::vector<int> after;
+  } insertions[] = {{2, 4, 0, {0, 2, 7}}, {2, 2, 1, {0, 2, 5, 3, 4}}, {1, 2, 1, {0, 4, 5}}, {0, 0, 1, {0, 2, 3}}};
+  for (const auto &i : insertions) {
+    mapOnly({0, 2, 3});
+    editObj3dFacesInserted(obj, i.at, i.count, i.parts);
+    EXPECT_EQ(mapped(), i.after) << i.at << " " << i.count << " " << i.parts;
+  }
+  // faces 1 and 3 merged into 1, face 4 left: 2 stays, 5 goes down to 3
+  const int merge[6] = {0, 1, 2, 1, -1, 3};
+  mapOnly({3, 1, 5, 2, 9});
+  editObj3dFacesRenumbered(obj, merge, 6);
+  EXPECT_EQ(mapped(), (std::vector<int>{1, 3, 2, 9})) << "a face past the map stays";
+  mapOnly({4});
+  editObj3dFacesRenumbered(obj, merge, 6);
+  EXPECT_EQ(mapped(), std::vector<int>{-1}) << "its only face left: it maps none, not all";
+  mapOnly({});
+  editObj3dFacesRenumbered(obj, merge, 6);
+  EXPECT_EQ(projector->faces, nullptr) << "mapping every face it still does";
 }
 
 TEST_F(Records, ANewObjectsTexturesBecomeElementsNamedAfterIt) {

@@ -11,6 +11,7 @@
 #include "meshtest.h"
 #include "morph3d.h"
 #include "toolfixtures.h"
+#include "txtproj.h"
 #include "vtxedgetest.h"
 
 class EdgeTools : public VertexEdgeTest {
@@ -38,6 +39,20 @@ class EdgeTools : public VertexEdgeTest {
     for (int v = 0; v < obj->mesh.nbPoints; v++)
       if (vecNear(at(obj, v), x, y, z)) return v;
     return -1;
+  }
+  // A projector of the object mapping the faces, in that order.
+  static textureProjectionDef *projectorOn(editObj3dDef *obj, const std::vector<int> &faces) {
+    textureProjectionDef *projector = newTextureProjection(NULL, "Decal");
+    for (int f : faces) addElemAtEnd(&projector->faces, (void *)(intptr_t)f);
+    obj->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
+    obj->textureProjections[0] = projector;
+    obj->nbTextureProjections = 1;
+    return projector;
+  }
+  static std::vector<int> mapped(const textureProjectionDef *projector) {
+    std::vector<int> out;
+    for (listDef *n = projector->faces; n; n = n->next) out.push_back((int)(intptr_t)n->element);
+    return out;
   }
   // The arrays of the bevels the bevel tool drives, latest first.
   static std::vector<const linearVertexMoveArrayDef *> bevels() {
@@ -271,6 +286,17 @@ TEST_F(EdgeTools, ARectangleSelectsTheEdgesInsideAndOutsideWireAllOnlyFrontOnes)
 TEST_F(EdgeTools, AnEdgeAddedAcrossAFaceSplitsItAndKeepsTheMeshClosed) {
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
+  // a projector maps face -z, which the edge divides, and the last face
+  int divided = -1;
+  for (int f = 0; f < obj->mesh.nbFaces && divided < 0; f++) {
+    const face3dDef &face = obj->mesh.faces[f];
+    if (std::count(face.points, face.points + face.nbPoints, 0) &&
+        std::count(face.points, face.points + face.nbPoints, 3))
+      divided = f;
+  }
+  ASSERT_GE(divided, 0);
+  ASSERT_LT(divided, 5);
+  textureProjectionDef *projector = projectorOn(obj, {5, divided});
   select(obj, selKindEdge, {0});
   add3dEdgeCallback();
   ASSERT_EQ(edit3d.action, actionEdgeAdd);
@@ -286,6 +312,8 @@ TEST_F(EdgeTools, AnEdgeAddedAcrossAFaceSplitsItAndKeepsTheMeshClosed) {
   EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: add edge, nu vertices= (0, 3, 0)"});
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Add edge"});
   EXPECT_EQ(nbElem(edit3d.selection), 1);
+  // both parts of the face are mapped, the last face moved up
+  EXPECT_EQ(mapped(projector), (std::vector<int>{6, divided, divided + 1}));
   edit3dUndo(1);
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
   // a release beside every candidate adds nothing
@@ -640,6 +668,12 @@ TEST_F(EdgeTools, TheEdgePopupListsItsToolsAndRemovesAnEdgeWithOneUndoStep) {
   Registered registered(&window_);
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
+  // a projector maps the higher of the edge's faces and the last face
+  const segmentDef &edge = obj->mesh.segments[edgeOf(obj, 0, 1)];
+  int sides[2] = {(int)(edge.face1 - obj->mesh.faces), (int)(edge.face2 - obj->mesh.faces)};
+  int low = std::min(sides[0], sides[1]), high = std::max(sides[0], sides[1]);
+  ASSERT_LT(high, 5);
+  textureProjectionDef *projector = projectorOn(obj, {high, 5});
   select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
   setAction(actionEdgeSelect, selKindEdge);
   send(grEvButton2Down, 50, 50);
@@ -660,6 +694,8 @@ TEST_F(EdgeTools, TheEdgePopupListsItsToolsAndRemovesAnEdgeWithOneUndoStep) {
   EXPECT_EQ(edgeOf(obj, 0, 1), -1);
   expectSound(&obj->mesh, true);
   EXPECT_EQ(edit3d.action, actionEdgeSelect);
+  // the merged face keeps the lower index, the last face moved down
+  EXPECT_EQ(mapped(projector), (std::vector<int>{low, 4}));
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Remove edge"});
   EXPECT_EQ(logLines(), std::vector<std::string>{"edge: remove edge, nu vertices= (0, 1, 0)"});
   edit3dUndo(1);

@@ -137,7 +137,8 @@ class FaceFromEdges : public VertexEdgeTest {
 };
 
 TEST_F(FaceFromEdges, ASquarePlusDiagonalBecomesTwoTrianglesWithOneUndoStep) {
-  // a projector maps the near face and the last: the last moves up by one
+  // a projector maps the near face, which both triangles then tile, and the
+  // last face, which moves up by one
   textureProjectionDef *projector = newTextureProjection(NULL, "Decal");
   for (int f : {5, 0}) addElem(&projector->faces, (void *)(intptr_t)f);
   obj_->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
@@ -156,7 +157,7 @@ TEST_F(FaceFromEdges, ASquarePlusDiagonalBecomesTwoTrianglesWithOneUndoStep) {
   expectSound(&obj_->mesh, true);
   std::vector<int> mapped;
   for (listDef *n = projector->faces; n; n = n->next) mapped.push_back((int)(intptr_t)n->element);
-  EXPECT_EQ(mapped, (std::vector<int>{0, 6}));
+  EXPECT_EQ(mapped, (std::vector<int>{0, 6, 1}));
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Face insert polygons"});
   edit3dUndo(1);  // the object is replaced by the undo step's copy
   ASSERT_EQ(nbElem(edit3d.objects), 1);
