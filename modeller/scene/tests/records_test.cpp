@@ -179,12 +179,12 @@ TEST_F(Records, ACopyIsVisibleAndOwnsEverythingItHolds) {
 // morph targets and bones (entries of departed vertices dropped with their
 // values), and the projectors' face lists.
 TEST_F(Records, RenumberedVerticesAndInsertedFacesCarryTheirIndexRecordsAlong) {
-  const int map[6] = {0, -1, 1, 2, -1, 3};  // vertices 1 and 4 left
+  const int map[8] = {-1, 0, 1, 2, -1, 3, 4, 5};  // vertices 0 and 4 left
   for (int kind : {CSG_SYMMETRICAL, CSG_SYMMETRICAL_SDS, CSG_MESH}) {
     editObj3dDef *obj = newBox("Box ", kind);
-    const int plane[3] = {5, 4, 7};  // 7 lies past the map: left as it is
-    for (int k = 0; k < 3; k++) obj->csg3d.intParams[13 + k] = plane[k];
-    int named[4] = {5, 1, 3, 0};
+    const int params[4] = {6, 5, 4, 7};  // 12 is no plane vertex
+    for (int k = 0; k < 4; k++) obj->csg3d.intParams[12 + k] = params[k];
+    int named[5] = {5, 1, 3, 0, 8};  // 8 lies past the map: left as it is
     listDef *vertices = nullptr;
     for (int &v : named) addElemAtEnd(&vertices, &v);
     obj->morphTargets = (morph3dTargetDef **)gMalloc(2 * (int)sizeof(morph3dTargetDef *));
@@ -192,26 +192,32 @@ TEST_F(Records, RenumberedVerticesAndInsertedFacesCarryTheirIndexRecordsAlong) {
     obj->morphTargets[1] = newMorph3dTarget(nullptr, "Empty");
     obj->nbMorphTargets = 2;
     freeList(&vertices);
-    for (int i = 0; i < 4; i++) obj->morphTargets[0]->displacements[i].local = {(float)i, 0, 0};
-    obj->bones = newBone3d(&obj->mesh);
+    for (int i = 0; i < 5; i++) obj->morphTargets[0]->displacements[i].local = {(float)i, 0, 0};
+    obj->bones = newBone3d(&obj->mesh);  // vertices 0 to 3
     point3dDef start = {}, end = {};
     end.local = {0, 0, 1};
     bone3dDef *son = addBone3d(obj->bones, &start, &end, "Son");
-    bone3dAttachVertex(son, 4);
-    bone3dAttachVertex(son, 2);
-    son->weights[1] = 0.25f;
-    editObj3dVerticesRenumbered(obj, map, 6);
-    const int *index = &obj->csg3d.intParams[13];
-    const std::vector<int> planeNow(index, index + 3);
-    EXPECT_EQ(planeNow, kind == CSG_MESH ? (std::vector<int>{5, 4, 7}) : (std::vector<int>{3, -1, 7})) << kind;
+    for (int v : {2, 4, 7}) bone3dAttachVertex(son, v);
+    son->weights[0] = 0.25f;
+    son->weights[2] = 0.5f;
+    editObj3dVerticesRenumbered(obj, map, 8);
+    const int *param = &obj->csg3d.intParams[12];
+    EXPECT_EQ(std::vector<int>(param, param + 4),
+              kind == CSG_MESH ? (std::vector<int>{6, 5, 4, 7}) : (std::vector<int>{6, 3, -1, 5}))
+        << kind;
     const morph3dTargetDef *target = obj->morphTargets[0];
-    ASSERT_EQ(target->nbVertices, 3);
-    EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 3), (std::vector<int>{3, 2, 0}));
-    EXPECT_EQ(target->displacements[1].local.x, 2);
+    ASSERT_EQ(target->nbVertices, 4);
+    EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 4), (std::vector<int>{3, 0, 2, 8}));
+    for (int i = 0; i < 4; i++) EXPECT_EQ(target->displacements[i].local.x, i < 3 ? i : 4) << i;
     EXPECT_EQ(obj->morphTargets[1]->nbVertices, 0);
-    ASSERT_EQ(son->nbVertices, 1);
+    const bone3dDef *root = obj->bones;
+    EXPECT_EQ(std::vector<int>(root->vertexIndexes, root->vertexIndexes + root->nbVertices),
+              (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(son->nbVertices, 2);
     EXPECT_EQ(son->vertexIndexes[0], 1);
+    EXPECT_EQ(son->vertexIndexes[1], 5);
     EXPECT_EQ(son->weights[0], 0.25f);
+    EXPECT_EQ(son->weights[1], 0.5f);
   }
   editObj3dDef *obj = sceneObjects().front();
   textureProjectionDef *projector = newTextureProjection(nullptr, "Decal");
@@ -231,7 +237,11 @@ TEST_F(Records, RenumberedVerticesAndInsertedFacesCarryTheirIndexRecordsAlong) {
   const struct {
     int at, count, parts;
     std::vector<int> after;
-  } insertions[] = {{2, 4, 0, {0, 2, 7}}, {2, 2, 1, {0, 2, 5, 3, 4}}, {1, 2, 1, {0, 4, 5}}, {0, 0, 1, {0, 2, 3}}};
+  } insertions[] = {{2, 4, 0, {0, 2, 7}},
+                    {2, 1, 0, {0, 2, 4}},
+                    {2, 2, 1, {0, 2, 5, 3, 4}},
+                    {1, 2, 1, {0, 4, 5}},
+                    {0, 0, 1, {0, 2, 3}}};
   for (const auto &i : insertions) {
     mapOnly({0, 2, 3});
     editObj3dFacesInserted(obj, i.at, i.count, i.parts);
