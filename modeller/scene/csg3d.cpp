@@ -2,15 +2,18 @@
    change of kind, new objects, material merging and guides. */
 #include "csg3d.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "3drender.h"
 #include "blob3d.h"
+#include "bone3d.h"
 #include "edit3d.h"
 #include "equation3d.h"
 #include "keyframe.h"
 #include "lsystem.h"
+#include "morph3d.h"
 #include "texelem.h"
 #include "txtproj.h"
 #include "zkmem.h"
@@ -205,6 +208,87 @@ void obj3dMoveInto(obj3dDef *dst, obj3dDef *src) {
   freeObj3dContents(dst);
   *dst = *src;
   gFree(src);
+}
+
+/* The bone after this one in preorder, or null; walks by the fathers, so
+   that the depth of a skeleton costs no stack. */
+static bone3dDef *nextBone(bone3dDef *bone) {
+  if (bone->nbSons > 0) return bone->sons[0];
+  for (; bone->father; bone = bone->father) {
+    const bone3dDef *father = bone->father;
+    for (int i = 0; i + 1 < father->nbSons; i++)
+      if (father->sons[i] == bone) return father->sons[i + 1];
+  }
+  return NULL;
+}
+
+/* Index i as map renumbers it (map has count entries). */
+static int renumbered(int i, const int *map, int count) { return i >= 0 && i < count ? map[i] : i; }
+
+void editObj3dVerticesRenumbered(editObj3dDef *object, const int *map, int oldCount) {
+  if (!object || !map) return;
+  if (object->csg3d.id == CSG_SYMMETRICAL || object->csg3d.id == CSG_SYMMETRICAL_SDS)
+    for (int k = 13; k <= 15; k++) object->csg3d.intParams[k] = renumbered(object->csg3d.intParams[k], map, oldCount);
+  for (int t = 0; t < object->nbMorphTargets; t++) {
+    morph3dTargetDef *target = object->morphTargets[t];
+    if (!target) continue;
+    int kept = 0;
+    for (int i = 0; i < target->nbVertices; i++) {
+      int v = renumbered(target->vertexIndexes[i], map, oldCount);
+      if (v < 0) continue;
+      target->vertexIndexes[kept] = v;
+      if (target->displacements) target->displacements[kept] = target->displacements[i];
+      kept++;
+    }
+    target->nbVertices = kept;
+  }
+  for (bone3dDef *bone = object->bones; bone; bone = nextBone(bone)) {
+    int kept = 0;
+    for (int i = 0; i < bone->nbVertices; i++) {
+      int v = renumbered(bone->vertexIndexes[i], map, oldCount);
+      if (v < 0) continue;
+      bone->vertexIndexes[kept] = v;
+      if (bone->weights) bone->weights[kept] = bone->weights[i];
+      kept++;
+    }
+    bone->nbVertices = kept;
+  }
+}
+
+static int listedFace(const listDef *faces, int face) {
+  for (const listDef *n = faces; n; n = n->next)
+    if ((int)(intptr_t)n->element == face) return 1;
+  return 0;
+}
+
+void editObj3dFacesInserted(editObj3dDef *object, int at, int count, int parts) {
+  if (!object || count <= 0) return;
+  for (int p = 0; p < object->nbTextureProjections; p++) {
+    textureProjectionDef *projector = object->textureProjections[p];
+    if (!projector) continue;
+    int mapsAt = parts && listedFace(projector->faces, at);
+    for (listDef *n = projector->faces; n; n = n->next) {
+      int face = (int)(intptr_t)n->element;
+      if (face > at) n->element = (void *)(intptr_t)(face + count);
+    }
+    for (int k = 1; mapsAt && k <= count; k++) addElemAtEnd(&projector->faces, (void *)(intptr_t)(at + k));
+  }
+}
+
+void editObj3dFacesRenumbered(editObj3dDef *object, const int *map, int oldCount) {
+  if (!object || !map) return;
+  for (int p = 0; p < object->nbTextureProjections; p++) {
+    textureProjectionDef *projector = object->textureProjections[p];
+    if (!projector || !projector->faces) continue;
+    listDef *faces = NULL;
+    for (listDef *n = projector->faces; n; n = n->next) {
+      int face = renumbered((int)(intptr_t)n->element, map, oldCount);
+      if (face >= 0 && !listedFace(faces, face)) addElemAtEnd(&faces, (void *)(intptr_t)face);
+    }
+    if (!faces) addElem(&faces, (void *)(intptr_t)-1);
+    freeList(&projector->faces);
+    projector->faces = faces;
+  }
 }
 
 void freeEditObj3d(editObj3dDef *object) {

@@ -178,6 +178,28 @@ void freeObj3dContents(obj3dDef *mesh);
    are freed) and frees the given record. */
 void obj3dMoveInto(obj3dDef *dst, obj3dDef *src);
 
+/* The object's mesh lost or renumbered vertices: map[v] (oldCount
+   entries) is the new index of former vertex v, -1 for one that left the
+   mesh. The records that name its vertices by index follow: the three
+   plane vertices of a mirrored object (kinds 64 and 65; one whose vertex
+   left becomes -1, for the caller to replace), and the vertex lists of its
+   morph targets and bones (an entry whose vertex left is dropped with its
+   displacement or weight). Indexes outside 0..oldCount-1 stay as they
+   are. */
+void editObj3dVerticesRenumbered(editObj3dDef *object, const int *map, int oldCount);
+/* count faces were put in the mesh after face at, the faces after it
+   moving up by count: the projectors' face lists follow. When the new
+   faces are parts of face at (it was divided), a list that maps it maps
+   them too; otherwise (new faces beside it) they are mapped by none. */
+void editObj3dFacesInserted(editObj3dDef *object, int at, int count, int parts);
+/* The mesh's faces were renumbered: map[f] (oldCount entries) is the new
+   index of former face f, -1 for one that left the mesh. The projectors'
+   face lists follow, a face that left dropped and a face named twice (two
+   faces merged into one) kept once. A list whose every face left keeps
+   one entry -1, which names no face: with no entry it would map them
+   all. */
+void editObj3dFacesRenumbered(editObj3dDef *object, const int *map, int oldCount);
+
 /* A copy whose faces point at private copies of their materials (one per
    distinct material; the built-in ones stay shared), for the copy buffer,
    which outlives the scene's materials. */

@@ -333,14 +333,17 @@ TOOL(hole3dEdgeCallback)
 TOOL(extrude3dEdgeCallback)
 #undef TOOL
 
+void bevelEdgeSetPercentage(float percentage) {
+  if (!paramsBevelEdge.built) return;
+  bevelEdgeScale.value = percentage;
+  bevelEdgeScale.reformat = 1;
+  paramsAskRedraw();
+}
+
 /* The bevel starts at its percentage, which the "Bevel" input shows. */
 static int bevel3dEdgeCallbackTool(grObjDef *) {
   bevel3dEdgeCallback();
-  if (paramsBevelEdge.built && edit3d.action == actionEdgeBevel) {
-    bevelEdgeScale.value = ed3ddrawEdgeBevelGetPercentage();
-    bevelEdgeScale.reformat = 1;
-    paramsAskRedraw();
-  }
+  if (edit3d.action == actionEdgeBevel) bevelEdgeSetPercentage(ed3ddrawEdgeBevelGetPercentage());
   return 1;
 }
 

@@ -85,7 +85,9 @@ void camera3dMove(ed3dDrawDef *) {
   }
   askMultipleStrings("Camera Position", 3, entries);
   if (!cameraInScene(camera)) return;
-  /* a line left as shown keeps the full precision of its coordinate */
+  /* a line left as shown keeps the full precision of its coordinate; one
+     that is not a number keeps it too, rather than read as 0: the dialog
+     has no Cancel, and a slip would throw the camera to the origin */
   for (int i = 0; i < 3; i++)
     if (strcmp(entries[i].answer, shown[i]) != 0) ed3dToolReadFloat(entries[i].answer, values[i]);
   addVectorModelerLogFile("camera: move to :", p);

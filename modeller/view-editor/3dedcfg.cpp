@@ -1,5 +1,6 @@
 /* The "View Config." window of a 3D view: draw type, iso projection, light at the viewer, zoom, and the background
  * image with its placement and filters. */
+#include <float.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -109,8 +110,11 @@ static int zoomChosen(grObjDef *) {
   ed3dDrawDef *draw = ed3ddrawOf(cfgView);
   float value;
   if (zoomCombo.current == ED3D_CFG_OTHER_ZOOM) {
-    value = (float)atof(askString("Zoom", "Zoom factor :", "1"));
-    if (!(value > 0.0f)) value = 1.0f;
+    double typed = atof(askString("Zoom", "Zoom factor :", "1"));
+    /* a number past the float range, or so small that it is 0 as a float,
+       would make the zoom infinite or 0 and every pixel of the view
+       undefined: it is no zoom either */
+    value = typed > 0 && typed <= FLT_MAX && (float)typed > 0 ? (float)typed : 1.0f;
     snprintf(ed3dCfgCustomZoom, sizeof ed3dCfgCustomZoom, "%g", value);
     zoomCombo.current = ED3D_CFG_CUSTOM_ZOOM;
     if (cfgWindow.isOpen) objDraw(&zoomCombo);

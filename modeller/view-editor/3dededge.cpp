@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "3dbevel.h"
+#include "3dedcalls.h"
 #include "3dedge.h"
 #include "3dedgetool.h"
 #include "3dedobj.h"
@@ -417,6 +418,18 @@ static int edgeJoining(const obj3dDef *mesh, int a, int b) {
 /* Adds the edge a-b across their face. The mesh's edge list is rebuilt,
    so the edge selection kept aside by the tool is found again by the ends
    of its edges, which keep their numbers. */
+/* The index of the first face holding both vertices a and b, or -1: the
+   face that an edge a-b divides. */
+static int faceWith(const obj3dDef *mesh, int a, int b) {
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    int found = 0;
+    for (int k = 0; k < mesh->faces[f].nbPoints; k++)
+      found |= (mesh->faces[f].points[k] == a) | (mesh->faces[f].points[k] == b) << 1;
+    if (found == 3) return f;
+  }
+  return -1;
+}
+
 static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
   int count = nbElem(edit3d.savedSelection);
   int *ends = (int *)gMallocArray((long long)2 * (count > 0 ? count : 1), sizeof(int));
@@ -427,7 +440,10 @@ static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
     ends[2 * k] = e < 0 ? -1 : obj->mesh.segments[e].p1;
     ends[2 * k + 1] = e < 0 ? -1 : obj->mesh.segments[e].p2;
   }
+  int divided = faceWith(&obj->mesh, a, b), nbFaces = obj->mesh.nbFaces;
   addEgde(&obj->mesh, a, b);
+  /* the face's second part comes right after it */
+  if (divided >= 0 && obj->mesh.nbFaces == nbFaces + 1) editObj3dFacesInserted(obj, divided, 1, 1);
   k = 0;
   for (listDef *n = edit3d.savedSelection; n; n = n->next, k++) {
     selected3dDef *entry = (selected3dDef *)n->element;
@@ -564,6 +580,13 @@ static void enterMovesTool(editObj3dDef *obj, int action, void (*cleanUp)(void))
   modelerChangeAction();
 }
 
+/* Vertex v as the bevel of a-b left it: -1 for one of the ends, which
+   left the mesh, else one lower for each end below it. */
+static int afterBevel(int v, int a, int b) {
+  if (v == a || v == b) return -1;
+  return v < 0 ? v : v - (v > a) - (v > b);
+}
+
 /* The bevel of a-b took both ends out of the mesh: the earlier bevels on
    it follow the renumbering, and a corner that was one of the ends is
    no longer theirs to move. */
@@ -571,12 +594,32 @@ static void renumberBevels(const obj3dDef *mesh, int a, int b) {
   for (listDef *n = ed3dEdgeDrag.bevels; n; n = n->next) {
     linearVertexMoveArrayDef *moves = ((ed3dEdgeBevelDef *)n->element)->moves;
     if (moves->obj != mesh) continue;
-    for (int i = 0; i < moves->nbMoves; i++) {
-      int *v = &moves->moves[i].vertex;
-      if (*v == a || *v == b)
-        *v = -1;
-      else if (*v >= 0)
-        *v -= (*v > a) + (*v > b);
+    for (int i = 0; i < moves->nbMoves; i++) moves->moves[i].vertex = afterBevel(moves->moves[i].vertex, a, b);
+  }
+}
+
+/* The bevel of a-b on the object's mesh, which had oldCount vertices,
+   renumbered them: the object's records of vertex indexes follow. A plane
+   vertex of a mirrored object that was an end of the edge is gone: the cap
+   corner that starts where it stood (ends[k]) takes its place, so that the
+   plane keeps passing through the seam rather than losing a vertex. */
+static void followBevel(editObj3dDef *obj, int a, int b, int oldCount, const vector3d ends[2],
+                        const linearVertexMoveArrayDef *moves) {
+  int *map = (int *)gMallocArray(oldCount, sizeof(int));
+  for (int v = 0; v < oldCount; v++) map[v] = afterBevel(v, a, b);
+  int plane[3];
+  memcpy(plane, &obj->csg3d.intParams[13], sizeof plane);
+  editObj3dVerticesRenumbered(obj, map, oldCount);
+  gFree(map);
+  if (obj->csg3d.id != CSG_SYMMETRICAL && obj->csg3d.id != CSG_SYMMETRICAL_SDS) return;
+  for (int k = 0; k < 3; k++) {
+    const vector3d *end = plane[k] == a ? &ends[0] : plane[k] == b ? &ends[1] : NULL;
+    for (int i = 0; end && i < moves->nbMoves; i++) {
+      const vector3d *o = &moves->moves[i].origin.local;
+      if (o->x == end->x && o->y == end->y && o->z == end->z) {
+        obj->csg3d.intParams[13 + k] = moves->moves[i].vertex;
+        break;
+      }
     }
   }
 }
@@ -595,6 +638,10 @@ int bevel3dEdgeCallback(void) {
   }
   editObj3dDef *obj = first->obj;
   int a = obj->mesh.segments[e].p1, b = obj->mesh.segments[e].p2;
+  /* an end out of the mesh is refused by the bevel below */
+  const int np = obj->mesh.nbPoints;
+  const vector3d ends[2] = {a >= 0 && a < np ? obj->mesh.points[a].local : vector3d{},
+                            b >= 0 && b < np ? obj->mesh.points[b].local : vector3d{}};
   addModelerLogFile("bevel edge");
   int pushed = ed3dToolPushUndo(UNDO_CHANGED, "Bevel edge", actionEdgeSelect);
   linearVertexMoveArrayDef *moves = obj3dBevelEdge(&obj->mesh, a, b);
@@ -603,6 +650,7 @@ int bevel3dEdgeCallback(void) {
     return 1;
   }
   renumberBevels(&obj->mesh, a, b);
+  followBevel(obj, a, b, np, ends, moves);
   ed3dEdgeBevelDef *bevel = (ed3dEdgeBevelDef *)gMalloc((int)sizeof(ed3dEdgeBevelDef));
   bevel->moves = moves;
   bevel->obj = obj;
@@ -732,6 +780,9 @@ int ed3ddrawEdgeBevelEv(int type, int x, int y, int, grObjDef *view) {
       break;
     case grEvDrag:
       ed3ddrawEdgeBevelProceed((float)(d->valueX - x) / 3 + d->valueStart);
+      /* the "Bevel" panel shows the value the drag reached, not the one
+         of the tool's start */
+      if (ed3dToolCalls.bevelEdgeSetPercentage) ed3dToolCalls.bevelEdgeSetPercentage(d->percentage);
       modelerRedraw();
       ed3dToolText(view, "Bevel tool");
       break;
@@ -907,7 +958,23 @@ int del3dEdgeCallback(void) {
   vector3d pair = {(float)s->p1, (float)s->p2, 0};
   ed3dToolPushUndo(UNDO_CHANGED, "Remove edge", actionEdgeSelect);
   addVectorModelerLogFile("edge: remove edge, nu vertices=", &pair);
+  int nbFaces = obj->mesh.nbFaces, low = -1, high = -1;
+  for (int f = 0; f < nbFaces; f++)
+    if (&obj->mesh.faces[f] == s->face1 || &obj->mesh.faces[f] == s->face2) {
+      if (low < 0)
+        low = f;
+      else
+        high = f;
+    }
   removeEgde(&obj->mesh, (int)pair.x, (int)pair.y);
+  /* the two faces became the lower one, the faces after the higher moving
+     down: the projectors follow */
+  if (high >= 0 && obj->mesh.nbFaces == nbFaces - 1) {
+    int *map = (int *)gMallocArray(nbFaces, sizeof(int));
+    for (int f = 0; f < nbFaces; f++) map[f] = f < high ? f : f == high ? low : f - 1;
+    editObj3dFacesRenumbered(obj, map, nbFaces);
+    gFree(map);
+  }
   initObj3dNormal(&obj->mesh);
   matSmoothObj3d(&obj->mesh);
   csg3dChangeId(CSG_MESH, 0, obj);

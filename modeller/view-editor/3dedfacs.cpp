@@ -702,8 +702,9 @@ static faceExtrudeGroupDef *formGroup(obj3dDef *mesh, const int *cand, int nbCan
 }
 
 /* Builds and extrudes the groups of the faces of s (updated as faces
-   move); they go to the front of the extrusion's groups. */
-static void extrudeGroups(obj3dDef *mesh, int *s, int nbS) {
+   move) of obj's mesh; they go to the front of the extrusion's groups. */
+static void extrudeGroups(editObj3dDef *obj, int *s, int nbS) {
+  obj3dDef *mesh = &obj->mesh;
   int *l = (int *)gMallocArray(nbS, sizeof(int)), nbL = nbS;
   memcpy(l, s, (size_t)nbS * sizeof(int));
   int *cand = (int *)gMallocArray(nbS, sizeof(int));
@@ -734,6 +735,9 @@ static void extrudeGroups(obj3dDef *mesh, int *s, int nbS) {
           shiftIndexes(other->faces, other->nbFaces, i, m - 1);
         }
         shiftIndexes(group->faces, group->nbFaces, i, m - 1);
+        /* the object's projectors name faces by index too; the side faces
+           are new faces beside the top, which keeps the face's index */
+        editObj3dFacesInserted(obj, i, m - 1, 0);
       }
       int *added = (int *)gMallocArray(m, sizeof(int));
       for (int k = 0; k < m; k++) added[k] = i + k;
@@ -810,7 +814,7 @@ void extrude3dFaceInit(void) {
   extrusion.start = (int *)gMallocArray(nbS, sizeof(int));
   if (nbS > 0) {
     memcpy(extrusion.start, s, (size_t)nbS * sizeof(int));
-    extrudeGroups(mesh, s, nbS);
+    extrudeGroups(obj, s, nbS);
   }
   if (!extrusion.groups) {
     gFree(s);
@@ -1034,6 +1038,8 @@ int ed3ddrawFaceExtEv(int type, int x, int y, int key, grObjDef *view) {
     case grEvKey: {
       if (key != '\r') break;
       float value;
+      /* an answer that is not a number changes nothing (read as 0 it would
+         flatten the extrusion the user has made) */
       if (!ed3dToolAskFloat("Extrude Faces", "Extrude by :", "0", &value)) break;
       d->extrudeStep = value;
       extrude3dFaceProceed(value);
@@ -1075,6 +1081,8 @@ int ed3ddrawFaceScaleEv(int type, int x, int y, int key, grObjDef *view) {
     case grEvKey: {
       if (key != '\r') break;
       float value;
+      /* an answer that is not a number changes nothing (read as 0 it would
+         shrink every selected face to its centre) */
       if (!ed3dToolAskFloat("Scale face", "scale factor :", "1.0", &value)) break;
       d->scaleStart = value;
       scale3dFaceProceed(value);

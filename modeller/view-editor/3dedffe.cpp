@@ -601,7 +601,8 @@ void ed3ddrawFacePolyEnd(int keep) {
   obj3dDef *save = edit3d.polyFaceSave;
   /* the undo step holds the mesh before the build: the saved copy */
   obj3dDef *before = keep ? dupObj3d(save) : NULL;
-  if (keep && !ed3ddrawFaceProceed(NULL)) {
+  int index = (int)(face - mesh->faces), made = keep ? ed3ddrawFaceProceed(NULL) : 0;
+  if (keep && !made) {
     freeObj3d(before);
     before = NULL;
     keep = 0;
@@ -617,7 +618,13 @@ void ed3ddrawFacePolyEnd(int keep) {
     ed3dToolPushUndo(UNDO_CHANGED, "Face insert polygons", actionFaceSelect);
   }
   takeMesh(obj, save);
-  if (keep) csg3dChangeId(CSG_MESH, 0, obj);
+  if (keep) {
+    csg3dChangeId(CSG_MESH, 0, obj);
+    /* the face was divided into the made faces, which take its place: the
+       projectors that mapped it map them all, and the faces after it moved
+       up */
+    editObj3dFacesInserted(obj, index, made - 1, 1);
+  }
   initObj3dBoundingSphere(&obj->mesh);
   editObj3dCenterMax(obj);
   first->face = obj->mesh.nbFaces > 0 ? obj->mesh.faces : NULL;

@@ -119,7 +119,8 @@ int ed3ddrawMirorEv(int type, int x, int y, int key, grObjDef *view) {
     if (type == grEvKey && key == '\r') {
       char preset[32];
       snprintf(preset, sizeof preset, "%g", edit3d.mirorThickness);
-      /* an answer that is not a number changes nothing */
+      /* an answer that is not a number changes nothing: read as 0 it would
+         lose the thickness set, with no Cancel to take the slip back */
       if (ed3dToolAskFloat("Miror", "Plane thickness :", preset, &edit3d.mirorThickness)) modelerUpdate();
     } else {
       thicknessEvent(type, x, view);

@@ -38,7 +38,9 @@ void ed3dToolVectorText(const grObjDef *view, const char *format, const vector3d
 int ed3dToolPushUndo(int kind, const char *label, int undoAction);
 /* A drag whose press was (pressX, pressY): 0 while it has not left the
    press; at its first motion *moved is set and, given a label, an undo
-   step (UNDO_CHANGED, undoAction) is pushed; 1 from then on. */
+   step (UNDO_CHANGED, undoAction) is pushed; 1 from then on. The step
+   waits for the motion so that a click, which changes nothing, leaves no
+   step: idle clicks would push the real history out of the undo ring. */
 int ed3dToolDragMotion(int *moved, int pressX, int pressY, int x, int y, const char *undoLabel, int undoAction);
 /* 1 when the object is in the scene's object list. */
 int ed3dToolObjInScene(const editObj3dDef *obj);

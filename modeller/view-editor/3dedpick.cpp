@@ -2,7 +2,9 @@
  * and the rubber-band rectangle. */
 #include "3dedpick.h"
 
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "3dedobj.h"
@@ -80,7 +82,13 @@ void ed3dPickReplaceSelection(listDef *list, edit3dSelectKind kind, int action) 
 int ed3dPickAskIndex(const char *title, const char *prompt, int current, int *number) {
   char text[16];
   snprintf(text, sizeof text, "%d", current < 0 ? 0 : current);
-  return ed3dToolReadInt(askString(title, prompt, text), number);
+  const char *answer = askString(title, prompt, text);
+  if (!answer) return 0;
+  /* a number picks an element, it changes no geometry: a slip picks the
+     first one, which the user sees at once and types again */
+  long read = strtol(answer, NULL, 10);
+  *number = read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : (int)read;
+  return 1;
 }
 
 static void xorRectangle(const int rect[4]) {

@@ -32,8 +32,10 @@ void ed3dPickAddFaceOnce(listDef **list, editObj3dDef *obj, face3dDef *face);
 /* The selection list replaced by list (taken over), with its kind and
    action made current. */
 void ed3dPickReplaceSelection(listDef *list, edit3dSelectKind kind, int action);
-/* Asks a whole number in a dialog preset with current (0 below it): 1 with
- *number read, 0 for an answer that is not one. */
+/* Asks a whole number in a dialog preset with current (0 below it) into
+   *number, read as the leading number of the answer: an answer that does
+   not begin with one reads 0, one past the int range its nearest end. 0
+   with *number untouched only when no answer came back. */
 int ed3dPickAskIndex(const char *title, const char *prompt, int current, int *number);
 
 /* The rubber band of a rectangle tool, corners held in rect (x1, y1, x2,

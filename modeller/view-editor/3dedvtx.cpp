@@ -221,8 +221,6 @@ static void selectionKey(const grObjDef *view, int key) {
   if (key == 'n') {
     selectOnly(view, index < 0 ? 0 : (index + 1) % count);
   } else if (key == '\r') {
-    /* an answer that is no number keeps the selection, as a cancel does,
-       rather than reading as vertex 0 */
     int number;
     if (!ed3dPickAskIndex("Vertex Selection", "Vertex number :", index, &number)) return;
     first = ed3dPickFirst();
@@ -944,43 +942,20 @@ int ed3ddrawVertexRotateEv(int type, int x, int y, int, grObjDef *view) {
 
 /* --- deleting --- */
 
-/* The bone's links without vertex a, those above it one lower. */
-static void boneVertexRemoved(bone3dDef *bone, int a) {
-  int kept = 0;
-  for (int i = 0; i < bone->nbVertices; i++) {
-    int v = bone->vertexIndexes[i];
-    if (v == a) continue;
-    bone->vertexIndexes[kept] = v > a ? v - 1 : v;
-    bone->weights[kept++] = bone->weights[i];
-  }
-  bone->nbVertices = kept;
-}
-
-/* The bone after this one in preorder, or null; walks by the fathers, so
-   that the depth of a skeleton costs no stack. */
-static bone3dDef *nextBone(bone3dDef *bone) {
-  if (bone->nbSons > 0) return bone->sons[0];
-  for (; bone->father; bone = bone->father) {
-    const bone3dDef *father = bone->father;
-    for (int i = 0; i + 1 < father->nbSons; i++)
-      if (father->sons[i] == bone) return father->sons[i + 1];
-  }
-  return NULL;
-}
-
 void ed3ddrawVertexRemoved(editObj3dDef *obj, int a) {
+  /* the mesh has one vertex less: the records naming vertices follow */
+  int oldCount = obj->mesh.nbPoints + 1;
+  int plane[3] = {obj->csg3d.intParams[13], obj->csg3d.intParams[14], obj->csg3d.intParams[15]};
+  int *map = (int *)gMallocArray(oldCount, sizeof(int));
+  for (int v = 0; v < oldCount; v++) map[v] = v < a ? v : v > a ? v - 1 : -1;
+  editObj3dVerticesRenumbered(obj, map, oldCount);
+  gFree(map);
+  /* a plane vertex that was the removed one keeps its index, which now
+     names the vertex after it, as the plane vertices above it move down */
   int kind = obj->csg3d.id;
   if (kind == CSG_SYMMETRICAL || kind == CSG_SYMMETRICAL_SDS)
     for (int k = 13; k <= 15; k++)
-      if (obj->csg3d.intParams[k] > a) obj->csg3d.intParams[k]--;
-  for (int t = 0; t < obj->nbMorphTargets; t++) {
-    morph3dTargetDef *target = obj->morphTargets ? obj->morphTargets[t] : NULL;
-    if (!target) continue;
-    morph3dTargetRmVertex(target, a);
-    for (int i = 0; i < target->nbVertices; i++)
-      if (target->vertexIndexes[i] > a) target->vertexIndexes[i]--;
-  }
-  for (bone3dDef *bone = obj->bones; bone; bone = nextBone(bone)) boneVertexRemoved(bone, a);
+      if (plane[k - 13] == a) obj->csg3d.intParams[k] = a;
 }
 
 int del3dVertexCallback(void) {

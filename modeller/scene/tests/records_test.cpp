@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "3drender.h"
+#include "bone3d.h"
+#include "morph3d.h"
 #include "objnew.h"
 #include "objops.h"
 #include "scenetest.h"
@@ -170,6 +172,92 @@ TEST_F(Records, ACopyIsVisibleAndOwnsEverythingItHolds) {
   EXPECT_NE(copy->mesh.faces, obj->mesh.faces);
   EXPECT_EQ(copy->mesh.nbSegments, obj->mesh.nbSegments);
   freeEditObj3d(copy);
+}
+
+// A mesh edit that renumbers vertices or inserts faces takes the records
+// that name them by index along: the mirror plane (only on mirrored kinds),
+// morph targets and bones (entries of departed vertices dropped with their
+// values), and the projectors' face lists.
+TEST_F(Records, RenumberedVerticesAndInsertedFacesCarryTheirIndexRecordsAlong) {
+  const int map[8] = {-1, 0, 1, 2, -1, 3, 4, 5};  // vertices 0 and 4 left
+  for (int kind : {CSG_SYMMETRICAL, CSG_SYMMETRICAL_SDS, CSG_MESH}) {
+    editObj3dDef *obj = newBox("Box ", kind);
+    const int params[4] = {6, 5, 4, 7};  // 12 is no plane vertex
+    for (int k = 0; k < 4; k++) obj->csg3d.intParams[12 + k] = params[k];
+    int named[5] = {5, 1, 3, 0, 8};  // 8 lies past the map: left as it is
+    listDef *vertices = nullptr;
+    for (int &v : named) addElemAtEnd(&vertices, &v);
+    obj->morphTargets = (morph3dTargetDef **)gMalloc(2 * (int)sizeof(morph3dTargetDef *));
+    obj->morphTargets[0] = newMorph3dTarget(vertices, "Smile");
+    obj->morphTargets[1] = newMorph3dTarget(nullptr, "Empty");
+    obj->nbMorphTargets = 2;
+    freeList(&vertices);
+    for (int i = 0; i < 5; i++) obj->morphTargets[0]->displacements[i].local = {(float)i, 0, 0};
+    obj->bones = newBone3d(&obj->mesh);  // vertices 0 to 3
+    point3dDef start = {}, end = {};
+    end.local = {0, 0, 1};
+    bone3dDef *son = addBone3d(obj->bones, &start, &end, "Son");
+    for (int v : {2, 4, 7}) bone3dAttachVertex(son, v);
+    son->weights[0] = 0.25f;
+    son->weights[2] = 0.5f;
+    editObj3dVerticesRenumbered(obj, map, 8);
+    const int *param = &obj->csg3d.intParams[12];
+    EXPECT_EQ(std::vector<int>(param, param + 4),
+              kind == CSG_MESH ? (std::vector<int>{6, 5, 4, 7}) : (std::vector<int>{6, 3, -1, 5}))
+        << kind;
+    const morph3dTargetDef *target = obj->morphTargets[0];
+    ASSERT_EQ(target->nbVertices, 4);
+    EXPECT_EQ(std::vector<int>(target->vertexIndexes, target->vertexIndexes + 4), (std::vector<int>{3, 0, 2, 8}));
+    for (int i = 0; i < 4; i++) EXPECT_EQ(target->displacements[i].local.x, i < 3 ? i : 4) << i;
+    EXPECT_EQ(obj->morphTargets[1]->nbVertices, 0);
+    const bone3dDef *root = obj->bones;
+    EXPECT_EQ(std::vector<int>(root->vertexIndexes, root->vertexIndexes + root->nbVertices),
+              (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(son->nbVertices, 2);
+    EXPECT_EQ(son->vertexIndexes[0], 1);
+    EXPECT_EQ(son->vertexIndexes[1], 5);
+    EXPECT_EQ(son->weights[0], 0.25f);
+    EXPECT_EQ(son->weights[1], 0.5f);
+  }
+  editObj3dDef *obj = sceneObjects().front();
+  textureProjectionDef *projector = newTextureProjection(nullptr, "Decal");
+  obj->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
+  obj->textureProjections[0] = projector;
+  obj->nbTextureProjections = 1;
+  auto mapped = [&] {
+    std::vector<int> faces;
+    for (listDef *n = projector->faces; n; n = n->next) faces.push_back((int)(intptr_t)n->element);
+    return faces;
+  };
+  auto mapOnly = [&](std::vector<int> faces) {
+    freeList(&projector->faces);
+    for (int f : faces) addElemAtEnd(&projector->faces, (void *)(intptr_t)f);
+  };
+  // faces put beside face 2, or dividing it, or dividing a face not mapped
+  const struct {
+    int at, count, parts;
+    std::vector<int> after;
+  } insertions[] = {{2, 4, 0, {0, 2, 7}},
+                    {2, 1, 0, {0, 2, 4}},
+                    {2, 2, 1, {0, 2, 5, 3, 4}},
+                    {1, 2, 1, {0, 4, 5}},
+                    {0, 0, 1, {0, 2, 3}}};
+  for (const auto &i : insertions) {
+    mapOnly({0, 2, 3});
+    editObj3dFacesInserted(obj, i.at, i.count, i.parts);
+    EXPECT_EQ(mapped(), i.after) << i.at << " " << i.count << " " << i.parts;
+  }
+  // faces 1 and 3 merged into 1, face 4 left: 2 stays, 5 goes down to 3
+  const int merge[6] = {0, 1, 2, 1, -1, 3};
+  mapOnly({3, 1, 5, 2, 9});
+  editObj3dFacesRenumbered(obj, merge, 6);
+  EXPECT_EQ(mapped(), (std::vector<int>{1, 3, 2, 9})) << "a face past the map stays";
+  mapOnly({4});
+  editObj3dFacesRenumbered(obj, merge, 6);
+  EXPECT_EQ(mapped(), std::vector<int>{-1}) << "its only face left: it maps none, not all";
+  mapOnly({});
+  editObj3dFacesRenumbered(obj, merge, 6);
+  EXPECT_EQ(projector->faces, nullptr) << "mapping every face it still does";
 }
 
 TEST_F(Records, ANewObjectsTexturesBecomeElementsNamedAfterIt) {

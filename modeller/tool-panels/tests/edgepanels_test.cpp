@@ -271,6 +271,11 @@ TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTh
   EXPECT_EQ(edit3d.action, actionEdgeBevel);
   EXPECT_EQ(scale->value, 50);  // the panel shows where the bevel starts
   EXPECT_EQ(obj->csg3d.id, CSG_MESH);
+  // a drag in the views writes the value it reached into the input
+  scale->reformat = 0;
+  bevelEdgeSetPercentage(63);
+  EXPECT_EQ(scale->value, 63);
+  EXPECT_TRUE(scale->reformat);
   const struct { float typed, applied; } cases[] = {{150, 100}, {-3, 0}, {50, 50}};
   for (const auto &c : cases) {
     scale->value = c.typed;

@@ -7,8 +7,11 @@
 // faces and vertices of the popup.
 #include <algorithm>
 
+#include "bone3d.h"
 #include "meshtest.h"
+#include "morph3d.h"
 #include "toolfixtures.h"
+#include "txtproj.h"
 #include "vtxedgetest.h"
 
 class EdgeTools : public VertexEdgeTest {
@@ -36,6 +39,20 @@ class EdgeTools : public VertexEdgeTest {
     for (int v = 0; v < obj->mesh.nbPoints; v++)
       if (vecNear(at(obj, v), x, y, z)) return v;
     return -1;
+  }
+  // A projector of the object mapping the faces, in that order.
+  static textureProjectionDef *projectorOn(editObj3dDef *obj, const std::vector<int> &faces) {
+    textureProjectionDef *projector = newTextureProjection(NULL, "Decal");
+    for (int f : faces) addElemAtEnd(&projector->faces, (void *)(intptr_t)f);
+    obj->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
+    obj->textureProjections[0] = projector;
+    obj->nbTextureProjections = 1;
+    return projector;
+  }
+  static std::vector<int> mapped(const textureProjectionDef *projector) {
+    std::vector<int> out;
+    for (listDef *n = projector->faces; n; n = n->next) out.push_back((int)(intptr_t)n->element);
+    return out;
   }
   // The arrays of the bevels the bevel tool drives, latest first.
   static std::vector<const linearVertexMoveArrayDef *> bevels() {
@@ -269,6 +286,17 @@ TEST_F(EdgeTools, ARectangleSelectsTheEdgesInsideAndOutsideWireAllOnlyFrontOnes)
 TEST_F(EdgeTools, AnEdgeAddedAcrossAFaceSplitsItAndKeepsTheMeshClosed) {
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
+  // a projector maps face -z, which the edge divides, and the last face
+  int divided = -1;
+  for (int f = 0; f < obj->mesh.nbFaces && divided < 0; f++) {
+    const face3dDef &face = obj->mesh.faces[f];
+    if (std::count(face.points, face.points + face.nbPoints, 0) &&
+        std::count(face.points, face.points + face.nbPoints, 3))
+      divided = f;
+  }
+  ASSERT_GE(divided, 0);
+  ASSERT_LT(divided, 5);
+  textureProjectionDef *projector = projectorOn(obj, {5, divided});
   select(obj, selKindEdge, {0});
   add3dEdgeCallback();
   ASSERT_EQ(edit3d.action, actionEdgeAdd);
@@ -284,6 +312,8 @@ TEST_F(EdgeTools, AnEdgeAddedAcrossAFaceSplitsItAndKeepsTheMeshClosed) {
   EXPECT_EQ(logLines(), std::vector<std::string>{"vertex: add edge, nu vertices= (0, 3, 0)"});
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Add edge"});
   EXPECT_EQ(nbElem(edit3d.selection), 1);
+  // both parts of the face are mapped, the last face moved up
+  EXPECT_EQ(mapped(projector), (std::vector<int>{6, divided, divided + 1}));
   edit3dUndo(1);
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
   // a release beside every candidate adds nothing
@@ -370,6 +400,10 @@ TEST_F(EdgeTools, ThePopupSelectsConnectedEdgesFacesAndVertices) {
 }
 
 TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
+  // the "Bevel" panel's input follows every drag event
+  static std::vector<float> panel;
+  panel.clear();
+  ed3dToolCalls.bevelEdgeSetPercentage = [](float p) { panel.push_back(p); };
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
   select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
@@ -388,9 +422,15 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
       {400, 0},        {130, 0},               // dragged right from 0 it stays 0
       {-200, 100},     {101, 100 - 1.0f / 3},  // a third below 100 stays
   };
+  recordStatusTexts(draw_);
   for (const auto &d : drags) {
+    panel.clear();
+    statusTexts().clear();
     drag(100, 100, d.x, 100);
+    EXPECT_EQ(statusTexts(), (std::vector<std::string>{"Bevel tool", "Bevel tool"})) << d.x;
     EXPECT_NEAR(ed3ddrawEdgeBevelGetPercentage(), d.percentage, 1e-4) << d.x;
+    ASSERT_FALSE(panel.empty()) << d.x;
+    EXPECT_NEAR(panel.back(), d.percentage, 1e-4) << d.x;
   }
   expectSound(&obj->mesh, true);
   EXPECT_EQ(logLines().front(), "bevel edge");
@@ -399,6 +439,75 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
   edit3dUndo(1);
   EXPECT_TRUE(bevels().empty()) << "the undo ran the bevel's clean-up";
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+}
+
+TEST_F(EdgeTools, ABevelOfAMirroredObjectKeepsItsPlaneOnTheVerticesThatSpannedIt) {
+  // the plane through vertex 0 and vertex 1, the ends of the bevelled edge,
+  // and vertex 7; an object of another kind keeps its parameters as they are
+  for (int kind : {CSG_SYMMETRICAL, CSG_SYMMETRICAL_SDS, CSG_MESH}) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *obj = cube();
+    obj->csg3d.id = kind;
+    const int plane[3] = {0, 7, 1};
+    for (int k = 0; k < 3; k++) obj->csg3d.intParams[13 + k] = plane[k];
+    const vector3d was[3] = {at(obj, 0), at(obj, 7), at(obj, 1)};
+    select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+    setAction(actionEdgeSelect, selKindEdge);
+    bevel3dEdgeCallback();
+    ASSERT_EQ(edit3d.action, actionEdgeBevel);
+    EXPECT_EQ(obj->csg3d.id, kind);
+    const int *index = &obj->csg3d.intParams[13];
+    if (kind == CSG_MESH) {
+      EXPECT_EQ(std::vector<int>(index, index + 3), (std::vector<int>{0, 7, 1}));
+      continue;
+    }
+    // 7 went down by the two ends below it
+    EXPECT_EQ(index[1], 5) << kind;
+    EXPECT_VEC(at(obj, index[1]), was[1].x, was[1].y, was[1].z);
+    // each end that left the mesh gives way to a cap corner that starts on it
+    ASSERT_EQ(bevels().size(), 1u);
+    const linearVertexMoveArrayDef *moves = bevels()[0];
+    for (int k : {0, 2}) {
+      int from = -1;
+      for (int i = 0; i < moves->nbMoves; i++)
+        if (moves->moves[i].vertex == index[k]) from = i;
+      ASSERT_GE(from, 0) << kind << " " << index[k];
+      EXPECT_VEC(moves->moves[from].origin.local, was[k].x, was[k].y, was[k].z);
+    }
+  }
+}
+
+TEST_F(EdgeTools, ABevelCarriesTheMorphTargetsAndBonesOverToTheRenumberedVertices) {
+  editObj3dDef *obj = cube();
+  // a target moving vertices 7, 0 and 3 by their own displacements
+  int named[3] = {7, 0, 3};
+  listDef *vertices = NULL;
+  for (int &v : named) addElemAtEnd(&vertices, &v);
+  morph3dTargetDef *target = newMorph3dTarget(vertices, "Smile");
+  freeList(&vertices);
+  for (int i = 0; i < 3; i++) target->displacements[i].local = {(float)i, 0, 0};
+  obj->morphTargets = (morph3dTargetDef **)gMalloc((int)sizeof(morph3dTargetDef *));
+  obj->morphTargets[0] = target;
+  obj->nbMorphTargets = 1;
+  obj->bones = newBone3d(&obj->mesh);  // every vertex, weight 1
+  obj->bones->weights[5] = 0.5f;       // vertex 5's weight, to see it travel
+  const vector3d was7 = at(obj, 7), was3 = at(obj, 3), was5 = at(obj, 5);
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  bevel3dEdgeCallback();
+  ASSERT_EQ(edit3d.action, actionEdgeBevel);
+  // vertex 0 left the mesh, and its entry with it; 7 and 3 moved down by two
+  ASSERT_EQ(target->nbVertices, 2);
+  EXPECT_VEC(at(obj, target->vertexIndexes[0]), was7.x, was7.y, was7.z);
+  EXPECT_VEC(at(obj, target->vertexIndexes[1]), was3.x, was3.y, was3.z);
+  EXPECT_VEC(target->displacements[1].local, 2, 0, 0);
+  const bone3dDef *root = obj->bones;
+  ASSERT_EQ(root->nbVertices, 6);
+  for (int i = 0; i < root->nbVertices; i++) {
+    EXPECT_EQ(root->vertexIndexes[i], i);
+    EXPECT_EQ(root->weights[i], i == 3 ? 0.5f : 1.0f) << i;
+  }
+  EXPECT_VEC(at(obj, 3), was5.x, was5.y, was5.z);
 }
 
 TEST_F(EdgeTools, ABevelWithoutAnEdgeSelectedChangesNothing) {
@@ -524,8 +633,10 @@ TEST_F(EdgeTools, OpeningAlongEdgesStartsAtFactorOneAndEveryPressStartsThereAgai
     ASSERT_EQ(edit3d.action, t.action);
     ASSERT_NE(ed3dEdgeDrag.moves, nullptr);
     EXPECT_FLOAT_EQ(ed3dEdgeDrag.factor, 1);
+    recordStatusTexts(draw_);
     drag(100, 100, 110, 100);
     EXPECT_FLOAT_EQ(ed3dEdgeDrag.factor, 2);
+    EXPECT_EQ(statusTexts(), (std::vector<std::string>{"Move by:\nd=2", "Edge tool"}));
     send(grEvButtonDown, 100, 100);
     send(grEvDrag, 95, 100);
     send(grEvButtonUp, 95, 100);
@@ -557,6 +668,12 @@ TEST_F(EdgeTools, TheEdgePopupListsItsToolsAndRemovesAnEdgeWithOneUndoStep) {
   Registered registered(&window_);
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
+  // a projector maps the higher of the edge's faces and the last face
+  const segmentDef &edge = obj->mesh.segments[edgeOf(obj, 0, 1)];
+  int sides[2] = {(int)(edge.face1 - obj->mesh.faces), (int)(edge.face2 - obj->mesh.faces)};
+  int low = std::min(sides[0], sides[1]), high = std::max(sides[0], sides[1]);
+  ASSERT_LT(high, 5);
+  textureProjectionDef *projector = projectorOn(obj, {high, 5});
   select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
   setAction(actionEdgeSelect, selKindEdge);
   send(grEvButton2Down, 50, 50);
@@ -577,8 +694,19 @@ TEST_F(EdgeTools, TheEdgePopupListsItsToolsAndRemovesAnEdgeWithOneUndoStep) {
   EXPECT_EQ(edgeOf(obj, 0, 1), -1);
   expectSound(&obj->mesh, true);
   EXPECT_EQ(edit3d.action, actionEdgeSelect);
+  // the merged face keeps the lower index, the last face moved down
+  EXPECT_EQ(mapped(projector), (std::vector<int>{low, 4}));
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Remove edge"});
   EXPECT_EQ(logLines(), std::vector<std::string>{"edge: remove edge, nu vertices= (0, 1, 0)"});
   edit3dUndo(1);
   EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+  // the bevel and the edge paths open the same popup, also without a selection
+  edit3dEmptySelection(&edit3d);
+  for (int action : {actionEdgeBevel, actionEdgeDouble, actionEdgeBorder}) {
+    setAction(action, selKindEdge);
+    window_.popup = nullptr;
+    send(grEvButton2Down, 50, 50);
+    ASSERT_NE(window_.popup, nullptr) << action;
+    EXPECT_EQ(window_.popup->nbItems, 13) << action;
+  }
 }

@@ -4,6 +4,7 @@
 // inserted on the sides without undo steps, snapping, removing and moving
 // drawn points, the one undo step of the build and a cancel.
 #include "3dedffe.h"
+#include "txtproj.h"
 #include "vtxedgetest.h"
 
 namespace {
@@ -136,6 +137,13 @@ class FaceFromEdges : public VertexEdgeTest {
 };
 
 TEST_F(FaceFromEdges, ASquarePlusDiagonalBecomesTwoTrianglesWithOneUndoStep) {
+  // a projector maps the near face, which both triangles then tile, and the
+  // last face, which moves up by one
+  textureProjectionDef *projector = newTextureProjection(NULL, "Decal");
+  for (int f : {5, 0}) addElem(&projector->faces, (void *)(intptr_t)f);
+  obj_->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
+  obj_->textureProjections[0] = projector;
+  obj_->nbTextureProjections = 1;
   drag(180, 220, 220, 180);  // corner 0 to corner 3
   EXPECT_EQ(drawnPoints(), 0);
   EXPECT_EQ(drawnEdges(), 1);
@@ -147,6 +155,9 @@ TEST_F(FaceFromEdges, ASquarePlusDiagonalBecomesTwoTrianglesWithOneUndoStep) {
   // both triangles keep the face's winding: normal -z
   EXPECT_EQ(nearFaces(), (std::vector<std::vector<int>>{{1, 0, 3}, {2, 3, 0}}));
   expectSound(&obj_->mesh, true);
+  std::vector<int> mapped;
+  for (listDef *n = projector->faces; n; n = n->next) mapped.push_back((int)(intptr_t)n->element);
+  EXPECT_EQ(mapped, (std::vector<int>{0, 6, 1}));
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Face insert polygons"});
   edit3dUndo(1);  // the object is replaced by the undo step's copy
   ASSERT_EQ(nbElem(edit3d.objects), 1);

@@ -6,6 +6,7 @@
 // in its middle; the scaling and rotation drags.
 #include "meshtest.h"
 #include "tooltest.h"
+#include "txtproj.h"
 
 class FaceTools : public ToolTest {
  protected:
@@ -307,6 +308,35 @@ TEST_F(FaceTools, AZeroDistanceEndGivesTheObjectBackWithItsFaceIndices) {
   EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
   EXPECT_EQ(selectedFaces(), (std::vector<int>{3, 0}));
   EXPECT_EQ(extrude3dFaceGroups(), nullptr);
+}
+
+TEST_F(FaceTools, AnExtrusionKeepsTheProjectorsOnTheFacesTheyMapped) {
+  // faces 1, 3 and 5 are mapped; face 2, between them, is extruded
+  for (float distance : {4.0f, 0.0f}) {
+    edit3dFreeScene(&edit3d);
+    editObj3dDef *obj = addObject(centredCube(20), "Cube");
+    textureProjectionDef *projector = newTextureProjection(NULL, "Decal");
+    for (int f : {5, 3, 1}) addElem(&projector->faces, (void *)(intptr_t)f);
+    obj->textureProjections = (textureProjectionDef **)gMalloc((int)sizeof(textureProjectionDef *));
+    obj->textureProjections[0] = projector;
+    obj->nbTextureProjections = 1;
+    std::vector<vector3d> normals;
+    for (int f : {1, 3, 5}) normals.push_back(obj->mesh.faces[f].normal.local);
+    selectFaces(obj, {2});
+    extrude3dFaceInit();
+    extrude3dFaceProceed(distance);
+    extrudeFaceFree();
+    // a zero distance gives the object back, projectors included
+    projector = obj->textureProjections[0];
+    std::vector<int> mapped;
+    for (listDef *n = projector->faces; n; n = n->next) mapped.push_back((int)(intptr_t)n->element);
+    EXPECT_EQ(mapped, distance != 0 ? (std::vector<int>{1, 7, 9}) : (std::vector<int>{1, 3, 5})) << distance;
+    for (size_t k = 0; k < mapped.size() && k < normals.size(); k++) {
+      const vector3d &n = obj->mesh.faces[mapped[k]].normal.local;
+      EXPECT_TRUE(fabsf(n.x - normals[k].x) + fabsf(n.y - normals[k].y) + fabsf(n.z - normals[k].z) < 1e-4f)
+          << distance << " face " << mapped[k];
+    }
+  }
 }
 
 TEST_F(FaceTools, AnUndoInTheMiddleOfAnExtrusionLeavesNothingDangling) {

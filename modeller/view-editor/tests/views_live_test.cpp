@@ -252,9 +252,10 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         test_kit::TypeText(w, "o");
         BWindow *cfg = dialog("View Config.");
         ASSERT_NE(cfg, nullptr);
-        // "Other..." of the zoom list, answered 2.5, then -2 and 0, which
-        // are not zooms and give 1
-        for (const char *answer : {"2.5", "-2", "0"}) {
+        // "Other..." of the zoom list, answered 2.5, then -2, 0, a number
+        // past the float range and one that is 0 as a float, which are not
+        // zooms and give 1
+        for (const char *answer : {"2.5", "-2", "0", "1e39", "1e-50"}) {
           clickIn(cfg, 150, 170);  // opens the zoom list
           int zoomHeight = 14 * lineHeight + 6;
           int zoomTop = 180 + zoomHeight >= 449 ? std::max(160 - zoomHeight, 0) : 180;
@@ -295,9 +296,10 @@ TEST_F(ViewConfigLive, LoadsScalesTurnsBy360AndInvertsABackground) {
         test_kit::TypeKey(w, server::kRawEscape);
       });
   // The window showed the view's own settings and gave them back at Ok.
-  EXPECT_EQ(zooms, (std::vector<float>{2.5f, 1, 1}));
-  EXPECT_EQ(zoomTexts, (std::vector<std::string>{"2.5", "1", "1"})) << "the custom entry shows the zoom taken";
-  ASSERT_EQ(zoomFields.size(), 3u);
+  EXPECT_EQ(zooms, (std::vector<float>{2.5f, 1, 1, 1, 1}));
+  EXPECT_EQ(zoomTexts, (std::vector<std::string>{"2.5", "1", "1", "1", "1"}))
+      << "the custom entry shows the zoom taken";
+  ASSERT_EQ(zoomFields.size(), 5u);
   EXPECT_TRUE(zoomFields[0] != zoomFields[1]) << "the list is drawn again with the zoom taken, not \"Other...\"";
   EXPECT_TRUE(zoomFields[1] == zoomFields[2]) << "both show 1";
   EXPECT_EQ(zoom, 1);

@@ -341,7 +341,7 @@ TEST_F(VertexEdgeLive, ATranslationTypedInTheNormalToolMovesTheVerticesAlongTheP
   EXPECT_NE(std::find(log.begin(), log.end(), "vertex: move of  (0, 0, 3)"), log.end());
 }
 
-TEST_F(VertexEdgeLive, ANumberTypedAfterEnterIsClampedForEdgesAndVerticesAndRefusedForFaces) {
+TEST_F(VertexEdgeLive, ANumberTypedAfterEnterIsClampedForEdgesAndVerticesAndRefusedForFacesAndANonNumberReadsZero) {
   ed3ddrawVtxResetDrag();
   ed3ddrawEdgeResetDrag();
   ed3ddrawFacsResetDrag();
@@ -360,13 +360,17 @@ TEST_F(VertexEdgeLive, ANumberTypedAfterEnterIsClampedForEdgesAndVerticesAndRefu
       {actionEdgeSelect, selKindEdge, "Edge Selection", "5", 5},
       {actionEdgeSelect, selKindEdge, "Edge Selection", "11", 11},
       {actionEdgeSelect, selKindEdge, "Edge Selection", "12", 11},  // past the end: the last
+      {actionEdgeSelect, selKindEdge, "Edge Selection", "x", 0},    // not a number: 0
+      {actionEdgeSelect, selKindEdge, "Edge Selection", "7th", 7},  // its leading number
       {actionVertexSelect, selKindVertex, "Vertex Selection", "-1", 0},
       {actionVertexSelect, selKindVertex, "Vertex Selection", "7", 7},
       {actionVertexSelect, selKindVertex, "Vertex Selection", "8", 7},
+      {actionVertexSelect, selKindVertex, "Vertex Selection", "x", 0},
       {actionFaceSelect, selKindFace, "select Face", "-1", 2},  // outside the range: the face stays
       {actionFaceSelect, selKindFace, "select Face", "0", 0},
       {actionFaceSelect, selKindFace, "select Face", "5", 5},
       {actionFaceSelect, selKindFace, "select Face", "6", 2},
+      {actionFaceSelect, selKindFace, "select Face", "x", 0},
   };
   editObj3dDef *cube = modelerNewObj3d(&edit3d, 1, "Cube", centredCube(40));
   std::vector<std::vector<int>> got;
