@@ -11,13 +11,14 @@
 #include "zkmem.h"
 
 #define mpalMalloc(size) gDebugMalloc((size), "mpalwin", __LINE__)
+#define mpalMallocArray(count, size) gDebugArrayMalloc((count), (size), 0, "mpalwin", __LINE__)
 #define mpalFree(ptr) gDebugFree((ptr), "mpalwin", __LINE__)
 
 static mPaletteObjDef *newMPaletteRecord(int count) {
   mPaletteObjDef *palette = (mPaletteObjDef *)mpalMalloc(sizeof *palette);
   palette->count = count;
   palette->selected = 0;
-  palette->levels = (paletteLevelDef *)mpalMalloc(count * (int)sizeof(paletteLevelDef));
+  palette->levels = (paletteLevelDef *)mpalMallocArray(count, sizeof(paletteLevelDef));
   return palette;
 }
 
@@ -101,7 +102,7 @@ int readMPaletteObjChunk(FILE *file, const chunkDef *header, mPaletteObjDef *pal
   if (fread(bytes, 2, (size_t)count, file) != (size_t)count) return 0;
   for (int i = 1; i < count; i++)
     if (bytes[2 * i + 1] <= bytes[2 * i - 1]) return 0;
-  paletteLevelDef *levels = (paletteLevelDef *)mpalMalloc(count * (int)sizeof(paletteLevelDef));
+  paletteLevelDef *levels = (paletteLevelDef *)mpalMallocArray(count, sizeof(paletteLevelDef));
   for (int i = 0; i < count; i++) {
     levels[i].level = bytes[2 * i];
     levels[i].position = bytes[2 * i + 1];

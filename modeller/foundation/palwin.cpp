@@ -11,13 +11,14 @@
 #include "zkmem.h"
 
 #define palMalloc(size) gDebugMalloc((size), "palwin", __LINE__)
+#define palMallocArray(count, size) gDebugArrayMalloc((count), (size), 0, "palwin", __LINE__)
 #define palFree(ptr) gDebugFree((ptr), "palwin", __LINE__)
 
 static paletteObjDef *newPaletteRecord(int count) {
   paletteObjDef *palette = (paletteObjDef *)palMalloc(sizeof *palette);
   palette->count = count;
   palette->selected = 0;
-  palette->colors = (paletteColorDef *)palMalloc(count * (int)sizeof(paletteColorDef));
+  palette->colors = (paletteColorDef *)palMallocArray(count, sizeof(paletteColorDef));
   return palette;
 }
 
@@ -116,7 +117,7 @@ int readPaletteObjChunk(FILE *file, const chunkDef *header, paletteObjDef *palet
     if (position > 255 || (int)position <= previous) return 0;
     previous = (int)position;
   }
-  paletteColorDef *colors = (paletteColorDef *)palMalloc(count * (int)sizeof(paletteColorDef));
+  paletteColorDef *colors = (paletteColorDef *)palMallocArray(count, sizeof(paletteColorDef));
   for (int i = 0; i < count; i++) {
     const unsigned char *b = bytes + 8 * i;
     colors[i].color = getBigInt(b);
