@@ -10,6 +10,7 @@
 
 #include "blocklimit.h"
 #include "doc3de.h"
+#include "lsystem.h"
 #include "scenetest.h"
 
 using DocumentSizes = SceneTest;
@@ -134,6 +135,12 @@ TEST_F(DocumentSizes, ALoweredLimitRefusesEachListOneByteBelowWhatItTakes) {
   for (int i = 0; i < 5; i++) edges += be32(0) + be32(0) + be32(1) + be32(0) + std::string(4, '\0');
   edges = list("vertLst2", 2, vertices.substr(0, 32)) + oneFace + list("edgeLst2", 5, edges);
   std::string normals = floats(3 * 6);
+  auto rules = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; i++)
+      out += chunk("lsysrule", std::string(1, char('A' + i)) + chunk("string  ", std::string("FF", 3)));
+    return out;
+  };
   struct Case {
     const char *name;
     std::string document;
@@ -146,6 +153,8 @@ TEST_F(DocumentSizes, ALoweredLimitRefusesEachListOneByteBelowWhatItTakes) {
       // an open one of 5 points, of 13
       {"smoothed 3d polygon", history(chunk("csgpol3d", be32(1) + list("poly3d  ", 5, floats(15)))),
        13 * (long long)sizeof(curve3dPtDef)},
+      // each rule read grows the plant's table by one
+      {"plant rules", history(chunk("lsyseme ", be32(7) + rules(4))), 4 * (long long)sizeof(lsystemRuleDef)},
       {"vertices", mesh(list("vertLst2", 5, vertices)), 5 * (long long)sizeof(point3dDef)},
       {"normals", mesh(list("normLst ", 6, normals)), 6 * (long long)sizeof(point3dDef)},
       {"edges", mesh(edges), 5 * (long long)sizeof(segmentDef)},
