@@ -265,6 +265,7 @@ int unsds3dCallback(grObjDef *) {
 int sds3dToObjectCallback(grObjDef *) {
   if (!edit3d.selection) return 1;
   addIntModelerLogFile("to sds %d 3d objects", nbElem(edit3d.selection));
+  int refused = 0;
   for (listDef *n = edit3d.selection; n; n = n->next) {
     editObj3dDef *obj = ((selected3dDef *)n->element)->obj;
     if (!obj) continue;
@@ -278,7 +279,10 @@ int sds3dToObjectCallback(grObjDef *) {
       freeObj3d(result);
       result = next;
     }
-    if (!result) continue;
+    if (!result) {
+      refused = 1; /* a level whose arrays pass one block: the object stays */
+      continue;
+    }
     obj->csg3d.id = mirrored ? CSG_SYMMETRICAL_SDS_CONVERTED : CSG_SDS_CONVERTED;
     freeObj3d(obj->csg3d.obj3d);
     obj->csg3d.obj3d = takeMesh(obj);
@@ -286,6 +290,9 @@ int sds3dToObjectCallback(grObjDef *) {
     freeObj3d(obj->derivedMesh);
     obj->derivedMesh = NULL;
   }
+  if (refused)
+    modelerWarning("Subdivision", "An object is too large to subdivide so many times: it is left as it was.", "Ok",
+                   NULL, NULL);
   edit3d.action = actionObjSelect;
   modelerChangeAction();
   modelerUpdate();
@@ -364,10 +371,14 @@ int symmetrical3dToObjectCallback(grObjDef *) {
 /* --- other effects --- */
 
 int recompute3dNormalsCallback(grObjDef *) {
+  int refused = 0;
   for (listDef *n = edit3d.selection; n; n = n->next) {
     editObj3dDef *obj = ((selected3dDef *)n->element)->obj;
-    if (obj) matSmoothObj3d(&obj->mesh);
+    if (obj && !matSmoothObj3d(&obj->mesh)) refused = 1;
   }
+  if (refused)
+    modelerWarning("Normals", "An object has too many corners for its normals: it is left as it was.", "Ok", NULL,
+                   NULL);
   modelerUpdate();
   return 1;
 }

@@ -96,6 +96,10 @@ static int fileHolds(FILE *file, long length) {
   return left < 0 || left >= length;
 }
 
+int chunkCountFits(long long count, long long recordSize, long long room, size_t memorySize) {
+  return count >= 0 && room >= 0 && (recordSize <= 0 || count <= room / recordSize) && gArrayFits(count, memorySize);
+}
+
 int writeChunkHeader(FILE *file, const char *tag, int length) {
   char name[8];
   memset(name, ' ', 8);

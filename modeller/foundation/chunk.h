@@ -83,6 +83,14 @@ int skipChunk(FILE *file, const chunkDef *header);
 /* 1 when the header's tag equals tag (all eight characters). */
 int chunkIs(const chunkDef *header, const char *tag);
 
+/* 1 when a count read from a file is one its payload can hold (count
+   records of recordSize bytes in room bytes) and memory can too (an array of
+   count records of memorySize bytes in one block, as gArrayFits measures);
+   0 for a negative count or too many. A reader asks it for every count
+   before it allocates, and refuses the chunk otherwise: a record usually
+   takes more bytes in memory than in the file. */
+int chunkCountFits(long long count, long long recordSize, long long room, size_t memorySize);
+
 /* The size of a chunk header (tag and length). */
 #define CHUNK_HEADER 12
 

@@ -46,6 +46,10 @@ colorCountDef *countColor(const rasterDef *raster) {
   /* Distinct colours in order of first appearance, and an open-addressing
      table of their positions (-1 for an empty slot). */
   int capacity = 1024, used = 0, bits = 11;
+  /* the reduction's heap takes 16 bytes a colour, the most of any array
+     sized by the colours (the table stays under 16 bytes a colour): a
+     raster of more colours than one block of those can hold is refused */
+  const long long most = gBlockBytes() / 16;
   colorCountEntryDef *entries = (colorCountEntryDef *)gMallocArray(capacity, sizeof *entries);
   int *table = (int *)gMallocArray((1 << bits), 4);
   memset(table, 0xFF, (size_t)4 << bits);
@@ -63,8 +67,13 @@ colorCountDef *countColor(const rasterDef *raster) {
       entries[last].count++;
       continue;
     }
+    if (used == most) {
+      gFree(table);
+      gFree(entries);
+      return NULL;
+    }
     if (used == capacity) {
-      capacity *= 2;
+      capacity = 2LL * capacity < most ? 2 * capacity : (int)most;
       entries = (colorCountEntryDef *)gReallocArray(entries, capacity, sizeof *entries);
     }
     entries[used].color = c;
@@ -72,6 +81,10 @@ colorCountDef *countColor(const rasterDef *raster) {
     table[h] = last = used++;
     if (2 * used > (1 << bits)) {
       gFree(table);
+      if (!gArrayFits(1LL << (bits + 1), 4)) {
+        gFree(entries);
+        return NULL;
+      }
       bits++;
       mask = (1u << bits) - 1;
       table = (int *)gMallocArray((1 << bits), 4);
@@ -257,6 +270,7 @@ static void mergeColors(colorCountDef *list, int n) {
 colorCountDef *makePalette(const rasterDef *raster, int n) {
   if (n < 1) return newColorCount(0);
   colorCountDef *list = countColor(raster);
+  if (!list) return NULL;
   colorCountDef *result = newColorCount(n);
   int k = 0;
   if (list->count > n) {

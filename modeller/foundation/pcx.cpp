@@ -249,6 +249,10 @@ int writePcxFile(const rasterDef *raster, const char *name) {
   safeFileWrite(&sf, header, sizeof header);
 
   colorCountDef *palette = makePalette(raster, 256);
+  if (!palette) {
+    safeFileFail(&sf); /* too many colours to reduce: the old file stays */
+    return safeFileClose(&sf);
+  }
   pcxIndexMapDef map;
   pcxMapInit(&map, 1024);
   unsigned char *line = (unsigned char *)gMalloc(width);

@@ -47,7 +47,8 @@ void rasterReplaceColor(rasterDef *raster, int oldColor, int newColor);
 rasterDef *verticalSwapRaster(const rasterDef *raster);
 
 /* Colour lists are ordered by decreasing count, equal counts in the order in
-   which the colours first appear in the raster (row by row). */
+   which the colours first appear in the raster (row by row); null for a
+   raster of more colours than one block can list (16 bytes a colour). */
 colorCountDef *countColor(const rasterDef *raster);
 colorCountDef *makePalette(const rasterDef *raster, int n);
 void freeColorCount(colorCountDef *list);

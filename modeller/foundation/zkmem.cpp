@@ -663,18 +663,24 @@ long long gBlockLimit(long long bytes) {
   return before;
 }
 
-/* The report's size of an array that does not fit: what an int shows of it
-   would be a wrapped number, so the line says -1. */
-static int arrayBytes(long long count, size_t size) {
-  return gArrayFits(count, size) ? (int)(count * (long long)size) : -1;
+/* The bytes of an array, or -1 (what the report line says: an int would
+   show a wrapped number) when it does not fit. The refusing forms measure
+   it against the limit, which a test lowers to put a refusal on a small
+   input; the ending forms, for counts the program bounds itself, against
+   what a block can hold at all, so that a lowered limit never ends the
+   program in work that has nothing to refuse. */
+static int arrayBytes(long long count, size_t size, int soft) {
+  int fits = soft ? gArrayFits(count, size)
+                  : count >= 0 && (size == 0 || (unsigned long long)count <= 0x7fffffffull / size);
+  return fits ? (int)(count * (long long)size) : -1;
 }
 
 void *gDebugArrayMalloc(long long count, size_t size, int soft, const char *file, int line) {
-  return takeBlock(arrayBytes(count, size), file, line, soft);
+  return takeBlock(arrayBytes(count, size, soft), file, line, soft);
 }
 
 void *gDebugArrayRealloc(void *ptr, long long count, size_t size, int soft, const char *file, int line) {
-  return resizeBlock(ptr, arrayBytes(count, size), file, line, soft);
+  return resizeBlock(ptr, arrayBytes(count, size, soft), file, line, soft);
 }
 
 memPoolDef *gDebugPoolOpen(const char *file, int line) {

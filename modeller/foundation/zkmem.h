@@ -38,8 +38,9 @@ void *gDebugTryRealloc(void *ptr, int size, const char *file, int line);
    or an edit whose counts come from outside (a file, a script, a user's
    mesh) asks it and refuses with its own error, leaving its data as it was.
    gMallocArray and gReallocArray are for counts the program itself bounds:
-   an array that does not fit is the program's own mistake and ends the
-   process after the report line, as a refused block does. The Try forms
+   an array that does not fit in a block at all (a lowered limit does not
+   apply to them) is the program's own mistake and ends the process after
+   the report line, as a refused block does. The Try forms
    give null instead (the report line written), the block of gTryReallocArray
    left as it was and still the caller's. A count of 0 gives null (and the
    realloc forms release the block), as a size of 0 does. The limit is one value shared by every thread. */

@@ -124,8 +124,7 @@ int removeEdge(obj3dDef *object, int a, int b) {
   int shared = 0;
   for (int f = 0; f < object->nbFaces && !shared; f++)
     shared = faceHolds(&object->faces[f], a) && faceHolds(&object->faces[f], b);
-  if (!shared) return 0;
-  triangulateFaceWithVertex(object, a);
+  if (!shared || !triangulateFaceWithVertex(object, a)) return 0;
   int s = findEdge(object, a, b);
   if (s < 0) return 0;
   int f1 = meshFaceIndex(object, object->segments[s].face1);
@@ -209,7 +208,7 @@ int removeVertex(obj3dDef *object, int a) {
     dissolveChainVertex(object, a, s1, s2);
     return 1;
   }
-  triangulateFaceWithVertex(object, a);
+  if (!triangulateFaceWithVertex(object, a)) return 0;
   int used = 0;
   for (int f = 0; f < object->nbFaces && !used; f++) used = faceHolds(&object->faces[f], a);
   if (!used) {
@@ -276,7 +275,7 @@ void addEgde(obj3dDef *object, int a, int b) {
     if (pa < 0 || pb < 0) continue;
     /* neighbours in the face are joined already */
     int gap = pa > pb ? pa - pb : pb - pa;
-    if (gap == 1 || gap == n - 1) return;
+    if (gap == 1 || gap == n - 1 || !gArrayFits(n + 1LL, sizeof(int))) return;
     face3dDef *two;
     faceAddEdge(face, pa, pb, &two);
     replace3dFace(object, f, two, 2, NULL, 0, NULL, 0);

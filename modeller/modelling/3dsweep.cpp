@@ -421,7 +421,10 @@ static obj3dDef *extrudeMesh(const loopSetDef *set, const polygon3dDef *line, co
   buildFinish(o);
 
   if (convex) {
-    for (int i = 0, at = 0; i < F; i++) at += 1 + concaveFaceToConvexFaces(o, at);
+    for (int i = 0, at = 0; i < F; i++) {
+      int added = concaveFaceToConvexFaces(o, at); /* -1: the face stays whole */
+      at += 1 + (added > 0 ? added : 0);
+    }
     int endCap = o->nbFaces - F;
     for (int i = F - 1; i >= 0; i--) concaveFaceToConvexFaces(o, endCap + i);
   }

@@ -45,13 +45,28 @@ static void blend(vector3d *out, const vector3d *a, const vector3d *b, float w) 
   out->z = w * a->z + (1 - w) * b->z;
 }
 
-int obj3dAddVertex(obj3dDef *object, int a, int b, float t) {
-  if (!object || !validVertex(object, a) || !validVertex(object, b)) return 0;
-  /* one vertex, normal and edge more: refused before the first is taken */
+int obj3dTakesVertex(const obj3dDef *object, int a, int b) {
+  /* one vertex, normal and edge more, and a corner more in the faces
+     where a and b are neighbours */
   if (!gArrayFits((long long)object->nbPoints + 1, sizeof(point3dDef)) ||
       !gArrayFits((long long)object->nbNormals + 1, sizeof(point3dDef)) ||
       !gArrayFits((long long)object->nbSegments + 1, sizeof(segmentDef)))
-    return -1;
+    return 0;
+  for (int f = 0; f < object->nbFaces; f++) {
+    const face3dDef *face = &object->faces[f];
+    /* the widest of a corner's records, its texture position */
+    if (gArrayFits(face->nbPoints + 1LL, sizeof(texturePosDef))) continue;
+    for (int j = 0; j < face->nbPoints; j++) {
+      int pj = face->points[j], pk = face->points[(j + 1) % face->nbPoints];
+      if ((pj == a && pk == b) || (pj == b && pk == a)) return 0;
+    }
+  }
+  return 1;
+}
+
+int obj3dAddVertex(obj3dDef *object, int a, int b, float t) {
+  if (!object || !validVertex(object, a) || !validVertex(object, b)) return 0;
+  if (!obj3dTakesVertex(object, a, b)) return -1; /* before the first array is taken */
   float w = 1 - t;
   if (w < 0) w = 0;
   if (w > 1) w = 1;
@@ -138,7 +153,7 @@ void obj3dMergeVertex(obj3dDef *object, int keep, int remove) {
   memmove(object->points + remove, object->points + remove + 1,
           sizeof(point3dDef) * (size_t)(object->nbPoints - remove - 1));
   object->nbPoints--;
-  if (!meshDropDegenerate(object)) meshJoinEdges(object);
+  if (meshDropDegenerate(object) <= 0) meshJoinEdges(object);
 }
 
 int obj3dNormalIndex(const obj3dDef *object, int vertex) {

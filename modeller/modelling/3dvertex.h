@@ -13,9 +13,10 @@
    and interpolated texture positions; the first edge a-b of the edge list
    is split in two. 1 when added; 0 for an index naming no vertex; -1, the
    mesh as it was, when its vertices, normals or edges are as many as one
-   block holds. A face whose corners would then be more than one block
-   holds is not looked for. */
+   block holds, or a face it would grow has as many corners. */
 int obj3dAddVertex(obj3dDef *object, int a, int b, float t);
+/* 1 when obj3dAddVertex would not be refused for its size. */
+int obj3dTakesVertex(const obj3dDef *object, int a, int b);
 /* Merges vertex remove into vertex keep: keep survives (its index lowered
    by one when it was above remove). When an edge joins them it is
    collapsed; otherwise every reference to remove names keep, and corners

@@ -249,9 +249,21 @@ static void replaceEdges(obj3dDef *object, int index, face3dDef *fresh, int coun
   if (nbKept == 0) freeObj3dEdges(object);
 }
 
-void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices, int nbVertices,
-                   const point3dDef *normals, int nbNormals) {
-  if (!object || index < 0 || index >= object->nbFaces) return;
+int replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices, int nbVertices,
+                  const point3dDef *normals, int nbNormals) {
+  if (!object || index < 0 || index >= object->nbFaces) return 0;
+  if (count < 0 || !faces) count = 0;
+  /* every array the replacement grows must fit before one is touched; an
+     edge list gains an edge per new corner at the most */
+  long long corners = 0;
+  for (int k = 0; k < count; k++) corners += faces[k].nbPoints;
+  if (!gArrayFits(object->nbFaces + count - 1LL, sizeof(face3dDef)) ||
+      (nbVertices > 0 && vertices && !gArrayFits((long long)object->nbPoints + nbVertices, sizeof(point3dDef))) ||
+      (nbNormals > 0 && normals && !gArrayFits((long long)object->nbNormals + nbNormals, sizeof(point3dDef))) ||
+      (object->nbSegments > 0 && object->segments && !gArrayFits(object->nbSegments + corners, sizeof(segmentDef)))) {
+    for (int k = 0; k < count; k++) freeFace3d(&faces[k]);
+    return 0;
+  }
   if (nbVertices > 0 && vertices) {
     object->points = appendPoints(object->points, object->nbPoints, vertices, nbVertices);
     object->nbPoints += nbVertices;
@@ -260,7 +272,6 @@ void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, con
     object->normals = appendPoints(object->normals, object->nbNormals, normals, nbNormals);
     object->nbNormals += nbNormals;
   }
-  if (count < 0 || !faces) count = 0;
 
   face3dDef *old = object->faces;
   int nbOld = object->nbFaces, nbNew = nbOld + count - 1;
@@ -276,4 +287,5 @@ void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, con
   gFree(old);
   object->faces = fresh;
   object->nbFaces = nbNew;
+  return 1;
 }

@@ -77,10 +77,12 @@ void rotateRightTabCoord(texturePosDef *table, int count);
    face repeats keep their records; an old edge no new face repeats becomes
    a border of its other face, or goes when the old face was its only face;
    new edges are appended, joining a neighbour's border where they meet one.
-   The old face's arrays are released. Nothing happens for an index outside
-   the face array. */
-void replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices, int nbVertices,
-                   const point3dDef *normals, int nbNormals);
+   The old face's arrays are released. 1 when done; 0 when nothing happens:
+   for an index outside the face array, and for a mesh whose grown arrays
+   would pass one block, which is left as it was (the new records' index
+   arrays are then released). */
+int replace3dFace(obj3dDef *object, int index, face3dDef *faces, int count, const point3dDef *vertices, int nbVertices,
+                  const point3dDef *normals, int nbNormals);
 
 /* --- merging --- */
 
@@ -123,7 +125,12 @@ void freePtElem(void *candidate);
    and none when the face stays whole (a triangle, a convex face, or no inner
    diagonal). The face keeps its arrays. */
 int faceToConvexFaces(face3dDef *face, const point3dDef *vertices, face3dDef **pieces);
-/* Replaces a concave face by its convex pieces: the number of faces added. */
+/* 1 when the mesh can take a face's n - 2 pieces (a fan, or convex pieces)
+   in its place: their arrays fit in one block each. */
+int meshTakesPieces(const obj3dDef *object, int index);
+/* Replaces a concave face by its convex pieces: the number of faces added,
+   or -1 with the mesh as it was when it cannot take them
+   (meshTakesPieces). */
 int concaveFaceToConvexFaces(obj3dDef *object, int index);
 /* A new copy of the mesh with every face split into convex faces; owned by
    the caller (freeObj3d); none for none. */
@@ -134,7 +141,8 @@ obj3dDef *obj3dToConvexFaces(const obj3dDef *object);
    array of the triangles in *triangles (owned by the caller). */
 int faceToTriangles(const point3dDef *vertices, face3dDef *face, int apex, face3dDef **triangles);
 /* Replaces a face that has left its plane by a fan of triangles: the number
-   of faces added, 0 when it is planar within the tolerance. */
+   of faces added, 0 when it is planar within the tolerance, -1 with the
+   mesh as it was when it cannot take them (meshTakesPieces). */
 int faceToPlanarFace(obj3dDef *object, int index);
 
 /* The face's corners in its own plane, in corner order, scaled into the unit
@@ -204,8 +212,10 @@ void rm3dFace(obj3dDef *object, int index);
 /* A new list of the faces holding the vertex, one element per corner,
    greatest index first (the caller frees it with freeList). */
 listDef *facesListHaveVertex(const obj3dDef *object, int vertex);
-/* Fans every face holding the vertex into triangles starting at it. */
-void triangulateFaceWithVertex(obj3dDef *object, int vertex);
+/* Fans every face holding the vertex into triangles starting at it: 1, or
+   0 with the mesh as it was when it cannot take the triangles (their
+   arrays would pass one block). */
+int triangulateFaceWithVertex(obj3dDef *object, int vertex);
 /* Moves the listed faces out of the mesh into a new mesh (owned by the
    caller) with the vertices and normals they use, renumbered in order, and
    the mesh's texture table (the maps shared). Both meshes get new edge

@@ -44,7 +44,18 @@ listDef *facesListHaveVertex(const obj3dDef *object, int vertex) {
   return list;
 }
 
-void triangulateFaceWithVertex(obj3dDef *object, int vertex) {
+int triangulateFaceWithVertex(obj3dDef *object, int vertex) {
+  /* every fan is known to fit before the first face is replaced */
+  long long grown = object->nbFaces;
+  for (int f = 0; f < object->nbFaces; f++) {
+    const face3dDef *face = &object->faces[f];
+    int holds = 0;
+    for (int k = 0; k < face->nbPoints && !holds; k++) holds = face->points[k] == vertex;
+    if (!holds || face->nbPoints < 3) continue;
+    if (!gArrayFits(face->nbPoints - 2LL, sizeof(face3dDef))) return 0;
+    grown += face->nbPoints - 3;
+  }
+  if (!gArrayFits(grown, sizeof(face3dDef))) return 0;
   listDef *faces = facesListHaveVertex(object, vertex);
   /* the list runs from the greatest index: replacing a face moves only
      faces after it, so the indexes still listed stay valid */
@@ -56,6 +67,7 @@ void triangulateFaceWithVertex(obj3dDef *object, int vertex) {
     if (triangles) gFree(triangles);
     delElem(&faces, intToElem(f));
   }
+  return 1;
 }
 
 /* Marks in used[] the vertices (or, with normals set, the normal indexes)

@@ -233,8 +233,17 @@ int faceToConvexFaces(face3dDef *face, const point3dDef *vertices, face3dDef **p
   return count;
 }
 
+int meshTakesPieces(const obj3dDef *object, int index) {
+  long long n = object->faces[index].nbPoints;
+  /* the pieces' own array, the mesh's grown one, and a piece's corners
+     (one more than the face's while a diagonal is cut) */
+  return gArrayFits(n - 2, sizeof(face3dDef)) && gArrayFits(object->nbFaces + n - 3, sizeof(face3dDef)) &&
+         gArrayFits(n + 1, sizeof(int));
+}
+
 int concaveFaceToConvexFaces(obj3dDef *object, int index) {
   if (!object || index < 0 || index >= object->nbFaces || object->faces[index].nbPoints <= 3) return 0;
+  if (!meshTakesPieces(object, index)) return -1;
   face3dDef *pieces;
   int count = faceToConvexFaces(&object->faces[index], object->points, &pieces);
   if (count <= 0) return 0;
@@ -292,6 +301,7 @@ int faceToPlanarFace(obj3dDef *object, int index) {
     if (fabsf(face->D - vectorDot(&face->normal.local, &object->points[face->points[k]].local)) > FACE_PLANE_TOLERANCE)
       planar = 0;
   if (planar) return 0;
+  if (!meshTakesPieces(object, index)) return -1;
   face3dDef *triangles;
   int count = faceToTriangles(object->points, face, -1, &triangles);
   replace3dFace(object, index, triangles, count, NULL, 0, NULL, 0);

@@ -265,14 +265,14 @@ static int cornersValid(const obj3dDef *object, const face3dDef *face) {
 
 /* Appends to *faces (room for *room, *kept used; grown when needed) the
    loops a face repeating a vertex makes, then releases the face's arrays. */
-static void appendLoops(obj3dDef *object, face3dDef *face, face3dDef **faces, int *room, int *kept) {
+static void appendLoops(obj3dDef *object, face3dDef *face, face3dDef **faces, int *room, int most, int *kept) {
   int n = face->nbPoints, nbLoops = 0;
   workArray<int *> loops(n + 1);
   workArray<int> sizes(n + 1), positions(n + 1);
   for (int k = 0; k < n; k++) positions[k] = k;
   splitLoops(face, positions.get(), n, loops.get(), sizes.get(), &nbLoops);
   if (*kept + nbLoops > *room) {
-    *room = 2 * (*kept + nbLoops);
+    *room = 2LL * (*kept + nbLoops) < most ? 2 * (*kept + nbLoops) : most;
     face3dDef *bigger = newFace3d(*room);
     memcpy(bigger, *faces, sizeof(face3dDef) * (size_t)*kept);
     gFree(*faces);
@@ -287,27 +287,42 @@ static void appendLoops(obj3dDef *object, face3dDef *face, face3dDef **faces, in
   freeFace3d(face);
 }
 
+/* 1 when the face names a vertex twice; stamp holds the last face that
+   named each vertex. */
+static int repeatsVertex(const obj3dDef *object, const face3dDef *face, int f, int *stamp) {
+  for (int k = 0; k < face->nbPoints; k++) {
+    int v = face->points[k];
+    if (v < 0 || v >= object->nbPoints) continue;
+    if (stamp[v] == f) return 1;
+    stamp[v] = f;
+  }
+  return 0;
+}
+
 int meshDropDegenerate(obj3dDef *object) {
   workArray<int> stamp(object->nbPoints + 1);
+  stamp.fill(-1);
+  /* the faces there can be once split (a loop takes three corners at the
+     least) must fit before the first is split */
+  long long most = 0;
+  for (int f = 0; f < object->nbFaces; f++) {
+    const face3dDef *face = &object->faces[f];
+    most += repeatsVertex(object, face, f, stamp.get()) ? face->nbPoints / 3 : 1;
+  }
+  if (!gArrayFits(most, sizeof(face3dDef))) return -1;
   stamp.fill(-1);
   /* faces repeating a vertex become the loops they make */
   face3dDef *faces = newFace3d(object->nbFaces);
   int room = object->nbFaces, kept = 0, changed = 0;
   for (int f = 0; f < object->nbFaces; f++) {
     face3dDef *face = &object->faces[f];
-    int n = face->nbPoints, repeats = 0;
-    for (int k = 0; k < n && !repeats; k++) {
-      int v = face->points[k];
-      if (v < 0 || v >= object->nbPoints) continue;
-      repeats = stamp[v] == f;
-      stamp[v] = f;
-    }
+    int n = face->nbPoints, repeats = repeatsVertex(object, face, f, stamp.get());
     if (!repeats && n >= 3) {
       faces[kept++] = *face;
       continue;
     }
     changed = 1;
-    appendLoops(object, face, &faces, &room, &kept);
+    appendLoops(object, face, &faces, &room, (int)most, &kept);
   }
   if (!changed) {
     if (faces) gFree(faces);

@@ -76,7 +76,8 @@ void vertexSegmentsAdjacency(const obj3dDef *object, adjacencyDef *adjacency);
    that vertex (repeated corners in a row thus go) and drops the faces and
    loops left with fewer than three corners; split faces get their planes
    computed, and when anything changed and the mesh has an edge list, the
-   list is rebuilt. 1 when anything changed. */
+   list is rebuilt. 1 when anything changed; -1 with the mesh as it was
+   when the faces it may make could pass one block. */
 int meshDropDegenerate(obj3dDef *object);
 
 /* Joins edges that name the same vertex pair (the first record stays, and

@@ -103,7 +103,7 @@ static float signedArea(const Point *points, int n) {
 
 float cuve2dNormal(const curve2dDef *curve) {
   /* a curve of on-curve items is its own polygon: summed without a copy */
-  int straight = hasItems(curve) && curve->nbPoints <= INT_MAX / (int)sizeof(point2dDef);
+  int straight = hasItems(curve) && gArrayFits(curve->nbPoints, sizeof(point2dDef));
   for (int i = 0; straight && i < curve->nbPoints; i++) straight = curve->points[i].onCurve == 1;
   if (straight) return signedArea(curve->points, curve->nbPoints);
   polygon2dDef *polygon = curve2dToPolygon2d(curve, 4);
@@ -130,7 +130,7 @@ polygon2dDef *curve2dToPolygon2d(const curve2dDef *curve, int steps) {
   int straight = 1;
   for (int i = 0; i < curve->nbPoints && straight; i++) straight = curve->points[i].onCurve == 1;
   if (straight) {
-    if (curve->nbPoints > INT_MAX / (int)sizeof(point2dDef)) return NULL;
+    if (!gArrayFits(curve->nbPoints, sizeof(point2dDef))) return NULL;
     polygon2dDef *polygon = newPolygon2d(curve->nbPoints);
     for (int i = 0; i < curve->nbPoints; i++) {
       polygon->points[i].x = curve->points[i].x;
@@ -140,7 +140,7 @@ polygon2dDef *curve2dToPolygon2d(const curve2dDef *curve, int steps) {
   }
   curveItemsDef c = itemsOf(curve);
   long long total = curvePolygonCount(&c, steps);
-  if (total <= 0 || total > INT_MAX / (int)sizeof(point2dDef)) return NULL;
+  if (total <= 0 || !gArrayFits(total, sizeof(point2dDef))) return NULL;
   polygon2dDef *polygon = newPolygon2d((int)total);
   point2dDef *out = polygon->points;
   int next = 0, handles, i;
@@ -255,7 +255,9 @@ curve2dDef *curve2dFromPolygon2d(const polygon2dDef *polygon, int closed, int sm
     curve->closed = closed != 0;
     return curve2dUpdate(curve);
   }
-  curve2dDef *curve = newCurve2d(closed ? 3 * n : 3 * n - 2);
+  long long items = closed ? 3LL * n : 3LL * n - 2;
+  if (!gArrayFits(items, sizeof(curve2dPtDef))) return NULL;
+  curve2dDef *curve = newCurve2d((int)items);
   curve2dPtDef *out = curve->points;
   for (int j = 0; j < n; j++) {
     setItem(out++, p[j].x, p[j].y, 1, CURVE_CORNER);
@@ -408,7 +410,7 @@ int writeCurve2dChunk(FILE *file, const curve2dDef *curve) {
 curve2dDef *readCurve2dPointChunk(FILE *file, const chunkDef *header, curve2dDef *curve) {
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n)) return NULL;
-  if (n < 0 || n > (header->length - 4) / 12) return NULL;
+  if (!chunkCountFits(n, 12, header->length - 4, sizeof(curve2dPtDef))) return NULL;
   curve2dPtDef *points = n > 0 ? (curve2dPtDef *)gMallocArray(n, sizeof(curve2dPtDef)) : NULL;
   int ok = 1;
   for (int i = 0; ok && i < n; i++) {

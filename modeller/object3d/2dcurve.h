@@ -99,8 +99,9 @@ curve2dDef *newCurve2dCircle(float radius);
 curve2dDef *newCurve2dHalfCircle(float radius);
 /* Regular polygon; fewer than 3 sides give 3. */
 curve2dDef *newCurve2dPoly(float radius, int sides);
-/* Through the polygon's points, straight (smooth 0) or smooth cubic; null
-   for a null or empty polygon. */
+/* Through the polygon's points, straight (smooth 0) or smooth cubic (three
+   items a point); null for a null or empty polygon, and for one whose items
+   one block cannot hold. */
 curve2dDef *curve2dFromPolygon2d(const polygon2dDef *polygon, int closed, int smooth);
 
 /* --- transforms (each composed into the curve's matrix) --- */

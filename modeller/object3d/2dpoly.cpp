@@ -102,7 +102,7 @@ polygon2dDef *readPolygon2dChunk(FILE *file, const chunkDef *header, polygon2dDe
   polygon->points = NULL;
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n)) return NULL;
-  if (n < 0 || n > (header->length - 4) / 8) return NULL;
+  if (!chunkCountFits(n, 8, header->length - 4, sizeof(point2dDef))) return NULL;
   point2dDef *points = n > 0 ? (point2dDef *)gMallocArray(n, sizeof(point2dDef)) : NULL;
   int ok = 1;
   for (int i = 0; ok && i < n; i++) ok = readBigFloat(file, &points[i].x) && readBigFloat(file, &points[i].y);

@@ -358,8 +358,14 @@ int initSegObj3dIn(obj3dDef *object, progress3dFunc progress, segWorkDef *work) 
   freeObj3dEdges(object);
   if (object->nbFaces <= 0 || !object->faces) return 0;
 
-  int nbBuckets = object->nbFaces / 5 + 1, room = 0;
-  for (int i = 0; i < object->nbFaces; i++) room += object->faces[i].nbPoints;
+  int nbBuckets = object->nbFaces / 5 + 1;
+  /* a slot per corner at most: a mesh whose corners one block of slots
+     cannot hold is left without edges (they are made again from the
+     faces when asked), as one whose edges do not fit */
+  long long corners = 0;
+  for (int i = 0; i < object->nbFaces; i++) corners += object->faces[i].nbPoints;
+  if (!gArrayFits(corners, sizeof(segSlotDef))) return -1;
+  int room = (int)corners;
   /* what the room held is not needed: a short one is replaced, not moved */
   if (work->nbHeads < nbBuckets) {
     if (work->heads) gFree(work->heads);
@@ -399,8 +405,9 @@ int initSegObj3dIn(obj3dDef *object, progress3dFunc progress, segWorkDef *work) 
     counter++;
   }
 
+  object->segments = n > 0 ? (segmentDef *)gTryMallocArray(n, sizeof(segmentDef)) : NULL;
+  if (n > 0 && !object->segments) return -1;
   object->nbSegments = n;
-  object->segments = n > 0 ? (segmentDef *)gMallocArray(n, sizeof(segmentDef)) : NULL;
   /* the edges are written by buckets' ranges, on several threads when the
      mesh is large and nobody hears of the progress, so that the system
      clears the fresh pages on all of them at once */

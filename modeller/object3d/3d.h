@@ -115,7 +115,9 @@ obj3dDef *initObj3dBoundingSphere(obj3dDef *object);
 /* Face normals and bounding sphere; an existing edge array is freed. */
 obj3dDef *initObj3d(obj3dDef *object);
 
-/* Builds the object's edge array (freeing an old one); returns nbSegments. */
+/* Builds the object's edge array (freeing an old one); returns nbSegments,
+   or -1 with no edges when the mesh has more corners or edges than one
+   block can hold. */
 int initSegObj3d(obj3dDef *object, progress3dFunc progress);
 
 /* The edge hash's work room kept from one mesh to the next: a caller making

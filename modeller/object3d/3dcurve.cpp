@@ -2,7 +2,6 @@
  * "curve3d " chunk. */
 #include "3dcurve.h"
 
-#include <limits.h>
 #include <string.h>
 
 #include "bezsample.h"
@@ -83,7 +82,9 @@ curve3dDef *curve3dFromPolygon3d(const polygon3dDef *polygon, int closed, int sm
   if (!polygon || polygon->nbPoints <= 0 || !polygon->points) return NULL;
   int n = polygon->nbPoints;
   const point3dDef *p = polygon->points;
-  curve3dDef *curve = newCurve3d(!smooth ? n : closed ? 3 * n : 3 * n - 2);
+  long long items = !smooth ? n : closed ? 3LL * n : 3LL * n - 2;
+  if (!gArrayFits(items, sizeof(curve3dPtDef))) return NULL;
+  curve3dDef *curve = newCurve3d((int)items);
   curve3dPtDef *out = curve->points;
   for (int j = 0; j < n; j++) {
     *out++ = newItem(&p[j].local, 1, CURVE_CORNER);
@@ -156,7 +157,7 @@ polygon3dDef *curve3dToPolygon3d(const curve3dDef *curve, int steps) {
   if (steps < 0) steps = 0;
   curveItemsDef c = itemsOf(curve);
   long long total = curvePolygonCount(&c, steps);
-  if (total <= 0 || total > INT_MAX / (int)sizeof(point3dDef)) return NULL;
+  if (total <= 0 || !gArrayFits(total, sizeof(point3dDef))) return NULL;
   polygon3dDef *polygon = newPolygon3d((int)total);
   memset(polygon->points, 0, sizeof(point3dDef) * (size_t)total);
   point3dDef *out = polygon->points;
@@ -402,7 +403,7 @@ int writeCurve3dChunk(FILE *file, const curve3dDef *curve) {
 curve3dDef *readCurve3dPointChunk(FILE *file, const chunkDef *header, curve3dDef *curve) {
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n)) return NULL;
-  if (n < 0 || n > (header->length - 4) / 16) return NULL;
+  if (!chunkCountFits(n, 16, header->length - 4, sizeof(curve3dPtDef))) return NULL;
   curve3dPtDef *points = n > 0 ? (curve3dPtDef *)gMallocArray(n, sizeof(curve3dPtDef)) : NULL;
   int ok = 1;
   for (int i = 0; ok && i < n; i++) {

@@ -49,7 +49,8 @@ curve3dDef *debugCurve3dDup(const curve3dDef *curve, const char *file, int line)
 /* Open straight line of the given length along z, centred on the origin. */
 curve3dDef *newCurve3dLine(float length);
 /* Through the local positions of the polygon's points, straight (smooth 0)
-   or smooth cubic; null for a null or empty polygon. */
+   or smooth cubic (three items a point); null for a null or empty polygon,
+   and for one whose items one block cannot hold. */
 curve3dDef *curve3dFromPolygon3d(const polygon3dDef *polygon, int closed, int smooth);
 /* Recomputes the box over all items (zeros when empty); returns curve. */
 curve3dDef *curve3dUpdate(curve3dDef *curve);

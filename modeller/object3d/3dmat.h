@@ -53,7 +53,9 @@ struct obj3dDef *flatObj3d(struct obj3dDef *object);
 /* Vertex normals shared across edges whose faces differ by less than
    angle degrees; needs the object's edges. */
 void phongObj3d(struct obj3dDef *object, int angle);
-/* Vertex normals by the smoothing groups of the faces' materials. */
-void matSmoothObj3d(struct obj3dDef *object);
+/* Vertex normals by the smoothing groups of the faces' materials: 1, or 0
+   with the object as it was when its corners are more than one block of
+   normals could hold. */
+int matSmoothObj3d(struct obj3dDef *object);
 
 #endif

@@ -1,7 +1,6 @@
 /* 3D polygons and the "poly3d  " chunk. */
 #include "3dpoly.h"
 
-#include <limits.h>
 #include <string.h>
 
 #include "zkmem.h"
@@ -51,7 +50,7 @@ polygon3dDef *readPolygon3dChunk(FILE *file, const chunkDef *header, polygon3dDe
   polygon->points = NULL;
   int32_t n;
   if (header->length < 4 || !readBigInt32(file, &n)) return NULL;
-  if (n < 0 || n > (header->length - 4) / 12 || n > INT_MAX / (int)sizeof(point3dDef)) return NULL;
+  if (!chunkCountFits(n, 12, header->length - 4, sizeof(point3dDef))) return NULL;
   point3dDef *points = n > 0 ? (point3dDef *)gMallocArray(n, sizeof(point3dDef)) : NULL;
   if (points) memset(points, 0, sizeof(point3dDef) * (size_t)n);
   int ok = 1;

@@ -37,17 +37,13 @@ static int skipBytes(FILE *file, int length) {
   return skipChunk(file, &rest);
 }
 
-/* 1 when count records of size bytes make one allocation. */
-static int fitsBlock(int count, size_t size) { return (uint64_t)count * size <= 0x7FFFFFFF; }
-
 /* A count read from a list's payload, with room for count records of
    recordSize bytes after it, that an array of records of memorySize bytes
    can hold. -1 otherwise. */
 static int listCount(const unsigned char *block, int length, int recordSize, size_t memorySize) {
   if (length < 4) return -1;
   int count = getBigInt(block);
-  if (count < 0 || (int64_t)count * recordSize > (int64_t)length - 4 || !fitsBlock(count, memorySize)) return -1;
-  return count;
+  return chunkCountFits(count, recordSize, (int64_t)length - 4, memorySize) ? count : -1;
 }
 
 /* --- vertices, normals, edges, spheres --- */
@@ -350,7 +346,7 @@ static int *intArrayOf(const unsigned char *p, int count) {
 
 static int parseNormalIndex(face3dDef *face, const unsigned char *p, int length) {
   if (face->nbPoints <= 0) return 1;
-  if ((int64_t)length < 4 * (int64_t)face->nbPoints) return 0;
+  if (!chunkCountFits(face->nbPoints, 4, length, sizeof(int))) return 0;
   if (face->normals) gFree(face->normals);
   face->normals = intArrayOf(p, face->nbPoints);
   return 1;
@@ -377,7 +373,7 @@ int write3dFaceTexturePosChunk(const obj3dDef *mesh, int index, FILE *file) {
 
 static int parseTexturePos(face3dDef *face, const unsigned char *p, int length) {
   int n = face->nbPoints;
-  if ((int64_t)length < 4 + 8 * (int64_t)n) return 0;
+  if (length < 4 || !chunkCountFits(n, 8, length - 4, sizeof(texturePosDef))) return 0;
   if (face->texturePos) gFree(face->texturePos);
   face->texture = getBigInt(p);
   face->texturePos = n > 0 ? (texturePosDef *)gMallocArray(n, sizeof(texturePosDef)) : NULL;
@@ -512,7 +508,7 @@ static const struct {
 static int parseFace(face3dDef *face, const unsigned char *p, int length) {
   if (length < 8) return 0;
   int mode = getBigInt(p), count = getBigInt(p + 4);
-  if (count < 0 || (int64_t)count * 4 > length - 8) return 0;
+  if (!chunkCountFits(count, 4, length - 8, sizeof(int))) return 0;
   face->drawFunc = mode >= 0 && mode < DRAW3D_FACE_MODES ? draw3dFaceFuncList[mode] : draw3dFaceFlat;
   if (face->points) gFree(face->points);
   face->nbPoints = count;
@@ -625,7 +621,7 @@ int read3dFacesChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   cursorOpen(&c, file, header->length);
   const unsigned char *p = cursorTake(&c, 4);
   int count = p ? getBigInt(p) : -1;
-  int ok = count >= 0 && (int64_t)count * CHUNK_HEADER <= header->length - 4 && fitsBlock(count, sizeof(face3dDef));
+  int ok = chunkCountFits(count, CHUNK_HEADER, (int64_t)header->length - 4, sizeof(face3dDef));
   if (ok) {
     if (mesh->faces) {
       for (int i = 0; i < mesh->nbFaces; i++) freeFace3d(&mesh->faces[i]);
@@ -687,7 +683,7 @@ static void freeTextureMaps(obj3dDef *mesh) {
 int read3dTextureListChunk(obj3dDef *mesh, const chunkDef *header, FILE *file) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * CHUNK_HEADER > header->length - 4) return 0;
+  if (!chunkCountFits(count, CHUNK_HEADER, header->length - 4, sizeof(midmapDef *))) return 0;
   freeTextureMaps(mesh);
   mesh->nbTextures = count;
   if (count > 0) {
@@ -734,7 +730,9 @@ static void freeNames(char **names) {
 int read3dNameListChunk(obj3dDef *mesh, const chunkDef *header, FILE *file, char ***outNames) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * CHUNK_HEADER > header->length - 4) return 0;
+  if (!chunkCountFits(count, CHUNK_HEADER, header->length - 4, sizeof(char *)) ||
+      !gArrayFits(count + 1LL, sizeof(char *)))
+    return 0;
   char **names = (char **)gMallocArray((count + 1), sizeof(char *));
   memset(names, 0, sizeof(char *) * (size_t)(count + 1));
   int entry = 0, ok = 1;

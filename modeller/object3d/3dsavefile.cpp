@@ -99,7 +99,7 @@ static int getByte(oldReaderDef *c) {
    -1 otherwise. */
 static int getCount(oldReaderDef *c, size_t recordSize, size_t memorySize) {
   int count = getInt(c);
-  if (!c->ok || count < 0 || (size_t)count > c->left / recordSize || (uint64_t)count * memorySize > 0x7FFFFFFF) {
+  if (!c->ok || !chunkCountFits(count, (long long)recordSize, (long long)c->left, memorySize)) {
     c->ok = 0;
     return -1;
   }
@@ -111,7 +111,7 @@ static int getCount(oldReaderDef *c, size_t recordSize, size_t memorySize) {
 #define MAX_OLD_TEXTURES 65536
 
 static int *getInts(oldReaderDef *c, int count) {
-  if (count <= 0 || (size_t)count > c->left / 4) {
+  if (!chunkCountFits(count, 4, (long long)c->left, sizeof(int)) || count == 0) {
     if (count > 0) c->ok = 0;
     return NULL;
   }

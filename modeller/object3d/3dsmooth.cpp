@@ -150,7 +150,7 @@ static void smoothByGroups(obj3dDef *mesh, const int *groupOf) {
   }
   int *start = (int *)gMallocArray((nv + 1), sizeof(int));
   memset(start, 0, sizeof(int) * (size_t)(nv + 1));
-  int corners = 0;
+  int corners = 0; /* bounded by matSmoothObj3d */
   for (int f = 0; f < nf; f++)
     for (int c = 0; c < mesh->faces[f].nbPoints; c++, corners++) start[mesh->faces[f].points[c] + 1]++;
   int degree = 0;
@@ -189,7 +189,13 @@ static void smoothByGroups(obj3dDef *mesh, const int *groupOf) {
   gFree(start);
 }
 
-void matSmoothObj3d(obj3dDef *object) {
+int matSmoothObj3d(obj3dDef *object) {
+  /* a normal stands for one corner at the least, and the faces of the
+     vertices take a corner's int and one per vertex's group: all must fit
+     before the normals there are go */
+  long long corners = 0;
+  for (int f = 0; f < object->nbFaces; f++) corners += object->faces[f].nbPoints;
+  if (!gArrayFits(2 * corners + 1, sizeof(int)) || !gArrayFits(corners, sizeof(point3dDef))) return 0;
   flatObj3d(object);
   int nf = object->nbFaces, any = 0;
   int *groupOf = (int *)gMallocArray((nf + 1), sizeof(int));
@@ -198,4 +204,5 @@ void matSmoothObj3d(obj3dDef *object) {
   gFree(groupOf);
   for (int f = 0; f < nf; f++)
     if (!object->faces[f].normals) object->faces[f].drawFunc = draw3dFaceFlatRgb;
+  return 1;
 }

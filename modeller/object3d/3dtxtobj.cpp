@@ -41,11 +41,13 @@ static texturePosDef *retexture(face3dDef *face, int index) {
   return face->texturePos;
 }
 
-/* A projected face: a valid index whose corners all name vertices. */
+/* A projected face: a valid index whose corners all name vertices, and
+   whose texture positions one block can hold (a face of more corners
+   stays as it was). */
 static face3dDef *selectedFace(obj3dDef *mesh, int index) {
   if (index < 0 || index >= mesh->nbFaces) return NULL;
   face3dDef *face = &mesh->faces[index];
-  if (face->nbPoints <= 0 || !face->points) return NULL;
+  if (face->nbPoints <= 0 || !face->points || !gArrayFits(face->nbPoints, sizeof(texturePosDef))) return NULL;
   for (int k = 0; k < face->nbPoints; k++)
     if (face->points[k] < 0 || face->points[k] >= mesh->nbPoints) return NULL;
   return face;

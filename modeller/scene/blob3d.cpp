@@ -815,7 +815,8 @@ static int writeFfvalArrayChunk(FILE *file, const float *values, int count) {
    replaces nothing on failure. */
 static int readFfvalArrayChunk(FILE *file, const chunkDef *header, float **values, int *count) {
   int32_t n;
-  if (header->length < 4 || !readBigInt32(file, &n) || n < 0 || (int64_t)n * 4 > header->length - 4) return 0;
+  if (header->length < 4 || !readBigInt32(file, &n) || !chunkCountFits(n, 4, header->length - 4, sizeof(float)))
+    return 0;
   float *v = n > 0 ? (float *)gMallocArray(n, sizeof(float)) : NULL;
   for (int i = 0; i < n; i++)
     if (!readBigFloat(file, &v[i])) {

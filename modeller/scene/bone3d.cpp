@@ -320,7 +320,7 @@ int writeBone3dPointsChunk(FILE *file, const bone3dDef *bone) {
 
 int readBone3dPointsChunk(FILE *file, const chunkDef *header, bone3dDef *bone) {
   int32_t n;
-  if (header->length < 4 || !readBigInt32(file, &n) || n < 0 || n > (header->length - 4) / 8) return 0;
+  if (header->length < 4 || !readBigInt32(file, &n) || !chunkCountFits(n, 8, header->length - 4, sizeof(int))) return 0;
   int *indexes = n ? (int *)gMallocArray(n, sizeof(int)) : NULL;
   float *weights = n ? (float *)gMallocArray(n, sizeof(float)) : NULL;
   for (int i = 0; i < n; i++) {
@@ -449,7 +449,7 @@ static int readBoneAt(FILE *file, const chunkDef *header, bone3dDef *bone, int d
   for (int k = 0; k < 4; k++)
     if (!readBigInt32(file, &words[k])) return 0;
   /* every son takes a header and its fixed words at least */
-  if (words[3] < 0 || words[3] > (header->length - BONE_WORDS) / (CHUNK_HEADER + BONE_WORDS)) return 0;
+  if (!chunkCountFits(words[3], CHUNK_HEADER + BONE_WORDS, header->length - BONE_WORDS, sizeof(bone3dDef *))) return 0;
   bone->id = words[0];
   bone->joint = words[2];
   bone->father = NULL;

@@ -197,7 +197,7 @@ int writeCsg3dCtrlPointsChunk(FILE *file, const csg3dDef *record) {
 int readCsg3dCtrlPointsChunk(FILE *file, const chunkDef *header, csg3dDef *record) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * 12 > header->length - 4) return 0;
+  if (!chunkCountFits(count, 12, header->length - 4, sizeof(point3dDef))) return 0;
   point3dDef *points = NULL;
   if (count > 0) {
     unsigned char *block = (unsigned char *)gMallocArray(12, count);
@@ -450,6 +450,7 @@ static int readCsg3dAt(FILE *file, const chunkDef *header, edit3dDef *edit, csg3
   }
   if (ok && poly2d) {
     curve2dDef *curve = curve2dFromPolygon2d(poly2d, record->id != CSG_LATHE, smooth2d);
+    ok = curve || poly2d->nbPoints == 0; /* a curve too long to hold refuses the record */
     if (curve) {
       freeShape2d(record->shape2d);
       record->shape2d = newShape2d();
@@ -458,6 +459,7 @@ static int readCsg3dAt(FILE *file, const chunkDef *header, edit3dDef *edit, csg3
   }
   if (ok && poly3d) {
     curve3dDef *curve = curve3dFromPolygon3d(poly3d, 0, smooth3d);
+    ok = curve || poly3d->nbPoints == 0;
     if (curve) {
       freeCurve3d(record->curve3d);
       record->curve3d = curve;

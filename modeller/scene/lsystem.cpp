@@ -891,12 +891,15 @@ static int lsystemChild(FILE *file, const chunkDef *child, void *target) {
   if (chunkIs(child, "lsyspara")) return readLsystemParamChunk(file, child, ls);
   if (chunkIs(child, "lsysrule")) {
     lsystemRuleDef rule = {0, NULL};
-    int ok = readLsystemRuleChunk(file, child, &rule);
+    /* each rule read grows the table by one: a chunk of more than one
+       block can hold is refused */
+    int ok = gArrayFits(ls->nbRules + 1LL, sizeof(lsystemRuleDef)) && readLsystemRuleChunk(file, child, &rule);
     if (ok) lsystemAddRule(ls, rule.symbol, rule.replacement);
     if (rule.replacement) gFree(rule.replacement);
     return ok;
   }
   if (chunkIs(child, "lsyssymb")) {
+    if (!gArrayFits(ls->nbSymbols + 1LL, sizeof(lsystemSymbolDef))) return 0;
     lsystemSymbolDef symbol;
     memset(&symbol, 0, sizeof symbol);
     symbol.direction.y = 1;

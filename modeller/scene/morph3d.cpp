@@ -210,7 +210,8 @@ int writeMorph3dTargetChunk(FILE *file, const morph3dTargetDef *target) {
 
 int read3dPointsChunk(FILE *file, const chunkDef *header, point3dDef **out) {
   int32_t n;
-  if (header->length < 4 || !readBigInt32(file, &n) || n < 0 || n > (header->length - 4) / 12) return -1;
+  if (header->length < 4 || !readBigInt32(file, &n) || !chunkCountFits(n, 12, header->length - 4, sizeof(point3dDef)))
+    return -1;
   point3dDef *points = n ? (point3dDef *)gMallocArray(n, sizeof(point3dDef)) : NULL;
   if (n) memset(points, 0, sizeof(point3dDef) * n);
   for (int i = 0; i < n; i++) {
@@ -226,7 +227,8 @@ int read3dPointsChunk(FILE *file, const chunkDef *header, point3dDef **out) {
 
 int read3dIndexesChunk(FILE *file, const chunkDef *header, int **out) {
   int32_t n;
-  if (header->length < 4 || !readBigInt32(file, &n) || n < 0 || n > (header->length - 4) / 4) return -1;
+  if (header->length < 4 || !readBigInt32(file, &n) || !chunkCountFits(n, 4, header->length - 4, sizeof(int)))
+    return -1;
   int *indexes = n ? (int *)gMallocArray(n, sizeof(int)) : NULL;
   for (int i = 0; i < n; i++) {
     int32_t v;

@@ -511,7 +511,7 @@ int writeCsg3dMergeChunk(FILE *file, const csg3dMergeDef *merge) {
 int readCsg3dMergeChunk(FILE *file, const chunkDef *header, csg3dMergeDef *merge) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * (MERGE_OBJ_PAYLOAD + CHUNK_HEADER) > header->length - 4) return 0;
+  if (!chunkCountFits(count, MERGE_OBJ_PAYLOAD + CHUNK_HEADER, header->length - 4, sizeof(csg3dMergeObjDef))) return 0;
   csg3dMergeObjDef *sources = (csg3dMergeObjDef *)newArray(count, sizeof(csg3dMergeObjDef));
   int filled = 0, ok = 1;
   chunkWalkDef walk;

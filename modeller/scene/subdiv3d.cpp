@@ -130,18 +130,15 @@ static int subdivEdgeCorner(const face3dDef *face, int a, int b) {
   return q == a || q == b ? p : k - 1;
 }
 
-/* 1 when count records of size bytes make a block the allocator takes. */
-static int subdivFits(int64_t count, size_t size) { return count >= 0 && count * (int64_t)size < INT_MAX; }
-
 /* 1 when every array of the next level fits: its vertices, quadrilaterals
    (one per corner), edges (four per edge) and the working arrays. */
 static int subdivOutputFits(const obj3dDef *mesh) {
   int64_t corners = 0;
   for (int f = 0; f < mesh->nbFaces; f++) corners += mesh->faces[f].nbPoints;
   int64_t vertices = (int64_t)mesh->nbPoints + mesh->nbSegments + mesh->nbFaces;
-  return subdivFits(vertices + 1, sizeof(point3dDef)) && subdivFits(corners + 1, sizeof(face3dDef)) &&
-         subdivFits(4 * (int64_t)mesh->nbSegments + 1, sizeof(segmentDef)) &&
-         subdivFits(2 * (int64_t)mesh->nbSegments + 1, sizeof(int)) && subdivFits(corners + 1, sizeof(int));
+  return gArrayFits(vertices + 1, sizeof(point3dDef)) && gArrayFits(corners + 1, sizeof(face3dDef)) &&
+         gArrayFits(4 * (int64_t)mesh->nbSegments + 1, sizeof(segmentDef)) &&
+         gArrayFits(2 * (int64_t)mesh->nbSegments + 1, sizeof(int)) && gArrayFits(corners + 1, sizeof(int));
 }
 
 /* The working arrays of one subdivision, freed together by subdivFreeWork. */

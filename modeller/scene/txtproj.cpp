@@ -71,7 +71,7 @@ int writeIntListChunk(FILE *file, const char *tag, listDef *list) {
 int readIntListChunk(FILE *file, const chunkDef *header, listDef **list) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (count < 0 || (int64_t)count * 4 > header->length - 4) return 0;
+  if (!chunkCountFits(count, 4, header->length - 4, 4)) return 0;
   if (count == 0) return 1;
   unsigned char *bytes = (unsigned char *)gMallocArray(4, count);
   if (fread(bytes, 4, (size_t)count, file) != (size_t)count) {

@@ -691,6 +691,9 @@ int genTexture3dFace(obj3dDef *object, int index, float density, textureGenFunc 
   face3dDef *face = &object->faces[index];
   int n = face->nbPoints;
   if (n < 1) return 1;
+  /* the texture table grows by two at the most, the face takes a texture
+     position per corner */
+  if (!gArrayFits(object->nbTextures + 2LL, sizeof(midmapDef *)) || !gArrayFits(n, sizeof(texturePosDef))) return 1;
   for (int i = 0; i < n; i++)
     if (face->points[i] < 0 || face->points[i] >= object->nbPoints) return 1;
   const point3dDef *points = object->points;

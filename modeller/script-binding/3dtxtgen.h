@@ -121,7 +121,9 @@ void lendTextureGenOpsToScene(void);
 /* Textures one face: a colour image (and a gloss image when the generator
    makes gloss) sampled over the face's plane at density texels per unit.
    Nothing for a bad index, no generator, a density that is not above 0, a
-   degenerate face or an image above TEXTURE_GEN_MAX_SIDE on a side; 0 when
+   degenerate face, an image above TEXTURE_GEN_MAX_SIDE on a side, or an
+   object whose texture table or the face's positions would pass one
+   block; 0 when
    the generator failed (the face is then unchanged), else 1. */
 int genTexture3dFace(obj3dDef *object, int face, float density, textureGenFunc generator, valueStructDef *params);
 /* Empties the texture table (the chains are not freed) and takes every

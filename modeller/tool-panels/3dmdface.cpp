@@ -296,16 +296,22 @@ void smallFaceSetPercentage(float percentage) {
   }
 }
 
+/* Faces left whole because their object could not take their pieces. */
+static int convexRefused;
+
 static void convexOne(editObj3dDef *obj, int index) {
-  concaveFaceToConvexFaces(&obj->mesh, index);
-  faceToPlanarFace(&obj->mesh, index);
+  if (concaveFaceToConvexFaces(&obj->mesh, index) < 0 || faceToPlanarFace(&obj->mesh, index) < 0) convexRefused++;
 }
 
 int toConvex3dFaceCallback(void) {
   addIntModelerLogFile("face : to convex %d selected faces", selectionCount());
   edit3dAddUndo(UNDO_CHANGED, "Faces to convex faces", actionFaceSelect);
   std::vector<FaceRef> refs = selectedFaces();
+  convexRefused = 0;
   replaceSelectedFaces(refs, convexOne, 0);
+  if (convexRefused)
+    modelerWarning("Convex", "The object has too many faces to cut them all: those it could not take are left whole.",
+                   "Ok", NULL, NULL);
   return toolEnterAction(actionFaceSelect);
 }
 
@@ -518,6 +524,11 @@ int faceNewOkCallback(void) {
   obj3dDef *mesh = &obj->mesh;
   std::vector<int> corners = pickedCorners(mesh);
   if (corners.size() < 3) return faceNewCancelCallback();
+  if (!gArrayFits(mesh->nbFaces + 1LL, sizeof(face3dDef))) {
+    modelerWarning("New face", "The object has too many faces to take one more: it is left as it was.", "Ok", NULL,
+                   NULL);
+    return faceNewCancelCallback();
+  }
   csg3dChangeId(CSG_MESH, 0, obj);
   face3dDef *faces = newFace3d(mesh->nbFaces + 1);
   for (int i = 0; i < mesh->nbFaces; i++) faces[i] = mesh->faces[i];

@@ -418,6 +418,10 @@ static void appendInts(int **array, int *n, const int *values, int count) {
 /* Extrudes face i of the group's mesh (vmap: vertex -> entry): the top
    face in its place and the side faces after it. The number of faces now
    standing for it (1 when the face was left as it was). */
+/* Set when a face's extrusion did not fit its mesh: the whole extrusion is
+   then undone. */
+static int extrusionRefused;
+
 static int extrudeFace(faceExtrudeGroupDef *group, const int *vmap, int i) {
   obj3dDef *mesh = group->mesh;
   const face3dDef *f = &mesh->faces[i];
@@ -483,7 +487,14 @@ static int extrudeFace(faceExtrudeGroupDef *group, const int *vmap, int i) {
       for (int c = 0; c < 4; c++) side->texturePos[c] = f->texturePos[corner[c]];
     }
   }
-  replace3dFace(mesh, i, faces, m, fresh, nbNew, normals, withNormals ? k : 0);
+  if (!replace3dFace(mesh, i, faces, m, fresh, nbNew, normals, withNormals ? k : 0)) {
+    /* the mesh could not take them: the vertices this face numbered were
+       not added */
+    for (int e = 0; e < group->nbVertices; e++)
+      if (group->vertices[e].newVertex >= mesh->nbPoints) group->vertices[e].newVertex = -1;
+    extrusionRefused = 1;
+    m = 0;
+  }
   gFree(faces);
   gFree(fresh);
   if (normals) gFree(normals);
@@ -726,6 +737,7 @@ static void extrudeGroups(editObj3dDef *obj, int *s, int nbS) {
     for (int j = nbJoined - 1; j >= 0; j--) {
       int i = joined[j];
       int m = extrudeFace(group, vmap, i);
+      if (m == 0) continue;
       if (m > 1) {
         shiftIndexes(joined, nbJoined, i, m - 1);
         shiftIndexes(l, nbL, i, m - 1);
@@ -779,6 +791,18 @@ static void selectFaces(editObj3dDef *obj, const int *s, int nbS) {
     if (s[k] >= 0 && s[k] < obj->mesh.nbFaces) addElem(&edit3d.selection, faceEntry(obj, s[k]));
 }
 
+/* The object record stays (every list holding it keeps it) and takes the
+   backup's content; the backup record leaves with the old one. */
+static void restoreExtrusionBackup(void) {
+  editObj3dDef *obj = extrusion.obj;
+  editObj3dDef old = *obj;
+  *obj = *extrusion.backup;
+  obj->visible = old.visible;
+  obj->fileId = old.fileId;
+  *extrusion.backup = old;
+  selectFaces(obj, extrusion.start, extrusion.nbStart);
+}
+
 void extrude3dFaceInit(void) {
   selected3dDef *first = ed3dPickFirst();
   if (!first) return;
@@ -814,9 +838,14 @@ void extrude3dFaceInit(void) {
   extrusion.start = (int *)gMallocArray(nbS, sizeof(int));
   if (nbS > 0) {
     memcpy(extrusion.start, s, (size_t)nbS * sizeof(int));
+    extrusionRefused = 0;
     extrudeGroups(obj, s, nbS);
   }
-  if (!extrusion.groups) {
+  if (extrusionRefused) {
+    restoreExtrusionBackup();
+    modelerWarning("Extrude", "The object has too many faces to extrude them: it is left as it was.", "Ok", NULL, NULL);
+  }
+  if (!extrusion.groups || extrusionRefused) {
     gFree(s);
     dropExtrusion();
     return;
@@ -859,14 +888,7 @@ void extrudeFaceFree(void) {
     initObj3dBoundingSphere(&obj->mesh);
     editObj3dCenterMax(obj);
   } else {
-    /* the object record stays (every list holding it keeps it) and takes
-       the backup's content; the backup record leaves with the old one */
-    editObj3dDef old = *obj;
-    *obj = *extrusion.backup;
-    obj->visible = old.visible;
-    obj->fileId = old.fileId;
-    *extrusion.backup = old;
-    selectFaces(obj, extrusion.start, extrusion.nbStart);
+    restoreExtrusionBackup();
   }
   dropExtrusion();
 }

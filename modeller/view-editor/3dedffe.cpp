@@ -206,11 +206,23 @@ static void renumber(int *v, int from, int to) {
     (*v)++;
 }
 
+/* Told when the object cannot take a drawn point or edge more; what was
+   drawn stays as it was. */
+static void tooLarge(void) {
+  modelerWarning("Face edges", "The object has too many vertices or edges to draw one more: it is left as it was.",
+                 "Ok", NULL, NULL);
+}
+
 /* Inserts a vertex on side k at t in the saved copy and in the working
    mesh, where it becomes vertex F (the drawn points move up by one) and
-   its new edge record edge G; F and G then grow by one. */
-static void insertOnSide(obj3dDef *mesh, face3dDef *face, int k, float t) {
+   its new edge record edge G; F and G then grow by one. 0, both meshes as
+   they were, when either cannot take it. */
+static int insertOnSide(obj3dDef *mesh, face3dDef *face, int k, float t) {
   int a = face->points[k], b = face->points[(k + 1) % face->nbPoints];
+  if (!obj3dTakesVertex(edit3d.polyFaceSave, a, b) || !obj3dTakesVertex(mesh, a, b)) {
+    tooLarge();
+    return 0;
+  }
   int F = edit3d.polyFacePointStart, G = edit3d.polyFaceSegmentStart;
   int segments = mesh->nbSegments;
   obj3dAddVertex(edit3d.polyFaceSave, a, b, t);
@@ -234,10 +246,16 @@ static void insertOnSide(obj3dDef *mesh, face3dDef *face, int k, float t) {
   }
   edit3d.polyFacePointStart = F + 1;
   if (mesh->nbSegments > segments) edit3d.polyFaceSegmentStart = G + 1;
+  return 1;
 }
 
-/* Appends a drawn point at p; its index. */
+/* Appends a drawn point at p; its index, or -1 (told) when the mesh cannot
+   take one more. */
 static int addPoint(obj3dDef *mesh, const vector3d *p) {
+  if (!gArrayFits(mesh->nbPoints + 1LL, sizeof(point3dDef))) {
+    tooLarge();
+    return -1;
+  }
   point3dDef *grown = (point3dDef *)gMallocArray((mesh->nbPoints + 1), sizeof(point3dDef));
   if (mesh->nbPoints) memcpy(grown, mesh->points, sizeof(point3dDef) * (size_t)mesh->nbPoints);
   memset(&grown[mesh->nbPoints], 0, sizeof(point3dDef));
@@ -249,6 +267,10 @@ static int addPoint(obj3dDef *mesh, const vector3d *p) {
 
 /* Appends a drawn edge a-b lying on the face. */
 static void addEdge(obj3dDef *mesh, face3dDef *face, int a, int b) {
+  if (!gArrayFits(mesh->nbSegments + 1LL, sizeof(segmentDef))) {
+    tooLarge();
+    return;
+  }
   segmentDef *grown = (segmentDef *)gMallocArray((mesh->nbSegments + 1), sizeof(segmentDef));
   if (mesh->nbSegments) memcpy(grown, mesh->segments, sizeof(segmentDef) * (size_t)mesh->nbSegments);
   segmentDef *s = &grown[mesh->nbSegments];
@@ -317,7 +339,10 @@ static void addPress(grObjDef *view, obj3dDef *mesh, face3dDef *face, const vect
     point3dDef q;
     ed3dToolProject(view, pointAt(mesh, hit), &q, &d->lastX, &d->lastY);
   } else if ((side = sideUnder(view, mesh, face, m, sx, sy, &t)) >= 0) {
-    insertOnSide(mesh, face, side, t);
+    if (!insertOnSide(mesh, face, side, t)) {
+      d->current = -1;
+      return;
+    }
     d->current = edit3d.polyFacePointStart - 1;
     point3dDef q;
     ed3dToolProject(view, pointAt(mesh, d->current), &q, &d->lastX, &d->lastY);
@@ -326,6 +351,7 @@ static void addPress(grObjDef *view, obj3dDef *mesh, face3dDef *face, const vect
     ed3ddrawToGrid(view, p);
     vector3d snapped = {p[0], p[1], p[2]};
     d->current = addPoint(mesh, &snapped);
+    if (d->current < 0) return;
     d->lastX = sx;
     d->lastY = sy;
     ed3ddrawDraw(view);
@@ -346,13 +372,14 @@ static void addRelease(grObjDef *view, obj3dDef *mesh, face3dDef *face, const ve
        points and, undone, leave the tool on a mesh it no longer has; the
        build pushes the one step of the tool */
     int drawn = d->current >= edit3d.polyFacePointStart;
-    insertOnSide(mesh, face, side, t);
-    if (drawn) d->current++;
-    end = edit3d.polyFacePointStart - 1;
+    if (insertOnSide(mesh, face, side, t)) {
+      if (drawn) d->current++;
+      end = edit3d.polyFacePointStart - 1;
+    }
   } else if (end < 0) {
     end = addPoint(mesh, m);
   }
-  if (end != d->current) addEdge(mesh, face, d->current, end);
+  if (end >= 0 && d->current >= 0 && end != d->current) addEdge(mesh, face, d->current, end);
   d->current = -1;
   modelerUpdate();
 }
@@ -549,7 +576,10 @@ int ed3ddrawFaceProceed(grObjDef *view) {
       out->texturePos = NULL;
       out->drawFunc = draw3dFaceFlat;
     }
-    replace3dFace(save, index, faces, count, added, nbAdded, NULL, 0);
+    if (!replace3dFace(save, index, faces, count, added, nbAdded, NULL, 0)) {
+      tooLarge();
+      count = 0;
+    }
     gFree(faces);
     gFree(added);
     gFree(newIndex);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "color.h"
+#include "blocklimit.h"
 #include "memreport.h"
 #include "tempdir.h"
 #include "zkmem.h"
@@ -300,6 +301,28 @@ TEST(Raster, DitherKeepsCubeLevelsAndDiffusesTheRest) {
     freeRaster(r);
   }
   ditherRaster(nullptr);
+}
+
+// A raster of 600 colours: its reduction's heap takes 16 bytes a colour,
+// the most of any of its arrays. At that limit they are counted and
+// reduced; one byte below it there is no list, and no palette.
+TEST(Raster, MoreColoursThanOneBlockCanListAreRefused) {
+  std::vector<int> pixels;
+  for (int i = 0; i < 600; i++) pixels.push_back(i * 0x010203);
+  rasterDef *r = rasterOf(600, 1, pixels);
+  for (long long over : {0, 1}) {
+    BlockLimit limit(600 * 16 - over);
+    colorCountDef *list = countColor(r);
+    EXPECT_EQ(list == nullptr, over == 1) << over;
+    if (list) {
+      EXPECT_EQ(list->count, 600);
+    }
+    freeColorCount(list);
+    colorCountDef *palette = makePalette(r, 256);
+    EXPECT_EQ(palette == nullptr, over == 1) << over;
+    freeColorCount(palette);
+  }
+  freeRaster(r);
 }
 
 TEST(Raster, ColorListLookups) {

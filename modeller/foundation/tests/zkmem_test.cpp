@@ -661,8 +661,11 @@ TEST(ZkMem, ArraysAreCountedInSixtyFourBitsAndTheTryFormsRefuseWhatNoBlockHolds)
   void *fits = gTryMallocArray(10, 40);
   EXPECT_NE(fits, nullptr);
   EXPECT_EQ(gTryMallocArray(11, 40), nullptr);
+  void *internal = gMallocArray(11, 40);
+  EXPECT_NE(internal, nullptr) << "the ending form, for counts the program bounds, heeds no lowered limit";
   gBlockLimit(before);
   gFree(fits);
+  gFree(internal);
 }
 
 TEST(ZkMem, AnArrayPastTheLimitFromTheEndingFormIsReportedAndEndsTheProcess) {

@@ -8,11 +8,13 @@
 
 #include "3dbevel.h"
 #include "3dedgetool.h"
+#include "3dmat.h"
 #include "3dobject.h"
 #include "3dtools.h"
 #include "3dvertex.h"
 #include "highfild.h"
 #include "meshface.h"
+#include "meshwork.h"
 #include "meshtest.h"
 
 namespace {
@@ -146,6 +148,21 @@ int divided(obj3dDef *o) {
 
 const long long face = sizeof(face3dDef), edge = sizeof(segmentDef), point = sizeof(point3dDef);
 
+// An L of six corners, concave at (1, 1).
+obj3dDef *concaveFace() {
+  return meshOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {{0, 1, 2, 3, 4, 5}});
+}
+
+// A quadrangle with a corner lifted off its plane.
+obj3dDef *bentQuadrangle() { return meshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}, {{0, 1, 2, 3}}); }
+
+// A face going round three vertices ten times: thirty corners.
+obj3dDef *windingFace() {
+  std::vector<int> corners;
+  for (int i = 0; i < 30; i++) corners.push_back(i % 3);
+  return meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {corners});
+}
+
 const Edit edits[] = {
     // a cube off the plane x = -1: all 6 faces mirrored, 12 in the result
     {"mirror", unitCube, 12 * face, mirrored},
@@ -188,6 +205,21 @@ const Edit edits[] = {
     // a corner of 3 faces: 12 edges, 3 pieces of 5 corners and a cap of 3
     {"bevel a vertex", cubeWithEdges, (12 + 3 * 5 + 3) * edge,
      [](obj3dDef *o) { return gaveMoves(obj3dBevelVertex(o, 0)); }},
+    // the pieces a face of 6 corners may give are 4 (two are made)
+    {"convex pieces", concaveFace, 4 * face, [](obj3dDef *o) { return concaveFaceToConvexFaces(o, 0) == 1; }},
+    // a fan of 2 triangles for 1 face
+    {"fan a face off its plane", bentQuadrangle, 2 * face, [](obj3dDef *o) { return faceToPlanarFace(o, 0) == 1; }},
+    // the 3 quadrangles at vertex 0 each fanned in 2: 6 + 3 faces
+    {"fan the faces of a vertex", cubeWithEdges, 9 * face, [](obj3dDef *o) { return triangulateFaceWithVertex(o, 0); }},
+    // a face of 30 corners on 3 vertices takes a texture position more than
+    // all its vertices take
+    {"add a vertex, a face of many corners", windingFace, 31 * (long long)sizeof(texturePosDef),
+     [](obj3dDef *o) { return obj3dAddVertex(o, 0, 1, 0.5f) == 1; }},
+    // a face of 30 corners may become 10 loops
+    {"split a face at its repeated vertices", windingFace, 10 * face,
+     [](obj3dDef *o) { return meshDropDegenerate(o) == 1; }},
+    // a normal per corner at the most: 24
+    {"normals by smoothing groups", unitCube, 24 * point, [](obj3dDef *o) { return matSmoothObj3d(o); }},
     // an edge of 4 faces around its ends: 12 edges, 4 pieces of 5 corners and a cap of 4
     {"bevel an edge", cubeWithEdges, (12 + 4 * 5 + 4) * edge,
      [](obj3dDef *o) { return gaveMoves(obj3dBevelEdge(o, 0, 1)); }},
@@ -210,6 +242,23 @@ TEST_F(MeshFits, AnEditWhoseLargestArrayPassesTheLimitIsRefusedWithTheMeshAsItWa
       }
       freeObj3d(o);
     }
+}
+
+// Edges are made again from the faces when asked: a mesh whose corners or
+// edges pass one block is left without them rather than ending the program.
+TEST_F(MeshFits, EdgesPastTheLimitAreNotMade) {
+  // the cube's 24 corners take a slot of 20 bytes each, its 12 edges 40
+  ASSERT_EQ(24 * 20, 12 * edge);
+  for (long long over : {0, 1}) {
+    obj3dDef *o = cubeWithEdges();
+    {
+      BlockLimit limit(12 * edge - over);
+      EXPECT_EQ(initSegObj3d(o, nullptr), over ? -1 : 12) << over;
+    }
+    EXPECT_EQ(o->nbSegments, over ? 0 : 12);
+    EXPECT_EQ(o->segments == nullptr, over == 1);
+    freeObj3d(o);
+  }
 }
 
 TEST_F(MeshFits, AHeightFieldWhoseFacesPassTheLimitGivesNoMesh) {

@@ -18,19 +18,10 @@
 
 #include "mesh3d_fixture.h"
 #include "zkmem.h"
+#include "blocklimit.h"
 #include "peer.h"
 #include "tempdir.h"
 #include "uvsphere.h"
-
-// Lowers the most bytes a mesh edit lets one new array take, for one scope:
-// a refusal's boundary on a small mesh.
-struct BlockLimit {
-  long long before;
-  explicit BlockLimit(long long bytes) : before(gBlockLimit(bytes)) {}
-  ~BlockLimit() { gBlockLimit(before); }
-  BlockLimit(const BlockLimit &) = delete;
-  BlockLimit &operator=(const BlockLimit &) = delete;
-};
 
 inline obj3dDef *withEdges(obj3dDef *o) {
   initSegObj3d(o, nullptr);

@@ -1,6 +1,7 @@
 // The "object3d" chunk, object files (current and older form), and the
 // light and camera chunks: golden byte layouts, byte-exact round trips,
 // and damaged or hostile data refused whole.
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 
 #include "3dface.h"
 #include "3dsave.h"
+#include "blocklimit.h"
 #include "color.h"
 #include "mesh3d_fixture.h"
 #include "midmap.h"
@@ -822,12 +824,21 @@ TEST_F(Save3d, OlderFormCountsAtTheirBounds) {
     const char *what;
     int extraVertices, spheres, textures;
     int ok;
+    long long limit = 0;  // on one block's bytes, when lowered
   } cases[] = {
-      {"three spheres", 0, 3, 0, 1},      {"four spheres", 0, 4, 0, 0},       {"a negative texture count", 0, 1, -1, 0},
-      {"65536 textures", 0, 1, 65536, 1}, {"65537 textures", 0, 1, 65537, 0}, {"6000 vertices", 5997, 1, 3, 1},
+      {"three spheres", 0, 3, 0, 1},
+      {"four spheres", 0, 4, 0, 0},
+      {"a negative texture count", 0, 1, -1, 0},
+      {"65536 textures", 0, 1, 65536, 1},
+      {"65537 textures", 0, 1, 65537, 0},
+      {"6000 vertices", 5997, 1, 3, 1},
+      // the file holds them at 12 bytes a vertex; memory takes more
+      {"6000 vertices in a block of them", 5997, 1, 3, 1, 6000 * (long long)sizeof(point3dDef)},
+      {"6000 vertices in a block one byte short", 5997, 1, 3, 0, 6000 * (long long)sizeof(point3dDef) - 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
+    BlockLimit limit(c.limit ? c.limit : INT_MAX);
     FILE *f = streamOf(oldFile(12, -1, 1, 90, 80, c.extraVertices, c.spheres, c.textures));
     obj3dDef *m = (obj3dDef *)gMalloc(sizeof(obj3dDef));
     memset(m, 0, sizeof *m);

@@ -10,6 +10,7 @@
 
 #include "3dface.h"
 #include "3dmat.h"
+#include "blocklimit.h"
 #include "mesh3d_fixture.h"
 #include "subdiv3d.h"
 
@@ -424,6 +425,17 @@ TEST(Subdivision, BadMeshesGiveNullOrStayInBounds) {
   hollow.o->nbSegments = 200000000;
   EXPECT_EQ(obj3dSubdivisionSurface(hollow.o), nullptr);
   hollow.o->nbSegments = edges;
+}
+
+// The cube's next level takes a quadrangle per corner (and one more), its
+// largest array: at that limit it is made, one byte below it is refused.
+TEST(Subdivision, ALevelPastTheLimitIsRefused) {
+  Mesh cube(withEdges(unitCube()));
+  for (long long over : {0, 1}) {
+    BlockLimit limit(25 * (long long)sizeof(face3dDef) - over);
+    Mesh next(obj3dSubdivisionSurface(cube.o));
+    EXPECT_EQ(next.o == nullptr, over == 1) << over;
+  }
 }
 
 // OpenMesh on the same closed cage: equal counts, face points and moved
