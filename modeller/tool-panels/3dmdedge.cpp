@@ -291,6 +291,13 @@ int paramsMoveEdgesCallback(grObjDef *) {
   return 1;
 }
 
+void bevelEdgeShowPercentage(float percentage) {
+  if (!paramsBevelEdge.built) return;
+  bevelEdgeScale.value = percentage;
+  bevelEdgeScale.reformat = 1;
+  paramsAskRedraw();
+}
+
 int paramsBevelEdgeCallback(grObjDef *) {
   float percentage = bevelEdgeScale.value < 0 ? 0 : bevelEdgeScale.value > 100 ? 100 : bevelEdgeScale.value;
   paramsAskRedraw();
@@ -336,11 +343,7 @@ TOOL(extrude3dEdgeCallback)
 /* The bevel starts at its percentage, which the "Bevel" input shows. */
 static int bevel3dEdgeCallbackTool(grObjDef *) {
   bevel3dEdgeCallback();
-  if (paramsBevelEdge.built && edit3d.action == actionEdgeBevel) {
-    bevelEdgeScale.value = ed3ddrawEdgeBevelGetPercentage();
-    bevelEdgeScale.reformat = 1;
-    paramsAskRedraw();
-  }
+  if (edit3d.action == actionEdgeBevel) bevelEdgeShowPercentage(ed3ddrawEdgeBevelGetPercentage());
   return 1;
 }
 

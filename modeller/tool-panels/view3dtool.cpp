@@ -7,6 +7,7 @@
 #include "3dmdcam.h"
 #include "3dmdcurv.h"
 #include "3dmdcurvpt.h"
+#include "3dmdedge.h"
 #include "3dmdface.h"
 #include "3dmdlit.h"
 #include "3dmdmorp.h"
@@ -47,6 +48,7 @@ void fillEd3dToolCalls(void) {
   t->small3dFaceProceed = small3dFaceScale; /* the views drag the panel's value */
   t->smallFaceGetPercentage = smallFaceGetPercentage;
   t->smallFaceSetPercentage = smallFaceSetPercentage;
+  t->bevelEdgeShowPercentage = bevelEdgeShowPercentage;
   t->blobDelCallback = blobDelTool;
   t->blobAddFaceCallback = blobAddFaceTool;
   t->blobAddSplineCallback = blobAddSplineTool;

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "3dbevel.h"
+#include "3dedcalls.h"
 #include "3dedge.h"
 #include "3dedgetool.h"
 #include "3dedobj.h"
@@ -732,6 +733,8 @@ int ed3ddrawEdgeBevelEv(int type, int x, int y, int, grObjDef *view) {
       break;
     case grEvDrag:
       ed3ddrawEdgeBevelProceed((float)(d->valueX - x) / 3 + d->valueStart);
+      /* the panel follows the drag, so that it never shows a stale value */
+      if (ed3dToolCalls.bevelEdgeShowPercentage) ed3dToolCalls.bevelEdgeShowPercentage(d->percentage);
       modelerRedraw();
       ed3dToolText(view, "Bevel tool");
       break;

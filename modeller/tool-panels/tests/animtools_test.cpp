@@ -453,6 +453,34 @@ TEST_F(AnimToolTest, PerBonePanelsHaveARowPerFreeAxisAndTheirInputsPoseTheMeshWi
   expectNear(obj_->mesh.points[6].local, {-5, 30, 0});
 }
 
+TEST_F(AnimToolTest, EachTypedTurnIsHeldWithinTheLimitsOfItsOwnAxis) {
+  arm();
+  upper_->minXRot = -10;
+  upper_->maxXRot = 10;
+  upper_->minYRot = -20;
+  upper_->maxYRot = 20;
+  upper_->minZRot = -30;
+  upper_->maxZRot = 30;
+  anim3dPosEditCallback(nullptr);
+  paramsSkeletonAnimInit();
+  auto *upperRec = (skeletonAnimParamDef *)getNthElem(&skeletonAnimParams, 0);
+  ASSERT_TRUE(upperRec->rotation && upperRec->joint);
+  ASSERT_EQ(upperRec->rotation->nbRows, 3);
+  const char *const letters[3] = {"x:", "y:", "z:"};
+  float *const turns[3] = {&upperRec->joint->xRot, &upperRec->joint->yRot, &upperRec->joint->zRot};
+  for (int axis = 0; axis < 3; axis++) {
+    EXPECT_STREQ(upperRec->rotation->prompts[axis].text, letters[axis]);
+    for (float typed : {100.0f, -100.0f, 5.0f}) {
+      ffvalInputDef *input = &upperRec->rotation->inputs[axis];
+      input->value = typed;
+      paramsSkeletonAnimTransRotInputCallback(input);
+      const float limit = 10.0f * (float)(axis + 1);
+      const float expected = typed > limit ? limit : typed < -limit ? -limit : typed;
+      EXPECT_EQ(*turns[axis], expected) << letters[axis] << " typed " << typed;
+    }
+  }
+}
+
 TEST_F(AnimToolTest, APoseKeyframeReplacedWhileItsPanelsLiveGetsPanelsOfItsOwn) {
   arm();
   anim3dPosEditCallback(nullptr);

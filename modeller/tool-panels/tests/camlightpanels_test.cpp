@@ -344,6 +344,24 @@ TEST_F(CamLightPanelTest, TheFadeTakesItsDefaultsAndUncheckingClearsIt) {
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"tools: down light fade", "tools: down light fade"}));
 }
 
+TEST_F(CamLightPanelTest, EachFadeDistanceOfZeroTakesItsOwnDefaultAlone) {
+  modelerLightDef *light = addLight(0);
+  select<modelerLightDef>({light});
+  radioDef *use = field<radioDef>(pnLightFade, pfFadeUse);
+  ffvalInputDef *begin = field<ffvalInputDef>(pnLightFade, pfFadeBegin),
+                *end = field<ffvalInputDef>(pnLightFade, pfFadeEnd);
+  use->checked = 1;
+  const struct { float typedBegin, typedEnd, begin, end; } cases[] = {{0, 5, 0.1f, 5}, {2, 0, 2, 10}, {3, 7, 3, 7}};
+  for (const auto &c : cases) {
+    begin->value = c.typedBegin;
+    end->value = c.typedEnd;
+    call(use);
+    EXPECT_FLOAT_EQ(light->lightDef.fallOffStart, c.begin) << c.typedBegin << " " << c.typedEnd;
+    EXPECT_FLOAT_EQ(light->lightDef.fallOffEnd, c.end) << c.typedBegin << " " << c.typedEnd;
+    EXPECT_FLOAT_EQ(light->lightDef.fallOffEnd2, c.end * c.end);
+  }
+}
+
 TEST_F(CamLightPanelTest, ConeAnglesAreBroughtIntoOneTurn) {
   modelerLightDef *light = addLight(0);
   light->lightDef.spot = 1;

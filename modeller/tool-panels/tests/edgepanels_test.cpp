@@ -7,10 +7,12 @@
 // weight panel stores 0..1 as a byte.
 #include <gtest/gtest.h>
 
+#include "3dedcalls.h"
 #include "3dededge.h"
 #include "3dmdedge.h"
 #include "action3d.h"
 #include "grbutton.h"
+#include "grcontainer.h"
 #include "grinput.h"
 #include "logcapture.h"
 #include "mainapp.h"
@@ -19,6 +21,7 @@
 #include "scenetest.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "view3dtool.h"
 #include "typedinput.h"
 
 int mainApp(int, char **) { return 0; }
@@ -302,6 +305,33 @@ TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTh
   scale->value = 10;
   paramsBevelEdgeCallback(nullptr);
   EXPECT_EQ(meshShapeOf(&obj->mesh), shape);
+}
+
+TEST_F(EdgePanelsTest, TheBevelPanelShowsThePercentageADragInTheViewsReaches) {
+  const ed3dToolCallsDef saved = ed3dToolCalls;
+  fillEd3dToolCalls();
+  editObj3dDef *obj = cube();
+  selectEdges(obj, {{0, 1}});
+  paramsBevelEdgeInit();
+  ffvalInputDef *scale = (ffvalInputDef *)paramsBevelEdge.fields[pfFactor];
+  edge3dFunc[7].callback(nullptr);
+  ASSERT_EQ(edit3d.action, actionEdgeBevel);
+  grUserDef view{};
+  containerDef area{};
+  containerDef *const savedParams = params;
+  params = &area;
+  ed3ddrawEdgeBevelEv(grEvButtonDown, 100, 100, 0, &view);
+  scale->reformat = 0;
+  ed3ddrawEdgeBevelEv(grEvDrag, 70, 100, 0, &view);  // 30 pixels left: 10 percent more
+  EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), 60);
+  EXPECT_FLOAT_EQ(scale->value, 60);
+  EXPECT_EQ(scale->reformat, 1);
+  EXPECT_EQ(params->redraw, 1);
+  ed3ddrawEdgeBevelEv(grEvDrag, 400, 100, 0, &view);
+  EXPECT_FLOAT_EQ(scale->value, 0);  // as clamped
+  ed3ddrawEdgeBevelEv(grEvButtonUp, 400, 100, 0, &view);
+  params = savedParams;
+  ed3dToolCalls = saved;
 }
 
 TEST_F(EdgePanelsTest, EdgePathsLeaveTheCubeClosedAndAStartAgainFreesThePreviousPath) {

@@ -8,6 +8,7 @@
 #include <Eigen/Geometry>
 
 #include "3dedcalls.h"
+#include "3dmdedge.h"
 #include "3dmdface.h"
 #include "3dmdplan.h"
 #include "action3d.h"
@@ -170,5 +171,6 @@ TEST_F(ViewToolTest, TheViewsTableNamesEveryToolAndKeepsTheDialogs) {
   EXPECT_EQ(t.small3dFaceProceed, small3dFaceScale);
   EXPECT_EQ(t.smallFaceGetPercentage, smallFaceGetPercentage);
   EXPECT_EQ(t.smallFaceSetPercentage, smallFaceSetPercentage);
+  EXPECT_EQ(t.bevelEdgeShowPercentage, bevelEdgeShowPercentage);
   ed3dToolCalls = saved;
 }
