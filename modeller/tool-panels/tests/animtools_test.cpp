@@ -624,6 +624,25 @@ TEST_F(AnimToolTest, TheJointWindowShowsTheBoneAndWritesBackTypeAndEveryLimit) {
   EXPECT_EQ(w.ok.callback(&w.ok), 0);
 }
 
+TEST_F(AnimToolTest, EachLimitOfTheJointWindowHasItsOwnPlaceAndField) {
+  bone3dDef bone{};
+  float *const fields[jwNbLimits] = {&bone.minXRot, &bone.maxXRot, &bone.minYRot,  &bone.maxYRot,
+                                     &bone.minZRot, &bone.maxZRot, &bone.minTrans, &bone.maxTrans};
+  for (int k = 0; k < jwNbLimits; k++) *fields[k] = (float)(k + 1);
+  articulation3dWinInit();
+  articulation3dWinDef &w = articulation3dWin;
+  articulation3dWinFill(&bone);
+  for (int k = 0; k < jwNbLimits; k++) {
+    const inputDef &input = w.limits[k];
+    EXPECT_EQ(std::string(input.text), std::to_string(k + 1)) << k;
+    EXPECT_EQ(input.x, k % 2 ? 140 : 10) << k;  // minimum left, maximum right
+    EXPECT_EQ(input.y, 120 + 60 * (k / 2)) << k;
+    snprintf(w.limits[k].text, sizeof w.limits[k].text, "%d", 10 * (k + 1));
+  }
+  articulation3dWinApply(&bone);
+  for (int k = 0; k < jwNbLimits; k++) EXPECT_EQ(*fields[k], 10.0f * (float)(k + 1)) << k;
+}
+
 TEST_F(AnimToolTest, TheArticulationToolOpensTheWindowForTheFirstSelectedBone) {
   arm();
   selectBones({lower_, upper_});
