@@ -463,6 +463,7 @@ TEST_F(AnimToolTest, EachTypedTurnIsHeldWithinTheLimitsOfItsOwnAxis) {
   upper_->maxZRot = 30;
   anim3dPosEditCallback(nullptr);
   paramsSkeletonAnimInit();
+  edit3dHooks.modeler3dRedraw = [] { calls().push_back("redraw"); };
   auto *upperRec = (skeletonAnimParamDef *)getNthElem(&skeletonAnimParams, 0);
   ASSERT_TRUE(upperRec->rotation && upperRec->joint);
   ASSERT_EQ(upperRec->rotation->nbRows, 3);
@@ -473,7 +474,11 @@ TEST_F(AnimToolTest, EachTypedTurnIsHeldWithinTheLimitsOfItsOwnAxis) {
     for (float typed : {100.0f, -100.0f, 5.0f}) {
       ffvalInputDef *input = &upperRec->rotation->inputs[axis];
       input->value = typed;
-      paramsSkeletonAnimTransRotInputCallback(input);
+      calls().clear();
+      area_.redraw = 0;
+      EXPECT_EQ(paramsSkeletonAnimTransRotInputCallback(input), 1);
+      EXPECT_EQ(area_.redraw, 1);
+      EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
       const float limit = 10.0f * (float)(axis + 1);
       const float expected = typed > limit ? limit : typed < -limit ? -limit : typed;
       EXPECT_EQ(*turns[axis], expected) << letters[axis] << " typed " << typed;

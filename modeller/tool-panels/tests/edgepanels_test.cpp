@@ -307,7 +307,7 @@ TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTh
   EXPECT_EQ(meshShapeOf(&obj->mesh), shape);
 }
 
-TEST_F(EdgePanelsTest, TheBevelPanelShowsThePercentageADragInTheViewsReaches) {
+TEST_F(EdgePanelsTest, TheBevelPanelShowsThePercentageADragInTheViewsReachesAndAppliesATypedOne) {
   const ed3dToolCallsDef saved = ed3dToolCalls;
   fillEd3dToolCalls();
   editObj3dDef *obj = cube();
@@ -330,6 +330,15 @@ TEST_F(EdgePanelsTest, TheBevelPanelShowsThePercentageADragInTheViewsReaches) {
   ed3ddrawEdgeBevelEv(grEvDrag, 400, 100, 0, &view);
   EXPECT_FLOAT_EQ(scale->value, 0);  // as clamped
   ed3ddrawEdgeBevelEv(grEvButtonUp, 400, 100, 0, &view);
+  // typed into the panel: applied, the area flagged and the views redrawn
+  edit3dHooks.modeler3dRedraw = [] { calls().push_back("redraw"); };
+  calls().clear();
+  params->redraw = 0;
+  scale->value = 30;
+  EXPECT_EQ(paramsBevelEdgeCallback(scale), 1);
+  EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), 30);
+  EXPECT_EQ(params->redraw, 1);
+  EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
   params = savedParams;
   ed3dToolCalls = saved;
 }
