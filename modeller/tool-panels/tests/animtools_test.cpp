@@ -443,7 +443,7 @@ TEST_F(AnimToolTest, PerBonePanelsHaveARowPerFreeAxisAndTheirInputsPoseTheMeshWi
 
   ffvalInputDef stranger{};
   const std::vector<vector3d> before = positions();
-  paramsSkeletonAnimTransRotInputCallback(&stranger);
+  EXPECT_EQ(paramsSkeletonAnimTransRotInputCallback(&stranger), 1);
   for (size_t i = 0; i < before.size(); i++) expectNear(obj_->mesh.points[i].local, before[i]);
 
   posEdit3dEndCallback(nullptr);  // test deformation ends: rest shape back
