@@ -263,8 +263,8 @@ int paramsEdgeCallback(grObjDef *) {
 }
 
 int paramsMoveEdgesCallback(grObjDef *) {
-  vector3d by = {strtof(moveEdgesBy[0].text, NULL), strtof(moveEdgesBy[1].text, NULL),
-                 strtof(moveEdgesBy[2].text, NULL)};
+  vector3d by = {toolTypedFloat(moveEdgesBy[0].text), toolTypedFloat(moveEdgesBy[1].text),
+                 toolTypedFloat(moveEdgesBy[2].text)};
   addVectorModelerLogFile("drop translate edges :", &by);
   edit3dAddUndo(UNDO_CHANGED, "Move edges", actionEdgeSelect);
   /* each vertex once, however many selected edges share it */

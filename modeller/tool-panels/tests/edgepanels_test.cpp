@@ -99,7 +99,7 @@ TEST_F(EdgePanelsTest, MoveEdgesMovesAVertexSharedByTwoSelectedEdgesOnce) {
   editObj3dDef *obj = cube();
   selectEdges(obj, {{0, 1}, {1, 3}});
   paramsMoveEdgesInit();
-  const char *typed[] = {"1", "junk", "0"};
+  const char *typed[] = {"1", "junk", "1e40"};  // no float holds 1e40: read as 0
   for (int axis = 0; axis < 3; axis++)
     snprintf(((inputDef *)paramsMoveEdges.children[3 + 2 * axis])->text, GR_INPUT_SIZE, "%s", typed[axis]);
   buttonDef *proceed = (buttonDef *)paramsMoveEdges.children[9];
@@ -112,6 +112,7 @@ TEST_F(EdgePanelsTest, MoveEdgesMovesAVertexSharedByTwoSelectedEdgesOnce) {
     const bool moved = v == 0 || v == 1 || v == 3;
     EXPECT_FLOAT_EQ(obj->mesh.points[v].local.x, before[v].x + (moved ? 1 : 0)) << v;
     EXPECT_FLOAT_EQ(obj->mesh.points[v].local.y, before[v].y) << v;
+    EXPECT_FLOAT_EQ(obj->mesh.points[v].local.z, before[v].z) << v;
   }
   EXPECT_EQ(obj->csg3d.id, CSG_MESH);
   EXPECT_EQ(edgeProblems(&obj->mesh), "");
