@@ -646,6 +646,23 @@ TEST_F(AnimToolTest, EachLimitOfTheJointWindowHasItsOwnPlaceAndField) {
   }
   articulation3dWinApply(&bone);
   for (int k = 0; k < jwNbLimits; k++) EXPECT_EQ(*fields[k], 10.0f * (float)(k + 1)) << k;
+  // the boxes, prompts, arrows and button where the window lays them
+  const struct {
+    const grObjDef *widget;
+    int x, y;
+  } places[] = {{&w.none, 10, 10},
+                {&w.rotation, 10, 40},
+                {&w.translation, 10, 70},
+                {&w.axisPrompts[0], 10, 100},
+                {&w.axisPrompts[3], 10, 280},
+                {&w.arrows[0], 120, 127},
+                {&w.arrows[3], 120, 307},
+                {&w.ok, 10, 360}};
+  for (const auto &p : places) {
+    EXPECT_EQ(p.widget->x, p.x) << &p - places;
+    EXPECT_EQ(p.widget->y, p.y) << &p - places;
+  }
+  EXPECT_STREQ(w.axisPrompts[3].text, "z Translation :");
 }
 
 TEST_F(AnimToolTest, TheArticulationToolOpensTheWindowForTheFirstSelectedBone) {
