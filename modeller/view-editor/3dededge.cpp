@@ -540,7 +540,9 @@ static void endPreviousTool(void) {
 }
 
 /* Nothing was made: the step pushed is taken back, the tool in progress
-   ends and the edge selection tool takes over. */
+   ends and the edge selection tool takes over. A step that restores
+   nothing would only push the oldest real step out of the undo ring and
+   make the next undo do nothing. */
 static void dropMoves(int pushed) {
   if (pushed) edit3dUndoRemove();
   endPreviousTool();
