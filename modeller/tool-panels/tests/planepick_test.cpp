@@ -284,6 +284,11 @@ TEST_F(PlanePickTest, PicksThatMakeNoPlaneAreRefusedAndPickingGoesOn) {
   warnings().clear();
   selFaceOkCallback();
   EXPECT_EQ(warnings(), std::vector<std::string>{"Error: You must select 3 vertices to define a plane"});
+  ((selected3dDef *)edit3d.selection->element)->obj = nullptr;
+  warnings().clear();
+  selFaceOkCallback();
+  EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(edit3d.action, actionVertexSelect);  // cancelled
   // a small triangle is a plane however short its sides
   editObj3dDef *tiny = addObject(meshOf({{0, 0, 0}, {0.0001f, 0, 0}, {0.0001f, 0.0001f, 0}}, {}), "Tiny");
   warnings().clear();
