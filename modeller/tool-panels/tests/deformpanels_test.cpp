@@ -98,6 +98,14 @@ TEST_F(DeformToolTest, TheFreeDeformerRaisesCellsToOneAndCapsThem) {
 
 TEST_F(DeformToolTest, WithoutASelectionADeformerOnlyGoesToTheToolSelection) {
   edit3dEmptySelection(&edit3d);
+  // nothing is asked either
+  static int asked;
+  asked = 0;
+  obj3dDialogs.askString = [](const char *, const char *, const char *preset) {
+    asked++;
+    return (char *)preset;
+  };
+  obj3dDialogs.askMultipleStrings = [](const char *, int, askStringEntryDef *) { asked++; };
   for (void (*start)(void) : {startFreeDeformer, startTwistDeformer, startStretchDeformer, startBlendDeformer,
                               startShearDeformer, startTubeDeformer}) {
     edit3d.action = actionObjSelect;
@@ -105,6 +113,7 @@ TEST_F(DeformToolTest, WithoutASelectionADeformerOnlyGoesToTheToolSelection) {
     EXPECT_EQ(edit3d.action, actionToolSelect);
     EXPECT_EQ(edit3d.deform, nullptr);
   }
+  EXPECT_EQ(asked, 0);
 }
 
 TEST_F(DeformToolTest, EachModifierStartsItsColumnOfCellsWithTheNetHidden) {
