@@ -88,8 +88,12 @@ TEST_F(DeformToolTest, TheFreeDeformerRaisesCellsToOneAndCapsThem) {
   for (const auto &c : cases) {
     selectObjects({box_});
     Answers::texts() = c.answers;
+    LogCapture log;
     startFreeDeformer();
     EXPECT_EQ(cells(), c.cells) << c.answers[0];
+    char line[80];
+    snprintf(line, sizeof line, "tools: open deform :  (%d, %d, %d)", c.cells[0], c.cells[1], c.cells[2]);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{line});
     EXPECT_EQ(edit3d.action, actionDeformSelect);
     EXPECT_EQ(ed3ddrawLatticeOf(edit3d.deform)->visible, 1);
     deformCancelCallback(nullptr);
@@ -106,6 +110,7 @@ TEST_F(DeformToolTest, WithoutASelectionADeformerOnlyGoesToTheToolSelection) {
     return (char *)preset;
   };
   obj3dDialogs.askMultipleStrings = [](const char *, int, askStringEntryDef *) { asked++; };
+  LogCapture log;
   for (void (*start)(void) : {startFreeDeformer, startTwistDeformer, startStretchDeformer, startBlendDeformer,
                               startShearDeformer, startTubeDeformer}) {
     edit3d.action = actionObjSelect;
@@ -114,6 +119,7 @@ TEST_F(DeformToolTest, WithoutASelectionADeformerOnlyGoesToTheToolSelection) {
     EXPECT_EQ(edit3d.deform, nullptr);
   }
   EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(DeformToolTest, EachModifierStartsItsColumnOfCellsWithTheNetHidden) {

@@ -560,6 +560,7 @@ TEST_F(MorphTest, TheMorphPanelRenamesTheCurrentTargetWithEveryTypedLetter) {
     names.push_back(edit3d.morphTarget->name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"j", "jo", "joy"}));
+  EXPECT_EQ(paramsMorphNameCallback(name), 1);
 }
 
 TEST_F(MorphTest, EmptyNamesCancelAddAndLeaveNamesAlone) {
