@@ -504,8 +504,10 @@ TEST_F(ObjPanelTest, EachCentreInputMovesTheSelectionAlongItsOwnAxisAlone) {
   for (const auto &axis : axes) {
     ffvalInputDef *input = (ffvalInputDef *)paramsObjSel.fields[axis.field];
     input->value = 10;
-    axis.callback(input);
+    EXPECT_EQ(axis.callback(input), 1);
     EXPECT_VEC(a->center.local, axis.expected.x, axis.expected.y, axis.expected.z);
+    // the step leads back to object selection
+    EXPECT_EQ(edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS].undoAction, actionObjSelect);
   }
 }
 
