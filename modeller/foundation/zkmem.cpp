@@ -670,8 +670,8 @@ long long gBlockLimit(long long bytes) {
    what a block can hold at all, so that a lowered limit never ends the
    program in work that has nothing to refuse. */
 static int arrayBytes(long long count, size_t size, int soft) {
-  int fits = soft ? gArrayFits(count, size)
-                  : count >= 0 && (size == 0 || (unsigned long long)count <= 0x7fffffffull / size);
+  int fits =
+      soft ? gArrayFits(count, size) : count >= 0 && (size == 0 || (unsigned long long)count <= 0x7fffffffull / size);
   return fits ? (int)(count * (long long)size) : -1;
 }
 

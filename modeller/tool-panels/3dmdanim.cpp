@@ -251,7 +251,9 @@ int animWeightOkCallback(grObjDef *) {
       for (listDef *node = bones; node; node = node->next, row++) {
         const arrayCellDef *cell = arrayCell(array, 1, row);
         const char *text = cell && cell->text ? cell->text : "";
-        /* a row left as shown keeps its weights */
+        /* a row left as shown keeps its weights: applying the shown mean
+           again would flatten each vertex's own weight and attach every
+           selected vertex to the bone only because OK was pressed */
         if (strcmp(text, shown[row]) == 0) continue;
         animWeightBone((bone3dDef *)node->element, selected, nbSelected, (float)atof(text));
       }
@@ -432,6 +434,9 @@ static void showBoneEnds(const bone3dDef *bone) {
   paramsAskRedraw();
 }
 
+/* An end typed onto the other one is refused, the inputs showing the ends
+   again: a bone of no length has no direction or axes to pose its vertices
+   by, and the skinning would turn them into nothing. */
 static int moveBoneEnd(int end) {
   bone3dDef *bone = firstBone();
   if (!bone) return 1;

@@ -385,6 +385,10 @@ int blobImportCallback(grObjDef *) {
 
 int blobOkCallback(grObjDef *) {
   if (!edit3d.blob) return toolEnterAction(actionObjSelect);
+  /* A step that is no number above 0 would never end the polygonising, and
+     a blob without surface makes no object: both keep the blob in editing
+     with a warning, as freeing it would throw the user's components away
+     for nothing. */
   char preset[32];
   snprintf(preset, sizeof preset, "%g", edit3d.blobStep);
   float step = 0;

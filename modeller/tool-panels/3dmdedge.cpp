@@ -263,8 +263,8 @@ int paramsEdgeCallback(grObjDef *) {
 }
 
 int paramsMoveEdgesCallback(grObjDef *) {
-  vector3d by = {strtof(moveEdgesBy[0].text, NULL), strtof(moveEdgesBy[1].text, NULL),
-                 strtof(moveEdgesBy[2].text, NULL)};
+  vector3d by = {toolTypedFloat(moveEdgesBy[0].text), toolTypedFloat(moveEdgesBy[1].text),
+                 toolTypedFloat(moveEdgesBy[2].text)};
   addVectorModelerLogFile("drop translate edges :", &by);
   edit3dAddUndo(UNDO_CHANGED, "Move edges", actionEdgeSelect);
   /* each vertex once, however many selected edges share it */
@@ -289,6 +289,13 @@ int paramsMoveEdgesCallback(grObjDef *) {
   paramsRefresh();
   paramsAskRedraw();
   return 1;
+}
+
+void bevelEdgeShowPercentage(float percentage) {
+  if (!paramsBevelEdge.built) return;
+  bevelEdgeScale.value = percentage;
+  bevelEdgeScale.reformat = 1;
+  paramsAskRedraw();
 }
 
 int paramsBevelEdgeCallback(grObjDef *) {
@@ -333,17 +340,10 @@ TOOL(hole3dEdgeCallback)
 TOOL(extrude3dEdgeCallback)
 #undef TOOL
 
-void bevelEdgeSetPercentage(float percentage) {
-  if (!paramsBevelEdge.built) return;
-  bevelEdgeScale.value = percentage;
-  bevelEdgeScale.reformat = 1;
-  paramsAskRedraw();
-}
-
 /* The bevel starts at its percentage, which the "Bevel" input shows. */
 static int bevel3dEdgeCallbackTool(grObjDef *) {
   bevel3dEdgeCallback();
-  if (edit3d.action == actionEdgeBevel) bevelEdgeSetPercentage(ed3ddrawEdgeBevelGetPercentage());
+  if (edit3d.action == actionEdgeBevel) bevelEdgeShowPercentage(ed3ddrawEdgeBevelGetPercentage());
   return 1;
 }
 

@@ -53,9 +53,10 @@ int paramsEdgeCallback(grObjDef *input);
 int paramsMoveEdgesCallback(grObjDef *button);
 /* "Bevel": the pending edge bevel at the typed percentage (0 .. 100). */
 int paramsBevelEdgeCallback(grObjDef *input);
-/* Shows the percentage in the "Bevel" input when the panel is built (and
-   asks the panels to be shown again); the views' bevel drag calls it. */
-void bevelEdgeSetPercentage(float percentage);
+/* Shows a percentage of the pending edge bevel in the "Bevel" input (once
+   the panel is built), flagging it to be printed again and the parameter
+   area to redraw: the bevel's start and the views' drag call it. */
+void bevelEdgeShowPercentage(float percentage);
 /* "SdS Weight": the first selected edge's weight, 0 .. 1 stored as 0 .. 255. */
 int paramsWeightEdgeCallback(grObjDef *input);
 /* Frees the built panels' child arrays (program end). */

@@ -26,6 +26,9 @@ int add3dSpotLightCallback(grObjDef *) { return toolEnterAction(actionLightAddSp
 /* With the scene's last light the tool does nothing, the action included. */
 int del3dLightCallback(void) {
   if (nbElem(edit3d.lights) <= 1) return 1;
+  /* The scene keeps its last light however many are selected: deleting
+     them one at a time cannot leave it unlit, so neither can deleting them
+     together (the count is read before each deletion). */
   for (listDef *n = edit3d.selection; n && nbElem(edit3d.lights) > 1; n = n->next) {
     modelerLightDef *light = ((selected3dDef *)n->element)->light;
     if (!light || !delElem(&edit3d.lights, light)) continue; /* none, or named twice */

@@ -952,13 +952,6 @@ static int countsFit(const int *counts, int n) {
   return 1;
 }
 
-/* A number typed in a thick panel, read as the standard conversion reads
-   it (unreadable: 0); a value that is no finite number counts as 0. */
-static float textFloat(const inputDef *input) {
-  double v = strtod(input->text, NULL);
-  return isfinite(v) && fabs(v) <= 3.0e38 ? (float)v : 0.0f;
-}
-
 /* A count typed in a thick panel, beyond the most subdivisions kept just
    above it (so that countsFit refuses it). */
 static int textInt(const inputDef *input) {
@@ -1043,8 +1036,10 @@ int paramsThickCubeCallback(grObjDef *) {
   if (!obj || !countsFit(divs, 3)) return 1;
   vector3d nb = {(float)divs[0], (float)divs[1], (float)divs[2]};
   addVectorModelerLogFile("tools: edit thick cude : nb=", &nb);
-  vector3d size = {textFloat(&thickCubeTexts[0]), textFloat(&thickCubeTexts[1]), textFloat(&thickCubeTexts[2])};
-  vector3d wall = {textFloat(&thickCubeTexts[3]), textFloat(&thickCubeTexts[4]), textFloat(&thickCubeTexts[5])};
+  vector3d size = {toolTypedFloat(thickCubeTexts[0].text), toolTypedFloat(thickCubeTexts[1].text),
+                   toolTypedFloat(thickCubeTexts[2].text)};
+  vector3d wall = {toolTypedFloat(thickCubeTexts[3].text), toolTypedFloat(thickCubeTexts[4].text),
+                   toolTypedFloat(thickCubeTexts[5].text)};
   modelerNewThickCube(&edit3d, &size, &wall, divs[0], divs[1], divs[2], obj);
   return rebuilt();
 }
@@ -1055,7 +1050,7 @@ int paramsThickCylinderCallback(grObjDef *) {
   if (!obj || !countsFit(ints, 2)) return 1;
   addModelerLogFile("tools: edit thick cylinder");
   float f[4];
-  for (int i = 0; i < 4; i++) f[i] = textFloat(&thickCylinderTexts[i]);
+  for (int i = 0; i < 4; i++) f[i] = toolTypedFloat(thickCylinderTexts[i].text);
   modelerNewThickCylinder(&edit3d, f[0], f[1], f[2], f[3], ints[0], ints[1], thickCylinderCaps[1].checked,
                           thickCylinderCaps[0].checked, obj);
   return rebuilt();
@@ -1066,8 +1061,8 @@ int paramsThickSphereCallback(grObjDef *) {
   const int ints[2] = {textInt(&thickSphereTexts[2]), textInt(&thickSphereTexts[3])};
   if (!obj || !countsFit(ints, 2)) return 1;
   addModelerLogFile("tools: edit thick sphere");
-  modelerNewThickSphere(&edit3d, textFloat(&thickSphereTexts[0]), textFloat(&thickSphereTexts[1]), ints[0], ints[1],
-                        obj);
+  modelerNewThickSphere(&edit3d, toolTypedFloat(thickSphereTexts[0].text), toolTypedFloat(thickSphereTexts[1].text),
+                        ints[0], ints[1], obj);
   return rebuilt();
 }
 
@@ -1077,7 +1072,7 @@ int paramsThickConeCallback(grObjDef *) {
   if (!obj || !countsFit(&sides, 1)) return 1;
   addModelerLogFile("tools: edit cone");
   float f[4];
-  for (int i = 0; i < 4; i++) f[i] = textFloat(&thickConeTexts[i]);
+  for (int i = 0; i < 4; i++) f[i] = toolTypedFloat(thickConeTexts[i].text);
   modelerNewThickCone(&edit3d, f[0], f[1], f[2], f[3], sides, thickConeCap.checked, obj);
   return rebuilt();
 }
@@ -1087,8 +1082,8 @@ int paramsThickTorusCallback(grObjDef *) {
   const int ints[2] = {textInt(&thickTorusTexts[3]), textInt(&thickTorusTexts[4])};
   if (!obj || !countsFit(ints, 2)) return 1;
   addModelerLogFile("tools: edit torus");
-  modelerNewThickTorus(&edit3d, textFloat(&thickTorusTexts[0]), textFloat(&thickTorusTexts[1]),
-                       textFloat(&thickTorusTexts[2]), ints[0], ints[1], obj);
+  modelerNewThickTorus(&edit3d, toolTypedFloat(thickTorusTexts[0].text), toolTypedFloat(thickTorusTexts[1].text),
+                       toolTypedFloat(thickTorusTexts[2].text), ints[0], ints[1], obj);
   return rebuilt();
 }
 

@@ -235,7 +235,7 @@ int new3dVertexCallback(grObjDef *) {
   float *at[3] = {&p.x, &p.y, &p.z};
   for (int i = 0; i < 3; i++) {
     entries[i].answer[ASK_ANSWER_SIZE - 1] = '\0';
-    *at[i] = (float)strtod(entries[i].answer, NULL);
+    *at[i] = toolTypedFloat(entries[i].answer);
   }
   vertexAddNew(&p);
   return 1;
@@ -477,7 +477,7 @@ int paramsScaleVerticesCallback(grObjDef *) {
 }
 
 int paramsMoveVerticesCallback(grObjDef *) {
-  vector3d d = {(float)strtod(moveDX.text, NULL), (float)strtod(moveDY.text, NULL), (float)strtod(moveDZ.text, NULL)};
+  vector3d d = {toolTypedFloat(moveDX.text), toolTypedFloat(moveDY.text), toolTypedFloat(moveDZ.text)};
   addVectorModelerLogFile("drop translate vertices :", &d);
   /* the step copies every object the selection names, not only the first */
   edit3dSelectKind kind = edit3d.selectKind;

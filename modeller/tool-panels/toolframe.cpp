@@ -2,7 +2,9 @@
  * registry and its settings loader, the settings lookups and the clean-up registration of interactive actions. */
 #include "toolframe.h"
 
+#include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "3dedobj.h"
@@ -551,6 +553,11 @@ selected3dDef *toolFirstEntry(void) { return edit3d.selection ? (selected3dDef *
 int toolTypedInt(const char *text, int fallback) {
   int value = fallback;
   return ed3dToolReadInt(text, &value) ? value : fallback;
+}
+
+float toolTypedFloat(const char *text) {
+  const double value = text ? strtod(text, NULL) : 0;
+  return isfinite(value) && fabs(value) <= 3.0e38 ? (float)value : 0.0f;
 }
 
 /* --- clean-up registration --- */

@@ -395,6 +395,11 @@ struct selected3dDef *toolFirstEntry(void);
 /* The whole number typed in text, or fallback for a text that is not one
    (or is null). */
 int toolTypedInt(const char *text, int fallback);
+/* The decimal number that text begins with, as a float; a text that is
+   null, begins with no number, or names one no float holds (infinite, not
+   a number, beyond the float range) reads as 0, so that a typed value can
+   never carry a mesh to infinity. */
+float toolTypedFloat(const char *text);
 
 /* --- clean-up of interactive actions --- */
 

@@ -48,7 +48,7 @@ void fillEd3dToolCalls(void) {
   t->small3dFaceProceed = small3dFaceScale; /* the views drag the panel's value */
   t->smallFaceGetPercentage = smallFaceGetPercentage;
   t->smallFaceSetPercentage = smallFaceSetPercentage;
-  t->bevelEdgeSetPercentage = bevelEdgeSetPercentage;
+  t->bevelEdgeShowPercentage = bevelEdgeShowPercentage;
   t->blobDelCallback = blobDelTool;
   t->blobAddFaceCallback = blobAddFaceTool;
   t->blobAddSplineCallback = blobAddSplineTool;

@@ -47,9 +47,10 @@ typedef struct {
   void (*small3dFaceProceed)(float percentage);
   float (*smallFaceGetPercentage)(void);
   void (*smallFaceSetPercentage)(float percentage);
-  /* the edge bevel: writes the percentage a drag reached into the "Bevel"
-     panel's input and flags the panel to show it again */
-  void (*bevelEdgeSetPercentage)(float percentage);
+  /* the edge bevel tool: writes the percentage its drag reached into the
+     "Bevel" panel's input and flags the input and the panel area to show
+     it again */
+  void (*bevelEdgeShowPercentage)(float percentage);
   /* the 3D path's point kinds and shown points (the popups of the tube
      deformer and of the path editor) */
   int (*curve3dCornerPtCallback)(void);

@@ -555,7 +555,9 @@ static void endPreviousTool(void) {
 }
 
 /* Nothing was made: the step pushed is taken back, the tool in progress
-   ends and the edge selection tool takes over. */
+   ends and the edge selection tool takes over. A step that restores
+   nothing would only push the oldest real step out of the undo ring and
+   make the next undo do nothing. */
 static void dropMoves(int pushed) {
   if (pushed) edit3dUndoRemove();
   endPreviousTool();
@@ -780,9 +782,8 @@ int ed3ddrawEdgeBevelEv(int type, int x, int y, int, grObjDef *view) {
       break;
     case grEvDrag:
       ed3ddrawEdgeBevelProceed((float)(d->valueX - x) / 3 + d->valueStart);
-      /* the "Bevel" panel shows the value the drag reached, not the one
-         of the tool's start */
-      if (ed3dToolCalls.bevelEdgeSetPercentage) ed3dToolCalls.bevelEdgeSetPercentage(d->percentage);
+      /* the panel follows the drag, so that it never shows a stale value */
+      if (ed3dToolCalls.bevelEdgeShowPercentage) ed3dToolCalls.bevelEdgeShowPercentage(d->percentage);
       modelerRedraw();
       ed3dToolText(view, "Bevel tool");
       break;

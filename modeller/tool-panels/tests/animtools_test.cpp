@@ -443,7 +443,7 @@ TEST_F(AnimToolTest, PerBonePanelsHaveARowPerFreeAxisAndTheirInputsPoseTheMeshWi
 
   ffvalInputDef stranger{};
   const std::vector<vector3d> before = positions();
-  paramsSkeletonAnimTransRotInputCallback(&stranger);
+  EXPECT_EQ(paramsSkeletonAnimTransRotInputCallback(&stranger), 1);
   for (size_t i = 0; i < before.size(); i++) expectNear(obj_->mesh.points[i].local, before[i]);
 
   posEdit3dEndCallback(nullptr);  // test deformation ends: rest shape back
@@ -451,6 +451,39 @@ TEST_F(AnimToolTest, PerBonePanelsHaveARowPerFreeAxisAndTheirInputsPoseTheMeshWi
   EXPECT_EQ(containerNbGrObj(&area_), 0);  // freed panels left the area
   EXPECT_EQ(edit3d.action, actionBoneSelect);
   expectNear(obj_->mesh.points[6].local, {-5, 30, 0});
+}
+
+TEST_F(AnimToolTest, EachTypedTurnIsHeldWithinTheLimitsOfItsOwnAxis) {
+  arm();
+  upper_->minXRot = -10;
+  upper_->maxXRot = 10;
+  upper_->minYRot = -20;
+  upper_->maxYRot = 20;
+  upper_->minZRot = -30;
+  upper_->maxZRot = 30;
+  anim3dPosEditCallback(nullptr);
+  paramsSkeletonAnimInit();
+  edit3dHooks.modeler3dRedraw = [] { calls().push_back("redraw"); };
+  auto *upperRec = (skeletonAnimParamDef *)getNthElem(&skeletonAnimParams, 0);
+  ASSERT_TRUE(upperRec->rotation && upperRec->joint);
+  ASSERT_EQ(upperRec->rotation->nbRows, 3);
+  const char *const letters[3] = {"x:", "y:", "z:"};
+  float *const turns[3] = {&upperRec->joint->xRot, &upperRec->joint->yRot, &upperRec->joint->zRot};
+  for (int axis = 0; axis < 3; axis++) {
+    EXPECT_STREQ(upperRec->rotation->prompts[axis].text, letters[axis]);
+    for (float typed : {100.0f, -100.0f, 5.0f}) {
+      ffvalInputDef *input = &upperRec->rotation->inputs[axis];
+      input->value = typed;
+      calls().clear();
+      area_.redraw = 0;
+      EXPECT_EQ(paramsSkeletonAnimTransRotInputCallback(input), 1);
+      EXPECT_EQ(area_.redraw, 1);
+      EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
+      const float limit = 10.0f * (float)(axis + 1);
+      const float expected = typed > limit ? limit : typed < -limit ? -limit : typed;
+      EXPECT_EQ(*turns[axis], expected) << letters[axis] << " typed " << typed;
+    }
+  }
 }
 
 TEST_F(AnimToolTest, APoseKeyframeReplacedWhileItsPanelsLiveGetsPanelsOfItsOwn) {
@@ -594,6 +627,42 @@ TEST_F(AnimToolTest, TheJointWindowShowsTheBoneAndWritesBackTypeAndEveryLimit) {
   EXPECT_EQ(bone.minTrans, 3);  // translation limits kept for a rotation joint
   EXPECT_EQ(bone.maxTrans, 4);
   EXPECT_EQ(w.ok.callback(&w.ok), 0);
+}
+
+TEST_F(AnimToolTest, EachLimitOfTheJointWindowHasItsOwnPlaceAndField) {
+  bone3dDef bone{};
+  float *const fields[jwNbLimits] = {&bone.minXRot, &bone.maxXRot, &bone.minYRot,  &bone.maxYRot,
+                                     &bone.minZRot, &bone.maxZRot, &bone.minTrans, &bone.maxTrans};
+  for (int k = 0; k < jwNbLimits; k++) *fields[k] = (float)(k + 1);
+  articulation3dWinInit();
+  articulation3dWinDef &w = articulation3dWin;
+  articulation3dWinFill(&bone);
+  for (int k = 0; k < jwNbLimits; k++) {
+    const inputDef &input = w.limits[k];
+    EXPECT_EQ(std::string(input.text), std::to_string(k + 1)) << k;
+    EXPECT_EQ(input.x, k % 2 ? 140 : 10) << k;  // minimum left, maximum right
+    EXPECT_EQ(input.y, 120 + 60 * (k / 2)) << k;
+    snprintf(w.limits[k].text, sizeof w.limits[k].text, "%d", 10 * (k + 1));
+  }
+  articulation3dWinApply(&bone);
+  for (int k = 0; k < jwNbLimits; k++) EXPECT_EQ(*fields[k], 10.0f * (float)(k + 1)) << k;
+  // the boxes, prompts, arrows and button where the window lays them
+  const struct {
+    const grObjDef *widget;
+    int x, y;
+  } places[] = {{&w.none, 10, 10},
+                {&w.rotation, 10, 40},
+                {&w.translation, 10, 70},
+                {&w.axisPrompts[0], 10, 100},
+                {&w.axisPrompts[3], 10, 280},
+                {&w.arrows[0], 120, 127},
+                {&w.arrows[3], 120, 307},
+                {&w.ok, 10, 360}};
+  for (const auto &p : places) {
+    EXPECT_EQ(p.widget->x, p.x) << &p - places;
+    EXPECT_EQ(p.widget->y, p.y) << &p - places;
+  }
+  EXPECT_STREQ(w.axisPrompts[3].text, "z Translation :");
 }
 
 TEST_F(AnimToolTest, TheArticulationToolOpensTheWindowForTheFirstSelectedBone) {

@@ -17,6 +17,7 @@
 #include "3dmdlit.h"
 #include "fixed.h"
 #include "grcombo.h"
+#include "grcontainer.h"
 #include "grinput.h"
 #include "grradio.h"
 #include "logcapture.h"
@@ -342,6 +343,47 @@ TEST_F(CamLightPanelTest, TheFadeTakesItsDefaultsAndUncheckingClearsIt) {
   EXPECT_EQ(l.fallOffEnd, 0);
   EXPECT_EQ(l.fallOffEnd2, 0);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"tools: down light fade", "tools: down light fade"}));
+}
+
+TEST_F(CamLightPanelTest, EachFadeDistanceOfZeroTakesItsOwnDefaultAlone) {
+  modelerLightDef *light = addLight(0);
+  select<modelerLightDef>({light});
+  radioDef *use = field<radioDef>(pnLightFade, pfFadeUse);
+  ffvalInputDef *begin = field<ffvalInputDef>(pnLightFade, pfFadeBegin),
+                *end = field<ffvalInputDef>(pnLightFade, pfFadeEnd);
+  containerDef area{};
+  containerDef *const savedParams = params;
+  params = &area;
+  edit3dHooks.modeler3dRedraw = [] { calls().push_back("redraw"); };
+  use->checked = 1;
+  const struct {
+    float typedBegin, typedEnd, begin, end;
+    int beginShownAgain, endShownAgain;
+  } cases[] = {{0, 5, 0.1f, 5, 1, 0}, {2, 0, 2, 10, 0, 1}, {3, 7, 3, 7, 0, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.typedBegin) + " " + std::to_string(c.typedEnd));
+    begin->value = c.typedBegin;
+    end->value = c.typedEnd;
+    begin->reformat = end->reformat = 0;
+    area.redraw = 0;
+    calls().clear();
+    EXPECT_EQ(call(use), 1);
+    EXPECT_FLOAT_EQ(light->lightDef.fallOffStart, c.begin);
+    EXPECT_FLOAT_EQ(light->lightDef.fallOffEnd, c.end);
+    EXPECT_FLOAT_EQ(light->lightDef.fallOffEnd2, c.end * c.end);
+    EXPECT_EQ(begin->reformat, c.beginShownAgain);  // a default is printed into its input
+    EXPECT_EQ(end->reformat, c.endShownAgain);
+    EXPECT_EQ(area.redraw, 1);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"redraw", "refresh"}));
+  }
+  // without a selected light nothing happens
+  edit3dEmptySelection(&edit3d);
+  begin->value = end->value = 0;
+  calls().clear();
+  EXPECT_EQ(call(use), 1);
+  EXPECT_FLOAT_EQ(light->lightDef.fallOffStart, 3);
+  EXPECT_TRUE(calls().empty());
+  params = savedParams;
 }
 
 TEST_F(CamLightPanelTest, ConeAnglesAreBroughtIntoOneTurn) {

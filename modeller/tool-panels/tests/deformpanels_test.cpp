@@ -88,8 +88,12 @@ TEST_F(DeformToolTest, TheFreeDeformerRaisesCellsToOneAndCapsThem) {
   for (const auto &c : cases) {
     selectObjects({box_});
     Answers::texts() = c.answers;
+    LogCapture log;
     startFreeDeformer();
     EXPECT_EQ(cells(), c.cells) << c.answers[0];
+    char line[80];
+    snprintf(line, sizeof line, "tools: open deform :  (%d, %d, %d)", c.cells[0], c.cells[1], c.cells[2]);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{line});
     EXPECT_EQ(edit3d.action, actionDeformSelect);
     EXPECT_EQ(ed3ddrawLatticeOf(edit3d.deform)->visible, 1);
     deformCancelCallback(nullptr);
@@ -98,6 +102,15 @@ TEST_F(DeformToolTest, TheFreeDeformerRaisesCellsToOneAndCapsThem) {
 
 TEST_F(DeformToolTest, WithoutASelectionADeformerOnlyGoesToTheToolSelection) {
   edit3dEmptySelection(&edit3d);
+  // nothing is asked either
+  static int asked;
+  asked = 0;
+  obj3dDialogs.askString = [](const char *, const char *, const char *preset) {
+    asked++;
+    return (char *)preset;
+  };
+  obj3dDialogs.askMultipleStrings = [](const char *, int, askStringEntryDef *) { asked++; };
+  LogCapture log;
   for (void (*start)(void) : {startFreeDeformer, startTwistDeformer, startStretchDeformer, startBlendDeformer,
                               startShearDeformer, startTubeDeformer}) {
     edit3d.action = actionObjSelect;
@@ -105,6 +118,8 @@ TEST_F(DeformToolTest, WithoutASelectionADeformerOnlyGoesToTheToolSelection) {
     EXPECT_EQ(edit3d.action, actionToolSelect);
     EXPECT_EQ(edit3d.deform, nullptr);
   }
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(DeformToolTest, EachModifierStartsItsColumnOfCellsWithTheNetHidden) {

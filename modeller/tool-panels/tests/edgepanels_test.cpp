@@ -7,10 +7,12 @@
 // weight panel stores 0..1 as a byte.
 #include <gtest/gtest.h>
 
+#include "3dedcalls.h"
 #include "3dededge.h"
 #include "3dmdedge.h"
 #include "action3d.h"
 #include "grbutton.h"
+#include "grcontainer.h"
 #include "grinput.h"
 #include "logcapture.h"
 #include "mainapp.h"
@@ -19,6 +21,7 @@
 #include "scenetest.h"
 #include "toolframe.h"
 #include "undo3d.h"
+#include "view3dtool.h"
 #include "typedinput.h"
 
 int mainApp(int, char **) { return 0; }
@@ -96,7 +99,7 @@ TEST_F(EdgePanelsTest, MoveEdgesMovesAVertexSharedByTwoSelectedEdgesOnce) {
   editObj3dDef *obj = cube();
   selectEdges(obj, {{0, 1}, {1, 3}});
   paramsMoveEdgesInit();
-  const char *typed[] = {"1", "junk", "0"};
+  const char *typed[] = {"1", "junk", "1e40"};  // no float holds 1e40: read as 0
   for (int axis = 0; axis < 3; axis++)
     snprintf(((inputDef *)paramsMoveEdges.children[3 + 2 * axis])->text, GR_INPUT_SIZE, "%s", typed[axis]);
   buttonDef *proceed = (buttonDef *)paramsMoveEdges.children[9];
@@ -109,6 +112,7 @@ TEST_F(EdgePanelsTest, MoveEdgesMovesAVertexSharedByTwoSelectedEdgesOnce) {
     const bool moved = v == 0 || v == 1 || v == 3;
     EXPECT_FLOAT_EQ(obj->mesh.points[v].local.x, before[v].x + (moved ? 1 : 0)) << v;
     EXPECT_FLOAT_EQ(obj->mesh.points[v].local.y, before[v].y) << v;
+    EXPECT_FLOAT_EQ(obj->mesh.points[v].local.z, before[v].z) << v;
   }
   EXPECT_EQ(obj->csg3d.id, CSG_MESH);
   EXPECT_EQ(edgeProblems(&obj->mesh), "");
@@ -273,7 +277,7 @@ TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTh
   EXPECT_EQ(obj->csg3d.id, CSG_MESH);
   // a drag in the views writes the value it reached into the input
   scale->reformat = 0;
-  bevelEdgeSetPercentage(63);
+  bevelEdgeShowPercentage(63);
   EXPECT_EQ(scale->value, 63);
   EXPECT_TRUE(scale->reformat);
   const struct { float typed, applied; } cases[] = {{150, 100}, {-3, 0}, {50, 50}};
@@ -307,6 +311,42 @@ TEST_F(EdgePanelsTest, TheBevelPanelDrivesTheBevelWithinZeroToHundredAndLeavesTh
   scale->value = 10;
   paramsBevelEdgeCallback(nullptr);
   EXPECT_EQ(meshShapeOf(&obj->mesh), shape);
+}
+
+TEST_F(EdgePanelsTest, TheBevelPanelShowsThePercentageADragInTheViewsReachesAndAppliesATypedOne) {
+  const ed3dToolCallsDef saved = ed3dToolCalls;
+  fillEd3dToolCalls();
+  editObj3dDef *obj = cube();
+  selectEdges(obj, {{0, 1}});
+  paramsBevelEdgeInit();
+  ffvalInputDef *scale = (ffvalInputDef *)paramsBevelEdge.fields[pfFactor];
+  edge3dFunc[7].callback(nullptr);
+  ASSERT_EQ(edit3d.action, actionEdgeBevel);
+  grUserDef view{};
+  containerDef area{};
+  containerDef *const savedParams = params;
+  params = &area;
+  ed3ddrawEdgeBevelEv(grEvButtonDown, 100, 100, 0, &view);
+  scale->reformat = 0;
+  ed3ddrawEdgeBevelEv(grEvDrag, 70, 100, 0, &view);  // 30 pixels left: 10 percent more
+  EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), 60);
+  EXPECT_FLOAT_EQ(scale->value, 60);
+  EXPECT_EQ(scale->reformat, 1);
+  EXPECT_EQ(params->redraw, 1);
+  ed3ddrawEdgeBevelEv(grEvDrag, 400, 100, 0, &view);
+  EXPECT_FLOAT_EQ(scale->value, 0);  // as clamped
+  ed3ddrawEdgeBevelEv(grEvButtonUp, 400, 100, 0, &view);
+  // typed into the panel: applied, the area flagged and the views redrawn
+  edit3dHooks.modeler3dRedraw = [] { calls().push_back("redraw"); };
+  calls().clear();
+  params->redraw = 0;
+  scale->value = 30;
+  EXPECT_EQ(paramsBevelEdgeCallback(scale), 1);
+  EXPECT_FLOAT_EQ(ed3ddrawEdgeBevelGetPercentage(), 30);
+  EXPECT_EQ(params->redraw, 1);
+  EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
+  params = savedParams;
+  ed3dToolCalls = saved;
 }
 
 TEST_F(EdgePanelsTest, EdgePathsLeaveTheCubeClosedAndAStartAgainFreesThePreviousPath) {

@@ -13,6 +13,7 @@
 #include "3dedfacs.h"
 #include "3dmdface.h"
 #include "action3d.h"
+#include "grcontainer.h"
 #include "grinput.h"
 #include "grstatic.h"
 #include "logcapture.h"
@@ -512,6 +513,46 @@ TEST_F(FacePanelsTest, TheSelFacesPanelSelectsATypedFaceNumberInRange) {
   edit3dEmptySelection(&edit3d);
   EXPECT_EQ(paramsFaceCallback(nullptr), 1);
   EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(FacePanelsTest, TheExtrudeScaleAndRotatePanelsDriveTheirToolWithTheirOwnValues) {
+  cube({1});
+  containerDef area{};
+  containerDef *const savedParams = params;
+  params = &area;
+  edit3dHooks.modeler3dRedraw = [] { calls().push_back("redraw"); };
+  paramsExtrudeFaceInit();
+  paramsScaleFaceInit();
+  paramsRotateFaceInit();
+  // each panel's callback applies its value, flags the area and redraws the views
+  auto expectApplied = [&](int (*callback)(grObjDef *)) {
+    area.redraw = 0;
+    calls().clear();
+    EXPECT_EQ(callback(nullptr), 1);
+    EXPECT_EQ(area.redraw, 1);
+    EXPECT_EQ(calls(), std::vector<std::string>{"redraw"});
+  };
+  extrude3dFaceCallback();
+  ((ffvalInputDef *)paramsExtrudeFace.fields[pfFactor])->value = 2.5f;
+  expectApplied(paramsExtrudeFaceCallback);
+  EXPECT_FLOAT_EQ(extrude3dFaceGetFactor(), 2.5f);
+  scale3dFaceCallback();
+  ((ffvalInputDef *)paramsScaleFace.fields[pfFactor])->value = 1.5f;
+  expectApplied(paramsScaleFaceCallback);
+  EXPECT_FLOAT_EQ(scale3dFaceGetFactor(), 1.5f);
+  rotate3dFaceCallback();
+  const int slots[3] = {pfFactor, pfFactorV, pfFactorW};
+  for (int i = 0; i < 3; i++) ((intInputDef *)paramsRotateFace.fields[slots[i]])->value = 10 * (i + 1);
+  expectApplied(paramsRotateFaceCallback);
+  int u = 0, v = 0, w = 0;
+  rotate3dFaceGetFactor(&u, &v, &w);
+  EXPECT_EQ(std::vector<int>({u, v, w}), std::vector<int>({10, 20, 30}));
+  small3dFaceCallback();
+  paramsSmallFaceInit();
+  ((ffvalInputDef *)paramsSmallFace.fields[pfFactor])->value = 80;
+  expectApplied(paramsSmallFaceCallback);
+  EXPECT_FLOAT_EQ(smallFaceGetPercentage(), 80);
+  params = savedParams;
 }
 
 TEST_F(FacePanelsTest, TheRotatePanelKeepsItsAnglesWithinAHalfTurn) {

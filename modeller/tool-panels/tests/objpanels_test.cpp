@@ -489,6 +489,28 @@ TEST_F(ObjPanelTest, ATypedCentreMovesTheSelectionTogetherAndOneUndoRestoresIt) 
   }
 }
 
+TEST_F(ObjPanelTest, EachCentreInputMovesTheSelectionAlongItsOwnAxisAlone) {
+  editObj3dDef *a = cubeObject("A", 2, 0, 0, 0);
+  editObj3dDef *b = cubeObject("B", 2, 4, 2, 6);  // the barycentre is at (2, 1, 3)
+  selectObjects({a, b});
+  paramsObjSelInit();
+  const struct {
+    int field;
+    grCallbackFn callback;
+    vector3d expected;  // a's centre after the typed 10
+  } axes[] = {{pfObjSelX, paramsObjSelXCallback, {8, 0, 0}},
+              {pfObjSelY, paramsObjSelYCallback, {8, 9, 0}},
+              {pfObjSelZ, paramsObjSelZCallback, {8, 9, 7}}};
+  for (const auto &axis : axes) {
+    ffvalInputDef *input = (ffvalInputDef *)paramsObjSel.fields[axis.field];
+    input->value = 10;
+    EXPECT_EQ(axis.callback(input), 1);
+    EXPECT_VEC(a->center.local, axis.expected.x, axis.expected.y, axis.expected.z);
+    // the step leads back to object selection
+    EXPECT_EQ(edit3d.undoRing[(edit3d.undoFirst + edit3d.undoCount - 1) % UNDO_LEVELS].undoAction, actionObjSelect);
+  }
+}
+
 TEST_F(ObjPanelTest, ThePivotTakesTypedValuesOnlyForASingleObject) {
   LogCapture log;
   editObj3dDef *a = cubeObject("A", 2, 0, 0, 0);

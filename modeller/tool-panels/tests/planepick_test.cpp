@@ -248,13 +248,14 @@ TEST_F(PlanePickTest, ThreeVerticesOfTwoObjectsAreEachTakenFromTheirOwnMesh) {
 
 TEST_F(PlanePickTest, PicksThatMakeNoPlaneAreRefusedAndPickingGoesOn) {
   const struct {
-    std::vector<int> vertices;  // of the cube, the latest first; -1: one past its last vertex
+    std::vector<int> vertices;  // of the cube, the latest first; -1: one past its last vertex, -2: index -1
     const char *warning;
   } cases[] = {
       {{1, 3}, "Error: You must select 3 vertices to define a plane"},
       {{0, 1, 0}, "Error: The 3 vertices are aligned: they define no plane"},
       {{0, 0, 1}, "Error: The 3 vertices are aligned: they define no plane"},
       {{0, 1, -1}, "Error: You must select 3 vertices to define a plane"},
+      {{-2, 0, 3}, "Error: You must select 3 vertices to define a plane"},
   };
   LogCapture log;
   editObj3dDef *obj = addObject(meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, {}), "Line");
@@ -262,7 +263,7 @@ TEST_F(PlanePickTest, PicksThatMakeNoPlaneAreRefusedAndPickingGoesOn) {
     SCOPED_TRACE(c.warning);
     warnings().clear();
     std::vector<std::pair<editObj3dDef *, int>> picks;
-    for (int v : c.vertices) picks.push_back({obj, v < 0 ? obj->mesh.nbPoints : v});
+    for (int v : c.vertices) picks.push_back({obj, v == -1 ? obj->mesh.nbPoints : v == -2 ? -1 : v});
     pickVertices(picks);
     edit3d.pickedPlaneDistance = 3;
     selFaceOkCallback();
@@ -276,6 +277,26 @@ TEST_F(PlanePickTest, PicksThatMakeNoPlaneAreRefusedAndPickingGoesOn) {
   pickVertices({{obj, 0}, {obj, 1}, {obj, 2}});
   selFaceOkCallback();
   EXPECT_EQ(edit3d.action, actionPlanePick3Vtx);
+  // an entry naming no object names no vertex (a first one without object
+  // cancels the picking)
+  pickVertices({{obj, 0}, {obj, 1}, {obj, 3}});
+  ((selected3dDef *)edit3d.selection->next->element)->obj = nullptr;
+  warnings().clear();
+  selFaceOkCallback();
+  EXPECT_EQ(warnings(), std::vector<std::string>{"Error: You must select 3 vertices to define a plane"});
+  ((selected3dDef *)edit3d.selection->element)->obj = nullptr;
+  warnings().clear();
+  selFaceOkCallback();
+  EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(edit3d.action, actionVertexSelect);  // cancelled
+  // a small triangle is a plane however short its sides
+  editObj3dDef *tiny = addObject(meshOf({{0, 0, 0}, {0.0001f, 0, 0}, {0.0001f, 0.0001f, 0}}, {}), "Tiny");
+  warnings().clear();
+  pickVertices({{tiny, 0}, {tiny, 1}, {tiny, 2}});
+  selFaceOkCallback();
+  EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(edit3d.action, actionVertexMoveParallel);
+  EXPECT_NEAR(fabs(edit3d.pickedPlaneNormal.local.z), 1, 1e-5);
 }
 
 TEST_F(PlanePickTest, CancelGivesBackTheKeptSelectionAndTheToolOfThePendingOperation) {

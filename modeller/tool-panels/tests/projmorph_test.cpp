@@ -11,6 +11,7 @@
 #include "3dedvtx.h"
 #include "3dmdmorp.h"
 #include "3dmdptxt.h"
+#include "grinput.h"
 #include "logcapture.h"
 #include "morph3d.h"
 #include "scenetest.h"
@@ -537,6 +538,29 @@ TEST_F(MorphTest, TheGrabRadiusAndTheTwoVertexToolsAtTheirBounds) {
     EXPECT_EQ(edit3d.action, actionMorphEdit);
     ed3ddrawVtxResetDrag();  // the views let go of the kept vertices
   }
+}
+
+TEST_F(MorphTest, TheMorphPanelRenamesTheCurrentTargetWithEveryTypedLetter) {
+  morphInitTools();
+  inputDef *name = (inputDef *)paramsGetPanel(pnMorph)->fields[pfMorphName];
+  ASSERT_NE(name, nullptr);
+  name->editable = 1;  // as the refresh makes it with a current target
+  name->text[0] = 0;
+  name->cursor = 0;
+  name->selected = 0;
+  // without a current target typing names nothing
+  inputEvent(grEvKey, 0, 0, 'x', name);
+  morphingTargetAddCallback(nullptr);  // "smile", current
+  ASSERT_NE(edit3d.morphTarget, nullptr);
+  name->text[0] = 0;
+  name->cursor = 0;
+  std::vector<std::string> names;
+  for (char key : std::string("joy")) {
+    inputEvent(grEvKey, 0, 0, key, name);
+    names.push_back(edit3d.morphTarget->name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"j", "jo", "joy"}));
+  EXPECT_EQ(paramsMorphNameCallback(name), 1);
 }
 
 TEST_F(MorphTest, EmptyNamesCancelAddAndLeaveNamesAlone) {

@@ -726,6 +726,22 @@ TEST(BooleanWindowLayout, ThePreviewFitsTheJointBoxAndTheResizeLaysTheWindowOut)
   EXPECT_FLOAT_EQ(p.minX, -10);
   EXPECT_FLOAT_EQ(p.maxX, 30);
   bool2dWinInit(&p);
+  // as built, before the first resize: each object at its own place and size
+  const struct {
+    const grObjDef *object;
+    int x, y, width, height;
+  } built[] = {{&bool2dWin.ok, 10, 430, 70, 20},
+               {&bool2dWin.cancel, 100, 430, 70, 20},
+               {&bool2dWin.keep, 10, 200, 120, 80},
+               {&bool2dWin.preview, 140, 10, 400, 400},
+               {&bool2dWin.operations, 10, 30, 120, 130}};
+  for (const auto &at : built) {
+    SCOPED_TRACE(&at - built);
+    EXPECT_EQ(at.object->x, at.x);
+    EXPECT_EQ(at.object->y, at.y);
+    EXPECT_EQ(at.object->width, at.width);
+    EXPECT_EQ(at.object->height, at.height);
+  }
   int x, y;
   bool2dPreviewMap(&p, &bool2dWin.preview, 30, -5, &x, &y);
   EXPECT_EQ(x, 140 + 399);  // the far right edge on the last column

@@ -89,6 +89,15 @@ int promptWidth(const char *text) {
 
 }  // namespace
 
+TEST(TypedNumbers, ATypedFloatIsTheNumberItBeginsWithOrZeroWhenNoFloatHoldsIt) {
+  const struct {
+    const char *text;
+    float value;
+  } cases[] = {{"1.5", 1.5f}, {"1abc", 1},  {"-2", -2}, {"abc", 0}, {"", 0},         {nullptr, 0},
+               {"1e40", 0},   {"-1e39", 0}, {"inf", 0}, {"nan", 0}, {"3e38", 3e38f}, {"-3e38", -3e38f}};
+  for (const auto &c : cases) EXPECT_EQ(toolTypedFloat(c.text), c.value) << (c.text ? c.text : "null");
+}
+
 TEST(PanelBuilder, BuildsTheHeadGridAndCellsOfTheTable) {
   ScopedArea area(200);
   TwoColumnPanel p;

@@ -210,6 +210,19 @@ TEST_F(VertexPanelTest, TheTypedMoveMovesEachSelectedVertexOnce) {
   }
 }
 
+TEST_F(VertexPanelTest, AMoveNoFloatHoldsReadsAsZeroAndLeavesTheVertexFinite) {
+  editObj3dDef *a = addObject(cubeAt(2, 0, 0, 0), "A");
+  const vector3d before = a->mesh.points[3].local;
+  select({{a, 3}});
+  paramsGetPanel(pnMoveVertices);
+  const char *typed[3] = {"1e40", "2", "-inf"};
+  for (int row = 0; row < 3; row++)
+    snprintf(cell<inputDef>(pnMoveVertices, row + 1, 1)->text, GR_INPUT_SIZE, "%s", typed[row]);
+  buttonDef *proceed = cell<buttonDef>(pnMoveVertices, 4, 1);
+  proceed->callback(proceed);
+  EXPECT_EQ(toEigen(a->mesh.points[3].local), toEigen(before) + Eigen::Vector3d(0, 2, 0));
+}
+
 TEST_F(VertexPanelTest, DeletionSeesAVertexListedTwiceOnce) {
   editObj3dDef *grid = addObject(gridMesh(3, 3), "Grid");
   // vertices 5 and 2 with 2 first in the list, 5 listed twice

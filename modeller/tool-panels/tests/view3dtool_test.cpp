@@ -171,6 +171,6 @@ TEST_F(ViewToolTest, TheViewsTableNamesEveryToolAndKeepsTheDialogs) {
   EXPECT_EQ(t.small3dFaceProceed, small3dFaceScale);
   EXPECT_EQ(t.smallFaceGetPercentage, smallFaceGetPercentage);
   EXPECT_EQ(t.smallFaceSetPercentage, smallFaceSetPercentage);
-  EXPECT_EQ(t.bevelEdgeSetPercentage, bevelEdgeSetPercentage);
+  EXPECT_EQ(t.bevelEdgeShowPercentage, bevelEdgeShowPercentage);
   ed3dToolCalls = saved;
 }

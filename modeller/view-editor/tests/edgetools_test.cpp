@@ -403,7 +403,7 @@ TEST_F(EdgeTools, ABevelledEdgeStaysClosedAndItsDragWidensIt) {
   // the "Bevel" panel's input follows every drag event
   static std::vector<float> panel;
   panel.clear();
-  ed3dToolCalls.bevelEdgeSetPercentage = [](float p) { panel.push_back(p); };
+  ed3dToolCalls.bevelEdgeShowPercentage = [](float p) { panel.push_back(p); };
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
   select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
