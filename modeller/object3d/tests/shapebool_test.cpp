@@ -575,9 +575,10 @@ TEST_F(ShapeBool, AnItemOffThePlaneHasEveryOperationRefused) {
 // S = 2e18 and the reach vanished below S = 2e-18 (at 1e20 the
 // intersection was the whole second square), and where a curve's signed
 // area, summed in float, overflowed or vanished and gave the operands the
-// wrong direction (the star at 5e18, the squares at 1e-25). The crossings
-// code puts the crossings of the squares where they fall and leaves the
-// other items as they were.
+// wrong direction (the star at 5e18, the squares at 1e-25). One operation
+// alone gives the same intersection, and the crossings code puts the
+// crossings of the squares where they fall and leaves the other items as
+// they were.
 TEST_F(ShapeBool, OperandsAtEveryScaleGiveTheRegionsGeosGives) {
   const geospeer::Peer geos;
   for (const float S : {1e-25f, 1e-19f, 1e-18f, 1e-17f, 1e-13f, 1.0f, 2e18f, 5e18f, 1e20f, 1e30f}) {
@@ -606,6 +607,9 @@ TEST_F(ShapeBool, OperandsAtEveryScaleGiveTheRegionsGeosGives) {
       freeShape2d(b);
     }
     shape2dDef *a = shapeOf({square(-3 * S, -3 * S, 6 * S)}), *b = shapeOf({square(0, 0, 3.2f * S)});
+    shape2dDef *both = shape2dBooleanOp(a, b, SHAPE2D_INTERSECTION);
+    EXPECT_NEAR(shapeArea(both), 9.0 * S * S, 1e-6 * 9.0 * S * S) << scale << ": intersection alone";
+    freeShape2d(both);
     EXPECT_EQ(shape2dBooleanOp(a, b, SHAPE2D_CROSSINGS), nullptr);
     const std::vector<std::pair<float, float>> wantA = {{-3 * S, -3 * S}, {3 * S, -3 * S}, {3 * S, 0},
                                                         {3 * S, 3 * S},   {0, 3 * S},      {-3 * S, 3 * S}};
