@@ -110,6 +110,31 @@ static bool layOutAsDrawn(shape2dDef *w) {
   return straight;
 }
 
+/* Keeps one item of every run of more than REPEAT_RUN consecutive on-curve
+   items at one place in a working copy's curves: the segments between
+   them have no length and bound nothing, but every one of them lies in
+   the one cell of the crossing search and of the redraw, where they met
+   each other pairwise (a corner repeated 20,000 times cost twenty times
+   what as many distinct points cost). Shorter runs are left as they are,
+   and with them the results of outlines drawn with a few. */
+#define REPEAT_RUN 8
+static void dropRepeats(shape2dDef *w) {
+  for (int i = 0; i < w->nbCurves; i++) {
+    curve2dDef *c = w->curves[i];
+    curve2dPtDef *p = c->points;
+    int out = 0;
+    for (int k = 0; k < c->nbPoints;) {
+      int end = k + 1;
+      while (end < c->nbPoints && p[k].onCurve == 1 && p[end].onCurve == 1 && p[end].x == p[k].x && p[end].y == p[k].y)
+        end++;
+      const int keep = end - k > REPEAT_RUN ? 1 : end - k;
+      for (int j = 0; j < keep; j++) p[out++] = p[k + j];
+      k = end;
+    }
+    c->nbPoints = out;
+  }
+}
+
 /* Makes a working copy the outlines of its own region, so that the
    tracing meets outlines that neither cross nor overlap each other. One
    shown not to come near itself (the common case of one plain outline)
@@ -221,6 +246,8 @@ static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, con
   scaleItems(w2, scale);
   reachScope reach(run, reachFor(w1, w2));
   const bool straight[2] = {layOutAsDrawn(w1), layOutAsDrawn(w2)};
+  dropRepeats(w1);
+  dropRepeats(w2);
   const double reachNow = sqrt((double)run->reach.same2);
   const int plain[2] = {makeOwnOutlines(run, &w1, reachNow), makeOwnOutlines(run, &w2, reachNow)};
   putReach(run, reachBeforeCrossings(run, w1, w2, plain, straight));

@@ -1113,6 +1113,35 @@ TEST_F(ShapeBool, ACornerRepeatedThousandsOfTimesChangesNoResult) {
   freeShape2d(b);
 }
 
+// A triangle whose first corner is repeated 20,000 times costs no more
+// than one with 20,000 distinct points along its first side, in the same
+// run (the best of three of each, against their ratio, not a time): the
+// repeated corner's segments once met each other pairwise in one cell, at
+// twenty times the cost. Both give the union with a square, 58.
+TEST_F(ShapeBool, ACornerRepeatedTwentyThousandTimesCostsWhatDistinctPointsCost) {
+  const int count = 20000;
+  Points repeated(count, {0, 0}), distinct;
+  for (int i = 0; i < count; i++) distinct.push_back({10.0f * (float)i / count, 0});
+  repeated.insert(repeated.end(), {{10, 0}, {0, 10}});
+  distinct.insert(distinct.end(), {{10, 0}, {0, 10}});
+  auto best = [](const Points &triangle) {
+    shape2dDef *a = shapeOf({straightCurve(triangle)}), *b = shapeOf({square(2, -2, 4)});
+    double fastest = INFINITY;
+    for (int run = 0; run < 3; run++) {
+      const auto start = std::chrono::steady_clock::now();
+      shape2dDef *u = shape2dBooleanOp(a, b, SHAPE2D_UNION);
+      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_NEAR(shapeArea(u), 58, 1e-4);
+      freeShape2d(u);
+    }
+    freeShape2d(a);
+    freeShape2d(b);
+    return fastest;
+  };
+  const double repeatedTime = best(repeated), distinctTime = best(distinct);
+  EXPECT_LT(repeatedTime, 3 * distinctTime) << repeatedTime << " s repeated, " << distinctTime << " s distinct";
+}
+
 // Star outlines of thousands of points, each at a random radius, at even
 // angles: points a tenth of a unit apart at radius 40, where a reach fit
 // for outlines of a few dozen points would join points of the two that
