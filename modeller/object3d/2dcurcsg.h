@@ -70,7 +70,11 @@ void shape2dPointOfIntersection(shape2dDef *a, shape2dDef *b);
    coordinates are not numbers or are infinite, for an unknown code and
    when the result has no curve. SHAPE2D_CROSSINGS inserts the crossing
    points into both shapes themselves (nothing into shapes refused as
-   above) and returns null. */
+   above) and returns null. Operands whose largest coordinate lies beyond
+   2^62 or below 2^-44 are worked on scaled by a power of two (exactly, so
+   every finite coordinate is served); with SHAPE2D_CROSSINGS they are
+   scaled in place and back, which may round a coordinate over 2^187 times
+   smaller than the largest (by far less than a rounding of the largest). */
 shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code);
 
 /* Exactly five new shapes in one new set: union, intersection, first minus

@@ -2,6 +2,7 @@
  * chunk, files. */
 #include "2dcurve.h"
 
+#include <float.h>
 #include <limits.h>
 #include <math.h>
 #include <string.h>
@@ -90,15 +91,29 @@ void curve2dSelectedVisible(curve2dDef *curve, int index) {
   curveSelectedVisible(&c, index);
 }
 
-/* The signed area of the closed polygon through points[0 .. n). */
+/* The signed area of the closed polygon through points[0 .. n). Summed in
+   float, as the directions of stored curves were found; but where that
+   sum overflows (coordinates beyond about 1e19) or its products fall
+   among the subnormal floats (coordinates below 2^-40, where a curve once
+   summed to zero and took the wrong direction), summed again in double,
+   whose products of floats do neither. An area beyond the float range
+   comes back infinite and one below it as the least float, with its sign. */
 template <class Point>
 static float signedArea(const Point *points, int n) {
-  float sum = 0;
+  float sum = 0, largest = 0;
   for (int i = 0; i < n; i++) {
     const Point *p = &points[i], *q = &points[i + 1 < n ? i + 1 : 0];
     sum += (p->x - q->x) * (p->y + q->y);
+    largest = fmaxf(largest, fmaxf(fabsf(p->x), fabsf(p->y)));
   }
-  return sum / 2;
+  if (isfinite(sum) && largest >= 0x1p-40f) return sum / 2;
+  double wide = 0;
+  for (int i = 0; i < n; i++) {
+    const Point *p = &points[i], *q = &points[i + 1 < n ? i + 1 : 0];
+    wide += ((double)p->x - q->x) * ((double)p->y + q->y);
+  }
+  const float area = (float)(wide / 2);
+  return area == 0.0f && wide != 0 ? copysignf(FLT_TRUE_MIN, (float)wide) : area;
 }
 
 float cuve2dNormal(const curve2dDef *curve) {

@@ -76,7 +76,8 @@ void curve2dAllVisible(curve2dDef *curve);
 void curve2dNoneVisible(curve2dDef *curve);
 /* Shows the picked item and the items that belong with it. */
 void curve2dSelectedVisible(curve2dDef *curve, int index);
-/* Signed area of the curve flattened at 4 steps; positive counter-clockwise. */
+/* Signed area of the curve flattened at 4 steps; positive counter-clockwise
+   (infinite beyond the float range, the least float below it). */
 float cuve2dNormal(const curve2dDef *curve);
 /* Reverses items 1..n-1 (item 0 stays) and recomputes orientation. */
 void cuve2dInvert(curve2dDef *curve);

@@ -110,6 +110,31 @@ static bool layOutAsDrawn(shape2dDef *w) {
   return straight;
 }
 
+/* Keeps one item of every run of more than REPEAT_RUN consecutive on-curve
+   items at one place in a working copy's curves: the segments between
+   them have no length and bound nothing, but every one of them lies in
+   the one cell of the crossing search and of the redraw, where they met
+   each other pairwise (a corner repeated 20,000 times cost twenty times
+   what as many distinct points cost). Shorter runs are left as they are,
+   and with them the results of outlines drawn with a few. */
+#define REPEAT_RUN 8
+static void dropRepeats(shape2dDef *w) {
+  for (int i = 0; i < w->nbCurves; i++) {
+    curve2dDef *c = w->curves[i];
+    curve2dPtDef *p = c->points;
+    int out = 0;
+    for (int k = 0; k < c->nbPoints;) {
+      int end = k + 1;
+      while (end < c->nbPoints && p[k].onCurve == 1 && p[end].onCurve == 1 && p[end].x == p[k].x && p[end].y == p[k].y)
+        end++;
+      const int keep = end - k > REPEAT_RUN ? 1 : end - k;
+      for (int j = 0; j < keep; j++) p[out++] = p[k + j];
+      k = end;
+    }
+    c->nbPoints = out;
+  }
+}
+
 /* Makes a working copy the outlines of its own region, so that the
    tracing meets outlines that neither cross nor overlap each other. One
    shown not to come near itself (the common case of one plain outline)
@@ -159,6 +184,44 @@ static float reachBeforeCrossings(boolRunDef *run, const shape2dDef *w1, const s
   return same2;
 }
 
+/* Multiplies every item of a shape and its boxes by a power of two: exact,
+   but for coordinates falling below the smallest normal float (2^-126),
+   which round to a multiple of 2^-149. */
+static void scaleItems(shape2dDef *s, float scale) {
+  if (!s || scale == 1.0f) return;
+  for (int i = 0; i < s->nbCurves; i++) {
+    curve2dDef *c = s->curves[i];
+    for (int k = 0; k < c->nbPoints; k++) {
+      c->points[k].x *= scale;
+      c->points[k].y *= scale;
+    }
+    c->minX *= scale;
+    c->minY *= scale;
+    c->maxX *= scale;
+    c->maxY *= scale;
+  }
+  s->minX *= scale;
+  s->minY *= scale;
+  s->maxX *= scale;
+  s->maxY *= scale;
+}
+
+/* The power of two that brings the largest coordinate of two usable
+   operands, handles too, into [SMALLEST_AS_GIVEN, LARGEST_AS_GIVEN]; 1 when
+   it lies there already (or every coordinate is zero). */
+static float rangeScale(const shape2dDef *a, const shape2dDef *b) {
+  float largest = 0.0f;
+  for (const shape2dDef *s : {a, b})
+    for (int i = 0; i < s->nbCurves; i++) {
+      const curve2dDef *c = s->curves[i];
+      for (int k = 0; k < c->nbPoints; k++) largest = std::max({largest, fabsf(c->points[k].x), fabsf(c->points[k].y)});
+    }
+  if (largest == 0.0f || (largest >= SMALLEST_AS_GIVEN && largest <= LARGEST_AS_GIVEN)) return 1.0f;
+  const int e = ilogbf(largest); /* largest in [2^e, 2^(e+1)) */
+  return largest > LARGEST_AS_GIVEN ? ldexpf(1.0f, ilogbf(LARGEST_AS_GIVEN) - (e + 1))
+                                    : ldexpf(1.0f, ilogbf(SMALLEST_AS_GIVEN) - e);
+}
+
 /* The working records over the two working copies (the operation's from
    now on), their junctions, shared stretches and sides. */
 static void classify(boolOpDef *op, shape2dDef *w1, shape2dDef *w2) {
@@ -173,13 +236,18 @@ static void classify(boolOpDef *op, shape2dDef *w1, shape2dDef *w2) {
   computeSides(run, op->second, op->first);
 }
 
-/* Working copies with their crossings, junctions and sides. */
-static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, const shape2dDef *second) {
+/* Working copies with their crossings, junctions and sides, their items
+   multiplied by `scale` (rangeScale). */
+static void prepare(boolOpDef *op, boolRunDef *run, const shape2dDef *first, const shape2dDef *second, float scale) {
   memset(op, 0, sizeof *op);
   op->run = run;
-  reachScope reach(run, reachFor(first, second));
   shape2dDef *w1 = shape2dDup(first), *w2 = shape2dDup(second);
+  scaleItems(w1, scale);
+  scaleItems(w2, scale);
+  reachScope reach(run, reachFor(w1, w2));
   const bool straight[2] = {layOutAsDrawn(w1), layOutAsDrawn(w2)};
+  dropRepeats(w1);
+  dropRepeats(w2);
   const double reachNow = sqrt((double)run->reach.same2);
   const int plain[2] = {makeOwnOutlines(run, &w1, reachNow), makeOwnOutlines(run, &w2, reachNow)};
   putReach(run, reachBeforeCrossings(run, w1, w2, plain, straight));
@@ -232,13 +300,19 @@ using namespace shapebool;
 
 shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
   if (!usable(first) || !usable(second)) return NULL;
+  const float scale = rangeScale(first, second);
   if (code == SHAPE2D_CROSSINGS) {
     boolRunDef run;
     startRun(&run);
+    /* in place: the crossings go into the operands themselves */
+    scaleItems(first, scale);
+    scaleItems(second, scale);
     {
       reachScope reach(&run, reachFor(first, second));
       meetShapes(&run, first, second);
     }
+    scaleItems(first, 1.0f / scale);
+    scaleItems(second, 1.0f / scale);
     endRun(&run);
     return NULL;
   }
@@ -247,9 +321,10 @@ shape2dDef *shape2dBooleanOp(shape2dDef *first, shape2dDef *second, int code) {
   startRun(&run);
   boolOpDef op;
   scratchBegin(&run);
-  prepare(&op, &run, first, second);
+  prepare(&op, &run, first, second, scale);
   op.op = code;
   shape2dDef *result = collectAll(&op);
+  scaleItems(result, 1.0f / scale);
   release(&op);
   scratchEnd(&run);
   endRun(&run);
@@ -266,7 +341,8 @@ shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *se
   startRun(&run);
   boolOpDef op;
   scratchBegin(&run);
-  prepare(&op, &run, first, second);
+  const float scale = rangeScale(first, second);
+  prepare(&op, &run, first, second, scale);
   shape2dSetDef *set = newShape2dSet();
   for (int code = SHAPE2D_UNION; code <= SHAPE2D_DIFFERENCE; code++) {
     op.op = code;
@@ -280,6 +356,7 @@ shape2dSetDef *shape2dBooleanAllOp(const shape2dDef *first, const shape2dDef *se
   shape2dSetAdd(set, collectAll(&op));
   op.op = SHAPE2D_XOR;
   shape2dSetAdd(set, collectAll(&op));
+  for (int i = 0; i < set->nbShapes; i++) scaleItems(set->shapes[i], 1.0f / scale);
   release(&op);
   scratchEnd(&run);
   endRun(&run);

@@ -63,6 +63,18 @@ namespace shapebool {
 #define REACH_OF_WIDTH (1.0f / 128)
 #define THIN_ASPECT 1024.0f
 
+/* The range of the largest coordinate of two operands that the stages
+   compute with as given. They square and multiply coordinate differences
+   in float: below LARGEST_AS_GIVEN (differences below 2^63) a sum of two
+   such squares or products stays below FLT_MAX; above SMALLEST_AS_GIVEN
+   the squared reach, 64 units in the last place of that coordinate
+   squared and quartered, stays a normal float rather than vanishing.
+   Operands whose largest coordinate lies outside are worked on scaled by
+   a power of two into the range, which is exact, and their results scaled
+   back. */
+#define LARGEST_AS_GIVEN 0x1p62f
+#define SMALLEST_AS_GIVEN 0x1p-44f
+
 /* The squared reach of an operation, never above SAME_POINT2; and the
    cells that sort points by place for it, a little wider than the reach,
    so that points within reach of each other lie in one cell or in two

@@ -569,6 +569,63 @@ TEST_F(ShapeBool, AnItemOffThePlaneHasEveryOperationRefused) {
         }
 }
 
+// The squares [-3S, 3S]^2 and [0, 3.2S]^2 at scales from below 2^-44 to
+// beyond 2^62, a star and a circle with them: every operation gives the
+// regions GEOS gives, where once squared differences overflowed above
+// S = 2e18 and the reach vanished below S = 2e-18 (at 1e20 the
+// intersection was the whole second square), and where a curve's signed
+// area, summed in float, overflowed or vanished and gave the operands the
+// wrong direction (the star at 5e18, the squares at 1e-25). One operation
+// alone gives the same intersection, and the crossings code puts the
+// crossings of the squares where they fall and leaves the other items as
+// they were.
+TEST_F(ShapeBool, OperandsAtEveryScaleGiveTheRegionsGeosGives) {
+  const geospeer::Peer geos;
+  for (const float S : {1e-25f, 1e-19f, 1e-18f, 1e-17f, 1e-13f, 1.0f, 2e18f, 5e18f, 1e20f, 1e30f}) {
+    char scale[32];
+    snprintf(scale, sizeof scale, "at S = %g", S);
+    // the circle's arcs split into pieces flatten a little apart from the
+    // whole, as in the areas test
+    const struct {
+      shape2dDef *a, *b;
+      double within;
+    } pairs[] = {
+        {shapeOf({square(-3 * S, -3 * S, 6 * S)}), shapeOf({square(0, 0, 3.2f * S)}), 1e-6},
+        {shapeOf({straightCurve(starPoints(0, 0, 10 * S, 0.4f, 7))}), shapeOf({circle(2 * S, S, 7 * S)}), 2e-3}};
+    for (auto [a, b, within] : pairs) {
+      shape2dSetDef *set = shape2dBooleanAllOp(a, b);
+      ASSERT_NE(set, nullptr) << scale;
+      geospeer::Geometry ga = geos.evenOdd(a), gb = geos.evenOdd(b);
+      for (int i = 0; i < 5; i++) {
+        geospeer::Geometry want = i == 3 ? geos.op(gb, ga, 2) : geos.op(ga, gb, i == 4 ? 3 : i);
+        const double reference = geos.area(want);
+        EXPECT_NEAR(shapeArea(set->shapes[i]), reference, within * reference) << scale << ": " << opNames[i];
+        EXPECT_LT(geos.mismatch(geos.evenOdd(set->shapes[i]), want), within * reference) << scale << ": " << opNames[i];
+      }
+      freeShape2dSet(set);
+      freeShape2d(a);
+      freeShape2d(b);
+    }
+    shape2dDef *a = shapeOf({square(-3 * S, -3 * S, 6 * S)}), *b = shapeOf({square(0, 0, 3.2f * S)});
+    shape2dDef *both = shape2dBooleanOp(a, b, SHAPE2D_INTERSECTION);
+    EXPECT_NEAR(shapeArea(both), 9.0 * S * S, 1e-6 * 9.0 * S * S) << scale << ": intersection alone";
+    freeShape2d(both);
+    EXPECT_EQ(shape2dBooleanOp(a, b, SHAPE2D_CROSSINGS), nullptr);
+    const std::vector<std::pair<float, float>> wantA = {{-3 * S, -3 * S}, {3 * S, -3 * S}, {3 * S, 0},
+                                                        {3 * S, 3 * S},   {0, 3 * S},      {-3 * S, 3 * S}};
+    const std::vector<std::pair<float, float>> wantB = {{0, 0},        {3 * S, 0}, {3.2f * S, 0}, {3.2f * S, 3.2f * S},
+                                                        {0, 3.2f * S}, {0, 3 * S}};
+    for (auto [shape, want] : {std::make_pair(a, wantA), std::make_pair(b, wantB)}) {
+      std::vector<std::pair<float, float>> got;
+      for (int k = 0; k < shape->curves[0]->nbPoints; k++)
+        got.push_back({shape->curves[0]->points[k].x, shape->curves[0]->points[k].y});
+      EXPECT_EQ(got, want) << scale << (shape == a ? ": first" : ": second");
+    }
+    freeShape2d(a);
+    freeShape2d(b);
+  }
+}
+
 TEST_F(ShapeBool, SquaresTouchingAlongAnEdgeHaveNoIntersectionAndOneOutlineOfUnion) {
   shape2dDef *a = squareA(), *b = besideRight();
   EXPECT_EQ(shape2dBooleanOp(a, b, SHAPE2D_INTERSECTION), nullptr);
@@ -1054,6 +1111,35 @@ TEST_F(ShapeBool, ACornerRepeatedThousandsOfTimesChangesNoResult) {
   freeShape2dSet(set);
   freeShape2d(a);
   freeShape2d(b);
+}
+
+// A triangle whose first corner is repeated 20,000 times costs no more
+// than one with 20,000 distinct points along its first side, in the same
+// run (the best of three of each, against their ratio, not a time): the
+// repeated corner's segments once met each other pairwise in one cell, at
+// twenty times the cost. Both give the union with a square, 58.
+TEST_F(ShapeBool, ACornerRepeatedTwentyThousandTimesCostsWhatDistinctPointsCost) {
+  const int count = 20000;
+  Points repeated(count, {0, 0}), distinct;
+  for (int i = 0; i < count; i++) distinct.push_back({10.0f * (float)i / count, 0});
+  repeated.insert(repeated.end(), {{10, 0}, {0, 10}});
+  distinct.insert(distinct.end(), {{10, 0}, {0, 10}});
+  auto best = [](const Points &triangle) {
+    shape2dDef *a = shapeOf({straightCurve(triangle)}), *b = shapeOf({square(2, -2, 4)});
+    double fastest = INFINITY;
+    for (int run = 0; run < 3; run++) {
+      const auto start = std::chrono::steady_clock::now();
+      shape2dDef *u = shape2dBooleanOp(a, b, SHAPE2D_UNION);
+      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_NEAR(shapeArea(u), 58, 1e-4);
+      freeShape2d(u);
+    }
+    freeShape2d(a);
+    freeShape2d(b);
+    return fastest;
+  };
+  const double repeatedTime = best(repeated), distinctTime = best(distinct);
+  EXPECT_LT(repeatedTime, 3 * distinctTime) << repeatedTime << " s repeated, " << distinctTime << " s distinct";
 }
 
 // Star outlines of thousands of points, each at a random radius, at even
