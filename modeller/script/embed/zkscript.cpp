@@ -399,6 +399,7 @@ int zkScriptRegisterErrorFunc(scriptMachineDef *m, regErrorFunc f, void *data) {
 /* ---- the heap ---- */
 
 void *zksMalloc(scriptMachineDef *m, int32_t bytes) { return regMachineMalloc(&m->cpu, bytes); }
+void *zksMallocUncleared(scriptMachineDef *m, int32_t bytes) { return regMachineMallocUncleared(&m->cpu, bytes); }
 void zksFree(scriptMachineDef *m, void *p) { regMachineFree(&m->cpu, p); }
 int zksIsAllocated(scriptMachineDef *m, const void *p) { return regMachineIsAllocated(&m->cpu, p); }
 

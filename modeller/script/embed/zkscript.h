@@ -148,6 +148,7 @@ int zkScriptRegisterErrorFunc(scriptMachineDef *m, regErrorFunc f, void *data);
 
 /* The script heap (regcpu.h): raw blocks by address, objects by handle. */
 void *zksMalloc(scriptMachineDef *m, int32_t bytes);
+void *zksMallocUncleared(scriptMachineDef *m, int32_t bytes);
 void zksFree(scriptMachineDef *m, void *p);
 int zksIsAllocated(scriptMachineDef *m, const void *p);
 void *zksNewObject(scriptMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle);

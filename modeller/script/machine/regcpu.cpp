@@ -333,7 +333,8 @@ static int64_t heapLimit(const regMachineDef *m) {
   return m->heapLimit > 0 && m->heapLimit < RM_MAX_HEAP_BYTES ? m->heapLimit : RM_MAX_HEAP_BYTES;
 }
 
-static void *newBlock(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle) {
+static void *newBlock(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle,
+                      int clear) {
   if (handle) *handle = 0;
   if (bytes < 0 || bytes > RM_MAX_HEAP_BYTES) return NULL;
   int32_t size = (int32_t)(((int64_t)bytes + 3) / 4 * 4);
@@ -352,10 +353,11 @@ static void *newBlock(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc
     return NULL;
   }
   void *p = block + 8;
-  memset(p, 0, (size_t)size);
+  if (clear) memset(p, 0, (size_t)size);
   *frontGuard(p) = HEAP_GUARD;
   *endGuard(p, size) = HEAP_GUARD;
   m->heap.bytes += size;
+  m->heap.made += size;
   uint32_t h = fillSlot(&m->heap, s, p, size, kind, 1, finalize);
   if (handle) *handle = h;
   return p;
@@ -377,14 +379,17 @@ static void freeSlotBlock(regMachineDef *m, int32_t s, int check) {
   gFree(blockStart(p));
 }
 
-void *regMachineMalloc(regMachineDef *m, int32_t bytes) { return newBlock(m, bytes, RM_KIND_BUFFER, NULL, NULL); }
+void *regMachineMalloc(regMachineDef *m, int32_t bytes) { return newBlock(m, bytes, RM_KIND_BUFFER, NULL, NULL, 1); }
+void *regMachineMallocUncleared(regMachineDef *m, int32_t bytes) {
+  return newBlock(m, bytes, RM_KIND_BUFFER, NULL, NULL, 0);
+}
 
 void *regMachineNewObject(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc finalize, uint32_t *handle) {
   if (kind <= RM_KIND_NONE || kind >= RM_KIND_COUNT) {
     if (handle) *handle = 0;
     return NULL;
   }
-  return newBlock(m, bytes, kind, finalize, handle);
+  return newBlock(m, bytes, kind, finalize, handle, 1);
 }
 
 void regMachineFree(regMachineDef *m, void *p) {
@@ -419,6 +424,7 @@ void *regMachineResizeObject(regMachineDef *m, uint32_t handle, int32_t bytes) {
   int32_t cell = indexFind(&m->heap, old);
   if (cell >= 0) m->heap.index[cell] = -1;
   m->heap.bytes += size - slot->size;
+  m->heap.made += size;
   m->heap.epoch++;
   slot->ptr = p;
   slot->size = size;
@@ -827,7 +833,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
       case RM_NEW:
         if (twoOperands(c, w, &d, &s)) {
           uint32_t h = 0;
-          newBlock(m, s, RM_KIND_BLOCK, NULL, &h);
+          newBlock(m, s, RM_KIND_BLOCK, NULL, &h, 1);
           *d = (int32_t)h;
         }
         break;

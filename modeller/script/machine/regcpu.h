@@ -245,6 +245,7 @@ typedef struct {
   int32_t freeHead, freeTail; /* free slots, reused oldest first */
   int32_t nbLive;
   int64_t bytes;     /* usable bytes of the live owned blocks */
+  int64_t made;      /* usable bytes of every block made or resized so far: what growth cost */
   int32_t indexSize; /* power of 2 */
   int32_t indexUsed; /* filled and deleted cells */
   int32_t *index;    /* open addressing: slot + 1, 0 empty, -1 deleted */
@@ -353,6 +354,9 @@ void regMachineError(regMachineDef *m, const char *text);
 
 /* A host address of a new zeroed block of kind RM_KIND_BUFFER. */
 void *regMachineMalloc(regMachineDef *m, int32_t bytes);
+/* As regMachineMalloc, its bytes left as they come: for a caller that writes
+   every byte before it reads it (a buffer about to take a copy). */
+void *regMachineMallocUncleared(regMachineDef *m, int32_t bytes);
 /* Frees a block given by its address: "Free non allocated block" for an
    address that is no live block (nothing else happens), "Block overwrited at
    the beginning" / "... at the end" for damaged guards (the block is freed). */

@@ -147,6 +147,7 @@ uint32_t zksNewArray(scriptMachineDef *m, int32_t n) {
     return 0;
   }
   a->count = n;
+  a->capacity = n;
   a->elements = elements;
   return h;
 }
@@ -158,14 +159,27 @@ void zksFreeArray(scriptMachineDef *m, uint32_t array) {
   zksFreeObject(m, array, RM_KIND_ARRAY);
 }
 
+/* An array grown an element at a time doubles its buffer, so growing it to n
+   copies each element a bounded number of times; one shrunk below a quarter
+   of its buffer gives the rest back to the heap. Elements beyond the old
+   count read 0. */
 void zksArrayResize(scriptMachineDef *m, uint32_t array, int32_t n) {
   scriptArrayDef *a = zksArray(m, array);
   if (!a || n < 0 || n > RM_MAX_HEAP_BYTES / 4) return;
-  int32_t *elements = (int32_t *)zksMalloc(m, n * 4);
-  if (!elements) return;
-  memcpy(elements, a->elements, (size_t)(n < a->count ? n : a->count) * 4);
-  zksFree(m, a->elements);
-  a->elements = elements;
+  int32_t kept = n < a->count ? n : a->count;
+  if (n > a->capacity || n < a->capacity / 4) {
+    int64_t doubled = (int64_t)a->capacity * 2;
+    int32_t capacity = n > a->capacity && doubled > n && doubled <= RM_MAX_HEAP_BYTES / 4 ? (int32_t)doubled : n;
+    /* Every word below the count is copied or cleared before it is read. */
+    int32_t *elements = (int32_t *)zksMallocUncleared(m, capacity * 4);
+    if (!elements && capacity > n) elements = (int32_t *)zksMallocUncleared(m, (capacity = n) * 4);
+    if (!elements) return;
+    memcpy(elements, a->elements, (size_t)kept * 4);
+    zksFree(m, a->elements);
+    a->elements = elements;
+    a->capacity = capacity;
+  }
+  memset(a->elements + kept, 0, (size_t)(n - kept) * 4);
   a->count = n;
   a->current = 0;
 }

@@ -21,11 +21,13 @@ typedef struct {
   listDef *current; /* null: past the end */
 } scriptListDef;
 
-/* An array: a heap object of kind RM_KIND_ARRAY, its elements a heap buffer. */
+/* An array: a heap object of kind RM_KIND_ARRAY, its elements a heap buffer
+   of capacity words, of which the first count are the array's. */
 typedef struct {
   int32_t count;
   int32_t *elements;
-  int32_t current; /* 0 <= current <= count; count: past the end */
+  int32_t current;  /* 0 <= current <= count; count: past the end */
+  int32_t capacity; /* count <= capacity */
 } scriptArrayDef;
 
 typedef enum {

@@ -5,11 +5,21 @@
 #include <stdio.h>
 #include <string.h>
 
-/* The buffer for a text of n characters: the smallest multiple of 64 above
-   n; 0 when it would pass the heap's limit. */
+/* The buffer for a fresh text of n characters: the smallest multiple of 64
+   above n; 0 when it would pass the heap's limit. */
 static int32_t bufferSize(int64_t n) {
   int64_t size = (n + 64) / 64 * 64;
   return n < 0 || size > RM_MAX_HEAP_BYTES ? 0 : (int32_t)size;
+}
+
+/* The buffer for a string of buffer size `size` that must now hold n
+   characters: at least twice the old one, so that a text built by appends is
+   copied a bounded number of times per byte, not once per append. Still a
+   multiple of 64; the fresh size when doubling would pass the heap's limit. */
+static int32_t grownSize(int32_t size, int64_t n) {
+  int32_t exact = bufferSize(n);
+  int64_t doubled = (int64_t)size * 2;
+  return exact && doubled > exact && doubled <= RM_MAX_HEAP_BYTES ? (int32_t)doubled : exact;
 }
 
 scriptStringDef *zksString(scriptMachineDef *m, uint32_t s) {
@@ -25,7 +35,8 @@ const char *zksStrText(scriptMachineDef *m, uint32_t s) {
 static scriptStringDef *newString(scriptMachineDef *m, int32_t size, uint32_t *h) {
   *h = 0;
   if (size <= 0) return NULL;
-  char *text = (char *)zksMalloc(m, size);
+  /* Every caller writes the text and its zero before anything reads it. */
+  char *text = (char *)zksMallocUncleared(m, size);
   if (!text) return NULL;
   uint32_t handle;
   scriptStringDef *str = (scriptStringDef *)zksNewObject(m, sizeof(scriptStringDef), RM_KIND_STRING, NULL, &handle);
@@ -50,11 +61,15 @@ static uint32_t newStringOf(scriptMachineDef *m, const char *text, int64_t n) {
   return h;
 }
 
-/* Gives the string a fresh buffer for n characters, the old text dropped or
-   kept (with its zero byte); 0 when there is no memory (nothing changed). */
+/* Gives the string a bigger buffer for n characters (grownSize; the fresh
+   size when the heap's limit refuses that), the old text dropped or kept
+   (with its zero byte); 0 when there is no memory (nothing changed). The new
+   buffer is not cleared: the text is copied or written into it before any
+   read, and nothing reads past the zero. */
 static int regrow(scriptMachineDef *m, scriptStringDef *str, int64_t n, int keep) {
-  int32_t size = bufferSize(n);
-  char *text = size ? (char *)zksMalloc(m, size) : NULL;
+  int32_t exact = bufferSize(n), size = grownSize(str->capacity + 1, n);
+  char *text = size ? (char *)zksMallocUncleared(m, size) : NULL;
+  if (!text && size > exact) text = (char *)zksMallocUncleared(m, size = exact);
   if (!text) return 0;
   if (keep) memcpy(text, str->text, (size_t)str->length + 1);
   zksFree(m, str->text);
@@ -69,7 +84,7 @@ uint32_t zksStrNewCpy(scriptMachineDef *m, uint32_t s) {
   scriptStringDef *src = zksString(m, s);
   if (!src) return 0;
   uint32_t h;
-  scriptStringDef *str = newString(m, src->capacity + 1, &h);
+  scriptStringDef *str = newString(m, bufferSize(src->length), &h);
   if (!str) return 0;
   memcpy(str->text, src->text, (size_t)src->length + 1);
   str->length = src->length;
@@ -85,7 +100,7 @@ void zksStrUpdateFromStr(scriptMachineDef *m, uint32_t s, const char *text) {
   scriptStringDef *str = zksString(m, s);
   if (!str || !text) return;
   int64_t n = (int64_t)strlen(text);
-  if (str->capacity < n + 1 && !regrow(m, str, n, 0)) return;
+  if (str->capacity < n && !regrow(m, str, n, 0)) return;
   memmove(str->text, text, (size_t)n + 1);
   str->length = (int32_t)n;
 }
@@ -106,7 +121,7 @@ bool zksStrEqual(scriptMachineDef *m, uint32_t s1, uint32_t s2) {
 void zksStrCpy(scriptMachineDef *m, uint32_t s1, uint32_t s2) {
   scriptStringDef *dst = zksString(m, s1), *src = zksString(m, s2);
   if (!dst || !src || dst == src) return;
-  if (dst->capacity < (int64_t)src->length + 1 && !regrow(m, dst, src->length, 0)) return;
+  if (dst->capacity < src->length && !regrow(m, dst, src->length, 0)) return;
   memcpy(dst->text, src->text, (size_t)src->length + 1);
   dst->length = src->length;
 }
@@ -118,7 +133,7 @@ void zksStrCat(scriptMachineDef *m, uint32_t s1, uint32_t s2) {
   /* Appending a string to itself reads the grown buffer: take the source's
      length before, its bytes after the growth. */
   int32_t n = src->length;
-  if (dst->capacity < total + 1 && !regrow(m, dst, total, 1)) return;
+  if (dst->capacity < total && !regrow(m, dst, total, 1)) return;
   memmove(dst->text + dst->length, src->text, (size_t)n);
   dst->length = (int32_t)total;
   dst->text[total] = 0;

@@ -9,8 +9,9 @@
 #include "zkscript.h"
 
 /* A string: the record is a heap object of kind RM_KIND_STRING, its text a
-   heap buffer of capacity + 1 bytes (a multiple of 64) that it owns.
-   text[length] is 0 and length <= capacity. */
+   heap buffer of capacity + 1 bytes (a multiple of 64) that it owns: the
+   smallest that holds a new string's text, at least doubled when a copy or
+   append outgrows it. text[length] is 0 and length <= capacity. */
 typedef struct {
   char *text;
   int32_t length;

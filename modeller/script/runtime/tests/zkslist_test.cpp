@@ -132,6 +132,39 @@ TEST_F(ScriptContainers, ArraysResizeKeepingTheirElements) {
   EXPECT_NE(zksNewArray(m, 0), 0u);
 }
 
+// Growing an array one element at a time costs heap bytes in proportion to
+// its size: at most four words made per element, at any size, where an exact
+// buffer per resize makes half a word per element for every element. Elements a shrink dropped read 0
+// when the array grows back over them, and a big shrink gives memory back.
+TEST_F(ScriptContainers, ArraysGrownAnElementAtATimeCostInProportion) {
+  auto bytesMade = [this](int32_t n) {
+    uint32_t a = zksNewArray(m, 0);
+    int64_t before = m->cpu.heap.made;
+    for (int32_t i = 0; i < n; i++) {
+      zksArrayResize(m, a, i + 1);
+      zksArraySetNthElem(m, a, i, i);
+    }
+    int64_t made = m->cpu.heap.made - before;
+    for (int32_t i = 0; i < n; i += n / 7) EXPECT_EQ(zksArrayGetNthElem(m, a, i), i);
+    zksFreeArray(m, a);
+    return (double)made;
+  };
+  for (int32_t n : {1000, 10000, 30000}) EXPECT_LE(bytesMade(n), 16.0 * n) << n << " elements";
+
+  uint32_t a = zksNewArray(m, 8);
+  for (int32_t i = 0; i < 8; i++) zksArraySetNthElem(m, a, i, 5);
+  zksArrayResize(m, a, 9);
+  zksArrayResize(m, a, 6);
+  zksArrayResize(m, a, 12);
+  std::vector<int32_t> seen;
+  for (int32_t i = 0; i < 12; i++) seen.push_back(zksArrayGetNthElem(m, a, i));
+  EXPECT_EQ(seen, (std::vector<int32_t>{5, 5, 5, 5, 5, 5, 0, 0, 0, 0, 0, 0}));
+  int64_t held = m->cpu.heap.bytes;
+  zksArrayResize(m, a, 1);
+  EXPECT_LT(m->cpu.heap.bytes, held - 40) << "a shrink below a quarter frees the rest";
+  EXPECT_EQ(zksArrayGetNthElem(m, a, 0), 5);
+}
+
 TEST_F(ScriptContainers, IteratorKindsReadTheirElements) {
   unsigned char bytes[] = {0xff, 1};
   uint16_t words[] = {0xffff, 2};

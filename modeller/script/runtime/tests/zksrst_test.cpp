@@ -1,5 +1,5 @@
 // Run-time strings called as the machine calls them: the 64-byte capacity
-// rule, copies and appends that grow, trimming, searching and cutting, and
+// rule, copies and appends that grow geometrically, trimming, searching and cutting, and
 // null, stale and forged handles taken as null.
 #include "zksrst.h"
 
@@ -49,12 +49,12 @@ TEST_F(ScriptStrings, CopyAndAppendGrowOnlyWhenTheTextNoLongerFits) {
   EXPECT_EQ(capacity(s1), 127);
   zksStrCat(m, s1, s2);
   EXPECT_EQ(zksStrLen(m, s1), 130);
-  EXPECT_EQ(capacity(s1), 191);
+  EXPECT_EQ(capacity(s1), 255) << "twice the old buffer";
   EXPECT_EQ(text(s1), std::string(100, 'a') + std::string(30, 'b'));
 
   zksStrCpy(m, s1, s2);
   EXPECT_EQ(text(s1), std::string(30, 'b'));
-  EXPECT_EQ(capacity(s1), 191) << "the buffer is reused";
+  EXPECT_EQ(capacity(s1), 255) << "the buffer is reused";
 
   uint32_t ab = make("ab");
   zksStrCat(m, ab, ab);
@@ -65,10 +65,39 @@ TEST_F(ScriptStrings, CopyAndAppendGrowOnlyWhenTheTextNoLongerFits) {
 
   uint32_t dup = zksStrNewCpy(m, s1);
   EXPECT_EQ(text(dup), text(s1));
-  EXPECT_EQ(capacity(dup), 191);
+  EXPECT_EQ(capacity(dup), 63) << "a copy is a fresh string, sized by its text";
+  zksStrUpdateFromStr(m, dup, std::string(70, 'd').c_str());
+  EXPECT_EQ(text(dup), std::string(70, 'd'));
+  EXPECT_EQ(capacity(dup), 127);
   zksStrUpdateFromStr(m, dup, "short");
   EXPECT_EQ(text(dup), "short");
-  EXPECT_EQ(capacity(dup), 191);
+  EXPECT_EQ(capacity(dup), 127);
+}
+
+// Appends double the buffer, so a text built by n appends costs bytes in
+// proportion to n; a text far beyond twice the old buffer takes its own size,
+// and where the heap's limit refuses the doubled buffer the exact one serves.
+TEST_F(ScriptStrings, AppendsGrowTheBufferGeometrically) {
+  uint32_t s = zksStrNew(m), x = make("x");
+  std::vector<int32_t> capacities;
+  for (int i = 0; i < 600; i++) {
+    zksStrCat(m, s, x);
+    if (capacities.empty() || capacities.back() != capacity(s)) capacities.push_back(capacity(s));
+  }
+  EXPECT_EQ(capacities, (std::vector<int32_t>{63, 127, 255, 511, 1023}));
+  EXPECT_EQ(text(s), std::string(600, 'x'));
+
+  uint32_t small = make("ab");
+  zksStrCat(m, small, make(std::string(1000, 'c').c_str()));
+  EXPECT_EQ(capacity(small), 1023);
+
+  uint32_t tight = make(std::string(127, 't').c_str()), more = make(std::string(200, 'u').c_str());
+  m->cpu.heapLimit = m->cpu.heap.bytes + 192;
+  zksStrCat(m, tight, x);
+  EXPECT_EQ(capacity(tight), 191) << "the fresh size fits where the doubled one does not";
+  EXPECT_EQ(text(tight), std::string(127, 't') + "x");
+  zksStrCat(m, tight, more);
+  EXPECT_EQ(text(tight), std::string(127, 't') + "x") << "no memory: the string stays as it was";
 }
 
 TEST_F(ScriptStrings, ConversionsFromValues) {

@@ -8,10 +8,12 @@
 // tested against an array of sphere records, and recursion of functions
 // of 3 and 5 arguments; last, global dynamic arrays read and written in
 // loops: rays against spheres kept in five float arrays and a heap sort of
-// a float array. Each benchmark checks its result.
+// a float array; and a text of lines built by appending to one string, then
+// searched. Each benchmark checks its result.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 #include "bench_rows.h"
 #include "zkslib.h"
@@ -251,6 +253,21 @@ funcdef int heapSort(int n)
   floatDArrayFree(heap);
   return ok;
 }
+
+funcdef int appendSearch(int count)
+{
+  vardef string text, line, key;
+  vardef int i, n, at;
+  text = stringNew();
+  for (i = 0; i < count; i++) {
+    line = stringFromInt(i); stringCat(line, " the quick brown fox\n");
+    stringCat(text, line); stringFree(line);
+  }
+  key = stringFromInt(4242); n = 0; at = stringFind(text, key, 0);
+  while (at >= 0) { n++; at = stringFind(text, key, at + 1); }
+  stringFree(key); stringFree(text);
+  return n;
+}
 )";
 
 const char *kLua = R"(
@@ -420,6 +437,14 @@ function heapSort(n)
   end
   for i = 1, n - 1 do if heap[i - 1] > heap[i] then return 0 end end
   return 1
+end
+
+function appendSearch(count)
+  local text, n = "", 0
+  for i = 0, count - 1 do text = text .. (tostring(i) .. " the quick brown fox\n") end
+  local at = text:find("4242", 1, true)
+  while at do n = n + 1; at = text:find("4242", at + 1, true) end
+  return n
 end
 )";
 
@@ -652,6 +677,29 @@ void LuaHeapSort(benchmark::State &state) {
   bench_rows::Peer(state, kHeapSort, kLua54);
 }
 
+// What a search for "4242" finds in the lines "<i> the quick brown fox", i from 0 to count - 1.
+int appendSearchExpected(int count) {
+  std::string text;
+  for (int i = 0; i < count; i++) text += std::to_string(i) + " the quick brown fox\n";
+  int n = 0;
+  for (size_t at = text.find("4242"); at != std::string::npos; at = text.find("4242", at + 1)) n++;
+  return n;
+}
+
+const char kAppendSearch[] = "script: 20,000 appends to one string, then a search";
+constexpr int kAppends = 20000;
+
+void ScriptAppendSearch(benchmark::State &state) {
+  static const int expected = appendSearchExpected(kAppends);
+  for (auto _ : state) check(state, runScript("appendSearch", kAppends) == expected);
+  bench_rows::Ours(state, kAppendSearch);
+}
+void LuaAppendSearch(benchmark::State &state) {
+  static const int expected = appendSearchExpected(kAppends);
+  for (auto _ : state) check(state, runLua("appendSearch", kAppends) == expected);
+  bench_rows::Peer(state, kAppendSearch, kLua54);
+}
+
 }  // namespace
 
 // Each side runs five times, the runs of every row shuffled among the others'
@@ -682,5 +730,7 @@ BENCHMARK(ScriptRayArrays)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(LuaRayArrays)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(ScriptHeapSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(LuaHeapSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptAppendSearch)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaAppendSearch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char **argv) { return bench_rows::InterleavedMain(argc, argv); }

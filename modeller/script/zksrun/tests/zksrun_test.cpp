@@ -33,17 +33,19 @@ class Scripted {
     zksTestLibReset(m);
     zkScriptFreeMachine(m);
   }
-  // Sets a global string of the script.
-  void setString(const char *global, const std::string &text) {
+  // The word of a global of the script, or null.
+  int32_t *global(const char *name) {
     for (int n = 0; n < zkScriptNumGlobalVariables(m); n++)
-      if (strcmp(zkScriptGetGlobalVariableName(m, n), global) == 0)
-        *zkScriptGetGlobalVariableAdr(m, n) = (int32_t)zksStrNewFromStr(m, text.c_str());
-  }
-  scriptStringDef *getString(const char *global) {
-    for (int n = 0; n < zkScriptNumGlobalVariables(m); n++)
-      if (strcmp(zkScriptGetGlobalVariableName(m, n), global) == 0)
-        return zksString(m, (uint32_t)*zkScriptGetGlobalVariableAdr(m, n));
+      if (strcmp(zkScriptGetGlobalVariableName(m, n), name) == 0) return zkScriptGetGlobalVariableAdr(m, n);
     return nullptr;
+  }
+  // Sets a global string of the script.
+  void setString(const char *name, const std::string &text) {
+    if (int32_t *word = global(name)) *word = (int32_t)zksStrNewFromStr(m, text.c_str());
+  }
+  scriptStringDef *getString(const char *name) {
+    int32_t *word = global(name);
+    return word ? zksString(m, (uint32_t)*word) : nullptr;
   }
   // Runs the function; gives what it printed.
   std::string call(const char *name = "main") {
@@ -320,6 +322,47 @@ TEST(ScriptRunTime, StringsKeepTheCapacityRule) {
     EXPECT_EQ(s->length, e.length) << e.global;
     EXPECT_EQ(s->capacity, e.capacity) << e.global;
   }
+}
+
+// A text built by appending many lines costs heap bytes in proportion to its
+// length: three times the appends make about three times the bytes, where a
+// buffer grown by a constant step makes nine. The text and what a search finds
+// in it are what the same appends give in C++.
+TEST(ScriptRunTime, AppendingToAStringCostsInProportionToTheText) {
+  Scripted run(
+      "vardef int count, found;\n"
+      "vardef string text;\n"
+      "funcdef void main(void) {\n"
+      "  vardef string line, key; vardef int i, at;\n"
+      "  text = stringNew();\n"
+      "  for (i = 0; i < count; i++) {\n"
+      "    line = stringFromInt(i); stringCat(line, \" the quick brown fox\\n\");\n"
+      "    stringCat(text, line); stringFree(line);\n"
+      "  }\n"
+      "  key = stringFromInt(4242); found = 0; at = text.find(key, 0);\n"
+      "  while (at >= 0) { found++; at = text.find(key, at + 1); }\n"
+      "  stringFree(key);\n"
+      "}\n");
+  ASSERT_EQ(run.compiled, 1) << run.messages;
+  auto bytesMade = [&run](int32_t count) {
+    SCOPED_TRACE(count);
+    std::string expected;
+    for (int32_t i = 0; i < count; i++) expected += std::to_string(i) + " the quick brown fox\n";
+    int32_t found = 0;
+    for (size_t at = expected.find("4242"); at != std::string::npos; at = expected.find("4242", at + 1)) found++;
+    *run.global("count") = count;
+    int64_t before = run.m->cpu.heap.made;
+    run.call();
+    int64_t made = run.m->cpu.heap.made - before;
+    scriptStringDef *text = run.getString("text");
+    EXPECT_TRUE(text && text->text == expected);
+    EXPECT_EQ(*run.global("found"), found);
+    zksStrFree(run.m, (uint32_t)*run.global("text"));
+    return (double)made;
+  };
+  double ratio = bytesMade(60000) / bytesMade(20000);
+  EXPECT_GT(ratio, 2.5);
+  EXPECT_LT(ratio, 4.0) << "heap bytes made for 60,000 appends against 20,000";
 }
 
 TEST(ScriptRunTime, FilesInBothByteOrdersAndAsText) {
