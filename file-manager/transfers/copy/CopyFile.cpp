@@ -12,6 +12,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -368,23 +370,79 @@ status_t write_all(int fd, const char* bytes, size_t size) {
   return B_OK;
 }
 
+// The bytes of the first number after `key` in the text of the file
+// `path` (a /proc file), counted in `unit` bytes; -1 when it cannot be
+// read.
+int64 proc_number(const char* path, const char* key, int64 unit) {
+  char text[4096];
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return -1;
+  text[got] = '\0';
+  const char* at = strstr(text, key);
+  if (at == nullptr) return -1;
+  at += strlen(key);
+  while (*at == ' ' || *at == ':') at++;
+  char* end;
+  const long long number = strtoll(at, &end, 10);
+  return end == at || number < 0 ? -1 : (int64)number * unit;
+}
+
+// Dirty bytes on the machine past which a large copy starts its own data
+// going to the device (see Streaming); below 0, the kernel's own measure.
+std::atomic<int64> gWritebackFrom{-1};
+
+// The dirty memory at which the kernel's flusher starts writing in the
+// background (dirty_background_bytes, else that ratio of the memory
+// available), or -1 when the kernel does not tell.
+int64 writeback_from() {
+  const int64 set = gWritebackFrom.load();
+  if (set >= 0) return set;
+  int64 limit = proc_number("/proc/sys/vm/dirty_background_bytes", "", 1);
+  if (limit <= 0) {
+    const int64 ratio = proc_number("/proc/sys/vm/dirty_background_ratio", "", 1);
+    const int64 available = proc_number("/proc/meminfo", "MemAvailable", 1024);
+    limit = ratio < 0 || available < 0 ? -1 : available / 100 * ratio;
+  }
+  return limit;
+}
+
+// The bytes on the machine waiting to be written or being written.
+int64 dirty_now() {
+  const int64 dirty = proc_number("/proc/meminfo", "\nDirty", 1024);
+  const int64 writeback = proc_number("/proc/meminfo", "\nWriteback", 1024);
+  return dirty < 0 || writeback < 0 ? -1 : dirty + writeback;
+}
+
 // A file of more than one step is streamed: the source is read ahead
-// further, and each step written starts going to the device while the
-// next is copied, so a large copy neither ends with all its data still to
-// write nor piles dirty pages on the machine. A hint only: whether the
-// device was written is never asked, and a failure changes nothing.
+// further and, once the machine holds as much dirty memory as starts the
+// kernel's own flusher, each step written starts going to the
+// device while the next is copied, so a large copy does not pile dirty
+// pages on the machine until the kernel stops every writer to flush them.
+// Below that the copy ends in memory as other programs' copies do, and the
+// kernel writes it when it sees fit: writing during a copy from a warm
+// cache costs the copy more than it saves a later sync. A hint only:
+// whether the device was written is never asked, and a failure changes
+// nothing.
 struct Streaming {
   int to;
   bool on;
+  int64 from = -1;    // dirty bytes past which steps are written (writeback_from)
   off_t started = 0;  // bytes of `to` handed to the device so far
 
-  Streaming(int from, int destination, const struct stat& st)
+  Streaming(int source, int destination, const struct stat& st)
       : to(destination), on(S_ISREG(st.st_mode) && st.st_size > (off_t)kRangeStep) {
-    if (on) posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!on) return;
+    posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
+    from = writeback_from();
   }
   // The first `written` bytes of the copy are in place.
   void Written(off_t written) {
     if (!on || written - started < (off_t)kRangeStep) return;
+    // Steps copied below the mark go with the first step past it.
+    if (from > 0 && dirty_now() < from) return;
     sync_file_range(to, started, written - started, SYNC_FILE_RANGE_WRITE);
     started = written;
   }
@@ -621,6 +679,8 @@ off_t preflight_blocks(int fd, const struct stat& st, const SourceAttributes& at
 }
 
 }  // namespace
+
+void set_copy_writeback_from(int64 bytes) { gWritebackFrom.store(bytes); }
 
 status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolume,
                              const fs_info* destinationVolume, off_t* blocks) {
