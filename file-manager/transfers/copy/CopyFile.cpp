@@ -370,20 +370,23 @@ status_t write_all(int fd, const char* bytes, size_t size) {
   return B_OK;
 }
 
-// The bytes of the first number after `key` in the text of the file
-// `path` (a /proc file), counted in `unit` bytes; -1 when it cannot be
-// read.
-int64 proc_number(const char* path, const char* key, int64 unit) {
+// The text of the small file `path` (a /proc file), empty when it
+// cannot be read.
+std::string proc_text(const char* path) {
   char text[4096];
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  const ssize_t got = read(fd, text, sizeof text - 1);
+  if (fd < 0) return std::string();
+  const ssize_t got = read(fd, text, sizeof text);
   close(fd);
-  if (got <= 0) return -1;
-  text[got] = '\0';
-  const char* at = strstr(text, key);
-  if (at == nullptr) return -1;
-  at += strlen(key);
+  return std::string(text, got > 0 ? (size_t)got : 0);
+}
+
+// The first number after `key` in `text`, times `unit`; -1 when there is
+// none.
+int64 number_after(const std::string& text, const char* key, int64 unit) {
+  const size_t found = text.find(key);
+  if (found == std::string::npos) return -1;
+  const char* at = text.c_str() + found + strlen(key);
   while (*at == ' ' || *at == ':') at++;
   char* end;
   const long long number = strtoll(at, &end, 10);
@@ -400,19 +403,21 @@ std::atomic<int64> gWritebackFrom{-1};
 int64 writeback_from() {
   const int64 set = gWritebackFrom.load();
   if (set >= 0) return set;
-  int64 limit = proc_number("/proc/sys/vm/dirty_background_bytes", "", 1);
+  int64 limit = number_after(proc_text("/proc/sys/vm/dirty_background_bytes"), "", 1);
   if (limit <= 0) {
-    const int64 ratio = proc_number("/proc/sys/vm/dirty_background_ratio", "", 1);
-    const int64 available = proc_number("/proc/meminfo", "MemAvailable", 1024);
+    const int64 ratio = number_after(proc_text("/proc/sys/vm/dirty_background_ratio"), "", 1);
+    const int64 available = number_after(proc_text("/proc/meminfo"), "MemAvailable", 1024);
     limit = ratio < 0 || available < 0 ? -1 : available / 100 * ratio;
   }
   return limit;
 }
 
-// The bytes on the machine waiting to be written or being written.
+// The bytes on the machine waiting to be written or being written, -1
+// when the kernel does not tell.
 int64 dirty_now() {
-  const int64 dirty = proc_number("/proc/meminfo", "\nDirty", 1024);
-  const int64 writeback = proc_number("/proc/meminfo", "\nWriteback", 1024);
+  const std::string meminfo = proc_text("/proc/meminfo");
+  const int64 dirty = number_after(meminfo, "\nDirty", 1024);
+  const int64 writeback = number_after(meminfo, "\nWriteback", 1024);
   return dirty < 0 || writeback < 0 ? -1 : dirty + writeback;
 }
 
@@ -430,6 +435,8 @@ struct Streaming {
   int to;
   bool on;
   int64 from = -1;    // dirty bytes past which steps are written (writeback_from)
+  int64 dirty = 0;    // the machine's dirty bytes when `counted` bytes were copied
+  off_t counted = 0;  // (the machine is asked again only when the estimate reaches `from`)
   off_t started = 0;  // bytes of `to` handed to the device so far
 
   Streaming(int source, int destination, const struct stat& st)
@@ -437,12 +444,18 @@ struct Streaming {
     if (!on) return;
     posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
     from = writeback_from();
+    if (from > 0) dirty = dirty_now();
   }
   // The first `written` bytes of the copy are in place.
   void Written(off_t written) {
     if (!on || written - started < (off_t)kRangeStep) return;
     // Steps copied below the mark go with the first step past it.
-    if (from > 0 && dirty_now() < from) return;
+    if (from > 0) {
+      if (dirty + (written - counted) < from) return;
+      dirty = dirty_now();
+      counted = written;
+      if (dirty < from) return;
+    }
     sync_file_range(to, started, written - started, SYNC_FILE_RANGE_WRITE);
     started = written;
   }
