@@ -2,7 +2,11 @@
 // both followed by a sync of the destination volume, interleaved: 10,000
 // small files (1-4 KiB, two attributes each, in 100 folders), four 256 MiB
 // files on the disk and on tmpfs, and deep trees (8 chains of 64 folders,
-// 8 small files in each), each from a cold and from a warm cache. Cold:
+// 8 small files in each), each from a cold and from a warm cache; our side
+// copies as a caller that syncs afterwards asks (its data written as it
+// goes, set_copy_writeback_from). And ten 200 MB files copied from a warm
+// cache with no sync, as a user's plain copy, where the data is left for
+// the kernel to write as `cp -a` leaves it. Cold:
 // the source files' cached pages dropped before the copy. Warm: every
 // source byte and attribute read just before. tmpfs has no cold side (its pages are the
 // files). And one sparse file copied by a whole process, `copyone` beside
@@ -17,6 +21,7 @@
 // page cache with pages freed seconds before pays the host's first touch
 // of each, as system time several times the copy's own; either side pays
 // it, whichever runs then.
+#include "CopyFile.h"
 #include "CopyProgress.h"
 
 #include <HalvrenEntry.h>
@@ -53,6 +58,8 @@ const int kSmallFolders = 100;
 const int kSmallPerFolder = 100;
 const int kLargeFiles = 4;
 const size_t kLargeSize = (size_t)256 << 20;
+const int kPlainFiles = 10;
+const size_t kPlainSize = (size_t)200 * 1000 * 1000;
 const int kChains = 8;
 const int kChainDepth = 64;
 const int kDeepPerFolder = 8;
@@ -68,7 +75,7 @@ off_t ExtentAt(int i) {
   return (kSparseSize - (off_t)kExtentSize) / (kSparseExtents - 1) * i & ~(off_t)0xfffff;
 }
 
-enum Source { kSmall, kLargeDisk, kLargeTmpfs, kDeep, kSparse, kSources };
+enum Source { kSmall, kLargeDisk, kLargeTmpfs, kDeep, kSparse, kPlain, kSources };
 enum Cache { kCold, kWarm };
 
 const char* const kWork[kSources] = {
@@ -77,7 +84,11 @@ const char* const kWork[kSources] = {
     "copy four 256 MiB files on tmpfs",
     "copy a deep tree (8 chains of 64 folders, 4,096 files of 1-4 KiB)",
     "copy one 2 GB sparse file holding 4 MB, whole process",
+    "copy 10 files of 200 MB, no sync",
 };
+
+// Whether the copies of `which` are followed by a sync of their volume.
+bool Synced(int which) { return which != kPlain; }
 
 // Writes `size` bytes of `block` over and over, from `start` on.
 void WriteBytes(const std::string& path, size_t size, const std::string& block, size_t start) {
@@ -153,6 +164,10 @@ struct Fixture {
       for (int i = 0; i < kSparseExtents; i++)
         if (pwrite(fd, block.data(), kExtentSize, ExtentAt(i)) != (ssize_t)kExtentSize) abort();
       close(fd);
+    } else if (which == kPlain) {
+      for (int i = 0; i < kPlainFiles; i++)
+        WriteBytes(tree + "/file" + std::to_string(i) + ".bin", kPlainSize, block,
+                   (size_t)i * 4099);
     } else {
       for (int i = 0; i < kLargeFiles; i++)
         WriteBytes(tree + "/large" + std::to_string(i) + ".bin", kLargeSize, block,
@@ -180,9 +195,10 @@ struct Fixture {
       std::error_code ignored;
       std::filesystem::remove_all(out, ignored);
     }
-    large = which == kLargeDisk || which == kLargeTmpfs || which == kSparse;
+    large = which == kLargeDisk || which == kLargeTmpfs || which == kSparse || which == kPlain;
     if (mkdirat(folder, "out", 0755) != 0) abort();
     close(folder);
+    // The last copy's data written too, so no copy pays for another's.
     SyncVolume(out);
     return out;
   }
@@ -266,6 +282,8 @@ void BM_CopyTo(benchmark::State& state) {
   double processor = 0;
   entry_ref ref;
   if (get_ref_for_path(source.c_str(), &ref) != B_OK) abort();
+  // A caller that syncs has the data written as the copy goes.
+  set_copy_writeback_from(Synced(which) ? 0 : -1);
   for (auto _ : state) {
     state.PauseTiming();
     std::string out = fixture().Fresh(which);
@@ -275,7 +293,7 @@ void BM_CopyTo(benchmark::State& state) {
     HalvrenEntry entry(&ref);
     Counting progress;
     if (entry.CopyTo(out.c_str(), &progress, nullptr) != CopyOutcome::Copied) abort();
-    SyncVolume(out);
+    if (Synced(which)) SyncVolume(out);
     processor += ProcessorMs() - started;
     state.SetBytesProcessed(state.bytes_processed() + progress.bytes);
   }
@@ -296,7 +314,7 @@ void BM_CpA(benchmark::State& state) {
     if (testsupport::run("cp -a " + testsupport::shellQuote(source) + " " +
                          testsupport::shellQuote(out)) != 0)
       abort();
-    SyncVolume(out);
+    if (Synced(which)) SyncVolume(out);
     processor += ProcessorMs() - started;
   }
   ReportProcessor(state, processor);
@@ -374,6 +392,7 @@ void Cases(benchmark::internal::Benchmark* bench) {
   for (int which : {kSmall, kLargeDisk, kDeep})
     for (int cache : {kCold, kWarm}) bench->Args({which, cache});
   bench->Args({kLargeTmpfs, kWarm});
+  bench->Args({kPlain, kWarm});
 }
 
 // One copy per repetition, the sides interleaved at random (main below),

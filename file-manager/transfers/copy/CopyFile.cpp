@@ -12,6 +12,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -368,23 +370,92 @@ status_t write_all(int fd, const char* bytes, size_t size) {
   return B_OK;
 }
 
+// The text of the small file `path` (a /proc file), empty when it
+// cannot be read.
+std::string proc_text(const char* path) {
+  char text[4096];
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  const ssize_t got = read(fd, text, sizeof text);
+  close(fd);
+  return std::string(text, got > 0 ? (size_t)got : 0);
+}
+
+// The first number after `key` in `text`, times `unit`; -1 when there is
+// none.
+int64 number_after(const std::string& text, const char* key, int64 unit) {
+  const size_t found = text.find(key);
+  if (found == std::string::npos) return -1;
+  const char* at = text.c_str() + found + strlen(key);
+  while (*at == ' ' || *at == ':') at++;
+  char* end;
+  const long long number = strtoll(at, &end, 10);
+  return end == at || number < 0 ? -1 : (int64)number * unit;
+}
+
+// Dirty bytes on the machine past which a large copy starts its own data
+// going to the device (see Streaming); below 0, the kernel's own measure.
+std::atomic<int64> gWritebackFrom{-1};
+
+// The dirty memory at which the kernel's flusher starts writing in the
+// background (dirty_background_bytes, else that ratio of the memory
+// available), or -1 when the kernel does not tell.
+int64 writeback_from() {
+  const int64 set = gWritebackFrom.load();
+  if (set >= 0) return set;
+  int64 limit = number_after(proc_text("/proc/sys/vm/dirty_background_bytes"), "", 1);
+  if (limit <= 0) {
+    const int64 ratio = number_after(proc_text("/proc/sys/vm/dirty_background_ratio"), "", 1);
+    const int64 available = number_after(proc_text("/proc/meminfo"), "MemAvailable", 1024);
+    limit = ratio < 0 || available < 0 ? -1 : available / 100 * ratio;
+  }
+  return limit;
+}
+
+// The bytes on the machine waiting to be written or being written, -1
+// when the kernel does not tell.
+int64 dirty_now() {
+  const std::string meminfo = proc_text("/proc/meminfo");
+  const int64 dirty = number_after(meminfo, "\nDirty", 1024);
+  const int64 writeback = number_after(meminfo, "\nWriteback", 1024);
+  return dirty < 0 || writeback < 0 ? -1 : dirty + writeback;
+}
+
 // A file of more than one step is streamed: the source is read ahead
-// further, and each step written starts going to the device while the
-// next is copied, so a large copy neither ends with all its data still to
-// write nor piles dirty pages on the machine. A hint only: whether the
-// device was written is never asked, and a failure changes nothing.
+// further and, once the machine holds as much dirty memory as starts the
+// kernel's own flusher, each step written starts going to the
+// device while the next is copied, so a large copy does not pile dirty
+// pages on the machine until the kernel stops every writer to flush them.
+// Below that the copy ends in memory as other programs' copies do, and the
+// kernel writes it when it sees fit: writing during a copy from a warm
+// cache costs the copy more than it saves a later sync. A hint only:
+// whether the device was written is never asked, and a failure changes
+// nothing.
 struct Streaming {
   int to;
   bool on;
+  int64 from = -1;    // dirty bytes past which steps are written (writeback_from)
+  int64 dirty = 0;    // the machine's dirty bytes when `counted` bytes were copied
+  off_t counted = 0;  // (the machine is asked again only when the estimate reaches `from`)
   off_t started = 0;  // bytes of `to` handed to the device so far
 
-  Streaming(int from, int destination, const struct stat& st)
+  Streaming(int source, int destination, const struct stat& st)
       : to(destination), on(S_ISREG(st.st_mode) && st.st_size > (off_t)kRangeStep) {
-    if (on) posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!on) return;
+    posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
+    from = writeback_from();
+    if (from > 0) dirty = dirty_now();
   }
   // The first `written` bytes of the copy are in place.
   void Written(off_t written) {
     if (!on || written - started < (off_t)kRangeStep) return;
+    // Steps copied below the mark go with the first step past it.
+    if (from > 0) {
+      if (dirty + (written - counted) < from) return;
+      dirty = dirty_now();
+      counted = written;
+      if (dirty < from) return;
+    }
     sync_file_range(to, started, written - started, SYNC_FILE_RANGE_WRITE);
     started = written;
   }
@@ -621,6 +692,8 @@ off_t preflight_blocks(int fd, const struct stat& st, const SourceAttributes& at
 }
 
 }  // namespace
+
+void set_copy_writeback_from(int64 bytes) { gWritebackFrom.store(bytes); }
 
 status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolume,
                              const fs_info* destinationVolume, off_t* blocks) {

@@ -9,8 +9,9 @@
 // limit - or a stop removes only the temporary, so an existing target
 // survives whole. The copy is not synced (copies stay fast; a crash may
 // lose the new file, never the old one), but a file of more than 16 MiB
-// is read ahead further and its data starts going to the device step by
-// step while the rest is copied. Temporaries of copies killed half
+// is read ahead further and, while the machine holds as much dirty memory
+// as starts the kernel's own flusher, its data starts going to the device
+// step by step while the rest is copied. Temporaries of copies killed half
 // way are removed by the next operation into their folder, once per folder
 // (remove_stale_save_temporaries; the entry operations and the operation
 // window call it, not CopyFile). Attributes are copied where the
@@ -83,6 +84,14 @@ status_t CopyNodeAttributes(int from, int to, const std::string& target, CopyPro
 // prompt is answered.
 bool keep_existing_target(HalvrenEntry* source, const std::string& target, CopyProgress* window,
                           OverwritePrompt* prompt);
+
+// Sets the dirty bytes on the machine past which a large copy starts its
+// data going to the device as it copies: 0 (always) for a caller that
+// syncs its copies afterwards, which then finds most of the data written;
+// below 0, what starts the kernel's background flusher, the default, with
+// which a plain copy ends in memory as other programs' copies do. For
+// every later copy of the process; any thread.
+void set_copy_writeback_from(int64 bytes);
 
 // Blocks of the destination volume the file and its attributes will take.
 status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolume,

@@ -1,8 +1,9 @@
 // The copy engine's ways of moving data: in the kernel on one file system,
 // through user space from another (tmpfs), for empty files and for files
 // past one in-kernel step; every way gives the same bytes, mode and
-// progress, and leaves no temporary; a large copy has its data on the way
-// to the device when it returns.
+// progress, and leaves no temporary; a large copy past the machine's
+// dirty-memory mark has its data on the way to the device when it returns,
+// and one below it leaves the writing to the kernel.
 #include "twofolders.h"
 #include "CopyFile.h"
 #include "CopyProgress.h"
@@ -17,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -140,33 +142,50 @@ TEST_F(CopyDataTest, EveryWayOfMovingDataGivesTheSameFile) {
   }
 }
 
-// A copy of many steps hands each step to the device as it goes, in the
-// kernel and through user space (from tmpfs) alike: when it returns, at
-// most the last step's pages may wait, not the file.
-TEST_F(CopyDataTest, ALargeCopyLeavesNoPileOfUnwrittenData) {
+// Sets the dirty memory past which large copies write as they go, for
+// one scope.
+struct WritebackFrom {
+  explicit WritebackFrom(int64 bytes) { set_copy_writeback_from(bytes); }
+  ~WritebackFrom() { set_copy_writeback_from(-1); }
+};
+
+// A copy of many steps made past the machine's dirty-memory mark (0: a
+// caller that syncs afterwards) hands each step to the device as it goes,
+// in the kernel and through user space (from tmpfs) alike: when it
+// returns, at most the last step's pages may wait, not the file. Below
+// the mark it leaves its pages to the kernel, as a plain copy does, and
+// more than one step's pages wait when it returns.
+TEST_F(CopyDataTest, ALargeCopyWritesAsItGoesOnlyPastTheDirtyMark) {
   struct statfs volume;
   ASSERT_EQ(statfs(to.c_str(), &volume), 0);
   if (volume.f_type == TMPFS_MAGIC) GTEST_SKIP() << "tmpfs pages are never written to a device";
   testsupport::TempDir shm(testsupport::tmpfsFolder());
   const size_t size = (size_t)48 << 20;
+  const long step = 16L << 20;
   const std::string bytes = Pattern(size);
-  for (const std::string& folder : {from, shm.path()}) {
-    SCOPED_TRACE("from " + folder);
-    const std::string source = folder + "/large", target = to + "/large";
-    ASSERT_TRUE(testsupport::writeFile(source, bytes));
-    if (DirtyPages(source) < 0) GTEST_SKIP() << "the kernel cannot tell a file's dirty pages";
-    entry_ref ref;
-    ASSERT_EQ(get_ref_for_path(source.c_str(), &ref), B_OK);
-    HalvrenEntry entry(&ref);
-    CopyOutcome outcome;
-    ASSERT_EQ(CopyFile(&entry, target.c_str(), nullptr, nullptr, true, &outcome), B_OK);
-    ASSERT_EQ(outcome, CopyOutcome::Copied);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const long dirty = DirtyPages(target);
-    EXPECT_LE(dirty * pageSize, 16L << 20)
-        << dirty * pageSize << " bytes of " << size << " were still to be written";
-    unlink(source.c_str());
-    unlink(target.c_str());
+  for (bool past : {true, false}) {
+    WritebackFrom mark(past ? 0 : INT64_MAX);
+    for (const std::string& folder : {from, shm.path()}) {
+      SCOPED_TRACE(std::string(past ? "past" : "below") + " the mark, from " + folder);
+      const std::string source = folder + "/large", target = to + "/large";
+      ASSERT_TRUE(testsupport::writeFile(source, bytes));
+      if (DirtyPages(source) < 0) GTEST_SKIP() << "the kernel cannot tell a file's dirty pages";
+      entry_ref ref;
+      ASSERT_EQ(get_ref_for_path(source.c_str(), &ref), B_OK);
+      HalvrenEntry entry(&ref);
+      CopyOutcome outcome;
+      ASSERT_EQ(CopyFile(&entry, target.c_str(), nullptr, nullptr, true, &outcome), B_OK);
+      ASSERT_EQ(outcome, CopyOutcome::Copied);
+      const long waiting = DirtyPages(target) * sysconf(_SC_PAGESIZE);
+      if (past)
+        EXPECT_LE(waiting, step) << waiting << " bytes of " << size << " were still to be written";
+      else
+        EXPECT_GT(waiting, step) << "only " << waiting << " bytes of " << size
+                                 << " were still to be written";
+      EXPECT_EQ(testsupport::readFile(target), bytes);
+      unlink(source.c_str());
+      unlink(target.c_str());
+    }
   }
 }
 
