@@ -24,7 +24,7 @@ using testsupport::TempDir;
 
 namespace {
 
-const int kSide = 64;                        // the test picture is kSide x kSide
+const int kSide = 64;                             // the test picture is kSide x kSide
 const long long kPixelBytes = kSide * kSide * 4;  // what its raster takes
 
 // A picture of one colour in each format: its file is smaller than its
@@ -87,8 +87,8 @@ TEST(ImageLimit, EachReaderRefusesAPictureWhosePixelsPassTheBlockLimit) {
   struct Row {
     const char *ext;
     rasterDef *(*read)(const char *name);
-  } rows[] = {{"bmp", readBmpFile}, {"pcx", readPcxFile}, {"tga", readTgaFile}, {"jpg", readJpegFile},
-              {"gif", readGifFile}};
+  } rows[] = {
+      {"bmp", readBmpFile}, {"pcx", readPcxFile}, {"tga", readTgaFile}, {"jpg", readJpegFile}, {"gif", readGifFile}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.ext);
     if (std::string(row.ext) == "gif" && !testsupport::haveTool(testsupport::imageMagick())) continue;
@@ -111,8 +111,8 @@ TEST(ImageLimit, EachReaderRefusesAPictureWhosePixelsPassTheBlockLimit) {
 
 TEST(ImageLimit, RasterChunksPastTheBlockLimitAreRefusedAndTheRecordKept) {
   rasterDef *raster = newRaster(kSide, kSide, 0x123456);
-  const std::string colour = chunkOf([](FILE *f, const void *r) { return writeRasterChunk(f, (const rasterDef *)r); },
-                                     raster);
+  const std::string colour =
+      chunkOf([](FILE *f, const void *r) { return writeRasterChunk(f, (const rasterDef *)r); }, raster);
   monoRasterDef *mono = newMonoRaster(kSide, kSide, 77);
   const std::string grey =
       chunkOf([](FILE *f, const void *m) { return writeMonoRasterChunk(f, (const monoRasterDef *)m); }, mono);
@@ -164,9 +164,8 @@ TEST(ImageLimit, SparseFilesWhosePixelBytesPassOrWrapAnIntAreRefused) {
   struct Row {
     const char *name;
     uint32_t width, height;
-  } rows[] = {{"just past", 3, uint32_t(countPastBlock(4) / 3)},
-              {"negative", 65535, 8193},
-              {"wraps small", 65535, 16385}};
+  } rows[] = {
+      {"just past", 3, uint32_t(countPastBlock(4) / 3)}, {"negative", 65535, 8193}, {"wraps small", 65535, 16385}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
     const int64_t pixels = int64_t(row.width) * row.height;
