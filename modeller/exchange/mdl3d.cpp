@@ -29,7 +29,7 @@ enum {
 typedef struct {
   const unsigned char *data;
   size_t size;
-  memPoolDef *corners; /* the faces' corner arrays */
+  memPoolDef *corners;   /* the faces' corner arrays */
   int64_t texturePixels; /* of all the textures, which every model copies */
   int64_t budget;        /* what the models may still make, counted as their file bytes */
 } mdlDataDef;

@@ -23,8 +23,7 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"a count past the machine's heap", 0, 0, "a = intDArrayNew(67108865); printInt(intDArrayGetNumElems(a));",
-     "-1\n"},
+    {"a count past the machine's heap", 0, 0, "a = intDArrayNew(67108865); printInt(intDArrayGetNumElems(a));", "-1\n"},
     {"a count whose bytes wrap an int to a few", 0, 0,
      "a = intDArrayNew(1073741825); printInt(intDArrayGetNumElems(a));", "-1\n"},
     {"a count whose bytes wrap an int negative", 0, 0,
