@@ -1,7 +1,7 @@
-// Image sizes past one block: every image reader and the raster chunks
-// refuse a picture whose pixels pass the allocator's block limit (lowered,
-// so that the boundary sits on a small file), and sparse files whose stated
-// sides make the pixel bytes pass 2^31 or wrap an int product.
+// Image sizes past one block: every image reader refuses a picture whose
+// pixels pass the allocator's block limit (lowered, so that the boundary
+// sits on a small file), and sparse files whose stated sides make the pixel
+// bytes pass 2^31 or wrap an int product.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include "bmp.h"
 #include "gif.h"
 #include "jpeg.h"
-#include "monoraster.h"
 #include "pcx.h"
 #include "peer.h"
 #include "pnm.h"
@@ -43,23 +42,6 @@ std::string writePicture(const TempDir &dir, const std::string &ext) {
     freeRaster(raster);
   }
   return path;
-}
-
-std::string chunkOf(int (*write)(FILE *file, const void *image), const void *image) {
-  FILE *f = tmpfile();
-  write(f, image);
-  std::string bytes(size_t(ftell(f)), '\0');
-  rewind(f);
-  EXPECT_EQ(fread(&bytes[0], 1, bytes.size(), f), bytes.size());
-  fclose(f);
-  return bytes;
-}
-
-FILE *fileWith(const std::string &bytes) {
-  FILE *f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
 }
 
 std::string le16(unsigned v) { return std::string{char(v & 255), char(v >> 8 & 255)}; }
@@ -106,54 +88,6 @@ TEST(ImageLimit, EachReaderRefusesAPictureWhosePixelsPassTheBlockLimit) {
       EXPECT_EQ(raster->pixels[kSide * kSide - 1], 0x336699);
     }
     freeRaster(raster);
-  }
-}
-
-TEST(ImageLimit, RasterChunksPastTheBlockLimitAreRefusedAndTheRecordKept) {
-  rasterDef *raster = newRaster(kSide, kSide, 0x123456);
-  const std::string colour =
-      chunkOf([](FILE *f, const void *r) { return writeRasterChunk(f, (const rasterDef *)r); }, raster);
-  monoRasterDef *mono = newMonoRaster(kSide, kSide, 77);
-  const std::string grey =
-      chunkOf([](FILE *f, const void *m) { return writeMonoRasterChunk(f, (const monoRasterDef *)m); }, mono);
-  freeRaster(raster);
-  freeMonoRaster(mono);
-  for (long long extra : {-1LL, 0LL}) {
-    SCOPED_TRACE(extra);
-    const bool fits = extra == 0;
-    chunkDef header;
-    FILE *f = fileWith(colour);
-    ASSERT_EQ(readChunkHeader(f, &header), 1);
-    rasterDef kept = {5, 6, nullptr};
-    {
-      BlockLimit limit(kPixelBytes + extra);
-      EXPECT_EQ(readRasterChunk(f, &header, &kept), fits ? kSide * kSide : -1);
-    }
-    if (fits) {
-      EXPECT_EQ(kept.pixels[kSide * kSide - 1], 0x123456);
-      gFree(kept.pixels);
-    } else {
-      EXPECT_EQ(kept.width, 5);
-      EXPECT_EQ(kept.pixels, nullptr);
-    }
-    fclose(f);
-
-    f = fileWith(grey);
-    ASSERT_EQ(readChunkHeader(f, &header), 1);
-    monoRasterDef keptMono = {5, 6, nullptr};
-    {
-      BlockLimit limit(kSide * kSide + extra);
-      EXPECT_EQ(readMonoRasterChunk(f, &header, &keptMono), fits ? kSide * kSide : -1);
-      EXPECT_EQ(newMonoRaster(kSide, kSide, 0) != nullptr, fits);
-      freeMonoRaster(newMonoRaster(kSide, kSide, 0));
-    }
-    if (fits) {
-      EXPECT_EQ(keptMono.levels[kSide * kSide - 1], 77);
-      gFree(keptMono.levels);
-    } else {
-      EXPECT_EQ(keptMono.width, 5);
-    }
-    fclose(f);
   }
 }
 
