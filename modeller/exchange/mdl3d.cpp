@@ -29,8 +29,22 @@ enum {
 typedef struct {
   const unsigned char *data;
   size_t size;
-  memPoolDef *corners; /* the faces' corner arrays */
+  memPoolDef *corners;   /* the faces' corner arrays */
+  int64_t texturePixels; /* of all the textures, which every model copies */
+  int64_t budget;        /* what the models may still make, counted as their file bytes */
 } mdlDataDef;
+
+/* Body parts may all name one model table, so that each part builds the
+   same large mesh again (and each model copies every texture): what the
+   whole file builds is bounded by its length. A model is counted as the
+   bytes its records take in a file, 12 a vertex or normal, 8 a triangle and
+   1 a texture pixel, so that a file of distinct models spends at most its
+   own length; sixteen times that leaves room for tables and textures named
+   by several models, and small files are never short of it. */
+static int64_t mdlBudget(size_t size) {
+  const int64_t floor = (int64_t)16 << 20;
+  return (int64_t)size > floor / 16 ? (int64_t)size * 16 : floor;
+}
 
 static int32_t i32(const mdlDataDef *d, size_t at) {
   const unsigned char *p = d->data + at;
@@ -226,7 +240,7 @@ static int mdlCommands(const mdlDataDef *d, obj3dDef *mesh, int *next, int32_t o
 }
 
 /* One model: 0 when refused. The mesh and skeleton go to *out. */
-static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, rasterDef **rasters, int nbRasters,
+static int mdlModel(mdlDataDef *d, size_t at, const mdlBonesDef *b, rasterDef **rasters, int nbRasters,
                     hlMdlModelDef *out) {
   memcpy(out->name, d->data + at, 64);
   out->name[64] = 0;
@@ -253,11 +267,14 @@ static int mdlModel(const mdlDataDef *d, size_t at, const mdlBonesDef *b, raster
   if (shown && (!gArrayFits(nbVertices, sizeof(point3dDef)) || !gArrayFits(nbNormals, sizeof(point3dDef)) ||
                 !gArrayFits(triangles, sizeof(face3dDef))))
     return 0;
+  const int64_t cost = 12 * ((int64_t)nbVertices + nbNormals) + 8 * triangles + d->texturePixels;
+  if (shown && cost > d->budget) return 0;
   for (int32_t v = 0; v < nbVertices; v++)
     if (d->data[vertexBones + v] >= b->count) return 0;
   for (int32_t n = 0; n < nbNormals; n++)
     if (d->data[normalBones + n] >= b->count) return 0;
   if (!shown) return 1; /* nothing to show */
+  d->budget -= cost;
   face3dDef *faces = xchgNewFaces(triangles);
   point3dDef *points = (point3dDef *)gTryMallocArray(nbVertices, sizeof(point3dDef));
   point3dDef *normalArray = nbNormals > 0 ? (point3dDef *)gTryMallocArray(nbNormals, sizeof(point3dDef)) : NULL;
@@ -324,7 +341,7 @@ void freeHlMdlModels(hlMdlModelDef *models, int count) {
 int readHlMdlData(const unsigned char *data, size_t size, hlMdlModelDef **models, int *count) {
   *models = NULL;
   *count = 0;
-  mdlDataDef d = {data, size, NULL};
+  mdlDataDef d = {data, size, NULL, 0, mdlBudget(size)};
   /* Other versions and other files lay their tables out otherwise: read
      with this layout they would give shapes made of unrelated numbers. */
   if (size < MDL_HEADER || memcmp(data, "IDST", 4) != 0 || i32(&d, 4) != 10) return 0;
@@ -334,6 +351,7 @@ int readHlMdlData(const unsigned char *data, size_t size, hlMdlModelDef **models
   rasterDef **rasters = NULL;
   int nbRasters = 0;
   int ok = mdlTextures(&d, &rasters, &nbRasters);
+  for (int t = 0; t < nbRasters; t++) d.texturePixels += (int64_t)rasters[t]->width * rasters[t]->height;
   int32_t nbParts = i32(&d, 204), parts = i32(&d, 208);
   if (ok && !inside(&d, parts, nbParts, MDL_BODYPART)) ok = 0;
   hlMdlModelDef *out = NULL;

@@ -4,7 +4,6 @@
    information header. */
 #include "bmp.h"
 
-#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -14,7 +13,6 @@
 
 #define BMP_FILE_HEADER_SIZE 14
 #define BMP_WRITE_HEADER_SIZE 54
-#define BMP_MAX_PIXELS ((INT_MAX - 8) / 4) /* the largest raster */
 
 typedef struct {
   int width, height; /* height made positive */
@@ -64,7 +62,7 @@ static int bmpReadInfo(const unsigned char *data, size_t size, bmpInfoDef *info)
     return 0;
   info->topDown = height < 0;
   if (height < 0) height = -height;
-  if (width <= 0 || height <= 0 || width * height > BMP_MAX_PIXELS) return 0;
+  if (width <= 0 || height <= 0 || !rasterFits(width, height, 4)) return 0;
   info->width = (int)width;
   info->height = (int)height;
 
@@ -223,7 +221,7 @@ static rasterDef *bmpDecode(const unsigned char *data, size_t size, int raw) {
        a size the data cannot fill. */
     if ((size_t)info.width * info.height > (size - info.dataStart) * 256 + 65536) return NULL;
     rasterDef *raster = newRaster(info.width, info.height, raw ? 0 : info.colors[0]);
-    if (!bmpDecodeRle8(data, size, &info, raw, raster)) {
+    if (raster && !bmpDecodeRle8(data, size, &info, raw, raster)) {
       freeRaster(raster);
       return NULL;
     }
@@ -233,7 +231,7 @@ static rasterDef *bmpDecode(const unsigned char *data, size_t size, int raw) {
   size_t needed = bmpRowBytes(&info) * (info.height - 1) + (size_t)info.width * info.bits / 8;
   if (size - info.dataStart < needed) return NULL;
   rasterDef *raster = newRaster(info.width, info.height, 0);
-  bmpDecodePlain(data, &info, raw, raster);
+  if (raster) bmpDecodePlain(data, &info, raw, raster);
   return raster;
 }
 

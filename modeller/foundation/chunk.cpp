@@ -247,7 +247,9 @@ int readFloatChunk(FILE *file, const chunkDef *header, float *value) {
 int debugReadStringChunk(FILE *file, const chunkDef *header, char **text, const char *srcFile, int line) {
   int length = header->length;
   if (length < 0 || length == 0x7FFFFFFF || !fileHolds(file, length)) return 0;
-  char *block = (char *)gDebugMalloc(length + 1, srcFile, line);
+  /* the file holds the bytes, yet the block may still be refused */
+  char *block = (char *)gDebugArrayMalloc((long long)length + 1, 1, 1, srcFile, line);
+  if (!block) return 0;
   if (fread(block, 1, (size_t)length, file) != (size_t)length) {
     gDebugFree(block, srcFile, line);
     return 0;

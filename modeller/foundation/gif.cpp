@@ -4,7 +4,6 @@
    still image and are skipped. */
 #include "gif.h"
 
-#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -12,7 +11,6 @@
 #include "zkmem.h"
 
 #define GIF_TABLE_SIZE 4096
-#define GIF_MAX_PIXELS ((INT_MAX - 8) / 4) /* the largest raster */
 
 /* The decoder's state for one file. A string of the table is its prefix's
    string followed by its last byte; its first byte and length are kept so
@@ -251,11 +249,10 @@ static rasterDef *gifReadImage(gifStateDef *gif) {
 
   rasterDef *raster = NULL;
   gif->wanted = (size_t)width * height;
-  if (hasTable && gif->wanted > 0 && gif->wanted <= GIF_MAX_PIXELS &&
-      gif->wanted <= gifMostIndices(minCodeSize, length)) {
+  if (hasTable && gif->wanted > 0 && rasterFits(width, height, 4) &&
+      gif->wanted <= gifMostIndices(minCodeSize, length) && (raster = newRaster(width, height, 0))) {
     /* The indices are decoded into the raster's pixel memory (a quarter of
        it) and widened in place. */
-    raster = newRaster(width, height, 0);
     gif->indices = (unsigned char *)raster->pixels;
     if (!gifReadRaster(gif, minCodeSize, data, length)) {
       freeRaster(raster);
@@ -264,12 +261,17 @@ static rasterDef *gifReadImage(gifStateDef *gif) {
       /* Interlaced: every 8th row from 0, every 8th from 4, every 4th from
          2, then every 2nd from 1; rows go elsewhere, so from a copy. */
       static const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
-      gif->indices = (unsigned char *)gMalloc((int)gif->wanted);
-      memcpy(gif->indices, raster->pixels, gif->wanted);
-      int k = 0;
-      for (int pass = 0; pass < 4; pass++)
-        for (int row = starts[pass]; row < height; row += steps[pass]) gifRasterize(gif, raster, k++, row);
-      gFree(gif->indices);
+      gif->indices = (unsigned char *)gTryMallocArray((long long)gif->wanted, 1);
+      if (!gif->indices) {
+        freeRaster(raster);
+        raster = NULL;
+      } else {
+        memcpy(gif->indices, raster->pixels, gif->wanted);
+        int k = 0;
+        for (int pass = 0; pass < 4; pass++)
+          for (int row = starts[pass]; row < height; row += steps[pass]) gifRasterize(gif, raster, k++, row);
+        gFree(gif->indices);
+      }
     } else {
       for (int row = height - 1; row >= 0; row--) gifRasterize(gif, raster, row, row);
     }

@@ -29,6 +29,7 @@ typedef struct {
   int count;
   int capacity;
   htmlEntryDef *entries;
+  int refused; /* an entry could not be held: the document is refused */
 } htmlEntryListDef;
 
 static inline int lowerAscii(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
@@ -62,8 +63,8 @@ static char *copyRange(const char *start, const char *end) {
   return copy;
 }
 
-/* Documents above this size are refused: the entry lists of a larger one
-   could outgrow the allocator's int sizes. */
+/* Documents above this size are refused; within it, the text and the list of
+   entries are refused (with the document) when they pass one block. */
 #define HTML_MAX_DOCUMENT (INT_MAX / 16)
 
 /* The whole file as one zero-terminated text; null when it cannot be read. */
@@ -72,8 +73,7 @@ static char *readDocument(const char *path, size_t *length) {
   FILE *file = openRegularFile(path, &size);
   if (!file) return NULL;
   char *text = NULL;
-  if (size < HTML_MAX_DOCUMENT) {
-    text = (char *)gMalloc((int)size + 1);
+  if (size < HTML_MAX_DOCUMENT && (text = (char *)gTryMallocArray(size + 1, 1))) {
     if (fread(text, 1, (size_t)size, file) != (size_t)size || ferror(file)) {
       gFree(text);
       text = NULL;
@@ -86,10 +86,21 @@ static char *readDocument(const char *path, size_t *length) {
   return text;
 }
 
+/* Takes text and anchor, also when the list cannot grow (it is then marked
+   refused). */
 static void addEntry(htmlEntryListDef *list, int level, int skip, char *text, char *anchor) {
   if (list->count == list->capacity) {
-    list->capacity = list->capacity ? 2 * list->capacity : 16;
-    list->entries = (htmlEntryDef *)gReallocArray(list->entries, list->capacity, sizeof(htmlEntryDef));
+    int capacity = list->capacity ? 2 * list->capacity : 16;
+    htmlEntryDef *grown =
+        list->refused ? NULL : (htmlEntryDef *)gTryReallocArray(list->entries, capacity, sizeof(htmlEntryDef));
+    if (!grown) {
+      list->refused = 1;
+      gFreeAny(text);
+      gFreeAny(anchor);
+      return;
+    }
+    list->entries = grown;
+    list->capacity = capacity;
   }
   htmlEntryDef *e = &list->entries[list->count++];
   e->level = level;
@@ -216,7 +227,7 @@ int zkHtmlTableOfContent(const char *path) {
   char *doc = path ? readDocument(path, &length) : NULL;
   if (!doc) return 0;
   char *docEnd = doc + length;
-  htmlEntryListDef list = {0, 0, NULL};
+  htmlEntryListDef list = {0, 0, NULL, 0};
   htmlLineDef line;
 
   /* First pass: the headings, the opening marker and a closing marker below it. */
@@ -235,7 +246,7 @@ int zkHtmlTableOfContent(const char *path) {
   /* Second pass: copy the document, the table after the opening marker's
      line replacing the old one. */
   safeFileDef sf;
-  if (!safeFileOpen(&sf, path, "wb")) {
+  if (list.refused || !safeFileOpen(&sf, path, "wb")) {
     freeEntries(&list);
     gFree(doc);
     return 0;
@@ -366,7 +377,7 @@ int zkHTMLSplitDocument(const char *path, const char *folder) {
   char *title =
       titleStart && titleEnd && titleEnd >= titleStart + 7 ? copyRange(titleStart + 7, titleEnd) : copyRange(doc, doc);
 
-  htmlEntryListDef sections = {0, 0, NULL};
+  htmlEntryListDef sections = {0, 0, NULL, 0};
   int ok = writeIndexPage(folder, title) && writeEmptyPage(folder, title);
 
   const char *afterToc = stristr(doc, CLOSE_MARK);
@@ -393,7 +404,7 @@ int zkHTMLSplitDocument(const char *path, const char *folder) {
     snprintf(name + used, sizeof name - used, ".html");
 
     addEntry(&sections, level, 0, sectionText(heading + 4, textEnd), gStrdup(name));
-    ok = writeSectionPage(folder, name, title, heading, sectionEnd);
+    ok = !sections.refused && writeSectionPage(folder, name, title, heading, sectionEnd);
     heading = next;
   }
   if (ok) ok = writeTocPage(folder, title, &sections);

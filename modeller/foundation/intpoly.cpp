@@ -223,7 +223,12 @@ polygonDef *readPolygonChunk(FILE *file, const chunkDef *header, polygonDef *pol
     if (done + n > capacity) {
       capacity = capacity * 2 < count ? capacity * 2 : count;
       if (capacity < done + n) capacity = done + n;
-      points = (intPointDef *)gReallocArray(points, capacity, sizeof(intPointDef));
+      intPointDef *grown = (intPointDef *)gTryReallocArray(points, capacity, sizeof(intPointDef));
+      if (!grown) {
+        gFreeAny(points);
+        return NULL;
+      }
+      points = grown;
     }
     for (int i = 0; i < n; i++) {
       points[done + i].x = getBigInt(bytes + 8 * i);

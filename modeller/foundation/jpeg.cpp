@@ -161,13 +161,16 @@ rasterDef *readJpegFile(const char *name) {
     longjmp(jerr.recovery, 1);
   }
   jpeg_start_decompress(&cinfo);
-  rows = (JSAMPROW *)gMallocArray(height, sizeof(JSAMPROW));
   int direct = cinfo.out_color_space == PIXEL_COLOR_SPACE || cinfo.out_color_space == JCS_CMYK;
-  if (direct) {
-    for (int y = 0; y < height; y++) rows[y] = (JSAMPROW)(raster->pixels + (size_t)y * width);
-  } else {
-    scratch = (JSAMPROW)gMallocArray(width, cinfo.output_components);
+  /* Under a lowered block limit the row table of a tall, narrow image may
+     pass a block that its raster fits. */
+  if (direct ? !(rows = (JSAMPROW *)gTryMallocArray(height, sizeof(JSAMPROW)))
+             : !(scratch = (JSAMPROW)gTryMallocArray(width, cinfo.output_components))) {
+    fprintf(stderr, "%s: a JPEG image of %d x %d pixels is too large\n", name, width, height);
+    longjmp(jerr.recovery, 1);
   }
+  if (direct)
+    for (int y = 0; y < height; y++) rows[y] = (JSAMPROW)(raster->pixels + (size_t)y * width);
   while (cinfo.output_scanline < cinfo.output_height) {
     int y = (int)cinfo.output_scanline;
     JSAMPROW row = scratch;
@@ -183,8 +186,8 @@ rasterDef *readJpegFile(const char *name) {
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   fclose(file);
-  if (scratch) gFree(scratch);
-  gFree(rows);
+  gFreeAny(scratch);
+  gFreeAny(rows);
   return raster;
 }
 

@@ -10,12 +10,14 @@
 #include "zkmem.h"
 
 monoRasterDef *newDebugMonoRaster(int width, int height, int level, const char *file, int line) {
-  if (width < 0 || height < 0 || (height && width > (INT_MAX - 8) / height)) return NULL;
+  if (!rasterFits(width, height, 1)) return NULL;
+  size_t n = (size_t)width * height;
+  unsigned char *levels = NULL;
+  if (n && !(levels = (unsigned char *)gDebugArrayMalloc((long long)n, 1, 1, file, line))) return NULL;
   monoRasterDef *mono = (monoRasterDef *)gDebugMalloc(sizeof *mono, file, line);
   mono->width = width;
   mono->height = height;
-  size_t n = (size_t)width * height;
-  mono->levels = n ? (unsigned char *)gDebugMalloc((int)n, file, line) : NULL;
+  mono->levels = levels;
   if (n) memset(mono->levels, level & 0xFF, n);
   return mono;
 }
@@ -29,7 +31,7 @@ void freeDebugMonoRaster(monoRasterDef *mono, const char *file, int line) {
 monoRasterDef *monoRasterDupDebug(const monoRasterDef *mono, const char *file, int line) {
   if (!mono) return NULL;
   monoRasterDef *copy = newDebugMonoRaster(mono->width, mono->height, 0, file, line);
-  if (copy->levels) memcpy(copy->levels, mono->levels, (size_t)mono->width * mono->height);
+  if (copy && copy->levels) memcpy(copy->levels, mono->levels, (size_t)mono->width * mono->height);
   return copy;
 }
 
@@ -51,6 +53,7 @@ void addMonoRaster(monoRasterDef *dest, const monoRasterDef *src, int x, int y) 
 monoRasterDef *rasterToMonoRaster(const rasterDef *raster) {
   if (!raster) return NULL;
   monoRasterDef *mono = newMonoRaster(raster->width, raster->height, 0);
+  if (!mono) return NULL;
   size_t n = (size_t)raster->width * raster->height;
   for (size_t i = 0; i < n; i++) {
     unsigned c = (unsigned)raster->pixels[i];
@@ -81,17 +84,23 @@ int writeMonoRasterChunk(FILE *file, const monoRasterDef *mono) {
 int readMonoRasterChunk(FILE *file, const chunkDef *header, monoRasterDef *mono) {
   int32_t width, height;
   if (header->length < 8 || !readBigInt32(file, &width) || !readBigInt32(file, &height)) return -1;
-  if (width < 0 || height < 0 || 8 + (int64_t)width * height != header->length) return -1;
+  if (!rasterFits(width, height, 1) || 8 + (int64_t)width * height != header->length) return -1;
   int64_t total = (int64_t)width * height;
   /* The array grows with the data actually read, so a length that the file
      does not back never reserves much memory. */
   int64_t capacity = total < (1 << 22) ? total : (1 << 22);
-  unsigned char *levels = capacity ? (unsigned char *)gMalloc((int)capacity) : NULL;
+  unsigned char *levels = capacity ? (unsigned char *)gTryMallocArray(capacity, 1) : NULL;
+  if (capacity && !levels) return -1;
   int64_t done = 0;
   while (done < total) {
     if (done == capacity) {
       capacity = capacity * 2 < total ? capacity * 2 : total;
-      levels = (unsigned char *)gRealloc(levels, (int)capacity);
+      unsigned char *grown = (unsigned char *)gTryReallocArray(levels, capacity, 1);
+      if (!grown) {
+        gFree(levels);
+        return -1;
+      }
+      levels = grown;
     }
     size_t got = fread(levels + done, 1, (size_t)(capacity - done), file);
     if (got == 0) {

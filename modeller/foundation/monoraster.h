@@ -14,8 +14,8 @@ typedef struct {
   unsigned char *levels; /* row by row from the top */
 } monoRasterDef;
 
-/* Every level set to the low byte of level; null for a negative size or one
-   too large for the allocator. */
+/* Every level set to the low byte of level; null for a size rasterFits
+   refuses at 1 byte a pixel, or when the system refuses the room. */
 monoRasterDef *newDebugMonoRaster(int width, int height, int level, const char *file, int line);
 void freeDebugMonoRaster(monoRasterDef *mono, const char *file, int line);
 monoRasterDef *monoRasterDupDebug(const monoRasterDef *mono, const char *file, int line);

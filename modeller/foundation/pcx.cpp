@@ -4,7 +4,6 @@
    at the end. */
 #include "pcx.h"
 
-#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -13,8 +12,7 @@
 #include "zkmem.h"
 
 #define PCX_HEADER_SIZE 128
-#define PCX_PALETTE_SIZE 769               /* the byte 12 and 256 entries of red, green, blue */
-#define PCX_MAX_PIXELS ((INT_MAX - 8) / 4) /* the largest raster */
+#define PCX_PALETTE_SIZE 769 /* the byte 12 and 256 entries of red, green, blue */
 
 /* The stream is the reader's own: its bytes are taken without locking it. */
 int pcxEncGet(int *value, int *count, FILE *file) {
@@ -87,7 +85,7 @@ static rasterDef *pcxRead(FILE *file, int64_t size) {
   int bytesPerLine = (int16_t)getLittleUint16(h + 66);
   /* Files of 2 or 4 planes are refused, not read as a black picture. */
   if (width <= 0 || height <= 0 || (planes != 1 && planes != 3) || bytesPerLine < width) return NULL;
-  if ((int64_t)width * height > PCX_MAX_PIXELS) return NULL;
+  if (!rasterFits(width, height, 4)) return NULL;
 
   /* Refuse before allocating when the data cannot hold the image: uncoded
      lines are stored whole, a coded item of two bytes gives at most 63. */
@@ -104,7 +102,12 @@ static rasterDef *pcxRead(FILE *file, int64_t size) {
   }
 
   rasterDef *raster = newRaster(width, height, 0);
-  unsigned char *line = (unsigned char *)gMalloc(lineLength);
+  unsigned char *line = (unsigned char *)gTryMallocArray(lineLength, 1);
+  if (!raster || !line) {
+    freeRaster(raster);
+    gFreeAny(line);
+    return NULL;
+  }
   pcxInputDef in = {file, 0, 0};
   int ok = 1;
   for (int y = 0; y < height; y++) {

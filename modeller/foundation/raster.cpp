@@ -17,21 +17,22 @@
 #include "util.h"
 #include "zkmem.h"
 
-/* The pixel count of a width x height raster, or -1 when the size is negative
-   or the array (or its chunk) would not fit an int byte count. */
-static int64_t pixelCount(int width, int height) {
-  if (width < 0 || height < 0) return -1;
-  int64_t n = (int64_t)width * height;
-  return n > (INT_MAX - 8) / 4 ? -1 : n;
+int rasterFits(int64_t width, int64_t height, size_t pixelBytes) {
+  /* Each side below 2^31, so the product cannot wrap 64 bits. */
+  if (width < 0 || height < 0 || width > INT_MAX || height > INT_MAX || pixelBytes == 0) return 0;
+  int64_t n = width * height;
+  return n <= (INT_MAX - 8) / (int64_t)pixelBytes && gArrayFits(n, pixelBytes);
 }
 
 rasterDef *newDebugRaster(int width, int height, int color, const char *file, int line) {
-  int64_t n = pixelCount(width, height);
-  if (n < 0) return NULL;
+  if (!rasterFits(width, height, 4)) return NULL;
+  int64_t n = (int64_t)width * height;
+  int *pixels = NULL;
+  if (n && !(pixels = (int *)gDebugArrayMalloc(n, 4, 1, file, line))) return NULL;
   rasterDef *raster = (rasterDef *)gDebugMalloc(sizeof *raster, file, line);
   raster->width = width;
   raster->height = height;
-  raster->pixels = n ? (int *)gDebugArrayMalloc(n, 4, 0, file, line) : NULL;
+  raster->pixels = pixels;
   fillRaster(raster, color);
   return raster;
 }
@@ -88,6 +89,7 @@ rasterDef *subRaster(const rasterDef *raster, int x, int y, int width, int heigh
   if (!overlapRect(raster->width, raster->height, width, height, x, y, &sx, &sy, &dx, &dy, &w, &h))
     return newRaster(0, 0, 0);
   rasterDef *part = newRaster(w, h, 0);
+  if (!part) return NULL;
   for (int r = 0; r < h; r++)
     memcpy(part->pixels + (size_t)r * w, raster->pixels + (size_t)(sy + r) * raster->width + sx, (size_t)w * 4);
   return part;
@@ -173,7 +175,7 @@ void rasterReplaceColor(rasterDef *raster, int oldColor, int newColor) {
 rasterDef *verticalSwapRaster(const rasterDef *raster) {
   if (!raster) return NULL;
   rasterDef *result = newRaster(raster->width, raster->height, 0);
-  if (!result->pixels) return result;
+  if (!result || !result->pixels) return result;
   size_t rowBytes = (size_t)raster->width * 4;
   for (int y = 0; y < raster->height; y++)
     memcpy(result->pixels + (size_t)(raster->height - 1 - y) * raster->width,
@@ -233,23 +235,30 @@ int writeRasterChunk(FILE *file, const rasterDef *raster) {
 int readRasterChunk(FILE *file, const chunkDef *header, rasterDef *raster) {
   int32_t width, height;
   if (header->length < 8 || !readBigInt32(file, &width) || !readBigInt32(file, &height)) return -1;
-  int64_t total = pixelCount(width, height);
-  if (total < 0 || 8 + 4 * total != header->length) return -1;
+  if (!rasterFits(width, height, 4)) return -1;
+  int64_t total = (int64_t)width * height;
+  if (8 + 4 * total != header->length) return -1;
   /* The array grows with the data actually read, so a length that the file
      does not back never reserves much memory. */
   int64_t capacity = total < (1 << 20) ? total : (1 << 20);
-  int *pixels = capacity ? (int *)gMallocArray(capacity, 4) : NULL;
+  int *pixels = capacity ? (int *)gTryMallocArray(capacity, 4) : NULL;
+  if (capacity && !pixels) return -1;
   unsigned char bytes[RASTER_IO_BLOCK * 4];
   int64_t done = 0;
   while (done < total) {
     int n = total - done < RASTER_IO_BLOCK ? (int)(total - done) : RASTER_IO_BLOCK;
+    if (done + n > capacity) {
+      capacity = capacity * 2 < total ? capacity * 2 : total;
+      int *grown = (int *)gTryReallocArray(pixels, capacity, 4);
+      if (!grown) {
+        gFree(pixels);
+        return -1;
+      }
+      pixels = grown;
+    }
     if (fread(bytes, 4, (size_t)n, file) != (size_t)n) {
       gFree(pixels);
       return -1;
-    }
-    if (done + n > capacity) {
-      capacity = capacity * 2 < total ? capacity * 2 : total;
-      pixels = (int *)gReallocArray(pixels, capacity, 4);
     }
     for (int i = 0; i < n; i++) pixels[done + i] = getBigInt(bytes + 4 * i);
     done += n;

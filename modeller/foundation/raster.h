@@ -3,6 +3,7 @@
 #ifndef RASTER_H
 #define RASTER_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "chunk.h"
@@ -23,8 +24,16 @@ typedef struct {
   colorCountEntryDef *colors;
 } colorCountDef;
 
-/* Null for a negative size or one whose pixel array the allocator cannot
-   address (more than 2 GiB); a size of 0 gives a raster without pixels. */
+/* 1 when a width x height image of pixelBytes a pixel can be made: neither
+   side negative, its pixels within one block of the allocator and its
+   chunk's length within an int. Sides are taken in 64 bits, as a file states
+   them. newRaster (4 bytes a pixel), newMonoRaster (1) and every image reader
+   ask this before making an image, and a reader refuses its file when not. */
+int rasterFits(int64_t width, int64_t height, size_t pixelBytes);
+
+/* Null for a size rasterFits refuses, or when the system refuses the room
+   (the caller refuses its operation); a size of 0 gives a raster without
+   pixels. */
 rasterDef *newDebugRaster(int width, int height, int color, const char *file, int line);
 void freeDebugRaster(rasterDef *raster, const char *file, int line);
 rasterDef *dupDebugRaster(const rasterDef *raster, const char *file, int line);

@@ -147,8 +147,11 @@ static int readLine(FILE *file, lineDef *line) {
   for (; c != EOF && c != '\n'; c = getc_unlocked(file)) {
     if (line->length + 1 >= line->capacity) {
       if (line->capacity > INT_MAX / 2) return -1;
-      line->capacity = line->capacity ? 2 * line->capacity : 256;
-      line->text = (char *)gRealloc(line->text, (int)line->capacity);
+      size_t capacity = line->capacity ? 2 * line->capacity : 256;
+      char *grown = (char *)gTryReallocArray(line->text, (long long)capacity, 1);
+      if (!grown) return -1;
+      line->text = grown;
+      line->capacity = capacity;
     }
     line->text[line->length++] = (char)c;
   }
@@ -335,7 +338,10 @@ static int rewriteLines(FILE *in, rewriteDef *rewrite, resourceTableDef *table) 
     if (parsedLine.capacity < line.length + 1) {
       freeLine(&parsedLine);
       parsedLine.capacity = line.capacity;
-      parsedLine.text = (char *)gMalloc((int)parsedLine.capacity);
+      if (!(parsedLine.text = (char *)gTryMallocArray((long long)parsedLine.capacity, 1))) {
+        got = -1;
+        break;
+      }
     }
     memcpy(parsedLine.text, line.text, line.length + 1);
     partsDef parsed;

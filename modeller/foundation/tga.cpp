@@ -3,7 +3,6 @@
    images from the top row down. */
 #include "tga.h"
 
-#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -12,7 +11,6 @@
 #include "zkmem.h"
 
 #define TGA_HEADER_SIZE 18
-#define TGA_MAX_PIXELS ((INT_MAX - 8) / 4) /* the largest raster */
 
 /* Bytes of a stored colour of the given bits; 0 for sizes not read. A 15-bit
    colour is stored as a 16-bit one whose top bit is unused. */
@@ -115,7 +113,7 @@ static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
   int width = (int)getLittleUint16(data + 12), height = (int)getLittleUint16(data + 14);
   int depth = data[16], descriptor = data[17];
   if (type != 1 && type != 2 && type != 9 && type != 10) return NULL;
-  if (width <= 0 || height <= 0 || (int64_t)width * height > TGA_MAX_PIXELS) return NULL;
+  if (width <= 0 || height <= 0 || !rasterFits(width, height, 4)) return NULL;
   int mapped = type == 1 || type == 9, coded = type >= 9;
 
   size_t pos = TGA_HEADER_SIZE + (size_t)data[0];
@@ -158,7 +156,7 @@ static rasterDef *tgaDecode(const unsigned char *data, size_t size) {
   }
 
   rasterDef *raster = newRaster(width, height, 0);
-  int ok = tgaDecodePixels(data, size, pos, coded, &format, raster->pixels, n);
+  int ok = raster && tgaDecodePixels(data, size, pos, coded, &format, raster->pixels, n);
   if (table) gFree(table);
   if (!ok) {
     freeRaster(raster);

@@ -110,6 +110,7 @@ int readMaterialLibrary(FILE *file, listDef **out) {
   long size = ftell(file);
   if (size < start || fseek(file, start, SEEK_SET) != 0) return 0;
   int ok = 1;
+  long long count = 0;
   while (ok) {
     long at = ftell(file);
     if (at == size) break;
@@ -122,6 +123,12 @@ int readMaterialLibrary(FILE *file, listDef **out) {
     if (!chunkIs(&header, "rawmat3d")) {
       ok = fseek(file, end, SEEK_SET) == 0;
       continue;
+    }
+    /* A material takes some 24 bytes in a file and many times that in
+       memory: the library's records are bounded as one block's worth. */
+    if (!gArrayFits(++count, sizeof(rawMaterialDef))) {
+      ok = 0;
+      break;
     }
     rawMaterialDef *material = (rawMaterialDef *)gMalloc((int)sizeof(rawMaterialDef));
     ok = read3dMaterialChunk(file, &header, material) && ftell(file) <= end && fseek(file, end, SEEK_SET) == 0;

@@ -40,8 +40,9 @@ void rawMaterialReplace(const rawMaterialDef *a, rawMaterialDef *b, listDef *obj
 
 /* Reads a whole material library: every "rawmat3d" chunk becomes a new
    material of *out (in file order; other tags are skipped). A chunk
-   without a name gets "material". Bad or truncated data anywhere refuses
-   the whole file: 0, *out empty. */
+   without a name gets "material". Bad or truncated data anywhere, or more
+   materials than one block of their records holds, refuses the whole
+   file: 0, *out empty. */
 int readMaterialLibrary(FILE *file, listDef **out);
 /* Merges a library file into the scene: a material named like a listed one
    is dropped when its values are all equal, else added under its name

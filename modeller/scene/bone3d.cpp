@@ -29,7 +29,7 @@ bone3dDef *newBone3d(const obj3dDef *mesh) {
   b->zAxis.local = {0.0f, 0.0f, -1.0f};
   b->center.local = {(min.x + max.x) / 2, (min.y + max.y) / 2, max.z};
   b->length = max.z - min.z;
-  b->nbVertices = mesh->nbPoints;
+  b->nbVertices = b->maxVertices = mesh->nbPoints;
   if (b->nbVertices > 0) {
     b->vertexIndexes = (int *)gMallocArray(b->nbVertices, sizeof(int));
     b->weights = (float *)gMallocArray(b->nbVertices, sizeof(float));
@@ -74,7 +74,7 @@ bone3dDef *addBone3d(bone3dDef *father, const point3dDef *start, const point3dDe
 }
 
 static void copyArrays(bone3dDef *dst, const bone3dDef *src) {
-  dst->nbVertices = src->nbVertices;
+  dst->nbVertices = dst->maxVertices = src->nbVertices;
   if (src->nbVertices > 0) {
     dst->vertexIndexes = (int *)gMallocArray(src->nbVertices, sizeof(int));
     dst->weights = (float *)gMallocArray(src->nbVertices, sizeof(float));
@@ -224,8 +224,12 @@ void bone3dNormalizeWeights(const obj3dDef *mesh, bone3dDef *root) {
 
 bone3dDef *bone3dAttachVertex(bone3dDef *bone, int vertex) {
   int n = bone->nbVertices + 1;
-  bone->vertexIndexes = (int *)gReallocArray(bone->vertexIndexes, n, sizeof(int));
-  bone->weights = (float *)gReallocArray(bone->weights, n, sizeof(float));
+  if (n > bone->maxVertices) {
+    long long room = (long long)n + n / 2 + 8;
+    bone->vertexIndexes = (int *)gReallocArray(bone->vertexIndexes, room, sizeof(int));
+    bone->weights = (float *)gReallocArray(bone->weights, room, sizeof(float));
+    bone->maxVertices = (int)room;
+  }
   bone->vertexIndexes[n - 1] = vertex;
   bone->weights[n - 1] = 1.0f;
   bone->nbVertices = n;
@@ -336,7 +340,7 @@ int readBone3dPointsChunk(FILE *file, const chunkDef *header, bone3dDef *bone) {
   if (bone->weights) gFree(bone->weights);
   bone->vertexIndexes = indexes;
   bone->weights = weights;
-  bone->nbVertices = n;
+  bone->nbVertices = bone->maxVertices = n;
   return 1;
 }
 

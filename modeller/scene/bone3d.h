@@ -35,6 +35,10 @@ typedef struct bone3dDef {
   int nbVertices;
   int *vertexIndexes;
   float *weights;
+  /* The room in both arrays, at least nbVertices: whoever gives the bone
+     new arrays sets it to their length; attaching grows it by half again,
+     so that a bone given a vertex at a time copies its arrays few times. */
+  int maxVertices;
   int joint; /* JOINT_* ; others show as "Undefined" */
   float minTrans, maxTrans;
   float minXRot, maxXRot, minYRot, maxYRot, minZRot, maxZRot; /* degrees */

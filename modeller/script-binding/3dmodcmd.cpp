@@ -207,7 +207,15 @@ char **paramsScriptSplitOptions(const char *text) {
   char *copy = gStrdup(text ? text : "");
   int lines = 1;
   for (const char *c = copy; *c; c++) lines += *c == '\n';
-  char **options = (char **)gMallocArray((lines + 1), sizeof(char *));
+  /* A script's text of more lines than one block of pointers can hold is
+     one option, unsplit. */
+  char **options = (char **)gTryMallocArray((long long)lines + 1, sizeof(char *));
+  if (!options) {
+    options = (char **)gMallocArray(2, sizeof(char *));
+    options[0] = copy;
+    options[1] = NULL;
+    return options;
+  }
   int n = 0;
   options[n++] = copy;
   for (char *c = copy; *c; c++)

@@ -597,8 +597,8 @@ int readTextureGenDisplayChunk(FILE *file, const chunkDef *header, textureGenDis
     /* the script is not loaded: keep the chunk as it came */
     long end = ftell(file);
     ok = end >= 0 && end - start == header->length && fseek(file, start, SEEK_SET) == 0;
-    unsigned char *raw = ok ? (unsigned char *)gMalloc(header->length > 0 ? header->length : 1) : NULL;
-    ok = ok && fread(raw, 1, (size_t)header->length, file) == (size_t)header->length;
+    unsigned char *raw = ok ? (unsigned char *)gTryMallocArray(header->length > 0 ? header->length : 1, 1) : NULL;
+    ok = ok && raw && fread(raw, 1, (size_t)header->length, file) == (size_t)header->length;
     clearRecord(record);
     record->raw = raw;
     record->rawLength = header->length;

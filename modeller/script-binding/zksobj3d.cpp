@@ -3,7 +3,6 @@
    mesh objects built from a script's points and faces. */
 #include "zksobj3d.h"
 
-#include <limits.h>
 #include <string.h>
 
 #include "3dmat.h"
@@ -248,7 +247,8 @@ uint32_t zkmObjectNew(scriptMachineDef *m, uint32_t name, uint32_t vertexArray, 
   const char *text = zksStrText(m, name);
   scriptArrayDef *vertices = zksArray(m, vertexArray), *faces = zksArray(m, faceArray);
   if (!text || !vertices || !faces) return 0;
-  if (vertices->count > INT_MAX / (int)sizeof(point3dDef) || faces->count > INT_MAX / (int)sizeof(face3dDef)) return 0;
+  /* The script's arrays hold handles; the mesh's records are far larger. */
+  if (!gArrayFits(vertices->count, sizeof(point3dDef)) || !gArrayFits(faces->count, sizeof(face3dDef))) return 0;
   if (!facesValid(m, faces, vertices->count)) return 0;
 
   obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));

@@ -187,6 +187,7 @@ void animWeightBone(bone3dDef *bone, const int *selected, int nbSelected, float 
     const int count = bone->nbVertices + added;
     bone->vertexIndexes = (int *)gReallocArray(bone->vertexIndexes, count, sizeof(int));
     bone->weights = (float *)gReallocArray(bone->weights, count, sizeof(float));
+    bone->maxVertices = count;
   }
   for (int s = 0; s < nbSelected; s++) {
     int k = attachedAt(bone, selected[s]);

@@ -387,3 +387,31 @@ TEST_F(Mdl, AnImportRefusedForItsTrianglesLeavesTheSceneAsItWas) {
 }
 
 }  // namespace
+
+// Every body part naming a model of many vertices: a few such parts are
+// read, one per part, while parts past what the file's length allows are
+// refused whole rather than building the same large mesh again and again.
+TEST_F(Mdl, ModelsNamedByManyBodyPartsAreBoundedByTheFilesLength) {
+  const int32_t vertices = 100000;
+  struct Row {
+    int parts, read;
+  } rows[] = {{2, 1}, {64, 0}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.parts);
+    std::string bytes = mdlModel({r.parts});
+    // the vertices' bones (all 0) and places (all at the origin)
+    const int32_t bonesAt = int32_t(bytes.size()), placesAt = bonesAt + vertices;
+    bytes += std::string(size_t(vertices) * 13, '\0');
+    const int32_t parts = le32of(bytes, 208);
+    for (int p = 0; p < r.parts; p++) {
+      const size_t model = size_t(le32of(bytes, size_t(parts) + 76 * size_t(p) + 72));
+      bytes = put32(put32(put32(bytes, model + 80, vertices), model + 84, bonesAt), model + 88, placesAt);
+    }
+    ASSERT_EQ(read(bytes), r.read);
+    EXPECT_EQ(count, r.read ? r.parts : 0);
+    if (r.read) {
+      EXPECT_EQ(models[1].mesh->nbPoints, vertices);
+      EXPECT_EQ(models[1].skeleton->nbVertices, vertices);
+    }
+  }
+}

@@ -9,6 +9,7 @@
 
 #include "chunk.h"
 #include "memreport.h"
+#include "sparsefile_fixture.h"
 #include "zkmem.h"
 
 namespace {
@@ -389,6 +390,12 @@ TEST(Chunk, TruncatedPayloadsLeaveTheDestinationAlone) {
     EXPECT_FALSE(readStringChunk(in.file, &h, &text));
     rewind(in.file);
     h.length = 3;
+    {  // held by the file, past one block with its terminator
+      BlockLimit limit(3);
+      EXPECT_FALSE(readStringChunk(in.file, &h, &text));
+      EXPECT_STREQ(text, "unchanged");
+    }
+    rewind(in.file);
     ASSERT_TRUE(readStringChunk(in.file, &h, &text));
     EXPECT_STREQ(text, "abc");
     gFree(text);

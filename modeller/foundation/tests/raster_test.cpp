@@ -1,5 +1,5 @@
 // Rasters: sizes, scaling, pastes, dithering, colour lists and palette
-// reduction, codecs chosen by suffix, and the "raster  " chunk.
+// reduction, codecs chosen by suffix, and the "raster  " and "moraster" chunks.
 #include "raster.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include "color.h"
 #include "blocklimit.h"
 #include "memreport.h"
+#include "monoraster.h"
+#include "sparsefile_fixture.h"
 #include "tempdir.h"
 #include "zkmem.h"
 
@@ -27,9 +29,11 @@ rasterDef *rasterOf(int w, int h, std::vector<int> pixels) {
 
 std::vector<int> pixelsOf(const rasterDef *r) { return std::vector<int>(r->pixels, r->pixels + r->width * r->height); }
 
-std::string chunkBytes(const rasterDef *r) {
+// The chunk a writer makes of an image.
+template <class Image>
+std::string chunkBytes(const Image *r, int (*write)(FILE *file, const Image *image) = writeRasterChunk) {
   FILE *f = tmpfile();
-  writeRasterChunk(f, r);
+  write(f, r);
   std::string bytes(ftell(f), '\0');
   rewind(f);
   EXPECT_EQ(fread(&bytes[0], 1, bytes.size(), f), bytes.size());
@@ -614,4 +618,54 @@ TEST(RasterChunk, BadPayloadsLeaveTheRecordAlone) {
     }
   });
   EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report;  // nothing kept of a refused payload
+}
+
+// A chunk whose image passes the block limit (lowered) is refused, the
+// record left as it was; at the limit it is read.
+TEST(RasterChunk, ChunksPastTheBlockLimitAreRefusedAndTheRecordKept) {
+  const int kSide = 64;
+  const long long kBytes = kSide * kSide * 4;
+  rasterDef *raster = newRaster(kSide, kSide, 0x123456);
+  const std::string colour = chunkBytes(raster);
+  monoRasterDef *mono = newMonoRaster(kSide, kSide, 77);
+  const std::string grey = chunkBytes(mono, writeMonoRasterChunk);
+  freeRaster(raster);
+  freeMonoRaster(mono);
+  for (long long extra : {-1LL, 0LL}) {
+    SCOPED_TRACE(extra);
+    const bool fits = extra == 0;
+    chunkDef header;
+    FILE *f = fileWith(colour);
+    ASSERT_EQ(readChunkHeader(f, &header), 1);
+    rasterDef kept = {5, 6, nullptr};
+    {
+      BlockLimit limit(kBytes + extra);
+      EXPECT_EQ(readRasterChunk(f, &header, &kept), fits ? kSide * kSide : -1);
+    }
+    if (fits) {
+      EXPECT_EQ(kept.pixels[kSide * kSide - 1], 0x123456);
+      gFree(kept.pixels);
+    } else {
+      EXPECT_EQ(kept.width, 5);
+      EXPECT_EQ(kept.pixels, nullptr);
+    }
+    fclose(f);
+
+    f = fileWith(grey);
+    ASSERT_EQ(readChunkHeader(f, &header), 1);
+    monoRasterDef keptMono = {5, 6, nullptr};
+    {
+      BlockLimit limit(kSide * kSide + extra);
+      EXPECT_EQ(readMonoRasterChunk(f, &header, &keptMono), fits ? kSide * kSide : -1);
+      EXPECT_EQ(newMonoRaster(kSide, kSide, 0) != nullptr, fits);
+      freeMonoRaster(newMonoRaster(kSide, kSide, 0));
+    }
+    if (fits) {
+      EXPECT_EQ(keptMono.levels[kSide * kSide - 1], 77);
+      gFree(keptMono.levels);
+    } else {
+      EXPECT_EQ(keptMono.width, 5);
+    }
+    fclose(f);
+  }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "sparsefile_fixture.h"
 #include "tempdir.h"
 #include "texteditkinds.h"
 
@@ -466,3 +467,21 @@ TEST_F(TextEdit, SaveIntoAReadOnlyFolderFails) {
 }
 
 }  // namespace
+
+/* A text whose buffer or row table would pass one block is refused, by the
+   load (tabs widened past it) and by an addition, the text as it was. */
+TEST_F(TextEdit, LoadsAndAdditionsPastOneBlockAreRefused) {
+  TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("tabs.txt"), std::string(1000, '\t')));
+  open("kept");
+  {
+    // 1002 row pointers fit, the 4002 of the widened text do not
+    BlockLimit limit(16000);
+    EXPECT_EQ(textEditLoad(ed, dir.file("tabs.txt").c_str()), 0);
+    EXPECT_EQ(text(), "kept");
+    textEditAdd(ed, std::string(3000, 'y').c_str(), 0);
+    EXPECT_EQ(text(), "kept");
+  }
+  EXPECT_EQ(textEditLoad(ed, dir.file("tabs.txt").c_str()), 1);
+  EXPECT_EQ(text(), std::string(4000, ' '));
+}

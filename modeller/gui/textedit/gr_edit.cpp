@@ -21,6 +21,11 @@ void emptyCharFunc(textEditDef *, int) {}
 
 int textEditCapacity(int length) { return 1024 * (length / 1024 + 1) + 1; }
 
+int textEditFits(long long length) {
+  return length >= 0 && length < 0x7FFFFFFF - 2048 && gArrayFits(length + 2048, 1) &&
+         gArrayFits(length + 2, sizeof(char *));
+}
+
 int textEditLength(const textEditDef *e) { return (int)(e->rows[e->nbRows] - e->text); }
 
 void textEditRealloc(textEditDef *e, int size) {
@@ -332,7 +337,7 @@ static void positionAfter(const textEditDef *e, int end, int *col, int *row) {
 void textEditAdd(textEditDef *e, const char *string, int select) {
   if (!string || !*string) return;
   int length = textEditLength(e), n = (int)strnlen(string, INT_MAX / 2);
-  if (n > INT_MAX / 2 - length) return; /* no room in an int-sized buffer */
+  if (n > INT_MAX / 2 - length || !textEditFits((long long)length + n + 1)) return; /* no room */
   int at = textEditCaretOffset(e);
   int size = textEditCapacity(length + n + 1);
   char *grown = (char *)gMalloc(size);

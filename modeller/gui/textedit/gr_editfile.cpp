@@ -10,20 +10,19 @@
 #include "zkmem.h"
 #include "wholefile.h"
 
-/* Files the editor takes: the row table needs a pointer per character at
-   worst, within an int-sized block. */
-#define TEXT_EDIT_MAX_FILE (0x7FFFFFFF / 16)
-
+/* A file is refused (the editor left as it was) when its text, tabs
+   widened to four spaces, cannot be held: textEditFits measures the buffer
+   and the row table by the block limit. */
 int textEditLoad(textEditDef *e, const char *path) {
   FILE *file = openRegularFile(path, NULL);
   if (!file) return 0;
   long size = fileSize(file);
-  if (size < 0 || size > TEXT_EDIT_MAX_FILE) {
+  char *text = NULL;
+  if (size < 0 || !textEditFits(size) || !(text = (char *)gTryMallocArray(textEditCapacity((int)size), 1))) {
     fclose(file);
     return 0;
   }
   int bufferSize = textEditCapacity((int)size), capacity = bufferSize - 1;
-  char *text = (char *)gMalloc(bufferSize);
   size_t got = fread(text, 1, (size_t)capacity, file);
   int failed = ferror(file);
   fclose(file);
@@ -38,13 +37,18 @@ int textEditLoad(textEditDef *e, const char *path) {
     tabs += text[i] == '\t';
     text[length++] = text[i];
   }
-  int expanded = length + 3 * tabs;
+  long long expanded = length + 3LL * tabs;
   if (expanded >= capacity) {
-    bufferSize = textEditCapacity(expanded);
-    text = (char *)gRealloc(text, bufferSize);
+    char *grown = textEditFits(expanded) ? (char *)gTryReallocArray(text, textEditCapacity((int)expanded), 1) : NULL;
+    if (!grown) {
+      gFree(text);
+      return 0;
+    }
+    text = grown;
+    bufferSize = textEditCapacity((int)expanded);
   }
   text[expanded] = 0;
-  for (int i = length - 1, j = expanded; i >= 0; i--) {
+  for (int i = length - 1, j = (int)expanded; i >= 0; i--) {
     if (text[i] == '\t') {
       j -= 4;
       memset(text + j, ' ', 4);

@@ -1,6 +1,7 @@
 /* The text editor's operations for the windows that use it: set the
    content, convert positions, find, replace, go to a row and indent. Growth
    happens in place whenever it fits the free room of the buffer. */
+#include <limits.h>
 #include <string.h>
 
 #include "gr_edit.h"
@@ -86,7 +87,8 @@ textEditDef *textEditReplace(textEditDef *e, searchResultDef match, const char *
   int length = textEditLength(e);
   if (!replacement) replacement = "";
   if (match.start < 0 || match.start > match.end || match.end > length) return e;
-  int m = match.end - match.start, r = (int)strlen(replacement), grow = r - m;
+  int m = match.end - match.start, r = (int)strnlen(replacement, INT_MAX / 2), grow = r - m;
+  if (grow > 0 && !textEditFits((long long)length + grow)) return e; /* no room: the text as it was */
   if (grow > 0 && grow >= freeRoom(length)) {
     int size = textEditCapacity(length + grow);
     char *grown = (char *)gMalloc(size);

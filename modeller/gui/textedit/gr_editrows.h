@@ -7,6 +7,10 @@
 
 /* The buffer size that the growth rules give a text of length bytes. */
 int textEditCapacity(int length);
+/* 1 when a text of length bytes can be held: its buffer and its row table
+   at the worst (a row a character) each within one block. A load or an
+   edit that would pass it is refused, the text left as it was. */
+int textEditFits(long long length);
 /* Puts a new buffer of size bytes in place of the text (a copy of it). */
 void textEditRealloc(textEditDef *editor, int size);
 int textEditLength(const textEditDef *editor);

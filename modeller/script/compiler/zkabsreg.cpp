@@ -18,6 +18,11 @@
 #define CODE_STEP 256
 #define LINE_STEP 1024
 
+/* A script's tables and memories are as large as its text asks: one that
+   cannot be held is refused with this error, never the end of the
+   program. */
+#define NO_ROOM "the program needs more memory than can be held: "
+
 /* An operand as the machine encodes it: mode, register, extension word. */
 typedef struct {
   int mode;
@@ -132,16 +137,21 @@ static void emitAddImm(emitterDef *e, operandDef d, int value) { emit2(e, RM_ADD
    Placement
    ------------------------------------------------------------------------ */
 
-static void layoutGlobals(scriptMachineDef *m) {
+/* 0 when the globals cannot be placed (an error given). */
+static int layoutGlobals(scriptMachineDef *m) {
   int count = getGlobalVariablesNumber();
   long long words = 0;
   for (listDef *node = getGlobalVariableList(); node; node = node->next)
     words += typeWords(((scriptVariableDef *)node->element)->type);
   if (words > ZKS_MAX_GLOBAL_WORDS) {
     zksErrorf(0, "global variables take %lld words, more than %d", words, ZKS_MAX_GLOBAL_WORDS);
-    return;
+    return 0;
   }
-  m->globals = count ? (scriptVarEntryDef *)gMallocArray(count, sizeof(scriptVarEntryDef)) : NULL;
+  m->globals = count ? (scriptVarEntryDef *)gTryMallocArray(count, sizeof(scriptVarEntryDef)) : NULL;
+  if (count && !m->globals) {
+    zksErrorf(0, NO_ROOM "the table of its global variables");
+    return 0;
+  }
   m->nbGlobals = count;
   int address = 0, n = 0;
   for (listDef *node = getGlobalVariableList(); node; node = node->next, n++) {
@@ -156,7 +166,9 @@ static void layoutGlobals(scriptMachineDef *m) {
     entry->type = v->type;
     address += typeWords(v->type);
   }
-  regMachineLayoutData(&m->cpu, address);
+  if (regMachineLayoutData(&m->cpu, address)) return 1;
+  zksErrorf(0, NO_ROOM "its global variables and the stack (%d words)", address);
+  return 0;
 }
 
 static void layoutFunction(scriptFunctionDef *function) {
@@ -208,30 +220,45 @@ static void fillEntries(scriptVarEntryDef *entries, scriptVariableDef *const *va
   }
 }
 
-static void addFunctionEntry(scriptMachineDef *m, const scriptFunctionDef *function, int address) {
+/* 0 when the entry's tables cannot be made (the entry is then not added). */
+static int addFunctionEntry(scriptMachineDef *m, const scriptFunctionDef *function, int address) {
+  scriptVarEntryDef *params = NULL, *locals = NULL;
+  if ((function->nbParams &&
+       !(params = (scriptVarEntryDef *)gTryMallocArray(function->nbParams, sizeof(scriptVarEntryDef)))) ||
+      (function->nbLocals &&
+       !(locals = (scriptVarEntryDef *)gTryMallocArray(function->nbLocals, sizeof(scriptVarEntryDef))))) {
+    gFreeAny(params);
+    return 0;
+  }
   scriptFuncEntryDef *entry = &m->functions[m->nbFunctions++];
   entry->name = gStrdup(function->name);
   entry->codeAdr = address;
   entry->nbParams = function->nbParams;
-  entry->params =
-      function->nbParams ? (scriptVarEntryDef *)gMallocArray(function->nbParams, sizeof(scriptVarEntryDef)) : NULL;
+  entry->params = params;
   fillEntries(entry->params, function->params, function->nbParams);
   entry->nbLocals = function->nbLocals;
-  entry->locals =
-      function->nbLocals ? (scriptVarEntryDef *)gMallocArray(function->nbLocals, sizeof(scriptVarEntryDef)) : NULL;
+  entry->locals = locals;
   fillEntries(entry->locals, function->locals, function->nbLocals);
   entry->returnType = function->returnType;
+  return 1;
 }
 
-static void addLine(scriptMachineDef *m, int line, int address) {
+/* The table grows by half again, so a text of many lines copies it few
+   times; 0 when it cannot grow (nothing added). */
+static int addLine(scriptMachineDef *m, int line, int address) {
   if (m->nbLines == m->maxLines) {
-    m->maxLines += LINE_STEP;
-    m->lines = (scriptLineEntryDef *)gReallocArray(m->lines, m->maxLines, sizeof(scriptLineEntryDef));
+    long long max = m->maxLines + (m->maxLines / 2 > LINE_STEP ? m->maxLines / 2 : LINE_STEP);
+    if (max > 0x7fffffff) return 0;
+    scriptLineEntryDef *lines = (scriptLineEntryDef *)gTryReallocArray(m->lines, max, sizeof(scriptLineEntryDef));
+    if (!lines) return 0;
+    m->lines = lines;
+    m->maxLines = (int)max;
   }
   scriptLineEntryDef *entry = &m->lines[m->nbLines++];
   entry->line = line;
   entry->codeAdr = address;
   entry->func = m->nbFunctions - 1;
+  return 1;
 }
 
 /* ------------------------------------------------------------------------
@@ -377,27 +404,39 @@ static void instruction(emitterDef *e, absInstrDef *i) {
 }
 
 void absInstrToRegMachineProg(absInstrDef *list, scriptMachineDef *m) {
-  layoutGlobals(m);
+  if (!layoutGlobals(m)) return;
   layoutFrames(list);
   int functions = 0;
   for (absInstrDef *i = list; i; i = i->next) functions += i->prologue;
-  m->functions = functions ? (scriptFuncEntryDef *)gMallocArray(functions, sizeof(scriptFuncEntryDef)) : NULL;
+  m->functions = functions ? (scriptFuncEntryDef *)gTryMallocArray(functions, sizeof(scriptFuncEntryDef)) : NULL;
   m->nbFunctions = 0;
+  if (functions && !m->functions) {
+    zksErrorf(0, NO_ROOM "the table of its functions");
+    return;
+  }
   emitterDef e;
   e.m = m;
   e.p = 0;
-  if (m->cpu.codeSize < HEADROOM) regMachineResizeCode(&m->cpu, CODE_STEP);
+  if ((m->cpu.codeSize < HEADROOM && !regMachineResizeCode(&m->cpu, CODE_STEP)) || !addLine(m, 0, 0)) {
+    zksErrorf(0, NO_ROOM "its code");
+    return;
+  }
   emitWord(&e, RM_WORD(RM_HALT, 0, 0, 0, 0));
-  addLine(m, 0, 0);
   for (absInstrDef *i = list; i; i = i->next) {
-    int size = m->cpu.codeSize;
+    long long size = m->cpu.codeSize;
     while (size < e.p + HEADROOM) size = size < CODE_STEP ? CODE_STEP : 2 * size;
-    if (size != m->cpu.codeSize) regMachineResizeCode(&m->cpu, size);
+    if ((size != m->cpu.codeSize && (size > 0x7fffffff || !regMachineResizeCode(&m->cpu, (int32_t)size))) ||
+        (i->line != m->lines[m->nbLines - 1].line && !addLine(m, i->line, e.p))) {
+      zksErrorf(0, NO_ROOM "its code and the table of its lines");
+      return;
+    }
     i->codeAddress = e.p;
-    if (i->line != m->lines[m->nbLines - 1].line) addLine(m, i->line, e.p);
     if (i->prologue) {
       i->function->codeAddress = e.p;
-      addFunctionEntry(m, i->function, e.p);
+      if (!addFunctionEntry(m, i->function, e.p)) {
+        zksErrorf(0, NO_ROOM "the variables of a function");
+        return;
+      }
       emitWord(&e, RM_W_PUSH_R14);
       emitWord(&e, RM_W_MOV_R14_R15);
       emitWord(&e, RM_W_STACK);
@@ -406,7 +445,10 @@ void absInstrToRegMachineProg(absInstrDef *list, scriptMachineDef *m) {
     m->lines[m->nbLines - 1].func = m->nbFunctions - 1;
     instruction(&e, i);
   }
-  if (m->cpu.codeSize < e.p + 1) regMachineResizeCode(&m->cpu, e.p + 1);
+  if (m->cpu.codeSize < e.p + 1 && !regMachineResizeCode(&m->cpu, e.p + 1)) {
+    zksErrorf(0, NO_ROOM "its code");
+    return;
+  }
   emitWord(&e, RM_W_END);
   for (const auto &target : e.pending)
     m->cpu.code[target.first] = target.second ? (uint32_t)target.second->codeAddress : 0;

@@ -124,9 +124,12 @@ static void fault(regMachineDef *m, const char *text, int reason) {
 
 /* ---- set-up ---- */
 
+/* A script's sizes are the script's to choose: every block of the machine is
+   refused (null) past one block or when the system refuses the room, never
+   the end of the program. */
 static void *zeroBlock(int64_t bytes) {
-  if (bytes <= 0 || bytes > 0x7fffffff) return NULL;
-  void *p = gMalloc((int)bytes);
+  if (bytes <= 0) return NULL;
+  void *p = gTryMallocArray(bytes, 1);
   if (p) memset(p, 0, (size_t)bytes);
   return p;
 }
@@ -147,28 +150,30 @@ regMachineDef *initRegMachine(regMachineDef *m, int32_t codeBytes, int32_t dataB
   return m;
 }
 
-void regMachineResizeCode(regMachineDef *m, int32_t words) {
-  if (words < 0) return;
+int regMachineResizeCode(regMachineDef *m, int32_t words) {
+  if (words < 0) return 0;
   uint32_t *code = (uint32_t *)zeroBlock((int64_t)words * 4);
-  if (!code && words > 0) return;
+  if (!code && words > 0) return 0;
   if (code && m->code) memcpy(code, m->code, (size_t)(words < m->codeSize ? words : m->codeSize) * 4);
   gFree(m->code);
   m->code = code;
   m->codeSize = words;
   regMachineCodeChanged(m);
+  return 1;
 }
 
-void regMachineLayoutData(regMachineDef *m, int32_t globalWords) {
-  if (globalWords < 0 || globalWords > 0x7fffffff / 4 - RM_STACK_WORDS) return;
+int regMachineLayoutData(regMachineDef *m, int32_t globalWords) {
+  if (globalWords < 0 || globalWords > 0x7fffffff / 4 - RM_STACK_WORDS) return 0;
   int32_t words = globalWords + RM_STACK_WORDS;
   int32_t *data = (int32_t *)zeroBlock((int64_t)words * 4);
-  if (!data) return;
+  if (!data) return 0;
   gFree(m->data);
   m->data = data;
   m->dataSize = words;
   m->stackLimit = globalWords;
   m->r[15] = words - 1;
   m->stackBase = words - 1;
+  return 1;
 }
 
 int32_t regMachineAddHostFunc(regMachineDef *m, regHostFunc f) {
@@ -341,7 +346,7 @@ static void *newBlock(regMachineDef *m, int32_t bytes, int kind, regFinalizeFunc
   if (m->heap.bytes + size > heapLimit(m)) return NULL;
   int32_t s = takeSlot(&m->heap);
   if (s < 0) return NULL;
-  unsigned char *block = (unsigned char *)gMalloc(size + 12);
+  unsigned char *block = (unsigned char *)gTryMallocArray((int64_t)size + 12, 1);
   if (!block) {
     regHeapDef *h = &m->heap;
     h->slots[s].nextFree = -1;
@@ -379,6 +384,12 @@ static void freeSlotBlock(regMachineDef *m, int32_t s, int check) {
   gFree(blockStart(p));
 }
 
+int regMachineCharge(regMachineDef *m, int64_t bytes) {
+  if (bytes > 0 && m->heap.bytes + bytes > heapLimit(m)) return 0;
+  m->heap.bytes += bytes;
+  return 1;
+}
+
 void *regMachineMalloc(regMachineDef *m, int32_t bytes) { return newBlock(m, bytes, RM_KIND_BUFFER, NULL, NULL, 1); }
 void *regMachineMallocUncleared(regMachineDef *m, int32_t bytes) {
   return newBlock(m, bytes, RM_KIND_BUFFER, NULL, NULL, 0);
@@ -412,7 +423,7 @@ void *regMachineResizeObject(regMachineDef *m, uint32_t handle, int32_t bytes) {
   if (!slot || !slot->owned || bytes < 0 || bytes > RM_MAX_HEAP_BYTES) return NULL;
   int32_t size = (int32_t)(((int64_t)bytes + 3) / 4 * 4);
   if (m->heap.bytes - slot->size + size > heapLimit(m)) return NULL;
-  unsigned char *block = (unsigned char *)gMalloc(size + 12);
+  unsigned char *block = (unsigned char *)gTryMallocArray((int64_t)size + 12, 1);
   if (!block) return NULL;
   void *p = block + 8;
   void *old = slot->ptr;

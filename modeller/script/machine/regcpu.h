@@ -312,9 +312,11 @@ void freeRegMachine(regMachineDef *m);
 
 /* The compiler's sizing. regMachineResizeCode keeps the words below the new
    size and zeroes the rest. regMachineLayoutData makes the data memory the
-   globals plus RM_STACK_WORDS of stack: zeroed, the stack empty. */
-void regMachineResizeCode(regMachineDef *m, int32_t words);
-void regMachineLayoutData(regMachineDef *m, int32_t globalWords);
+   globals plus RM_STACK_WORDS of stack: zeroed, the stack empty. Each gives
+   0, the machine as it was, when the memory cannot be made (a negative
+   size, more than one block, the system refusing the room). */
+int regMachineResizeCode(regMachineDef *m, int32_t words);
+int regMachineLayoutData(regMachineDef *m, int32_t globalWords);
 
 /* Whoever stores into the code memory calls this before the next run: runs
    without breakpoints execute the code as decoded when they first met it.
@@ -351,6 +353,12 @@ void regMachineError(regMachineDef *m, const char *text);
    after. All return null or 0 beyond RM_MAX_OBJECTS or the machine's heap
    limit (heapLimit, else RM_MAX_HEAP_BYTES), for negative sizes and for
    memory exhaustion. */
+
+/* Memory a host library holds for a script outside heap blocks (the nodes
+   of its lists), counted against the heap limit as blocks are: 1 when bytes
+   more fit, and they are counted; 0, nothing counted, when they would pass
+   the limit. A negative count gives bytes back. */
+int regMachineCharge(regMachineDef *m, int64_t bytes);
 
 /* A host address of a new zeroed block of kind RM_KIND_BUFFER. */
 void *regMachineMalloc(regMachineDef *m, int32_t bytes);

@@ -26,8 +26,17 @@ scriptIteratorDef *zksIterator(scriptMachineDef *m, uint32_t iterator) {
 
 /* ---- lists ---- */
 
+/* A node's bytes as they count against the machine's heap limit: a script
+   that adds elements without end is refused at that limit, as a script
+   that makes arrays is, before the system's memory runs out. */
+#define LIST_NODE_BYTES ((int64_t)sizeof(listDef))
+
 /* The nodes go with the list, also when its machine is freed. */
-static void finalizeList(regMachineDef *, void *object) { freeList(&((scriptListDef *)object)->head); }
+static void finalizeList(regMachineDef *cpu, void *object) {
+  scriptListDef *l = (scriptListDef *)object;
+  regMachineCharge(cpu, -LIST_NODE_BYTES * l->count);
+  freeList(&l->head);
+}
 
 uint32_t zksNewList(scriptMachineDef *m) {
   uint32_t h;
@@ -42,6 +51,10 @@ void zksFreeList(scriptMachineDef *m, uint32_t list) {
 void zksListAddElem(scriptMachineDef *m, uint32_t list, int32_t elem) {
   scriptListDef *l = zksList(m, list);
   if (!l) return;
+  if (!regMachineCharge(&m->cpu, LIST_NODE_BYTES)) {
+    regMachineError(&m->cpu, "No memory left for another list element");
+    return;
+  }
   addDebugElem(&l->head, wordElem(elem), "zkslist", __LINE__);
   l->current = l->head;
   l->count++;
@@ -50,7 +63,7 @@ void zksListAddElem(scriptMachineDef *m, uint32_t list, int32_t elem) {
 /* Moves the current position on (to the first node after the last) when
    asked, then unlinks the node after prev (or the head); the position never
    stays on the freed node. */
-static void unlinkNode(scriptListDef *l, listDef *prev, int moveCurrent) {
+static void unlinkNode(scriptMachineDef *m, scriptListDef *l, listDef *prev, int moveCurrent) {
   if (moveCurrent && l->current) l->current = l->current->next ? l->current->next : l->head;
   listDef *node = prev ? prev->next : l->head;
   if (prev)
@@ -60,6 +73,7 @@ static void unlinkNode(scriptListDef *l, listDef *prev, int moveCurrent) {
   if (l->current == node) l->current = node->next;
   gFree(node);
   l->count--;
+  regMachineCharge(&m->cpu, -LIST_NODE_BYTES);
 }
 
 void zksListDelElem(scriptMachineDef *m, uint32_t list, int32_t elem) {
@@ -68,7 +82,7 @@ void zksListDelElem(scriptMachineDef *m, uint32_t list, int32_t elem) {
   listDef *prev = NULL;
   for (listDef *n = l->head; n; prev = n, n = n->next) {
     if (elemWord(n->element) == elem) {
-      unlinkNode(l, prev, l->current && elemWord(l->current->element) == elem);
+      unlinkNode(m, l, prev, l->current && elemWord(l->current->element) == elem);
       return;
     }
   }
@@ -116,7 +130,7 @@ int32_t zksListRmNthElem(scriptMachineDef *m, uint32_t list, int32_t n) {
     node = node->next;
   }
   int32_t elem = elemWord(node->element);
-  unlinkNode(l, prev, l->current == node);
+  unlinkNode(m, l, prev, l->current == node);
   return elem;
 }
 
