@@ -1324,7 +1324,11 @@ linkObj3dDef *buildLinkObj3d(obj3dDef *mesh) {
    set when the system refused it. */
 static void *resultArray(int count, int size, int *failed) {
   if (count <= 0) return NULL;
-  void *block = gTryReallocArray(NULL, count, size);
+  /* counted in 64 bits against what one block holds at all: a limit lowered
+     by a test puts the work area's refusal on a small mesh, not the
+     result's */
+  long long bytes = (long long)count * size;
+  void *block = bytes <= INT_MAX ? gTryRealloc(NULL, (int)bytes) : NULL;
   if (!block) *failed = 1;
   return block;
 }

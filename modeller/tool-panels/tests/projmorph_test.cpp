@@ -561,6 +561,7 @@ TEST_F(MorphTest, TheMorphPanelRenamesTheCurrentTargetWithEveryTypedLetter) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"j", "jo", "joy"}));
   EXPECT_EQ(paramsMorphNameCallback(name), 1);
+  paramFreeMorph();
 }
 
 TEST_F(MorphTest, EmptyNamesCancelAddAndLeaveNamesAlone) {
