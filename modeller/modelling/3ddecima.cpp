@@ -2,6 +2,7 @@
    triangles, with a queue of vertex costs. */
 #include "3ddecima.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>

@@ -1,7 +1,7 @@
 // Files of a header and a hole: gigabytes long at the cost of their header,
 // mapped read-only so that a reader takes them as a whole file in memory
-// and only the pages it reads are ever made; and the allocator's block
-// limit lowered for one scope. For the tables of counts that pass a block.
+// and only the pages it reads are ever made (the block limit lowered for a
+// scope is blocklimit.h's). For the tables of counts that pass a block.
 #pragma once
 #include <fcntl.h>
 #include <stdint.h>
@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "blocklimit.h"
 #include "zkmem.h"
 
 class SparseFile {
@@ -42,18 +43,6 @@ class SparseFile {
   uint64_t size_;
   void *map_ = MAP_FAILED;
   std::string why_;
-};
-
-// The block limit lowered for the scope, restored after it.
-class BlockLimit {
- public:
-  explicit BlockLimit(long long bytes) : before_(gBlockLimit(bytes)) {}
-  ~BlockLimit() { gBlockLimit(before_); }
-  BlockLimit(const BlockLimit &) = delete;
-  BlockLimit &operator=(const BlockLimit &) = delete;
-
- private:
-  long long before_;
 };
 
 // The counts of records of size bytes at a block's boundary: the first
