@@ -977,7 +977,10 @@ TEST_F(Decimate, AWorkWhoseMemoryCannotBeHadIsRefusedAndTheMeshStaysWhole) {
       long long first = firstAreaOf(o);
       ASSERT_GT(first, 0) << c.when;
       heard = 0;
-      limitOnceBuilt = c.duringCollapses ? 1 : 0;
+      // once built, the limit refuses the area more room but lets the given
+      // up mesh's edges be made again (for a closed mesh of triangles its
+      // edge list and the slots that find it take the same bytes)
+      limitOnceBuilt = !c.duringCollapses ? 0 : o->nbSegments > 0 ? o->nbSegments * (long long)sizeof(segmentDef) : 1;
       obj3dDef *d;
       {
         AreaLimit limit(c.duringCollapses ? -1 : first + c.over);
