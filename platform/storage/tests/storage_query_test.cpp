@@ -370,18 +370,22 @@ void removeTreeAt(int parent, const char* name) {
   unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+// Removes the deep chain below root through descriptors when it goes out of
+// scope: the temporary folder's own removal past PATH_MAX does not.
+struct RemoveDeep {
+  const std::string& root;
+  ~RemoveDeep() {
+    const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    removeTreeAt(top, testsupport::kDeepLevel.c_str());
+    close(top);
+  }
+};
+
 TEST_F(QueryWalk, EntriesBelowAPathLongerThanPathMaxAreFoundAsRefs) {
   // 24 folders of 200-byte names: the file's path is near 5,000 bytes.
   // Removed through descriptors, which the temporary folder's own removal
   // past PATH_MAX is not.
-  struct RemoveDeep {
-    const std::string& root;
-    ~RemoveDeep() {
-      const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      removeTreeAt(top, testsupport::kDeepLevel.c_str());
-      close(top);
-    }
-  } removeDeep{root};
+  RemoveDeep removeDeep{root};
   const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(top, 0);
   const int fd = testsupport::makeDeepFolders(top, 24, 0755);
@@ -423,14 +427,7 @@ TEST(QueryMemory, ADeepWideTreeIsWalkedInMemoryThatFollowsItsNames) {
   // On tmpfs: thousands of folders made and removed on a disk take seconds.
   testsupport::TempDir shm(testsupport::tmpfsFolder());
   const std::string root = shm.path();
-  struct RemoveDeep {
-    const std::string& root;
-    ~RemoveDeep() {
-      const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      removeTreeAt(top, testsupport::kDeepLevel.c_str());
-      close(top);
-    }
-  } removeDeep{root};
+  RemoveDeep removeDeep{root};
   platform::FakeVolume fake;
   fake.folder = root;
   fake.name = "wide";
