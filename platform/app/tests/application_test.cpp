@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "sanitizers.h"
 #include "deadline.h"
 #include "boundedthread.h"
 
@@ -232,6 +233,10 @@ std::string readText(BClipboard& clipboard) {
 // ending the program: a suite program whose output goes to a file under a
 // limit of nothing fails its write and ends with its own status.
 TEST(Application, AWritePastTheFileSizeLimitFailsRatherThanEndingTheProgram) {
+  if (testsupport::kThreadSanitizer)
+    GTEST_SKIP()
+        << "the thread sanitizer's runtime writes a file of its own before the program starts, "
+           "which the limit refuses with the signal";
   testsupport::TempDir dir;
   // No signature: the program is not entered in the registry, whose save
   // would make the same change.
