@@ -2,7 +2,6 @@
    triangles, with a queue of vertex costs. */
 #include "3ddecima.h"
 
-#include <limits.h>
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -1325,11 +1324,7 @@ linkObj3dDef *buildLinkObj3d(obj3dDef *mesh) {
    set when the system refused it. */
 static void *resultArray(int count, int size, int *failed) {
   if (count <= 0) return NULL;
-  /* counted in 64 bits against what one block holds at all: a limit lowered
-     by a test puts the work area's refusal on a small mesh, not the
-     result's */
-  long long bytes = (long long)count * size;
-  void *block = bytes <= INT_MAX ? gTryRealloc(NULL, (int)bytes) : NULL;
+  void *block = gTryReallocArray(NULL, count, size);
   if (!block) *failed = 1;
   return block;
 }

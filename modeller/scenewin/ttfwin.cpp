@@ -246,7 +246,7 @@ static int runWindow(const char *text, int initialResolution, float initialScale
   ttfTextWinInit();
   resolution = initialResolution >= 1 && initialResolution <= TTF_MAX_RESOLUTION ? initialResolution : 4;
   scale = isfinite(initialScale) && initialScale > 0 ? initialScale : 1.0f;
-  preview = (drawPolyDef *)gMalloc(sizeof *preview);
+  preview = (drawPolyDef *)gMalloc((int)sizeof *preview);
   *preview = drawPolyDef();
   preview->background = 0;
   preview->lineColor = 210;
