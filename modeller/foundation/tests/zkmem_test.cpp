@@ -666,6 +666,19 @@ TEST(ZkMem, ArraysAreCountedInSixtyFourBitsAndTheTryFormsRefuseWhatNoBlockHolds)
   gBlockLimit(before);
   gFree(fits);
   gFree(internal);
+  // no records, or records of no bytes, make no block in either form
+  EXPECT_EQ(gMallocArray(0, 40), nullptr);
+  EXPECT_EQ(gMallocArray(5, 0), nullptr);
+  // the limit itself: 0 refuses every byte; out of range is the whole int
+  const struct {
+    long long set, most;
+  } limits[] = {{0, 0}, {1, 1}, {-5, INT_MAX}, {1LL << 40, INT_MAX}, {INT_MAX, INT_MAX}};
+  for (const auto &l : limits) {
+    before = gBlockLimit(l.set);
+    EXPECT_EQ(gBlockBytes(), l.most) << l.set;
+    EXPECT_EQ(gArrayFits(1, 1), l.most >= 1) << l.set;
+    gBlockLimit(before);
+  }
 }
 
 TEST(ZkMem, AnArrayPastTheLimitFromTheEndingFormIsReportedAndEndsTheProcess) {
