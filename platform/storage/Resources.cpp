@@ -244,20 +244,29 @@ status_t BResources::AddResource(type_code type, int32 id, const void* data, siz
   const status_t writable = _Writable();
   if (writable != B_OK) return writable;
   if ((data == nullptr && length > 0) || length > kMaxResourceSection) return B_BAD_VALUE;
+  // The table written must be one SetTo reads again: within the section
+  // limit, counting the resource this one replaces out.
+  const size_t nameLength = name != nullptr ? strlen(name) : 0;
+  uint64 table = 8 + 16 + (uint64)nameLength + length;
+  Item* same = nullptr;
+  for (Item& old : fItems) {
+    if (old.type == type && old.id == id)
+      same = &old;
+    else
+      table += 16 + (uint64)old.name.size() + old.data.size();
+  }
+  if (table > kMaxResourceSection || (same == nullptr && fItems.size() >= kMaxResources))
+    return B_NO_MEMORY;
   Item item;
   item.type = type;
   item.id = id;
-  if (name != nullptr) item.name = name;
+  item.name.assign(name != nullptr ? name : "", nameLength);
   const uint8* bytes = static_cast<const uint8*>(data);
   if (length > 0) item.data.assign(bytes, bytes + length);
-  for (Item& old : fItems)
-    if (old.type == type && old.id == id) {
-      old = std::move(item);
-      fChanged = true;
-      return B_OK;
-    }
-  if (fItems.size() >= kMaxResources) return B_NO_MEMORY;
-  fItems.push_back(std::move(item));
+  if (same != nullptr)
+    *same = std::move(item);
+  else
+    fItems.push_back(std::move(item));
   fChanged = true;
   return B_OK;
 }

@@ -69,8 +69,10 @@ class BResources {
                        size_t* size) const;
 
   // Resource files only (B_NOT_ALLOWED for an executable, B_NO_INIT before
-  // SetTo). AddResource replaces a resource of the same type and id; a new
-  // one past kMaxResources is refused with B_NO_MEMORY.
+  // SetTo). AddResource replaces a resource of the same type and id; one
+  // that would make the table larger than kMaxResourceSection, or a new one
+  // past kMaxResources, is refused with B_NO_MEMORY (the table unchanged),
+  // so that every table written is read again.
   status_t AddResource(type_code type, int32 id, const void* data, size_t length,
                        const char* name = nullptr);
   // B_BAD_VALUE when there is no such resource.

@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <string>
 
 namespace {
@@ -207,6 +209,40 @@ TEST(ResourceFile, NoResourceIsAddedPastWhatATableMayList) {
   BResources reread(&file);
   EXPECT_EQ(reread.CountResources(), (int32)kMaxResources);
   EXPECT_EQ(text(reread, 'Item', 7), "kept");
+}
+
+// Nor is a resource added or replaced when the table would outgrow the
+// section limit: the file written would be refused when read again.
+TEST(ResourceFile, NoResourceMakesTheTableLargerThanItsReaderTakes) {
+  testsupport::TempDir temp;
+  const std::string path = temp.file("large.table");
+  BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+  BResources resources(&file);
+  // The table's head, then 16 bytes a resource beside its name and data.
+  const std::string large(kMaxResourceSection - 8 - 16 - 16 - 4, 'x');
+  ASSERT_EQ(resources.AddResource('Larg', 1, large.data(), large.size()), B_OK);
+  struct Row {
+    const char* what;
+    int32 id;
+    const char* data;
+    const char* name;
+    status_t expected;
+  } rows[] = {
+      {"a resource filling the table to the limit", 2, "abcd", nullptr, B_OK},
+      {"one more, empty", 3, "", nullptr, B_NO_MEMORY},
+      {"a replacement one byte longer", 2, "abcde", nullptr, B_NO_MEMORY},
+      {"a replacement given a name", 2, "abcd", "n", B_NO_MEMORY},
+      {"a replacement as long", 2, "dcba", nullptr, B_OK},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(resources.AddResource('Smal', row.id, row.data, strlen(row.data), row.name),
+              row.expected)
+        << row.what;
+  ASSERT_EQ(resources.Sync(), B_OK);
+  BResources reread(&file);
+  ASSERT_EQ(reread.InitCheck(), B_OK);
+  EXPECT_EQ(reread.CountResources(), 2);
+  EXPECT_EQ(text(reread, 'Smal', 2), "dcba");
 }
 
 TEST(ResourceFile, ChangesAreWrittenBackAsTheTableAndReadAgain) {
