@@ -58,6 +58,10 @@ void GroupList::AppendViewRow(int32 index) {
   // A row naming no group is left out rather than shown: it would have no
   // name to draw, and selecting it would set a bit that no item carries.
   if (index != -1 && (index < 0 || index >= fMaster.CountItems())) return;
+  // Each row is a block of its own, several times the bytes of its record,
+  // and each group row counts the rows before it: a package listing
+  // millions of rows would take memory and time without end.
+  if (fRows.CountItems() >= kMaxViewRows) return;
   if (index != -1) {
     int32 groupRows = 0;
     for (int32 i = 0; i < fRows.CountItems(); i++) {

@@ -18,6 +18,9 @@
 #include <Locker.h>
 
 const int32 kMaxGroups = 32;
+// Rows a package's group view may list: each group once and a separator
+// on either side of it, twice over; further rows are left out.
+const int32 kMaxViewRows = 4 * kMaxGroups;
 const uint32 kMaxPackageText = 1024 * 1024;
 // The destination code of an entry given by its path.
 const int32 kPathDestination = -1000;
@@ -58,7 +61,8 @@ class GroupList : public BLocker {
   void DeSelectAll();
 
   // Reading a package: a group without a row (false past kMaxGroups; takes
-  // the texts either way), and a row (none for an index naming no group).
+  // the texts either way), and a row (none for an index naming no group,
+  // nor past kMaxViewRows rows).
   bool AppendMasterGroup(char* name, char* description, char* help);
   void AppendViewRow(int32 index);
 

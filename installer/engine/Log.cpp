@@ -74,8 +74,14 @@ BMessage* Log::GetNextEntry() {
   BMessage* message = nullptr;
   uint32 length = 0;
   std::vector<char> data;
-  if (fseeko(file, (off_t)fPosition, SEEK_SET) == 0 &&
-      fread(&length, 1, sizeof length, file) == sizeof length && length <= kMaxLogEntry) {
+  // The entry must lie in the file, which a cut or lying length does not:
+  // it is refused before its block is made.
+  struct stat st;
+  const bool sized = fstat(fileno(file), &st) == 0;
+  const int64 left = sized ? (int64)st.st_size - fPosition - (int64)sizeof length : -1;
+  if (left >= 0 && fseeko(file, (off_t)fPosition, SEEK_SET) == 0 &&
+      fread(&length, 1, sizeof length, file) == sizeof length && length <= kMaxLogEntry &&
+      (int64)length <= left) {
     data.resize(length);
     if (fread(data.data(), 1, length, file) == length) {
       message = new BMessage;

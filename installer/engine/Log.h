@@ -2,7 +2,8 @@
 // each a 4-byte length in the machine's byte order and that many bytes of
 // a flattened message carrying a "timestamp" text. Reading walks the file
 // from the start; a cut, oversized or corrupt entry ends the walk (null)
-// and is never trusted. The file is opened only during a call. Not
+// and is never trusted: a length past kMaxLogEntry or the file's end is
+// refused before any room is taken for it. The file is opened only during a call. Not
 // thread-safe.
 #pragma once
 

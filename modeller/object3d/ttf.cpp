@@ -96,15 +96,21 @@ static int readCoordinates(const unsigned char *g, size_t span, size_t *at, cons
   return 1;
 }
 
-/* The contour of points first..last with the implied on-curve point
-   inserted between every two control points in a row (the last point
-   followed by the first). */
-static void makeContour(ttfContourDef *contour, const int *xs, const int *ys, const unsigned char *flags, int first,
-                        int last) {
+/* The points of the contour of points first..last once the implied
+   on-curve point is inserted between every two control points in a row
+   (the last point followed by the first). */
+static int contourPoints(const unsigned char *flags, int first, int last) {
   int n = last - first + 1, extra = 0;
   for (int i = 0; i < n; i++) extra += !(flags[first + i] & 1) && !(flags[first + (i + 1) % n] & 1);
-  contour->nbPoints = n + extra;
-  contour->points = (ttfPointDef *)gMallocArray((n + extra), sizeof(ttfPointDef));
+  return n + extra;
+}
+
+/* The contour of points first..last with those implied points inserted. */
+static void makeContour(ttfContourDef *contour, const int *xs, const int *ys, const unsigned char *flags, int first,
+                        int last) {
+  int n = last - first + 1;
+  contour->nbPoints = contourPoints(flags, first, last);
+  contour->points = (ttfPointDef *)gMallocArray(contour->nbPoints, sizeof(ttfPointDef));
   ttfPointDef *out = contour->points;
   for (int i = 0; i < n; i++) {
     int a = first + i, b = first + (i + 1) % n;
@@ -114,9 +120,21 @@ static void makeContour(ttfContourDef *contour, const int *xs, const int *ys, co
   }
 }
 
-/* Reads the glyph of span bytes at g. Composite glyphs keep no contours.
-   0 when the glyph is damaged. */
-static int readGlyph(const unsigned char *g, size_t span, ttfGlyphDef *glyph) {
+/* The bytes the contours ending at ends take in memory. */
+static uint64_t outlineBytes(const unsigned char *ends, int nbContours, const unsigned char *flags) {
+  uint64_t bytes = (uint64_t)nbContours * sizeof(ttfContourDef);
+  for (int c = 0, first = 0; c < nbContours; c++) {
+    int end = (int)u16(ends + 2 * c);
+    bytes += (uint64_t)contourPoints(flags, first, end) * sizeof(ttfPointDef);
+    first = end + 1;
+  }
+  return bytes;
+}
+
+/* Reads the glyph of span bytes at g, whose contours may take at most
+   *room bytes (less what they take on return). Composite glyphs keep no
+   contours. 0 when the glyph is damaged or its contours do not fit. */
+static int readGlyph(const unsigned char *g, size_t span, ttfGlyphDef *glyph, uint64_t *room) {
   if (span < 10) return 0;
   int nbContours = s16(g);
   glyph->xMin = (int16_t)s16(g + 2);
@@ -158,6 +176,11 @@ static int readGlyph(const unsigned char *g, size_t span, ttfGlyphDef *glyph) {
   ok = ok && readCoordinates(g, span, &at, flags, nbPoints, 0x02, 0x10, xs) &&
        readCoordinates(g, span, &at, flags, nbPoints, 0x04, 0x20, ys);
   if (ok) {
+    uint64_t bytes = outlineBytes(ends, nbContours, flags);
+    ok = bytes <= *room;
+    if (ok) *room -= bytes;
+  }
+  if (ok) {
     glyph->nbContours = (int16_t)nbContours;
     glyph->contours = (ttfContourDef *)gMallocArray(nbContours, sizeof(ttfContourDef));
     for (int c = 0, first = 0; c < nbContours; c++) {
@@ -175,11 +198,12 @@ static int readGlyphs(ttfFontDef *font, const ttfTableDef *t, int longOffsets) {
   const ttfTableDef *loca = &t[LOCA], *glyf = &t[GLYF];
   int n = font->numGlyphs;
   if (!within(loca->length, 0, (uint64_t)(n + 1) * (longOffsets ? 4 : 2))) return 0;
+  uint64_t room = (uint64_t)(gBlockBytes() < TTF_MAX_OUTLINE_BYTES ? gBlockBytes() : TTF_MAX_OUTLINE_BYTES);
   uint32_t previous = 0;
   for (int i = 0; i <= n; i++) {
     uint32_t offset = longOffsets ? u32(loca->data + 4 * i) : 2 * u16(loca->data + 2 * i);
     if (offset > glyf->length || (i > 0 && offset < previous)) return 0;
-    if (i > 0 && offset > previous && !readGlyph(glyf->data + previous, offset - previous, &font->glyphs[i - 1]))
+    if (i > 0 && offset > previous && !readGlyph(glyf->data + previous, offset - previous, &font->glyphs[i - 1], &room))
       return 0;
     previous = offset;
   }

@@ -68,9 +68,16 @@ typedef struct {
 /* Unicode code points of the Macintosh Roman codes 128..255. */
 extern const uint16_t ttfMacRomanUnicode[128];
 
+/* The most bytes a font's outlines (every glyph's contours and points) may
+   take in memory; a lowered block limit (gBlockLimit) lowers it. Repeated
+   flags let a few bytes of a file stand for thousands of points, so the
+   file's length alone does not bound them. */
+#define TTF_MAX_OUTLINE_BYTES (256LL << 20)
+
 /* The font of a file; null when it cannot be read, a required table
    ('head', 'maxp', 'name', 'loca', 'hhea', 'hmtx', 'cmap', 'glyf') is
-   missing, or any table is damaged. Composite glyphs are read as empty. */
+   missing, any table is damaged, or its outlines would take more than
+   TTF_MAX_OUTLINE_BYTES. Composite glyphs are read as empty. */
 ttfFontDef *readTtfFile(const char *path);
 /* Frees the contours, glyphs, map, kerning and record; null accepted. */
 void freeTtfFont(ttfFontDef *font);

@@ -95,10 +95,13 @@ status_t BResources::SetTo(BFile* file, bool clobber) {
   uint16 entrySize = Le16(header + 0x3A);
   uint16 sectionCount = Le16(header + 0x3C);
   uint16 namesIndex = Le16(header + 0x3E);
+  // The section headers are read whole: a table larger than a section may
+  // be is refused before it is allocated (a sparse file claims gigabytes).
+  const uint64 tableBytes = (uint64)sectionCount * entrySize;
   if (entrySize < 64 || namesIndex >= sectionCount || sectionTable > (uint64)fileSize ||
-      (uint64)sectionCount * entrySize > (uint64)fileSize - sectionTable)
+      tableBytes > (uint64)fileSize - sectionTable || tableBytes > kMaxResourceSection)
     return fStatus = B_BAD_VALUE;
-  std::vector<uint8> table((size_t)sectionCount * entrySize);
+  std::vector<uint8> table((size_t)tableBytes);
   if (!ReadExactly(file, (off_t)sectionTable, table.data(), table.size()))
     return fStatus = B_BAD_VALUE;
   const uint8* names = table.data() + (size_t)namesIndex * entrySize;
@@ -130,12 +133,16 @@ status_t BResources::SetToSection(const void* data, size_t size) {
   fItems.clear();
   fFile = nullptr;
   fChanged = false;
+  static_assert((uint64)kMaxResources * sizeof(Item) <= kMaxResourceSection,
+                "the most records a table lists fit in the section's limit");
   const uint8* p = static_cast<const uint8*>(data);
   if (size < 8 || memcmp(p, "RSRC", 4) != 0) return fStatus = B_BAD_VALUE;
   uint32 count = Le32(p + 4);
   size_t at = 8;
-  // Each item takes at least 16 bytes: a count beyond that is a lie.
-  if (count > (size - at) / 16) return fStatus = B_BAD_VALUE;
+  // Each item takes at least 16 bytes: a count beyond that is a lie. In
+  // memory a record takes more than in the section, so the count is also
+  // held to what the section's limit holds of records.
+  if (count > (size - at) / 16 || count > kMaxResources) return fStatus = B_BAD_VALUE;
   fItems.reserve(count);
   for (uint32 i = 0; i < count; i++) {
     if (size - at < 16) {
@@ -237,19 +244,29 @@ status_t BResources::AddResource(type_code type, int32 id, const void* data, siz
   const status_t writable = _Writable();
   if (writable != B_OK) return writable;
   if ((data == nullptr && length > 0) || length > kMaxResourceSection) return B_BAD_VALUE;
+  // The table written must be one SetTo reads again: within the section
+  // limit, counting the resource this one replaces out.
+  const size_t nameLength = name != nullptr ? strlen(name) : 0;
+  uint64 table = 8 + 16 + (uint64)nameLength + length;
+  Item* same = nullptr;
+  for (Item& old : fItems) {
+    if (old.type == type && old.id == id)
+      same = &old;
+    else
+      table += 16 + (uint64)old.name.size() + old.data.size();
+  }
+  if (table > kMaxResourceSection || (same == nullptr && fItems.size() >= kMaxResources))
+    return B_NO_MEMORY;
   Item item;
   item.type = type;
   item.id = id;
-  if (name != nullptr) item.name = name;
+  item.name.assign(name != nullptr ? name : "", nameLength);
   const uint8* bytes = static_cast<const uint8*>(data);
   if (length > 0) item.data.assign(bytes, bytes + length);
-  for (Item& old : fItems)
-    if (old.type == type && old.id == id) {
-      old = std::move(item);
-      fChanged = true;
-      return B_OK;
-    }
-  fItems.push_back(std::move(item));
+  if (same != nullptr)
+    *same = std::move(item);
+  else
+    fItems.push_back(std::move(item));
   fChanged = true;
   return B_OK;
 }

@@ -29,6 +29,10 @@ class BFile;
 
 // Largest resource section read into memory.
 const size_t kMaxResourceSection = 64 * 1024 * 1024;
+// Most resources one table lists: what the section's limit holds of their
+// records in memory (a table claiming more is refused, and none is added
+// past it, so that every table written is read again).
+const uint32 kMaxResources = 512 * 1024;
 
 class BResources {
  public:
@@ -65,7 +69,10 @@ class BResources {
                        size_t* size) const;
 
   // Resource files only (B_NOT_ALLOWED for an executable, B_NO_INIT before
-  // SetTo). AddResource replaces a resource of the same type and id.
+  // SetTo). AddResource replaces a resource of the same type and id; one
+  // that would make the table larger than kMaxResourceSection, or a new one
+  // past kMaxResources, is refused with B_NO_MEMORY (the table unchanged),
+  // so that every table written is read again.
   status_t AddResource(type_code type, int32 id, const void* data, size_t length,
                        const char* name = nullptr);
   // B_BAD_VALUE when there is no such resource.

@@ -241,6 +241,35 @@ TEST_F(PackageTest, GroupsPastThe32ndAreRefusedWithTheLimitTextOnce) {
     EXPECT_FALSE(fresh.RowAt(row)->selected) << "row " << row;
 }
 
+// A package's group view lists each row as a block of its own, and each
+// group row counts the rows before it: rows past what a view may list are
+// left out, however many the package holds.
+TEST_F(PackageTest, ViewRowsPastTheLimitAreLeftOut) {
+  std::string path = Make("{\"groups\": [{\"name\": \"G\"}]}");
+  // Rows alternate a separator and the group; all made in one Python.
+  const int counts[] = {kMaxViewRows, kMaxViewRows + 1, 100000};
+  std::string list;
+  for (int count : counts) list += std::to_string(count) + ",";
+  ASSERT_TRUE(python("d = bytearray(open('" + path +
+                     "','rb').read())\n"
+                     "aoff = struct.unpack('>q', d[d.index(b'AOff') + 7:][:8])[0]\n"
+                     "groups = R.container(1, R.container('IGrp', R.string('GrpN', 'G')))\n"
+                     "for n in [" +
+                     list +
+                     "]:\n"
+                     "  view = R.container(2, *[R.int32('GrId', i % 2 - 1) for i in range(n)])\n"
+                     "  open('" +
+                     dir.file("rows") +
+                     "%d.pkg' % n, 'wb').write(d[:aoff] + R.container('PkgA', groups, view))\n"));
+  for (int count : counts) {
+    auto pack = Open(dir.file("rows" + std::to_string(count) + ".pkg"));
+    ASSERT_NE(pack->Entry(), nullptr) << count;
+    PackAttrib attributes;
+    ASSERT_EQ(pack->NewReadAttributes(&attributes), 0) << count;
+    EXPECT_EQ(attributes.groups->CountRows(), kMaxViewRows) << count << " rows";
+  }
+}
+
 // Opens a damaged package and reads what it offers; the sanitizers and the
 // absence of hangs are the judges.
 void ReadEverything(const std::string& path) {

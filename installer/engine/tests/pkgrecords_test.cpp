@@ -16,11 +16,13 @@
 #include <Resources.h>
 #include <Volume.h>
 
+#include <peakmemory.h>
 #include <peer.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -316,6 +318,40 @@ TEST(ActivityLog, EventsComeBackInOrderWithTheirTimeThenNothing) {
   Log nowhere("/nonexistent/folder");
   BMessage event('evnt');
   EXPECT_EQ(nowhere.PostLogEvent(&event), -1);
+}
+
+// An entry's length is held to the limit and to the bytes the file holds
+// after it, before any room is taken: a log cut short (or a sparse one,
+// whose hole reads as zeros) claiming the limit takes no 16 MB to refuse.
+TEST(ActivityLog, AnEntryLongerThanTheFileOrTheLimitIsRefusedBeforeItsRoomIsTaken) {
+  testsupport::TempDir temp;
+  const std::string path = temp.file(kLogFileName);
+  auto length = [](uint32 value) { return std::string((const char*)&value, sizeof value); };
+  struct Row {
+    const char* what;
+    std::string head;
+    off_t size;  // the file's length, the rest a hole
+  } rows[] = {
+      {"the limit, in a file of 12 bytes", length(kMaxLogEntry) + "BMF1", 12},
+      {"the limit, in a sparse file one byte short of it", length(kMaxLogEntry),
+       (off_t)kMaxLogEntry + 3},
+      {"one byte past the limit", length(kMaxLogEntry + 1), (off_t)kMaxLogEntry + 5},
+      {"a length negative as a signed number", length(0x80000000u), 64},
+  };
+  for (const Row& row : rows) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, row.head.data(), row.head.size()), (ssize_t)row.head.size());
+    ASSERT_EQ(ftruncate(fd, row.size), 0);
+    ASSERT_EQ(close(fd), 0);
+    Log log(temp.path().c_str());
+    const bool measured = testsupport::resetPeakMemory();
+    const long base = testsupport::statusKib("VmRSS");
+    EXPECT_EQ(log.GetNextEntry(), nullptr) << row.what;
+    if (measured) {
+      EXPECT_LT(testsupport::peakGrowthKib(base), 4096) << row.what;
+    }
+  }
 }
 
 TEST(ActivityLog, ABadEntryEndsTheWalkWithoutReadingPastIt) {

@@ -8,6 +8,7 @@
 #include FT_OUTLINE_H
 #include FT_ADVANCES_H
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,7 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "blocklimit.h"
+#include "child_process.h"
 #include "fixed.h"
+#include "sanitizers.h"
 #include "tempdir.h"
 #include "ttf_fixture.h"
 
@@ -675,6 +679,81 @@ bool freeTypeContours(FT_Face face, int glyph, std::vector<std::vector<std::tupl
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph of one contour of `points` control points in a row, every
+// coordinate that of the point before: repeated flags make its few bytes
+// stand for all of them, and in memory each point gains an implied one.
+std::string repeatedGlyph(unsigned points) {
+  std::string s;
+  ttfbuild::u16(s, 1);
+  for (int i = 0; i < 4; i++) ttfbuild::u16(s, 0);
+  ttfbuild::u16(s, points - 1);
+  ttfbuild::u16(s, 0);  // no instructions
+  for (unsigned left = points; left > 0;) {
+    unsigned run = left < 256 ? left : 256;
+    s += char(0x38);  // off-curve, x and y repeated, the flag repeated
+    s += char(run - 1);
+    left -= run;
+  }
+  return s;
+}
+
+TestFont repeatedFont(int glyphs, unsigned points) {
+  TestFont f;
+  f.longOffsets = true;
+  f.glyphs.resize((size_t)glyphs);
+  for (TestGlyph &g : f.glyphs) {
+    g.advance = 500;
+    g.raw = repeatedGlyph(points);
+  }
+  return f;
+}
+
+// What a glyph of repeatedGlyph takes in memory.
+long long repeatedBytes(unsigned points) {
+  return (long long)sizeof(ttfContourDef) + 2LL * points * (long long)sizeof(ttfPointDef);
+}
+
+}  // namespace
+
+// A font's outlines are held to what a block may take, summed over its
+// glyphs: 4,096 of the largest glyphs (65,536 points, 528 bytes each) would
+// take 3.2 GB, and a full font of them 51 GB. That row runs in a child whose address space is bounded
+// (but under a sanitizer), so that a reader that allocates them ends the
+// child rather than the machine.
+TEST_F(Ttf, FontsWhoseOutlinesWouldNotFitInMemoryAreRefused) {
+  const long long two = 2 * repeatedBytes(1000);
+  struct {
+    const char *what;
+    int glyphs;
+    unsigned points;
+    long long limit;  // 0: the default
+    bool read;
+  } rows[] = {
+      {"outlines that just fit", 2, 1000, two, true},
+      {"outlines one byte past the limit", 2, 1000, two - 1, false},
+      {"one glyph past the limit by itself", 1, 1000, repeatedBytes(1000) - 1, false},
+      {"4,096 of the largest glyphs", 4096, 65536, 0, false},
+  };
+  for (auto &row : rows) {
+    const std::string path = dir.file("repeated.ttf");
+    ASSERT_TRUE(testsupport::writeFile(path, repeatedFont(row.glyphs, row.points).build())) << row.what;
+    const int status = runInChild([&]() noexcept {
+      if (!testsupport::kSanitized) {
+        struct rlimit room = {(rlim_t)2 << 30, (rlim_t)2 << 30};
+        setrlimit(RLIMIT_AS, &room);
+      }
+      BlockLimit limit(row.limit > 0 ? row.limit : -1);
+      ttfFontDef *font = readTtfFile(path.c_str());
+      const bool read = font != nullptr;
+      freeTtfFont(font);
+      _exit(read == row.read ? 0 : 1);
+    });
+    EXPECT_EQ(status, 0) << row.what << " (2 is the allocator ending the reader, above 128 a signal)";
+  }
+}
 
 TEST_F(Ttf, FreeTypeReadsTheSameDejaVuGlyphs) {
   ASSERT_EQ(access(kDejaVuSans, R_OK), 0) << kDejaVuSans << " is missing: install fonts-dejavu-core";

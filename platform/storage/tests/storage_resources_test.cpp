@@ -1,20 +1,26 @@
 // Resources listed by index, as a resource editor walks them, and resource
 // files: resources added, replaced and removed are written back by Sync as
 // the table another reader parses; executables stay read-only, and a cut or
-// lying table is refused; version information is read from its resources.
+// lying table is refused, as is one whose records would not fit in memory;
+// version information is read from its resources.
 #include <AppFileInfo.h>
 #include <File.h>
 #include <Node.h>
 #include <Resources.h>
 
+#include <child_process.h>
 #include <peer.h>
+#include <sanitizers.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <string.h>
 
 #include <string>
 
@@ -82,10 +88,161 @@ TEST(Resources, EveryResourceIsListedByIndexAndNothingPastTheEnd) {
   EXPECT_FALSE(resources.GetResourceInfo(-1, nullptr, nullptr, nullptr, nullptr));
 }
 
+// Counts at the bounds of what a table's records take in memory. Each row
+// is a section of real items claiming `count`; the section holds `items`
+// records of 16 bytes (all empty), so a refusal comes from the count alone.
+TEST(Resources, ATableListingMoreRecordsThanFitInMemoryIsRefused) {
+  struct Row {
+    const char* what;
+    uint32 count;
+    uint32 items;
+    status_t expected;
+  } rows[] = {
+      {"the most records a table may list", kMaxResources, kMaxResources, B_OK},
+      {"one record past them", kMaxResources + 1, kMaxResources + 1, B_BAD_VALUE},
+      {"a count whose records wrap 32 bits to 64 bytes", 0x04000001u, kMaxResources + 1,
+       B_BAD_VALUE},
+      {"a count that is negative as a signed number", 0x80000000u, kMaxResources + 1, B_BAD_VALUE},
+      {"a count larger than the section", 3, 2, B_BAD_VALUE},
+  };
+  for (const Row& row : rows) {
+    std::string section = "RSRC";
+    put32(&section, row.count);
+    section.resize(8 + 16 * (size_t)row.items, '\0');
+    BResources resources;
+    EXPECT_EQ(resources.SetToSection(section.data(), section.size()), row.expected) << row.what;
+    EXPECT_EQ(resources.CountResources(), row.expected == B_OK ? (int32)row.count : 0) << row.what;
+  }
+}
+
+// An executable whose section headers claim `count` entries of `entrySize`
+// bytes, right after its header, in a sparse file long enough to hold them.
+std::string SparseExecutable(const testsupport::TempDir& temp, uint16 count, uint16 entrySize) {
+  std::string header(64, '\0');
+  memcpy(&header[0],
+         "\x7f"
+         "ELF",
+         4);
+  header[4] = 2;      // 64-bit
+  header[5] = 1;      // little-endian
+  header[0x28] = 64;  // the section headers start after this header
+  header[0x3A] = (char)(entrySize & 0xff);
+  header[0x3B] = (char)(entrySize >> 8);
+  header[0x3C] = (char)(count & 0xff);
+  header[0x3D] = (char)(count >> 8);
+  const std::string path =
+      temp.file("program-" + std::to_string(count) + "x" + std::to_string(entrySize));
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const bool made = fd >= 0 && write(fd, header.data(), header.size()) == (ssize_t)header.size() &&
+                    ftruncate(fd, 64 + (off_t)count * entrySize + 4096) == 0;
+  if (fd >= 0) close(fd);
+  return made ? path : std::string();
+}
+
+// The section headers are read whole: a count that claims more than a
+// section may hold is refused before the block is made. Each row runs in a
+// child whose address space is bounded (but under a sanitizer, whose shadow
+// memory needs the room), so that a reader that allocates ends the child
+// rather than taking gigabytes.
+TEST(Resources, AnExecutableWhoseSectionHeadersWouldNotFitIsRefusedBeforeTheyAreRead) {
+  testsupport::TempDir temp;
+  struct Row {
+    const char* what;
+    uint16 count;
+    uint16 entrySize;
+    status_t expected;
+  } rows[] = {
+      {"headers that just fit the section limit", 65472, 1025, B_ENTRY_NOT_FOUND},
+      {"headers just past the limit", 65473, 1025, B_BAD_VALUE},
+      {"the largest headers, four gigabytes", 65535, 65535, B_BAD_VALUE},
+  };
+  for (const Row& row : rows) {
+    const std::string path = SparseExecutable(temp, row.count, row.entrySize);
+    ASSERT_FALSE(path.empty()) << row.what;
+    // noexcept: a reader that throws ends the child, as it would a program.
+    const int status = runInChild([&]() noexcept {
+      if (!testsupport::kSanitized) {
+        struct rlimit room = {(rlim_t)1 << 30, (rlim_t)1 << 30};
+        struct rlimit now;
+        if (getrlimit(RLIMIT_AS, &now) == 0 && now.rlim_cur != RLIM_INFINITY &&
+            now.rlim_cur < room.rlim_cur)
+          room = now;
+        setrlimit(RLIMIT_AS, &room);
+      }
+      BFile file(path.c_str(), B_READ_ONLY);
+      BResources resources;
+      _exit(resources.SetTo(&file) == row.expected && resources.CountResources() == 0 ? 0 : 1);
+    });
+    EXPECT_EQ(status, 0) << row.what << " (a status above 128 is the signal that ended it)";
+  }
+}
+
 std::string text(const BResources& resources, type_code type, int32 id) {
   size_t size = 0;
   const void* data = resources.LoadResource(type, id, &size);
   return data != nullptr ? std::string(static_cast<const char*>(data), size) : "<none>";
+}
+
+// A table written is read again: no resource is added to a full table,
+// though one may still be replaced.
+TEST(ResourceFile, NoResourceIsAddedPastWhatATableMayList) {
+  testsupport::TempDir temp;
+  const std::string path = temp.file("full.table");
+  std::string table = "RSRC";
+  put32(&table, kMaxResources);
+  for (uint32 id = 0; id < kMaxResources; id++) {
+    put32(&table, 'Item');
+    put32(&table, id);
+    put32(&table, 0);
+    put32(&table, 0);
+  }
+  {
+    BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+    ASSERT_EQ(file.Write(table.data(), table.size()), (ssize_t)table.size());
+  }
+  BFile file(path.c_str(), B_READ_WRITE);
+  BResources resources(&file);
+  ASSERT_EQ(resources.InitCheck(), B_OK);
+  EXPECT_EQ(resources.AddResource('Item', (int32)kMaxResources, "new", 3), B_NO_MEMORY);
+  EXPECT_EQ(resources.AddResource('Item', 7, "kept", 4), B_OK) << "a replacement still is";
+  ASSERT_EQ(resources.Sync(), B_OK);
+  BResources reread(&file);
+  EXPECT_EQ(reread.CountResources(), (int32)kMaxResources);
+  EXPECT_EQ(text(reread, 'Item', 7), "kept");
+}
+
+// Nor is a resource added or replaced when the table would outgrow the
+// section limit: the file written would be refused when read again.
+TEST(ResourceFile, NoResourceMakesTheTableLargerThanItsReaderTakes) {
+  testsupport::TempDir temp;
+  const std::string path = temp.file("large.table");
+  BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+  BResources resources(&file);
+  // The table's head, then 16 bytes a resource beside its name and data.
+  const std::string large(kMaxResourceSection - 8 - 16 - 16 - 4, 'x');
+  ASSERT_EQ(resources.AddResource('Larg', 1, large.data(), large.size()), B_OK);
+  struct Row {
+    const char* what;
+    int32 id;
+    const char* data;
+    const char* name;
+    status_t expected;
+  } rows[] = {
+      {"a resource filling the table to the limit", 2, "abcd", nullptr, B_OK},
+      {"one more, empty", 3, "", nullptr, B_NO_MEMORY},
+      {"a replacement one byte longer", 2, "abcde", nullptr, B_NO_MEMORY},
+      {"a replacement given a name", 2, "abcd", "n", B_NO_MEMORY},
+      {"a replacement as long", 2, "dcba", nullptr, B_OK},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(resources.AddResource('Smal', row.id, row.data, strlen(row.data), row.name),
+              row.expected)
+        << row.what;
+  ASSERT_EQ(resources.Sync(), B_OK);
+  BResources reread(&file);
+  ASSERT_EQ(reread.InitCheck(), B_OK);
+  EXPECT_EQ(reread.CountResources(), 2);
+  EXPECT_EQ(text(reread, 'Smal', 2), "dcba");
 }
 
 TEST(ResourceFile, ChangesAreWrittenBackAsTheTableAndReadAgain) {
