@@ -176,6 +176,10 @@ FilePanelWindow::~FilePanelWindow() {
 }
 
 bool FilePanelWindow::QuitRequested() {
+  // The application asks every window from its own thread on its way out:
+  // a panel, shown or hidden, never keeps it running (its owner's later
+  // delete finds the window gone).
+  if (find_thread(nullptr) != Thread()) return true;
   // The close box dismisses the panel; the panel's owner ends the window.
   _Cancel();
   return false;
@@ -458,7 +462,13 @@ void BFilePanel::SendMessage(const BMessenger* target, BMessage* message) {
 
 BWindow* BFilePanel::Window() const { return fWindow; }
 
-BMessenger BFilePanel::Messenger() const { return fWindow->fTarget; }
+BMessenger BFilePanel::Messenger() const {
+  BMessenger target;
+  if (!fWindow->Lock()) return target;
+  target = fWindow->fTarget;
+  fWindow->Unlock();
+  return target;
+}
 
 void BFilePanel::SetTarget(BMessenger target) {
   if (!fWindow->Lock()) return;
@@ -476,8 +486,8 @@ void BFilePanel::SetMessage(BMessage* message) {
 }
 
 void BFilePanel::SetSaveText(const char* text) {
-  if (fWindow->fName == nullptr || !fWindow->Lock()) return;
-  fWindow->fName->SetText(text);
+  if (!fWindow->Lock()) return;
+  if (fWindow->fName != nullptr) fWindow->fName->SetText(text);
   fWindow->Unlock();
 }
 

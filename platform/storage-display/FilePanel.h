@@ -23,7 +23,9 @@
 //
 // Ownership: the panel owns its window (made hidden by the constructor,
 // quit by the destructor), its message and its filter. Show, Hide and the
-// setters may be called from any thread; they lock the window.
+// setters may be called from any thread; they lock the window. The
+// application quitting quits the window too (a panel never keeps it
+// running); the panel's calls then do nothing and its destructor is safe.
 #pragma once
 
 #include <Entry.h>

@@ -2,6 +2,7 @@
 // test seam and by clicks in the panel window, cancelling, and an answer
 // that waits for the next panel shown.
 #include <AppDefs.h>
+#include <Application.h>
 #include <Button.h>
 #include <FilePanel.h>
 #include <ListView.h>
@@ -12,6 +13,7 @@
 
 #include <FilePanelScripts.h>
 #include <TestKit.h>
+#include <boundedthread.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
@@ -218,4 +220,23 @@ TEST_F(FilePanelTest, TheWindowAnswersClicksKeysAndItsCloseBox) {
   answers = Answers(4);
   ASSERT_EQ(answers.size(), 4u);
   EXPECT_EQ(refPath(answers[3], "refs"), "/");
+}
+
+TEST(FilePanelQuit, ShownAndHiddenPanelsLetTheApplicationQuitAndAreDeletedAfterwards) {
+  BApplication* app = new BApplication("application/x-vnd.test-panel-quit");
+  BFilePanel* shown = new BFilePanel(B_SAVE_PANEL);
+  BFilePanel* hidden = new BFilePanel(B_OPEN_PANEL);
+  shown->Show();
+  hidden->Show();
+  hidden->Hide();
+  app->PostMessage(B_QUIT_REQUESTED);
+  testsupport::BoundedThread runner("the application's Run", [app] { app->Run(); });
+  ASSERT_TRUE(runner.joinWithin(10)) << "Run had not ended 10 s after the quit request";
+  // The windows went with the application: the panels' calls do nothing.
+  EXPECT_FALSE(shown->IsShowing());
+  shown->SetSaveText("late");
+  EXPECT_FALSE(hidden->Messenger().IsValid());
+  delete shown;
+  delete hidden;
+  delete app;
 }
