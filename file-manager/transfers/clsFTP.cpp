@@ -854,6 +854,7 @@ int clsFTP::List(const char* path, Sink* sink, bool passive) {
   if (result != FTP_OK) return result;
   result = Receive(&transfer, sink);
   if (result != FTP_OK) {
+    if (result == FTP_LOCAL_FILE) Log("The listing is more than the client keeps in memory.");
     sink->Discard();
     Abort(&transfer);
     return Fail(&transfer, result == FTP_LOCAL_FILE ? FTP_DATA_LOST : result);
