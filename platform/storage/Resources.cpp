@@ -95,7 +95,9 @@ status_t BResources::SetTo(BFile* file, bool clobber) {
   uint16 entrySize = Le16(header + 0x3A);
   uint16 sectionCount = Le16(header + 0x3C);
   uint16 namesIndex = Le16(header + 0x3E);
-  if (entrySize < 64 || namesIndex >= sectionCount || sectionTable > (uint64)fileSize ||
+  // Section headers are 64 bytes: a larger size would make the header table
+  // gigabytes long.
+  if (entrySize != 64 || namesIndex >= sectionCount || sectionTable > (uint64)fileSize ||
       (uint64)sectionCount * entrySize > (uint64)fileSize - sectionTable)
     return fStatus = B_BAD_VALUE;
   std::vector<uint8> table((size_t)sectionCount * entrySize);
@@ -135,7 +137,9 @@ status_t BResources::SetToSection(const void* data, size_t size) {
   uint32 count = Le32(p + 4);
   size_t at = 8;
   // Each item takes at least 16 bytes: a count beyond that is a lie.
-  if (count > (size - at) / 16) return fStatus = B_BAD_VALUE;
+  static_assert(uint64(kMaxResourceCount) * sizeof(Item) <= kMaxResourceSection,
+                "the largest table's records fit in the largest section's size");
+  if (count > (size - at) / 16 || count > kMaxResourceCount) return fStatus = B_BAD_VALUE;
   fItems.reserve(count);
   for (uint32 i = 0; i < count; i++) {
     if (size - at < 16) {
@@ -237,6 +241,7 @@ status_t BResources::AddResource(type_code type, int32 id, const void* data, siz
   const status_t writable = _Writable();
   if (writable != B_OK) return writable;
   if ((data == nullptr && length > 0) || length > kMaxResourceSection) return B_BAD_VALUE;
+  if (fItems.size() >= kMaxResourceCount && _Find(type, id) == nullptr) return B_BAD_VALUE;
   Item item;
   item.type = type;
   item.id = id;

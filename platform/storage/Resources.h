@@ -9,7 +9,9 @@
 //             name bytes (no NUL), data bytes }
 //
 // SetTo reads the whole table into memory once; every length and offset
-// is checked against the section and the file, so a hostile file fails
+// is checked against the section and the file, and the count against
+// kMaxResourceCount; an executable's section headers must have their
+// standard size (64 bytes). So a hostile file fails
 // with B_BAD_VALUE (no section: B_ENTRY_NOT_FOUND) and leaves no resources.
 // An empty file is a resource file without resources. Changes to a
 // resource file stay in memory until Sync (or the destructor) replaces the
@@ -29,6 +31,11 @@ class BFile;
 
 // Largest resource section read into memory.
 const size_t kMaxResourceSection = 64 * 1024 * 1024;
+// Most resources a table holds: their records in memory take as much as
+// the largest section (a record is 16 bytes in the table, four times that
+// in memory). A table counting more is refused, and so is an addition
+// past it.
+const uint32 kMaxResourceCount = 1u << 20;
 
 class BResources {
  public:
