@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -196,16 +195,6 @@ TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
   EXPECT_EQ(size, 8);
 }
 
-// A file of `head` followed by a hole up to `size` bytes: gigabytes long
-// at no cost on the disk.
-bool WriteSparse(const std::string& path, const std::string& head, off_t size) {
-  if (!testsupport::writeFile(path, head)) return false;
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  const bool cut = fd >= 0 && ftruncate(fd, size) == 0;
-  if (fd >= 0) close(fd);
-  return cut;
-}
-
 // The start of an ELF64 file whose section header table of `count` headers
 // of `entrySize` bytes starts right after it.
 std::string ElfHead(uint16 entrySize, uint16 count) {
@@ -249,7 +238,7 @@ TEST(ResourceFile, ACountIsBoundByWhatItsRecordsTakeInMemory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = temp.file(c.name);
-    ASSERT_TRUE(WriteSparse(path, c.head, c.size));
+    ASSERT_TRUE(testsupport::writeSparse(path, c.head, c.size));
     BFile file(path.c_str(), B_READ_WRITE);
     BResources resources;
     EXPECT_EQ(resources.SetTo(&file), c.result);
