@@ -30,13 +30,6 @@ bool IsSafeName(const std::string& name) {
 
 const char kArrow[] = " -> ";
 
-// What a row takes in memory: its record and the texts it keeps.
-size_t RowBytes(const DirListItem& row) {
-  size_t bytes = sizeof row + row.name.capacity() + row.sizeText.capacity();
-  for (const std::string& text : row.columnText) bytes += text.capacity();
-  return bytes;
-}
-
 }  // namespace
 
 bool ParseListLine(const char* line, size_t length, FtpListFields* fields) {
@@ -97,7 +90,7 @@ FtpListRows::~FtpListRows() = default;
 
 bool FtpListRows::Write(const char* data, size_t length) {
   if (fRefused) return false;
-  if (length > kFtpMemoryLimit - fTaken) return Refuse();
+  if (length > FtpMemoryLimit() - fTaken) return Refuse();
   fTaken += length;
   return Add(data, length);
 }
@@ -110,7 +103,7 @@ bool FtpListRows::Add(const char* data, size_t length) {
     // The line waiting for its LF is kept whole, within the line limit and
     // beside the rows within the memory limit.
     if (piece > kFtpListLineLimit - fPartial.size() ||
-        fPartial.size() + piece > kFtpMemoryLimit - fRowBytes)
+        fPartial.size() + piece > FtpMemoryLimit() - fRowBytes)
       return Refuse();
     if (lf == nullptr) {
       fPartial.append(data, piece);
@@ -137,8 +130,8 @@ bool FtpListRows::Line(const char* line, size_t length) {
   std::unique_ptr<DirListItem> row(
       new DirListItem(fFields.name.c_str(), fFields.sizeText.c_str(), fFields.dateText.c_str(),
                       fFields.permissions.c_str(), fBack, fText, fSelText, fSelBack));
-  const size_t bytes = RowBytes(*row) + sizeof row;
-  if (bytes > kFtpMemoryLimit - fRowBytes) return Refuse();
+  const size_t bytes = row->MemoryBytes() + sizeof row;
+  if (bytes > FtpMemoryLimit() - fRowBytes) return Refuse();
   fRowBytes += bytes;
   fRows.push_back(std::move(row));
   return true;

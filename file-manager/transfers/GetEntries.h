@@ -49,8 +49,8 @@ std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string& listing,
 // (clsFTP::List takes it as its sink): each line becomes its row once its
 // LF has come, so the rows are ready when the listing ends. Pieces may
 // split a line anywhere. A listing is refused (Write gives false, and no
-// later piece is taken) when it passes kFtpMemoryLimit bytes, when its rows
-// with the line waiting for its LF would take more than kFtpMemoryLimit
+// later piece is taken) when it passes FtpMemoryLimit() bytes, when its rows
+// with the line waiting for its LF would take more than FtpMemoryLimit()
 // bytes of memory (a row takes far more than its line: many short lines
 // would otherwise fill the memory within the byte limit), or when a line
 // passes kFtpListLineLimit bytes; Discard drops what came. Used by one

@@ -122,7 +122,7 @@ class StringSink : public clsFTP::Sink {
  public:
   explicit StringSink(std::string* text) : fText(text) {}
   bool Write(const char* data, size_t length) override {
-    if (fText->size() + length > kFtpMemoryLimit) return false;
+    if (length > FtpMemoryLimit() - fText->size()) return false;
     fText->append(data, length);
     return true;
   }

@@ -155,6 +155,14 @@ struct Peer {
       if (send(fd, &filler[i % filler.size()], 1, MSG_NOSIGNAL) != 1) return;
     }
   }
+  // Answers an ABOR with the aborted transfer's end and its own reply,
+  // then the PWD that shows the connection goes on.
+  void AnswerAbortThenPwd() {
+    EXPECT_EQ(Line(), "ABOR");
+    Send("426 connection closed\r\n226 abort done\r\n");
+    EXPECT_EQ(Line(), "PWD");
+    Send("257 \"/\"\r\n");
+  }
   // Answers QUIT and waits until the client has gone.
   void End() {
     for (std::string line = Line(); !line.empty(); line = Line())
@@ -573,10 +581,7 @@ std::vector<Case> Cases() {
            close(data);
          }
          close(listener);
-         EXPECT_EQ(p.Line(), "ABOR");
-         p.Send("426 connection closed\r\n226 abort done\r\n");
-         EXPECT_EQ(p.Line(), "PWD");
-         p.Send("257 \"/\"\r\n");
+         p.AnswerAbortThenPwd();
        },
        [](clsFTP& c, Log& log, const TempDir&) {
          ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
@@ -615,10 +620,7 @@ std::vector<Case> Cases() {
                          p.Send("226 done\r\n");
                          return;
                        }
-                       EXPECT_EQ(p.Line(), "ABOR");
-                       p.Send("426 connection closed\r\n226 abort done\r\n");
-                       EXPECT_EQ(p.Line(), "PWD");
-                       p.Send("257 \"/\"\r\n");
+                       p.AnswerAbortThenPwd();
                      },
                      [](clsFTP& c, Log& log, const TempDir&) {
                        ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
