@@ -56,6 +56,14 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return bool(out);
 }
 
+bool writeSparse(const std::string& path, const std::string& head, long long size) {
+  if (!writeFile(path, head)) return false;
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool cut = fd >= 0 && ftruncate(fd, (off_t)size) == 0;
+  if (fd >= 0) close(fd);
+  return cut;
+}
+
 std::string besideProgram(const std::string& name) {
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

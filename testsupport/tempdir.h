@@ -40,6 +40,9 @@ std::string tmpfsFolder();
 std::string readFile(const std::string& path);
 // Writes a whole file; false on failure.
 bool writeFile(const std::string& path, const std::string& bytes);
+// Writes `head`, then a hole up to `size` bytes: a file gigabytes long at
+// no cost on the disk. False on failure.
+bool writeSparse(const std::string& path, const std::string& head, long long size);
 
 // The name of each folder of a deep tree: 200 bytes, so that the path of
 // the 24th runs past PATH_MAX.

@@ -314,3 +314,15 @@ void DirListItem::DrawItemColumn(BView* owner, BRect frame, int32 column, bool) 
   }
   owner->ConstrainClippingRegion(nullptr);
 }
+
+size_t DirListItem::MemoryBytes() const {
+  size_t bytes = sizeof *this + name.capacity() + sizeText.capacity();
+  for (const std::string& text : columnText) bytes += text.capacity();
+  return bytes;
+}
+
+size_t DirListItem::MemoryBytes(const std::vector<std::unique_ptr<DirListItem>>& rows) {
+  size_t bytes = rows.capacity() * sizeof rows[0];
+  for (const auto& row : rows) bytes += row->MemoryBytes();
+  return bytes;
+}

@@ -16,7 +16,9 @@
 #include <Entry.h>
 #include <GraphicsDefs.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class BBitmap;
 
@@ -51,6 +53,11 @@ class DirListItem : public CLVListItem {
 
   void Update(BView* owner, const BFont* font) override;
   void DrawItemColumn(BView* owner, BRect frame, int32 column, bool complete) override;
+
+  // What the row takes in memory: its record and the texts it keeps.
+  size_t MemoryBytes() const;
+  // The same of every row of a list.
+  static size_t MemoryBytes(const std::vector<std::unique_ptr<DirListItem>>& rows);
 
   // Nine characters "rwxr-x---" of the permission bits.
   static std::string GetStrPermissions(unsigned int permissions);

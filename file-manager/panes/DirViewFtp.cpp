@@ -65,16 +65,21 @@ void ListFolder(FtpLink* link, const FtpRowColours& colours, FtpListing* listing
 
 // On the work thread: a remote folder with its contents. A folder that
 // cannot be entered is left alone: listing "it" would list the current
-// folder, and going up would leave the wrong one.
-void DeleteTree(FtpLink* link, const FtpRowColours& colours, const std::string& name, int depth) {
+// folder, and going up would leave the wrong one. So is one whose rows,
+// beside the `held` bytes of the rows of the levels above it, would take
+// more than the FTP memory limit.
+void DeleteTree(FtpLink* link, const FtpRowColours& colours, const std::string& name, int depth,
+                size_t held = 0) {
   if (depth >= kMaxDeleteDepth || link->ChangeDir(name.c_str()) != 0) return;
   std::vector<std::unique_ptr<DirListItem>> rows;
   link->ListRows(colours, &rows);
+  const size_t kept = DirListItem::MemoryBytes(rows);
+  if (kept > FtpMemoryLimit() - held) rows.clear();
   for (const std::unique_ptr<DirListItem>& row : rows) {
     if (!row->isDir) {
       link->DeleteFile(row->name.c_str());
     } else if (link->RemoveDir(row->name.c_str()) == kFtpFolderNotEmpty) {
-      DeleteTree(link, colours, row->name, depth + 1);
+      DeleteTree(link, colours, row->name, depth + 1, held + kept);
     }
   }
   rows.clear();
@@ -82,6 +87,16 @@ void DeleteTree(FtpLink* link, const FtpRowColours& colours, const std::string& 
 }
 
 }  // namespace
+
+namespace {
+std::atomic<size_t> gFtpMemoryLimit{kFtpMemoryLimit};
+}  // namespace
+
+size_t FtpMemoryLimit() { return gFtpMemoryLimit.load(); }
+
+size_t SetFtpMemoryLimit(size_t bytes) {
+  return gFtpMemoryLimit.exchange(bytes != 0 ? bytes : kFtpMemoryLimit);
+}
 
 void SetFtpLinkMaker(FtpLinkMaker maker) {
   std::lock_guard<std::mutex> lock(MakerMutex());

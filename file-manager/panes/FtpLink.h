@@ -24,6 +24,18 @@ class BHandler;
 class BLooper;
 class DirListItem;
 
+// A listing or a download into memory larger than this is refused, and so
+// are rows past it: those of one listing, and those a walk down a remote
+// tree keeps of all its levels at once.
+const size_t kFtpMemoryLimit = 256u * 1024 * 1024;
+// The limit in force: kFtpMemoryLimit unless a test set another;
+// thread-safe.
+size_t FtpMemoryLimit();
+// Sets the limit (0 restores kFtpMemoryLimit) and returns the one it
+// replaces. For tests, which lower it so that its boundary sits on a small
+// input.
+size_t SetFtpMemoryLimit(size_t bytes);
+
 // Log lines (code -1) and progress; 0 stops a transfer.
 typedef int (*FtpLinkCallback)(int code, int64 bytes, char* text, void* userData);
 

@@ -827,7 +827,7 @@ void CopyWin::DownloadDir(const char* localParent, const char* name, int depth) 
 }
 
 void CopyWin::_DownloadDir(int parent, const std::string& localParent, const std::string& leaf,
-                           int depth) {
+                           int depth, size_t held) {
   // A name the server gave that cannot be a local folder name is refused
   // before anything is created or entered.
   if (leaf.empty() || leaf == "." || leaf == ".." || leaf.find('/') != std::string::npos ||
@@ -872,12 +872,18 @@ void CopyWin::_DownloadDir(int parent, const std::string& localParent, const std
   FtpListRows listing(none, none, none, none);
   _FtpResult(ftp->List(nullptr, &listing, false), leaf);
   std::vector<std::unique_ptr<DirListItem>> rows = listing.TakeRows();
+  const size_t kept = DirListItem::MemoryBytes(rows);
+  if (kept > FtpMemoryLimit() - held) {
+    _Failed(localPath + ": its listing with those of the folders above is more than the client " +
+            "keeps in memory");
+    rows.clear();
+  }
   for (const auto& row : rows) {
     if (_Cancelled()) break;
     lastPercent = 0;
     currentName = row->name;
     if (row->isDir)
-      _DownloadDir(folder, localPath, row->name, depth + 1);
+      _DownloadDir(folder, localPath, row->name, depth + 1, held + kept);
     else
       _FtpResult(ftp->Download(row->name.c_str(), folder, localPath.c_str(), row->name.c_str(),
                                true, false),

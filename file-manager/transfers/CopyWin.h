@@ -135,7 +135,10 @@ class CopyWin : public BWindow, public CopyProgress {
   void _Download(BMessage* operation, OverWin* prompt);
   // DownloadDir into the open folder `parent` at `localParent` (-1 when it
   // could not be opened: every file then fails).
-  void _DownloadDir(int parent, const std::string& localParent, const std::string& leaf, int depth);
+  // `held`: the bytes the rows of the levels above keep meanwhile; a level
+  // whose rows would take more than FtpMemoryLimit() beside them fails.
+  void _DownloadDir(int parent, const std::string& localParent, const std::string& leaf, int depth,
+                    size_t held = 0);
   // Connects `ftp` with the message's "Host", "Port", "User" and the
   // password its "Password" key stands for; false (and a failure noted)
   // when that does not work.

@@ -78,6 +78,7 @@ std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string& listing,
                                                      rgb_color text, rgb_color selText,
                                                      rgb_color selBack) {
   FtpListRows rows(back, text, selText, selBack);
+  // A refused listing has dropped its rows: none are taken.
   rows.Add(listing.data(), listing.size());
   return rows.TakeRows();
 }
@@ -88,46 +89,68 @@ FtpListRows::FtpListRows(rgb_color back, rgb_color text, rgb_color selText, rgb_
 FtpListRows::~FtpListRows() = default;
 
 bool FtpListRows::Write(const char* data, size_t length) {
+  if (fRefused) return false;
+  if (length > FtpMemoryLimit() - fTaken) return Refuse();
   fTaken += length;
-  if (fTaken > kFtpMemoryLimit) return false;
-  Add(data, length);
-  return true;
+  return Add(data, length);
 }
 
-void FtpListRows::Add(const char* data, size_t length) {
+bool FtpListRows::Add(const char* data, size_t length) {
   const char* const end = data + length;
-  while (data < end) {
+  while (data < end && !fRefused) {
     const char* lf = static_cast<const char*>(memchr(data, '\n', (size_t)(end - data)));
+    const size_t piece = (size_t)((lf != nullptr ? lf : end) - data);
+    // The line waiting for its LF is kept whole, within the line limit and
+    // beside the rows within the memory limit.
+    if (piece > kFtpListLineLimit - fPartial.size() ||
+        fPartial.size() + piece > FtpMemoryLimit() - fRowBytes)
+      return Refuse();
     if (lf == nullptr) {
-      fPartial.append(data, (size_t)(end - data));
-      return;
+      fPartial.append(data, piece);
+      return true;
     }
     if (fPartial.empty()) {
-      Line(data, (size_t)(lf - data));
+      Line(data, piece);
     } else {
-      fPartial.append(data, (size_t)(lf - data));
+      fPartial.append(data, piece);
       Line(fPartial.data(), fPartial.size());
       fPartial.clear();
     }
     data = lf + 1;
   }
+  return !fRefused;
 }
 
-void FtpListRows::Line(const char* line, size_t length) {
+bool FtpListRows::Line(const char* line, size_t length) {
   // Only a real total line is passed over: servers without one keep their
   // first entry.
   const bool total = fFirstLine && length >= 5 && memcmp(line, "total", 5) == 0;
   fFirstLine = false;
-  if (!total && ParseListLine(line, length, &fFields))
-    fRows.emplace_back(new DirListItem(fFields.name.c_str(), fFields.sizeText.c_str(),
-                                       fFields.dateText.c_str(), fFields.permissions.c_str(), fBack,
-                                       fText, fSelText, fSelBack));
+  if (total || !ParseListLine(line, length, &fFields)) return true;
+  std::unique_ptr<DirListItem> row(
+      new DirListItem(fFields.name.c_str(), fFields.sizeText.c_str(), fFields.dateText.c_str(),
+                      fFields.permissions.c_str(), fBack, fText, fSelText, fSelBack));
+  const size_t bytes = row->MemoryBytes() + sizeof row;
+  if (bytes > FtpMemoryLimit() - fRowBytes) return Refuse();
+  fRowBytes += bytes;
+  fRows.push_back(std::move(row));
+  return true;
+}
+
+bool FtpListRows::Refuse() {
+  Discard();
+  fRefused = true;
+  return false;
 }
 
 void FtpListRows::Discard() {
   fRows.clear();
+  fRows.shrink_to_fit();
   fPartial.clear();
+  fPartial.shrink_to_fit();
   fTaken = 0;
+  fRowBytes = 0;
+  fRefused = false;
   fFirstLine = true;
 }
 

@@ -34,9 +34,13 @@ struct FtpListFields {
 // it gives no row.
 bool ParseListLine(const char* line, size_t length, FtpListFields* fields);
 
+// The longest listing line taken: no name or link target comes near it,
+// and a server sending one without end cannot make the client keep it.
+const size_t kFtpListLineLimit = 64 * 1024;
+
 // One FTP row per entry, in the order of the lines of the whole text; a
 // first line that begins with "total" is passed over. The caller owns the
-// rows.
+// rows. A listing refused as FtpListRows refuses it gives no row.
 std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string& listing, rgb_color back,
                                                      rgb_color text, rgb_color selText,
                                                      rgb_color selBack);
@@ -44,8 +48,13 @@ std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string& listing,
 // The same rows built from a listing handed over in pieces as it arrives
 // (clsFTP::List takes it as its sink): each line becomes its row once its
 // LF has come, so the rows are ready when the listing ends. Pieces may
-// split a line anywhere. A listing beyond kFtpMemoryLimit bytes is refused
-// (Write gives false); Discard drops what came. Used by one thread.
+// split a line anywhere. A listing is refused (Write gives false, and no
+// later piece is taken) when it passes FtpMemoryLimit() bytes, when its rows
+// with the line waiting for its LF would take more than FtpMemoryLimit()
+// bytes of memory (a row takes far more than its line: many short lines
+// would otherwise fill the memory within the byte limit), or when a line
+// passes kFtpListLineLimit bytes; Discard drops what came. Used by one
+// thread.
 class FtpListRows : public clsFTP::Sink {
  public:
   FtpListRows(rgb_color back, rgb_color text, rgb_color selText, rgb_color selBack);
@@ -62,8 +71,12 @@ class FtpListRows : public clsFTP::Sink {
  private:
   friend std::vector<std::unique_ptr<DirListItem>> GetEntries(const std::string&, rgb_color,
                                                               rgb_color, rgb_color, rgb_color);
-  void Add(const char* data, size_t length);
-  void Line(const char* line, size_t length);
+  // False when the listing is refused.
+  bool Add(const char* data, size_t length);
+  bool Line(const char* line, size_t length);
+  // Drops what came and refuses every later piece until Discard or
+  // TakeRows; gives false.
+  bool Refuse();
 
   rgb_color fBack;
   rgb_color fText;
@@ -74,5 +87,8 @@ class FtpListRows : public clsFTP::Sink {
   // The start of a line whose LF has not come yet.
   std::string fPartial;
   size_t fTaken = 0;
+  // What the rows take in memory.
+  size_t fRowBytes = 0;
+  bool fRefused = false;
   bool fFirstLine = true;
 };

@@ -122,7 +122,7 @@ class StringSink : public clsFTP::Sink {
  public:
   explicit StringSink(std::string* text) : fText(text) {}
   bool Write(const char* data, size_t length) override {
-    if (fText->size() + length > kFtpMemoryLimit) return false;
+    if (length > FtpMemoryLimit() - fText->size()) return false;
     fText->append(data, length);
     return true;
   }
@@ -854,6 +854,7 @@ int clsFTP::List(const char* path, Sink* sink, bool passive) {
   if (result != FTP_OK) return result;
   result = Receive(&transfer, sink);
   if (result != FTP_OK) {
+    if (result == FTP_LOCAL_FILE) Log("The listing is more than the client keeps in memory.");
     sink->Discard();
     Abort(&transfer);
     return Fail(&transfer, result == FTP_LOCAL_FILE ? FTP_DATA_LOST : result);

@@ -25,6 +25,8 @@
 
 #include <SupportDefs.h>
 
+#include "FtpLink.h"
+
 #include <netinet/in.h>
 
 #include <atomic>
@@ -42,14 +44,12 @@ enum {
   FTP_LOCAL_FILE = 7,  // the local file could not be opened, read, created or written
   FTP_SKIPPED = 8,     // the overwrite question said skip: nothing sent, nothing written
   FTP_CANCELLED = 9,   // the overwrite question said cancel, the callback or Stop stopped
-  FTP_DATA_LOST = 10,  // data connection broke, fewer bytes than announced, over 256 MiB in memory
+  FTP_DATA_LOST = 10,  // data connection broke, fewer bytes than announced, over FtpMemoryLimit()
   FTP_NO_GREETING = 421,  // no reply: the server closed the connection or it was dropped
 };
 
 // The least a transfer moves in every span of one time-out.
 const int64 kFtpMinProgress = 16 * 1024;
-// A listing or a download into memory larger than this is refused.
-const size_t kFtpMemoryLimit = 256u * 1024 * 1024;
 
 // Log and progress callback: code -1 with bytes 0 for a log line; code =
 // percent done (0 when the size is unknown) and bytes = bytes moved so far

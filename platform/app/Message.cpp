@@ -504,7 +504,8 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
   status_t status = _Item(name, B_MESSAGE_TYPE, index, &data, &size);
   if (status != B_OK) return status;
   BMessage found;
-  status = found._Unflatten(static_cast<const uint8*>(data), size, 0);
+  status =
+      found._Unflatten(static_cast<const uint8*>(data), size, 0, platform::message_memory_limit());
   if (status == B_OK) *message = found;
   return status;
 }

@@ -26,8 +26,9 @@
 // includes its terminating NUL; a message item is that message flattened.
 // Unflatten checks every count, size and offset against the data, the item
 // sizes of the known fixed types, string terminators and nested messages
-// (to a depth of 64), and rejects bad input with B_BAD_VALUE leaving the
-// message unchanged.
+// (to a depth of 64), and what the message would take in memory (at most
+// 256 MiB), and rejects bad input with B_BAD_VALUE leaving the message
+// unchanged.
 //
 // Replies: a message delivered by BMessenger::SendMessage with a reply
 // handler or a reply message may be answered once with SendReply (any
@@ -200,7 +201,8 @@ class BMessage {
   status_t _FindFixed(const char* name, type_code type, int32 index, void* out, size_t size) const;
   status_t _Replace(const char* name, type_code type, int32 index, const void* data, size_t size);
   void _Flatten(std::vector<uint8>& out) const;
-  status_t _Unflatten(const uint8* data, size_t size, int depth);
+  // `memoryLimit`: what the message may take in memory (MessagePrivate.h).
+  status_t _Unflatten(const uint8* data, size_t size, int depth, uint64 memoryLimit);
 
   std::vector<Field> fFields;
 

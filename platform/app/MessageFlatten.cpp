@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -52,7 +53,19 @@ struct Reader {
   }
 };
 
+std::atomic<uint64> gMemoryLimit{platform::kLargestMessageMemory};
+
 }  // namespace
+
+namespace platform {
+
+uint64 message_memory_limit() { return gMemoryLimit.load(); }
+
+uint64 set_message_memory_limit(uint64 bytes) {
+  return gMemoryLimit.exchange(bytes != 0 ? bytes : kLargestMessageMemory);
+}
+
+}  // namespace platform
 
 void BMessage::_Flatten(std::vector<uint8>& out) const {
   size_t start = out.size();
@@ -98,15 +111,16 @@ status_t BMessage::Unflatten(const char* buffer) {
   if (buffer == nullptr) return B_BAD_VALUE;
   const uint8* data = reinterpret_cast<const uint8*>(buffer);
   if (memcmp(data, kMagic, 4) != 0) return B_BAD_VALUE;
-  return _Unflatten(data, getU32(data + 4), 0);
+  return _Unflatten(data, getU32(data + 4), 0, platform::message_memory_limit());
 }
 
 status_t BMessage::Unflatten(const char* buffer, ssize_t size) {
   if (buffer == nullptr || size < 0) return B_BAD_VALUE;
-  return _Unflatten(reinterpret_cast<const uint8*>(buffer), (size_t)size, 0);
+  return _Unflatten(reinterpret_cast<const uint8*>(buffer), (size_t)size, 0,
+                    platform::message_memory_limit());
 }
 
-status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
+status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth, uint64 memoryLimit) {
   if (depth > kMaxDepth || size < kHeaderSize || memcmp(data, kMagic, 4) != 0) return B_BAD_VALUE;
   uint32 total = getU32(data + 4);
   if (total < kHeaderSize || total > size) return B_BAD_VALUE;
@@ -119,11 +133,26 @@ status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
 
   std::vector<Field> fields;
   std::set<std::string> names;
+  // What the message built so far takes in memory; every count is checked
+  // against what is left of the limit before anything is allocated for it.
+  uint64 memory = 0;
+  // What a field takes besides its items: its record (twice, for the slack
+  // of the growing field list), its name in the record and in the set of
+  // names seen, and the set's node.
+  auto fieldBytes = [](uint32 nameLength) {
+    return 2 * sizeof(Field) + 2 * (sizeof(std::string) + uint64(nameLength)) + 4 * sizeof(void*);
+  };
+  auto fits = [&](uint64 bytes) {
+    if (bytes > memoryLimit - memory) return false;
+    memory += bytes;
+    return true;
+  };
   for (uint32 i = 0; i < fieldCount; i++) {
     uint32 type, flags, nameLength, count;
     const uint8* nameBytes;
     if (!reader.U32(&type) || !reader.U32(&flags) || !reader.U32(&nameLength) ||
-        !reader.Bytes(nameLength, &nameBytes) || !reader.U32(&count))
+        !reader.Bytes(nameLength, &nameBytes) || !reader.U32(&count) ||
+        !fits(fieldBytes(nameLength)))
       return B_BAD_VALUE;
     std::string name(reinterpret_cast<const char*>(nameBytes), nameLength);
     if (type == B_ANY_TYPE || (flags & ~kFixedFlag) != 0 || count == 0 || count > INT32_MAX ||
@@ -139,24 +168,29 @@ status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
       const uint8* bytes;
       if (!reader.U32(&itemSize) || itemSize == 0 || (known != 0 && itemSize != known))
         return B_BAD_VALUE;
-      if ((uint64)count * itemSize > reader.Left() ||
+      if ((uint64)count * itemSize > reader.Left() || !fits((uint64)count * itemSize) ||
           !reader.Bytes((size_t)count * itemSize, &bytes))
         return B_BAD_VALUE;
       field.itemSize = itemSize;
       field.fixed.assign(bytes, bytes + (size_t)count * itemSize);
     } else {
-      // Every item takes at least its 4-byte size.
-      if (count > reader.Left() / 4) return B_BAD_VALUE;
+      // Every item takes at least its 4-byte size flattened, and its
+      // vector in memory.
+      if (count > reader.Left() / 4 || !fits((uint64)count * sizeof(std::vector<uint8>)))
+        return B_BAD_VALUE;
       field.items.reserve(count);
       for (uint32 item = 0; item < count; item++) {
         uint32 itemSize;
         const uint8* bytes;
-        if (!reader.U32(&itemSize) || !reader.Bytes(itemSize, &bytes)) return B_BAD_VALUE;
+        if (!reader.U32(&itemSize) || !reader.Bytes(itemSize, &bytes) || !fits(itemSize))
+          return B_BAD_VALUE;
         if (type == B_STRING_TYPE && (itemSize == 0 || bytes[itemSize - 1] != 0))
           return B_BAD_VALUE;
         if (type == B_MESSAGE_TYPE) {
           BMessage nested;
-          if (nested._Unflatten(bytes, itemSize, depth + 1) != B_OK) return B_BAD_VALUE;
+          // Checked within what is left: it exists beside this one.
+          if (nested._Unflatten(bytes, itemSize, depth + 1, memoryLimit - memory) != B_OK)
+            return B_BAD_VALUE;
         }
         field.items.emplace_back(bytes, bytes + itemSize);
       }

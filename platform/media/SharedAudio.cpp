@@ -496,7 +496,7 @@ status_t LoadSoundFile(const char* path, std::vector<float>* samples, uint32* ch
   if (file == nullptr) return B_BAD_VALUE;
   status_t result = B_BAD_VALUE;
   if (info.frames > 0 && info.channels >= 1 && info.channels <= 2 && info.samplerate > 0 &&
-      info.frames < (int64(1) << 28)) {
+      uint64(info.frames) <= kLargestLoadedSound / (sizeof(float) * uint64(info.channels))) {
     samples->resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
     sf_count_t got = sf_readf_float(file, samples->data(), info.frames);
     if (got > 0) {

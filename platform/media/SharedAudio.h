@@ -99,8 +99,14 @@ void Attach(const std::shared_ptr<AudioStream>& stream);
 void Detach(AudioStream* stream);
 bool IsAttached(const AudioStream* stream);
 
+// The most bytes a sound loaded whole into memory may take: a file
+// claiming more (a sparse file is gigabytes for free) is refused before
+// anything is allocated. Longer sounds stream.
+const uint64 kLargestLoadedSound = uint64(256) << 20;
+
 // Sound files decoded to float, for sounds loaded whole (any format
-// libsndfile reads). B_BAD_VALUE for an unreadable or empty file.
+// libsndfile reads). B_BAD_VALUE for an unreadable or empty file, or one
+// whose samples as floats would take more than kLargestLoadedSound.
 status_t LoadSoundFile(const char* path, std::vector<float>* samples, uint32* channels,
                        float* frameRate);
 

@@ -95,11 +95,11 @@ status_t BResources::SetTo(BFile* file, bool clobber) {
   uint16 entrySize = Le16(header + 0x3A);
   uint16 sectionCount = Le16(header + 0x3C);
   uint16 namesIndex = Le16(header + 0x3E);
-  // The section headers are read whole: a table larger than a section may
-  // be is refused before it is allocated (a sparse file claims gigabytes).
+  // Section headers are 64 bytes: a larger size would make the header table
+  // gigabytes long.
   const uint64 tableBytes = (uint64)sectionCount * entrySize;
-  if (entrySize < 64 || namesIndex >= sectionCount || sectionTable > (uint64)fileSize ||
-      tableBytes > (uint64)fileSize - sectionTable || tableBytes > kMaxResourceSection)
+  if (entrySize != 64 || namesIndex >= sectionCount || sectionTable > (uint64)fileSize ||
+      tableBytes > (uint64)fileSize - sectionTable)
     return fStatus = B_BAD_VALUE;
   std::vector<uint8> table((size_t)tableBytes);
   if (!ReadExactly(file, (off_t)sectionTable, table.data(), table.size()))

@@ -9,7 +9,9 @@
 //             name bytes (no NUL), data bytes }
 //
 // SetTo reads the whole table into memory once; every length and offset
-// is checked against the section and the file, so a hostile file fails
+// is checked against the section and the file, and the count against
+// kMaxResources; an executable's section headers must have their
+// standard size (64 bytes). So a hostile file fails
 // with B_BAD_VALUE (no section: B_ENTRY_NOT_FOUND) and leaves no resources.
 // An empty file is a resource file without resources. Changes to a
 // resource file stay in memory until Sync (or the destructor) replaces the

@@ -54,6 +54,24 @@ struct FormatsFiller {
 // Inputs larger than this are not images any translator here reads.
 const off_t kLargestInput = off_t(1) << 30;
 
+// A file read in place as a stream: its bytes come into memory once, as
+// the translation reads them.
+class FileStream : public BPositionIO {
+ public:
+  explicit FileStream(BFile* file) : fFile(file) {}
+  ssize_t ReadAt(off_t position, void* buffer, size_t size) override {
+    return fFile->ReadAt(position, buffer, size);
+  }
+  ssize_t WriteAt(off_t, const void*, size_t) override { return B_NOT_ALLOWED; }
+  off_t Seek(off_t position, uint32 seekMode) override { return fFile->Seek(position, seekMode); }
+  off_t Position() const override { return fFile->Position(); }
+  status_t SetSize(off_t) override { return B_NOT_ALLOWED; }
+  status_t GetSize(off_t* size) const override { return fFile->GetSize(size); }
+
+ private:
+  BFile* fFile;
+};
+
 status_t readRest(BPositionIO* in, std::vector<uint8>& data) {
   if (in == nullptr) return B_BAD_VALUE;
   off_t size = 0;
@@ -244,18 +262,7 @@ BBitmap* BTranslationUtils::GetBitmap(BPositionIO* stream) {
 
 BBitmap* BTranslationUtils::GetBitmapFile(const char* path) {
   BFile file(path, B_READ_ONLY);
-  off_t size = 0;
-  if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
-      size > (off_t(1) << 30))
-    return nullptr;
-  std::vector<uint8> bytes;
-  try {
-    bytes.resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (file.ReadAt(0, bytes.data(), bytes.size()) != ssize_t(size)) return nullptr;
-  BMallocIO data;
-  if (data.WriteAt(0, bytes.data(), bytes.size()) != ssize_t(size)) return nullptr;
-  return GetBitmap(&data);
+  if (file.InitCheck() != B_OK) return nullptr;
+  FileStream stream(&file);
+  return GetBitmap(&stream);
 }

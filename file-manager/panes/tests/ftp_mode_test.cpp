@@ -30,6 +30,10 @@ using listtest::WriteFile;
 struct Remote {
   std::map<std::string, bool> entries;  // path -> is a folder
   std::set<std::string> refused;
+  // Folders listing that many more files beside their entries, each of a
+  // name of kPaddingName bytes: rows taking much memory, at no cost here.
+  std::map<std::string, size_t> padding;
+  static constexpr size_t kPaddingName = 60 * 1024;
   std::string cwd = "/";
   int connectResult = 0;
   bool listFails = false;
@@ -85,6 +89,13 @@ class FakeLink : public FtpLink {
                                          e.second ? "drwxr-xr-x" : "-rw-r--r--", c.back, c.text,
                                          c.selText, c.selBack));
     }
+    const auto padded = gRemote->padding.find(gRemote->cwd);
+    for (size_t i = 0; padded != gRemote->padding.end() && i < padded->second; i++) {
+      std::string name = std::to_string(i);
+      name.resize(Remote::kPaddingName, 'p');
+      rows->emplace_back(new DirListItem(name.c_str(), "1", "Jan 01 00:00", "-rw-r--r--", c.back,
+                                         c.text, c.selText, c.selBack));
+    }
     return 0;
   }
   int MakeDir(const char*) override { return 0; }
@@ -98,6 +109,8 @@ class FakeLink : public FtpLink {
     return gRemote->entries.erase(target) ? 0 : 550;
   }
   int DeleteFile(const char* name) override {
+    // Padding is listed only, never kept.
+    if (strlen(name) >= Remote::kPaddingName) return 550;
     const std::string target = gRemote->Join(name);
     gRemote->log.push_back("DELE " + target);
     return gRemote->entries.erase(target) ? 0 : 550;
@@ -292,6 +305,34 @@ TEST_F(FtpMode, DeletingATreeDeeperThanSixtyFourLevelsStopsThereAndComesBackUp) 
     const bool followed = levels <= 64;
     EXPECT_EQ(remote.entries.count(path + "/bottom"), followed ? 0u : 1u);
     EXPECT_EQ(remote.entries.count("/d1"), followed ? 0u : 1u);
+  }
+}
+
+// The rows of every level down to the one being deleted stay in memory:
+// a folder whose rows would take more than the limit beside those above
+// it is left whole, though it fits alone.
+TEST_F(FtpMode, DeletingATreeKeepsTheRowsOfAllItsLevelsWithinTheMemoryLimit) {
+  Open(data);
+  test_kit::ScopedRecording recording;
+  Ftp([&] { ASSERT_TRUE(list->DoFtp("Fake.ftp")); });
+  struct ScopedLimit {
+    size_t old = SetFtpMemoryLimit(8 << 20);
+    ~ScopedLimit() { SetFtpMemoryLimit(old); }
+  } limit;
+  // Rows taking about six tenths of the limit (a row keeps its name twice).
+  const size_t rows = FtpMemoryLimit() * 6 / 10 / (2 * Remote::kPaddingName);
+  for (const bool bothPadded : {true, false}) {
+    SCOPED_TRACE(bothPadded ? "both levels padded" : "only the lower level padded");
+    remote.entries.clear();
+    Add({"/big", "/big/a", "/big/a/b"}, {"/big/f", "/big/a/g"});
+    remote.padding.clear();
+    remote.padding["/big/a"] = rows;
+    if (bothPadded) remote.padding["/big"] = rows;
+    Ftp([&] { list->DeleteFtpDir("big"); });
+    EXPECT_EQ(remote.cwd, "/");
+    EXPECT_EQ(Left(), bothPadded
+                          ? (std::vector<std::string>{"/big", "/big/a", "/big/a/b", "/big/a/g"})
+                          : std::vector<std::string>{});
   }
 }
 

@@ -10,8 +10,10 @@
 #include "OverWin.h"
 #include "ftp_peers.h"
 
+#include <DirListItem.h>
 #include <DirPane.h>
 #include <DirView.h>
+#include <FtpLink.h>
 #include <Messages.h>
 #include <Operations.h>
 
@@ -647,6 +649,16 @@ class CopyWinFtpTest : public CopyWinTest {
     message->AddInt32("Port", (int32)server->port());
   }
 
+  // Downloads the served folder into `to`, the alert at its end answered.
+  void DownloadFolder(const char* folder) {
+    BMessage download(MSG_FTP_ITEMS);
+    AddSession(&download, ftptest::PyFtpServer::kPassword);
+    download.AddString("FtpDir", folder);
+    test_kit::AnswerAlert(0);
+    Start("Download", to, download);
+    WaitForOperations();
+  }
+
   std::string served;
   std::unique_ptr<ftptest::PyFtpServer> server;
 };
@@ -800,12 +812,7 @@ TEST_F(CopyWinFtpTest, ADownloadNeverWritesThroughAFolderSwappedForALink) {
       });
     else
       ASSERT_TRUE(server->SwapAtRetr("x", sub, outside));
-    BMessage download(MSG_FTP_ITEMS);
-    AddSession(&download, ftptest::PyFtpServer::kPassword);
-    download.AddString("FtpDir", "dl");
-    test_kit::AnswerAlert(0);
-    Start("Download", to, download);
-    WaitForOperations();
+    DownloadFolder("dl");
     hook.reset();
     ASSERT_TRUE(Exists(sub + ".moved")) << "the folder was not swapped";
     EXPECT_EQ(runOutput("ls -A " + shellQuote(outside)), "x\n");
@@ -845,6 +852,37 @@ TEST_F(CopyWinFtpTest, ARefusedLoginEndsInOneAlertWithTheReplyOnItsLine) {
 // A name of 5,000 bytes in two-byte characters, unknown to the server: the
 // alert shows the failure in a line people can read, and no character of
 // the name or of the server's reply is cut in two.
+// The rows of every level down to the folder being downloaded stay in
+// memory: a folder whose rows would take more than the limit beside those
+// above it fails, though it fits alone, and its files are not fetched.
+TEST_F(CopyWinFtpTest, ADownloadedTreeKeepsTheRowsOfAllItsLevelsWithinTheMemoryLimit) {
+  const int kFiles = 20;
+  std::vector<std::unique_ptr<DirListItem>> level;
+  Shell("mkdir -p " + shellQuote(served + "/dl/sub"));
+  for (int i = 0; i < kFiles; i++) {
+    const std::string name = std::to_string(i) + std::string(200, 'n');
+    for (const char* folder : {"/dl/", "/dl/sub/"})
+      ASSERT_TRUE(testsupport::writeFile(served + folder + name, "x"));
+    level.emplace_back(new DirListItem(name.c_str(), "1", "Jan 01 00:00", "-rw-r--r--", rgb_color{},
+                                       rgb_color{}, rgb_color{}, rgb_color{}));
+  }
+  // Each level fits alone; both together do not.
+  struct ScopedLimit {
+    size_t old;
+    ~ScopedLimit() { SetFtpMemoryLimit(old); }
+  } limit{SetFtpMemoryLimit(DirListItem::MemoryBytes(level) * 3 / 2)};
+  DownloadFolder("dl");
+  const auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].text.find(to + "/dl/sub: its listing with those of the folders above is more "
+                                     "than the client keeps in memory"),
+            std::string::npos)
+      << alerts[0].text;
+  EXPECT_EQ(runOutput("ls " + shellQuote(to + "/dl") + " | wc -l"),
+            std::to_string(kFiles + 1) + "\n");
+  EXPECT_EQ(runOutput("ls -A " + shellQuote(to + "/dl/sub")), "");
+}
+
 TEST_F(CopyWinFtpTest, AnOverlongNameFailsInAnAlertOfWholeCharacters) {
   std::string name;
   for (int i = 0; i < 2500; i++) name += "\xC3\xA9";

@@ -120,6 +120,23 @@ struct Peer {
     }
     close(listener);
   }
+  // Takes the data connection and sends `piece` over and over until the
+  // client stops taking it or `most` bytes went; true when they all went.
+  static bool SendRepeatedly(int listener, const std::string& piece, size_t most) {
+    bool all = false;
+    if (Ready(listener, POLLIN)) {
+      Peer data{accept(listener, nullptr, nullptr)};
+      size_t sent = 0;
+      for (; sent < most; sent += piece.size())
+        if (!Ready(data.fd, POLLOUT) ||
+            send(data.fd, piece.data(), piece.size(), MSG_NOSIGNAL) != (ssize_t)piece.size())
+          break;
+      all = sent >= most;
+      close(data.fd);
+    }
+    close(listener);
+    return all;
+  }
   // Serves one passive transfer of `data` for the next command.
   void ServePassive(const std::string& data, const std::string& command) {
     const int listener = Passive();
@@ -137,6 +154,14 @@ struct Peer {
       if (poll(&p, 1, kDribbleMs) != 0) return;
       if (send(fd, &filler[i % filler.size()], 1, MSG_NOSIGNAL) != 1) return;
     }
+  }
+  // Answers an ABOR with the aborted transfer's end and its own reply,
+  // then the PWD that shows the connection goes on.
+  void AnswerAbortThenPwd() {
+    EXPECT_EQ(Line(), "ABOR");
+    Send("426 connection closed\r\n226 abort done\r\n");
+    EXPECT_EQ(Line(), "PWD");
+    Send("257 \"/\"\r\n");
   }
   // Answers QUIT and waits until the client has gone.
   void End() {
@@ -556,10 +581,7 @@ std::vector<Case> Cases() {
            close(data);
          }
          close(listener);
-         EXPECT_EQ(p.Line(), "ABOR");
-         p.Send("426 connection closed\r\n226 abort done\r\n");
-         EXPECT_EQ(p.Line(), "PWD");
-         p.Send("257 \"/\"\r\n");
+         p.AnswerAbortThenPwd();
        },
        [](clsFTP& c, Log& log, const TempDir&) {
          ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
@@ -573,6 +595,45 @@ std::vector<Case> Cases() {
          EXPECT_EQ(dir, "/");
        }},
   };
+  // Listings that would fill the memory: the client refuses them, aborts
+  // the transfer and keeps its connection.
+  const struct {
+    const char* name;
+    std::string piece;
+  } endless[] = {
+      {"a listing line that never ends", std::string(64 * 1024, 'x')},
+      {"a listing of short lines whose rows outgrow the memory",
+       [] {
+         std::string lines;
+         while (lines.size() < 1024 * 1024) lines += "- 1 o g 1 J 1 1 n\n";
+         return lines;
+       }()},
+  };
+  for (const auto& e : endless) {
+    cases.push_back({e.name,
+                     [e](Peer& p) {
+                       p.Login();
+                       const int listener = p.Passive();
+                       EXPECT_EQ(p.Command(), "LIST");
+                       p.Send("150 here it comes\r\n");
+                       if (Peer::SendRepeatedly(listener, e.piece, kFtpMemoryLimit / 8)) {
+                         p.Send("226 done\r\n");
+                         return;
+                       }
+                       p.AnswerAbortThenPwd();
+                     },
+                     [](clsFTP& c, Log& log, const TempDir&) {
+                       ASSERT_EQ(c.Connect("u", "p", nullptr), 0);
+                       FtpListRows rows(kColor, kColor, kColor, kColor);
+                       EXPECT_EQ(c.List(nullptr, &rows, true), FTP_DATA_LOST);
+                       EXPECT_TRUE(
+                           log.Mentions("The listing is more than the client keeps in memory."));
+                       EXPECT_TRUE(rows.TakeRows().empty());
+                       std::string dir;
+                       EXPECT_EQ(c.PrintDir(&dir), 0) << "the connection goes on";
+                       EXPECT_EQ(dir, "/");
+                     }});
+  }
   // The size a RETR reply announces: what the progress shows in percent,
   // and the bytes that must come. A size past 64 bits is no size.
   const struct {

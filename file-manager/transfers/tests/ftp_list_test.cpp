@@ -202,6 +202,59 @@ TEST(FtpListing, AListingIsTakenUpToTheMemoryLimitAndRefusedPastIt) {
   }
 }
 
+TEST(FtpListing, ALineIsTakenUpToTheLineLimitAndTheListingRefusedPastIt) {
+  const std::string head = "-rw-r--r-- 1 o g 1 Jan 01 12:00 ";
+  const struct {
+    const char* name;
+    size_t length;  // of the line without its LF
+    bool ended;     // by an LF
+    bool taken;
+  } cases[] = {
+      {"a line of just the limit", kFtpListLineLimit, true, true},
+      {"a line of one byte past it", kFtpListLineLimit + 1, true, false},
+      {"a line of just the limit still waiting for its LF", kFtpListLineLimit, false, true},
+      {"a line past the limit that never ends", kFtpListLineLimit + 1, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string line =
+        head + std::string(c.length - head.size(), 'n') + (c.ended ? "\n" : "");
+    for (size_t piece : {line.size(), size_t(1000)}) {
+      SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(piece));
+      FtpListRows rows(kColor, kColor, kColor, kColor);
+      bool taken = true;
+      for (size_t at = 0; at < line.size() && taken; at += piece)
+        taken = rows.Write(line.data() + at, std::min(piece, line.size() - at));
+      EXPECT_EQ(taken, c.taken);
+      EXPECT_EQ(rows.Write("\n", 1), c.taken) << "a refused listing takes nothing more";
+      const auto got = rows.TakeRows();
+      ASSERT_EQ(got.size(), c.taken ? 1u : 0u);
+      if (c.taken) {
+        EXPECT_EQ(got[0]->name.size(), c.length - head.size());
+      }
+      EXPECT_TRUE(rows.Write(line.data(), 1)) << "the next listing starts anew";
+    }
+  }
+  EXPECT_TRUE(Names(std::string(kFtpListLineLimit + 1, 'x') + "\n").empty());
+}
+
+TEST(FtpListing, RowsAreRefusedOnceTheyWouldTakeMoreMemoryThanTheLimit) {
+  // Short lines, each a row taking many times its bytes: 32 MiB of them,
+  // an eighth of the byte limit, would take gigabytes as rows.
+  const std::string line = "- 1 o g 1 J 1 1 n\n";
+  std::string piece;
+  while (piece.size() < 1024 * 1024) piece += line;
+  FtpListRows rows(kColor, kColor, kColor, kColor);
+  size_t taken = 0;
+  while (taken < kFtpMemoryLimit / 8 && rows.Write(piece.data(), piece.size()))
+    taken += piece.size();
+  EXPECT_LT(taken, kFtpMemoryLimit / 8) << "the rows were never refused";
+  EXPECT_GT(taken, kFtpMemoryLimit / 1024) << "refused long before the rows filled the limit";
+  EXPECT_FALSE(rows.Write(line.data(), line.size())) << "a refused listing takes nothing more";
+  EXPECT_TRUE(rows.TakeRows().empty());
+  ASSERT_TRUE(rows.Write(line.data(), line.size())) << "the next listing starts anew";
+  EXPECT_EQ(rows.TakeRows().size(), 1u);
+}
+
 TEST(FtpListing, RowsTakeTheirKindSizeAndWholeNameFromTheLine) {
   const std::string longName(300, 'n');
   const std::string listing =

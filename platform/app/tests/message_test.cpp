@@ -2,6 +2,8 @@
 // order, flattening and its checked reader.
 #include <Message.h>
 #include <Point.h>
+
+#include "MessagePrivate.h"
 #include <Rect.h>
 
 #include <gtest/gtest.h>
@@ -308,6 +310,124 @@ TEST(Message, CorruptFlattenedDataIsRejectedWithoutChange) {
   EXPECT_EQ(target.Unflatten(bad.data(), bad.size()), B_OK);
   EXPECT_EQ(target.Unflatten(nullptr, 10), B_BAD_VALUE);
   EXPECT_EQ(target.Unflatten(flat.data(), -1), B_BAD_VALUE) << "a negative size";
+}
+
+// Flattened bytes written field by field, as a hostile file may hold them.
+class FlatBuilder {
+ public:
+  FlatBuilder& Field(type_code type, bool fixed, const std::string& name, uint32 count) {
+    fieldCount++;
+    Put(type);
+    Put(fixed ? 1 : 0);
+    Put((uint32)name.size());
+    body += name;
+    Put(count);
+    return *this;
+  }
+  FlatBuilder& Put(uint32 value) {
+    for (int i = 0; i < 4; i++) body += (char)(value >> (8 * i));
+    return *this;
+  }
+  FlatBuilder& Bytes(size_t count) {
+    body.append(count, 'b');
+    return *this;
+  }
+  std::string Take(uint32 what = 'test') const {
+    FlatBuilder head;
+    head.body = "BMF1";
+    head.Put((uint32)(16 + body.size())).Put(what).Put(fieldCount);
+    return head.body + body;
+  }
+  uint32 fieldCount = 0;
+  std::string body;
+};
+
+// Lowers the memory limit of unflattened messages for one test.
+class ScopedMessageLimit {
+ public:
+  explicit ScopedMessageLimit(uint64 bytes) : fOld(platform::set_message_memory_limit(bytes)) {}
+  ~ScopedMessageLimit() { platform::set_message_memory_limit(fOld); }
+
+ private:
+  uint64 fOld;
+};
+
+TEST(Message, FlattenedCountsAreBoundByWhatTheirItemsTakeInMemory) {
+  const uint64 kLimit = 64 * 1024;
+  ScopedMessageLimit limit(kLimit);
+  // Empty items: 4 bytes each flattened, a vector each in memory.
+  const uint32 kVectors = (uint32)(kLimit / sizeof(std::vector<uint8>));
+  auto emptyItems = [](uint32 count, uint32 present) {
+    FlatBuilder flat;
+    flat.Field(B_RAW_TYPE, false, "e", count);
+    for (uint32 i = 0; i < present; i++) flat.Put(0);
+    return flat.Take();
+  };
+  auto fixedBytes = [](uint32 count, uint32 itemSize, size_t present) {
+    FlatBuilder flat;
+    flat.Field(B_RAW_TYPE, true, "f", count).Put(itemSize).Bytes(present);
+    return flat.Take();
+  };
+  auto oneByteFields = [](uint32 fields) {
+    FlatBuilder flat;
+    for (uint32 i = 0; i < fields; i++)
+      flat.Field(B_RAW_TYPE, true, std::to_string(i), 1).Put(1).Bytes(1);
+    return flat.Take();
+  };
+  // Items of `bytes` bytes each.
+  auto variableBytes = [](uint32 count, uint32 bytes) {
+    FlatBuilder flat;
+    flat.Field(B_RAW_TYPE, false, "v", count);
+    for (uint32 i = 0; i < count; i++) flat.Put(bytes).Bytes(bytes);
+    return flat.Take();
+  };
+  // A nested message of `inner` empty items beside `outer` raw bytes.
+  auto nestedBeside = [emptyItems](size_t outer, uint32 inner) {
+    const std::string child = emptyItems(inner, inner);
+    FlatBuilder flat;
+    flat.Field(B_RAW_TYPE, true, "o", 1).Put((uint32)outer).Bytes(outer);
+    flat.Field(B_MESSAGE_TYPE, false, "m", 1).Put((uint32)child.size());
+    flat.body += child;
+    return flat.Take();
+  };
+  const struct {
+    const char* name;
+    std::string flat;
+    status_t result;
+  } cases[] = {
+      {"empty items well within the limit", emptyItems(kVectors / 2, kVectors / 2), B_OK},
+      {"empty items whose vectors pass the limit", emptyItems(kVectors + 1, kVectors + 1),
+       B_BAD_VALUE},
+      {"more empty items than the bytes hold", emptyItems(kVectors / 2, kVectors / 2 - 1),
+       B_BAD_VALUE},
+      {"empty items whose vectors wrap 32 bits to 8 bytes", emptyItems(0x0AAAAAABu, 16),
+       B_BAD_VALUE},
+      {"fixed bytes within the limit", fixedBytes(1, (uint32)(kLimit / 2), kLimit / 2), B_OK},
+      {"fixed bytes of just the limit beside their field", fixedBytes(1, (uint32)kLimit, kLimit),
+       B_BAD_VALUE},
+      {"fixed items whose bytes wrap 32 bits", fixedBytes(0x10000, 0x10001, 64), B_BAD_VALUE},
+      {"fixed items whose bytes wrap 64 bits negative", fixedBytes(0x7FFFFFFF, 0xFFFFFFFF, 64),
+       B_BAD_VALUE},
+      {"a few one-byte fields", oneByteFields(16), B_OK},
+      {"one-byte fields whose records pass the limit", oneByteFields((uint32)(kLimit / 64)),
+       B_BAD_VALUE},
+      {"items within the limit", variableBytes(2, (uint32)(kLimit / 4)), B_OK},
+      {"items whose bytes pass the limit", variableBytes(2, (uint32)(kLimit / 2)), B_BAD_VALUE},
+      {"a nested message within the limit", nestedBeside(kLimit / 4, kVectors / 4), B_OK},
+      // Its flattened bytes fit beside the parent's, not what it takes in memory.
+      {"a nested message that fits only without its parent",
+       nestedBeside(kLimit / 2, kVectors * 3 / 4), B_BAD_VALUE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BMessage target('keep');
+    target.AddInt32("kept", 1);
+    EXPECT_EQ(target.Unflatten(c.flat.data(), (ssize_t)c.flat.size()), c.result);
+    if (c.result != B_OK) {
+      EXPECT_EQ(target.what, (uint32)'keep');
+      EXPECT_TRUE(target.HasInt32("kept")) << "a refused message leaves the target as it was";
+    }
+  }
 }
 
 TEST(Message, DeepNestingIsBounded) {

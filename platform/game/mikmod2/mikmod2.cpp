@@ -1,6 +1,7 @@
 // The older module-player names over libmikmod 3.
 #include <mikmod2.h>
 
+#include <SharedAudio.h>
 #include <SupportDefs.h>
 
 #include <cstring>
@@ -101,7 +102,7 @@ bool ReadWav(FILE* file, std::vector<uint8>* wav) {
       haveFormat = size >= 16 && fread(format, 1, 16, file) == 16 && PcmFormat(format);
       if (!haveFormat) return false;
     } else if (memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat || size > 0x7FFF0000u) return false;
+      if (!haveFormat || size > media_kit::kLargestLoadedSound) return false;
       static const uint8 kHeader[44] = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
                                         'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
       wav->assign(kHeader, kHeader + 44);

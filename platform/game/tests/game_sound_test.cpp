@@ -6,6 +6,8 @@
 #include <SimpleGameSound.h>
 #include <StreamingGameSound.h>
 
+#include "WavHead.h"
+
 #include <peer.h>
 #include <tempdir.h>
 
@@ -159,6 +161,32 @@ TEST(SimpleGameSound, LoadsSoundFilesAndRefusesOthers) {
   BSimpleGameSound bad(&ref);
   EXPECT_EQ(B_BAD_VALUE, bad.InitCheck());
   EXPECT_EQ(B_NO_INIT, bad.StartPlaying());
+}
+
+TEST(SoundFiles, ASoundLoadedWholeIsBoundByWhatItsSamplesTakeInMemory) {
+  testsupport::TempDir dir;
+  const uint64 kFloats = media_kit::kLargestLoadedSound / sizeof(float);
+  const struct {
+    const char* name;
+    uint32 channels;
+    uint64 frames;
+    status_t result;
+  } cases[] = {
+      {"a short mono sound", 1, 1000, B_OK},
+      {"mono samples one frame past the limit", 1, kFloats + 1, B_BAD_VALUE},
+      {"stereo samples one frame past the limit", 2, kFloats / 2 + 1, B_BAD_VALUE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    const std::string head = media_test::WavHead(c.channels, c.frames);
+    ASSERT_TRUE(testsupport::writeSparse(path, head, head.size() + c.frames * c.channels * 2));
+    std::vector<float> samples;
+    uint32 channels = 0;
+    float rate = 0;
+    EXPECT_EQ(media_kit::LoadSoundFile(path.c_str(), &samples, &channels, &rate), c.result);
+    EXPECT_EQ(samples.size(), c.result == B_OK ? c.frames * c.channels : 0u);
+  }
 }
 
 }  // namespace

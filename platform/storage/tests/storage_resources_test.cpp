@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,8 +153,8 @@ TEST(Resources, AnExecutableWhoseSectionHeadersWouldNotFitIsRefusedBeforeTheyAre
     uint16 entrySize;
     status_t expected;
   } rows[] = {
-      {"headers that just fit the section limit", 65472, 1025, B_ENTRY_NOT_FOUND},
-      {"headers just past the limit", 65473, 1025, B_BAD_VALUE},
+      {"the most headers of the standard size", 65535, 64, B_ENTRY_NOT_FOUND},
+      {"headers a byte past the standard size", 65535, 65, B_BAD_VALUE},
       {"the largest headers, four gigabytes", 65535, 65535, B_BAD_VALUE},
   };
   for (const Row& row : rows) {
@@ -349,6 +350,62 @@ TEST(ResourceFile, ExecutablesAndBrokenFilesAreNotWritten) {
   off_t size = 0;
   ASSERT_EQ(file.GetSize(&size), B_OK);
   EXPECT_EQ(size, 8);
+}
+
+// The start of an ELF64 file whose section header table of `count` headers
+// of `entrySize` bytes starts right after it.
+std::string ElfHead(uint16 entrySize, uint16 count) {
+  std::string head(64, '\0');
+  memcpy(&head[0],
+         "\x7f"
+         "ELF\x02\x01",
+         6);
+  head[0x28] = 64;
+  head[0x3A] = (char)(entrySize & 0xff);
+  head[0x3B] = (char)(entrySize >> 8);
+  head[0x3C] = (char)(count & 0xff);
+  head[0x3D] = (char)(count >> 8);
+  return head;
+}
+
+TEST(ResourceFile, ACountIsBoundByWhatItsRecordsTakeInMemory) {
+  testsupport::TempDir temp;
+  auto table = [](uint32 count) {
+    std::string head = "RSRC";
+    put32(&head, count);
+    return head;
+  };
+  const struct {
+    const char* name;
+    std::string head;
+    off_t size;
+    status_t result;
+  } cases[] = {
+      {"a table of the most resources", table(kMaxResources), 8 + off_t(kMaxResources) * 16, B_OK},
+      {"a table of one more", table(kMaxResources + 1), 8 + off_t(kMaxResources + 1) * 16,
+       B_BAD_VALUE},
+      {"a count whose table size wraps 32 bits to 16 bytes", table(0x10000001), 8 + 16,
+       B_BAD_VALUE},
+      {"a count that is negative as an int", table(0xFFFFFFFF), 8 + 16, B_BAD_VALUE},
+      {"section headers of twice their size", ElfHead(128, 4), 64 + 4 * 128, B_BAD_VALUE},
+      {"section headers of 4 GiB in a sparse file", ElfHead(0xFFFF, 0xFFFF),
+       64 + off_t(0xFFFF) * 0xFFFF, B_BAD_VALUE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temp.file(c.name);
+    ASSERT_TRUE(testsupport::writeSparse(path, c.head, c.size));
+    BFile file(path.c_str(), B_READ_WRITE);
+    BResources resources;
+    EXPECT_EQ(resources.SetTo(&file), c.result);
+    if (c.result != B_OK) {
+      EXPECT_FALSE(resources.HasResource(0, 0)) << "a refused table leaves no resources";
+      continue;
+    }
+    EXPECT_TRUE(resources.HasResource(0, 0));
+    EXPECT_EQ(resources.AddResource('Sett', 1, "x", 1), B_NO_MEMORY)
+        << "a full table takes no new resource";
+  }
 }
 
 // The application's and the system's version are two resources of one

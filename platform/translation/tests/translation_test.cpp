@@ -13,7 +13,9 @@
 
 #include "BitmapStream.h"
 #include "TranslatorRoster.h"
+#include "peakmemory.h"
 #include "peer.h"
+#include "sanitizers.h"
 #include "pnm.h"
 #include "tempdir.h"
 
@@ -396,6 +398,30 @@ TEST_F(Translators, GetBitmapFileLoadsAnImageFile) {
   EXPECT_EQ(BTranslationUtils::GetBitmapFile((dir.path() + "/missing.png").c_str()), nullptr);
   ASSERT_TRUE(testsupport::writeFile(dir.path() + "/text.png", "not an image"));
   EXPECT_EQ(BTranslationUtils::GetBitmapFile((dir.path() + "/text.png").c_str()), nullptr);
+}
+
+TEST_F(Translators, AnImageFileComesIntoMemoryOnceAndNotPastTheLargestInput) {
+  const std::vector<uint8> png = encode(toBitmap(picture).get(), B_PNG_FORMAT);
+  const std::string head(png.begin(), png.begin() + 16);
+  const struct {
+    const char* name;
+    long long size;
+  } cases[] = {
+      {"a PNG start and a hole of 32 MiB", 32ll << 20},
+      {"a PNG start and a hole one byte past 1 GiB", (1ll << 30) + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.path() + "/hole.png";
+    ASSERT_TRUE(testsupport::writeSparse(file, head, c.size));
+    const bool measured = !testsupport::kSanitized && testsupport::resetPeakMemory();
+    const long base = testsupport::statusKib("VmRSS");
+    EXPECT_EQ(BTranslationUtils::GetBitmapFile(file.c_str()), nullptr);
+    if (measured) {
+      EXPECT_LT(testsupport::peakGrowthKib(base), (long)(c.size / 1024) * 3 / 2 + (16 << 10))
+          << "KiB at the peak";
+    }
+  }
 }
 
 }  // namespace

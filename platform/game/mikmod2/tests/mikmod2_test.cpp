@@ -10,6 +10,7 @@
 #include <SharedAudio.h>
 
 #include "ModuleFixture.h"
+#include "WavHead.h"
 
 #include <deadline.h>
 #include <peer.h>
@@ -296,6 +297,16 @@ TEST(MikMod2, LoadsModulesAndSamplesAndRefusesDamagedOnes) {
     EXPECT_STRNE("", myerr);
     fclose(f);
   }
+  // Sample data past what a sound loaded whole may take, in a sparse file.
+  const std::string past = dir.file("past.wav");
+  const uint64 frames = media_kit::kLargestLoadedSound / 2 + 1;
+  const std::string head = media_test::WavHead(1, frames);
+  ASSERT_TRUE(testsupport::writeSparse(past, head, (long long)(head.size() + 2 * frames)));
+  FILE* f = fopen(past.c_str(), "rb");
+  myerr = "";
+  EXPECT_EQ(nullptr, MW_LoadWavFP(f));
+  EXPECT_STRNE("", myerr);
+  fclose(f);
   EXPECT_EQ(nullptr, ML_LoadFP(nullptr));
   EXPECT_EQ(nullptr, MW_LoadWavFP(nullptr));
 }
