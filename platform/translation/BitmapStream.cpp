@@ -33,6 +33,12 @@ void putFloat(std::vector<uint8>& out, float value) {
 }  // namespace
 
 void bitmapToStream(const BBitmap* bitmap, std::vector<uint8>& out) {
+  bitmapStreamHeader(bitmap, out);
+  const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
+  out.insert(out.end(), bits, bits + bitmap->BitsLength());
+}
+
+void bitmapStreamHeader(const BBitmap* bitmap, std::vector<uint8>& out) {
   out.clear();
   BRect b = bitmap->Bounds();
   put32(out, B_TRANSLATOR_BITMAP);
@@ -43,8 +49,6 @@ void bitmapToStream(const BBitmap* bitmap, std::vector<uint8>& out) {
   put32(out, uint32(bitmap->BytesPerRow()));
   put32(out, uint32(bitmap->ColorSpace()));
   put32(out, uint32(bitmap->BitsLength()));
-  const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
-  out.insert(out.end(), bits, bits + bitmap->BitsLength());
 }
 
 BBitmap* streamToBitmap(const uint8* data, size_t size) {

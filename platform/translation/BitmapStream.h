@@ -39,6 +39,8 @@ namespace translation {
 // The stream bytes of a bitmap, and the bitmap of stream bytes (NULL for
 // bytes that are not a complete, well-formed bitmap stream).
 void bitmapToStream(const BBitmap* bitmap, std::vector<uint8>& out);
+// The header alone, which the bitmap's rows follow in the stream.
+void bitmapStreamHeader(const BBitmap* bitmap, std::vector<uint8>& out);
 BBitmap* streamToBitmap(const uint8* data, size_t size);
 const size_t kBitmapHeaderSize = 32;
 }  // namespace translation

@@ -91,11 +91,11 @@ status_t readRest(BPositionIO* in, std::vector<uint8>& data) {
   return B_OK;
 }
 
-status_t writeAll(BPositionIO* out, const std::vector<uint8>& data) {
+status_t writeAll(BPositionIO* out, const void* data, size_t size) {
   if (out == nullptr) return B_BAD_VALUE;
-  ssize_t written = out->Write(data.data(), data.size());
+  ssize_t written = out->Write(data, size);
   if (written < 0) return status_t(written);
-  return size_t(written) == data.size() ? B_OK : B_IO_ERROR;
+  return size_t(written) == size ? B_OK : B_IO_ERROR;
 }
 
 bool isBitmapStream(const std::vector<uint8>& data) {
@@ -115,14 +115,18 @@ const Codec* sniffed(const std::vector<uint8>& data, uint32 hintType) {
 status_t emit(const BBitmap* bitmap, const Codec* writer, uint32 wantType, BPositionIO* out) {
   std::vector<uint8> bytes;
   if (wantType == B_TRANSLATOR_BITMAP) {
-    bitmapToStream(bitmap, bytes);
-    return writeAll(out, bytes);
+    // The rows go from the bitmap to the output: no copy of them is made
+    // on the way.
+    bitmapStreamHeader(bitmap, bytes);
+    const status_t status = writeAll(out, bytes.data(), bytes.size());
+    if (status != B_OK) return status;
+    return writeAll(out, bitmap->Bits(), size_t(bitmap->BitsLength()));
   }
   if (writer == nullptr || writer->type != wantType) writer = codecForType(wantType);
   if (writer == nullptr) return B_NO_TRANSLATOR;
   status_t status = writer->encode(bitmap, bytes);
   if (status != B_OK) return status;
-  return writeAll(out, bytes);
+  return writeAll(out, bytes.data(), bytes.size());
 }
 
 status_t translate(const Codec* chosen, BPositionIO* in, BPositionIO* out, uint32 wantType,

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <malloc.h>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -398,6 +400,26 @@ TEST_F(Translators, GetBitmapFileLoadsAnImageFile) {
   EXPECT_EQ(BTranslationUtils::GetBitmapFile((dir.path() + "/missing.png").c_str()), nullptr);
   ASSERT_TRUE(testsupport::writeFile(dir.path() + "/text.png", "not an image"));
   EXPECT_EQ(BTranslationUtils::GetBitmapFile((dir.path() + "/text.png").c_str()), nullptr);
+}
+
+// A picture of 16 MiB in a small file: its rows are made once by the
+// decoder and once by the bitmap handed out, never copied between.
+TEST_F(Translators, AnImagesRowsAreNotCopiedOnTheirWayOutOfItsFile) {
+  REQUIRE_TOOL(convert, "imagemagick");
+  // Made by another program, so that no block of its size was ever ours.
+  const std::string file = dir.path() + "/large.png";
+  ASSERT_EQ(testsupport::magickConvert("xc:gray", file, "-scale 2048x2048!"), 0);
+  malloc_trim(0);
+  const bool measured = !testsupport::kSanitized && testsupport::resetPeakMemory();
+  const long base = testsupport::statusKib("VmRSS");
+  std::unique_ptr<BBitmap> loaded(BTranslationUtils::GetBitmapFile(file.c_str()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Bounds(), BRect(0, 0, 2047, 2047));
+  // Two blocks of its rows at once (the decoded picture, then the stream
+  // beside the bitmap made of it), not three.
+  if (measured) {
+    EXPECT_LT(testsupport::peakGrowthKib(base), 2 * (16 << 10) + (8 << 10)) << "KiB at the peak";
+  }
 }
 
 TEST_F(Translators, AnImageFileComesIntoMemoryOnceAndNotPastTheLargestInput) {
