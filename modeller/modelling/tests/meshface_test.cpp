@@ -9,6 +9,7 @@
 
 #include "3dface.h"
 #include "3dmat.h"
+#include "memreport.h"
 #include "meshface.h"
 #include "meshtest.h"
 #include "meshwork.h"
@@ -686,17 +687,21 @@ TEST_F(FaceTests, AFaceOfHundredsOfNotchesIsCutWithoutAFramePerCut) {
       comb.push_back({2.0f * k - 1, 1});
     }
   }
-  obj3dDef *o = outlineIn(comb, 2);
-  int added = -1;
-  onSmallStack([&] { added = concaveFaceToConvexFaces(o, 0); });
-  EXPECT_GE(added, teeth - 1);
-  EXPECT_EQ(o->nbFaces, added + 1);
-  int convex = 0;
-  for (int i = 0; i < o->nbFaces; i++) convex += is3dFaceConvex(o->faces[i].nbPoints, o->faces[i].points, o->points);
-  EXPECT_EQ(convex, o->nbFaces);
-  EXPECT_NEAR(meshArea(o), 3.0 * teeth - 1, 1e-2);
-  EXPECT_EQ(edgeProblems(o), "");
-  freeObj3d(o);
+  // the pieces cut again leave no block behind
+  std::string report = trackedReportDuring([&] {
+    obj3dDef *o = outlineIn(comb, 2);
+    int added = -1;
+    onSmallStack([&] { added = concaveFaceToConvexFaces(o, 0); });
+    EXPECT_GE(added, teeth - 1);
+    EXPECT_EQ(o->nbFaces, added + 1);
+    int convex = 0;
+    for (int i = 0; i < o->nbFaces; i++) convex += is3dFaceConvex(o->faces[i].nbPoints, o->faces[i].points, o->points);
+    EXPECT_EQ(convex, o->nbFaces);
+    EXPECT_NEAR(meshArea(o), 3.0 * teeth - 1, 1e-2);
+    EXPECT_EQ(edgeProblems(o), "");
+    freeObj3d(o);
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report.substr(0, 2000);
 }
 
 // A face naming its centre before each of thousands of petals is split
