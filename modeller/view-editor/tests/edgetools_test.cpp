@@ -585,6 +585,47 @@ TEST_F(EdgeTools, AnExtrusionTheObjectCannotTakeIsToldButNoEdgeIsNotTooManyFaces
   EXPECT_EQ(obj->mesh.nbFaces, 6);
 }
 
+// An edge the object cannot take, or cannot give up, is told where the
+// user asked for it, and the mesh is left as it was.
+TEST_F(EdgeTools, AnEdgeAddedOrRemovedPastOneBlockIsToldAndTheMeshKept) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+    shown.push_back(std::string(title) + ": " + text);
+    return 1;
+  };
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  {
+    // the two squares' corners, each with a texture position, one byte short
+    BlockLimit limit(8 * (long long)sizeof(texturePosDef) - 1);
+    del3dEdgeCallback();
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Remove edge: The faces of the edge are too large to merge: the object is left as it was."});
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  shown.clear();
+  // the split face's corners (the square's and the diagonal's second end),
+  // then the mesh's faces grown by one, each one byte short
+  for (long long bytes : {5 * (long long)sizeof(int) - 1, 7 * (long long)sizeof(face3dDef) - 1}) {
+    SCOPED_TRACE(bytes);
+    shown.clear();
+    select(obj, selKindEdge, {0});
+    add3dEdgeCallback();
+    press(180, 220);   // vertex 0
+    dragTo(221, 181);  // vertex 3, across face -z
+    {
+      BlockLimit limit(bytes);
+      release(221, 181);
+    }
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"Add edge: The object has too many faces to split one: it is left as it was."});
+    EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  }
+}
+
 TEST_F(EdgeTools, AnExtrusionIsMadeOneUnitOutAndOnlyItsDragAppliesAFactor) {
   editObj3dDef *obj = cube();
   select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
