@@ -485,6 +485,37 @@ TEST_F(FacePanelsTest, TheNewFaceToolClosesTheMeshWithTheVerticesInPickingOrderW
   EXPECT_EQ(edit3d.undoCount, undos);
 }
 
+TEST_F(FacePanelsTest, ANewFaceTheObjectCannotTakeIsToldAndTheMeshKept) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+    shown.push_back(std::string(title) + ": " + text);
+    return 1;
+  };
+  obj3dDef *mesh = cubeAt(10, 0, 0, 0);
+  const std::vector<int> top = cornersOf(mesh, 1);
+  rm3dFace(mesh, 1);
+  editObj3dDef *obj = addObject(mesh, "Box");
+  selectFaces(obj, {0});
+  new3dFaceCallback();
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindVertex;
+  for (int v : top) {
+    selected3dDef *entry = newSelected3d(obj);
+    entry->index = v;
+    addElem(&edit3d.selection, entry);
+  }
+  edit3d.action = actionFaceNew;
+  {
+    BlockLimit limit(6 * (long long)sizeof(face3dDef) - 1);  // the five faces and the new one, a byte short
+    EXPECT_EQ(faceNewOkCallback(), 1);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "New face: The object has too many faces to take one more: it is left as it was."});
+  EXPECT_EQ(obj->mesh.nbFaces, 5);
+  EXPECT_NE(edit3d.action, actionFaceNew) << "the tool ends as Cancel ends it";
+}
+
 TEST_F(FacePanelsTest, TheSelFacesPanelSelectsATypedFaceNumberInRange) {
   editObj3dDef *obj = cube({2});
   paramsFaceInit();
