@@ -357,12 +357,7 @@ TEST_F(FacePanelsTest, OperationsOnTwoObjectsChangeAndRePointEachObjectsOwnFaces
 }
 
 TEST_F(FacePanelsTest, FacesTheirObjectCannotTakeThePiecesOfAreLeftWholeAndTheUserIsTold) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   const struct {
     int (*tool)(void);
     long long faces;  // the most the tool's new face array holds
@@ -486,12 +481,7 @@ TEST_F(FacePanelsTest, TheNewFaceToolClosesTheMeshWithTheVerticesInPickingOrderW
 }
 
 TEST_F(FacePanelsTest, ANewFaceTheObjectCannotTakeIsToldAndTheMeshKept) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   obj3dDef *mesh = cubeAt(10, 0, 0, 0);
   const std::vector<int> top = cornersOf(mesh, 1);
   rm3dFace(mesh, 1);

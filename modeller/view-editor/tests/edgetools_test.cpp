@@ -560,12 +560,7 @@ TEST_F(EdgeTools, BevelsMadeInTheBevelToolWaitForTheDragWhichDrivesThemAll) {
 // An extrusion the object cannot take leaves it as it was and says so; a
 // selection naming no edge has nothing to extrude and nothing to say.
 TEST_F(EdgeTools, AnExtrusionTheObjectCannotTakeIsToldButNoEdgeIsNotTooManyFaces) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   editObj3dDef *obj = cube();
   select(obj, selKindEdge, {obj->mesh.nbSegments});
   setAction(actionEdgeSelect, selKindEdge);
@@ -588,12 +583,7 @@ TEST_F(EdgeTools, AnExtrusionTheObjectCannotTakeIsToldButNoEdgeIsNotTooManyFaces
 // An edge the object cannot take, or cannot give up, is told where the
 // user asked for it, and the mesh is left as it was.
 TEST_F(EdgeTools, AnEdgeAddedOrRemovedPastOneBlockIsToldAndTheMeshKept) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
   select(obj, selKindEdge, {edgeOf(obj, 0, 1)});

@@ -217,12 +217,7 @@ TEST_F(FaceFromEdges, SidesTakeInsertedVerticesAndTheCutFaceStaysClosed) {
 // A vertex a side cannot take (the mesh's vertices one past a block) is
 // told, at the press as at the release, and nothing is inserted or drawn.
 TEST_F(FaceFromEdges, ASideVertexTheMeshCannotTakeIsToldAndNothingIsDrawn) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   const int F = edit3d.polyFacePointStart, points = obj_->mesh.nbPoints, saved = edit3d.polyFaceSave->nbPoints;
   BlockLimit limit((points + 1LL) * (long long)sizeof(point3dDef) - 1);
   send(grEvButtonDown, 200, 220);  // on the bottom side

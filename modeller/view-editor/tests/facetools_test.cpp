@@ -298,12 +298,7 @@ TEST_F(FaceTools, AdjacentFacesExtrudeAsOneGroupAndSeparateFacesAsTwo) {
 // Two separate faces, the second's extrusion one face past a block: the
 // first's, already made, is undone with it and the user is told.
 TEST_F(FaceTools, AnExtrusionTheObjectCannotTakeIsUndoneWholeAndTold) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   editObj3dDef *obj = addObject(centredCube(20), "Cube");
   MeshSnapshot before = snapshotOf(&obj->mesh);
   selectFaces(obj, {0, 1});

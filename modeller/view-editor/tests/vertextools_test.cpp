@@ -509,12 +509,7 @@ TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
 // Vertices the object cannot give up (their faces fanned would pass a
 // block) are told where the user asked for it, and the mesh is kept.
 TEST_F(VertexTools, VerticesRemovedPastOneBlockAreToldAndTheMeshKept) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);
   select(obj, selKindVertex, {3});
