@@ -124,7 +124,8 @@ int removeEdge(obj3dDef *object, int a, int b) {
   int shared = 0;
   for (int f = 0; f < object->nbFaces && !shared; f++)
     shared = faceHolds(&object->faces[f], a) && faceHolds(&object->faces[f], b);
-  if (!shared || !triangulateFaceWithVertex(object, a)) return 0;
+  if (!shared) return 0;
+  if (!triangulateFaceWithVertex(object, a)) return -1;
   int s = findEdge(object, a, b);
   if (s < 0) return 0;
   int f1 = meshFaceIndex(object, object->segments[s].face1);
@@ -208,7 +209,7 @@ int removeVertex(obj3dDef *object, int a) {
     dissolveChainVertex(object, a, s1, s2);
     return 1;
   }
-  if (!triangulateFaceWithVertex(object, a)) return 0;
+  if (!triangulateFaceWithVertex(object, a)) return -1;
   int used = 0;
   for (int f = 0; f < object->nbFaces && !used; f++) used = faceHolds(&object->faces[f], a);
   if (!used) {
@@ -251,7 +252,7 @@ void removeSmallEdges(obj3dDef *object, float length) {
     if (validVertex(object, p1) && validVertex(object, p2) &&
         distance(&object->points[p1].local, &object->points[p2].local) < length) {
       int victim = cornersHolding(object, p1) < cornersHolding(object, p2) ? p1 : p2;
-      if (removeVertex(object, victim)) {
+      if (removeVertex(object, victim) > 0) {
         s = 0;
         continue;
       }
@@ -262,9 +263,9 @@ void removeSmallEdges(obj3dDef *object, float length) {
 
 /* --- edge insertion and removal --- */
 
-void addEgde(obj3dDef *object, int a, int b) {
-  if (!object || !validVertex(object, a) || !validVertex(object, b) || a == b) return;
-  if (hasEdges(object) && findEdge(object, a, b) >= 0) return;
+int addEgde(obj3dDef *object, int a, int b) {
+  if (!object || !validVertex(object, a) || !validVertex(object, b) || a == b) return 0;
+  if (hasEdges(object) && findEdge(object, a, b) >= 0) return 0;
   for (int f = 0; f < object->nbFaces; f++) {
     face3dDef *face = &object->faces[f];
     int pa = -1, pb = -1, n = face->nbPoints;
@@ -275,23 +276,29 @@ void addEgde(obj3dDef *object, int a, int b) {
     if (pa < 0 || pb < 0) continue;
     /* neighbours in the face are joined already */
     int gap = pa > pb ? pa - pb : pb - pa;
-    if (gap == 1 || gap == n - 1 || !gArrayFits(n + 1LL, sizeof(int))) return;
+    if (gap == 1 || gap == n - 1) return 0;
+    if (!gArrayFits(n + 1LL, sizeof(int))) return -1;
     face3dDef *two;
     faceAddEdge(face, pa, pb, &two);
-    replace3dFace(object, f, two, 2, NULL, 0, NULL, 0);
+    int done = replace3dFace(object, f, two, 2, NULL, 0, NULL, 0);
     gFree(two);
-    return;
+    return done ? 1 : -1;
   }
+  return 0;
 }
 
-void removeEgde(obj3dDef *object, int a, int b) {
-  if (!object || !validVertex(object, a) || !validVertex(object, b)) return;
+int removeEgde(obj3dDef *object, int a, int b) {
+  if (!object || !validVertex(object, a) || !validVertex(object, b)) return 0;
   int s = findEdge(object, a, b);
-  if (s < 0) return;
+  if (s < 0) return 0;
   face3dDef *f1 = object->segments[s].face1, *f2 = object->segments[s].face2;
-  if (!f1 || !f2 || f1 == f2 || f1->drawFunc != f2->drawFunc) return;
-  if (f1->drawFunc == draw3dFaceTexture && f1->texture != f2->texture) return;
-  merge3dUncheckFaces(object, f1, f2);
+  if (!f1 || !f2 || f1 == f2 || f1->drawFunc != f2->drawFunc) return 0;
+  if (f1->drawFunc == draw3dFaceTexture && f1->texture != f2->texture) return 0;
+  /* the merged outline holds at most both faces' corners, each with its
+     texture position */
+  if (!gArrayFits((long long)f1->nbPoints + f2->nbPoints, sizeof(texturePosDef))) return -1;
+  int i1 = meshFaceIndex(object, f1), i2 = meshFaceIndex(object, f2);
+  return i1 >= 0 && i2 >= 0 && meshMergeFaces(object, i1, i2, 0) ? 1 : 0;
 }
 
 void merge3dUncheckFaces(obj3dDef *object, face3dDef *f1, face3dDef *f2) {

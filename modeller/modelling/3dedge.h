@@ -25,23 +25,27 @@ obj3dDef *obj3dTriangleAndQuadrangle(const obj3dDef *object);
    faces around a are fanned from it and the one or two faces on the edge
    go; the edge list is rebuilt. 1 on success; 0, with the mesh unchanged,
    when an index is invalid, the mesh has no edge list or no face holds
-   both vertices. */
+   both vertices; -1, the mesh unchanged, when its fanned faces would pass
+   one block. */
 int removeEdge(obj3dDef *object, int a, int b);
 /* Dissolves vertex a: a vertex between exactly two edges leaves its faces'
    outlines (a face left under three corners goes); any other vertex is
-   collapsed into its nearest neighbour. 1 on success, 0 on failure. */
+   collapsed into its nearest neighbour. 1 on success, 0 on failure, -1
+   (the mesh unchanged) when the edit would pass one block. */
 int removeVertex(obj3dDef *object, int a);
 /* Collapses every edge shorter than length, removing the end used by fewer
    faces, until none is left or no collapse succeeds. */
 void removeSmallEdges(obj3dDef *object, float length);
-/* Splits the first face holding both a and b along the new edge a-b; nothing
-   when the edge exists, the vertices are neighbours in that face or no face
-   holds both. */
-void addEgde(obj3dDef *object, int a, int b);
+/* Splits the first face holding both a and b along the new edge a-b: 1;
+   nothing (0) when the edge exists, the vertices are neighbours in that
+   face or no face holds both; nothing (-1) when the split face or the grown
+   mesh would pass one block. */
+int addEgde(obj3dDef *object, int a, int b);
 /* Removes the edge a-b by merging its two faces when they have the same
-   rasteriser (and, for textured faces, the same map); nothing for a border
-   edge or a missing one. */
-void removeEgde(obj3dDef *object, int a, int b);
+   rasteriser (and, for textured faces, the same map): 1; nothing (0) for a
+   border edge or a missing one; nothing (-1) when the merged outline would
+   pass one block. */
+int removeEgde(obj3dDef *object, int a, int b);
 /* Merges two faces of the mesh that share a run of edges, without testing
    their planes or the shape of the result: the face with the lower index
    keeps the merged outline. Nothing for one face twice, a face and its

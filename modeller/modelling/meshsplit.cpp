@@ -2,6 +2,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 #include "meshface.h"
 #include "meshwork.h"
 #include "zkmem.h"
@@ -128,17 +130,6 @@ static void cornerCross(const face3dDef *face, const point3dDef *vertices, int i
   vectorCross(out, &in, &outward);
 }
 
-/* Concatenates the pieces of two splits into a new array (first then
-   second), releasing both arrays but not the pieces' index arrays. */
-static face3dDef *joinPieces(face3dDef *first, int nbFirst, face3dDef *second, int nbSecond) {
-  face3dDef *all = (face3dDef *)gMallocArray((nbFirst + nbSecond), sizeof(face3dDef));
-  memcpy(all, first, sizeof(face3dDef) * (size_t)nbFirst);
-  memcpy(all + nbFirst, second, sizeof(face3dDef) * (size_t)nbSecond);
-  gFree(first);
-  gFree(second);
-  return all;
-}
-
 /* The corner to cut to from reflex corner r: the nearest candidate in front
    of r whose diagonal runs inside the face; -1 when there is none. */
 static int cutTarget(const face3dDef *face, const point3dDef *vertices, int r) {
@@ -171,8 +162,10 @@ static int cutTarget(const face3dDef *face, const point3dDef *vertices, int r) {
   return target;
 }
 
-int faceToConvexFaces(face3dDef *face, const point3dDef *vertices, face3dDef **pieces) {
-  *pieces = NULL;
+/* Cuts the face once, from its first reflex corner to the corner that
+   corner sees: 1 with the two pieces in a new array (*two), 0 when the
+   face is convex, has no such diagonal, or names one vertex twice. */
+static int cutOnce(face3dDef *face, const point3dDef *vertices, face3dDef **two) {
   dropMissingTexture(face);
   int n = face->nbPoints;
   if (n <= 3) return 0;
@@ -199,38 +192,39 @@ int faceToConvexFaces(face3dDef *face, const point3dDef *vertices, face3dDef **p
   if (r < 0) return 0;
   int target = cutTarget(face, vertices, r);
   if (target < 0) return 0;
+  faceAddEdge(face, r, target, two);
+  if ((*two)[0].nbPoints < n && (*two)[1].nbPoints < n) return 1;
+  /* only a face naming one vertex twice can get here: leave it whole */
+  freeFace3d(&(*two)[0]);
+  freeFace3d(&(*two)[1]);
+  gFree(*two);
+  return 0;
+}
 
+int faceToConvexFaces(face3dDef *face, const point3dDef *vertices, face3dDef **pieces) {
+  *pieces = NULL;
   face3dDef *two;
-  faceAddEdge(face, r, target, &two);
-  if (two[0].nbPoints >= n || two[1].nbPoints >= n) {
-    /* only a face naming one vertex twice can get here: leave it whole */
-    freeFace3d(&two[0]);
-    freeFace3d(&two[1]);
+  if (!cutOnce(face, vertices, &two)) return 0;
+  /* the pieces are cut again until each is convex, the first piece's
+     pieces before the second's: the pieces waiting are kept last first
+     on a stack of their own, and no cut takes a stack frame */
+  std::vector<face3dDef> waiting = {two[1], two[0]}, done;
+  gFree(two);
+  while (!waiting.empty()) {
+    face3dDef piece = waiting.back();
+    waiting.pop_back();
+    if (!cutOnce(&piece, vertices, &two)) {
+      done.push_back(piece);
+      continue;
+    }
+    freeFace3d(&piece);
+    waiting.push_back(two[1]);
+    waiting.push_back(two[0]);
     gFree(two);
-    return 0;
   }
-  face3dDef *list = two, *sub;
-  int count = 2;
-  int k1 = faceToConvexFaces(&two[1], vertices, &sub);
-  if (k1 > 0) {
-    freeFace3d(&two[1]);
-    face3dDef *first = (face3dDef *)gMalloc((int)sizeof(face3dDef));
-    first[0] = two[0];
-    gFree(two);
-    list = joinPieces(first, 1, sub, k1);
-    count = k1 + 1;
-  }
-  int k0 = faceToConvexFaces(&list[0], vertices, &sub);
-  if (k0 > 0) {
-    freeFace3d(&list[0]);
-    face3dDef *rest = (face3dDef *)gMallocArray((count - 1), sizeof(face3dDef));
-    memcpy(rest, list + 1, sizeof(face3dDef) * (size_t)(count - 1));
-    gFree(list);
-    list = joinPieces(sub, k0, rest, count - 1);
-    count += k0 - 1;
-  }
-  *pieces = list;
-  return count;
+  *pieces = (face3dDef *)gMallocArray((long long)done.size(), sizeof(face3dDef));
+  memcpy(*pieces, done.data(), sizeof(face3dDef) * done.size());
+  return (int)done.size();
 }
 
 int meshTakesPieces(const obj3dDef *object, int index) {

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "workarray.h"
 #include "zkmem.h"
 
@@ -237,24 +239,31 @@ void meshJoinEdges(obj3dDef *object) {
 /* Appends to loops (count in *nbLoops) the closed loops of corner
    positions that the corners at positions[0 .. count-1] of face make once
    split at every vertex they repeat; loops under three corners are left
-   out. */
+   out. A run is cut at its first repeat into the loop between the two
+   corners and the rest, the loop's loops before the rest's: the runs
+   waiting are kept last first on a stack of their own (they share out the
+   positions, so they hold count at the most), and no cut takes a stack
+   frame. */
 static void splitLoops(const face3dDef *face, const int *positions, int count, int **loops, int *sizes, int *nbLoops) {
-  for (int j = 1; j < count; j++)
-    for (int i = 0; i < j; i++) {
-      if (face->points[positions[i]] != face->points[positions[j]]) continue;
-      int *rest = intArray(count);
-      int n = 0;
-      for (int k = j; k < count; k++) rest[n++] = positions[k];
-      for (int k = 0; k < i; k++) rest[n++] = positions[k];
-      splitLoops(face, positions + i, j - i, loops, sizes, nbLoops);
-      splitLoops(face, rest, n, loops, sizes, nbLoops);
-      if (rest) gFree(rest);
-      return;
-    }
-  if (count < 3) return;
-  loops[*nbLoops] = intArray(count);
-  memcpy(loops[*nbLoops], positions, sizeof(int) * (size_t)count);
-  sizes[(*nbLoops)++] = count;
+  std::vector<std::vector<int>> waiting = {std::vector<int>(positions, positions + count)};
+  while (!waiting.empty()) {
+    std::vector<int> run = std::move(waiting.back());
+    waiting.pop_back();
+    int n = (int)run.size(), cut = 0;
+    for (int j = 1; j < n && !cut; j++)
+      for (int i = 0; i < j && !cut; i++) {
+        if (face->points[run[i]] != face->points[run[j]]) continue;
+        std::vector<int> rest(run.begin() + j, run.end());
+        rest.insert(rest.end(), run.begin(), run.begin() + i);
+        waiting.push_back(std::move(rest));
+        waiting.emplace_back(run.begin() + i, run.begin() + j);
+        cut = 1;
+      }
+    if (cut || n < 3) continue;
+    loops[*nbLoops] = intArray(n);
+    memcpy(loops[*nbLoops], run.data(), sizeof(int) * (size_t)n);
+    sizes[(*nbLoops)++] = n;
+  }
 }
 
 static int cornersValid(const obj3dDef *object, const face3dDef *face) {

@@ -3,7 +3,6 @@
 #include "2dcurve.h"
 
 #include <float.h>
-#include <limits.h>
 #include <math.h>
 #include <string.h>
 
@@ -250,7 +249,7 @@ curve2dDef *newCurve2dHalfCircle(float radius) {
 
 curve2dDef *newCurve2dPoly(float radius, int sides) {
   if (sides < 3) sides = 3;
-  if (sides > INT_MAX / (int)sizeof(curve2dPtDef)) sides = INT_MAX / (int)sizeof(curve2dPtDef);
+  if (!gArrayFits(sides, sizeof(curve2dPtDef))) return NULL;
   curve2dDef *curve = newCurve2d(sides);
   for (int i = 0; i < sides; i++) {
     int a = (int)((long long)i * 360 / sides);

@@ -98,7 +98,8 @@ curve2dDef *newCurve2dRectangle(float width, float height);
 curve2dDef *newCurve2dCircle(float radius);
 /* Open right half circle from (0, -radius) to (0, radius). */
 curve2dDef *newCurve2dHalfCircle(float radius);
-/* Regular polygon; fewer than 3 sides give 3. */
+/* Regular polygon; fewer than 3 sides give 3; null when one block cannot
+   hold its sides. */
 curve2dDef *newCurve2dPoly(float radius, int sides);
 /* Through the polygon's points, straight (smooth 0) or smooth cubic (three
    items a point); null for a null or empty polygon, and for one whose items

@@ -600,6 +600,20 @@ int isEditObj3dAnimationChunk(const chunkDef *header) {
   return chunkIs(header, "bone3d  ") || chunkIs(header, "sequencs") || chunkIs(header, "morph3d ");
 }
 
+/* Once read, every keyframe holds a joint for every bone, those the file
+   leaves out made then. A file of many bones and many empty keyframes
+   asks for keyframes times bones of them from a few bytes each, so what
+   they take is held to what the sequences' chunk of length bytes may
+   make: 16 bytes of memory a byte of the file, 16 MiB at the least (a
+   file that carries its joints takes 32 bytes for each). */
+static int filledJointsFit(const sequences3dDef *set, bone3dDef *root, int64_t length) {
+  const int64_t bones = bone3dNbBones(root), perJoint = (int64_t)(sizeof(joint3dDef) + sizeof(joint3dDef *));
+  const int64_t floor = (int64_t)16 << 20, budget = length > floor / 16 ? 16 * length : floor;
+  int64_t keyframes = 0;
+  for (int s = 0; s < set->nbSequences; s++) keyframes += set->sequences[s]->nbKeyframes;
+  return keyframes == 0 || (gArrayFits(bones, sizeof(joint3dDef *)) && bones <= budget / perJoint / keyframes);
+}
+
 int readEditObj3dAnimationChunk(FILE *file, const chunkDef *header, editObj3dDef *obj) {
   if (chunkIs(header, "bone3d  ")) {
     if (obj->bones || obj->sequences) return 0;
@@ -615,7 +629,7 @@ int readEditObj3dAnimationChunk(FILE *file, const chunkDef *header, editObj3dDef
   if (chunkIs(header, "sequencs")) {
     if (!obj->bones || obj->sequences) return 0;
     sequences3dDef *set = newSequences3d();
-    if (!readSequences3dChunk(file, header, set, obj->bones)) {
+    if (!readSequences3dChunk(file, header, set, obj->bones) || !filledJointsFit(set, obj->bones, header->length)) {
       freeSequences3d(set);
       return 0;
     }

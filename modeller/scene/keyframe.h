@@ -103,7 +103,9 @@ int writeEditObj3dAnimation(FILE *file, const struct editObj3dDef *obj);
 /* 1 for the tags of those chunks. */
 int isEditObj3dAnimationChunk(const chunkDef *header);
 /* Reads one of them into the object: a second skeleton or sequence set, or
-   sequences before a skeleton, are refused (0). */
+   sequences before a skeleton, are refused (0), as are sequences whose
+   keyframes would be filled with more joints (one per bone each) than 16
+   bytes of memory a byte of their chunk, 16 MiB at the least, hold. */
 int readEditObj3dAnimationChunk(FILE *file, const chunkDef *header, struct editObj3dDef *obj);
 
 /* Chunks; sizes are payloads, -1 when too large. The bones must be

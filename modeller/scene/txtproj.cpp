@@ -71,7 +71,9 @@ int writeIntListChunk(FILE *file, const char *tag, listDef *list) {
 int readIntListChunk(FILE *file, const chunkDef *header, listDef **list) {
   int32_t count;
   if (header->length < 4 || !readBigInt32(file, &count)) return 0;
-  if (!chunkCountFits(count, 4, header->length - 4, 4)) return 0;
+  /* a face number is 4 bytes in the file, a list node several times that:
+     the nodes are held to what one block may take */
+  if (!chunkCountFits(count, 4, header->length - 4, sizeof(listDef))) return 0;
   if (count == 0) return 1;
   unsigned char *bytes = (unsigned char *)gMallocArray(4, count);
   if (fread(bytes, 4, (size_t)count, file) != (size_t)count) {

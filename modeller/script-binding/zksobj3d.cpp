@@ -243,19 +243,29 @@ static int facesValid(scriptMachineDef *m, const scriptArrayDef *faces, int nbVe
   return 1;
 }
 
+/* A mesh the script asked for that cannot be held: the script's error, and
+   what was made of the mesh goes, the scene left as it was. */
+static uint32_t refuseMesh(scriptMachineDef *m, obj3dDef *mesh) {
+  freeObj3d(mesh);
+  regMachineError(&m->cpu, "No memory left for the object's mesh");
+  return 0;
+}
+
 uint32_t zkmObjectNew(scriptMachineDef *m, uint32_t name, uint32_t vertexArray, uint32_t faceArray, bool smooth) {
   const char *text = zksStrText(m, name);
   scriptArrayDef *vertices = zksArray(m, vertexArray), *faces = zksArray(m, faceArray);
   if (!text || !vertices || !faces) return 0;
-  /* The script's arrays hold handles; the mesh's records are far larger. */
-  if (!gArrayFits(vertices->count, sizeof(point3dDef)) || !gArrayFits(faces->count, sizeof(face3dDef))) return 0;
   if (!facesValid(m, faces, vertices->count)) return 0;
 
   obj3dDef *mesh = (obj3dDef *)gMalloc((int)sizeof(obj3dDef));
   memset(mesh, 0, sizeof *mesh);
-  mesh->nbPoints = vertices->count;
-  if (mesh->nbPoints > 0) {
-    mesh->points = (point3dDef *)gMallocArray(mesh->nbPoints, sizeof(point3dDef));
+  /* The script's arrays hold handles, one vector or face may stand many
+     times: the mesh's records are far larger, each array is asked for in
+     the refusing form. */
+  if (vertices->count > 0) {
+    mesh->points = (point3dDef *)gTryMallocArray(vertices->count, sizeof(point3dDef));
+    if (!mesh->points) return refuseMesh(m, mesh);
+    mesh->nbPoints = vertices->count;
     for (int i = 0; i < mesh->nbPoints; i++) {
       const point3dDef *p = zkmVector(m, (uint32_t)vertices->elements[i]);
       if (p)
@@ -264,20 +274,23 @@ uint32_t zkmObjectNew(scriptMachineDef *m, uint32_t name, uint32_t vertexArray, 
         memset(&mesh->points[i], 0, sizeof(point3dDef));
     }
   }
-  mesh->nbFaces = faces->count;
+  if (!gArrayFits(faces->count, sizeof(face3dDef))) return refuseMesh(m, mesh);
   mesh->faces = newFace3d(faces->count);
+  mesh->nbFaces = faces->count;
   for (int i = 0; i < mesh->nbFaces; i++) {
     const face3dDef *src = zkmFace(m, (uint32_t)faces->elements[i]);
     face3dDef *dst = &mesh->faces[i];
-    dst->nbPoints = src ? src->nbPoints : 3;
-    dst->points = (int *)gMallocArray(dst->nbPoints, sizeof(int));
+    int corners = src ? src->nbPoints : 3;
+    dst->points = (int *)gTryMallocArray(corners, sizeof(int));
+    if (!dst->points) return refuseMesh(m, mesh);
+    dst->nbPoints = corners;
     if (src)
-      memcpy(dst->points, src->points, (size_t)dst->nbPoints * sizeof(int));
+      memcpy(dst->points, src->points, (size_t)corners * sizeof(int));
     else
       memset(dst->points, 0, 3 * sizeof(int));
   }
   initObj3d(mesh);
-  if (smooth) matSmoothObj3d(mesh);
+  if (smooth && !matSmoothObj3d(mesh)) return refuseMesh(m, mesh);
   return zkmObjectHandle(m, modelerNewObj3d(&edit3d, 128, text, mesh));
 }
 

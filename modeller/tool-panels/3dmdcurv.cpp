@@ -699,13 +699,17 @@ static int regenerate(const char *log, const vector3d *logged, const char *undoL
   if (!first || !first->shape || first->shape->nbCurves == 0) return 1;
   shape2dDef *shape = first->shape;
   matrix2dDef placement = shape->curves[0]->matrix;
+  curve2dDef *curve = kind == CURVE2D_CIRCLE      ? newCurve2dCircle(param1)
+                      : kind == CURVE2D_RECTANGLE ? newCurve2dRectangle(param1, param2)
+                                                  : newCurve2dPoly(param2, (int)param1);
+  if (!curve) {
+    modelerWarning("Shape", "The shape has too many points to be held: it is left as it was.", "Ok", NULL, NULL);
+    return 1;
+  }
   addVectorModelerLogFile(log, logged);
   edit3dAddUndo(UNDO_SHAPES, undoLabel, actionObjSelect);
   /* the undo copy was taken: the entry names the shape, its curve follows */
   shape2dDel(shape, 0);
-  curve2dDef *curve = kind == CURVE2D_CIRCLE      ? newCurve2dCircle(param1)
-                      : kind == CURVE2D_RECTANGLE ? newCurve2dRectangle(param1, param2)
-                                                  : newCurve2dPoly(param2, (int)param1);
   curve2dTransform(curve, &placement);
   curve->kind = (unsigned char)kind;
   curve->param1 = param1;

@@ -430,7 +430,8 @@ static int faceWith(const obj3dDef *mesh, int a, int b) {
   return -1;
 }
 
-static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
+/* As addEgde, whose result it gives. */
+static int addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
   int count = nbElem(edit3d.savedSelection);
   int *ends = (int *)gMallocArray((long long)2 * (count > 0 ? count : 1), sizeof(int));
   int k = 0;
@@ -441,7 +442,7 @@ static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
     ends[2 * k + 1] = e < 0 ? -1 : obj->mesh.segments[e].p2;
   }
   int divided = faceWith(&obj->mesh, a, b), nbFaces = obj->mesh.nbFaces;
-  addEgde(&obj->mesh, a, b);
+  int added = addEgde(&obj->mesh, a, b);
   /* the face's second part comes right after it */
   if (divided >= 0 && obj->mesh.nbFaces == nbFaces + 1) editObj3dFacesInserted(obj, divided, 1, 1);
   k = 0;
@@ -451,6 +452,7 @@ static void addEdgeKeepingSaved(editObj3dDef *obj, int a, int b) {
     if (e >= 0) entry->index = e;
   }
   gFree(ends);
+  return added;
 }
 
 int ed3ddrawEdgeAddEv(int type, int x, int y, int, grObjDef *view) {
@@ -504,7 +506,9 @@ int ed3ddrawEdgeAddEv(int type, int x, int y, int, grObjDef *view) {
         vector3d pair = {(float)d->start, (float)d->end, 0};
         addVectorModelerLogFile("vertex: add edge, nu vertices=", &pair);
         ed3dToolPushUndo(UNDO_CHANGED, "Add edge", actionEdgeSelect);
-        addEdgeKeepingSaved(obj, d->start, d->end);
+        if (addEdgeKeepingSaved(obj, d->start, d->end) < 0)
+          modelerWarning("Add edge", "The object has too many faces to split one: it is left as it was.", "Ok", NULL,
+                         NULL);
         initObj3dNormal(&obj->mesh);
         matSmoothObj3d(&obj->mesh);
         csg3dChangeId(CSG_MESH, 0, obj);
@@ -967,7 +971,9 @@ int del3dEdgeCallback(void) {
       else
         high = f;
     }
-  removeEgde(&obj->mesh, (int)pair.x, (int)pair.y);
+  if (removeEgde(&obj->mesh, (int)pair.x, (int)pair.y) < 0)
+    modelerWarning("Remove edge", "The faces of the edge are too large to merge: the object is left as it was.", "Ok",
+                   NULL, NULL);
   /* the two faces became the lower one, the faces after the higher moving
      down: the projectors follow */
   if (high >= 0 && obj->mesh.nbFaces == nbFaces - 1) {

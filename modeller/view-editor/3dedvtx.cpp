@@ -963,12 +963,15 @@ int del3dVertexCallback(void) {
   if (count == 0) return 1;
   addIntModelerLogFile("vertex: delete %d vertices", count);
   ed3dToolPushUndo(UNDO_CHANGED, "Remove vertices", actionVertexSelect);
+  int refused = 0;
   for (listDef *n = edit3d.selection; n; n = n->next) {
     selected3dDef *entry = (selected3dDef *)n->element;
     int v = entryVertex(entry);
     if (v < 0) continue;
     csg3dChangeId(CSG_MESH, 0, entry->obj);
-    if (!removeVertex(&entry->obj->mesh, v)) continue;
+    int removed = removeVertex(&entry->obj->mesh, v);
+    refused += removed < 0;
+    if (removed <= 0) continue;
     ed3ddrawVertexRemoved(entry->obj, v);
     /* the entries still to come name the vertices as they now are; one
        naming the removed vertex again names nothing */
@@ -981,6 +984,10 @@ int del3dVertexCallback(void) {
         later->index--;
     }
   }
+  if (refused)
+    modelerWarning("Remove vertices",
+                   "The object has too many faces to remove every vertex: those it could not take are left.", "Ok",
+                   NULL, NULL);
   ed3dPickKeepFirst();
   if (ed3dPickFirst()->obj) finishObject(ed3dPickFirst()->obj);
   ed3dPickFirst()->index = 0;

@@ -1,12 +1,15 @@
 // Face tests, flipping, rotations, the replacement of a face with its edge
 // bookkeeping, face merging, and the convex split and triangulation of
 // faces.
+#include <pthread.h>
 #include <string.h>
 
+#include <functional>
 #include <vector>
 
 #include "3dface.h"
 #include "3dmat.h"
+#include "memreport.h"
 #include "meshface.h"
 #include "meshtest.h"
 #include "meshwork.h"
@@ -653,6 +656,77 @@ TEST_F(FaceTests, AUIsCutIntoThreeConvexPiecesWhereverItStarts) {
     EXPECT_EQ(concaveFaceToConvexFaces(o, 0), 0) << "a convex piece";
     freeObj3d(o);
   }
+}
+
+// Runs the work on a thread of a small stack: a walk keeping a stack frame
+// per cut of a face overruns it on the faces below.
+static void onSmallStack(const std::function<void()> &work) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 64 << 10);
+  pthread_t thread;
+  auto run = [](void *w) -> void * {
+    (*(const std::function<void()> *)w)();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, (void *)&work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// A comb of many teeth is cut at each of its notches, one cut inside the
+// piece of the one before, without a stack frame per cut.
+TEST_F(FaceTests, AFaceOfHundredsOfNotchesIsCutWithoutAFramePerCut) {
+  const int teeth = 300;
+  std::vector<std::pair<float, float>> comb = {{0, 0}, {2.0f * teeth - 1, 0}};
+  for (int k = teeth - 1; k >= 0; k--) {
+    comb.push_back({2.0f * k + 1, 2});
+    comb.push_back({2.0f * k, 2});
+    if (k > 0) {
+      comb.push_back({2.0f * k, 1});
+      comb.push_back({2.0f * k - 1, 1});
+    }
+  }
+  // the pieces cut again leave no block behind
+  std::string report = trackedReportDuring([&] {
+    obj3dDef *o = outlineIn(comb, 2);
+    int added = -1;
+    onSmallStack([&] { added = concaveFaceToConvexFaces(o, 0); });
+    EXPECT_GE(added, teeth - 1);
+    EXPECT_EQ(o->nbFaces, added + 1);
+    int convex = 0;
+    for (int i = 0; i < o->nbFaces; i++) convex += is3dFaceConvex(o->faces[i].nbPoints, o->faces[i].points, o->points);
+    EXPECT_EQ(convex, o->nbFaces);
+    EXPECT_NEAR(meshArea(o), 3.0 * teeth - 1, 1e-2);
+    EXPECT_EQ(edgeProblems(o), "");
+    freeObj3d(o);
+  });
+  EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report.substr(0, 2000);
+}
+
+// A face naming its centre before each of thousands of petals is split
+// into the petals, one loop after another, without a stack frame per loop.
+TEST_F(FaceTests, AFaceRepeatingAVertexThousandsOfTimesSplitsWithoutAFramePerLoop) {
+  const int petals = 20000;
+  std::vector<vector3d> p = {{0, 0, 0}};
+  std::vector<int> corners;
+  for (int k = 0; k < petals; k++) {
+    float a = float(2 * M_PI * k / petals), b = float(2 * M_PI * (k + 0.5) / petals);
+    p.push_back({cosf(a), sinf(a), 0});
+    p.push_back({cosf(b), sinf(b), 0});
+    corners.insert(corners.end(), {0, 2 * k + 1, 2 * k + 2});
+  }
+  obj3dDef *o = meshOf(p, {corners});
+  int changed = -1;
+  onSmallStack([&] { changed = meshDropDegenerate(o); });
+  EXPECT_EQ(changed, 1);
+  ASSERT_EQ(o->nbFaces, petals);
+  int inOrder = 0;
+  for (int k = 0; k < petals; k++)
+    inOrder += o->faces[k].nbPoints == 3 && o->faces[k].points[0] == 0 && o->faces[k].points[1] == 2 * k + 1 &&
+               o->faces[k].points[2] == 2 * k + 2;
+  EXPECT_EQ(inOrder, petals) << "the petals in the face's order";
+  freeObj3d(o);
 }
 
 TEST_F(FaceTests, DiagonalsInsideOutsideOnAnEdgeAndOffThePlane) {

@@ -4,7 +4,10 @@
 // "curve2d " chunk and "*.c2d" files byte by byte.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+
 #include "2dcurve.h"
+#include "blocklimit.h"
 #include "curve_fixture.h"
 #include "tempdir.h"
 
@@ -264,6 +267,16 @@ TEST_F(Curve2d, PrimitivesFlattenToTheirOutlines) {
   freeCurve2d(pent);
   freeCurve2d(circle);
   freeCurve2d(half);
+  // sides one block cannot hold give no polygon, whatever their count
+  for (int sides : {1000, INT_MAX}) {
+    BlockLimit limit(999 * (long long)sizeof(curve2dPtDef));
+    EXPECT_EQ(newCurve2dPoly(10, sides), nullptr) << sides;
+  }
+  BlockLimit limit(1000 * (long long)sizeof(curve2dPtDef));
+  curve2dDef *most = newCurve2dPoly(10, 1000);
+  ASSERT_NE(most, nullptr);
+  EXPECT_EQ(most->nbPoints, 1000);
+  freeCurve2d(most);
 }
 
 TEST_F(Curve2d, FlatteningFollowsTheBernsteinForm) {

@@ -706,6 +706,52 @@ TEST_F(Animation, HostileAnimationChunksAreRefusedOrShrunkToWhatWasRead) {
   }
 }
 
+// Keyframes are filled with a joint for every bone once read: a sequence
+// of many empty keyframes over many bones asks for keyframes times bones of
+// them from a few bytes each, and is refused past what its chunk may make
+// (16 MiB at the least), the object left without sequences.
+TEST_F(Animation, KeyframesTimesBonesPastTheFilesBudgetAreRefused) {
+  editObj3dDef *obj = addObject(bar(), "Crowd");
+  obj->bones = newBone3d(&obj->mesh);
+  point3dDef a = pointAt(0, 0, 0), b = pointAt(0, 1, -2);
+  const int bones = 100;
+  for (int i = 1; i < bones; i++) addBone3d(obj->bones, &a, &b, "b");
+  ASSERT_EQ(bone3dNbBones(obj->bones), bones);
+  const int64_t perJoint = sizeof(joint3dDef) + sizeof(joint3dDef *);
+  const int most = (int)(((int64_t)16 << 20) / perJoint / bones);
+  for (int keyframes : {most, most + 1}) {
+    SCOPED_TRACE(keyframes);
+    FILE *f = tmpfile();
+    const int sequenceBytes = 8 + (12 + stringChunkSize("s")) + keyframes * (12 + 4);
+    writeChunkHeader(f, "sequencs", 4 + 12 + sequenceBytes);
+    writeBigInt32(f, 1);
+    writeChunkHeader(f, "sequence", sequenceBytes);
+    writeBigInt32(f, 1000);
+    writeBigInt32(f, keyframes);
+    writeStringChunk(f, "s");
+    for (int k = 0; k < keyframes; k++) {
+      writeChunkHeader(f, "keyframe", 4);
+      writeBigInt32(f, k);
+    }
+    rewind(f);
+    chunkDef h;
+    ASSERT_TRUE(readChunkHeader(f, &h));
+    const int read = readEditObj3dAnimationChunk(f, &h, obj);
+    fclose(f);
+    if (keyframes == most) {
+      ASSERT_EQ(read, 1);
+      ASSERT_NE(obj->sequences, nullptr);
+      EXPECT_EQ(obj->sequences->sequences[0]->nbKeyframes, keyframes);
+      EXPECT_EQ(obj->sequences->sequences[0]->keyframes[keyframes - 1]->nbJoints, bones);
+      freeSequences3d(obj->sequences);
+      obj->sequences = nullptr;
+    } else {
+      EXPECT_EQ(read, 0);
+      EXPECT_EQ(obj->sequences, nullptr);
+    }
+  }
+}
+
 static std::vector<int> framesOf(const animKeyableDef *k) {
   std::vector<int> out;
   for (int i = 0; i < k->keyCount; i++) out.push_back(k->keys[i]->frame);

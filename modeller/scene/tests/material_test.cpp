@@ -4,6 +4,7 @@
 // read without their script, and the "txtproj " chunk.
 #include <gtest/gtest.h>
 
+#include "blocklimit.h"
 #include "meshface.h"
 #include "scenetest.h"
 #include "txtproj.h"
@@ -347,12 +348,17 @@ TEST_F(Materials, AProjectorChunkCarriesWhatIsSetAndReadsItBack) {
     uint32_t length;
     std::string payload;
     int read, count;
-  } lists[] = {{4, std::string("\0\0\0\0", 4), 1, 0},
-               {3, std::string("\0\0\0\0", 4), 0, 0},
-               {12, std::string("\0\0\0\2\0\0\0\5\0\0\0\6", 12), 1, 2},
-               {11, std::string("\0\0\0\2\0\0\0\5\0\0\0\6", 12), 0, 0},
-               {4, std::string("\xff\xff\xff\xff", 4), 0, 0}};
+    long long blockLimit;  // -1: the allocator's own
+  } lists[] = {{4, std::string("\0\0\0\0", 4), 1, 0, -1},
+               {3, std::string("\0\0\0\0", 4), 0, 0, -1},
+               {12, std::string("\0\0\0\2\0\0\0\5\0\0\0\6", 12), 1, 2, -1},
+               {11, std::string("\0\0\0\2\0\0\0\5\0\0\0\6", 12), 0, 0, -1},
+               {4, std::string("\xff\xff\xff\xff", 4), 0, 0, -1},
+               // the nodes, not the file's 4 bytes a face, are held to a block
+               {12, std::string("\0\0\0\2\0\0\0\5\0\0\0\6", 12), 1, 2, 2 * sizeof(listDef)},
+               {12, std::string("\0\0\0\2\0\0\0\5\0\0\0\6", 12), 0, 0, 2 * sizeof(listDef) - 1}};
   for (const auto &l : lists) {
+    BlockLimit limit(l.blockLimit);
     std::string chunk = "txtpjfac" + std::string(4, '\0') + l.payload + std::string(8, '\0');
     putBigUint32((unsigned char *)&chunk[8], l.length);
     f = payloadOf(chunk, &header);

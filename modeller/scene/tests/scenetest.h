@@ -77,6 +77,17 @@ class SceneTest : public ::testing::Test {
     static std::vector<std::string> c;
     return c;
   }
+  // The warnings shown from here to the end of the test ("title: text"),
+  // each answered by its first button.
+  static std::vector<std::string> &recordWarnings() {
+    static std::vector<std::string> shown;
+    shown.clear();
+    edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
+      shown.push_back(std::string(title) + ": " + text);
+      return 1;
+    };
+    return shown;
+  }
 };
 
 // A flat grid of nx x ny quads of side 1 in z = 0, with its edges.

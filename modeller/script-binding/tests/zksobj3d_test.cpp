@@ -5,6 +5,7 @@
 // results and leave the scene whole.
 #include "zksobj3d.h"
 
+#include "blocklimit.h"
 #include "zkmbindtest.h"
 #include "zkmscene.h"
 #include "zkslist.h"
@@ -417,6 +418,58 @@ TEST_F(ModellerScripts, ObjectsAndFacesAtTheirEdges) {
   EXPECT_EQ(us(), (std::vector<int>{10, 10, 10, 11, 12, 13}));
   zksFace3dRmVertex(s.m, t, 2);
   EXPECT_EQ(us(), (std::vector<int>{10, 10, 11, 12, 13}));
+}
+
+// A mesh whose arrays (vertices, faces, a face's corners, the smoothing's
+// normals) would pass a block is refused with the script's error and the
+// scene keeps its objects; one short of the limit is made.
+TEST_F(ModellerScripts, AMeshPastABlockIsAScriptErrorAndTheSceneIsKept) {
+  Script s(kReader);
+  ASSERT_TRUE(s.compiled) << s.messages;
+  auto triangleCorners = [&](int count) {
+    std::vector<int> corners(count);
+    for (int k = 0; k < count; k++) corners[k] = k % 3;
+    return corners;
+  };
+  const struct {
+    const char *name;
+    int vertices, faces, corners;
+    bool smooth;
+    long long limit;
+    bool made;
+  } rows[] = {
+      {"vertices just fit", 7, 1, 3, false, 7 * sizeof(point3dDef), true},
+      {"one vertex more", 8, 1, 3, false, 7 * sizeof(point3dDef), false},
+      {"faces just fit", 3, 2, 3, false, 2 * sizeof(face3dDef), true},
+      {"one face more", 3, 3, 3, false, 2 * sizeof(face3dDef), false},
+      {"a face's corners past a block", 3, 1, 1000, false, 999 * sizeof(int), false},
+      {"smoothed corners past a block", 3, 1, 100, true, 99 * sizeof(point3dDef), false},
+      {"smoothed corners just fit", 3, 1, 100, true, 100 * sizeof(point3dDef), true},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    uint32_t points = zksNewArray(s.m, row.vertices), faces = zksNewArray(s.m, row.faces);
+    uint32_t face = zksFace3dNew(s.m, row.corners);
+    std::vector<int> corners = triangleCorners(row.corners);
+    for (int k = 0; k < row.corners; k++) zksFace3dSetNthVertexIndex(s.m, face, corners[k], k);
+    for (int i = 0; i < row.faces; i++) zksArraySetNthElem(s.m, faces, i, (int32_t)face);
+    const int before = nbElem(edit3d.objects);
+    s.errors.clear();
+    uint32_t made;
+    {
+      BlockLimit limit(row.limit);
+      made = zkmObjectNew(s.m, zksStrNewFromStr(s.m, "big"), points, faces, row.smooth);
+    }
+    if (row.made) {
+      EXPECT_NE(made, 0u);
+      EXPECT_EQ(nbElem(edit3d.objects), before + 1);
+      EXPECT_EQ(s.errors, "");
+    } else {
+      EXPECT_EQ(made, 0u);
+      EXPECT_EQ(nbElem(edit3d.objects), before);
+      EXPECT_EQ(s.errors, "No memory left for the object's mesh\n");
+    }
+  }
 }
 
 TEST_F(ModellerScripts, HostileScriptsGetNullAndLeaveTheSceneWhole) {

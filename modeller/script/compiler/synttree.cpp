@@ -6,10 +6,27 @@
 
 #include "zkmem.h"
 #include "zkscan.h"
+#include "zkserror.h"
 
 syntaxNodeDef *rootNode;
 
+/* The bytes of the tree's nodes and child arrays: together they may take
+   what one block may. Past that the script is refused with its error and
+   the scanner reads no more, so that the parse ends with the few nodes its
+   stack still needs; the program goes on. */
+static long long treeBytes;
+static int treeRefused;
+
+static void countTreeBytes(long long bytes) {
+  treeBytes += bytes;
+  if (treeBytes <= gBlockBytes() || treeRefused) return;
+  treeRefused = 1;
+  zksErrorf(nuLine, ZKS_NO_ROOM "its syntax tree");
+  zksScanStop();
+}
+
 static syntaxNodeDef *newNode(int kind, int nbChilds) {
+  countTreeBytes((long long)sizeof(syntaxNodeDef) + (long long)nbChilds * (long long)sizeof(syntaxNodeDef *));
   syntaxNodeDef *node = (syntaxNodeDef *)gMalloc(sizeof(syntaxNodeDef));
   memset(node, 0, sizeof *node);
   node->kind = kind;
@@ -136,6 +153,7 @@ syntaxNodeDef *newFunctionNode(scriptFunctionDef *function, syntaxNodeDef *body)
 static void appendChild(syntaxNodeDef *node, syntaxNodeDef *child) {
   if (node->nbChilds == node->capacity) {
     int capacity = node->capacity ? 2 * node->capacity : 4;
+    countTreeBytes((long long)(capacity - node->capacity) * (long long)sizeof(syntaxNodeDef *));
     node->childs = (syntaxNodeDef **)gReallocArray(node->childs, capacity, sizeof(syntaxNodeDef *));
     node->capacity = capacity;
   }
@@ -158,7 +176,11 @@ void addToRoot(syntaxNodeDef *function) {
   if (function) appendChild(rootNode, function);
 }
 
-void initSyntaxTree(void) { rootNode = NULL; }
+void initSyntaxTree(void) {
+  rootNode = NULL;
+  treeBytes = 0;
+  treeRefused = 0;
+}
 
 void freeSyntaxTree(syntaxNodeDef *node) {
   if (!node) return;

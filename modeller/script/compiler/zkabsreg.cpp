@@ -18,11 +18,6 @@
 #define CODE_STEP 256
 #define LINE_STEP 1024
 
-/* A script's tables and memories are as large as its text asks: one that
-   cannot be held is refused with this error, never the end of the
-   program. */
-#define NO_ROOM "the program needs more memory than can be held: "
-
 /* An operand as the machine encodes it: mode, register, extension word. */
 typedef struct {
   int mode;
@@ -149,7 +144,7 @@ static int layoutGlobals(scriptMachineDef *m) {
   }
   m->globals = count ? (scriptVarEntryDef *)gTryMallocArray(count, sizeof(scriptVarEntryDef)) : NULL;
   if (count && !m->globals) {
-    zksErrorf(0, NO_ROOM "the table of its global variables");
+    zksErrorf(0, ZKS_NO_ROOM "the table of its global variables");
     return 0;
   }
   m->nbGlobals = count;
@@ -167,7 +162,7 @@ static int layoutGlobals(scriptMachineDef *m) {
     address += typeWords(v->type);
   }
   if (regMachineLayoutData(&m->cpu, address)) return 1;
-  zksErrorf(0, NO_ROOM "its global variables and the stack (%d words)", address);
+  zksErrorf(0, ZKS_NO_ROOM "its global variables and the stack (%d words)", address);
   return 0;
 }
 
@@ -411,14 +406,14 @@ void absInstrToRegMachineProg(absInstrDef *list, scriptMachineDef *m) {
   m->functions = functions ? (scriptFuncEntryDef *)gTryMallocArray(functions, sizeof(scriptFuncEntryDef)) : NULL;
   m->nbFunctions = 0;
   if (functions && !m->functions) {
-    zksErrorf(0, NO_ROOM "the table of its functions");
+    zksErrorf(0, ZKS_NO_ROOM "the table of its functions");
     return;
   }
   emitterDef e;
   e.m = m;
   e.p = 0;
   if ((m->cpu.codeSize < HEADROOM && !regMachineResizeCode(&m->cpu, CODE_STEP)) || !addLine(m, 0, 0)) {
-    zksErrorf(0, NO_ROOM "its code");
+    zksErrorf(0, ZKS_NO_ROOM "its code");
     return;
   }
   emitWord(&e, RM_WORD(RM_HALT, 0, 0, 0, 0));
@@ -427,14 +422,14 @@ void absInstrToRegMachineProg(absInstrDef *list, scriptMachineDef *m) {
     while (size < e.p + HEADROOM) size = size < CODE_STEP ? CODE_STEP : 2 * size;
     if ((size != m->cpu.codeSize && (size > 0x7fffffff || !regMachineResizeCode(&m->cpu, (int32_t)size))) ||
         (i->line != m->lines[m->nbLines - 1].line && !addLine(m, i->line, e.p))) {
-      zksErrorf(0, NO_ROOM "its code and the table of its lines");
+      zksErrorf(0, ZKS_NO_ROOM "its code and the table of its lines");
       return;
     }
     i->codeAddress = e.p;
     if (i->prologue) {
       i->function->codeAddress = e.p;
       if (!addFunctionEntry(m, i->function, e.p)) {
-        zksErrorf(0, NO_ROOM "the variables of a function");
+        zksErrorf(0, ZKS_NO_ROOM "the variables of a function");
         return;
       }
       emitWord(&e, RM_W_PUSH_R14);
@@ -446,7 +441,7 @@ void absInstrToRegMachineProg(absInstrDef *list, scriptMachineDef *m) {
     instruction(&e, i);
   }
   if (m->cpu.codeSize < e.p + 1 && !regMachineResizeCode(&m->cpu, e.p + 1)) {
-    zksErrorf(0, NO_ROOM "its code");
+    zksErrorf(0, ZKS_NO_ROOM "its code");
     return;
   }
   emitWord(&e, RM_W_END);

@@ -13,6 +13,7 @@
 static char *text;
 static int used;
 static int capacity;
+static int refused;
 
 /* Makes room for n more bytes and a terminating zero; 0 when the buffer
    cannot hold them. Capacity stays a multiple of the step and at least
@@ -50,7 +51,7 @@ void zksBufferAddString(const char *string) {
   text[used] = 0;
 }
 
-int zksBufferAddFile(FILE *file) {
+int zksBufferAddFile(FILE *file, int limit) {
   if (!file) return 0;
   rewind(file);
   int added = 0;
@@ -58,11 +59,25 @@ int zksBufferAddFile(FILE *file) {
   while (reserve(READ_STEP)) {
     size_t n = fread(text + used, 1, READ_STEP, file);
     used += (int)n;
-    text[used] = 0;
     added += (int)n;
+    text[used] = 0;
+    if (added > limit) {
+      used -= added;
+      text[used] = 0;
+      zksBufferRefuse();
+      return -1;
+    }
     if (n < READ_STEP) break;
   }
   return added;
+}
+
+void zksBufferRefuse(void) { refused = 1; }
+
+int zksBufferTakeRefusal(void) {
+  int was = refused;
+  refused = 0;
+  return was;
 }
 
 int zksBufferSize(void) { return used; }

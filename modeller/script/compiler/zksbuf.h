@@ -10,8 +10,14 @@
    2 GiB is refused and nothing is appended. */
 void zksBufferAddString(const char *text);
 /* Appends the whole file from its start (read until its end, so pipes work
-   too); returns the bytes appended, 0 for none or a read failure. */
-int zksBufferAddFile(FILE *file);
+   too); returns the bytes appended, 0 for none or a read failure. A file
+   longer than limit bytes is refused: nothing is kept of it, the refusal
+   is remembered (zksBufferTakeRefusal) and -1 returned. */
+int zksBufferAddFile(FILE *file, int limit);
+/* Remembers that a source was refused, for the compilation to report. */
+void zksBufferRefuse(void);
+/* 1 when a source was refused since the last call; the memory is cleared. */
+int zksBufferTakeRefusal(void);
 /* Bytes of source held. */
 int zksBufferSize(void);
 /* Line ends among the bytes held, up to the first zero byte. */

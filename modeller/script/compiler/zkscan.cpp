@@ -22,6 +22,7 @@ int funcLine;
 static int readPos;
 
 void zksScanRestart(void) { readPos = 0; }
+void zksScanStop(void) { readPos = zksBufferSize(); }
 
 static const struct {
   const char *word;

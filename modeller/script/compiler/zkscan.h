@@ -12,6 +12,8 @@ extern int funcLine;
 
 /* Starts reading at the beginning of the source buffer. */
 void zksScanRestart(void);
+/* Reads no more: the next token is the end of the text. */
+void zksScanStop(void);
 /* The next token (zero at the end of the text) with its value in
    zks_yylval: names and string literals as new tracked texts that the
    grammar frees; a name that the type table knows is a type token. */

@@ -57,18 +57,21 @@ int zksCompileProgram(const char *path, scriptMachineDef *machine, const zksComp
   freeErrorMsg();
   int pendingSize;
   char *pending = zksBufferDetach(&pendingSize);
+  int pendingRefused = zksBufferTakeRefusal();
 
   newStringFunc = setup ? setup->newString : NULL;
   if (setup && setup->declare) setup->declare(machine, setup->data);
 
   int compiled = 0;
-  if (path) {
+  if (pendingRefused) {
+    zksErrorf(0, ZKS_NO_ROOM "a source text of more than %d bytes", ZKS_FILE_LIMIT);
+  } else if (path) {
     addPendingCode(pending, pendingSize);
     nuLine = 1 - zksBufferNumLines();
     FILE *file = openRegularFileWithin(path, ZKS_FILE_LIMIT, "script");
     /* Only a regular file opens (a folder or a FIFO is refused); a read
        error counts as not opened. */
-    if (file) zksBufferAddFile(file);
+    if (file) zksBufferAddFile(file, ZKS_FILE_LIMIT);
     if (file && !ferror(file))
       compiled = compileBuffer(machine);
     else

@@ -34,7 +34,9 @@ typedef struct {
    messages go to the machine (zkScriptGetNextError) and, newest first, to
    the standard error stream. A file that cannot be opened, or holds more
    than ZKS_FILE_LIMIT bytes, gives the one error "Can't open  file : <path>"
-   at line 0. */
+   at line 0. Text given before that would make more than ZKS_FILE_LIMIT
+   bytes is refused as it is given, and the compilation then fails with
+   ZKS_NO_ROOM's error at line 0. */
 #define ZKS_FILE_LIMIT (16 << 20)
 int zksCompileProgram(const char *path, scriptMachineDef *machine, const zksCompileSetupDef *setup);
 

@@ -30,6 +30,11 @@ listDef *getMsgErrorList(void);
 /* Empties the list and the error count. */
 void freeErrorMsg(void);
 
+/* The start of the error of a script whose text, tree, tables or memories
+   ask for more than can be held: such a script is refused with it, never
+   the end of the program. */
+#define ZKS_NO_ROOM "the program needs more memory than can be held: "
+
 /* A new tracked text formatted like printf (never null). */
 char *zksFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

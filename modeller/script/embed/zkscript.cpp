@@ -12,6 +12,7 @@
 #include "html.h"
 #include "safefile.h"
 #include "zkabscod.h"
+#include "zkscomp.h"
 #include "zkmem.h"
 #include "zksbuf.h"
 
@@ -189,6 +190,11 @@ int zkScriptRegisterVariable(scriptMachineDef *m, const char *declaration, const
 int zkScriptAddStringCode(scriptMachineDef *m, const char *text) {
   (void)m;
   if (!text) return 0;
+  /* source given as text is held to the length a script file may have */
+  if ((long long)zksBufferSize() + (long long)strlen(text) + 1 > ZKS_FILE_LIMIT) {
+    zksBufferRefuse();
+    return 0;
+  }
   zksBufferAddString(text);
   return 1;
 }
@@ -196,7 +202,8 @@ int zkScriptAddStringCode(scriptMachineDef *m, const char *text) {
 int zkScriptAddFileCode(scriptMachineDef *m, FILE *file) {
   (void)m;
   if (!file) return 0;
-  return zksBufferAddFile(file);
+  int added = zksBufferAddFile(file, ZKS_FILE_LIMIT - zksBufferSize());
+  return added < 0 ? 0 : added;
 }
 
 /* Splits the reference into pages in its own folder. */

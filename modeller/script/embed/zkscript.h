@@ -76,8 +76,12 @@ int zkScriptRegisterType(scriptMachineDef *m, const char *declaration, const cha
 /* 0, and nothing done, when the compiler refuses the declaration. */
 int zkScriptRegisterFunc(scriptMachineDef *m, regHostFunc f, const char *declaration, const char *doc);
 int zkScriptRegisterVariable(scriptMachineDef *m, const char *declaration, const char *doc);
+/* Script source for the next compilation. 0, and nothing appended, for a
+   null text or one that would make the source longer than a script file
+   may be (ZKS_FILE_LIMIT); the compilation then fails with its error. */
 int zkScriptAddStringCode(scriptMachineDef *m, const char *text);
-/* 0 for a null file; else the bytes appended. */
+/* 0 for a null file, and as zkScriptAddStringCode for one too long; else
+   the bytes appended. */
 int zkScriptAddFileCode(scriptMachineDef *m, FILE *file);
 
 /* Documentation. Keeping is one switch for all machines, initially off. */

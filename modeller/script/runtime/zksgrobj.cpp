@@ -38,6 +38,11 @@ static void *newZeroed(size_t bytes) {
 /* A tracked copy of the text, "" for null. */
 static char *copyText(const char *text) { return gStrdup(text ? text : ""); }
 
+/* What an item takes, its copy and its slot, as it counts against the
+   machine's heap limit: a script that adds items without end, or long ones,
+   is refused at that limit as one that makes arrays is. */
+static int64_t itemBytes(const char *text) { return (int64_t)strlen(text ? text : "") + 1 + (int64_t)sizeof(char *); }
+
 static void releaseState(regMachineDef *cpu, void *object);
 
 zkgStateDef *zksZkgState(scriptMachineDef *m) {
@@ -152,7 +157,10 @@ static void freeWidgetRecord(zkgStateDef *state, grObjDef *obj) {
     default: break;
   }
   if (d) {
-    for (int i = 0; i < d->nbItems; i++) gFree(d->items[i]);
+    for (int i = 0; i < d->nbItems; i++) {
+      regMachineCharge(&state->machine->cpu, -itemBytes(d->items[i]));
+      gFree(d->items[i]);
+    }
     if (d->items) gFree(d->items);
     if (d->text) gFree(d->text);
     gFree(d);
@@ -619,10 +627,19 @@ static void showItems(grObjDef *o, zkgWidgetDataDef *d) {
   if (o->type == grCombo) ((comboDef *)o)->items = (const char **)d->items;
 }
 
+/* Counts bytes more (or, negative, fewer) against the machine; 0, with the
+   script's error, when they do not fit. */
+static int chargeItems(scriptMachineDef *m, int64_t bytes) {
+  if (regMachineCharge(&m->cpu, bytes)) return 1;
+  regMachineError(&m->cpu, "No memory left for another item");
+  return 0;
+}
+
 static void setNthItem(scriptMachineDef *m, uint32_t obj, int type, int32_t pos, uint32_t item) {
   zkgWidgetDataDef *d = itemsOf(m, obj, type);
   const char *text = zksStrText(m, item);
   if (!d || pos < 0 || pos >= d->nbItems) return;
+  if (!chargeItems(m, itemBytes(text) - itemBytes(d->items[pos]))) return;
   char *copy = copyText(text);
   gFree(d->items[pos]);
   d->items[pos] = copy;
@@ -639,9 +656,11 @@ static void addItem(scriptMachineDef *m, uint32_t obj, int type, int32_t pos, ui
   if (!d || d->nbItems >= 1 << 20) return;
   if (pos < 0) pos = 0;
   if (pos > d->nbItems) pos = d->nbItems;
+  const char *text = zksStrText(m, item);
+  if (!chargeItems(m, itemBytes(text))) return;
   char **grown = (char **)newZeroed(((size_t)d->nbItems + 2) * sizeof(char *));
   memcpy(grown, d->items, (size_t)pos * sizeof(char *));
-  grown[pos] = copyText(zksStrText(m, item));
+  grown[pos] = copyText(text);
   memcpy(grown + pos + 1, d->items + pos, (size_t)(d->nbItems - pos) * sizeof(char *));
   gFree(d->items);
   d->items = grown;
@@ -653,6 +672,7 @@ static void addItem(scriptMachineDef *m, uint32_t obj, int type, int32_t pos, ui
 static int rmItem(scriptMachineDef *m, uint32_t obj, int type, int32_t pos) {
   zkgWidgetDataDef *d = itemsOf(m, obj, type);
   if (!d || pos < 0 || pos >= d->nbItems) return 0;
+  regMachineCharge(&m->cpu, -itemBytes(d->items[pos]));
   gFree(d->items[pos]);
   memmove(d->items + pos, d->items + pos + 1, (size_t)(d->nbItems - pos) * sizeof(char *));
   d->nbItems--;

@@ -357,12 +357,7 @@ TEST_F(FacePanelsTest, OperationsOnTwoObjectsChangeAndRePointEachObjectsOwnFaces
 }
 
 TEST_F(FacePanelsTest, FacesTheirObjectCannotTakeThePiecesOfAreLeftWholeAndTheUserIsTold) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   const struct {
     int (*tool)(void);
     long long faces;  // the most the tool's new face array holds
@@ -483,6 +478,32 @@ TEST_F(FacePanelsTest, TheNewFaceToolClosesTheMeshWithTheVerticesInPickingOrderW
   rm3dFace(&obj->mesh, 5);  // the triangle goes: the quadrangle closes the box
   expectClosedOutwards(&obj->mesh);
   EXPECT_EQ(edit3d.undoCount, undos);
+}
+
+TEST_F(FacePanelsTest, ANewFaceTheObjectCannotTakeIsToldAndTheMeshKept) {
+  std::vector<std::string> &shown = recordWarnings();
+  obj3dDef *mesh = cubeAt(10, 0, 0, 0);
+  const std::vector<int> top = cornersOf(mesh, 1);
+  rm3dFace(mesh, 1);
+  editObj3dDef *obj = addObject(mesh, "Box");
+  selectFaces(obj, {0});
+  new3dFaceCallback();
+  edit3dEmptySelection(&edit3d);
+  edit3d.selectKind = selKindVertex;
+  for (int v : top) {
+    selected3dDef *entry = newSelected3d(obj);
+    entry->index = v;
+    addElem(&edit3d.selection, entry);
+  }
+  edit3d.action = actionFaceNew;
+  {
+    BlockLimit limit(6 * (long long)sizeof(face3dDef) - 1);  // the five faces and the new one, a byte short
+    EXPECT_EQ(faceNewOkCallback(), 1);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "New face: The object has too many faces to take one more: it is left as it was."});
+  EXPECT_EQ(obj->mesh.nbFaces, 5);
+  EXPECT_NE(edit3d.action, actionFaceNew) << "the tool ends as Cancel ends it";
 }
 
 TEST_F(FacePanelsTest, TheSelFacesPanelSelectsATypedFaceNumberInRange) {

@@ -14,6 +14,7 @@
 #include "2dcurcsg.h"
 #include "3dmdcurv.h"
 #include "3dmdshwin.h"
+#include "blocklimit.h"
 #include "geos_peer.h"
 #include "objtooltest.h"
 #include "zkbe_main.h"
@@ -270,6 +271,26 @@ TEST_F(ShapeToolTest, APolygonOfThreePointsAndRadiusZeroIsADegenerateTriangleInP
   const size_t steps = undoLabels().size();
   EXPECT_EQ(paramsPolyShapeCallback(nullptr), 1);
   EXPECT_EQ(undoLabels().size(), steps);
+}
+
+TEST_F(ShapeToolTest, APolygonPastOneBlockIsRefusedWithAWarningAndTheShapeKept) {
+  curve2dAddPolyCallback();
+  const curve2dDef *before = shape(0)->curves[0];
+  const size_t steps = undoLabels().size();
+  cell<intInputDef>(paramsPolyShape, 1, 1)->value = 1000;
+  {
+    BlockLimit limit(999 * (long long)sizeof(curve2dPtDef));
+    LogCapture log;
+    EXPECT_EQ(paramsPolyShapeCallback(nullptr), 1);
+    EXPECT_TRUE(log.lines().empty());
+  }
+  EXPECT_EQ(warnings(),
+            std::vector<std::string>{"Shape: The shape has too many points to be held: it is left as it was."});
+  EXPECT_EQ(shape(0)->curves[0], before);
+  EXPECT_EQ(shape(0)->curves[0]->nbPoints, 5);
+  EXPECT_EQ(undoLabels().size(), steps);
+  paramsPolyShapeCallback(nullptr);
+  EXPECT_EQ(shape(0)->curves[0]->nbPoints, 1000) << "the same sides once they fit";
 }
 
 TEST_F(ShapeToolTest, TheTypedTransformsWorkAboutTheBarycentreAndNeedASelection) {

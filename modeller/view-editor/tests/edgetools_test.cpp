@@ -560,12 +560,7 @@ TEST_F(EdgeTools, BevelsMadeInTheBevelToolWaitForTheDragWhichDrivesThemAll) {
 // An extrusion the object cannot take leaves it as it was and says so; a
 // selection naming no edge has nothing to extrude and nothing to say.
 TEST_F(EdgeTools, AnExtrusionTheObjectCannotTakeIsToldButNoEdgeIsNotTooManyFaces) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
-    shown.push_back(std::string(title) + ": " + text);
-    return 1;
-  };
+  std::vector<std::string> &shown = recordWarnings();
   editObj3dDef *obj = cube();
   select(obj, selKindEdge, {obj->mesh.nbSegments});
   setAction(actionEdgeSelect, selKindEdge);
@@ -583,6 +578,42 @@ TEST_F(EdgeTools, AnExtrusionTheObjectCannotTakeIsToldButNoEdgeIsNotTooManyFaces
                        "Extrude: The object has too many faces to extrude the edges: it is left as it was."});
   EXPECT_EQ(obj->mesh.nbPoints, 8);
   EXPECT_EQ(obj->mesh.nbFaces, 6);
+}
+
+// An edge the object cannot take, or cannot give up, is told where the
+// user asked for it, and the mesh is left as it was.
+TEST_F(EdgeTools, AnEdgeAddedOrRemovedPastOneBlockIsToldAndTheMeshKept) {
+  std::vector<std::string> &shown = recordWarnings();
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindEdge, {edgeOf(obj, 0, 1)});
+  setAction(actionEdgeSelect, selKindEdge);
+  {
+    // the two squares' corners, each with a texture position, one byte short
+    BlockLimit limit(8 * (long long)sizeof(texturePosDef) - 1);
+    del3dEdgeCallback();
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Remove edge: The faces of the edge are too large to merge: the object is left as it was."});
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  shown.clear();
+  // the split face's corners (the square's and the diagonal's second end),
+  // then the mesh's faces grown by one, each one byte short
+  for (long long bytes : {5 * (long long)sizeof(int) - 1, 7 * (long long)sizeof(face3dDef) - 1}) {
+    SCOPED_TRACE(bytes);
+    shown.clear();
+    select(obj, selKindEdge, {0});
+    add3dEdgeCallback();
+    press(180, 220);   // vertex 0
+    dragTo(221, 181);  // vertex 3, across face -z
+    {
+      BlockLimit limit(bytes);
+      release(221, 181);
+    }
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"Add edge: The object has too many faces to split one: it is left as it was."});
+    EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+  }
 }
 
 TEST_F(EdgeTools, AnExtrusionIsMadeOneUnitOutAndOnlyItsDragAppliesAFactor) {

@@ -214,6 +214,26 @@ TEST_F(FaceFromEdges, SidesTakeInsertedVerticesAndTheCutFaceStaysClosed) {
   expectSound(&obj_->mesh, true);
 }
 
+// A vertex a side cannot take (the mesh's vertices one past a block) is
+// told, at the press as at the release, and nothing is inserted or drawn.
+TEST_F(FaceFromEdges, ASideVertexTheMeshCannotTakeIsToldAndNothingIsDrawn) {
+  std::vector<std::string> &shown = recordWarnings();
+  const int F = edit3d.polyFacePointStart, points = obj_->mesh.nbPoints, saved = edit3d.polyFaceSave->nbPoints;
+  BlockLimit limit((points + 1LL) * (long long)sizeof(point3dDef) - 1);
+  send(grEvButtonDown, 200, 220);  // on the bottom side
+  send(grEvButtonUp, 200, 220);
+  send(grEvButtonDown, 200, 200);  // a point drawn inside, then the top side
+  send(grEvDrag, 200, 180);
+  send(grEvButtonUp, 200, 180);
+  const std::string told =
+      "Face edges: The object has too many vertices or edges to draw one more: it is left as it was.";
+  EXPECT_EQ(shown, (std::vector<std::string>{told, told}));
+  EXPECT_EQ(edit3d.polyFacePointStart, F);
+  EXPECT_EQ(obj_->mesh.nbPoints, points);
+  EXPECT_EQ(edit3d.polyFaceSave->nbPoints, saved);
+  EXPECT_EQ(drawnEdges(), 0);
+}
+
 TEST_F(FaceFromEdges, AVertexInsertedOnASideGoesBeforeTheDrawnPoints) {
   int F = edit3d.polyFacePointStart, G = edit3d.polyFaceSegmentStart;
   drag(195, 200, 205, 200);  // drawn points F (-5, 0) and F + 1 (5, 0), joined

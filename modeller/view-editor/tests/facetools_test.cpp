@@ -295,6 +295,29 @@ TEST_F(FaceTools, AdjacentFacesExtrudeAsOneGroupAndSeparateFacesAsTwo) {
   }
 }
 
+// Two separate faces, the second's extrusion one face past a block: the
+// first's, already made, is undone with it and the user is told.
+TEST_F(FaceTools, AnExtrusionTheObjectCannotTakeIsUndoneWholeAndTold) {
+  std::vector<std::string> &shown = recordWarnings();
+  editObj3dDef *obj = addObject(centredCube(20), "Cube");
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  selectFaces(obj, {0, 1});
+  edit3d.selectKind = selKindFace;
+  {
+    // each face gives way to five: 10 faces after the first, 14 after the second
+    BlockLimit limit(14 * (long long)sizeof(face3dDef) - 1);
+    extrude3dFaceInit();
+  }
+  EXPECT_EQ(shown,
+            std::vector<std::string>{"Extrude: The object has too many faces to extrude them: it is left as it was."});
+  ASSERT_EQ(sceneObjects().size(), 1u);
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+  EXPECT_EQ(extrude3dFaceGroups(), nullptr);
+  extrude3dFaceProceed(3);  // nothing left to move
+  EXPECT_TRUE(snapshotOf(&sceneObjects()[0]->mesh) == before);
+  extrudeFaceFree();
+}
+
 TEST_F(FaceTools, AZeroDistanceEndGivesTheObjectBackWithItsFaceIndices) {
   editObj3dDef *obj = addObject(centredCube(20), "Cube");
   MeshSnapshot before = snapshotOf(&obj->mesh);

@@ -506,6 +506,25 @@ TEST_F(VertexTools, ADeletedVertexLeavesTheMorphTargetsAndBonesThatNamedIt) {
             (std::vector<int>{7, 5, 3, 1}));
 }
 
+// Vertices the object cannot give up (their faces fanned would pass a
+// block) are told where the user asked for it, and the mesh is kept.
+TEST_F(VertexTools, VerticesRemovedPastOneBlockAreToldAndTheMeshKept) {
+  std::vector<std::string> &shown = recordWarnings();
+  editObj3dDef *obj = cube();
+  MeshSnapshot before = snapshotOf(&obj->mesh);
+  select(obj, selKindVertex, {3});
+  setAction(actionVertexSelect, selKindVertex);
+  {
+    // the six faces and one more for each of the vertex's three squares fanned
+    BlockLimit limit(9 * (long long)sizeof(face3dDef) - 1);
+    del3dVertexCallback();
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{"Remove vertices: The object has too many faces to remove every vertex: "
+                                            "those it could not take are left."});
+  EXPECT_EQ(obj->mesh.nbPoints, 8);
+  EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+}
+
 TEST_F(VertexTools, APressOnAnEdgeInsertsAVertexThereWithOneUndoStep) {
   editObj3dDef *obj = cube();
   MeshSnapshot before = snapshotOf(&obj->mesh);

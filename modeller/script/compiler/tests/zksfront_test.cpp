@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "synttree.h"
+#include "zkscomp.h"
 #include "zkmem.h"
 #include "zkparser.h"
 #include "zksbuf.h"
@@ -137,13 +138,13 @@ TEST(SourceBuffer, AppendsAWholeFileAndGrowsPastManySteps) {
   content[150] = 0;  // line ends after a zero byte are not counted
   content[160] = '\n';
   fwrite(content.data(), 1, content.size(), file);
-  EXPECT_EQ(zksBufferAddFile(file), 200000);
+  EXPECT_EQ(zksBufferAddFile(file, ZKS_FILE_LIMIT), 200000);
   fclose(file);
   EXPECT_EQ(zksBufferSize(), 200000);
   EXPECT_EQ(zksBufferNumLines(), 1);
   EXPECT_EQ(std::string(zksBufferGet(), 200000), content);
   zksBufferFree();
-  EXPECT_EQ(zksBufferAddFile(nullptr), 0);
+  EXPECT_EQ(zksBufferAddFile(nullptr, ZKS_FILE_LIMIT), 0);
 }
 
 TEST(SymbolTables, StartWithTheFourBasicTypes) {

@@ -78,3 +78,61 @@ TEST(ScriptLimits, GlobalsPastOneBlockAreACompileErrorAndTheMachineStaysUsable) 
   ASSERT_EQ(script.result, 1);
   EXPECT_EQ(script.run(), "5\n");
 }
+
+// Source given as text is held to the length of a script file: one byte
+// more is refused as it is given and the compilation fails with the
+// compiler's error; the next compilation of the machine's process works.
+TEST(ScriptLimits, SourceTextPastTheFileLimitIsACompileError) {
+  const std::string program = "funcdef void main(void) { printInt(7); }\n/*";
+  const struct {
+    const char *name;
+    size_t length;  // with the line end the buffer adds
+    bool compiled;
+  } rows[] = {
+      {"text as long as a file may be", ZKS_FILE_LIMIT, true},
+      {"one byte more", ZKS_FILE_LIMIT + 1u, false},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string text = program + std::string(row.length - 3 - program.size(), 'x') + "*/";
+    Script script(text);
+    EXPECT_EQ(script.result, row.compiled ? 1 : 0);
+    if (row.compiled) {
+      EXPECT_EQ(script.run(), "7\n");
+    } else {
+      ASSERT_FALSE(script.messages.empty());
+      EXPECT_NE(script.messages[0].find("the program needs more memory than can be held: a source text"),
+                std::string::npos)
+          << script.messages[0];
+    }
+  }
+  Script after("funcdef void main(void) { printInt(8); }\n");
+  EXPECT_EQ(after.result, 1) << "the refusal is not kept for the next compilation";
+}
+
+// A script whose syntax tree would take more than one block is refused
+// with the compiler's error, the parse cut short, and the program goes on.
+TEST(ScriptLimits, ASyntaxTreePastOneBlockIsACompileError) {
+  std::string body;
+  for (int i = 0; i < 2000; i++) body += "i = i + 1;\n";
+  const std::string source = "funcdef void main(void) {\n vardef int i;\n i = 0;\n" + body + " printInt(i);\n}\n";
+  const struct {
+    const char *name;
+    long long limit;
+    bool compiled;
+  } rows[] = {{"a tree that fits", 4 << 20, true}, {"a tree past the block", 64 << 10, false}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    BlockLimit limit(row.limit);
+    Script script(source);
+    EXPECT_EQ(script.result, row.compiled ? 1 : 0);
+    if (row.compiled) {
+      EXPECT_EQ(script.run(), "2000\n");
+      continue;
+    }
+    bool reported = false;
+    for (const std::string &m : script.messages)
+      reported |= m.find("the program needs more memory than can be held: its syntax tree") != std::string::npos;
+    EXPECT_TRUE(reported) << (script.messages.empty() ? "no message" : script.messages[0]);
+  }
+}

@@ -198,6 +198,52 @@ TEST(ScriptGui, TheComboChoiceFollowsRemovedItems) {
   }
 }
 
+// The copies of items count against the machine's heap limit as arrays do:
+// a script that adds items without end is refused with its error and keeps
+// what it has; removed items and freed widgets give their room back.
+TEST(ScriptGui, ItemsPastTheHeapLimitAreRefusedWithTheScriptsError) {
+  Scripted s("funcdef void main(void) { }\n");
+  ASSERT_TRUE(s.compiled) << s.messages;
+  const int itemBytes = 1000 + 1 + (int)sizeof(char *);
+  const struct {
+    const char *kind;
+    uint32_t (*make)(scriptMachineDef *);
+    void (*add)(scriptMachineDef *, uint32_t, int32_t, uint32_t);
+    void (*set)(scriptMachineDef *, uint32_t, int32_t, uint32_t);
+    void (*rm)(scriptMachineDef *, uint32_t, int32_t);
+  } kinds[] = {
+      {"select", [](scriptMachineDef *m) { return zksZkgSelectNew(m, 0, 0, 50, 50, 0, 1); }, zksZkgSelectAddItem,
+       zksZkgSelectSetNthItem, zksZkgSelectRmItem},
+      {"combo", [](scriptMachineDef *m) { return zksZkgComboNew(m, 0, 0, 50, 20); }, zksZkgComboAddItem,
+       zksZkgComboSetNthItem, zksZkgComboRmItem},
+  };
+  for (const auto &k : kinds) {
+    SCOPED_TRACE(k.kind);
+    uint32_t win = zksZkgWinNew(s.m), widget = k.make(s.m);
+    zksZkgWinAddObject(s.m, win, widget);
+    uint32_t item = zksStrNewFromStr(s.m, std::string(1000, 'i').c_str());
+    uint32_t longer = zksStrNewFromStr(s.m, std::string(1001, 'L').c_str());
+    const int64_t before = s.m->cpu.heap.bytes;
+    s.m->cpu.heapLimit = before + 3 * itemBytes;
+    for (int i = 0; i < 4; i++) k.add(s.m, widget, i, item);
+    const zkgWidgetDataDef *d = (const zkgWidgetDataDef *)zksZkgObject(s.m, widget)->ownerWord;
+    EXPECT_EQ(d->nbItems, 3);
+    EXPECT_EQ(d->items[3], nullptr);
+    k.set(s.m, 0, 0, longer);  // no widget: nothing counted, no error
+    k.set(s.m, widget, 0, longer);
+    EXPECT_EQ(strlen(d->items[0]), 1000u);
+    EXPECT_EQ(s.printed(), "error: No memory left for another item\nerror: No memory left for another item\n");
+    k.rm(s.m, widget, 2);
+    k.set(s.m, widget, 0, longer);
+    EXPECT_EQ(strlen(d->items[0]), 1001u);
+    EXPECT_EQ(s.printed(), "");
+    EXPECT_EQ(s.m->cpu.heap.bytes, before + 2 * itemBytes + 1);
+    s.m->cpu.heapLimit = 0;
+    zksZkgWinFree(s.m, win);
+    EXPECT_EQ(s.m->cpu.heap.bytes, before);
+  }
+}
+
 TEST(ScriptGui, ShapesBoundsAndDialogsWithoutButtons) {
   Scripted s("funcdef void main(void) { }\n");
   ASSERT_TRUE(s.compiled) << s.messages;
