@@ -734,11 +734,15 @@ void DestManager::RememberFile(const BDirectory* folder, const char* name) {
   fJournal.push_back(step);
 }
 
-void DestManager::RememberRename(const std::string& from, const std::string& to) {
+void DestManager::RememberRename(const BDirectory* folder, const char* from, const char* to) {
   Step step;
   step.kind = kRenamedStep;
-  step.path = from;
+  step.rescue.folder = folder->_Path();
+  step.rescue.name = from;
   step.other = to;
+  // Unidentified, it is never taken back (no node is the empty identity).
+  IdentifyEntry(folder->_Fd(), "", &step.rescue.folderNode);
+  IdentifyEntry(folder->_Fd(), to, &step.rescue.node);
   fJournal.push_back(step);
 }
 
@@ -803,33 +807,24 @@ bool DestManager::_RemoveOwnEntry(const std::string& path, const NodeIdentity& m
   return RemoveIdentifiedEntry(parent->_Fd(), path.c_str() + slash + 1, made);
 }
 
-// Renames `from` (a path; the install's own entry) to `to` in the same or
-// another folder of the install, never over an entry there; the folder of
-// `to` looked up as _RemoveOwnEntry does.
-bool DestManager::_MoveBack(const std::string& from, const std::string& to) const {
-  const size_t slash = to.rfind('/');
-  std::unique_ptr<BDirectory> folder(OpenFolder(slash == 0 ? "/" : to.substr(0, slash), false));
-  return folder != nullptr && renameat2(AT_FDCWD, from.c_str(), folder->_Fd(),
-                                        to.c_str() + slash + 1, RENAME_NOREPLACE) == 0;
-}
-
-// Puts a rescued entry back into the folder it came from, beneath both
-// folders' descriptors: only while the rescue folder still holds that node
-// and the folder's path (looked up without links) still leads to that very
-// folder, never over an entry that took the name since.
-bool DestManager::_PutBack(const DeleteItem& rescued) const {
-  std::unique_ptr<BDirectory> folder(OpenFolder(rescued.folder, false));
+// Puts an entry moved aside back into the folder it came from under its
+// old name, beneath the folders' descriptors: only while the entry where
+// it was put (in the rescue folder, or `renamed` in its own folder) is
+// still that node and the folder's path (looked up without links) still
+// leads to that very folder, never over an entry that took the name since.
+bool DestManager::_PutBack(const DeleteItem& moved, const std::string* renamed) const {
+  std::unique_ptr<BDirectory> folder(OpenFolder(moved.folder, false));
   NodeIdentity seen;
-  if (folder == nullptr || !IdentifyEntry(folder->_Fd(), "", &seen) || seen != rescued.folderNode)
+  if (folder == nullptr || !IdentifyEntry(folder->_Fd(), "", &seen) || seen != moved.folderNode)
     return false;
-  const int rescue = fRescueFolder._Fd();
-  const int from = rescued.subfolder.empty()
-                       ? fcntl(rescue, F_DUPFD_CLOEXEC, 0)
-                       : openat(rescue, rescued.subfolder.c_str(),
+  const int holder = renamed != nullptr ? folder->_Fd() : fRescueFolder._Fd();
+  const int from = moved.subfolder.empty()
+                       ? fcntl(holder, F_DUPFD_CLOEXEC, 0)
+                       : openat(holder, moved.subfolder.c_str(),
                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  const char* name = rescued.name.c_str();
-  bool back = from >= 0 && IdentifyEntry(from, name, &seen) && seen == rescued.node &&
-              renameat2(from, name, folder->_Fd(), name, RENAME_NOREPLACE) == 0;
+  const char* now = renamed != nullptr ? renamed->c_str() : moved.name.c_str();
+  bool back = from >= 0 && IdentifyEntry(from, now, &seen) && seen == moved.node &&
+              renameat2(from, now, folder->_Fd(), moved.name.c_str(), RENAME_NOREPLACE) == 0;
   if (from >= 0) close(from);
   return back;
 }
@@ -847,18 +842,12 @@ bool DestManager::_Undo(size_t mark) {
         Alert("\"%s\" was changed after the install wrote it and was left in place.",
               step.path.c_str());
       }
-    } else if (step.kind == kRenamedStep) {
-      // Back under its old name, never over an entry that took that name.
-      if (!_MoveBack(step.other, step.path)) {
-        Alert("Error restoring item \"%s\" to original location after cancelled install.",
-              step.path.c_str() + step.path.rfind('/') + 1);
-        complete = false;
-      }
     } else {
-      // What this install made at the name has gone with its own step; an
-      // entry there now is someone else's, and the rescued one stays in
-      // the rescue folder rather than take its place.
-      if (!_PutBack(step.rescue)) {
+      // Back under its old name. What this install made at the name has
+      // gone with its own step; an entry there now is someone else's, and
+      // the one moved aside stays where it was put rather than take its
+      // place.
+      if (!_PutBack(step.rescue, step.kind == kRenamedStep ? &step.other : nullptr)) {
         Alert("Error restoring item \"%s\" to original location after cancelled install.",
               step.rescue.name.c_str());
         complete = false;

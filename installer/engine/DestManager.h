@@ -138,8 +138,9 @@ class DestManager {
   // identified by that folder's descriptor (never through a link that took
   // the folder's place).
   void RememberFile(const BDirectory* folder, const char* name);
-  // Records that an existing entry was renamed (kept as ".old"), for rollback.
-  void RememberRename(const std::string& from, const std::string& to);
+  // Records that the existing entry `from` of the open folder was renamed
+  // `to` there (kept as ".old"), for rollback.
+  void RememberRename(const BDirectory* folder, const char* from, const char* to);
   int32 BeginRememberList() { return 0; }
 
   // Progress: "CFln" with the file name; "Uprg" with bytes (B_CANCELED
@@ -172,16 +173,15 @@ class DestManager {
   enum StepKind { kCreatedStep, kRenamedStep, kRescuedStep };
   struct Step {
     StepKind kind;
-    std::string path;   // created entry; renamed entry's old path
-    std::string other;  // renamed entry's new path
+    std::string path;   // created entry
+    std::string other;  // renamed entry's new name
     NodeIdentity made;  // created entry's node
-    DeleteItem rescue;
+    DeleteItem rescue;  // rescued or renamed entry
   };
 
   bool _Undo(size_t mark);
   bool _RemoveOwnEntry(const std::string& path, const NodeIdentity& made) const;
-  bool _MoveBack(const std::string& from, const std::string& to) const;
-  bool _PutBack(const DeleteItem& rescued) const;
+  bool _PutBack(const DeleteItem& moved, const std::string* renamed) const;
   // Closes the log; `keep` puts it in place under its name, else it goes.
   void _CloseLog(bool keep);
   bool _Anchor(const std::string& path, std::string* base, std::string* rest) const;

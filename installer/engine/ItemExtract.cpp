@@ -85,8 +85,7 @@ static status_t RenameExistingAt(const BDirectory* folder, const char* name, con
   for (int32 counter = 1;; counter++) {
     if (renameat2(folder->_Fd(), name, folder->_Fd(), candidate, RENAME_NOREPLACE) == 0) {
       *kept = candidate;
-      if (dest != nullptr)
-        dest->RememberRename(folder->_Path() + "/" + name, folder->_Path() + "/" + candidate);
+      if (dest != nullptr) dest->RememberRename(folder, name, candidate);
       return B_OK;
     }
     if (errno != EEXIST) return errno == ENOENT ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_ERROR;

@@ -628,9 +628,10 @@ TEST_F(VolumeFixture, MovingAsideAndBackNeverFollowsASwap) {
   struct Case {
     const char* what;
     std::function<void()> beforeMove, beforeUndo;
-    bool otherNodeMet;  // the decision met another node at the name
-    const char* alert;  // what the user is told, or ""
-    std::string ours;   // where the replaced entry is in the end
+    bool otherNodeMet;     // the decision met another node at the name
+    const char* alert;     // what the user is told, or ""
+    std::string ours;      // where the replaced entry is in the end
+    bool renamed = false;  // kept as "a.old" rather than rescued
   } cases[] = {
       {"the folder swapped for a link before the move", swapForLink, none, false, notBack.c_str(),
        kept},
@@ -652,6 +653,19 @@ TEST_F(VolumeFixture, MovingAsideAndBackNeverFollowsASwap) {
       {"another node at the name than the one the decision met", none, none, true, notMoved.c_str(),
        apps("x/a")},
       {"no swap", none, none, false, "", apps("x/a")},
+      {"kept as .old, the folder swapped for another folder before the undo", none,
+       [&] {
+         rename(apps("x").c_str(), apps("x.moved").c_str());
+         mkdir(apps("x").c_str(), 0755);
+       },
+       false, notBack.c_str(), apps("x.moved/a.old"), true},
+      {"kept as .old, the kept entry replaced before the undo", none,
+       [&] {
+         rename(apps("x/a.old").c_str(), fTemp.file("aside").c_str());
+         writeFile(apps("x/a.old"), "xa");
+       },
+       false, notBack.c_str(), fTemp.file("aside"), true},
+      {"kept as .old, no swap", none, none, false, "", apps("x/a"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -669,7 +683,8 @@ TEST_F(VolumeFixture, MovingAsideAndBackNeverFollowsASwap) {
     if (c.otherNodeMet) met.born ^= 1;
     AlertRecorder alerts;
     c.beforeMove();
-    const status_t moved = fManager->SafeDelete(&xa, &x, &met);
+    const status_t moved = c.renamed ? RenameExisting(&x, &xa, ".old", fManager.get())
+                                     : fManager->SafeDelete(&xa, &x, &met);
     EXPECT_EQ(moved == B_OK, !c.otherNodeMet);
     c.beforeUndo();
     fManager->FinishInstall(true);
