@@ -34,6 +34,7 @@
 #include <Window.h>
 #include <peer.h>
 #include <tempdir.h>
+#include "descriptors.h"
 #include "kernelthreads.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -764,6 +766,94 @@ TEST_F(CopyWinFtpTest, AnUploadNeverFollowsAFolderSwappedForALink) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].text,
             "The directory, " + from + "/up/inner, is not valid.\nThe volume may not be mounted.");
+}
+
+// Threads made while one lives get `bytes` of stack unless they ask for a
+// size of their own (the window's work thread does not).
+class ScopedThreadStack {
+ public:
+  explicit ScopedThreadStack(size_t bytes) {
+    pthread_getattr_default_np(&fSaved);
+    pthread_attr_t small;
+    pthread_getattr_default_np(&small);
+    pthread_attr_setstacksize(&small, bytes);
+    fSet = pthread_setattr_default_np(&small) == 0;
+    pthread_attr_destroy(&small);
+  }
+  ~ScopedThreadStack() {
+    pthread_setattr_default_np(&fSaved);
+    pthread_attr_destroy(&fSaved);
+  }
+  ScopedThreadStack(const ScopedThreadStack&) = delete;
+  ScopedThreadStack& operator=(const ScopedThreadStack&) = delete;
+  bool Set() const { return fSet; }
+
+ private:
+  pthread_attr_t fSaved;
+  bool fSet = false;
+};
+
+// A chain of `levels` folders named "d" below `top`, with a file "bottom"
+// of ten bytes in the last.
+void MakeShortChain(const std::string& top, int levels) {
+  ASSERT_EQ(mkdir(top.c_str(), 0755), 0) << top;
+  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < levels && fd >= 0; i++) {
+    const int below =
+        mkdirat(fd, "d", 0755) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    close(fd);
+    fd = below;
+  }
+  ASSERT_GE(fd, 0);
+  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  EXPECT_EQ(write(file, "ten bytes!", 10), 10);
+  close(file);
+  close(fd);
+}
+
+// The folders of a tree and the text of its files named "bottom".
+std::string ChainShape(const std::string& path) {
+  return runOutput("find " + shellQuote(path) + " -type d -printf . | wc -c; find " +
+                   shellQuote(path) + " -name bottom -exec cat {} +");
+}
+
+// A chain of 300 folders uploads whole from a work thread of 128 KiB of
+// stack, too small for a frame per level (the server takes some 15 ms a
+// level, so the chain is short and the stack small). Deeper than the descriptors the
+// process may hold (a chain of 100 with 40 to spare), the upload says so
+// rather than sending a short tree without a word.
+TEST_F(CopyWinFtpTest, ADeepChainUploadsOnASmallStackAndPastTheDescriptorsSaysSo) {
+  const int levels = 300;
+  MakeShortChain(from + "/chain", levels);
+  const std::string shape = std::to_string(levels + 1) + "\nten bytes!";
+  ASSERT_EQ(ChainShape(from + "/chain"), shape);
+  BMessage upload = Refs(B_SIMPLE_DATA, {from + "/chain"});
+  upload.AddString("Session", "test session");
+  AddSession(&upload, ftptest::PyFtpServer::kPassword);
+  {
+    ScopedThreadStack stack(128 << 10);
+    ASSERT_TRUE(stack.Set());
+    Start("Upload", "/", upload);
+    WaitForOperations();
+  }
+  EXPECT_EQ(ChainShape(served + "/chain"), shape);
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  Shell("rm -rf " + shellQuote(served + "/chain") + " " + shellQuote(from + "/chain"));
+
+  MakeShortChain(from + "/chain", 100);
+  test_kit::AnswerAlert(0);
+  {
+    testsupport::ScopedFileLimit limit(40);
+    ASSERT_TRUE(limit.Lowered());
+    Start("Upload", "/", upload);
+    WaitForOperations();
+  }
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text,
+            "Cannot upload the whole folder.\nIt is deeper than the folders this program may open "
+            "at once.");
+  EXPECT_EQ(runOutput("find " + shellQuote(served) + " -name bottom"), "") << "short, and said so";
 }
 
 // A local folder of a download swapped for a link out of the tree while

@@ -135,6 +135,8 @@ TEST(FolderWalk, AWalkDeeperThanTheOpenFileLimitSaysSo) {
   std::string path = tree.temp.path();
   for (int i = 0; i < 30; i++) path += "/d";
   ASSERT_EQ(run("mkdir -p " + shellQuote(path)), 0);
+  // A folder entered but not listed says why.
+  int listErrors = 0;
   for (const int spare : {10, 11}) {
     SCOPED_TRACE(spare);
     testsupport::ScopedFileLimit limit(spare);
@@ -143,12 +145,15 @@ TEST(FolderWalk, AWalkDeeperThanTheOpenFileLimitSaysSo) {
     while (walk.Next()) {
       struct stat st;
       if (!walk.Leaving() &&
-          fstatat(walk.Folder(), walk.Item().name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        walk.Enter(st);
+          fstatat(walk.Folder(), walk.Item().name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          walk.Enter(st) && walk.ListError() != 0) {
+        EXPECT_EQ(walk.ListError(), EMFILE);
+        listErrors++;
       }
     }
     EXPECT_TRUE(walk.TooDeep());
   }
+  EXPECT_GE(listErrors, 1) << "the limit met in listing a folder entered";
   // Every descriptor taken when a folder is to be entered.
   platform::FolderWalk walk(tree.fd);
   ASSERT_TRUE(walk.Next());
