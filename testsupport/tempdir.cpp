@@ -64,11 +64,11 @@ std::string besideProgram(const std::string& name) {
   return program.substr(0, program.rfind('/') + 1) + name;
 }
 
-int makeDeepFolders(int top, int levels, mode_t mode) {
+int makeDeepFolders(int top, int levels, mode_t mode, const std::string& name) {
   int fd = fcntl(top, F_DUPFD_CLOEXEC, 0);
   for (int i = 0; i < levels && fd >= 0; i++) {
-    const int below = mkdirat(fd, kDeepLevel.c_str(), mode) == 0
-                          ? openat(fd, kDeepLevel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+    const int below = mkdirat(fd, name.c_str(), mode) == 0
+                          ? openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                           : -1;
     close(fd);
     fd = below;

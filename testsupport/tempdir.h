@@ -44,11 +44,11 @@ bool writeFile(const std::string& path, const std::string& bytes);
 // The name of each folder of a deep tree: 200 bytes, so that the path of
 // the 24th runs past PATH_MAX.
 inline const std::string kDeepLevel(200, 'd');
-// Makes `levels` folders named kDeepLevel, each inside the last, below the
+// Makes `levels` folders named `name`, each inside the last, below the
 // open folder `top` (left open), with `mode`, through descriptors, as their
 // paths soon grow too long for the kernel: the deepest, open (the caller
 // closes it), or -1 when one could not be made or opened.
-int makeDeepFolders(int top, int levels, mode_t mode);
+int makeDeepFolders(int top, int levels, mode_t mode, const std::string& name = kDeepLevel);
 
 // The file of that name in the running test program's folder (the build
 // folder): where tests leave pictures for people to look at, whatever

@@ -16,9 +16,11 @@
 #include <TextView.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +37,8 @@
 #include "SpareWindows.h"
 #include "tempdir.h"
 #include "boundedthread.h"
+#include "descriptors.h"
+#include "smallstack.h"
 
 namespace fs = std::filesystem;
 
@@ -124,9 +128,81 @@ TEST(SpareSizes, FolderContentsComeBeforeTheFolderAndLinksAreNotFollowed) {
   EXPECT_GE(at(top + "/sub/loop"), 0);
   EXPECT_LT(at(top + "/sub/five"), at(top + "/sub"));
   EXPECT_LT(at(top + "/sub/loop"), at(top + "/sub"));
+  struct stat sub;
+  ASSERT_EQ(lstat((top + "/sub").c_str(), &sub), 0);
+  char line[64];
+  snprintf(line, sizeof line, "% 8ld ", static_cast<long>(sub.st_size));
+  EXPECT_EQ(lines[at(top + "/sub")], line + top + "/sub") << "a folder's own size";
   EXPECT_EQ(at(top), 4);
   EXPECT_EQ(errorLines, "fsize: can't access " + dir.file("missing") + "\ndirwalk: can't open " +
                             dir.file("missing") + "\n");
+}
+
+// What ListSize writes to its output and its errors.
+struct Listing {
+  std::string output, errors;
+};
+Listing ListSizeOf(const std::string& name) {
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* output = open_memstream(&text, &length);
+  char* errorText = nullptr;
+  size_t errorLength = 0;
+  FILE* errors = open_memstream(&errorText, &errorLength);
+  sizelister::ListSize(name.c_str(), output, errors);
+  fclose(output);
+  fclose(errors);
+  Listing listing{text, errorText};
+  free(text);
+  free(errorText);
+  return listing;
+}
+
+// A chain of 2,500 folders (5,000 bytes of path, past PATH_MAX) is listed
+// whole from a thread of 128 KiB of stack, too small for a frame per
+// level; deeper than the descriptors the program may hold (a chain of 100
+// with 20 to spare), the listing says it is not whole.
+TEST(SpareSizes, ADeepChainIsListedWholeOnASmallStackAndPastTheDescriptorsSaysSo) {
+  // On tmpfs: thousands of folders made and removed on a disk take seconds.
+  testsupport::TempDir dir(testsupport::tmpfsFolder());
+  const std::string top = dir.file("chain");
+  const auto makeChain = [&](int levels) {
+    ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
+    const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = testsupport::makeDeepFolders(folder, levels, 0755, "d");
+    close(folder);
+    ASSERT_GE(fd, 0);
+    const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_EQ(write(file, "ten bytes!", 10), 10);
+    close(file);
+    close(fd);
+  };
+  const auto lines = [](const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  makeChain(2500);
+  Listing listing;
+  ASSERT_TRUE(testsupport::runOnSmallStack(128 << 10, "the deep chain's listing",
+                                           [&] { listing = ListSizeOf(top); }));
+  EXPECT_EQ(listing.errors, "");
+  EXPECT_EQ(lines(listing.output), 2502) << "every folder and the file";
+  std::string bottom = top;
+  for (int i = 0; i < 2500; i++) bottom += "/d";
+  EXPECT_EQ(listing.output.substr(0, listing.output.find('\n')), "      10 " + bottom + "/bottom");
+  fs::remove_all(top);
+
+  makeChain(100);
+  {
+    testsupport::ScopedFileLimit limit(20);
+    ASSERT_TRUE(limit.Lowered());
+    listing = ListSizeOf(top);
+  }
+  EXPECT_EQ(listing.errors,
+            "fsize: " + top +
+                " is deeper than the folders this program may open at once: the deepest folders "
+                "are not listed\n");
+  EXPECT_LT(lines(listing.output), 100);
+  EXPECT_EQ(lines(ListSizeOf(top).output), 102) << "whole with the limit back";
 }
 
 TEST(SpareSizes, FolderReaderGivesEveryEntryOnce) {

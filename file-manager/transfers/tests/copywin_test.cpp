@@ -35,6 +35,7 @@
 #include <peer.h>
 #include <tempdir.h>
 #include "descriptors.h"
+#include "smallstack.h"
 #include "kernelthreads.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -768,42 +768,13 @@ TEST_F(CopyWinFtpTest, AnUploadNeverFollowsAFolderSwappedForALink) {
             "The directory, " + from + "/up/inner, is not valid.\nThe volume may not be mounted.");
 }
 
-// Threads made while one lives get `bytes` of stack unless they ask for a
-// size of their own (the window's work thread does not).
-class ScopedThreadStack {
- public:
-  explicit ScopedThreadStack(size_t bytes) {
-    pthread_getattr_default_np(&fSaved);
-    pthread_attr_t small;
-    pthread_getattr_default_np(&small);
-    pthread_attr_setstacksize(&small, bytes);
-    fSet = pthread_setattr_default_np(&small) == 0;
-    pthread_attr_destroy(&small);
-  }
-  ~ScopedThreadStack() {
-    pthread_setattr_default_np(&fSaved);
-    pthread_attr_destroy(&fSaved);
-  }
-  ScopedThreadStack(const ScopedThreadStack&) = delete;
-  ScopedThreadStack& operator=(const ScopedThreadStack&) = delete;
-  bool Set() const { return fSet; }
-
- private:
-  pthread_attr_t fSaved;
-  bool fSet = false;
-};
-
 // A chain of `levels` folders named "d" below `top`, with a file "bottom"
 // of ten bytes in the last.
 void MakeShortChain(const std::string& top, int levels) {
   ASSERT_EQ(mkdir(top.c_str(), 0755), 0) << top;
-  int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (int i = 0; i < levels && fd >= 0; i++) {
-    const int below =
-        mkdirat(fd, "d", 0755) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    close(fd);
-    fd = below;
-  }
+  const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = testsupport::makeDeepFolders(folder, levels, 0755, "d");
+  close(folder);
   ASSERT_GE(fd, 0);
   const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   EXPECT_EQ(write(file, "ten bytes!", 10), 10);
@@ -831,7 +802,7 @@ TEST_F(CopyWinFtpTest, ADeepChainUploadsOnASmallStackAndPastTheDescriptorsSaysSo
   upload.AddString("Session", "test session");
   AddSession(&upload, ftptest::PyFtpServer::kPassword);
   {
-    ScopedThreadStack stack(128 << 10);
+    testsupport::ScopedThreadStack stack(128 << 10);
     ASSERT_TRUE(stack.Set());
     Start("Upload", "/", upload);
     WaitForOperations();

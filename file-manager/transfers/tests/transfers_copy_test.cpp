@@ -27,6 +27,7 @@
 #include <descriptors.h>
 #include <peakmemory.h>
 #include <sanitizers.h>
+#include <smallstack.h>
 
 #include <gtest/gtest.h>
 
@@ -1010,29 +1011,6 @@ TEST_F(CopyTest, AMoveRemovesItsSourcesOnlyInsideTheTreeAtAnyDepth) {
   Shell("rm -rf " + shellQuote(to + "/deep") + " " + shellQuote(from + "/deep"));
 }
 
-// Runs `body` on a thread with a stack of `bytes`, ending the program with
-// `what` when it has not ended within two minutes (its body uses the
-// test's locals, so it cannot be left behind).
-void RunOnSmallStack(size_t bytes, const char* what, std::function<void()> body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-  pthread_attr_destroy(&attributes);
-  struct timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 120;
-  if (pthread_timedjoin_np(thread, nullptr, &deadline) != 0) {
-    fprintf(stderr, "%s: still running after two minutes\n", what);
-    abort();
-  }
-}
-
 // The folders of the tree at `path` and the text of its files named
 // "bottom", as find sees them (at any depth).
 std::string ChainShape(const std::string& path) {
@@ -1076,8 +1054,9 @@ TEST_F(CopyTest, ADeepChainCopiesAndMovesOnASmallStackInMemoryThatFollowsItsDept
     const bool measured = !testsupport::kSanitized && testsupport::resetPeakMemory();
     const long base = testsupport::statusKib("VmRSS");
     CopyOutcome outcome = CopyOutcome::Failed;
-    RunOnSmallStack(256 << 10, "the deep chain's copy",
-                    [&] { outcome = CopyTo(source + "/chain", folder, move); });
+    ASSERT_TRUE(testsupport::runOnSmallStack(256 << 10, "the deep chain's copy", [&] {
+      outcome = CopyTo(source + "/chain", folder, move);
+    }));
     if (measured) {
       EXPECT_LT(testsupport::peakGrowthKib(base), 16 << 10) << "KiB at the peak";
     }
