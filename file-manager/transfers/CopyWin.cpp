@@ -447,16 +447,21 @@ void CopyWin::PerformOp(BMessage* operation) {
 
 void CopyWin::_Totals(BMessage* operation) {
   int64 total = 0;
+  bool whole = true;
   const int32 count = CountRefs(operation);
   entry_ref ref;
   for (int32 i = 0; operation->FindRef("refs", i, &ref) == B_OK; i++) {
     HalvrenEntry entry(&ref);
-    total += entry.CopySize();
+    bool counted = true;
+    total += entry.CopySize(&counted);
+    whole = whole && counted;
   }
   const bool move = StringField(operation, "TypeOfCopy") == "Move";
   const std::string text =
       std::string(move ? "Moving " : "Copying ") + std::to_string(count) + " files or directories";
-  const std::string trailing = std::to_string(total / 1024) + " K";
+  // A tree deeper than the program may open is said to be counted short.
+  const std::string trailing =
+      std::to_string(total / 1024) + " K" + (whole ? "" : std::string(", ") + kDeepestNotCounted);
   BAutolock lock(this);
   totalBar->SetMaxValue((float)total);
   totalBar->SetTrailingText(trailing.c_str());

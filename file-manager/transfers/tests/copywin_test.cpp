@@ -827,6 +827,38 @@ TEST_F(CopyWinFtpTest, ADeepChainUploadsOnASmallStackAndPastTheDescriptorsSaysSo
   EXPECT_EQ(runOutput("find " + shellQuote(served) + " -name bottom"), "") << "short, and said so";
 }
 
+// The total of a copy of a tree deeper than the descriptors the program may
+// hold (a chain of 100 with 40 to spare) is shown as counted short, in the
+// words the Get Info uses, and the copy fails with its alert.
+TEST_F(CopyWinTest, ATotalCountedShortSaysSo) {
+  MakeShortChain(from + "/chain", 100);
+  std::string trailing;
+  platform::ScopedFolderWalkHook watch([&](int, const char* name) {
+    BWindow* window = test_kit::FindWindow("Copy", 0);
+    if (strcmp(name, "chain") == 0 || !trailing.empty() || window == nullptr || !window->Lock())
+      return;
+    const char* text = static_cast<CopyWin*>(window)->totalBar->TrailingText();
+    trailing = text != nullptr ? text : "";
+    window->Unlock();
+  });
+  test_kit::AnswerAlert(0);
+  test_kit::AnswerAlert(0);
+  {
+    testsupport::ScopedFileLimit limit(40);
+    ASSERT_TRUE(limit.Lowered());
+    Start("Copy", to, Refs(B_SIMPLE_DATA, {from + "/chain"}));
+    WaitForOperations();
+  }
+  EXPECT_EQ(trailing, "0 K, the deepest folders not counted");
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].text,
+            "Cannot copy the whole folder.\nIt is deeper than the folders this program may open at "
+            "once.");
+  EXPECT_EQ(alerts[1].text.substr(0, 14), "1 item failed:");
+  Shell("rm -rf " + shellQuote(to + "/chain"));
+}
+
 // A local folder of a download swapped for a link out of the tree while
 // the download runs - after it was entered, as the server is asked for a
 // file of it, or just before it is entered - never has a file written or
