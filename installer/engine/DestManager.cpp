@@ -456,26 +456,23 @@ static pid_t RescueWriter(const char* leaf) {
   return (pid_t)pid;
 }
 
-// Removes the empty folders below `fd` (depth first); true when none is
-// left, so that the folder holds no rescued entry.
+// Removes the empty folders below `fd` (depth first, through one
+// descriptor chain, at any depth); true when none is left, so that the
+// folder holds no rescued entry.
 static bool RemoveEmptyFolders(int fd) {
-  DIR* listing = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (listing == nullptr) return false;
+  platform::FolderWalk walk(fd);
   bool empty = true;
-  std::vector<std::string> names;
-  while (struct dirent* entry = readdir(listing)) {
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-      names.push_back(entry->d_name);
+  while (walk.Next()) {
+    const char* name = walk.Item().name.c_str();
+    struct stat st;
+    if (walk.Leaving()) {
+      empty = unlinkat(walk.Folder(), name, AT_REMOVEDIR) == 0 && empty;
+    } else if (fstatat(walk.Folder(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !S_ISDIR(st.st_mode) || !walk.Enter(st)) {
+      empty = false;
+    }
   }
-  closedir(listing);
-  for (const std::string& child : names) {
-    const int inner = openat(fd, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool gone =
-        inner >= 0 && RemoveEmptyFolders(inner) && unlinkat(fd, child.c_str(), AT_REMOVEDIR) == 0;
-    if (inner >= 0) close(inner);
-    empty = empty && gone;
-  }
-  return empty;
+  return empty && walk.Complete() && !walk.TooDeep();
 }
 
 // Renames the rescue folder `leaf` in `folder` to "Installer Rescued Items"

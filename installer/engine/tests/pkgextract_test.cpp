@@ -15,6 +15,7 @@
 #include <Resources.h>
 #include <PathMap.h>
 #include <Volume.h>
+#include <smallstack.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
@@ -588,8 +589,23 @@ TEST_F(VolumeFixture, AnUnfinishedInstallsItemsAreKeptUnderAFreeName) {
                 shellQuote(tmp + "/Installer Rescued Items 123456")),
             0);
   ASSERT_TRUE(writeFile(stale + "/a", "old"));
+  // Another that holds only empty folders, a chain of 1,000, goes without
+  // a word, on a stack of 128 KiB: no frame per level.
+  const std::string empty = tmp + "/PackageInstaller" + std::to_string(ended) + "-2";
+  ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+  const int top = open(empty.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int bottom = testsupport::makeDeepFolders(top, 1000, 0700, "d");
+  close(top);
+  ASSERT_GE(bottom, 0);
+  close(bottom);
   AlertRecorder alerts;
-  ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+  bool setUp = false;
+  ASSERT_TRUE(testsupport::runOnSmallStack(128 << 10, "the stale rescue folders' removal", [&] {
+    setUp = fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false);
+  }));
+  ASSERT_TRUE(setUp);
+  EXPECT_FALSE(exists(empty));
+  EXPECT_EQ(alerts.texts().size(), 1u);
   EXPECT_EQ(readFile(tmp + "/Installer Rescued Items 123457/a"), "old");
   EXPECT_EQ(alerts.last(),
             "An earlier install did not finish. The items it replaced are kept in \"" + tmp +
