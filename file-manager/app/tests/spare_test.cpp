@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -90,6 +91,30 @@ TEST(SpareStrings, TokensDropEmptyPiecesAndInStrRespectsCase) {
   }
 }
 
+// What `body` writes to the output and the errors it is given.
+struct Listing {
+  std::string output, errors;
+};
+Listing Captured(const std::function<void(FILE* output, FILE* errors)>& body) {
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* output = open_memstream(&text, &length);
+  char* errorText = nullptr;
+  size_t errorLength = 0;
+  FILE* errors = open_memstream(&errorText, &errorLength);
+  body(output, errors);
+  fclose(output);
+  fclose(errors);
+  Listing listing{text, errorText};
+  free(text);
+  free(errorText);
+  return listing;
+}
+Listing ListSizeOf(const std::string& name) {
+  return Captured(
+      [&](FILE* output, FILE* errors) { sizelister::ListSize(name.c_str(), output, errors); });
+}
+
 TEST(SpareSizes, FolderContentsComeBeforeTheFolderAndLinksAreNotFollowed) {
   testsupport::TempDir dir;
   const std::string top = dir.file("top");
@@ -97,24 +122,19 @@ TEST(SpareSizes, FolderContentsComeBeforeTheFolderAndLinksAreNotFollowed) {
   testsupport::writeFile(top + "/three", "abc");
   testsupport::writeFile(top + "/sub/five", "abcde");
   fs::create_directory_symlink(top, top + "/sub/loop");
-  char* text = nullptr;
-  size_t length = 0;
-  FILE* output = open_memstream(&text, &length);
-  char* errorText = nullptr;
-  size_t errorLength = 0;
-  FILE* errors = open_memstream(&errorText, &errorLength);
-  sizelister::ListSize(top.c_str(), output, errors);
-  sizelister::ListSize(dir.file("missing").c_str(), output, errors);
-  sizelister::WalkFolder(
-      dir.file("missing").c_str(), [](const char*) {}, errors);
-  fclose(output);
-  fclose(errors);
+  const std::string missing = dir.file("missing");
+  const Listing listing = Captured([&](FILE* output, FILE* errors) {
+    sizelister::ListSize(top.c_str(), output, errors);
+    sizelister::ListSize(missing.c_str(), output, errors);
+    sizelister::WalkFolder(
+        missing.c_str(), [](const char*) {}, errors);
+  });
   std::vector<std::string> lines;
-  for (char* line = strtok(text, "\n"); line != nullptr; line = strtok(nullptr, "\n"))
-    lines.push_back(line);
-  free(text);
-  const std::string errorLines = errorText;
-  free(errorText);
+  for (size_t at = 0, end; at < listing.output.size(); at = end + 1) {
+    end = listing.output.find('\n', at);
+    lines.push_back(listing.output.substr(at, end - at));
+  }
+  const std::string& errorLines = listing.errors;
   auto at = [&](const std::string& name) {
     for (size_t i = 0; i < lines.size(); i++)
       if (lines[i].size() >= name.size() + 1 &&
@@ -138,26 +158,6 @@ TEST(SpareSizes, FolderContentsComeBeforeTheFolderAndLinksAreNotFollowed) {
                             dir.file("missing") + "\n");
 }
 
-// What ListSize writes to its output and its errors.
-struct Listing {
-  std::string output, errors;
-};
-Listing ListSizeOf(const std::string& name) {
-  char* text = nullptr;
-  size_t length = 0;
-  FILE* output = open_memstream(&text, &length);
-  char* errorText = nullptr;
-  size_t errorLength = 0;
-  FILE* errors = open_memstream(&errorText, &errorLength);
-  sizelister::ListSize(name.c_str(), output, errors);
-  fclose(output);
-  fclose(errors);
-  Listing listing{text, errorText};
-  free(text);
-  free(errorText);
-  return listing;
-}
-
 // A chain of 2,500 folders (5,000 bytes of path, past PATH_MAX) is listed
 // whole from a thread of 128 KiB of stack, too small for a frame per
 // level; deeper than the descriptors the program may hold (a chain of 100
@@ -166,21 +166,10 @@ TEST(SpareSizes, ADeepChainIsListedWholeOnASmallStackAndPastTheDescriptorsSaysSo
   // On tmpfs: thousands of folders made and removed on a disk take seconds.
   testsupport::TempDir dir(testsupport::tmpfsFolder());
   const std::string top = dir.file("chain");
-  const auto makeChain = [&](int levels) {
-    ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
-    const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int fd = testsupport::makeDeepFolders(folder, levels, 0755, "d");
-    close(folder);
-    ASSERT_GE(fd, 0);
-    const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    EXPECT_EQ(write(file, "ten bytes!", 10), 10);
-    close(file);
-    close(fd);
-  };
   const auto lines = [](const std::string& text) {
     return std::count(text.begin(), text.end(), '\n');
   };
-  makeChain(2500);
+  ASSERT_TRUE(testsupport::makeChain(top, 2500, "d"));
   Listing listing;
   ASSERT_TRUE(testsupport::runOnSmallStack(128 << 10, "the deep chain's listing",
                                            [&] { listing = ListSizeOf(top); }));
@@ -191,7 +180,7 @@ TEST(SpareSizes, ADeepChainIsListedWholeOnASmallStackAndPastTheDescriptorsSaysSo
   EXPECT_EQ(listing.output.substr(0, listing.output.find('\n')), "      10 " + bottom + "/bottom");
   fs::remove_all(top);
 
-  makeChain(100);
+  ASSERT_TRUE(testsupport::makeChain(top, 100, "d"));
   {
     testsupport::ScopedFileLimit limit(20);
     ASSERT_TRUE(limit.Lowered());

@@ -768,20 +768,6 @@ TEST_F(CopyWinFtpTest, AnUploadNeverFollowsAFolderSwappedForALink) {
             "The directory, " + from + "/up/inner, is not valid.\nThe volume may not be mounted.");
 }
 
-// A chain of `levels` folders named "d" below `top`, with a file "bottom"
-// of ten bytes in the last.
-void MakeShortChain(const std::string& top, int levels) {
-  ASSERT_EQ(mkdir(top.c_str(), 0755), 0) << top;
-  const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int fd = testsupport::makeDeepFolders(folder, levels, 0755, "d");
-  close(folder);
-  ASSERT_GE(fd, 0);
-  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  EXPECT_EQ(write(file, "ten bytes!", 10), 10);
-  close(file);
-  close(fd);
-}
-
 // The folders of a tree and the text of its files named "bottom".
 std::string ChainShape(const std::string& path) {
   return runOutput("find " + shellQuote(path) + " -type d -printf . | wc -c; find " +
@@ -795,7 +781,7 @@ std::string ChainShape(const std::string& path) {
 // rather than sending a short tree without a word.
 TEST_F(CopyWinFtpTest, ADeepChainUploadsOnASmallStackAndPastTheDescriptorsSaysSo) {
   const int levels = 300;
-  MakeShortChain(from + "/chain", levels);
+  ASSERT_TRUE(testsupport::makeChain(from + "/chain", levels, "d"));
   const std::string shape = std::to_string(levels + 1) + "\nten bytes!";
   ASSERT_EQ(ChainShape(from + "/chain"), shape);
   BMessage upload = Refs(B_SIMPLE_DATA, {from + "/chain"});
@@ -811,7 +797,7 @@ TEST_F(CopyWinFtpTest, ADeepChainUploadsOnASmallStackAndPastTheDescriptorsSaysSo
   EXPECT_TRUE(test_kit::TakeAlertLog().empty());
   Shell("rm -rf " + shellQuote(served + "/chain") + " " + shellQuote(from + "/chain"));
 
-  MakeShortChain(from + "/chain", 100);
+  ASSERT_TRUE(testsupport::makeChain(from + "/chain", 100, "d"));
   test_kit::AnswerAlert(0);
   {
     testsupport::ScopedFileLimit limit(40);
@@ -831,7 +817,7 @@ TEST_F(CopyWinFtpTest, ADeepChainUploadsOnASmallStackAndPastTheDescriptorsSaysSo
 // hold (a chain of 100 with 40 to spare) is shown as counted short, in the
 // words the Get Info uses, and the copy fails with its alert.
 TEST_F(CopyWinTest, ATotalCountedShortSaysSo) {
-  MakeShortChain(from + "/chain", 100);
+  ASSERT_TRUE(testsupport::makeChain(from + "/chain", 100, "d"));
   std::string trailing;
   platform::ScopedFolderWalkHook watch([&](int, const char* name) {
     BWindow* window = test_kit::FindWindow("Copy", 0);

@@ -973,15 +973,7 @@ TEST_F(CopyTest, ATreeCopyNeverFollowsAFolderOrFileSwappedForALink) {
 // A chain of `levels` folders of testsupport::kDeepLevel below the folder
 // `top` (made), holding "bottom" with "ten bytes!" at its end.
 void MakeChain(const std::string& top, int levels) {
-  ASSERT_EQ(mkdir(top.c_str(), 0750), 0) << top;
-  const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int fd = testsupport::makeDeepFolders(folder, levels, 0750);
-  close(folder);
-  ASSERT_GE(fd, 0);
-  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
-  EXPECT_EQ(write(file, "ten bytes!", 10), 10);
-  close(file);
-  close(fd);
+  ASSERT_TRUE(testsupport::makeChain(top, levels, testsupport::kDeepLevel, 0750, 0640)) << top;
 }
 
 // A move removes each source within the folder it copied it from: a folder
