@@ -72,16 +72,30 @@ std::string besideProgram(const std::string& name) {
   return program.substr(0, program.rfind('/') + 1) + name;
 }
 
-int makeDeepFolders(int top, int levels, mode_t mode) {
+int makeDeepFolders(int top, int levels, mode_t mode, const std::string& name) {
   int fd = fcntl(top, F_DUPFD_CLOEXEC, 0);
   for (int i = 0; i < levels && fd >= 0; i++) {
-    const int below = mkdirat(fd, kDeepLevel.c_str(), mode) == 0
-                          ? openat(fd, kDeepLevel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+    const int below = mkdirat(fd, name.c_str(), mode) == 0
+                          ? openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                           : -1;
     close(fd);
     fd = below;
   }
   return fd;
+}
+
+bool makeChain(const std::string& top, int levels, const std::string& name, mode_t folderMode,
+               mode_t fileMode) {
+  if (mkdir(top.c_str(), folderMode) != 0) return false;
+  const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = folder >= 0 ? makeDeepFolders(folder, levels, folderMode, name) : -1;
+  if (folder >= 0) close(folder);
+  if (fd < 0) return false;
+  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode);
+  const bool written = file >= 0 && write(file, "ten bytes!", 10) == 10;
+  if (file >= 0) close(file);
+  close(fd);
+  return written;
 }
 
 }  // namespace testsupport

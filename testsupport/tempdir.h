@@ -47,11 +47,16 @@ bool writeSparse(const std::string& path, const std::string& head, long long siz
 // The name of each folder of a deep tree: 200 bytes, so that the path of
 // the 24th runs past PATH_MAX.
 inline const std::string kDeepLevel(200, 'd');
-// Makes `levels` folders named kDeepLevel, each inside the last, below the
+// Makes `levels` folders named `name`, each inside the last, below the
 // open folder `top` (left open), with `mode`, through descriptors, as their
 // paths soon grow too long for the kernel: the deepest, open (the caller
 // closes it), or -1 when one could not be made or opened.
-int makeDeepFolders(int top, int levels, mode_t mode);
+int makeDeepFolders(int top, int levels, mode_t mode, const std::string& name = kDeepLevel);
+// Makes the folder `top` and, below it, a chain of `levels` folders named
+// `name` (all `folderMode`) holding at its end the file "bottom" with
+// "ten bytes!" (`fileMode`); false when anything could not be made.
+bool makeChain(const std::string& top, int levels, const std::string& name = kDeepLevel,
+               mode_t folderMode = 0755, mode_t fileMode = 0644);
 
 // The file of that name in the running test program's folder (the build
 // folder): where tests leave pictures for people to look at, whatever

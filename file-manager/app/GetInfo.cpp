@@ -273,7 +273,7 @@ std::string GetInfo::SizeText(const char* path) {
     fm::GetSizeString(folder.CopySize(&whole), a);
     // A tree deeper than the program may open is said to be counted short.
     return std::string(a) + " (" + std::to_string(folder.fileCount) + " files" +
-           (whole ? ")" : ", the deepest folders not counted)");
+           (whole ? ")" : std::string(", ") + kDeepestNotCounted + ")");
   }
   fm::GetSizeString((int64)st.st_size, a);
   return a;

@@ -3,12 +3,15 @@
 
 #include <Directory.h>
 #include <Entry.h>
+#include <FolderWalk.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 char* ReplaceAll(const char* find, const char* replace, const char* source) {
   const size_t findLength = strlen(find);
@@ -125,15 +128,57 @@ void WalkFolder(const char* dir, const std::function<void(const char*)>& functio
   CloseFolder(folder);
 }
 
+// Lists what the open folder `root` (at `name`) holds, at any depth: one
+// walk through descriptors, with one path grown and cut as it enters and
+// leaves folders, and no stack frame per level.
+static void ListBelow(int root, const char* name, FILE* output, FILE* errors) {
+  std::string path = name;
+  platform::FolderWalk walk(root);
+  while (walk.Next()) {
+    const std::string& item = walk.Item().name;
+    struct stat info;
+    if (!walk.Leaving()) {
+      path += "/" + item;
+      if (fstatat(walk.Folder(), item.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        fprintf(errors, "fsize: can't access %s\n", path.c_str());
+        path.resize(path.size() - item.size() - 1);
+        continue;
+      }
+      // A folder's own line comes once its contents are listed.
+      if (S_ISDIR(info.st_mode) && walk.Enter(info)) continue;
+      if (S_ISDIR(info.st_mode) && !walk.TooDeep())
+        fprintf(errors, "dirwalk: can't open %s\n", path.c_str());
+    } else if (fstatat(walk.Folder(), item.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      // The folder just left, as its parent holds it now.
+      fprintf(errors, "fsize: can't access %s\n", path.c_str());
+      path.resize(path.size() - item.size() - 1);
+      continue;
+    }
+    fprintf(output, "% 8ld %s\n", static_cast<long>(info.st_size), path.c_str());
+    path.resize(path.size() - item.size() - 1);
+  }
+  if (walk.TooDeep())
+    fprintf(errors,
+            "fsize: %s is deeper than the folders this program may open at once: the deepest "
+            "folders are not listed\n",
+            name);
+}
+
 void ListSize(const char* name, FILE* output, FILE* errors) {
   struct stat info;
   if (lstat(name, &info) != 0) {
     fprintf(errors, "fsize: can't access %s\n", name);
     return;
   }
-  if (S_ISDIR(info.st_mode))
-    WalkFolder(
-        name, [output, errors](const char* path) { ListSize(path, output, errors); }, errors);
+  if (S_ISDIR(info.st_mode)) {
+    const int root = platform::open_same_folder(AT_FDCWD, name, info);
+    if (root < 0) {
+      fprintf(errors, "dirwalk: can't open %s\n", name);
+    } else {
+      ListBelow(root, name, output, errors);
+      close(root);
+    }
+  }
   fprintf(output, "% 8ld %s\n", static_cast<long>(info.st_size), name);
 }
 

@@ -1,5 +1,5 @@
 // Small helpers of the file manager that no command calls: C-string
-// replacement, splitting and searching, and a recursive size lister with
+// replacement, splitting and searching, and a size lister of a tree with
 // its own minimal folder reader (read through the storage kit, under names
 // of its own, so the C library's folder functions stay untouched).
 //
@@ -53,8 +53,11 @@ void WalkFolder(const char* dir, const std::function<void(const char*)>& functio
                 FILE* errors = stderr);
 // Writes "% 8ld <name>" lines for `name` and, before its own line, for
 // everything below it when it is a folder (links are listed, not
-// followed); "fsize: can't access <name>" to `errors` when it cannot be
-// examined.
+// followed; a folder is entered from its parent only while it is the one
+// looked at, and depth is no limit); "fsize: can't access <name>" to
+// `errors` when it cannot be examined, and a line saying the listing is
+// not whole when the tree is deeper than the folders the program may open
+// at once.
 void ListSize(const char* name, FILE* output = stdout, FILE* errors = stderr);
 
 }  // namespace sizelister

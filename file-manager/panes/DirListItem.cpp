@@ -259,8 +259,11 @@ int64 DirListItem::SetDirSize(BView* owner, BRect frame) {
   // The parent row and remote rows have no entry of their own.
   if (!isDir || ref.name == nullptr) return 0;
   HalvrenEntry entry(&ref);
-  const int64 bytes = entry.CopySize();
-  columnText[1] = std::to_string(bytes / 1024) + " K";
+  bool whole = true;
+  const int64 bytes = entry.CopySize(&whole);
+  // A tree deeper than the program may open is said to be counted short.
+  columnText[1] =
+      std::to_string(bytes / 1024) + " K" + (whole ? "" : std::string(", ") + kDeepestNotCounted);
   DrawItemColumn(owner, frame, 2, false);
   return bytes;
 }

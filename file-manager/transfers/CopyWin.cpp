@@ -447,16 +447,21 @@ void CopyWin::PerformOp(BMessage* operation) {
 
 void CopyWin::_Totals(BMessage* operation) {
   int64 total = 0;
+  bool whole = true;
   const int32 count = CountRefs(operation);
   entry_ref ref;
   for (int32 i = 0; operation->FindRef("refs", i, &ref) == B_OK; i++) {
     HalvrenEntry entry(&ref);
-    total += entry.CopySize();
+    bool counted = true;
+    total += entry.CopySize(&counted);
+    whole = whole && counted;
   }
   const bool move = StringField(operation, "TypeOfCopy") == "Move";
   const std::string text =
       std::string(move ? "Moving " : "Copying ") + std::to_string(count) + " files or directories";
-  const std::string trailing = std::to_string(total / 1024) + " K";
+  // A tree deeper than the program may open is said to be counted short.
+  const std::string trailing =
+      std::to_string(total / 1024) + " K" + (whole ? "" : std::string(", ") + kDeepestNotCounted);
   BAutolock lock(this);
   totalBar->SetMaxValue((float)total);
   totalBar->SetTrailingText(trailing.c_str());
@@ -689,90 +694,141 @@ void CopyWin::UploadDir(const char* localPath, const char* name) {
   _UploadDir(folder, folder < 0 ? errno_to_status(errno) : B_OK, localPath, name);
 }
 
+// Says that a local folder of an upload could not be opened or listed.
+static void FolderAlert(status_t status, const std::string& localPath) {
+  const char* text = nullptr;
+  std::string notFolder;
+  switch (status) {
+    case B_ENTRY_NOT_FOUND:
+      notFolder = "The path, " + localPath + ", that you are trying to upload is not valid.";
+      text = notFolder.c_str();
+      break;
+    case B_FILE_ERROR:
+      text = "The directory object was not initialized properly.";
+      break;
+    case B_NO_MEMORY:
+      text = "Not enough memory to traverse the directory.";
+      break;
+    case B_BAD_VALUE:
+      text = "Invalid input value, or the directory object was not initialized properly.";
+      break;
+    case B_NOT_A_DIRECTORY:
+      notFolder = "The directory, " + localPath + ", is not valid.\nThe volume may not be mounted.";
+      text = notFolder.c_str();
+      break;
+    case B_NAME_TOO_LONG:
+      text = "The name returned for an entry is too long.";
+      break;
+    case B_LINK_LIMIT:
+      text = "Link limit exceeded.  It is possible that a cyclic link exists in your file system.";
+      break;
+    case B_ERROR:
+      text = "Some unspecific error.";
+      break;
+    default:
+      break;
+  }
+  if (text != nullptr) {
+    BAlert* alert = new BAlert("Err", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go();
+  }
+}
+
+bool CopyWin::_EnterRemote(const char* name, const std::string& localPath) {
+  ftp->MakeDir(name);
+  const int entered = ftp->ChangeDir(name);
+  // Never fill the folder we are in with what belongs below it.
+  if (entered != 0) _FtpResult(entered, localPath);
+  return entered == 0;
+}
+
 void CopyWin::_UploadDir(int folder, status_t opened, const std::string& localPath,
                          const char* name) {
   if (opened == B_ENTRY_NOT_FOUND) {
-    const std::string text =
-        "The path, " + localPath + ", that you are trying to upload is not valid.";
-    BAlert* alert =
-        new BAlert("Err", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-    alert->Go();
+    FolderAlert(opened, localPath);
     return;
   }
-  ftp->MakeDir(name);
-  const int entered = ftp->ChangeDir(name);
-  if (entered != 0) {
-    // Never fill the folder we are in with what belongs below it.
+  if (!_EnterRemote(name, localPath)) {
     if (folder >= 0) close(folder);
-    _FtpResult(entered, localPath);
     return;
   }
-  // In the byte order of their names, as the folder lists them.
-  std::vector<platform::FolderItem> items;
-  status_t status = opened;
-  if (status == B_OK && !platform::list_folder(folder, &items)) status = errno_to_status(errno);
-  std::sort(
-      items.begin(), items.end(),
-      [](const platform::FolderItem& a, const platform::FolderItem& b) { return a.name < b.name; });
-  for (const platform::FolderItem& item : items) {
-    const char* childName = item.name.c_str();
-    const std::string path = localPath + "/" + item.name;
-    struct stat st;
-    if (fstatat(folder, childName, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    lastPercent = 0;
-    if (S_ISREG(st.st_mode)) {
-      currentName = item.name;
-      // Handed to the client as the file this open reached, whatever its
-      // path leads to meanwhile.
-      const int file = openat(folder, childName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      _FtpResult(file < 0 ? FTP_LOCAL_FILE
-                          : ftp->Upload(("/proc/self/fd/" + std::to_string(file)).c_str(),
-                                        childName, true, false),
-                 path);
-      if (file >= 0) close(file);
-    } else if (S_ISDIR(st.st_mode)) {
-      const int inner = platform::open_same_folder(folder, childName, st);
-      _UploadDir(inner, inner < 0 ? errno_to_status(errno) : B_OK, path, childName);
-    }
+  if (opened != B_OK) {
+    FolderAlert(opened, localPath);
+    ftp->ChangeDir("..");
+    return;
   }
-  if (folder >= 0) close(folder);
-  if (status != B_OK) {
-    const char* text = nullptr;
-    std::string notFolder;
-    switch (status) {
-      case B_FILE_ERROR:
-        text = "The directory object was not initialized properly.";
-        break;
-      case B_NO_MEMORY:
-        text = "Not enough memory to traverse the directory.";
-        break;
-      case B_BAD_VALUE:
-        text = "Invalid input value, or the directory object was not initialized properly.";
-        break;
-      case B_NOT_A_DIRECTORY:
-        notFolder =
-            "The directory, " + localPath + ", is not valid.\nThe volume may not be mounted.";
-        text = notFolder.c_str();
-        break;
-      case B_NAME_TOO_LONG:
-        text = "The name returned for an entry is too long.";
-        break;
-      case B_LINK_LIMIT:
-        text =
-            "Link limit exceeded.  It is possible that a cyclic link exists in your file system.";
-        break;
-      case B_ERROR:
-        text = "Some unspecific error.";
-        break;
-      default:
-        break;
+  bool tooDeep = false;
+  {
+    // The local folder the walk is in: one path, grown and cut as the walk
+    // enters and leaves folders, for what the user is told.
+    std::string path = localPath;
+    // In the byte order of their names, as the folder lists them.
+    platform::FolderWalk walk(folder, [](int, std::vector<platform::FolderItem>* items) {
+      std::sort(items->begin(), items->end(),
+                [](const platform::FolderItem& a, const platform::FolderItem& b) {
+                  return a.name < b.name;
+                });
+    });
+    if (walk.ListError() != 0) FolderAlert(errno_to_status(walk.ListError()), path);
+    // The depth of a folder entered here but not on the server, whose
+    // entries are passed over (0: none).
+    size_t unentered = 0;
+    while (walk.Next()) {
+      const platform::FolderItem& item = walk.Item();
+      const char* childName = item.name.c_str();
+      if (walk.Leaving()) {
+        path.resize(path.size() - item.name.size() - 1);
+        if (walk.Depth() + 1 == unentered)
+          unentered = 0;
+        else
+          ftp->ChangeDir("..");
+        continue;
+      }
+      const std::string childPath = path + "/" + item.name;
+      struct stat st;
+      if (fstatat(walk.Folder(), childName, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      lastPercent = 0;
+      if (S_ISREG(st.st_mode)) {
+        currentName = item.name;
+        // Handed to the client as the file this open reached, whatever its
+        // path leads to meanwhile.
+        const int file =
+            openat(walk.Folder(), childName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        _FtpResult(file < 0 ? FTP_LOCAL_FILE
+                            : ftp->Upload(("/proc/self/fd/" + std::to_string(file)).c_str(),
+                                          childName, true, false),
+                   childPath);
+        if (file >= 0) close(file);
+      } else if (S_ISDIR(st.st_mode)) {
+        if (!walk.Enter(st)) {
+          // Past the descriptors the process may hold, said once at the end.
+          const status_t status = errno_to_status(errno);
+          if (walk.TooDeep()) continue;
+          if (status == B_ENTRY_NOT_FOUND) {
+            FolderAlert(status, childPath);
+          } else if (_EnterRemote(childName, childPath)) {
+            FolderAlert(status, childPath);
+            ftp->ChangeDir("..");
+          }
+          continue;
+        }
+        path = childPath;
+        const int listError = walk.ListError();
+        if (!_EnterRemote(childName, path)) {
+          walk.SkipRest();
+          unentered = walk.Depth();
+          continue;
+        }
+        if (listError != 0) FolderAlert(errno_to_status(listError), path);
+      }
     }
-    if (text != nullptr) {
-      BAlert* alert =
-          new BAlert("Err", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-      alert->Go();
-    }
+    tooDeep = walk.TooDeep();
   }
+  close(folder);
+  if (tooDeep)
+    Alert(
+        "Cannot upload the whole folder.\nIt is deeper than the folders this program may open "
+        "at once.");
   ftp->ChangeDir("..");
 }
 

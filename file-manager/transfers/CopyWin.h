@@ -130,8 +130,15 @@ class CopyWin : public BWindow, public CopyProgress {
   void _Delete(BMessage* operation);
   void _Upload(BMessage* operation);
   // UploadDir for the open local folder `folder` at `localPath`, which it
-  // closes, or for `opened`, why it could not be opened (`folder` -1).
+  // closes, or for `opened`, why it could not be opened (`folder` -1). One
+  // walk through descriptors, with no stack frame or path per level; a
+  // tree deeper than the descriptors the process may hold is said to be
+  // uploaded short.
   void _UploadDir(int folder, status_t opened, const std::string& localPath, const char* name);
+  // Makes the remote folder `name` (for the local folder `localPath`) in
+  // the current one and enters it; false, the failure noted, when it
+  // cannot be entered.
+  bool _EnterRemote(const char* name, const std::string& localPath);
   void _Download(BMessage* operation, OverWin* prompt);
   // DownloadDir into the open folder `parent` at `localParent` (-1 when it
   // could not be opened: every file then fails).

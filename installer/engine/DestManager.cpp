@@ -43,9 +43,25 @@ ReplaceAsker::~ReplaceAsker() {}
 
 int32 ReplaceAsker::ChooseLocation(const char*, const std::vector<std::string>&) { return 0; }
 
-bool ReadAppVersion(const BEntry* file, int32 version[5]) {
-  BFile program(file, B_READ_ONLY);
-  if (program.InitCheck() != B_OK) return false;
+namespace {
+
+// A file the caller opened itself, read through the kit.
+class OpenedFile : public BFile {
+ public:
+  OpenedFile(int fd, const std::string& name) { _Adopt(fd, name); }
+};
+
+}  // namespace
+
+bool ReadAppVersion(int folder, const char* name, int32 version[5]) {
+  const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0) return false;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  OpenedFile program(fd, name);
   BAppFileInfo info(&program);
   version_info read;
   if (info.InitCheck() != B_OK || info.GetVersionInfo(&read, B_APP_VERSION_KIND) != B_OK)
@@ -268,23 +284,6 @@ status_t root_find_directory(directory_which which, BPath* path) {
   return path->SetTo(("/" + relative).c_str());
 }
 
-status_t RecursiveDelete(BEntry* entry) {
-  if (entry == nullptr || entry->InitCheck() != B_OK) return B_BAD_VALUE;
-  struct stat st;
-  if (!LstatPath(entry->_Path(), &st)) return B_ENTRY_NOT_FOUND;
-  status_t status = B_OK;
-  if (S_ISDIR(st.st_mode)) {
-    // Through descriptors, at any depth: a subfolder swapped for a link
-    // while the removal runs never leads it out of the folder.
-    const int folder = platform::open_same_folder(AT_FDCWD, entry->_Path().c_str(), st);
-    if (folder < 0) return errno_to_status(errno);
-    if (!platform::remove_folder_contents(folder)) status = B_ERROR;
-    close(folder);
-  }
-  status_t removed = entry->Remove();
-  return removed != B_OK ? removed : status;
-}
-
 std::string EscapeControls(const char* text) {
   std::string result;
   for (const char* at = text != nullptr ? text : ""; *at != '\0'; at++) {
@@ -347,8 +346,8 @@ int64 DestManager::AllocExtra(int64 size) const {
   return rest == 0 ? 0 : fBlockSize - rest;
 }
 
-bool DestManager::ReadVersion(const BEntry* file, int32 version[5]) const {
-  return fVersionReader != nullptr && fVersionReader(file, version);
+bool DestManager::ReadVersion(int folder, const char* name, int32 version[5]) const {
+  return fVersionReader != nullptr && fVersionReader(folder, name, version);
 }
 
 void DestManager::ClearDestinationLists() {
@@ -457,26 +456,23 @@ static pid_t RescueWriter(const char* leaf) {
   return (pid_t)pid;
 }
 
-// Removes the empty folders below `fd` (depth first); true when none is
-// left, so that the folder holds no rescued entry.
+// Removes the empty folders below `fd` (depth first, through one
+// descriptor chain, at any depth); true when none is left, so that the
+// folder holds no rescued entry.
 static bool RemoveEmptyFolders(int fd) {
-  DIR* listing = fdopendir(fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (listing == nullptr) return false;
+  platform::FolderWalk walk(fd);
   bool empty = true;
-  std::vector<std::string> names;
-  while (struct dirent* entry = readdir(listing)) {
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-      names.push_back(entry->d_name);
+  while (walk.Next()) {
+    const char* name = walk.Item().name.c_str();
+    struct stat st;
+    if (walk.Leaving()) {
+      empty = unlinkat(walk.Folder(), name, AT_REMOVEDIR) == 0 && empty;
+    } else if (fstatat(walk.Folder(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !S_ISDIR(st.st_mode) || !walk.Enter(st)) {
+      empty = false;
+    }
   }
-  closedir(listing);
-  for (const std::string& child : names) {
-    const int inner = openat(fd, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool gone =
-        inner >= 0 && RemoveEmptyFolders(inner) && unlinkat(fd, child.c_str(), AT_REMOVEDIR) == 0;
-    if (inner >= 0) close(inner);
-    empty = empty && gone;
-  }
-  return empty;
+  return empty && walk.Complete() && !walk.TooDeep();
 }
 
 // Renames the rescue folder `leaf` in `folder` to "Installer Rescued Items"
@@ -735,36 +731,58 @@ void DestManager::RememberFile(const BDirectory* folder, const char* name) {
   fJournal.push_back(step);
 }
 
-void DestManager::RememberRename(const std::string& from, const std::string& to) {
+void DestManager::RememberRename(const BDirectory* folder, const char* from, const char* to) {
   Step step;
   step.kind = kRenamedStep;
-  step.path = from;
+  step.rescue.folder = folder->_Path();
+  step.rescue.name = from;
   step.other = to;
+  // Unidentified, it is never taken back (no node is the empty identity).
+  IdentifyEntry(folder->_Fd(), "", &step.rescue.folderNode);
+  IdentifyEntry(folder->_Fd(), to, &step.rescue.node);
   fJournal.push_back(step);
 }
 
-int32 DestManager::SafeDelete(BEntry* existing, BDirectory* folder) {
+int32 DestManager::SafeDelete(BEntry* existing, BDirectory* folder, const NodeIdentity* met) {
   char name[B_FILE_NAME_LENGTH] = "";
   existing->GetName(name);
   DeleteItem record;
-  BEntry folderEntry;
-  folder->GetEntry(&folderEntry);
-  folderEntry.GetRef(&record.folder);
-  status_t status = existing->MoveTo(&fRescueFolder, nullptr, false);
-  if (status != B_OK && fRescueFolder.Contains(name, B_ANY_NODE)) {
-    char subName[B_FILE_NAME_LENGTH];
-    snprintf(subName, sizeof(subName), "%s%d", kRescueSubfolderPrefix, (int)fSubfolderCounter++);
-    std::string subPath = fRescuePath + "/" + subName;
-    BDirectory sub;
-    if ((mkdir(subPath.c_str(), 0700) == 0 || errno == EEXIST) &&
-        sub.SetTo(subPath.c_str()) == B_OK)
-      status = existing->MoveTo(&sub, nullptr, false);
+  record.folder = folder->_Path();
+  record.name = name;
+  const int from = folder->_Fd();
+  const int rescue = fRescueFolder._Fd();
+  // The entry this folder holds now, and only the one the decision met.
+  bool moved = IdentifyEntry(from, name, &record.node) && (met == nullptr || record.node == *met) &&
+               IdentifyEntry(from, "", &record.folderNode) && rescue >= 0;
+  int into = rescue;
+  if (moved && renameat2(from, name, rescue, name, RENAME_NOREPLACE) != 0) {
+    moved = false;
+    if (errno == EEXIST) {
+      // A name rescued already: a subfolder of its own.
+      char subName[B_FILE_NAME_LENGTH];
+      snprintf(subName, sizeof(subName), "%s%d", kRescueSubfolderPrefix, (int)fSubfolderCounter++);
+      if (mkdirat(rescue, subName, 0700) != 0 && errno != EEXIST) subName[0] = '\0';
+      into = subName[0] != '\0'
+                 ? openat(rescue, subName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                 : -1;
+      moved = into >= 0 && renameat2(from, name, into, name, RENAME_NOREPLACE) == 0;
+      record.subfolder = subName;
+    }
   }
-  if (status != B_OK) {
+  // Another node put at the name between the look and the move goes back.
+  NodeIdentity now;
+  if (moved && (!IdentifyEntry(into, name, &now) || now != record.node)) {
+    renameat2(into, name, from, name, RENAME_NOREPLACE);
+    moved = false;
+  }
+  if (into >= 0 && into != rescue) close(into);
+  if (!moved) {
     Alert("Error moving item \"%s\" to temporary directory.", name);
-    return status;
+    return B_ERROR;
   }
-  existing->GetRef(&record.rescued);
+  existing->SetTo(
+      Below(fRescuePath, record.subfolder.empty() ? record.name : record.subfolder + "/" + name)
+          .c_str());
   Step step;
   step.kind = kRescuedStep;
   step.rescue = record;
@@ -786,14 +804,26 @@ bool DestManager::_RemoveOwnEntry(const std::string& path, const NodeIdentity& m
   return RemoveIdentifiedEntry(parent->_Fd(), path.c_str() + slash + 1, made);
 }
 
-// Renames `from` (a path; the install's own entry) to `to` in the same or
-// another folder of the install, never over an entry there; the folder of
-// `to` looked up as _RemoveOwnEntry does.
-bool DestManager::_MoveBack(const std::string& from, const std::string& to) const {
-  const size_t slash = to.rfind('/');
-  std::unique_ptr<BDirectory> folder(OpenFolder(slash == 0 ? "/" : to.substr(0, slash), false));
-  return folder != nullptr && renameat2(AT_FDCWD, from.c_str(), folder->_Fd(),
-                                        to.c_str() + slash + 1, RENAME_NOREPLACE) == 0;
+// Puts an entry moved aside back into the folder it came from under its
+// old name, beneath the folders' descriptors: only while the entry where
+// it was put (in the rescue folder, or `renamed` in its own folder) is
+// still that node and the folder's path (looked up without links) still
+// leads to that very folder, never over an entry that took the name since.
+bool DestManager::_PutBack(const DeleteItem& moved, const std::string* renamed) const {
+  std::unique_ptr<BDirectory> folder(OpenFolder(moved.folder, false));
+  NodeIdentity seen;
+  if (folder == nullptr || !IdentifyEntry(folder->_Fd(), "", &seen) || seen != moved.folderNode)
+    return false;
+  const int holder = renamed != nullptr ? folder->_Fd() : fRescueFolder._Fd();
+  const int from = moved.subfolder.empty()
+                       ? fcntl(holder, F_DUPFD_CLOEXEC, 0)
+                       : openat(holder, moved.subfolder.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const char* now = renamed != nullptr ? renamed->c_str() : moved.name.c_str();
+  bool back = from >= 0 && IdentifyEntry(from, now, &seen) && seen == moved.node &&
+              renameat2(from, now, folder->_Fd(), moved.name.c_str(), RENAME_NOREPLACE) == 0;
+  if (from >= 0) close(from);
+  return back;
 }
 
 bool DestManager::_Undo(size_t mark) {
@@ -809,23 +839,14 @@ bool DestManager::_Undo(size_t mark) {
         Alert("\"%s\" was changed after the install wrote it and was left in place.",
               step.path.c_str());
       }
-    } else if (step.kind == kRenamedStep) {
-      // Back under its old name, never over an entry that took that name.
-      if (!_MoveBack(step.other, step.path)) {
-        Alert("Error restoring item \"%s\" to original location after cancelled install.",
-              step.path.c_str() + step.path.rfind('/') + 1);
-        complete = false;
-      }
     } else {
-      // What this install made at the name has gone with its own step; an
-      // entry there now is someone else's, and the rescued one stays in
-      // the rescue folder rather than take its place.
-      const char* name = step.rescue.rescued.name;
-      std::string folder, rescued;
-      if (ref_to_path(&step.rescue.folder, &folder) != B_OK ||
-          ref_to_path(&step.rescue.rescued, &rescued) != B_OK ||
-          !_MoveBack(rescued, Below(folder, name))) {
-        Alert("Error restoring item \"%s\" to original location after cancelled install.", name);
+      // Back under its old name. What this install made at the name has
+      // gone with its own step; an entry there now is someone else's, and
+      // the one moved aside stays where it was put rather than take its
+      // place.
+      if (!_PutBack(step.rescue, step.kind == kRenamedStep ? &step.other : nullptr)) {
+        Alert("Error restoring item \"%s\" to original location after cancelled install.",
+              step.rescue.name.c_str());
         complete = false;
       }
     }
@@ -852,10 +873,9 @@ void DestManager::FinishInstall(bool restore) {
   fJournal.clear();
   fKeepRescue = false;
   if (!fRescuePath.empty()) {
-    BEntry rescue(fRescuePath.c_str());
+    const size_t slash = fRescuePath.rfind('/');
+    std::unique_ptr<BDirectory> temporary(OpenFolder(fRescuePath.substr(0, slash), false));
     if (!complete) {
-      const size_t slash = fRescuePath.rfind('/');
-      std::unique_ptr<BDirectory> temporary(OpenFolder(fRescuePath.substr(0, slash), false));
       if (temporary == nullptr ||
           KeepRescuedItems(temporary->_Fd(), fRescuePath.substr(slash + 1), fClock()).empty())
         Alert("The items that could not be put back stay in \"%s\".", fRescuePath.c_str());
@@ -863,7 +883,14 @@ void DestManager::FinishInstall(bool restore) {
       // Files are extracted without a sync each: the replaced ones go only
       // once the volume holds what replaced them.
       syncfs(fRescueFolder._Fd());
-      if (RecursiveDelete(&rescue) != B_OK) {
+      // Emptied through its own descriptor and removed only while its name
+      // in the temporary folder is still this very folder.
+      NodeIdentity rescue;
+      const bool removed =
+          platform::remove_folder_contents(fRescueFolder._Fd()) &&
+          IdentifyEntry(fRescueFolder._Fd(), "", &rescue) && temporary != nullptr &&
+          RemoveIdentifiedEntry(temporary->_Fd(), fRescuePath.c_str() + slash + 1, rescue);
+      if (!removed) {
         char name[B_FILE_NAME_LENGTH] = "";
         BVolume(fVolume).GetName(name);
         Alert("Some items could not be removed from the temporary directory on volume \"%s\".",

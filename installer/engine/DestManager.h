@@ -43,16 +43,23 @@ class ReplaceAsker {
 };
 
 // Reads the application version (major, middle, minor, variety, internal)
-// of an existing file; false when it cannot be opened or has none.
-typedef bool (*VersionReader)(const BEntry* file, int32 version[5]);
+// of the existing file `name` in the open folder `folder`; false when it is
+// not a regular file there (a link is not followed, a FIFO not waited on)
+// or has none.
+typedef bool (*VersionReader)(int folder, const char* name, int32 version[5]);
 // The reader a manager starts with: the file's application version
 // resource ('APPV' 1, BAppFileInfo).
-bool ReadAppVersion(const BEntry* file, int32 version[5]);
+bool ReadAppVersion(int folder, const char* name, int32 version[5]);
 
-// One rescued entry: the folder it came from and where it now is.
+// One rescued entry: the folder it came from (its path and node) and
+// where it now is (a subfolder of the rescue folder, empty for the rescue
+// folder itself, and its name), with the node it is.
 struct DeleteItem {
-  entry_ref folder;
-  entry_ref rescued;
+  std::string folder;
+  NodeIdentity folderNode;
+  std::string subfolder;
+  std::string name;
+  NodeIdentity node;
 };
 
 // The name of the rescue subfolder prefix: "Installer " + five bytes + " Temp".
@@ -79,8 +86,12 @@ class DestManager {
   // ("size = N", and the application signature when it has one), links
   // not followed, in name order. 0, or -1 without an item.
   int32 FetchQuery(FindItem* item, std::vector<std::string>* result);
-  // Moves `existing` (in `folder`) into the rescue folder and records it.
-  int32 SafeDelete(BEntry* existing, BDirectory* folder);
+  // Moves the entry named as `existing` out of the open `folder` into the
+  // rescue folder, through the folder's descriptor (never by the entry's
+  // path, which a swapped folder could lead elsewhere), and records it.
+  // With `met`, only while the entry is still that node. 0, or an error
+  // after showing it; the entry is then where it was.
+  int32 SafeDelete(BEntry* existing, BDirectory* folder, const NodeIdentity* met = nullptr);
   // Restore: puts every rescued entry back and removes every entry the
   // install created; otherwise the rescued entries are discarded. A failed
   // restore keeps the rescue folder as "Installer Rescued Items N". Closes
@@ -127,8 +138,9 @@ class DestManager {
   // identified by that folder's descriptor (never through a link that took
   // the folder's place).
   void RememberFile(const BDirectory* folder, const char* name);
-  // Records that an existing entry was renamed (kept as ".old"), for rollback.
-  void RememberRename(const std::string& from, const std::string& to);
+  // Records that the existing entry `from` of the open folder was renamed
+  // `to` there (kept as ".old"), for rollback.
+  void RememberRename(const BDirectory* folder, const char* from, const char* to);
   int32 BeginRememberList() { return 0; }
 
   // Progress: "CFln" with the file name; "Uprg" with bytes (B_CANCELED
@@ -141,7 +153,7 @@ class DestManager {
   ReplaceAsker* Asker() const { return fAsker; }
   void SetProgressSink(ProgressSink* progress) { fProgress = progress; }
   void SetVersionReader(VersionReader reader) { fVersionReader = reader; }
-  bool ReadVersion(const BEntry* file, int32 version[5]) const;
+  bool ReadVersion(int folder, const char* name, int32 version[5]) const;
   // The clock of the "Installer Rescued Items" number (microseconds).
   void SetClock(bigtime_t (*clock)()) { fClock = clock; }
 
@@ -161,15 +173,15 @@ class DestManager {
   enum StepKind { kCreatedStep, kRenamedStep, kRescuedStep };
   struct Step {
     StepKind kind;
-    std::string path;   // created entry; renamed entry's old path
-    std::string other;  // renamed entry's new path
+    std::string path;   // created entry
+    std::string other;  // renamed entry's new name
     NodeIdentity made;  // created entry's node
-    DeleteItem rescue;
+    DeleteItem rescue;  // rescued or renamed entry
   };
 
   bool _Undo(size_t mark);
   bool _RemoveOwnEntry(const std::string& path, const NodeIdentity& made) const;
-  bool _MoveBack(const std::string& from, const std::string& to) const;
+  bool _PutBack(const DeleteItem& moved, const std::string* renamed) const;
   // Closes the log; `keep` puts it in place under its name, else it goes.
   void _CloseLog(bool keep);
   bool _Anchor(const std::string& path, std::string* base, std::string* rest) const;
@@ -231,11 +243,6 @@ bool RemoveIdentifiedEntry(int folder, const char* name, const NodeIdentity& ide
 // gives "/home"), naming the same place below any volume's root;
 // B_BAD_VALUE for an unknown code.
 status_t root_find_directory(directory_which which, BPath* path);
-// Deletes a folder's contents depth first and then the folder, at any
-// depth; links are removed, never followed, and a subfolder replaced while
-// the removal runs is left alone. B_OK, the folder's own removal's failure,
-// or B_ERROR when something in it stayed.
-status_t RecursiveDelete(BEntry* entry);
 // The text with its control characters escaped ("\n", "\t", "\r", "\xHH";
 // a backslash doubled), so that a name stays on its log line.
 std::string EscapeControls(const char* text);

@@ -85,8 +85,7 @@ static status_t RenameExistingAt(const BDirectory* folder, const char* name, con
   for (int32 counter = 1;; counter++) {
     if (renameat2(folder->_Fd(), name, folder->_Fd(), candidate, RENAME_NOREPLACE) == 0) {
       *kept = candidate;
-      if (dest != nullptr)
-        dest->RememberRename(folder->_Path() + "/" + name, folder->_Path() + "/" + candidate);
+      if (dest != nullptr) dest->RememberRename(folder, name, candidate);
       return B_OK;
     }
     if (errno != EEXIST) return errno == ENOENT ? (status_t)B_ENTRY_NOT_FOUND : (status_t)B_ERROR;
@@ -177,8 +176,21 @@ bool ArchiveItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& ski
   }
   int32 kind = 0;
   bool ask = false;
-  struct stat st;
-  bool found = lstat(existing->_Path().c_str(), &st) == 0;
+  // The entry as the folder holds it (never through a path that a swapped
+  // folder could lead elsewhere): the one the decision is about, and the
+  // only one moved aside.
+  char existingName[B_FILE_NAME_LENGTH] = "";
+  existing->GetName(existingName);
+  const int at = folder->_Fd();
+  NodeIdentity met;
+  struct statx sx;
+  const bool found =
+      statx(at, existingName, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0 &&
+      IdentifyEntry(at, existingName, &met);
+  const time_t modified = found ? (time_t)sx.stx_mtime.tv_sec : 0;
+  const time_t born = !found                             ? 0
+                      : (sx.stx_mask & STATX_BTIME) != 0 ? (time_t)sx.stx_btime.tv_sec
+                                                         : modified;
   int32 theirs[5];
   switch (kReplacePolicies[replacePolicy]) {
     case kAskUser:
@@ -192,17 +204,15 @@ bool ArchiveItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& ski
       RenameExisting(folder, existing, ".old", dest);
       return true;
     case kReplaceUnlessNewerVersion:
-      if (dest->ReadVersion(existing, theirs) && CompareVersions(theirs, version) > 0) {
+      if (dest->ReadVersion(at, existingName, theirs) && CompareVersions(theirs, version) > 0) {
         skip = true;
         return false;
       }
       break;
     case kReplaceIfOlderCreation:
     case kReplaceIfOlderModification: {
-      time_t when = 0;
       bool creation = kReplacePolicies[replacePolicy] == kReplaceIfOlderCreation;
-      if (creation ? existing->GetCreationTime(&when) : existing->GetModificationTime(&when))
-        when = 0;
+      const time_t when = creation ? born : modified;
       if (!found || when >= (creation ? creationTime : modificationTime)) {
         skip = true;
         return false;
@@ -212,17 +222,15 @@ bool ArchiveItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& ski
     case kUpdateOnly:
       break;
     case kAskIfNotOlderVersion:
-      if (dest->ReadVersion(existing, theirs) && CompareVersions(theirs, version) >= 0) {
+      if (dest->ReadVersion(at, existingName, theirs) && CompareVersions(theirs, version) >= 0) {
         ask = true;
         kind = 1;
       }
       break;
     case kAskIfNewerCreation:
     case kAskIfNewerModification: {
-      time_t when = 0;
       bool creation = kReplacePolicies[replacePolicy] == kAskIfNewerCreation;
-      if (creation ? existing->GetCreationTime(&when) : existing->GetModificationTime(&when))
-        when = 0;
+      const time_t when = creation ? born : modified;
       if ((creation ? creationTime : modificationTime) < when) {
         ask = true;
         kind = creation ? 2 : 3;
@@ -234,9 +242,7 @@ bool ArchiveItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& ski
     int32 answer = dest->lastReplaceChoice;
     if (!dest->dontAsk) {
       char text[1024];
-      char name[B_FILE_NAME_LENGTH] = "";
-      existing->GetName(name);
-      ReplaceText(text, sizeof(text), kind, name, folder->_Path().c_str());
+      ReplaceText(text, sizeof(text), kind, existingName, folder->_Path().c_str());
       answer = dest->Asker() != nullptr
                    ? dest->Asker()->AskReplace(text, kind, dest->lastReplaceChoice, &dest->dontAsk)
                    : 0;
@@ -257,7 +263,7 @@ bool ArchiveItem::HandleExisting(BDirectory* folder, BEntry* existing, bool& ski
     }
   }
   // An entry that could not be moved aside stays, and the item with it.
-  if (dest->SafeDelete(existing, folder) != B_OK) {
+  if (dest->SafeDelete(existing, folder, found ? &met : nullptr) != B_OK) {
     skip = true;
     return false;
   }
@@ -268,7 +274,10 @@ bool ArchiveFolderItem::HandleExisting(BDirectory* folder, BEntry* existing, boo
                                        DestManager* dest, int32* status) {
   struct stat st;
   // A link is never a folder here: merging through it would leave the volume.
-  if (replacePolicy == 6 && lstat(existing->_Path().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  char name[B_FILE_NAME_LENGTH] = "";
+  existing->GetName(name);
+  if (replacePolicy == 6 && fstatat(folder->_Fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(st.st_mode)) {
     skip = false;
     return false;
   }

@@ -24,10 +24,32 @@ namespace platform {
 
 namespace {
 
+// A folder known by its node: its path, how many open kit objects hold it,
+// and whether a ref, a watch or a query hit made it known (kept then for
+// the life of the process, as refs hold no count of their own).
+struct KnownFolder {
+  std::string path;
+  uint32 opens = 0;
+  bool pinned = false;
+};
+
 struct Registry {
   std::mutex mutex;
-  std::unordered_map<NodeKey, std::string, NodeKeyHash> paths;
+  std::unordered_map<NodeKey, KnownFolder, NodeKeyHash> paths;
+  std::unordered_map<int, NodeKey> openedBy;  // the descriptor of each open holder
 };
+
+// Drops the hold of the descriptor `fd`, and the folder with its last
+// hold unless pinned; under the registry's lock.
+void release_held(Registry& reg, int fd) {
+  auto held = reg.openedBy.find(fd);
+  if (held == reg.openedBy.end()) return;
+  auto known = reg.paths.find(held->second);
+  reg.openedBy.erase(held);
+  if (known != reg.paths.end() && known->second.opens > 0 && --known->second.opens == 0 &&
+      !known->second.pinned)
+    reg.paths.erase(known);
+}
 
 Registry& registry() {
   static Registry* instance = new Registry;  // outlives every static user
@@ -43,7 +65,31 @@ int32 kit_device(dev_t device) {
 void register_folder(int32 device, int64 node, const std::string& path) {
   Registry& reg = registry();
   std::lock_guard<std::mutex> lock(reg.mutex);
-  reg.paths[NodeKey{device, node}] = path;
+  KnownFolder& known = reg.paths[NodeKey{device, node}];
+  known.path = path;
+  known.pinned = true;
+}
+
+void hold_folder(int fd, int32 device, int64 node, const std::string& path) {
+  Registry& reg = registry();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  release_held(reg, fd);  // a number closed without a word and reused
+  KnownFolder& known = reg.paths[NodeKey{device, node}];
+  known.path = path;
+  known.opens++;
+  reg.openedBy[fd] = NodeKey{device, node};
+}
+
+void release_folder(int fd) {
+  Registry& reg = registry();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  release_held(reg, fd);
+}
+
+size_t known_folders() {
+  Registry& reg = registry();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  return reg.paths.size();
 }
 
 bool folder_path(int32 device, int64 node, std::string* path) {
@@ -53,7 +99,7 @@ bool folder_path(int32 device, int64 node, std::string* path) {
     std::lock_guard<std::mutex> lock(reg.mutex);
     auto found = reg.paths.find(NodeKey{device, node});
     if (found == reg.paths.end()) return false;
-    candidate = found->second;
+    candidate = found->second.path;
   }
   // The folder may have moved or gone since: check it is still there.
   struct stat st;
@@ -323,12 +369,23 @@ bool BStatable::IsSymLink() const {
     return status;                                \
   }
 
-STATABLE_GETTER(GetNodeRef, node_ref, node_ref(platform::kit_device(st.st_dev), (int64)st.st_ino))
 STATABLE_GETTER(GetPermissions, mode_t, st.st_mode & 07777)
 STATABLE_GETTER(GetSize, off_t, st.st_size)
 STATABLE_GETTER(GetModificationTime, time_t, st.st_mtime)
 
 #undef STATABLE_GETTER
+
+status_t BStatable::GetNodeRef(node_ref* ref) const {
+  if (ref == nullptr) return B_BAD_VALUE;
+  struct stat st;
+  status_t status = GetStat(&st);
+  if (status != B_OK) return status;
+  *ref = node_ref(platform::kit_device(st.st_dev), (int64)st.st_ino);
+  // A folder's node ref is handed out to be watched or resolved later,
+  // when its folder object may have gone: it stays known, as a ref's does.
+  if (S_ISDIR(st.st_mode)) platform::register_folder(ref->device, ref->node, _Path());
+  return B_OK;
+}
 
 status_t BStatable::GetCreationTime(time_t* ctime) const {
   if (ctime == nullptr) return B_BAD_VALUE;

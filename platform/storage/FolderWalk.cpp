@@ -62,7 +62,7 @@ bool list_folder(int folder, std::vector<FolderItem>* items) {
 bool out_of_descriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 FolderWalk::FolderWalk(int root, Arrange arrange) : fArrange(std::move(arrange)) {
-  fLevels.push_back(Level{root, {}, 0});
+  fLevels.push_back(Level{root, {}, 0, 0});
   _List(&fLevels.back());
 }
 
@@ -72,6 +72,7 @@ FolderWalk::~FolderWalk() {
 
 void FolderWalk::_List(Level* level) {
   if (!list_folder(level->fd, &level->items)) {
+    level->error = errno;
     fComplete = false;
     if (out_of_descriptors(errno)) fTooDeep = true;
   }
@@ -109,7 +110,7 @@ bool FolderWalk::Enter(const struct stat& looked) {
     if (out_of_descriptors(errno)) fTooDeep = true;
     return false;
   }
-  fLevels.push_back(Level{fd, {}, 0});
+  fLevels.push_back(Level{fd, {}, 0, 0});
   _List(&fLevels.back());
   return true;
 }

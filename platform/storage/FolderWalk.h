@@ -82,6 +82,10 @@ class FolderWalk {
   // next.
   void SkipRest();
 
+  // Why the current folder (the one Folder() names, the root before the
+  // first step) was not listed whole (its errno), or 0.
+  int ListError() const { return fLevels.back().error; }
+
   // A folder was not entered for want of descriptors: the tree is deeper
   // than the process may walk.
   bool TooDeep() const { return fTooDeep; }
@@ -95,6 +99,7 @@ class FolderWalk {
     int fd;
     std::vector<FolderItem> items;
     size_t next;
+    int error;  // why its listing is not whole, or 0
   };
   void _List(Level* level);
 

@@ -173,9 +173,7 @@ BNode::BNode(const entry_ref* ref) : BNode() { SetTo(ref); }
 
 BNode::BNode(const BEntry* entry) : BNode() { SetTo(entry); }
 
-BNode::~BNode() {
-  if (fFd >= 0) close(fFd);
-}
+BNode::~BNode() { Unset(); }
 
 status_t BNode::_Open(const std::string& path, int flags, mode_t mode) {
   int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
@@ -196,10 +194,10 @@ void BNode::_Adopt(int fd, const std::string& path) {
   fFd = fd;
   fPath = path;
   fStatus = B_OK;
-  // Every folder the kit opens is remembered, so refs into it resolve.
+  // Every folder the kit holds open is known, so refs into it resolve.
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-    platform::register_folder(platform::kit_device(st.st_dev), (int64)st.st_ino, path);
+    platform::hold_folder(fd, platform::kit_device(st.st_dev), (int64)st.st_ino, path);
 }
 
 status_t BNode::SetTo(const char* path) {
@@ -227,7 +225,10 @@ status_t BNode::SetTo(const BEntry* entry) {
 }
 
 void BNode::Unset() {
-  if (fFd >= 0) close(fFd);
+  if (fFd >= 0) {
+    platform::release_folder(fFd);
+    close(fFd);
+  }
   fFd = -1;
   fPath.clear();
   fStatus = B_NO_INIT;

@@ -47,9 +47,17 @@ int32 kit_device(dev_t device);
 
 // Remembers that the folder at `path` (absolute, resolved) is (device,
 // node), replacing what was known of that node (after a move). Every
-// folder the kit lists, opens, watches or makes a ref in is registered,
-// so refs built from notice fields resolve.
+// folder the kit watches or makes a ref in is registered for the life of
+// the process, so refs built from notice fields resolve.
 void register_folder(int32 device, int64 node, const std::string& path);
+// The same for a folder a kit object holds open as the descriptor `fd`,
+// known only until release_folder(fd) drops the last such hold (unless it
+// was registered as well): memory follows the folders in use, not every
+// folder ever opened.
+void hold_folder(int fd, int32 device, int64 node, const std::string& path);
+void release_folder(int fd);
+// How many folders are known (for tests of the registry's memory).
+size_t known_folders();
 // The path of a registered folder that is still (device, node) on disk;
 // false when unknown or no longer there.
 bool folder_path(int32 device, int64 node, std::string* path);

@@ -16,12 +16,15 @@
 #include <TextView.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +38,8 @@
 #include "SpareWindows.h"
 #include "tempdir.h"
 #include "boundedthread.h"
+#include "descriptors.h"
+#include "smallstack.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +91,30 @@ TEST(SpareStrings, TokensDropEmptyPiecesAndInStrRespectsCase) {
   }
 }
 
+// What `body` writes to the output and the errors it is given.
+struct Listing {
+  std::string output, errors;
+};
+Listing Captured(const std::function<void(FILE* output, FILE* errors)>& body) {
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* output = open_memstream(&text, &length);
+  char* errorText = nullptr;
+  size_t errorLength = 0;
+  FILE* errors = open_memstream(&errorText, &errorLength);
+  body(output, errors);
+  fclose(output);
+  fclose(errors);
+  Listing listing{text, errorText};
+  free(text);
+  free(errorText);
+  return listing;
+}
+Listing ListSizeOf(const std::string& name) {
+  return Captured(
+      [&](FILE* output, FILE* errors) { sizelister::ListSize(name.c_str(), output, errors); });
+}
+
 TEST(SpareSizes, FolderContentsComeBeforeTheFolderAndLinksAreNotFollowed) {
   testsupport::TempDir dir;
   const std::string top = dir.file("top");
@@ -93,24 +122,19 @@ TEST(SpareSizes, FolderContentsComeBeforeTheFolderAndLinksAreNotFollowed) {
   testsupport::writeFile(top + "/three", "abc");
   testsupport::writeFile(top + "/sub/five", "abcde");
   fs::create_directory_symlink(top, top + "/sub/loop");
-  char* text = nullptr;
-  size_t length = 0;
-  FILE* output = open_memstream(&text, &length);
-  char* errorText = nullptr;
-  size_t errorLength = 0;
-  FILE* errors = open_memstream(&errorText, &errorLength);
-  sizelister::ListSize(top.c_str(), output, errors);
-  sizelister::ListSize(dir.file("missing").c_str(), output, errors);
-  sizelister::WalkFolder(
-      dir.file("missing").c_str(), [](const char*) {}, errors);
-  fclose(output);
-  fclose(errors);
+  const std::string missing = dir.file("missing");
+  const Listing listing = Captured([&](FILE* output, FILE* errors) {
+    sizelister::ListSize(top.c_str(), output, errors);
+    sizelister::ListSize(missing.c_str(), output, errors);
+    sizelister::WalkFolder(
+        missing.c_str(), [](const char*) {}, errors);
+  });
   std::vector<std::string> lines;
-  for (char* line = strtok(text, "\n"); line != nullptr; line = strtok(nullptr, "\n"))
-    lines.push_back(line);
-  free(text);
-  const std::string errorLines = errorText;
-  free(errorText);
+  for (size_t at = 0, end; at < listing.output.size(); at = end + 1) {
+    end = listing.output.find('\n', at);
+    lines.push_back(listing.output.substr(at, end - at));
+  }
+  const std::string& errorLines = listing.errors;
   auto at = [&](const std::string& name) {
     for (size_t i = 0; i < lines.size(); i++)
       if (lines[i].size() >= name.size() + 1 &&
@@ -124,9 +148,50 @@ TEST(SpareSizes, FolderContentsComeBeforeTheFolderAndLinksAreNotFollowed) {
   EXPECT_GE(at(top + "/sub/loop"), 0);
   EXPECT_LT(at(top + "/sub/five"), at(top + "/sub"));
   EXPECT_LT(at(top + "/sub/loop"), at(top + "/sub"));
+  struct stat sub;
+  ASSERT_EQ(lstat((top + "/sub").c_str(), &sub), 0);
+  char line[64];
+  snprintf(line, sizeof line, "% 8ld ", static_cast<long>(sub.st_size));
+  EXPECT_EQ(lines[at(top + "/sub")], line + top + "/sub") << "a folder's own size";
   EXPECT_EQ(at(top), 4);
   EXPECT_EQ(errorLines, "fsize: can't access " + dir.file("missing") + "\ndirwalk: can't open " +
                             dir.file("missing") + "\n");
+}
+
+// A chain of 2,500 folders (5,000 bytes of path, past PATH_MAX) is listed
+// whole from a thread of 128 KiB of stack, too small for a frame per
+// level; deeper than the descriptors the program may hold (a chain of 100
+// with 20 to spare), the listing says it is not whole.
+TEST(SpareSizes, ADeepChainIsListedWholeOnASmallStackAndPastTheDescriptorsSaysSo) {
+  // On tmpfs: thousands of folders made and removed on a disk take seconds.
+  testsupport::TempDir dir(testsupport::tmpfsFolder());
+  const std::string top = dir.file("chain");
+  const auto lines = [](const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  ASSERT_TRUE(testsupport::makeChain(top, 2500, "d"));
+  Listing listing;
+  ASSERT_TRUE(testsupport::runOnSmallStack(128 << 10, "the deep chain's listing",
+                                           [&] { listing = ListSizeOf(top); }));
+  EXPECT_EQ(listing.errors, "");
+  EXPECT_EQ(lines(listing.output), 2502) << "every folder and the file";
+  std::string bottom = top;
+  for (int i = 0; i < 2500; i++) bottom += "/d";
+  EXPECT_EQ(listing.output.substr(0, listing.output.find('\n')), "      10 " + bottom + "/bottom");
+  fs::remove_all(top);
+
+  ASSERT_TRUE(testsupport::makeChain(top, 100, "d"));
+  {
+    testsupport::ScopedFileLimit limit(20);
+    ASSERT_TRUE(limit.Lowered());
+    listing = ListSizeOf(top);
+  }
+  EXPECT_EQ(listing.errors,
+            "fsize: " + top +
+                " is deeper than the folders this program may open at once: the deepest folders "
+                "are not listed\n");
+  EXPECT_LT(lines(listing.output), 100);
+  EXPECT_EQ(lines(ListSizeOf(top).output), 102) << "whole with the limit back";
 }
 
 TEST(SpareSizes, FolderReaderGivesEveryEntryOnce) {

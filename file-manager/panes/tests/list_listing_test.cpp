@@ -14,6 +14,10 @@
 #include <StatusBar.h>
 #include <Roster.h>
 
+#include <descriptors.h>
+#include <tempdir.h>
+
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -668,6 +672,33 @@ TEST_F(ListTest, AFolderRowsSizeIsSummedAndDrawnAtOnce) {
   });
   EXPECT_NE(pixels(0, width), inside);
   EXPECT_EQ(pixels(width + 1, width + 40), beside);
+}
+
+// A folder deeper than the descriptors the program may hold (a chain of 100
+// with 20 to spare) shows its short size as short, in the words the Get
+// Info uses; with the limit back, the whole size alone.
+TEST_F(ListTest, AFolderRowsSizeCountedShortSaysSo) {
+  ASSERT_EQ(mkdir((data + "/chain").c_str(), 0755), 0);
+  const int top = open((data + "/chain").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int bottom = testsupport::makeDeepFolders(top, 100, 0755, "d");
+  close(top);
+  ASSERT_GE(bottom, 0);
+  close(bottom);
+  WriteFile(data + "/chain/in", 2048);
+  Open(data);
+  Locked([&] { list->Select(list->FindItem("chain")); });
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  Locked([&] {
+    {
+      testsupport::ScopedFileLimit limit(20);
+      ASSERT_TRUE(limit.Lowered());
+      list->GetSize();
+    }
+    EXPECT_EQ(list->RowAt(list->FindItem("chain"))->columnText[1],
+              "2 K, the deepest folders not counted");
+    list->GetSize();
+    EXPECT_EQ(list->RowAt(list->FindItem("chain"))->columnText[1], "2 K");
+  });
 }
 
 // Names a shell or a terminal might choke on, links that lead nowhere or in

@@ -38,6 +38,8 @@ int64 size_below(int folder, int32* entries, bool* whole) {
 
 }  // namespace
 
+const char kDeepestNotCounted[] = "the deepest folders not counted";
+
 int64 HalvrenEntry::CopySize(bool* whole) {
   bool ignored;
   if (whole == nullptr) whole = &ignored;

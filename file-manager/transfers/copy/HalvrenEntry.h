@@ -22,6 +22,9 @@ class OverwritePrompt;
 // or something failed or was stopped.
 enum class CopyOutcome { Copied, Skipped, Failed };
 
+// What every size shown for a folder adds when CopySize was not whole.
+extern const char kDeepestNotCounted[];  // "the deepest folders not counted"
+
 class HalvrenEntry : public BEntry {
  public:
   explicit HalvrenEntry(const entry_ref* ref);

@@ -36,6 +36,8 @@
 #include <Window.h>
 #include <peer.h>
 #include <tempdir.h>
+#include "descriptors.h"
+#include "smallstack.h"
 #include "kernelthreads.h"
 
 #include <gtest/gtest.h>
@@ -776,6 +778,83 @@ TEST_F(CopyWinFtpTest, AnUploadNeverFollowsAFolderSwappedForALink) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].text,
             "The directory, " + from + "/up/inner, is not valid.\nThe volume may not be mounted.");
+}
+
+// The folders of a tree and the text of its files named "bottom".
+std::string ChainShape(const std::string& path) {
+  return runOutput("find " + shellQuote(path) + " -type d -printf . | wc -c; find " +
+                   shellQuote(path) + " -name bottom -exec cat {} +");
+}
+
+// A chain of 300 folders uploads whole from a work thread of 128 KiB of
+// stack, too small for a frame per level (the server takes some 15 ms a
+// level, so the chain is short and the stack small). Deeper than the descriptors the
+// process may hold (a chain of 100 with 40 to spare), the upload says so
+// rather than sending a short tree without a word.
+TEST_F(CopyWinFtpTest, ADeepChainUploadsOnASmallStackAndPastTheDescriptorsSaysSo) {
+  const int levels = 300;
+  ASSERT_TRUE(testsupport::makeChain(from + "/chain", levels, "d"));
+  const std::string shape = std::to_string(levels + 1) + "\nten bytes!";
+  ASSERT_EQ(ChainShape(from + "/chain"), shape);
+  BMessage upload = Refs(B_SIMPLE_DATA, {from + "/chain"});
+  upload.AddString("Session", "test session");
+  AddSession(&upload, ftptest::PyFtpServer::kPassword);
+  {
+    testsupport::ScopedThreadStack stack(128 << 10);
+    ASSERT_TRUE(stack.Set());
+    Start("Upload", "/", upload);
+    WaitForOperations();
+  }
+  EXPECT_EQ(ChainShape(served + "/chain"), shape);
+  EXPECT_TRUE(test_kit::TakeAlertLog().empty());
+  Shell("rm -rf " + shellQuote(served + "/chain") + " " + shellQuote(from + "/chain"));
+
+  ASSERT_TRUE(testsupport::makeChain(from + "/chain", 100, "d"));
+  test_kit::AnswerAlert(0);
+  {
+    testsupport::ScopedFileLimit limit(40);
+    ASSERT_TRUE(limit.Lowered());
+    Start("Upload", "/", upload);
+    WaitForOperations();
+  }
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].text,
+            "Cannot upload the whole folder.\nIt is deeper than the folders this program may open "
+            "at once.");
+  EXPECT_EQ(runOutput("find " + shellQuote(served) + " -name bottom"), "") << "short, and said so";
+}
+
+// The total of a copy of a tree deeper than the descriptors the program may
+// hold (a chain of 100 with 40 to spare) is shown as counted short, in the
+// words the Get Info uses, and the copy fails with its alert.
+TEST_F(CopyWinTest, ATotalCountedShortSaysSo) {
+  ASSERT_TRUE(testsupport::makeChain(from + "/chain", 100, "d"));
+  std::string trailing;
+  platform::ScopedFolderWalkHook watch([&](int, const char* name) {
+    BWindow* window = test_kit::FindWindow("Copy", 0);
+    if (strcmp(name, "chain") == 0 || !trailing.empty() || window == nullptr || !window->Lock())
+      return;
+    const char* text = static_cast<CopyWin*>(window)->totalBar->TrailingText();
+    trailing = text != nullptr ? text : "";
+    window->Unlock();
+  });
+  test_kit::AnswerAlert(0);
+  test_kit::AnswerAlert(0);
+  {
+    testsupport::ScopedFileLimit limit(40);
+    ASSERT_TRUE(limit.Lowered());
+    Start("Copy", to, Refs(B_SIMPLE_DATA, {from + "/chain"}));
+    WaitForOperations();
+  }
+  EXPECT_EQ(trailing, "0 K, the deepest folders not counted");
+  auto alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[0].text,
+            "Cannot copy the whole folder.\nIt is deeper than the folders this program may open at "
+            "once.");
+  EXPECT_EQ(alerts[1].text.substr(0, 14), "1 item failed:");
+  Shell("rm -rf " + shellQuote(to + "/chain"));
 }
 
 // A local folder of a download swapped for a link out of the tree while

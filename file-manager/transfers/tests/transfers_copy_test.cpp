@@ -27,6 +27,7 @@
 #include <descriptors.h>
 #include <peakmemory.h>
 #include <sanitizers.h>
+#include <smallstack.h>
 
 #include <gtest/gtest.h>
 
@@ -972,15 +973,7 @@ TEST_F(CopyTest, ATreeCopyNeverFollowsAFolderOrFileSwappedForALink) {
 // A chain of `levels` folders of testsupport::kDeepLevel below the folder
 // `top` (made), holding "bottom" with "ten bytes!" at its end.
 void MakeChain(const std::string& top, int levels) {
-  ASSERT_EQ(mkdir(top.c_str(), 0750), 0) << top;
-  const int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int fd = testsupport::makeDeepFolders(folder, levels, 0750);
-  close(folder);
-  ASSERT_GE(fd, 0);
-  const int file = openat(fd, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
-  EXPECT_EQ(write(file, "ten bytes!", 10), 10);
-  close(file);
-  close(fd);
+  ASSERT_TRUE(testsupport::makeChain(top, levels, testsupport::kDeepLevel, 0750, 0640)) << top;
 }
 
 // A move removes each source within the folder it copied it from: a folder
@@ -1008,29 +1001,6 @@ TEST_F(CopyTest, AMoveRemovesItsSourcesOnlyInsideTheTreeAtAnyDepth) {
             "ten bytes!");
   // The deep tree, which the folder's own removal cannot reach.
   Shell("rm -rf " + shellQuote(to + "/deep") + " " + shellQuote(from + "/deep"));
-}
-
-// Runs `body` on a thread with a stack of `bytes`, ending the program with
-// `what` when it has not ended within two minutes (its body uses the
-// test's locals, so it cannot be left behind).
-void RunOnSmallStack(size_t bytes, const char* what, std::function<void()> body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-  pthread_attr_destroy(&attributes);
-  struct timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += 120;
-  if (pthread_timedjoin_np(thread, nullptr, &deadline) != 0) {
-    fprintf(stderr, "%s: still running after two minutes\n", what);
-    abort();
-  }
 }
 
 // The folders of the tree at `path` and the text of its files named
@@ -1076,8 +1046,9 @@ TEST_F(CopyTest, ADeepChainCopiesAndMovesOnASmallStackInMemoryThatFollowsItsDept
     const bool measured = !testsupport::kSanitized && testsupport::resetPeakMemory();
     const long base = testsupport::statusKib("VmRSS");
     CopyOutcome outcome = CopyOutcome::Failed;
-    RunOnSmallStack(256 << 10, "the deep chain's copy",
-                    [&] { outcome = CopyTo(source + "/chain", folder, move); });
+    ASSERT_TRUE(testsupport::runOnSmallStack(256 << 10, "the deep chain's copy", [&] {
+      outcome = CopyTo(source + "/chain", folder, move);
+    }));
     if (measured) {
       EXPECT_LT(testsupport::peakGrowthKib(base), 16 << 10) << "KiB at the peak";
     }

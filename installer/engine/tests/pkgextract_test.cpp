@@ -15,6 +15,7 @@
 #include <Resources.h>
 #include <PathMap.h>
 #include <Volume.h>
+#include <smallstack.h>
 #include <tempdir.h>
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ class ChoosingAsker : public ScriptedAsker {
 // The version every existing file reports in a test (none when unset).
 bool sHasVersion = false;
 int32 sVersion[5];
-bool TestVersion(const BEntry*, int32 version[5]) {
+bool TestVersion(int, const char*, int32 version[5]) {
   if (sHasVersion) memcpy(version, sVersion, sizeof(sVersion));
   return sHasVersion;
 }
@@ -457,15 +458,21 @@ TEST(ReadAppVersionTest, AProgramsVersionResourceIsItsVersion) {
     ASSERT_EQ(resources.AddResource(kAppVersionType, 1, record, sizeof record), B_OK);
   }
   writeFile(plain, "no resources here");
-  BEntry entry(program.c_str());
+  ASSERT_EQ(symlink(program.c_str(), temp.file("link").c_str()), 0);
+  ASSERT_EQ(mkfifo(temp.file("fifo").c_str(), 0644), 0);
+  const int folder = open(temp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
   int32 version[5] = {};
-  ASSERT_TRUE(ReadAppVersion(&entry, version));
+  ASSERT_TRUE(ReadAppVersion(folder, "tool", version));
   const int32 expected[5] = {2, 1, 7, 3, 12};
   EXPECT_EQ(CompareVersions(version, expected), 0);
-  BEntry other(plain.c_str());
-  EXPECT_FALSE(ReadAppVersion(&other, version));
-  BEntry missing(temp.file("missing").c_str());
-  EXPECT_FALSE(ReadAppVersion(&missing, version));
+  // Only a regular file met at the name: a link is not followed, a FIFO
+  // not waited on.
+  for (const char* none : {"plain", "missing", "link", "fifo"}) {
+    SCOPED_TRACE(none);
+    EXPECT_FALSE(ReadAppVersion(folder, none, version));
+  }
+  close(folder);
 }
 
 TEST_F(VolumeFixture, CancelPutsTheTreeBackWithItsAttributes) {
@@ -582,8 +589,23 @@ TEST_F(VolumeFixture, AnUnfinishedInstallsItemsAreKeptUnderAFreeName) {
                 shellQuote(tmp + "/Installer Rescued Items 123456")),
             0);
   ASSERT_TRUE(writeFile(stale + "/a", "old"));
+  // Another that holds only empty folders, a chain of 1,000, goes without
+  // a word, on a stack of 128 KiB: no frame per level.
+  const std::string empty = tmp + "/PackageInstaller" + std::to_string(ended) + "-2";
+  ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+  const int top = open(empty.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int bottom = testsupport::makeDeepFolders(top, 1000, 0700, "d");
+  close(top);
+  ASSERT_GE(bottom, 0);
+  close(bottom);
   AlertRecorder alerts;
-  ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+  bool setUp = false;
+  ASSERT_TRUE(testsupport::runOnSmallStack(128 << 10, "the stale rescue folders' removal", [&] {
+    setUp = fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false);
+  }));
+  ASSERT_TRUE(setUp);
+  EXPECT_FALSE(exists(empty));
+  EXPECT_EQ(alerts.texts().size(), 1u);
   EXPECT_EQ(readFile(tmp + "/Installer Rescued Items 123457/a"), "old");
   EXPECT_EQ(alerts.last(),
             "An earlier install did not finish. The items it replaced are kept in \"" + tmp +
@@ -603,39 +625,117 @@ TEST_F(VolumeFixture, FinishingWithoutRestoreDiscardsTheRescuedEntries) {
   EXPECT_EQ(run("find " + shellQuote(volume() + "/var/tmp") + " -mindepth 1 | grep -q ."), 1);
 }
 
-// A subfolder swapped for a link to another folder at the moment the
-// removal opens it is left alone, never emptied through the link; a tree
-// deeper than PATH_MAX goes whole.
-TEST(RecursiveDeleteTest, NeverFollowsAFolderSwappedForALinkAndReachesAnyDepth) {
-  testsupport::TempDir dir;
-  ASSERT_EQ(
-      run("mkdir -p " + shellQuote(dir.file("rescue/sub")) + " " + shellQuote(dir.file("outside"))),
-      0);
-  ASSERT_TRUE(writeFile(dir.file("rescue/sub/old"), "old"));
-  ASSERT_TRUE(writeFile(dir.file("outside/kept"), "kept"));
-  {
-    platform::ScopedFolderWalkHook swap([&](int parent, const char* name) {
-      if (strcmp(name, "sub") != 0) return;
-      renameat(parent, "sub", parent, "sub.moved");
-      symlinkat(dir.file("outside").c_str(), parent, "sub");
-    });
-    BEntry rescue(dir.file("rescue").c_str());
-    EXPECT_NE(RecursiveDelete(&rescue), B_OK);
+// The folder an entry is moved aside from, the entry itself, or the
+// rescued entry swapped just before the move aside or the undo. The move
+// takes only the entry the open folder holds, and only the node the
+// decision met; the undo puts back only the node it rescued, only into the
+// very folder it came from, and otherwise keeps it in the rescue folder and
+// says so. Nothing outside the install changes.
+TEST_F(VolumeFixture, MovingAsideAndBackNeverFollowsASwap) {
+  const std::string kept = volume() + "/var/tmp/Installer Rescued Items 123456/a";
+  const auto swapForLink = [&] {
+    rename(apps("x").c_str(), apps("x.moved").c_str());
+    symlink(outside().c_str(), apps("x").c_str());
+  };
+  const auto none = [] {};
+  const std::string notMoved = "Error moving item \"a\" to temporary directory.";
+  const std::string notBack =
+      "Error restoring item \"a\" to original location after cancelled install.";
+  struct Case {
+    const char* what;
+    std::function<void()> beforeMove, beforeUndo;
+    bool otherNodeMet;     // the decision met another node at the name
+    const char* alert;     // what the user is told, or ""
+    std::string ours;      // where the replaced entry is in the end
+    bool renamed = false;  // kept as "a.old" rather than rescued
+  } cases[] = {
+      {"the folder swapped for a link before the move", swapForLink, none, false, notBack.c_str(),
+       kept},
+      {"the folder swapped for a link before the undo", none, swapForLink, false, notBack.c_str(),
+       kept},
+      {"the folder swapped for another folder before the undo", none,
+       [&] {
+         rename(apps("x").c_str(), apps("x.moved").c_str());
+         mkdir(apps("x").c_str(), 0755);
+       },
+       false, notBack.c_str(), kept},
+      {"the rescued entry replaced before the undo", none,
+       [&] {
+         const std::string rescued = fManager->RescueFolder()->_Path() + "/a";
+         rename(rescued.c_str(), fTemp.file("aside").c_str());
+         writeFile(rescued, "xa");
+       },
+       false, notBack.c_str(), fTemp.file("aside")},
+      {"another node at the name than the one the decision met", none, none, true, notMoved.c_str(),
+       apps("x/a")},
+      {"no swap", none, none, false, "", apps("x/a")},
+      {"kept as .old, the folder swapped for another folder before the undo", none,
+       [&] {
+         rename(apps("x").c_str(), apps("x.moved").c_str());
+         mkdir(apps("x").c_str(), 0755);
+       },
+       false, notBack.c_str(), apps("x.moved/a.old"), true},
+      {"kept as .old, the kept entry replaced before the undo", none,
+       [&] {
+         rename(apps("x/a.old").c_str(), fTemp.file("aside").c_str());
+         writeFile(apps("x/a.old"), "xa");
+       },
+       false, notBack.c_str(), fTemp.file("aside"), true},
+      {"kept as .old, no swap", none, none, false, "", apps("x/a"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run("rm -rf " + shellQuote(apps()) + "/* " + shellQuote(outside()) + "/* " +
+        shellQuote(volume() + "/var/tmp") + "/Inst* " + shellQuote(fTemp.file("aside")));
+    ASSERT_TRUE(fManager->SetupInstall(nullptr, "apps", fDevice, nullptr, false));
+    ASSERT_EQ(run("mkdir -p " + shellQuote(apps("x"))), 0);
+    writeFile(apps("x/a"), "xa");
+    writeFile(outside() + "/a", "outside");
+    const std::string outsideBefore = dump(outside());
+    BDirectory x(apps("x").c_str());
+    BEntry xa(apps("x/a").c_str());
+    NodeIdentity met;
+    ASSERT_TRUE(IdentifyEntry(x._Fd(), "a", &met));
+    if (c.otherNodeMet) met.born ^= 1;
+    AlertRecorder alerts;
+    c.beforeMove();
+    const status_t moved = c.renamed ? RenameExisting(&x, &xa, ".old", fManager.get())
+                                     : fManager->SafeDelete(&xa, &x, &met);
+    EXPECT_EQ(moved == B_OK, !c.otherNodeMet);
+    c.beforeUndo();
+    fManager->FinishInstall(true);
+    EXPECT_EQ(alerts.texts(),
+              c.alert[0] != '\0' ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+    EXPECT_EQ(dump(outside()), outsideBefore);
+    EXPECT_EQ(readFile(c.ours), "xa");
+    if (c.ours != apps("x/a")) {
+      EXPECT_NE(readFile(apps("x/a")), "xa") << "put back unchecked";
+    }
+    struct stat st;
+    EXPECT_EQ(lstat(apps("x.moved/a").c_str(), &st) == 0, false) << "left in the swapped folder";
+    if (lstat(apps("x").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(apps("x").c_str());
   }
-  EXPECT_EQ(readFile(dir.file("outside/kept")), "kept");
+}
 
-  ASSERT_EQ(mkdir(dir.file("deep").c_str(), 0755), 0);
-  const int top = open(dir.file("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int fd = testsupport::makeDeepFolders(top, 24, 0755);
-  close(top);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  BEntry deep(dir.file("deep").c_str());
-  EXPECT_EQ(RecursiveDelete(&deep), B_OK);
-  struct stat st;
-  EXPECT_NE(lstat(dir.file("deep").c_str(), &st), 0);
-  // What a failed removal left, which the folder's own removal cannot reach.
-  run("rm -rf " + shellQuote(dir.file("deep")));
+// The rescue folder is emptied through its own descriptor and removed only
+// while its name still holds it: a folder put in its place meanwhile keeps
+// what it holds, and the user is told something stayed.
+TEST_F(VolumeFixture, DiscardingTheRescuedEntriesLeavesAFolderPutInTheRescuesPlace) {
+  writeFile(apps("a"), "old");
+  BEntry a(apps("a").c_str());
+  ASSERT_EQ(fManager->SafeDelete(&a, fApps), B_OK);
+  const std::string rescue = fManager->RescueFolder()->_Path();
+  ASSERT_EQ(rename(rescue.c_str(), fTemp.file("real rescue").c_str()), 0);
+  ASSERT_EQ(mkdir(rescue.c_str(), 0700), 0);
+  writeFile(rescue + "/theirs", "theirs");
+  AlertRecorder alerts;
+  fManager->FinishInstall(false);
+  EXPECT_EQ(readFile(rescue + "/theirs"), "theirs");
+  EXPECT_EQ(run("find " + shellQuote(fTemp.file("real rescue")) + " -mindepth 1 | grep -q ."), 1)
+      << "the rescue folder itself is emptied";
+  EXPECT_EQ(alerts.texts(),
+            std::vector<std::string>{"Some items could not be removed from the temporary "
+                                     "directory on volume \"Spare\"."});
 }
 
 TEST(CreateFullPathTest, MakesTheMissingFoldersFromTheRootButNeverThroughAFileOrALink) {

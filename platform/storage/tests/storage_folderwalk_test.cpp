@@ -2,7 +2,11 @@
 // removal of a folder's contents that walks with it.
 #include <FolderWalk.h>
 
+#include <Entry.h>
+#include <StoragePrivate.h>
 #include <descriptors.h>
+#include <peakmemory.h>
+#include <sanitizers.h>
 #include <peer.h>
 #include <tempdir.h>
 
@@ -135,6 +139,8 @@ TEST(FolderWalk, AWalkDeeperThanTheOpenFileLimitSaysSo) {
   std::string path = tree.temp.path();
   for (int i = 0; i < 30; i++) path += "/d";
   ASSERT_EQ(run("mkdir -p " + shellQuote(path)), 0);
+  // A folder entered but not listed says why.
+  int listErrors = 0;
   for (const int spare : {10, 11}) {
     SCOPED_TRACE(spare);
     testsupport::ScopedFileLimit limit(spare);
@@ -143,12 +149,15 @@ TEST(FolderWalk, AWalkDeeperThanTheOpenFileLimitSaysSo) {
     while (walk.Next()) {
       struct stat st;
       if (!walk.Leaving() &&
-          fstatat(walk.Folder(), walk.Item().name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        walk.Enter(st);
+          fstatat(walk.Folder(), walk.Item().name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          walk.Enter(st) && walk.ListError() != 0) {
+        EXPECT_EQ(walk.ListError(), EMFILE);
+        listErrors++;
       }
     }
     EXPECT_TRUE(walk.TooDeep());
   }
+  EXPECT_GE(listErrors, 1) << "the limit met in listing a folder entered";
   // Every descriptor taken when a folder is to be entered.
   platform::FolderWalk walk(tree.fd);
   ASSERT_TRUE(walk.Next());
@@ -162,4 +171,55 @@ TEST(FolderWalk, AWalkDeeperThanTheOpenFileLimitSaysSo) {
   }
   for (int fd : taken) close(fd);
   EXPECT_TRUE(walk.TooDeep());
+}
+
+// A walk that names each folder it enters through the kit (as the panes'
+// tree does) leaves no folder known once it is closed: on a chain of 1,500
+// folders of 200-byte names, a path kept per folder ever opened would take
+// some 226 MB, the sum of the paths. A folder a ref was made in stays
+// known after its folder object closes, so that the ref resolves.
+TEST(FolderWalk, FoldersOpenedThroughTheKitAreKnownOnlyWhileOpen) {
+  testsupport::TempDir temp(testsupport::tmpfsFolder());
+  const int top = open(temp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(top, 0);
+  const int bottom = testsupport::makeDeepFolders(top, 1500, 0755);
+  ASSERT_GE(bottom, 0);
+  close(bottom);
+  const size_t before = platform::known_folders();
+  const bool measured = !testsupport::kSanitized && testsupport::resetPeakMemory();
+  const long base = testsupport::statusKib("VmRSS");
+  {
+    std::string path = temp.path();
+    platform::FolderWalk walk(top);
+    while (walk.Next()) {
+      const std::string& name = walk.Item().name;
+      if (walk.Leaving()) {
+        path.resize(path.size() - name.size() - 1);
+        continue;
+      }
+      struct stat st;
+      if (fstatat(walk.Folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !walk.Enter(st))
+        continue;
+      path += "/" + name;
+      platform::OpenedFolder named(fcntl(walk.Folder(), F_DUPFD_CLOEXEC, 0), path);
+      ASSERT_EQ(named.InitCheck(), B_OK);
+    }
+  }
+  if (measured) {
+    EXPECT_LT(testsupport::peakGrowthKib(base), 32 << 10) << "KiB at the peak";
+  }
+  EXPECT_EQ(platform::known_folders(), before);
+  close(top);
+
+  ASSERT_EQ(mkdir(temp.file("kept").c_str(), 0755), 0);
+  entry_ref ref;
+  {
+    BDirectory kept(temp.file("kept").c_str());
+    BEntry inside(&kept, "x");
+    ASSERT_EQ(inside.GetRef(&ref), B_OK);
+  }
+  std::string path;
+  ASSERT_EQ(ref_to_path(&ref, &path), B_OK);
+  EXPECT_EQ(path, temp.file("kept") + "/x");
+  run("rm -rf " + shellQuote(temp.path()) + "/*");
 }
