@@ -27,7 +27,10 @@
 // Unflatten checks every count, size and offset against the data, the item
 // sizes of the known fixed types, string terminators and nested messages
 // (to a depth of 64), and rejects bad input with B_BAD_VALUE leaving the
-// message unchanged.
+// message unchanged. Each variable-size item takes a record and a heap block
+// beside its bytes, which a few bytes of the buffer can ask for: the field
+// and item records of one message, those nested in it included, are held to
+// 2^31 - 1 bytes (see MessagePrivate.h), and more is refused as bad input.
 //
 // Replies: a message delivered by BMessenger::SendMessage with a reply
 // handler or a reply message may be answered once with SendReply (any
@@ -200,7 +203,9 @@ class BMessage {
   status_t _FindFixed(const char* name, type_code type, int32 index, void* out, size_t size) const;
   status_t _Replace(const char* name, type_code type, int32 index, const void* data, size_t size);
   void _Flatten(std::vector<uint8>& out) const;
-  status_t _Unflatten(const uint8* data, size_t size, int depth);
+  // recordRoom: the bytes the field and item records of this message and those
+  // nested in it may still take; null starts from the whole limit.
+  status_t _Unflatten(const uint8* data, size_t size, int depth, uint64* recordRoom = nullptr);
 
   std::vector<Field> fFields;
 

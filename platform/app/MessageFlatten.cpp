@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -52,7 +53,14 @@ struct Reader {
   }
 };
 
+const uint64 kDefaultRecordLimit = 0x7FFFFFFF;
+std::atomic<uint64> recordLimit{kDefaultRecordLimit};
+
 }  // namespace
+
+uint64 platform::set_unflatten_record_limit(uint64 bytes) {
+  return recordLimit.exchange(bytes == 0 ? kDefaultRecordLimit : bytes);
+}
 
 void BMessage::_Flatten(std::vector<uint8>& out) const {
   size_t start = out.size();
@@ -106,7 +114,9 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size) {
   return _Unflatten(reinterpret_cast<const uint8*>(buffer), (size_t)size, 0);
 }
 
-status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
+status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth, uint64* recordRoom) {
+  uint64 wholeRoom = recordLimit.load();
+  if (recordRoom == nullptr) recordRoom = &wholeRoom;
   if (depth > kMaxDepth || size < kHeaderSize || memcmp(data, kMagic, 4) != 0) return B_BAD_VALUE;
   uint32 total = getU32(data + 4);
   if (total < kHeaderSize || total > size) return B_BAD_VALUE;
@@ -125,6 +135,13 @@ status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
     if (!reader.U32(&type) || !reader.U32(&flags) || !reader.U32(&nameLength) ||
         !reader.Bytes(nameLength, &nameBytes) || !reader.U32(&count))
       return B_BAD_VALUE;
+    // A field's record and its name's node in the set of names are held to
+    // the same room as the items.
+    static_assert(
+        sizeof(Field) + sizeof(std::string) + 4 * sizeof(void*) <= platform::kUnflattenFieldBytes,
+        "a field's records are counted whole");
+    if (*recordRoom < platform::kUnflattenFieldBytes) return B_BAD_VALUE;
+    *recordRoom -= platform::kUnflattenFieldBytes;
     std::string name(reinterpret_cast<const char*>(nameBytes), nameLength);
     if (type == B_ANY_TYPE || (flags & ~kFixedFlag) != 0 || count == 0 || count > INT32_MAX ||
         name.find('\0') != std::string::npos || !names.insert(name).second)
@@ -145,8 +162,11 @@ status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
       field.itemSize = itemSize;
       field.fixed.assign(bytes, bytes + (size_t)count * itemSize);
     } else {
-      // Every item takes at least its 4-byte size.
-      if (count > reader.Left() / 4) return B_BAD_VALUE;
+      // Every item takes at least its 4-byte size in the buffer, and its
+      // record and heap block in memory.
+      if (count > reader.Left() / 4 || count > *recordRoom / platform::kUnflattenItemBytes)
+        return B_BAD_VALUE;
+      *recordRoom -= count * platform::kUnflattenItemBytes;
       field.items.reserve(count);
       for (uint32 item = 0; item < count; item++) {
         uint32 itemSize;
@@ -156,7 +176,7 @@ status_t BMessage::_Unflatten(const uint8* data, size_t size, int depth) {
           return B_BAD_VALUE;
         if (type == B_MESSAGE_TYPE) {
           BMessage nested;
-          if (nested._Unflatten(bytes, itemSize, depth + 1) != B_OK) return B_BAD_VALUE;
+          if (nested._Unflatten(bytes, itemSize, depth + 1, recordRoom) != B_OK) return B_BAD_VALUE;
         }
         field.items.emplace_back(bytes, bytes + itemSize);
       }

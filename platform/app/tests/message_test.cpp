@@ -5,10 +5,13 @@
 #include <Rect.h>
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <string.h>
 
 #include <vector>
+
+#include "MessagePrivate.h"
 
 namespace {
 
@@ -318,6 +321,99 @@ TEST(Message, DeepNestingIsBounded) {
     if (depth >= 65) break;
     message = outer;
   }
+}
+
+// Writes into out (zeros, and large enough) a flattened message of the
+// given fields, each of that many empty raw items: their 4-byte sizes,
+// zeros, alone. Returns its size.
+size_t emptyItems(uint8* out, const std::vector<uint32>& counts) {
+  size_t at = 0;
+  auto put = [&](uint32 v) {
+    for (int i = 0; i < 4; i++) out[at++] = (uint8)(v >> (8 * i));
+  };
+  memcpy(out, "BMF1", 4);
+  at = 8;
+  put('many');
+  put((uint32)counts.size());
+  for (size_t f = 0; f < counts.size(); f++) {
+    put(B_RAW_TYPE);
+    put(0);  // variable-size items
+    put(1);
+    out[at++] = (uint8)('a' + f);
+    put(counts[f]);
+    at += 4 * (size_t)counts[f];
+  }
+  size_t total = at;
+  at = 4;
+  put((uint32)total);
+  return total;
+}
+
+// Sets the limit on an unflattened message's records for one scope.
+struct RecordLimit {
+  uint64 before;
+  explicit RecordLimit(uint64 bytes) : before(platform::set_unflatten_record_limit(bytes)) {}
+  ~RecordLimit() { platform::set_unflatten_record_limit(before); }
+  RecordLimit(const RecordLimit&) = delete;
+  RecordLimit& operator=(const RecordLimit&) = delete;
+};
+
+// Each empty item is four bytes of the buffer but a record and a heap block
+// in memory: the counts are held to what those take as well, and a message
+// past it is refused, the target left as it was.
+TEST(Message, ItemCountsAreHeldToWhatTheirRecordsTakeInMemory) {
+  const uint64 item = platform::kUnflattenItemBytes, field = platform::kUnflattenFieldBytes;
+  struct {
+    const char* what;
+    std::vector<uint32> counts;
+    uint64 limit;
+    bool read;
+  } rows[] = {
+      {"one field just fitting", {1000}, field + 1000 * item, true},
+      {"one item past it", {1001}, field + 1000 * item, false},
+      {"two fields together just fitting", {500, 500}, 2 * field + 1000 * item, true},
+      {"two fields together one item past it", {500, 501}, 2 * field + 1000 * item, false},
+      {"a field's own record past the room", {1}, field + item - 1, false},
+  };
+  for (auto& row : rows) {
+    RecordLimit limit(row.limit);
+    std::vector<uint8> flat(16 + 2 * 17 + 4 * 2000);
+    size_t size = emptyItems(flat.data(), row.counts);
+    BMessage target('keep');
+    target.AddInt32("kept", 1);
+    EXPECT_EQ(target.Unflatten((const char*)flat.data(), size), row.read ? B_OK : B_BAD_VALUE)
+        << row.what;
+    type_code type;
+    int32 count = 0;
+    EXPECT_EQ(target.GetInfo("a", &type, &count), row.read ? B_OK : B_NAME_NOT_FOUND) << row.what;
+    EXPECT_EQ(count, row.read ? (int32)row.counts[0] : 0) << row.what;
+    EXPECT_EQ(target.HasInt32("kept"), !row.read) << row.what;
+  }
+  // The records of a nested message share the outer one's room.
+  BMessage inner;
+  for (int i = 0; i < 3; i++) ASSERT_EQ(inner.AddData("x", B_RAW_TYPE, "", 0, false), B_OK);
+  BMessage outer;
+  outer.AddMessage("m", &inner);
+  std::vector<char> nested(outer.FlattenedSize());
+  ASSERT_EQ(outer.Flatten(nested.data(), nested.size()), B_OK);
+  for (uint64 room : {2 * field + 4 * item - 1, 2 * field + 4 * item}) {
+    RecordLimit limit(room);
+    BMessage target;
+    EXPECT_EQ(target.Unflatten(nested.data(), nested.size()),
+              room == 2 * field + 4 * item ? B_OK : B_BAD_VALUE)
+        << room;
+  }
+  // At the default limit, a count one item past it: 215 MB of zero pages,
+  // which the refusal never touches.
+  const uint32 past = (uint32)((0x7FFFFFFFull - field) / item) + 1;
+  const size_t bytes = 33 + 4 * (size_t)past;
+  void* zeros = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(zeros, MAP_FAILED);
+  ASSERT_EQ(emptyItems((uint8*)zeros, {past}), bytes);
+  BMessage target;
+  EXPECT_EQ(target.Unflatten((const char*)zeros, bytes), B_BAD_VALUE);
+  munmap(zeros, bytes);
 }
 
 }  // namespace
