@@ -373,7 +373,7 @@ TEST(Message, ItemCountsAreHeldToWhatTheirRecordsTakeInMemory) {
       {"one item past it", {1001}, field + 1000 * item, false},
       {"two fields together just fitting", {500, 500}, 2 * field + 1000 * item, true},
       {"two fields together one item past it", {500, 501}, 2 * field + 1000 * item, false},
-      {"a field's own record past the room", {1}, field + item - 1, false},
+      {"a field's own record past the room", {1}, field - 1, false},
   };
   for (auto& row : rows) {
     RecordLimit limit(row.limit);
