@@ -496,8 +496,9 @@ std::string repeatedGlyphFont() {
 }
 
 // With the limit on one block lowered to what "AA" flattens into at the
-// resolution in use, a third "A", a higher resolution and "Ok" for shapes
-// that would not fit are each refused with a message, what was there kept.
+// resolution in use, the font under "AAA", a third "A", a higher resolution
+// and "Ok" for shapes that would not fit are each refused with a message,
+// what was there kept.
 TEST(ModellingDialogsLive, TrueTypeTextRefusesWhatWouldNotFit) {
   KeepCwd keep;
   testsupport::TempDir dir;
@@ -510,7 +511,7 @@ TEST(ModellingDialogsLive, TrueTypeTextRefusesWhatWouldNotFit) {
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   shape2dSetDef *shapes = nullptr, *refused = nullptr;
   std::vector<std::string> messages;
-  std::string afterTyping, afterResolution;
+  std::string afterLoading, afterTyping, afterResolution;
   auto answer = [&](const char *title) {
     BWindow *m = dialog(title);
     ASSERT_NE(m, nullptr);
@@ -520,13 +521,19 @@ TEST(ModellingDialogsLive, TrueTypeTextRefusesWhatWouldNotFit) {
   };
   {
     BlockLimit limit(atFour);
-    porttest::runPort([&] { shapes = ttfShapeWinOpen("AA", 4, 0.05f); },
+    porttest::runPort([&] { shapes = ttfShapeWinOpen("AAA", 4, 0.05f); },
                       [&] {
                         BWindow *w = dialog("True Type Font");
                         ASSERT_NE(w, nullptr);
-                        chooseFile(w, "repeated.ttf");
+                        chooseFile(w, "repeated.ttf");  // "AAA" would not fit in it
+                        answer("TTF Text");
+                        afterLoading = fieldText(10, 200);
                         w = dialog("True Type Font");
                         press(w, BPoint(10 + 250 - 4, 140 + 10));  // the end of the text
+                        test_kit::TypeKey(w, server::kRawBackspace);
+                        chooseFile(w, "repeated.ttf");
+                        w = dialog("True Type Font");
+                        press(w, BPoint(10 + 250 - 4, 140 + 10));
                         test_kit::TypeText(w, "A");
                         answer("TTF Text");
                         afterTyping = fieldText(10, 140);
@@ -539,6 +546,7 @@ TEST(ModellingDialogsLive, TrueTypeTextRefusesWhatWouldNotFit) {
                         press(w, middle(10, 360, 70, 20));  // "Ok"
                       });
   }
+  EXPECT_EQ(afterLoading, "");  // no font shown
   EXPECT_EQ(afterTyping, "AA");
   EXPECT_EQ(afterResolution, "4");
   ASSERT_NE(shapes, nullptr);
@@ -560,7 +568,7 @@ TEST(ModellingDialogsLive, TrueTypeTextRefusesWhatWouldNotFit) {
                       });
   }
   EXPECT_EQ(refused, nullptr);
-  EXPECT_EQ(messages, std::vector<std::string>(3, "TTF Text"));
+  EXPECT_EQ(messages, std::vector<std::string>(4, "TTF Text"));
 }
 
 // ---- The plant ----
