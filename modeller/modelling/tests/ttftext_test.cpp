@@ -139,7 +139,7 @@ TEST_F(TtfText, AStringWhoseMeshWouldNotFitInOneObjectIsRefusedBeforeAnyIsMade) 
     const bool fits = limit == faces * (long long)sizeof(face3dDef);
     EXPECT_EQ(ttfStringFacesFit(font, "AV", 4), fits) << limit;
     obj3dDef *text = ttfGetStringObj3d(font, "AV", 4, 1);
-    ASSERT_EQ(text != nullptr, fits) << limit;
+    EXPECT_EQ(text != nullptr, fits) << limit;
     if (text) {
       EXPECT_LE(text->nbFaces, faces);
     }
@@ -148,16 +148,23 @@ TEST_F(TtfText, AStringWhoseMeshWouldNotFitInOneObjectIsRefusedBeforeAnyIsMade) 
     EXPECT_NE(a, nullptr) << limit;
     freeObj3d(a);
   }
-  // 1,023 of the largest glyph (65,536 control points in 528 bytes) at one
-  // step: 402 million faces, refused at once at the limit in use; in a
-  // child whose address space is bounded (but under a sanitizer).
+  // 1,023 of a glyph of 65,536 control points (in 66 KB: a point 1,000
+  // units up, then a row of points one unit apart) at one step: 402
+  // million faces, refused at once at the limit in use; in a child whose
+  // address space is bounded (but under a sanitizer).
   TestFont largest;
   largest.longOffsets = true;
   largest.glyphs.resize(1);
   largest.glyphs[0].advance = 500;
   std::string glyph;
   for (unsigned v : {1u, 0u, 0u, 0u, 0u, 65535u, 0u}) ttfbuild::u16(glyph, v);
-  for (int run = 0; run < 256; run++) glyph += std::string("\x38\xff", 2);  // 256 control points a run
+  glyph += std::string("\x00\x12", 2);  // word deltas; then x one byte forward, y a word
+  for (int left = 65534; left > 0; left -= 256)
+    glyph += std::string("\x3a", 1) + char((left < 256 ? left : 256) - 1);  // x one byte forward, y kept
+  ttfbuild::u16(glyph, 0);
+  glyph += std::string(65535, '\x01');
+  ttfbuild::u16(glyph, 1000);
+  ttfbuild::u16(glyph, 0x10000 - 1000);
   largest.glyphs[0].raw = glyph;
   const std::string path = dir.file("largest.ttf");
   ASSERT_TRUE(testsupport::writeFile(path, largest.build()));
