@@ -682,31 +682,13 @@ bool freeTypeContours(FT_Face face, int glyph, std::vector<std::vector<std::tupl
 
 namespace {
 
-// A glyph of one contour of `points` control points in a row, every
-// coordinate that of the point before: repeated flags make its few bytes
-// stand for all of them, and in memory each point gains an implied one.
-std::string repeatedGlyph(unsigned points) {
-  std::string s;
-  ttfbuild::u16(s, 1);
-  for (int i = 0; i < 4; i++) ttfbuild::u16(s, 0);
-  ttfbuild::u16(s, points - 1);
-  ttfbuild::u16(s, 0);  // no instructions
-  for (unsigned left = points; left > 0;) {
-    unsigned run = left < 256 ? left : 256;
-    s += char(0x38);  // off-curve, x and y repeated, the flag repeated
-    s += char(run - 1);
-    left -= run;
-  }
-  return s;
-}
-
 TestFont repeatedFont(int glyphs, unsigned points) {
   TestFont f;
   f.longOffsets = true;
   f.glyphs.resize((size_t)glyphs);
   for (TestGlyph &g : f.glyphs) {
     g.advance = 500;
-    g.raw = repeatedGlyph(points);
+    g.raw = ttfbuild::repeatedGlyph(points);
   }
   return f;
 }

@@ -487,10 +487,7 @@ std::string repeatedGlyphFont() {
   f.longOffsets = true;
   f.glyphs.resize(2);
   f.glyphs[1].advance = 500;
-  std::string glyph;
-  for (unsigned v : {1u, 0u, 0u, 0u, 0u, 65535u, 0u}) ttfbuild::u16(glyph, v);
-  for (int run = 0; run < 256; run++) glyph += std::string("\x38\xff", 2);  // 256 control points a run
-  f.glyphs[1].raw = glyph;
+  f.glyphs[1].raw = ttfbuild::repeatedGlyph(65536);
   f.charMap = {{'A', 1}};
   return f.build();
 }
