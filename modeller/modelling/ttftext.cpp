@@ -6,7 +6,7 @@
 #include "meshface.h"
 
 obj3dDef *ttfGetStringObj3d(const ttfFontDef *font, const char *string, int steps, float scale) {
-  if (!font || !string || !*string) return NULL;
+  if (!font || !string || !*string || !ttfStringFacesFit(font, string, steps)) return NULL;
   if (scale == 0) scale = 1;
   obj3dDef *text = NULL;
   ttfPenDef pen;

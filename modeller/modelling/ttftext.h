@@ -11,7 +11,8 @@
    convex ones (as the renderer draws them), then scaled by scale (0 counts
    as 1) and moved so that the barycentre is the origin: text one unit
    deep. None without a font or a string, for an empty string, when no
-   character has an outline, or when one mesh cannot hold all their faces. */
+   character has an outline, or when one mesh cannot hold all their faces
+   (ttfStringFacesFit, asked before any is made). */
 obj3dDef *ttfGetStringObj3d(const ttfFontDef *font, const char *string, int steps, float scale);
 
 #endif

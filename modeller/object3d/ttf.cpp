@@ -460,10 +460,86 @@ static int flattenContour(const ttfContourDef *contour, int steps, point2dDef *o
   return count;
 }
 
+/* ---- what glyph objects take ---- */
+
+/* The points flattenContour gives the contour: one for each straight
+   stretch, steps for each half of an arc. */
+static long long flatPoints(const ttfContourDef *contour, int steps) {
+  int n = contour->nbPoints;
+  long long straight = 0;
+  for (int j = 0; j < n; j++) straight += contour->points[j].onCurve && contour->points[(j + 1) % n].onCurve;
+  return straight + (long long)steps * (n - straight);
+}
+
+/* The points of all the glyph's contours flattened; 0 without outline. */
+static long long glyphFlatPoints(const ttfGlyphDef *g, int steps) {
+  long long points = 0;
+  for (int c = 0; g && c < g->nbContours; c++) points += flatPoints(&g->contours[c], steps);
+  return points;
+}
+
+static long long glyphPolygonBytes(const ttfGlyphDef *g, int steps) {
+  if (!g) return 0;
+  return (long long)sizeof(polygon2dArrayDef) + (long long)g->nbContours * (long long)sizeof(polygon2dDef) +
+         glyphFlatPoints(g, steps) * (long long)sizeof(point2dDef);
+}
+
+static long long glyphShapeBytes(const ttfGlyphDef *g) {
+  if (!g) return 0;
+  long long bytes = (long long)sizeof(shape2dDef);
+  for (int c = 0; c < g->nbContours; c++)
+    bytes += (long long)(sizeof(curve2dDef *) + sizeof(curve2dDef)) +
+             (long long)g->contours[c].nbPoints * (long long)sizeof(curve2dPtDef);
+  return bytes;
+}
+
+/* The faces and points of the glyphs extruded and their caps cut into
+   convex pieces: n flattened points give 2n points, n sides and two caps of
+   at most n + 2 per contour corners (the bridges to the holes), each cut
+   into at most its corners less two pieces. */
+static int facesFit(long long flat, long long contours) {
+  return gArrayFits(3 * flat + 4 * contours, sizeof(face3dDef)) && gArrayFits(2 * flat, sizeof(point3dDef));
+}
+
+int ttfStringFits(long long bytes) { return bytes >= 0 && bytes <= TTF_MAX_STRING_BYTES && bytes <= gBlockBytes(); }
+
+/* A sum over the string's characters that stops growing once far past any
+   limit, so that no length of string or number of steps wraps it. */
+static const long long FAR_PAST = 1LL << 60;
+
+long long ttfStringPolygonBytes(const ttfFontDef *font, const char *string, int steps) {
+  if (steps < 1) steps = 1;
+  long long bytes = 0;
+  for (const unsigned char *c = (const unsigned char *)string; c && *c && bytes < FAR_PAST; c++)
+    bytes += glyphPolygonBytes(outlined(font, ttfGetNumGlyph(font, *c)), steps);
+  return bytes;
+}
+
+long long ttfStringShapeBytes(const ttfFontDef *font, const char *string) {
+  long long bytes = 0;
+  for (const unsigned char *c = (const unsigned char *)string; c && *c && bytes < FAR_PAST; c++)
+    bytes += glyphShapeBytes(outlined(font, ttfGetNumGlyph(font, *c)));
+  return bytes;
+}
+
+int ttfStringFacesFit(const ttfFontDef *font, const char *string, int steps) {
+  if (steps < 1) steps = 1;
+  long long flat = 0, contours = 0;
+  for (const unsigned char *c = (const unsigned char *)string; c && *c && flat < FAR_PAST; c++) {
+    const ttfGlyphDef *g = outlined(font, ttfGetNumGlyph(font, *c));
+    if (!g) continue;
+    if (!ttfStringFits(glyphPolygonBytes(g, steps))) return 0; /* each glyph is flattened whole */
+    flat += glyphFlatPoints(g, steps);
+    contours += g->nbContours;
+  }
+  return facesFit(flat, contours);
+}
+
 polygon2dArrayDef *ttfGetGlyphPolygons(const ttfFontDef *font, int glyph, int steps) {
   const ttfGlyphDef *g = outlined(font, glyph);
   if (!g) return NULL;
   if (steps < 1) steps = 1;
+  if (!ttfStringFits(glyphPolygonBytes(g, steps))) return NULL;
   polygon2dArrayDef *array = newPolygon2dArray();
   array->nbPolygons = g->nbContours;
   array->polygons = (polygon2dDef *)gMallocArray(g->nbContours, sizeof(polygon2dDef));
@@ -478,7 +554,7 @@ polygon2dArrayDef *ttfGetGlyphPolygons(const ttfFontDef *font, int glyph, int st
 
 shape2dDef *ttfGetGlyphShape(const ttfFontDef *font, int glyph) {
   const ttfGlyphDef *g = outlined(font, glyph);
-  if (!g) return NULL;
+  if (!g || !ttfStringFits(glyphShapeBytes(g))) return NULL;
   shape2dDef *shape = newShape2d();
   for (int c = 0; c < g->nbContours; c++) {
     const ttfContourDef *contour = &g->contours[c];
@@ -504,6 +580,8 @@ shape2dDef *ttfGetGlyphShape(const ttfFontDef *font, int glyph) {
 }
 
 obj3dDef *ttfGetGlyphFaces(const ttfFontDef *font, int glyph, int steps, float depth) {
+  const ttfGlyphDef *g = outlined(font, glyph);
+  if (!g || !facesFit(glyphFlatPoints(g, steps < 1 ? 1 : steps), g->nbContours)) return NULL;
   polygon2dArrayDef *polygons = ttfGetGlyphPolygons(font, glyph, steps);
   if (!polygons) return NULL;
   /* The flattened contours as straight closed curves of a shape, which
@@ -552,7 +630,7 @@ int ttfPenNext(ttfPenDef *pen, float *x) {
 }
 
 shape2dSetDef *ttfGetGlyphShapeSet(const ttfFontDef *font, const char *string, float scale) {
-  if (!font || !string || !*string) return NULL;
+  if (!font || !string || !*string || !ttfStringFits(ttfStringShapeBytes(font, string))) return NULL;
   shape2dSetDef *set = newShape2dSet();
   ttfPenDef pen;
   ttfPenStart(&pen, font, string);

@@ -91,9 +91,32 @@ float ttfGetGlyphAdvance(const ttfFontDef *font, int glyph);
    when left is glyph 0. */
 int ttfGetKerning(const ttfFontDef *font, int left, int right);
 
+/* What a string's glyph objects take, asked before they are made: a few
+   bytes of a font stand for 131,072 points of a glyph, each arc half of
+   which the polygons flatten into up to steps points, and a typed string
+   repeats a glyph at will. The polygons or the shapes of one string (its
+   characters' summed, as the window's preview and the text tool hold them)
+   may take at most TTF_MAX_STRING_BYTES, and no more than one block may
+   (gBlockBytes, which tests lower). Counted in 64 bits without making
+   anything; a character without outline counts 0, steps below 1 as 1. */
+#define TTF_MAX_STRING_BYTES (256LL << 20)
+/* 1 when bytes of a string's polygons or shapes may be made. */
+int ttfStringFits(long long bytes);
+/* The bytes of the polygons (records and points) of the string's
+   characters at steps per arc half. */
+long long ttfStringPolygonBytes(const ttfFontDef *font, const char *string, int steps);
+/* The bytes of the shapes (records, curves and items) of its characters. */
+long long ttfStringShapeBytes(const ttfFontDef *font, const char *string);
+/* 1 when the string's characters extruded at steps per arc half can be
+   made and joined in one mesh: each one's polygons fit (ttfStringFits) and
+   the mesh's points and faces, counted as if every cap were cut into
+   triangles, each fit in one block (gArrayFits). */
+int ttfStringFacesFit(const ttfFontDef *font, const char *string, int steps);
+
 /* One closed polygon per contour, in font units: straight stretches give
    their start point, each quadratic arc steps points per half (steps below
-   1 count as 1). None for a glyph outside the font or without contours. */
+   1 count as 1). None for a glyph outside the font or without contours, or
+   whose polygons do not fit (ttfStringFits). */
 polygon2dArrayDef *ttfGetGlyphPolygons(const ttfFontDef *font, int glyph, int steps);
 /* One closed curve per contour with one item per contour point (on-curve
    points and handles, all visible), started at an on-curve point; the shape
@@ -102,7 +125,8 @@ shape2dDef *ttfGetGlyphShape(const ttfFontDef *font, int glyph);
 /* The glyph's polygons extruded from z = 0 to z = |depth|: caps facing -z
    at z = 0 and +z at z = |depth| (each outline with its holes joined in by
    bridges; a hole that cannot be bridged stays uncut) and one side
-   quadrilateral per contour edge. None as for the polygons. */
+   quadrilateral per contour edge. None as for the polygons, or when its
+   mesh would not fit (ttfStringFacesFit of the glyph alone). */
 obj3dDef *ttfGetGlyphFaces(const ttfFontDef *font, int glyph, int steps, float depth);
 /* The pen's walk along a string: characters before the first one whose
    glyph has an outline are skipped, that one stands at x = 0, and after a
@@ -123,7 +147,8 @@ int ttfPenNext(ttfPenDef *pen, float *x);
 /* One shape per outlined character of the string, moved to the character's
    pen position (advances plus kerning, the first outlined character at
    x = 0), then every shape scaled by scale in x and y. None without a font
-   or a string, or for an empty string. */
+   or a string, for an empty string, or when the shapes would not fit
+   (ttfStringShapeBytes, ttfStringFits). */
 shape2dSetDef *ttfGetGlyphShapeSet(const ttfFontDef *font, const char *string, float scale);
 
 #endif

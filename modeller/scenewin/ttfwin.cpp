@@ -27,7 +27,11 @@ static ttfFontDef *font;
 static int resolution;
 static float scale;
 static int confirmed;
+static int wantObject; /* 1: "Ok" gives the extruded object, 0 the shapes */
 static drawPolyDef *preview;
+/* The text field as it stood after the last change the preview took. */
+static char shownText[GR_INPUT_SIZE];
+static int shownCursor, shownScroll;
 
 static grWindowDef ttfWindow;
 static grUserDef strip;
@@ -92,22 +96,52 @@ static void rebuildPreview(void) {
 }
 
 int drawPolyEvent(int type, int x, int y, int key, grObjDef *) {
-  if (type != grEvKey) return 1;
-  inputEvent(type, x, y, key, &textInput);
-  rebuildPreview();
+  if (type == grEvKey) inputEvent(type, x, y, key, &textInput); /* the field's change callback redraws */
   return 1;
 }
 
 /* ---- Fields and buttons ---- */
 
+/* 1 when the text's outlines in the font at the steps may be previewed:
+   a small glyph can flatten into millions of points, and the text repeats
+   it at will. */
+static int previewFits(const ttfFontDef *in, const char *text, int steps) {
+  return !in || ttfStringFits(ttfStringPolygonBytes(in, text, steps));
+}
+
+static void tooLarge(const char *what) { displayWarningMsg("TTF Text", what, "Ok", NULL, NULL); }
+
+static void keepShownText(void) {
+  strCopyBounded(shownText, textInput.text, GR_INPUT_SIZE);
+  shownCursor = textInput.cursor;
+  shownScroll = textInput.scroll;
+}
+
+/* A change of the text whose outlines would take more than the preview may
+   is taken back, with a message. */
 static int textChanged(grObjDef *) {
+  if (!previewFits(font, textInput.text, resolution)) {
+    strCopyBounded(textInput.text, shownText, GR_INPUT_SIZE);
+    textInput.cursor = shownCursor;
+    textInput.scroll = shownScroll;
+    textInput.selected = 0;
+    if (ttfWindow.isOpen) objDraw(&textInput);
+    tooLarge("The outlines of this text would take more memory than the preview may use: the change is not made.");
+    return 1;
+  }
+  keepShownText();
   rebuildPreview();
   return 1;
 }
 
 static int resolutionEntered(grObjDef *) {
   int typed = atoi(resolutionInput.text);
-  if (typed >= 1 && typed <= TTF_MAX_RESOLUTION) resolution = typed;
+  if (typed >= 1 && typed <= TTF_MAX_RESOLUTION && typed != resolution && !previewFits(font, textInput.text, typed))
+    tooLarge(
+        "The outlines of this text at that resolution would take more memory than the preview may use: the "
+        "resolution is kept.");
+  else if (typed >= 1 && typed <= TTF_MAX_RESOLUTION)
+    resolution = typed;
   snprintf(resolutionInput.text, GR_INPUT_SIZE, "%d", resolution);
   objDraw(&resolutionInput);
   rebuildPreview();
@@ -149,6 +183,13 @@ int ttfTextWinLoadFont(const char *path) {
     displayWarningMsg("Load TTF Font", "Can't load ttf file", "Ok", NULL, NULL);
     return 0;
   }
+  if (!previewFits(loaded, textInput.text, resolution)) {
+    freeTtfFont(loaded);
+    tooLarge(
+        "The outlines of this text in that font would take more memory than the preview may use: the font is "
+        "not loaded.");
+    return 0;
+  }
   freeTtfFont(font);
   font = loaded;
   strCopyBounded(fileInput.text, path, GR_INPUT_SIZE); /* shown only */
@@ -164,7 +205,21 @@ static int loadPressed(grObjDef *) {
   return 1;
 }
 
+/* 1 when what "Ok" gives can be made of the text: the shapes within what a
+   string's may take, the object within what one mesh holds. */
+static int resultFits(void) {
+  if (!font) return 1;
+  return wantObject ? ttfStringFacesFit(font, textInput.text, resolution)
+                    : ttfStringFits(ttfStringShapeBytes(font, textInput.text));
+}
+
 static int okPressed(grObjDef *) {
+  if (!resultFits()) { /* the window stays, for a shorter text or a lower resolution */
+    tooLarge(wantObject ? "The object of this text would have more faces than one object holds: shorten the text or "
+                          "lower the resolution."
+                        : "The shapes of this text would take more memory than they may: shorten the text.");
+    return 1;
+  }
   confirmed = 1;
   rmWindow(ttfWindow.id);
   return 0;
@@ -239,11 +294,12 @@ void ttfTextWinInit(void) {
   for (grObjDef *o : objects) addObject(&ttfWindow, o);
 }
 
-/* Runs the window; 1 when it was left with "Ok" and a font loaded (the
-   font then stays until the caller's ttfClose). */
-static int runWindow(const char *text, int initialResolution, float initialScale) {
+/* Runs the window, "Ok" asking for room for the object or the shapes; 1 when it was left with "Ok" and a font loaded
+   (the font then stays until the caller's ttfClose). */
+static int runWindow(const char *text, int initialResolution, float initialScale, int object) {
   if (ttfWindow.isOpen) return 0;
   ttfTextWinInit();
+  wantObject = object;
   resolution = initialResolution >= 1 && initialResolution <= TTF_MAX_RESOLUTION ? initialResolution : 4;
   scale = isfinite(initialScale) && initialScale > 0 ? initialScale : 1.0f;
   preview = (drawPolyDef *)gMalloc((int)sizeof *preview);
@@ -256,6 +312,7 @@ static int runWindow(const char *text, int initialResolution, float initialScale
   snprintf(scaleInput.text, GR_INPUT_SIZE, "%g", (double)scale);
   strCopyBounded(textInput.text, text, GR_INPUT_SIZE);
   textInput.cursor = (int)strlen(textInput.text);
+  keepShownText();
   confirmed = 0;
   if (addWindow(&ttfWindow, CENTERED, CENTERED, "True Type Font", 420, 390)) {
     setFocus(&ttfWindow, &textInput);
@@ -276,14 +333,15 @@ static void ttfClose(void) {
 
 shape2dSetDef *ttfShapeWinOpen(const char *text, int steps, float size) {
   if (ttfWindow.isOpen) return NULL;
-  shape2dSetDef *shapes = runWindow(text, steps, size) ? ttfGetGlyphShapeSet(font, textInput.text, scale) : NULL;
+  shape2dSetDef *shapes = runWindow(text, steps, size, 0) ? ttfGetGlyphShapeSet(font, textInput.text, scale) : NULL;
   ttfClose();
   return shapes;
 }
 
 obj3dDef *ttfTextWinOpen(const char *text, int steps, float size) {
   if (ttfWindow.isOpen) return NULL;
-  obj3dDef *object = runWindow(text, steps, size) ? ttfGetStringObj3d(font, textInput.text, resolution, scale) : NULL;
+  obj3dDef *object =
+      runWindow(text, steps, size, 1) ? ttfGetStringObj3d(font, textInput.text, resolution, scale) : NULL;
   ttfClose();
   return object;
 }

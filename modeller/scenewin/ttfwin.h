@@ -21,12 +21,18 @@ void ttfTextWinInit(void);
 /* The window started on the text, resolution and scale; after "Ok" with a
    font loaded, the glyph shapes of the typed text (one per glyph) or the
    object of its faces, the caller's; null after "Cancel", without a font,
-   or while the window is already open. The font is freed on closing. */
+   or while the window is already open. The font is freed on closing. A
+   typed character, a resolution or a font whose outlines would take more
+   than a string's may (ttfStringFits) is refused with a message, the text,
+   resolution or font kept; so is "Ok" while the shapes or the object could
+   not be made (ttfStringShapeBytes, ttfStringFacesFit), the window staying
+   open. */
 shape2dSetDef *ttfShapeWinOpen(const char *text, int resolution, float scale);
 obj3dDef *ttfTextWinOpen(const char *text, int resolution, float scale);
 /* Loads the font at the path into the open window (what "Load..." does
    after the file selector); 1 when loaded, 0 (message shown, the previous
-   font kept) when not. */
+   font kept) when it cannot be read or the text's outlines in it would not
+   fit. */
 int ttfTextWinLoadFont(const char *path);
 
 void drawPolyDraw(grObjDef *widget);

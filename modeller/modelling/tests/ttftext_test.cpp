@@ -3,6 +3,7 @@
 // rendered and converted to PNG pictures.
 #include "ttftext.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,11 +13,14 @@
 #include <vector>
 
 #include "3dproject.h"
+#include "blocklimit.h"
+#include "child_process.h"
 #include "meshface.h"
 #include "peer.h"
 #include "pnm.h"
 #include "raster_image.h"
 #include "render3d_fixture.h"
+#include "sanitizers.h"
 #include "tempdir.h"
 #include "ttf_fixture.h"
 
@@ -123,6 +127,61 @@ TEST_F(TtfText, GlyphsStandAtTheirPenPositions) {
   for (const char *none : {"", "   ", "zz"}) EXPECT_EQ(ttfGetStringObj3d(font, none, 4, 1), nullptr) << none;
   EXPECT_EQ(ttfGetStringObj3d(font, nullptr, 4, 1), nullptr);
   EXPECT_EQ(ttfGetStringObj3d(nullptr, "A", 4, 1), nullptr);
+}
+
+// The joined mesh is counted before any glyph is extruded, as if every cap
+// were cut into triangles: "AV", six flattened points in two contours,
+// gives at most 3 x 6 + 4 x 2 faces.
+TEST_F(TtfText, AStringWhoseMeshWouldNotFitInOneObjectIsRefusedBeforeAnyIsMade) {
+  const long long faces = 3 * 6 + 4 * 2;
+  for (long long limit : {faces * (long long)sizeof(face3dDef), faces * (long long)sizeof(face3dDef) - 1}) {
+    BlockLimit lowered(limit);
+    const bool fits = limit == faces * (long long)sizeof(face3dDef);
+    EXPECT_EQ(ttfStringFacesFit(font, "AV", 4), fits) << limit;
+    obj3dDef *text = ttfGetStringObj3d(font, "AV", 4, 1);
+    EXPECT_EQ(text != nullptr, fits) << limit;
+    if (text) {
+      EXPECT_LE(text->nbFaces, faces);
+    }
+    freeObj3d(text);
+    obj3dDef *a = ttfGetGlyphFaces(font, 2, 4, 1);  // "A" alone fits either way
+    EXPECT_NE(a, nullptr) << limit;
+    freeObj3d(a);
+  }
+  // 1,023 of a glyph of 65,536 control points (in 66 KB: a point 1,000
+  // units up, then a row of points one unit apart) at one step: 402
+  // million faces, refused at once at the limit in use; in a child whose
+  // address space is bounded (but under a sanitizer).
+  TestFont largest;
+  largest.longOffsets = true;
+  largest.glyphs.resize(1);
+  largest.glyphs[0].advance = 500;
+  std::string glyph;
+  for (unsigned v : {1u, 0u, 0u, 0u, 0u, 65535u, 0u}) ttfbuild::u16(glyph, v);
+  glyph += std::string("\x00\x12", 2);  // word deltas; then x one byte forward, y a word
+  for (int left = 65534; left > 0; left -= 256)
+    glyph += std::string("\x3a", 1) + char((left < 256 ? left : 256) - 1);  // x one byte forward, y kept
+  ttfbuild::u16(glyph, 0);
+  glyph += std::string(65535, '\x01');
+  ttfbuild::u16(glyph, 1000);
+  ttfbuild::u16(glyph, 0x10000 - 1000);
+  largest.glyphs[0].raw = glyph;
+  const std::string path = dir.file("largest.ttf");
+  ASSERT_TRUE(testsupport::writeFile(path, largest.build()));
+  const int status = runInChild([&]() noexcept {
+    if (!testsupport::kSanitized) {
+      struct rlimit room = {(rlim_t)1 << 30, (rlim_t)1 << 30};
+      setrlimit(RLIMIT_AS, &room);
+    }
+    ttfFontDef *big = readTtfFile(path.c_str());
+    const std::string typed(1023, 'A');
+    obj3dDef *text = big ? ttfGetStringObj3d(big, typed.c_str(), 1, 1) : nullptr;
+    const bool refused = big && big->glyphs[0].contours[0].nbPoints == 131072 && !text;
+    freeObj3d(text);
+    freeTtfFont(big);
+    _exit(refused ? 0 : 1);
+  });
+  EXPECT_EQ(status, 0) << "2 is the allocator ending the child, above 128 a signal";
 }
 
 namespace {

@@ -127,6 +127,24 @@ inline std::string glyphData(const TestGlyph &g) {
   return s;
 }
 
+// A glyph of one contour of `points` control points in a row, every
+// coordinate that of the point before: repeated flags make its few bytes
+// stand for all of them, and in memory each point gains an implied one.
+inline std::string repeatedGlyph(unsigned points) {
+  std::string s;
+  u16(s, 1);
+  for (int i = 0; i < 4; i++) u16(s, 0);
+  u16(s, points - 1);
+  u16(s, 0);  // no instructions
+  for (unsigned left = points; left > 0;) {
+    unsigned run = left < 256 ? left : 256;
+    s += char(0x38);  // off-curve, x and y repeated, the flag repeated
+    s += char(run - 1);
+    left -= run;
+  }
+  return s;
+}
+
 inline std::string charMapTable(const TestFont &f) {
   std::string sub;
   if (f.cmapFormat == 0) {

@@ -682,31 +682,13 @@ bool freeTypeContours(FT_Face face, int glyph, std::vector<std::vector<std::tupl
 
 namespace {
 
-// A glyph of one contour of `points` control points in a row, every
-// coordinate that of the point before: repeated flags make its few bytes
-// stand for all of them, and in memory each point gains an implied one.
-std::string repeatedGlyph(unsigned points) {
-  std::string s;
-  ttfbuild::u16(s, 1);
-  for (int i = 0; i < 4; i++) ttfbuild::u16(s, 0);
-  ttfbuild::u16(s, points - 1);
-  ttfbuild::u16(s, 0);  // no instructions
-  for (unsigned left = points; left > 0;) {
-    unsigned run = left < 256 ? left : 256;
-    s += char(0x38);  // off-curve, x and y repeated, the flag repeated
-    s += char(run - 1);
-    left -= run;
-  }
-  return s;
-}
-
 TestFont repeatedFont(int glyphs, unsigned points) {
   TestFont f;
   f.longOffsets = true;
   f.glyphs.resize((size_t)glyphs);
   for (TestGlyph &g : f.glyphs) {
     g.advance = 500;
-    g.raw = repeatedGlyph(points);
+    g.raw = ttfbuild::repeatedGlyph(points);
   }
   return f;
 }
@@ -753,6 +735,95 @@ TEST_F(Ttf, FontsWhoseOutlinesWouldNotFitInMemoryAreRefused) {
     });
     EXPECT_EQ(status, 0) << row.what << " (2 is the allocator ending the reader, above 128 a signal)";
   }
+}
+
+// What a string's polygons and shapes take is counted before they are made:
+// the counts agree with what the glyphs of the small font give, and a
+// string of the repeated glyph just past the room is refused where the one
+// just fitting is made.
+TEST_F(Ttf, StringsAreHeldToWhatTheirGlyphObjectsTake) {
+  ttfFontDef *font = load(testFont().build());
+  ASSERT_NE(font, nullptr);
+  for (int steps = 1; steps <= 4; steps++)
+    for (const char *text : {"A", "o", "c", "m", "s", "k ", "Aocm"}) {
+      long long polygons = 0, shapes = 0;
+      for (const char *c = text; *c; c++) {
+        int glyph = ttfGetNumGlyph(font, (unsigned char)*c);
+        polygon2dArrayDef *made = ttfGetGlyphPolygons(font, glyph, steps);
+        shape2dDef *shape = ttfGetGlyphShape(font, glyph);
+        if (!made) continue;
+        polygons += sizeof(polygon2dArrayDef) + made->nbPolygons * sizeof(polygon2dDef);
+        for (int p = 0; p < made->nbPolygons; p++) polygons += made->polygons[p].nbPoints * sizeof(point2dDef);
+        shapes += sizeof(shape2dDef);
+        for (int k = 0; k < shape->nbCurves; k++)
+          shapes += sizeof(curve2dDef *) + sizeof(curve2dDef) + shape->curves[k]->nbPoints * sizeof(curve2dPtDef);
+        freePolygon2dArray(made);
+        freeShape2d(shape);
+      }
+      EXPECT_EQ(ttfStringPolygonBytes(font, text, steps), polygons) << text << " at " << steps;
+      EXPECT_EQ(ttfStringShapeBytes(font, text), shapes) << text;
+    }
+  freeTtfFont(font);
+
+  // Glyph 0 of 1,000 control points (2,000 in memory, none straight),
+  // mapped from every code.
+  font = load(repeatedFont(1, 1000).build());
+  ASSERT_NE(font, nullptr);
+  const long long points = 2000 * 4, polygons = sizeof(polygon2dArrayDef) + sizeof(polygon2dDef) + 8 * points;
+  const long long shape = sizeof(shape2dDef) + sizeof(curve2dDef *) + sizeof(curve2dDef) + 2000 * sizeof(curve2dPtDef);
+  ASSERT_EQ(ttfStringPolygonBytes(font, "AA", 4), 2 * polygons);
+  ASSERT_EQ(ttfStringShapeBytes(font, "AA"), 2 * shape);
+  ASSERT_GT(polygons, 2 * shape);
+  struct {
+    const char *what;
+    long long limit;
+    bool polygons, shapes;  // a glyph's polygons and the string's shapes are made
+  } rows[] = {
+      {"one glyph's polygons just fitting", polygons, true, true},
+      {"one glyph's polygons one byte past", polygons - 1, false, true},
+      {"the string's shapes just fitting", 2 * shape, false, true},
+      {"the string's shapes one byte past", 2 * shape - 1, false, false},
+  };
+  for (auto &row : rows) {
+    BlockLimit limit(row.limit);
+    EXPECT_EQ(ttfStringFits(2 * shape), row.shapes) << row.what;
+    polygon2dArrayDef *made = ttfGetGlyphPolygons(font, 0, 4);
+    EXPECT_EQ(made != nullptr, row.polygons) << row.what;
+    if (made) {
+      EXPECT_EQ(made->polygons[0].nbPoints, points) << row.what;
+    }
+    freePolygon2dArray(made);
+    shape2dSetDef *set = ttfGetGlyphShapeSet(font, "AA", 1);
+    EXPECT_EQ(set != nullptr, row.shapes) << row.what;
+    if (set) {
+      EXPECT_EQ(set->nbShapes, 2) << row.what;
+    }
+    freeShape2dSet(set);
+  }
+  freeTtfFont(font);
+
+  // At the limits in use, the largest glyph (65,536 control points in 528
+  // bytes): at 256 steps its polygons alone would take 268 MB, and 1,023 of
+  // its shapes 1.6 GB; both are refused at once, in a child whose address
+  // space is bounded (but under a sanitizer) so that making them ends the
+  // child rather than the machine.
+  ASSERT_TRUE(testsupport::writeFile(dir.file("largest.ttf"), repeatedFont(1, 65536).build()));
+  const int status = runInChild([&]() noexcept {
+    if (!testsupport::kSanitized) {
+      struct rlimit room = {(rlim_t)1 << 30, (rlim_t)1 << 30};
+      setrlimit(RLIMIT_AS, &room);
+    }
+    ttfFontDef *largest = readTtfFile(dir.file("largest.ttf").c_str());
+    const std::string typed(1023, 'A');
+    polygon2dArrayDef *flat = ttfGetGlyphPolygons(largest, 0, 256);
+    shape2dSetDef *set = ttfGetGlyphShapeSet(largest, typed.c_str(), 1);
+    const bool refused = largest && !flat && !set && ttfStringPolygonBytes(largest, "A", 256) > (256LL << 20);
+    freePolygon2dArray(flat);
+    freeShape2dSet(set);
+    freeTtfFont(largest);
+    _exit(refused ? 0 : 1);
+  });
+  EXPECT_EQ(status, 0) << "2 is the allocator ending the child, above 128 a signal";
 }
 
 TEST_F(Ttf, FreeTypeReadsTheSameDejaVuGlyphs) {

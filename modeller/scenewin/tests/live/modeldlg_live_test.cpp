@@ -22,6 +22,9 @@
 #include "plantwin.h"
 #include "polyedwin.h"
 #include "porttest.h"
+#include "blocklimit.h"
+#include "ttf.h"
+#include "ttf_fixture.h"
 #include "ttfwin.h"
 #include "voxelwin.h"
 #include "zkmem.h"
@@ -474,6 +477,95 @@ TEST(ModellingDialogsLive, TrueTypeTextGivesTheGlyphShapesOnlyWithAFont) {
   EXPECT_EQ(inkBottom(fullScale), baseline);
   EXPECT_NEAR(inkRightIn(fullScale, baseline) - 10, 2 * (inkRightIn(halfScale, baseline) - 10), 2);
   freeShape2dSet(shapes);
+}
+
+// A font whose one glyph, "A", is 65,536 control points in a few hundred
+// bytes: 131,072 points in memory, each flattened into as many as the
+// resolution.
+std::string repeatedGlyphFont() {
+  TestFont f;
+  f.longOffsets = true;
+  f.glyphs.resize(2);
+  f.glyphs[1].advance = 500;
+  f.glyphs[1].raw = ttfbuild::repeatedGlyph(65536);
+  f.charMap = {{'A', 1}};
+  return f.build();
+}
+
+// With the limit on one block lowered to what "AA" flattens into at the
+// resolution in use, the font under "AAA", a third "A", a higher resolution
+// and "Ok" for shapes that would not fit are each refused with a message,
+// what was there kept.
+TEST(ModellingDialogsLive, TrueTypeTextRefusesWhatWouldNotFit) {
+  KeepCwd keep;
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::writeFile(dir.file("repeated.ttf"), repeatedGlyphFont()));
+  ttfFontDef *font = readTtfFile(dir.file("repeated.ttf").c_str());
+  ASSERT_NE(font, nullptr);
+  const long long atFour = ttfStringPolygonBytes(font, "AA", 4), atOne = ttfStringPolygonBytes(font, "AA", 1);
+  ASSERT_GT(ttfStringShapeBytes(font, "AA"), atOne);  // at one step the shapes take more than the outlines
+  freeTtfFont(font);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  shape2dSetDef *shapes = nullptr, *refused = nullptr;
+  std::vector<std::string> messages;
+  std::string afterLoading, afterTyping, afterResolution;
+  auto answer = [&](const char *title) {
+    BWindow *m = dialog(title);
+    ASSERT_NE(m, nullptr);
+    messages.push_back(title);
+    const int height = (int)m->Bounds().Height() + 1;  // the message may take more than a line
+    press(m, middle(120, height - 30, 70, 20));        // its "Ok"
+  };
+  {
+    BlockLimit limit(atFour);
+    porttest::runPort([&] { shapes = ttfShapeWinOpen("AAA", 4, 0.05f); },
+                      [&] {
+                        BWindow *w = dialog("True Type Font");
+                        ASSERT_NE(w, nullptr);
+                        chooseFile(w, "repeated.ttf");  // "AAA" would not fit in it
+                        answer("TTF Text");
+                        afterLoading = fieldText(10, 200);
+                        w = dialog("True Type Font");
+                        press(w, BPoint(10 + 250 - 4, 140 + 10));  // the end of the text
+                        test_kit::TypeKey(w, server::kRawBackspace);
+                        chooseFile(w, "repeated.ttf");
+                        w = dialog("True Type Font");
+                        press(w, BPoint(10 + 250 - 4, 140 + 10));
+                        test_kit::TypeText(w, "A");
+                        answer("TTF Text");
+                        afterTyping = fieldText(10, 140);
+                        w = dialog("True Type Font");
+                        retype(w, 10, 260, 150, "5");
+                        enter(w);
+                        answer("TTF Text");
+                        afterResolution = fieldText(10, 260);
+                        w = dialog("True Type Font");
+                        press(w, middle(10, 360, 70, 20));  // "Ok"
+                      });
+  }
+  EXPECT_EQ(afterLoading, "");  // no font shown
+  EXPECT_EQ(afterTyping, "AA");
+  EXPECT_EQ(afterResolution, "4");
+  ASSERT_NE(shapes, nullptr);
+  EXPECT_EQ(shapes->nbShapes, 2);
+  freeShape2dSet(shapes);
+  {
+    BlockLimit limit(atOne);
+    porttest::runPort([&] { refused = ttfShapeWinOpen("AA", 1, 0.05f); },
+                      [&] {
+                        BWindow *w = dialog("True Type Font");
+                        ASSERT_NE(w, nullptr);
+                        chooseFile(w, "repeated.ttf");
+                        w = dialog("True Type Font");
+                        press(w, middle(10, 360, 70, 20));  // "Ok": the shapes would not fit
+                        answer("TTF Text");
+                        w = dialog("True Type Font");
+                        ASSERT_NE(w, nullptr);
+                        press(w, middle(100, 360, 70, 20));  // "Cancel"
+                      });
+  }
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(messages, std::vector<std::string>(4, "TTF Text"));
 }
 
 // ---- The plant ----
