@@ -1696,7 +1696,9 @@ static void boundStep(regOpDef *e, const regOpDef *n) {
    from its own position. taken says what the F does: 0 adds the immediate z (a subtracted one
    negated), 1 adds [c + z], 2 subtracts it. e's length stays the F's. */
 static void offsetIndex(regOpDef *e, const regOpDef *n) {
-  int kind = e->h == H_add_FMI || e->h == H_sub_FMI ? 0 : e->h == H_add_FMM ? 1 : e->h == H_sub_FMM ? 2 : -1;
+  /* An F of data words at one register is an O copying to its destination by now. */
+  int plain = e->h == H_add_FMM || e->h == H_sub_FMM || ((e->h == H_add_OMM || e->h == H_sub_OMM) && e->u == e->x);
+  int kind = e->h == H_add_FMI || e->h == H_sub_FMI ? 0 : !plain ? -1 : e->h == H_add_FMM || e->h == H_add_OMM ? 1 : 2;
   int first = n->h == H_VECTOR_GET    ? H_OFFSET_GET
               : n->h == H_VECTOR_COPY ? H_OFFSET_COPY
               : n->h == H_CALL_ENTER  ? H_OFFSET_CALL
@@ -1727,12 +1729,21 @@ static void floatChain(regOpDef *e, const regOpDef *n) {
 }
 
 /* Makes an S or an L with two data words whose words all lie at one register close together
-   an O or a K, which check those words once. */
+   an O or a K, which check those words once; an F so too an O whose copy goes to its
+   destination again. */
 static void oneRegister(regOpDef *e) {
 #define DST_ONE_REGISTER(NAME)                                                  \
   if (e->h == H_##NAME##_SMM && e->b == e->a && e->c == e->a && e->v == e->a) { \
     const int32_t offsets[] = {e->x, e->y, e->z, e->u};                         \
     if (closeTogether(e, offsets, 4)) e->h = H_##NAME##_OMM;                    \
+  }                                                                             \
+  if (e->h == H_##NAME##_FMM && e->b == e->a && e->c == e->a) {                 \
+    const int32_t offsets[] = {e->x, e->y, e->z};                               \
+    if (closeTogether(e, offsets, 3)) {                                         \
+      e->h = H_##NAME##_OMM;                                                    \
+      e->v = e->a;                                                              \
+      e->u = e->x;                                                              \
+    }                                                                           \
   }
 #define FLAG_ONE_REGISTER(NAME)                                 \
   if (e->h == H_##NAME##_LMM && e->b == e->a && e->v == e->a) { \
