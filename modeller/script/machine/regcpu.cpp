@@ -1483,6 +1483,20 @@ static void integerChain(regOpDef *e, const regOpDef *n) {
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
+/* The A (bound 0) or B (bound 1) handler of the comparison whose comparison and jump of two
+   data words is the handler h; -1 for any other h. */
+static int comparedForm(int h, int bound) {
+#define DST_COMPARED_FORM(NAME)
+#define FLAG_COMPARED_FORM(NAME) \
+  if (h == H_##NAME##_JMM) return bound ? H_##NAME##_BMM : H_##NAME##_AMM;
+#define COMPARED_FORM(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_COMPARED_FORM(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(COMPARED_FORM)
+#undef COMPARED_FORM
+#undef FLAG_COMPARED_FORM
+#undef DST_COMPARED_FORM
+  return -1;
+}
+
 /* Makes e, an F adding or subtracting an immediate whose line goes on to the comparison and
    jump n of its destination with a data word, one handler (A), as in child + 1 <= end: the
    immediate as an addend in low, the comparison's source at v + u, its target in w; the F's
@@ -1490,15 +1504,7 @@ static void integerChain(regOpDef *e, const regOpDef *n) {
 static void addBranch(regOpDef *e, const regOpDef *n) {
   if ((e->h != H_add_FMI && e->h != H_sub_FMI) || n->a != e->a || n->x != e->x || e->steps + n->steps > UINT8_MAX)
     return;
-  int first = -1;
-#define DST_ADD_BRANCH(NAME)
-#define FLAG_ADD_BRANCH(NAME) \
-  if (n->h == H_##NAME##_JMM) first = H_##NAME##_AMM;
-#define ADD_BRANCH(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_ADD_BRANCH(NAME)
-  RM_TWO_OPERAND_INSTRUCTIONS(ADD_BRANCH)
-#undef ADD_BRANCH
-#undef FLAG_ADD_BRANCH
-#undef DST_ADD_BRANCH
+  int first = comparedForm(n->h, 0);
   if (first < 0) return;
   e->low = e->h == H_add_FMI ? e->z : wrapSub(0, e->z);
   e->v = n->b;
@@ -1637,15 +1643,7 @@ static void boundBranch(regOpDef *e, const regOpDef *n) {
   if ((e->h != H_add_FMI && e->h != H_sub_FMI) || e->b != e->a || n->a != e->a || n->b != e->a || n->y != e->x ||
       n->x == e->x || e->steps + n->steps > UINT8_MAX)
     return;
-  int first = -1;
-#define DST_BOUND_BRANCH(NAME)
-#define FLAG_BOUND_BRANCH(NAME) \
-  if (n->h == H_##NAME##_JMM) first = H_##NAME##_BMM;
-#define BOUND_BRANCH(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BOUND_BRANCH(NAME)
-  RM_TWO_OPERAND_INSTRUCTIONS(BOUND_BRANCH)
-#undef BOUND_BRANCH
-#undef FLAG_BOUND_BRANCH
-#undef DST_BOUND_BRANCH
+  int first = comparedForm(n->h, 1);
   const int32_t offsets[] = {e->x, e->y, e->x, n->x};
   if (first < 0 || !closeTogether(e, offsets, 4) || e->span > UINT8_MAX) return;
   for (int i = 0; i < 4; i++) e->o[i] = (uint8_t)(offsets[i] - e->low);
