@@ -928,6 +928,9 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
 #define FLOAT_CHAIN_AFTER(X, FIRST) X(FIRST, addf) X(FIRST, subf) X(FIRST, multf)
 #define FLOAT_CHAIN(X) \
   FLOAT_CHAIN_AFTER(X, addf) FLOAT_CHAIN_AFTER(X, subf) FLOAT_CHAIN_AFTER(X, multf)
+/* Those and the integer product and sum of a row-major index (k = i * n + j) as chains of data
+   words (C). */
+#define OPERATION_CHAIN(X) FLOAT_CHAIN(X) X(mult, add) X(add, mult)
 /* An operation of the same kind before a chain: X(before, first, second). */
 #define FLOAT_LINE_CHAIN(X, BEFORE, FIRST) X(BEFORE, FIRST, addf) X(BEFORE, FIRST, subf) X(BEFORE, FIRST, multf)
 #define FLOAT_LINE_AFTER(X, BEFORE) \
@@ -1047,7 +1050,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_HANDLERS) \
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_HANDLERS) \
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_HANDLERS) \
-  FLOAT_CHAIN(CHAIN_HANDLER) \
+  OPERATION_CHAIN(CHAIN_HANDLER) \
   FLOAT_LINE(LINE_HANDLER) \
   INTEGER_CHAIN(INTEGER_CHAIN_HANDLER)
 #define FAST_HANDLER(NUMBER, LABEL) NUMBER,
@@ -1708,7 +1711,7 @@ static void offsetIndex(regOpDef *e, const regOpDef *n) {
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
-/* Makes e, an F whose line goes on to the S n, a float chain (C) when n copies e's result,
+/* Makes e, an F whose line goes on to the S n, a chain (C) when n copies e's result,
    both operations chain and every word they touch is at one register plus offsets close
    together: then one check of the lowest and highest covers them all. The handler runs n from
    its own position, so n stays as it is. */
@@ -1718,7 +1721,7 @@ static void floatChain(regOpDef *e, const regOpDef *n) {
   int first = -1;
 #define CHAIN_DECODE(FIRST, SECOND) \
   if (e->h == H_##FIRST##_FMM && n->h == H_##SECOND##_SMM) first = H_##FIRST##_##SECOND##_C;
-  FLOAT_CHAIN(CHAIN_DECODE)
+  OPERATION_CHAIN(CHAIN_DECODE)
 #undef CHAIN_DECODE
   const int32_t offsets[] = {e->x, e->y, e->z, n->x, n->z, n->u};
   if (first < 0 || !closeTogether(e, offsets, 6)) return;
@@ -2023,7 +2026,7 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
 
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_FORMS)
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_FORMS)
-  FLOAT_CHAIN(CHAIN_FORM)
+  OPERATION_CHAIN(CHAIN_FORM)
   FLOAT_LINE(LINE_FORM)
   INTEGER_CHAIN(INTEGER_CHAIN_FORM)
   RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_FORMS)

@@ -460,15 +460,22 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         }
       }
         [[fallthrough]];
-      case 8: {  // t = u op v, w = t op x, s = w
+      case 8: {  // t = u op v, w = t op x, s = w; now and then an index's product and sum, either first
         int32_t w = offset();
+        bool index = below(4) == 0, productFirst = below(2);
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
         starts.push_back(a.here());
-        a.ins(floatOps[below(3)], F, 14, S, 14, t, below(4) ? offset() : t);
+        a.ins(!index ? floatOps[below(3)] : productFirst ? RM_MULT : RM_ADD, F, 14, S, 14, t, below(4) ? offset() : t);
         starts.push_back(a.here());
         a.ins(RM_MOV, F, 14, S, 14, w, below(8) ? t : offset());
         starts.push_back(a.here());
-        a.ins(floatOps[below(3)], F, 14, S, 14, w, below(4) ? offset() : below(2) ? w : t);
+        a.ins(!index         ? floatOps[below(3)]
+              : productFirst ? RM_ADD
+                             : RM_MULT,
+              F, 14, S, 14, w,
+              below(4)   ? offset()
+              : below(2) ? w
+                         : t);
         starts.push_back(a.here());
         a.ins(RM_MOV, F, 14, S, 14, offset(), w);
         break;
