@@ -919,12 +919,18 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
    x = x * a + b; and a host function's read of a vector's word done in place followed by a
    comparison of that word with a data word or an immediate and its jump (V), which may stand
    for an INC or DEC of the word holding the index before them too, or of a data word with that
-   word (W), or followed by an O whose copy source is that word (G). */
+   word (W), or followed by an O whose copy source is that word (G); an F adding an immediate to
+   a copy of a data word or subtracting one, followed by the comparison of another data word
+   with the F's result and its jump (B), as a loop tests a bound it works out again each turn,
+   which may stand for that loop's INC or DEC of its counter before them too. */
 // clang-format off
 /* The float operations that chain, every first with every second: X(first, second). */
 #define FLOAT_CHAIN_AFTER(X, FIRST) X(FIRST, addf) X(FIRST, subf) X(FIRST, multf)
 #define FLOAT_CHAIN(X) \
   FLOAT_CHAIN_AFTER(X, addf) FLOAT_CHAIN_AFTER(X, subf) FLOAT_CHAIN_AFTER(X, multf)
+/* Those and the integer product and sum of a row-major index (k = i * n + j) as chains of data
+   words (C). */
+#define OPERATION_CHAIN(X) FLOAT_CHAIN(X) X(mult, add) X(add, mult)
 /* An operation of the same kind before a chain: X(before, first, second). */
 #define FLOAT_LINE_CHAIN(X, BEFORE, FIRST) X(BEFORE, FIRST, addf) X(BEFORE, FIRST, subf) X(BEFORE, FIRST, multf)
 #define FLOAT_LINE_AFTER(X, BEFORE) \
@@ -948,7 +954,8 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_##NAME##_LMM, h_##NAME##_lmm) FAST_HANDLER(H_##NAME##_LMI, h_##NAME##_lmi) \
   FAST_HANDLER(H_##NAME##_KMM, h_##NAME##_kmm) \
   FAST_HANDLER(H_##NAME##_VM, h_##NAME##_vm) FAST_HANDLER(H_##NAME##_VI, h_##NAME##_vi) \
-  FAST_HANDLER(H_##NAME##_W, h_##NAME##_w) FAST_HANDLER(H_##NAME##_AMM, h_##NAME##_amm)
+  FAST_HANDLER(H_##NAME##_W, h_##NAME##_w) FAST_HANDLER(H_##NAME##_AMM, h_##NAME##_amm) \
+  FAST_HANDLER(H_##NAME##_BMM, h_##NAME##_bmm)
 #define JUMP_HANDLER(OP, NAME, TAKEN, MESSAGE) FAST_HANDLER(H_##NAME, h_##NAME)
 /* N: an array element, the data word whose address is the data word at a register plus an
    offset. */
@@ -1028,6 +1035,13 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   FAST_HANDLER(H_VECTOR_SET, h_vector_set) \
   /* H_VECTOR_GET, then H_VECTOR_SET: a read and a write after it */ \
   FAST_HANDLER(H_VECTOR_MOVE, h_vector_move) \
+  /* MOV [a + x] [b + y], then ADD or SUB [a + x] with an immediate or [c + z], then \
+     H_VECTOR_GET or H_VECTOR_COPY at that index: a read at a neighbour's index */ \
+  FAST_HANDLER(H_OFFSET_GET, h_offset_get) \
+  FAST_HANDLER(H_OFFSET_COPY, h_offset_copy) \
+  /* the same F, then H_CALL_ENTER pushing that word: a call whose first argument is worked out \
+     last, as in f(n - 1) */ \
+  FAST_HANDLER(H_OFFSET_CALL, h_offset_call) \
   /* MOV R0 [b + y], then (perhaps through a JMP) ADD R15 z, POP R14, RET */ \
   FAST_HANDLER(H_RETURN_M, h_return_m) \
   /* MOV R0 y, then the same exit */ \
@@ -1036,7 +1050,7 @@ static int32_t execute(regMachineDef *m, int32_t maxSteps, int breaks) {
   RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_HANDLERS) \
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_HANDLERS) \
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_HANDLERS) \
-  FLOAT_CHAIN(CHAIN_HANDLER) \
+  OPERATION_CHAIN(CHAIN_HANDLER) \
   FLOAT_LINE(LINE_HANDLER) \
   INTEGER_CHAIN(INTEGER_CHAIN_HANDLER)
 #define FAST_HANDLER(NUMBER, LABEL) NUMBER,
@@ -1472,6 +1486,20 @@ static void integerChain(regOpDef *e, const regOpDef *n) {
   e->steps = (uint8_t)(e->steps + n->steps);
 }
 
+/* The A (bound 0) or B (bound 1) handler of the comparison whose comparison and jump of two
+   data words is the handler h; -1 for any other h. */
+static int comparedForm(int h, int bound) {
+#define DST_COMPARED_FORM(NAME)
+#define FLAG_COMPARED_FORM(NAME) \
+  if (h == H_##NAME##_JMM) return bound ? H_##NAME##_BMM : H_##NAME##_AMM;
+#define COMPARED_FORM(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_COMPARED_FORM(NAME)
+  RM_TWO_OPERAND_INSTRUCTIONS(COMPARED_FORM)
+#undef COMPARED_FORM
+#undef FLAG_COMPARED_FORM
+#undef DST_COMPARED_FORM
+  return -1;
+}
+
 /* Makes e, an F adding or subtracting an immediate whose line goes on to the comparison and
    jump n of its destination with a data word, one handler (A), as in child + 1 <= end: the
    immediate as an addend in low, the comparison's source at v + u, its target in w; the F's
@@ -1479,15 +1507,7 @@ static void integerChain(regOpDef *e, const regOpDef *n) {
 static void addBranch(regOpDef *e, const regOpDef *n) {
   if ((e->h != H_add_FMI && e->h != H_sub_FMI) || n->a != e->a || n->x != e->x || e->steps + n->steps > UINT8_MAX)
     return;
-  int first = -1;
-#define DST_ADD_BRANCH(NAME)
-#define FLAG_ADD_BRANCH(NAME) \
-  if (n->h == H_##NAME##_JMM) first = H_##NAME##_AMM;
-#define ADD_BRANCH(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_ADD_BRANCH(NAME)
-  RM_TWO_OPERAND_INSTRUCTIONS(ADD_BRANCH)
-#undef ADD_BRANCH
-#undef FLAG_ADD_BRANCH
-#undef DST_ADD_BRANCH
+  int first = comparedForm(n->h, 0);
   if (first < 0) return;
   e->low = e->h == H_add_FMI ? e->z : wrapSub(0, e->z);
   e->v = n->b;
@@ -1616,7 +1636,82 @@ static int closeTogether(regOpDef *e, const int32_t *offsets, int count) {
   return 1;
 }
 
-/* Makes e, an F whose line goes on to the S n, a float chain (C) when n copies e's result,
+/* Makes e, an F adding an immediate to a copy of a data word or subtracting one whose line goes
+   on to the comparison and jump n of another data word with the F's destination, one handler
+   (B), as in j < n - 1: when every word lies at the one register within 256 words. The
+   offsets from the lowest go to o: the F's destination and source, a counter the handler
+   steps first (here its destination, by 0: boundStep gives it a counter) and the comparison's
+   destination; the addend to z, the target to w. */
+static void boundBranch(regOpDef *e, const regOpDef *n) {
+  if ((e->h != H_add_FMI && e->h != H_sub_FMI) || e->b != e->a || n->a != e->a || n->b != e->a || n->y != e->x ||
+      n->x == e->x || e->steps + n->steps > UINT8_MAX)
+    return;
+  int first = comparedForm(n->h, 1);
+  const int32_t offsets[] = {e->x, e->y, e->x, n->x};
+  if (first < 0 || !closeTogether(e, offsets, 4) || e->span > UINT8_MAX) return;
+  for (int i = 0; i < 4; i++) e->o[i] = (uint8_t)(offsets[i] - e->low);
+  if (e->h == H_sub_FMI) e->z = wrapSub(0, e->z);
+  e->step = 0;
+  e->w = n->z;
+  e->taken = n->taken;
+  e->h = (uint16_t)first;
+  e->len += n->len;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Whether h is a B (boundBranch). */
+static int isBound(int h) {
+#define DST_IS_BOUND(NAME)
+#define FLAG_IS_BOUND(NAME) || h == H_##NAME##_BMM
+#define IS_BOUND(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_IS_BOUND(NAME)
+  return 0 RM_TWO_OPERAND_INSTRUCTIONS(IS_BOUND);
+#undef IS_BOUND
+#undef FLAG_IS_BOUND
+#undef DST_IS_BOUND
+}
+
+/* Makes e, an INC or DEC of the data word [a + x] after which the line goes on to the B n
+   without a counter, that B with this word as its counter: a loop's step and a test against a
+   bound worked out again each time, as in for (j = 1; j < n - 1; j++). */
+static void boundStep(regOpDef *e, const regOpDef *n) {
+  if (!isBound(n->h) || n->step != 0 || n->a != e->a || e->steps + n->steps > UINT8_MAX) return;
+  int32_t offsets[4];
+  for (int i = 0; i < 4; i++) offsets[i] = n->low + n->o[i];
+  offsets[2] = e->x;
+  int8_t step = e->h == H_inc_M ? 1 : -1;
+  int32_t len = e->len + n->len;
+  uint8_t steps = (uint8_t)(e->steps + n->steps);
+  regOpDef made = *n;
+  if (!closeTogether(&made, offsets, 4) || made.span > UINT8_MAX) return;
+  for (int i = 0; i < 4; i++) made.o[i] = (uint8_t)(offsets[i] - made.low);
+  made.step = step;
+  made.len = len;
+  made.steps = steps;
+  *e = made;
+}
+
+/* Makes e, an F adding a data word or an immediate to a copy of a data word or subtracting one,
+   whose line goes on to the position n that takes the word the F made as its first (a vector's
+   word read at that index, H_VECTOR_GET or H_VECTOR_COPY, or the argument of a call into a
+   function's entry, H_CALL_ENTER), one handler, as in get(a, k - 1) or f(n - 1): the F, then n
+   from its own position. taken says what the F does: 0 adds the immediate z (a subtracted one
+   negated), 1 adds [c + z], 2 subtracts it. e's length stays the F's. */
+static void offsetIndex(regOpDef *e, const regOpDef *n) {
+  /* An F of data words at one register is an O copying to its destination by now. */
+  int plain = e->h == H_add_FMM || e->h == H_sub_FMM || ((e->h == H_add_OMM || e->h == H_sub_OMM) && e->u == e->x);
+  int kind = e->h == H_add_FMI || e->h == H_sub_FMI ? 0 : !plain ? -1 : e->h == H_add_FMM || e->h == H_add_OMM ? 1 : 2;
+  int first = n->h == H_VECTOR_GET    ? H_OFFSET_GET
+              : n->h == H_VECTOR_COPY ? H_OFFSET_COPY
+              : n->h == H_CALL_ENTER  ? H_OFFSET_CALL
+                                      : -1;
+  if (kind < 0 || first < 0 || n->b != e->a || n->y != e->x || e->steps + n->steps > UINT8_MAX) return;
+  if (e->h == H_sub_FMI) e->z = wrapSub(0, e->z);
+  e->taken = (uint8_t)kind;
+  e->h = (uint16_t)first;
+  e->steps = (uint8_t)(e->steps + n->steps);
+}
+
+/* Makes e, an F whose line goes on to the S n, a chain (C) when n copies e's result,
    both operations chain and every word they touch is at one register plus offsets close
    together: then one check of the lowest and highest covers them all. The handler runs n from
    its own position, so n stays as it is. */
@@ -1626,7 +1721,7 @@ static void floatChain(regOpDef *e, const regOpDef *n) {
   int first = -1;
 #define CHAIN_DECODE(FIRST, SECOND) \
   if (e->h == H_##FIRST##_FMM && n->h == H_##SECOND##_SMM) first = H_##FIRST##_##SECOND##_C;
-  FLOAT_CHAIN(CHAIN_DECODE)
+  OPERATION_CHAIN(CHAIN_DECODE)
 #undef CHAIN_DECODE
   const int32_t offsets[] = {e->x, e->y, e->z, n->x, n->z, n->u};
   if (first < 0 || !closeTogether(e, offsets, 6)) return;
@@ -1635,12 +1730,21 @@ static void floatChain(regOpDef *e, const regOpDef *n) {
 }
 
 /* Makes an S or an L with two data words whose words all lie at one register close together
-   an O or a K, which check those words once. */
+   an O or a K, which check those words once; an F so too an O whose copy goes to its
+   destination again. */
 static void oneRegister(regOpDef *e) {
 #define DST_ONE_REGISTER(NAME)                                                  \
   if (e->h == H_##NAME##_SMM && e->b == e->a && e->c == e->a && e->v == e->a) { \
     const int32_t offsets[] = {e->x, e->y, e->z, e->u};                         \
     if (closeTogether(e, offsets, 4)) e->h = H_##NAME##_OMM;                    \
+  }                                                                             \
+  if (e->h == H_##NAME##_FMM && e->b == e->a && e->c == e->a) {                 \
+    const int32_t offsets[] = {e->x, e->y, e->z};                               \
+    if (closeTogether(e, offsets, 3)) {                                         \
+      e->h = H_##NAME##_OMM;                                                    \
+      e->v = e->a;                                                              \
+      e->u = e->x;                                                              \
+    }                                                                           \
   }
 #define FLAG_ONE_REGISTER(NAME)                                 \
   if (e->h == H_##NAME##_LMM && e->b == e->a && e->v == e->a) { \
@@ -1705,9 +1809,10 @@ static void floatLine(regOpDef *ops, int32_t size, int32_t pc) {
 static int leavesTheLine(int h) {
 #define DST_BRANCHES(NAME)
 #define PAIR_BRANCHES(OP, NAME, RESULT, REFUSAL, VALUE) RESULT##_BRANCHES(NAME)
-#define FLAG_BRANCHES(NAME)                                                                        \
-  || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI || \
-      h == H_##NAME##_KMM || h == H_##NAME##_VM || h == H_##NAME##_VI || h == H_##NAME##_W || h == H_##NAME##_AMM
+#define FLAG_BRANCHES(NAME)                                                                                          \
+  || (h >= H_##NAME##_JRR && h <= H_##NAME##_JMI) || h == H_##NAME##_LMM || h == H_##NAME##_LMI ||                   \
+      h == H_##NAME##_KMM || h == H_##NAME##_VM || h == H_##NAME##_VI || h == H_##NAME##_W || h == H_##NAME##_AMM || \
+      h == H_##NAME##_BMM
   return h == H_SLOW || h == H_END || h == H_HALT || h == H_CALL || h == H_CALL_M || h == H_RET || h == H_LEAVE ||
          h == H_CALL_ENTER || h == H_RETURN_M || h == H_RETURN_I || h == H_SYSCALL || h == H_HOST || h == H_HOST_TAKE ||
          h == H_HOST_DROP || h == H_HOST2_TAKE || h == H_jmp || h == H_jt ||
@@ -1725,7 +1830,9 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   regMachineCodeChanged(m);
   if (m->codeSize <= 0) return NULL;
   int32_t size = m->codeSize;
-  regOpDef *ops = (regOpDef *)zeroBlock(((int64_t)size + 1) * (int64_t)sizeof(regOpDef));
+  /* The positions, then the vector each last found, in one block. */
+  static_assert(sizeof(regOpDef) % alignof(regVectorCacheDef) == 0, "the vectors follow the positions aligned");
+  regOpDef *ops = (regOpDef *)zeroBlock(((int64_t)size + 1) * (int64_t)(sizeof(regOpDef) + sizeof(regVectorCacheDef)));
   if (!ops) return NULL;
   for (int32_t pc = 0; pc < size; pc++) decodeOp(m, pc, &ops[pc]);
   ops[size].h = H_END;
@@ -1794,6 +1901,12 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
   for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) addBranch(&ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) boundBranch(&ops[pc], &ops[pc + ops[pc].len]);
+  for (int32_t pc = 0; pc < size; pc++) {
+    regOpDef *e = &ops[pc];
+    if ((e->h == H_inc_M || e->h == H_dec_M) && pc + e->len < size && pc + e->len >= 0) boundStep(e, &ops[pc + e->len]);
+  }
+  for (int32_t pc = 0; pc < size; pc++)
     if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) integerChain(&ops[pc], &ops[pc + ops[pc].len]);
   /* A call with one argument into a function's entry takes the entry in, its len and steps as
      they are now. */
@@ -1805,9 +1918,12 @@ static regOpDef *decodedTable(regMachineDef *m, const void *const *handlers) {
     e->u = e->x + ops[e->x].len;
     e->steps = (uint8_t)(e->steps + ops[e->x].steps);
   }
+  for (int32_t pc = 0; pc < size; pc++)
+    if (pc + ops[pc].len < size && pc + ops[pc].len >= 0) offsetIndex(&ops[pc], &ops[pc + ops[pc].len]);
   for (int32_t pc = 0; pc <= size; pc++) ops[pc].target = handlers[ops[pc].h];
   m->decoded = ops;
   m->decodedSize = size;
+  m->decodedVectors = (regVectorCacheDef *)(ops + size + 1);
   return ops;
 }
 
@@ -1815,6 +1931,7 @@ void regMachineCodeChanged(regMachineDef *m) {
   gFreeAny(m->decoded);
   m->decoded = NULL;
   m->decodedSize = 0;
+  m->decodedVectors = NULL;
 }
 
 /* The vector of the object a handle names, where a host function of a vector form finds it: 0
@@ -1849,30 +1966,25 @@ static __attribute__((noinline, cold)) int32_t *keepVector(regMachineDef *m, int
 }
 
 /* The word of the vector of the object a handle names where such a host function finds it;
-   null where it reads 0 and writes nothing. The vector comes from the form's cache while the
-   heap's epoch stands, so that it is looked up once per host call or heap change rather than
-   once per word. */
-static ALWAYS_INLINE int32_t *vectorWord(regMachineDef *m, int32_t form, uint32_t handle, int32_t index) {
-  regVectorCacheDef *c = &m->vectorCache[form][handle & (RM_VECTOR_CACHE - 1)];
-  if (__builtin_expect(c->handle != handle || c->epoch != m->heap.epoch, 0))
-    return keepVector(m, form, handle, index, c);
-  return (uint32_t)index < (uint32_t)c->count ? &c->words[index] : NULL;
-}
-
-/* The word such a host function reads: vectorWord's, 0 where it finds none. */
-static ALWAYS_INLINE int32_t vectorRead(regMachineDef *m, int32_t form, uint32_t handle, int32_t index) {
-  /* The entry's words taken before its test, so that the hit uses them as they are in registers
-     rather than working the entry's address out again. */
-  regVectorCacheDef *c = &m->vectorCache[form][handle & (RM_VECTOR_CACHE - 1)];
+   null where it reads 0 and writes nothing. The vector comes from c, what the position found
+   last, while the heap's epoch stands, so that it is looked up once per host call or heap
+   change rather than once per word. c's words are taken before its test and apart from the
+   handle, so that a hit waits on the handle's load only for the comparison. */
+static ALWAYS_INLINE int32_t *vectorWord(regMachineDef *m, int32_t form, regVectorCacheDef *c, uint32_t handle,
+                                         int32_t index) {
   uint32_t kept = c->handle;
   uint64_t epoch = c->epoch;
   uint32_t count = (uint32_t)c->count;
-  const int32_t *words = c->words;
-  if (__builtin_expect(kept != handle || epoch != m->heap.epoch, 0)) {
-    const int32_t *word = keepVector(m, form, handle, index, c);
-    return word ? *word : 0;
-  }
-  return (uint32_t)index < count ? words[index] : 0;
+  int32_t *words = c->words;
+  if (__builtin_expect(kept != handle || epoch != m->heap.epoch, 0)) return keepVector(m, form, handle, index, c);
+  return (uint32_t)index < count ? &words[index] : NULL;
+}
+
+/* The word such a host function reads: vectorWord's, 0 where it finds none. */
+static ALWAYS_INLINE int32_t vectorRead(regMachineDef *m, int32_t form, regVectorCacheDef *c, uint32_t handle,
+                                        int32_t index) {
+  const int32_t *word = vectorWord(m, form, c, handle, index);
+  return word ? *word : 0;
 }
 
 /* Whether the two pushes at sp and sp - 1 are both allowed: pushCheck's test of each. */
@@ -1914,7 +2026,7 @@ static int32_t executeFast(regMachineDef *m, int32_t maxSteps) {
 
   RM_TWO_OPERAND_INSTRUCTIONS(TWO_OPERAND_FORMS)
   RM_TWO_OPERAND_INSTRUCTIONS(PAIR_FORMS)
-  FLOAT_CHAIN(CHAIN_FORM)
+  OPERATION_CHAIN(CHAIN_FORM)
   FLOAT_LINE(LINE_FORM)
   INTEGER_CHAIN(INTEGER_CHAIN_FORM)
   RM_ONE_OPERAND_INSTRUCTIONS(ONE_OPERAND_FORMS)
@@ -1975,6 +2087,7 @@ done:
 #undef VECTOR_BRANCH_FORMS
 #undef VECTOR_SOURCE_BRANCH_FORM
 #undef ADD_BRANCH_FORM
+#undef BOUND_BRANCH_FORM
 #undef VECTOR_OPERATION_FORM
 #undef OPERATION_WORD
 #undef FLAG_PAIR_FORMS

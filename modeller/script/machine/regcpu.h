@@ -254,8 +254,9 @@ typedef struct {
 } regHeapDef;
 
 /* The vector of an object as a run last found it: valid while the heap's epoch is the one it
-   was found at. A run keeps a few per declared host form, by handle. */
-#define RM_VECTOR_CACHE 32 /* power of 2 */
+   was found at. A run keeps one per code position that reads or writes a vector's word in
+   place, so that such a read finds the vector it found last without first working out where
+   to look. */
 typedef struct {
   uint64_t epoch;
   int32_t *words;
@@ -294,11 +295,12 @@ typedef struct regMachineDef {
   struct regOpDef *decoded; /* the interpreter's decoded code, made from the code words when a
                                run first needs it; regMachineCodeChanged drops it */
   int32_t decodedSize;
+  /* The vectors the decoded code's positions found last, one per position, in decoded's
+     block. */
+  regVectorCacheDef *decodedVectors;
   /* The host functions regMachineSetHostForm declared. */
   int32_t nbHostForms;
   regHostFormDef hostForms[RM_MAX_HOST_FORMS];
-  /* The vectors those forms' objects had, found by runs without breakpoints. */
-  regVectorCacheDef vectorCache[RM_MAX_HOST_FORMS][RM_VECTOR_CACHE];
 } regMachineDef;
 
 /* Clears the machine and gives it zeroed code and data memories of

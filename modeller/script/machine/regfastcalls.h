@@ -300,10 +300,38 @@ h_vector_copy : {
   *cp = word_;
   NEXT();
 }
+/* The F of an index or an argument (taken: 0 adds the immediate z, 1 adds [c + z], 2 subtracts
+   it), written, then the position after it, whose checks follow; that position going the slow
+   way starts there, the F done. */
+#define OFFSET_INDEX                                          \
+  {                                                           \
+    int32_t *dp, *cp;                                         \
+    CELL(dp, e->a, e->x);                                     \
+    CELL(cp, e->b, e->y);                                     \
+    int32_t d = *cp, s = e->z;                                \
+    if (e->taken) {                                           \
+      int32_t *sp;                                            \
+      CELL(sp, e->c, e->z);                                   \
+      s = sp == dp ? d : *sp;                                 \
+    }                                                         \
+    *dp = e->taken == 2 ? wrapSub(d, s) : wrapAdd(d, s);      \
+    pc += e->len;                                             \
+    e = &ops[pc];                                             \
+  }
+h_offset_get:
+  OFFSET_INDEX
+  goto h_vector_get;
+h_offset_copy:
+  OFFSET_INDEX
+  goto h_vector_copy;
+h_offset_call:
+  OFFSET_INDEX
+  goto h_call_enter;
+#undef OFFSET_INDEX
 /* PUSH [b + y], PUSH [c + z], PUSH [a + x] of the write at s pushed one by one, each word read
    after the pushes before it, then the word written in place and the arguments dropped; a
    refused check runs REFUSED, nothing written. */
-#define VECTOR_SET(s, REFUSED)                                                                          \
+#define VECTOR_SET(s, site, REFUSED)                                                                          \
   {                                                                                                     \
     uint32_t wordAdr = (uint32_t)wrapAdd(R[s->b], s->y), indexAdr = (uint32_t)wrapAdd(R[s->c], s->z), \
              handleAdr = (uint32_t)wrapAdd(R[s->a], s->x);                                            \
@@ -318,13 +346,13 @@ h_vector_copy : {
     data[top - 1] = index;                                                                              \
     int32_t handle = data[handleAdr];                                                                   \
     data[top - 2] = handle;                                                                             \
-    int32_t *word = vectorWord(m, s->u, (uint32_t)handle, index);                                       \
+    int32_t *word = vectorWord(m, s->u, &m->decodedVectors[site], (uint32_t)handle, index);                                       \
     R[0] = 0;                                                                                           \
     if (word) *word = value;                                                                            \
     R[15] = wrapAdd(top - 3, s->w);                                                                     \
   }
 h_vector_set:
-  VECTOR_SET(e, SLOW())
+  VECTOR_SET(e, pc, SLOW())
   NEXT();
 /* A read, then the write at its position o[3] words on (as in a swap: set(a, i, get(a, j))); a
    refused check of the write goes the slow way from there, the read done. */
@@ -332,7 +360,7 @@ h_vector_move : {
   VECTOR_GET((void)0, (void)0);
   R[15] = wrapAdd(top - 2, e->w);
   const regOpDef *n = &ops[pc + e->o[3]];
-  VECTOR_SET(n, {
+  VECTOR_SET(n, pc + e->o[3], {
     pc += e->o[3];
     e = n;
     SLOW();

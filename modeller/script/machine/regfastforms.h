@@ -271,21 +271,21 @@
    handle read after the index's push. top is R15 before the pushes. */
 #define VECTOR_GET(CHECK, STEP) VECTOR_READ(CELL(dp, e->a, e->x), CHECK, STEP)
 /* The same with dp, the word read into, found by DESTINATION. */
-#define VECTOR_READ(DESTINATION, CHECK, STEP)                           \
-  int32_t *ip, *hp, *dp;                                                \
-  CELL(ip, e->b, e->y);                                                 \
-  CELL(hp, e->c, e->z);                                                 \
-  DESTINATION;                                                          \
-  CHECK;                                                                \
-  int32_t top = R[15];                                                  \
-  if (!canPushTwo(top, m->stackLimit, dataSize) || m->abortRun) SLOW(); \
-  STEP;                                                                 \
-  int32_t index_ = *ip;                                                 \
-  data[top] = index_;                                                   \
-  int32_t handle_ = *hp;                                                \
-  data[top - 1] = handle_;                                              \
-  int32_t word_ = vectorRead(m, e->u, (uint32_t)handle_, index_);       \
-  R[0] = word_;                                                         \
+#define VECTOR_READ(DESTINATION, CHECK, STEP)                                             \
+  int32_t *ip, *hp, *dp;                                                                  \
+  CELL(ip, e->b, e->y);                                                                   \
+  CELL(hp, e->c, e->z);                                                                   \
+  DESTINATION;                                                                            \
+  CHECK;                                                                                  \
+  int32_t top = R[15];                                                                    \
+  if (!canPushTwo(top, m->stackLimit, dataSize) || m->abortRun) SLOW();                   \
+  STEP;                                                                                   \
+  int32_t index_ = *ip;                                                                   \
+  data[top] = index_;                                                                     \
+  int32_t handle_ = *hp;                                                                  \
+  data[top - 1] = handle_;                                                                \
+  int32_t word_ = vectorRead(m, e->u, &m->decodedVectors[pc], (uint32_t)handle_, index_); \
+  R[0] = word_;                                                                           \
   *dp = word_
 /* That read, its two arguments dropped, then a comparison of the word read with [v + low] or
    the immediate low, and the jump to w when the flag is e->taken. */
@@ -344,10 +344,29 @@
     }                                       \
     NEXT();                                 \
   }
+/* A counter stepped by e->step (B), then a copy of a data word plus the immediate z into the
+   bound, then the comparison of another data word with the bound and the jump to w when the
+   flag is e->taken: every word at R[a] from the one check, by its offset in o (the bound, its
+   source, the counter, the comparison's destination), each read after the writes before it. */
+#define BOUND_BRANCH_FORM(NAME)                          \
+  h_##NAME##_bmm : {                                     \
+    SPAN_BASE(base);                                     \
+    int32_t *p = &data[(uint32_t)wrapAdd(base, e->low)]; \
+    p[e->o[2]] = wrapAdd(p[e->o[2]], e->step);           \
+    int32_t bound = wrapAdd(p[e->o[1]], e->z);           \
+    p[e->o[0]] = bound;                                  \
+    flag = (uint32_t)NAME##Value(p[e->o[3]], bound);     \
+    if (flag == e->taken) {                              \
+      pc = e->w;                                         \
+      DISPATCH();                                        \
+    }                                                    \
+    NEXT();                                              \
+  }
 #define FLAG_PAIR_FORMS(NAME)            \
   TWO_FORMS(NAME##_j, BRANCH_BODY(NAME)) \
   LOOP_FORMS(NAME)                       \
-  ONE_REGISTER_LOOP_FORM(NAME) VECTOR_BRANCH_FORMS(NAME) VECTOR_SOURCE_BRANCH_FORM(NAME) ADD_BRANCH_FORM(NAME)
+  ONE_REGISTER_LOOP_FORM(NAME)           \
+  VECTOR_BRANCH_FORMS(NAME) VECTOR_SOURCE_BRANCH_FORM(NAME) ADD_BRANCH_FORM(NAME) BOUND_BRANCH_FORM(NAME)
 /* A float chain: the F at pc, then the S n after it, whose copy source is the F's destination
    and holds v; every word at one register. */
 #define CHAIN_WORD(off) SPAN_WORD(base, off)

@@ -402,10 +402,18 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         else if (below(2))
           compareAndJump(t);
         break;
-      case 2: {  // a comparison and its jump
-        int form = (int)below(3);
+      case 2: {  // a comparison and its jump, perhaps against a bound worked out first (j < n - 1)
+        int form = (int)below(4);
         int c = compares[below(4)];
-        if (form < 2) testStarts.push_back(a.here());
+        if (form != 2) testStarts.push_back(a.here());
+        if (form == 3) {
+          int32_t bound = below(8) ? offset() : t;
+          a.ins(RM_MOV, F, 14, S, below(8) ? 14 : 13, bound, offset());
+          starts.push_back(a.here());
+          a.ins(below(2) ? RM_SUB : RM_ADD, F, 14, RM_SRC_IMM, 0, bound, (int32_t)below(3));
+          starts.push_back(a.here());
+          a.ins(c, F, 14, S, 14, t, bound);
+        }
         if (form == 0) a.ins(c, F, 14, S, 14, t, offset());
         if (form == 1) a.ins(c, F, 14, RM_SRC_IMM, 0, t, (int32_t)below(5) - 2);
         if (form == 2) a.ins(c, RM_DST_REG, (int)below(4), RM_SRC_REG, (int)below(4));
@@ -452,20 +460,27 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
         }
       }
         [[fallthrough]];
-      case 8: {  // t = u op v, w = t op x, s = w
+      case 8: {  // t = u op v, w = t op x, s = w; now and then an index's product and sum, either first
         int32_t w = offset();
+        bool index = below(4) == 0, productFirst = below(2);
         a.ins(RM_MOV, F, 14, S, 14, t, offset());
         starts.push_back(a.here());
-        a.ins(floatOps[below(3)], F, 14, S, 14, t, below(4) ? offset() : t);
+        a.ins(!index ? floatOps[below(3)] : productFirst ? RM_MULT : RM_ADD, F, 14, S, 14, t, below(4) ? offset() : t);
         starts.push_back(a.here());
         a.ins(RM_MOV, F, 14, S, 14, w, below(8) ? t : offset());
         starts.push_back(a.here());
-        a.ins(floatOps[below(3)], F, 14, S, 14, w, below(4) ? offset() : below(2) ? w : t);
+        a.ins(!index         ? floatOps[below(3)]
+              : productFirst ? RM_ADD
+                             : RM_MULT,
+              F, 14, S, 14, w,
+              below(4)   ? offset()
+              : below(2) ? w
+                         : t);
         starts.push_back(a.here());
         a.ins(RM_MOV, F, 14, S, 14, offset(), w);
         break;
       }
-      case 6:  // back into the frame, or a call with one to five arguments
+      case 6: {  // back into the frame, or a call with one to five arguments
         if (below(2)) {
           a.rr(RM_MOV, 14, 15).ri(RM_ADD, 14, (int32_t)below(40));
           break;
@@ -474,15 +489,17 @@ void sequenceProgram(regMachineDef *m, uint32_t seed) {
           a.ins(RM_PUSH, 0, 0, S, 14, offset());
           starts.push_back(a.here());
         }
-        if (below(2)) {
+        bool worked = below(2);
+        if (worked) {  // the last argument worked out just before, as in f(n - 1)
           a.ins(RM_MOV, F, 14, S, 14, t, offset()).ins(RM_SUB, F, 14, RM_SRC_IMM, 0, t, 1);
           starts.push_back(a.here());
         }
-        a.ins(RM_PUSH, 0, 0, S, 14, offset());
+        a.ins(RM_PUSH, 0, 0, S, 14, worked && below(4) ? t : offset());
         starts.push_back(a.here());
         a.word(RM_W_CALL);
         jumpWord();
         break;
+      }
       case 11: {  // t = u op n, w = t op m (an index such as 2 * i + 1), perhaps s = w
         const int integerOps[] = {RM_MULT, RM_ADD, RM_SUB};
         int32_t w = below(10) == 0 ? 1000 : below(6) ? offset() : t;  // now and then past the data
@@ -647,6 +664,8 @@ int32_t vectorChange(regMachineDef *m, const int32_t *args) {
 }
 
 // A loop of host calls of the vector forms as the compiler makes them: the
+// index perhaps worked out just before the call from a frame word and an
+// immediate or another frame word (the index's own word now and then); the
 // word read into a frame word (perhaps one of its own arguments', perhaps
 // compared at once with a frame word or an immediate, either side, and a
 // jump taken on it, perhaps after its index stepped, perhaps with a JMP after
@@ -720,6 +739,15 @@ void vectorProgram(regMachineDef *m, uint32_t seed) {
           starts.push_back(a.here());
           if (below(2))
             a.word(RM_WORD(RM_JMP, 0, 0, 0, 0)).word((uint32_t)(a.here() + 1));  // to the instruction after it
+          starts.push_back(a.here());
+        }
+        if (below(3) == 0) {  // the index worked out first, as in get(h, k - 1) or get(h, k + n)
+          a.ins(RM_MOV, F, 14, S, 14, index, below(6) ? 2 * (int32_t)below(8) + 1 : word());
+          starts.push_back(a.here());
+          if (below(2))
+            a.ins(below(2) ? RM_ADD : RM_SUB, F, 14, RM_SRC_IMM, 0, index, below(8) ? (int32_t)below(5) - 2 : kMin);
+          else
+            a.ins(below(2) ? RM_ADD : RM_SUB, F, 14, S, below(8) ? 14 : 13, index, below(4) ? word() : index);
           starts.push_back(a.here());
         }
         a.ins(RM_PUSH, 0, 0, S, 14, below(8) ? index : word());

@@ -8,12 +8,16 @@
 // tested against an array of sphere records, and recursion of functions
 // of 3 and 5 arguments; last, global dynamic arrays read and written in
 // loops: rays against spheres kept in five float arrays and a heap sort of
-// a float array; and a text of lines built by appending to one string, then
-// searched. Each benchmark checks its result.
+// a float array; a text of lines built by appending to one string, then
+// searched; last, the library's arrays as their users write over them: a
+// four-neighbour stencil over float arrays, rays against spheres kept in
+// float arrays, and recursion of a function of 4 arguments. Each benchmark
+// checks its result.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "bench_rows.h"
 #include "zkslib.h"
@@ -254,6 +258,79 @@ funcdef int heapSort(int n)
   return ok;
 }
 
+funcdef float stencil(int sweeps)
+{
+  vardef floatDArray a, b, t;
+  vardef int i, j, k, n, s;
+  vardef float sum;
+  n = 300;
+  a = floatDArrayNew(n * n); b = floatDArrayNew(n * n);
+  for (i = 0; i < n; i++)
+    for (j = 0; j < n; j++)
+      floatDArraySetNthElem(a, i * n + j, toFloat((i * 7 + j * 3) % 17) * 0.125);
+  for (s = 0; s < sweeps; s++) {
+    for (i = 1; i < n - 1; i++)
+      for (j = 1; j < n - 1; j++) {
+        k = i * n + j;
+        floatDArraySetNthElem(b, k, (floatDArrayGetNthElem(a, k - 1) + floatDArrayGetNthElem(a, k + 1)
+          + floatDArrayGetNthElem(a, k - n) + floatDArrayGetNthElem(a, k + n)) * 0.25);
+      }
+    t = a; a = b; b = t;
+  }
+  sum = 0.0;
+  for (i = 0; i < n * n; i++) sum = sum + floatDArrayGetNthElem(a, i);
+  floatDArrayFree(a); floatDArrayFree(b);
+  return sum;
+}
+
+funcdef int raySpheres(int size)
+{
+  vardef floatDArray cx, cy, cz, rr;
+  vardef int i, n, x, y, s, hits, best;
+  vardef float ox, oy, dx, dy, dz, px, py, pz, b, c, d, near;
+  n = 120;
+  cx = floatDArrayNew(n); cy = floatDArrayNew(n); cz = floatDArrayNew(n); rr = floatDArrayNew(n);
+  for (i = 0; i < n; i++) {
+    floatDArraySetNthElem(cx, i, toFloat((i * 37) % 29) - 14.0);
+    floatDArraySetNthElem(cy, i, toFloat((i * 53) % 27) - 13.0);
+    floatDArraySetNthElem(cz, i, toFloat(i % 9) + 8.0);
+    floatDArraySetNthElem(rr, i, toFloat(i % 5 + 2) * toFloat(i % 5 + 2) * 0.25);
+  }
+  hits = 0; dx = 0.0; dy = 0.0; dz = 1.0;
+  for (y = 0; y < size; y++) {
+    oy = toFloat(y) * 0.125 - 16.0;
+    for (x = 0; x < size; x++) {
+      ox = toFloat(x) * 0.125 - 16.0;
+      near = 1000.0; best = -1;
+      for (s = 0; s < n; s++) {
+        px = floatDArrayGetNthElem(cx, s) - ox;
+        py = floatDArrayGetNthElem(cy, s) - oy;
+        pz = floatDArrayGetNthElem(cz, s);
+        b = px * dx + py * dy + pz * dz;
+        c = px * px + py * py + pz * pz - floatDArrayGetNthElem(rr, s);
+        d = b * b - c;
+        if (d > 0.0) {
+          if (pz < near) { near = pz; best = s; }
+        }
+      }
+      if (best >= 0) hits = hits + best + 1;
+    }
+  }
+  floatDArrayFree(cx); floatDArrayFree(cy); floatDArrayFree(cz); floatDArrayFree(rr);
+  return hits;
+}
+
+funcdef int four(int n, int a, int b, int c)
+{
+  if (n < 2) return a + b - c;
+  return four(n - 1, b, c, a) + four(n - 2, c, a, b);
+}
+
+funcdef int fourRun(int n)
+{
+  return four(n, 1, 2, 3);
+}
+
 funcdef int appendSearch(int count)
 {
   vardef string text, line, key;
@@ -438,6 +515,67 @@ function heapSort(n)
   for i = 1, n - 1 do if heap[i - 1] > heap[i] then return 0 end end
   return 1
 end
+
+function stencil(sweeps)
+  local n = 300
+  local a, b = {}, {}
+  for i = 0, n - 1 do
+    for j = 0, n - 1 do
+      a[i * n + j] = ((i * 7 + j * 3) % 17) * 0.125
+      b[i * n + j] = 0.0
+    end
+  end
+  for s = 1, sweeps do
+    for i = 1, n - 2 do
+      for j = 1, n - 2 do
+        local k = i * n + j
+        b[k] = (a[k - 1] + a[k + 1] + a[k - n] + a[k + n]) * 0.25
+      end
+    end
+    a, b = b, a
+  end
+  local sum = 0.0
+  for i = 0, n * n - 1 do sum = sum + a[i] end
+  return sum
+end
+
+function raySpheres(size)
+  local n = 120
+  local cx, cy, cz, rr = {}, {}, {}, {}
+  for i = 0, n - 1 do
+    cx[i] = ((i * 37) % 29) - 14.0
+    cy[i] = ((i * 53) % 27) - 13.0
+    cz[i] = (i % 9) + 8.0
+    rr[i] = (i % 5 + 2) * (i % 5 + 2) * 0.25
+  end
+  local hits, dx, dy, dz = 0, 0.0, 0.0, 1.0
+  for y = 0, size - 1 do
+    local oy = y * 0.125 - 16.0
+    for x = 0, size - 1 do
+      local ox = x * 0.125 - 16.0
+      local near, best = 1000.0, -1
+      for s = 0, n - 1 do
+        local px = cx[s] - ox
+        local py = cy[s] - oy
+        local pz = cz[s]
+        local b = px * dx + py * dy + pz * dz
+        local c = px * px + py * py + pz * pz - rr[s]
+        local d = b * b - c
+        if d > 0.0 then
+          if pz < near then near = pz; best = s end
+        end
+      end
+      if best >= 0 then hits = hits + best + 1 end
+    end
+  end
+  return hits
+end
+
+local function four(n, a, b, c)
+  if n < 2 then return a + b - c end
+  return four(n - 1, b, c, a) + four(n - 2, c, a, b)
+end
+function fourRun(n) return four(n, 1, 2, 3) end
 
 function appendSearch(count)
   local text, n = "", 0
@@ -700,6 +838,97 @@ void LuaAppendSearch(benchmark::State &state) {
   bench_rows::Peer(state, kAppendSearch, kLua54);
 }
 
+// The stencil's sum worked out in double precision; the script's single precision and Lua's
+// double come within a thousandth of it.
+double stencilExpected(int sweeps) {
+  const int n = 300;
+  std::vector<double> a(n * n), b(n * n);
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) a[i * n + j] = ((i * 7 + j * 3) % 17) * 0.125;
+  for (int s = 0; s < sweeps; s++) {
+    for (int i = 1; i < n - 1; i++)
+      for (int j = 1; j < n - 1; j++) {
+        int k = i * n + j;
+        b[k] = (a[k - 1] + a[k + 1] + a[k - n] + a[k + n]) * 0.25;
+      }
+    a.swap(b);
+  }
+  double sum = 0;
+  for (double v : a) sum += v;
+  return sum;
+}
+
+bool nearStencil(double sum, int sweeps) {
+  static const double expected = stencilExpected(sweeps);
+  return std::fabs(sum - expected) < expected * 1e-3;
+}
+
+// The rays' hits worked out here: every word is a multiple of 1/64 small enough that either
+// precision computes it exactly.
+int raySpheresExpected(int size) {
+  int hits = 0;
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      double ox = x * 0.125 - 16.0, oy = y * 0.125 - 16.0, near = 1000.0;
+      int best = -1;
+      for (int s = 0; s < 120; s++) {
+        double px = ((s * 37) % 29 - 14.0) - ox, py = ((s * 53) % 27 - 13.0) - oy, pz = s % 9 + 8.0;
+        double r = s % 5 + 2.0;
+        if (pz * pz - (px * px + py * py + pz * pz - r * r * 0.25) > 0.0 && pz < near) {
+          near = pz;
+          best = s;
+        }
+      }
+      if (best >= 0) hits += best + 1;
+    }
+  return hits;
+}
+
+int fourExpected(int n, int a, int b, int c) {
+  return n < 2 ? a + b - c : fourExpected(n - 1, b, c, a) + fourExpected(n - 2, c, a, b);
+}
+
+const char kStencil[] = "script: 4-neighbour stencil over float arrays, 300^2 x 80";
+const char kRaySpheres[] = "script: rays against 120 spheres in float arrays, 256^2";
+const char kFour[] = "script: recursion of 4 arguments";
+constexpr int kStencilSweeps = 80;
+constexpr int kRaySpheresSize = 256;
+constexpr int kFourN = 30;
+
+void ScriptStencil(benchmark::State &state) {
+  for (auto _ : state) {
+    runScript("stencil", kStencilSweeps);
+    check(state, nearStencil(zkScriptGetFloatParam(machine()), kStencilSweeps));
+  }
+  bench_rows::Ours(state, kStencil);
+}
+void LuaStencil(benchmark::State &state) {
+  for (auto _ : state) check(state, nearStencil(runLua("stencil", kStencilSweeps), kStencilSweeps));
+  bench_rows::Peer(state, kStencil, kLua54);
+}
+
+void ScriptRaySpheres(benchmark::State &state) {
+  static const int expected = raySpheresExpected(kRaySpheresSize);
+  for (auto _ : state) check(state, runScript("raySpheres", kRaySpheresSize) == expected);
+  bench_rows::Ours(state, kRaySpheres);
+}
+void LuaRaySpheres(benchmark::State &state) {
+  static const int expected = raySpheresExpected(kRaySpheresSize);
+  for (auto _ : state) check(state, runLua("raySpheres", kRaySpheresSize) == expected);
+  bench_rows::Peer(state, kRaySpheres, kLua54);
+}
+
+void ScriptFour(benchmark::State &state) {
+  static const int expected = fourExpected(kFourN, 1, 2, 3);
+  for (auto _ : state) check(state, runScript("fourRun", kFourN) == expected);
+  bench_rows::Ours(state, kFour);
+}
+void LuaFour(benchmark::State &state) {
+  static const int expected = fourExpected(kFourN, 1, 2, 3);
+  for (auto _ : state) check(state, runLua("fourRun", kFourN) == expected);
+  bench_rows::Peer(state, kFour, kLua54);
+}
+
 }  // namespace
 
 // Each side runs five times, the runs of every row shuffled among the others'
@@ -732,5 +961,11 @@ BENCHMARK(ScriptHeapSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(LuaHeapSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(ScriptAppendSearch)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(LuaAppendSearch)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptStencil)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaStencil)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptRaySpheres)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaRaySpheres)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(ScriptFour)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(LuaFour)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char **argv) { return bench_rows::InterleavedMain(argc, argv); }

@@ -253,6 +253,39 @@ const Case kCases[] = {
      "31\n90\n"
      "3\n4\nerror: Division by 0\n2\n12\n",  // the refused division leaves the element's copy
      1},
+    {"elements at an index worked out just before the read (k - 1, k + 1, k - n, k + n) at and beyond the ends, "
+     "loops against a bound worked out each turn, a call whose argument is worked out last, a freed array",
+     "funcdef int down(int n, int a, int b, int c) {\n"
+     "  if (n < 2) return a + b - c;\n"
+     "  return down(n - 1, b, c, a) + down(n - 2, c, a, b);\n"
+     "}\n"
+     "funcdef void main(void) {\n"
+     "  vardef floatDArray f, g; vardef intDArray a; vardef int i, j, k, n, t;\n"
+     "  n = 3; f = floatDArrayNew(n * n); g = floatDArrayNew(n * n); a = intDArrayNew(4);\n"
+     "  for (i = 0; i < n * n; i++) floatDArraySetNthElem(f, i, toFloat(i));\n"
+     "  for (i = 0; i < n; i++)\n"
+     "    for (j = 0; j < n - 0; j++) {\n"
+     "      k = i * n + j;\n"
+     "      floatDArraySetNthElem(g, k, floatDArrayGetNthElem(f, k - 1) + floatDArrayGetNthElem(f, k + 1)\n"
+     "        + floatDArrayGetNthElem(f, k - n) + floatDArrayGetNthElem(f, k + n));\n"
+     "    }\n"
+     "  for (i = 0; i < n * n; i++) printFloat(floatDArrayGetNthElem(g, i));\n"
+     "  for (i = 0; i < 4; i++) intDArraySetNthElem(a, i, i * 10 + 1);\n"
+     "  t = 0;\n"
+     "  for (i = -2; i < 7; i++) { j = intDArrayGetNthElem(a, i + 1) - intDArrayGetNthElem(a, i - n); t = t * 3 + j; "
+     "}\n"
+     "  printInt(t);\n"
+     "  t = 0; i = 0;\n"
+     "  for (j = 1; j < n + 2; j++) t = t + j;\n"
+     "  while (i < n + 5) { i++; t = t * 2 + intDArrayGetNthElem(a, i - 4); }\n"
+     "  printInt(t);\n"
+     "  printInt(down(10, 1, 2, 3));\n"
+     "  floatDArrayFree(f); floatDArrayFree(g); intDArrayFree(a);\n"
+     "  printFloat(floatDArrayGetNthElem(f, k - 1));\n"
+     "}\n",
+     "4\n6\n9\n12\n16\n20\n15\n18\n12\n"  // a neighbour beyond either end reads 0
+     "17600\n2810\n136\n0\n",
+     1},
     {"maths",
      "funcdef void main(void) {\n"
      "  printInt(round(2.5)); printInt(round(-2.5)); printInt(ceil(-1.8)); printInt(floor(-1.8));\n"
