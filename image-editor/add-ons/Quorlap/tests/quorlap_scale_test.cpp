@@ -71,11 +71,37 @@ TEST(Scale, KernelsTakeTheirValuesBetweenTheKnots) {
     float (*kernel)(float);
     float x, value;
   } const cases[] = {
+      {"box", damn::Filter_Box, -0.5f, 1.0f},
+      {"box", damn::Filter_Box, 0.5f, 0.0f},
+      {"triangle", damn::Filter_Triangle, -0.25f, 0.75f},
       {"bell", damn::Filter_Bell, 1.0f, 0.125f},
-      {"normal", damn::Filter_Normal, 2.0f, 0.053991f},
+      {"bell", damn::Filter_Bell, -0.25f, 0.6875f},
       {"B-spline", damn::Filter_BSpline, 1.5f, 0.0208333f},
+      {"B-spline", damn::Filter_BSpline, -0.5f, 0.4791667f},
+      {"Catmull-Rom", damn::Filter_Catrom, 0.5f, 0.5625f},
+      {"Catmull-Rom", damn::Filter_Catrom, -1.5f, -0.0625f},
+      {"Gaussian", damn::Filter_Gaussian, 0.5f, 0.4839414f},
+      {"sinc", damn::Filter_Sinc, 0.0f, 1.0f},
+      {"sinc", damn::Filter_Sinc, -1.5f, -0.2122066f},
+      {"Bessel", damn::Filter_Bessel, 0.0f, 0.7853982f},
+      {"Bessel", damn::Filter_Bessel, 0.5f, 0.5668241f},
+      {"Mitchell", damn::Filter_Mitchell, 0.5f, 0.5347222f},
+      {"Mitchell", damn::Filter_Mitchell, -1.5f, -0.0347222f},
+      {"Hanning", damn::Filter_Hanning, 0.25f, 0.8535534f},
+      {"Hamming", damn::Filter_Hamming, 0.25f, 0.8652691f},
+      {"Blackman", damn::Filter_Blackman, 1.0f / 3.0f, 0.63f},
+      {"Kaiser", damn::Filter_Kaiser, 0.5f, 0.4514779f},
+      {"Kaiser", damn::Filter_Kaiser, -1.0f, 0.0094080f},
+      {"Kaiser", damn::Filter_Kaiser, 1.25f, 0.0f},
+      {"normal", damn::Filter_Normal, 2.0f, 0.053991f},
+      {"normal", damn::Filter_Normal, -1.0f, 0.2419707f},
+      {"cubic", damn::Filter_Filter, -0.25f, 0.84375f},
+      {"Lanczos", damn::Filter_Lanczos3, 0.0f, 1.0f},
+      {"Lanczos", damn::Filter_Lanczos3, 1.5f, -0.1350949f},
+      {"Lanczos", damn::Filter_Lanczos3, -0.5f, 0.6079271f},
+      {"Lanczos", damn::Filter_Lanczos3, -3.0f, 0.0f},
   };
-  for (const Case& c : cases) EXPECT_NEAR(c.kernel(c.x), c.value, 1e-5f) << c.name;
+  for (const Case& c : cases) EXPECT_NEAR(c.kernel(c.x), c.value, 1e-5f) << c.name << " at " << c.x;
 }
 
 TEST(Scale, HalvingAMitchellRowReadsTheMirroredEdge) {
