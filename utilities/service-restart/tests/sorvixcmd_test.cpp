@@ -92,10 +92,10 @@ TEST_F(CommandLine, EachProgramWordActsOnItsOwnProgram) {
   const struct {
     const char* word;
     Service service;
-  } words[] = {{"tracker", kTracker},         {"deskbar", kDeskbar},    {"debug", kDebugServer},
-               {"syslog", kSyslogDaemon},     {"addon", kMediaAddonServer},
-               {"print", kPrintServer},       {"audio", kAudioServer},  {"midi", kMidiServer},
-               {"net", kNetServer},           {"mail", kMailDaemon}};
+  } words[] = {{"tracker", kTracker},     {"deskbar", kDeskbar},        {"debug", kDebugServer},
+               {"syslog", kSyslogDaemon}, {"addon", kMediaAddonServer}, {"print", kPrintServer},
+               {"audio", kAudioServer},   {"midi", kMidiServer},        {"net", kNetServer},
+               {"mail", kMailDaemon}};
   for (const auto& w : words) {
     const bool desktop = w.service == kTracker || w.service == kDeskbar;
     const struct {
