@@ -115,6 +115,45 @@ TEST(Scale, KernelsTakeTheirValuesBetweenTheKnots) {
   for (const Case& c : cases) EXPECT_NEAR(c.kernel(c.x), c.value, 1e-5f) << c.name << " at " << c.x;
 }
 
+// Each filter value scales with its own kernel at its own reach: a row of
+// twelve uneven levels shrunk to five comes out as that kernel's weights
+// of one pass make it, then one pixel high through the other pass.
+TEST(Scale, EachFilterValueTakesItsKernelAndItsReach) {
+  const uint32 row[12] = {0, 200, 30, 250, 10, 180, 60, 220, 0, 140, 90, 255};
+  auto pass = [](const damn::contributor_list& list, const uint32* levels) {
+    int32 sum = 0;
+    for (int32 k = 0; k < list.count; k++)
+      sum += int32(levels[list.contributors[k].pixel]) * list.contributors[k].fixed;
+    return uint32(damn::clamp(sum >> 16, 0, 255));
+  };
+  const struct {
+    int value;
+    float (*kernel)(float);
+    float support;
+  } filters[] = {{0, damn::Filter_Box, 0.0f},       {1, damn::Filter_Box, 0.5f},
+                 {2, damn::Filter_Triangle, 1.0f},  {3, damn::Filter_Bell, 1.5f},
+                 {4, damn::Filter_BSpline, 2.0f},   {5, damn::Filter_Catrom, 2.0f},
+                 {6, damn::Filter_Gaussian, 1.25f}, {7, damn::Filter_Sinc, 4.0f},
+                 {8, damn::Filter_Bessel, 3.2383f}, {9, damn::Filter_Mitchell, 2.0f},
+                 {10, damn::Filter_Hanning, 1.0f},  {11, damn::Filter_Hamming, 1.0f},
+                 {12, damn::Filter_Blackman, 1.0f}, {13, damn::Filter_Kaiser, 1.0f},
+                 {14, damn::Filter_Normal, 1.25f},  {15, damn::Filter_Filter, 1.0f},
+                 {16, damn::Filter_Lanczos3, 3.0f}, {17, damn::Filter_Filter, 1.0f},
+                 {-1, damn::Filter_Filter, 1.0f}};
+  for (const auto& f : filters) {
+    damn::filter_weights across, down;
+    damn::CalcFilterWeight(5.0f / 12.0f, f.support, 12, 5, f.kernel, &across);
+    damn::CalcFilterWeight(1.0f, f.support, 1, 1, f.kernel, &down);
+    uint32 out[5] = {};
+    ASSERT_EQ(damn::Scale(row, 12, 1, 12, out, 5, 1, 5, damn::bitmapscale_filtertype(f.value)),
+              B_OK);
+    for (int x = 0; x < 5; x++) {
+      const uint32 level = pass(across.lists[size_t(x)], row);
+      EXPECT_EQ(out[x], pass(down.lists[0], &level)) << "filter " << f.value << ", pixel " << x;
+    }
+  }
+}
+
 TEST(Scale, HalvingAMitchellRowReadsTheMirroredEdge) {
   damn::filter_weights weights;
   damn::CalcFilterWeight(0.5f, 2.0f, 20, 10, damn::Filter_Mitchell, &weights);
