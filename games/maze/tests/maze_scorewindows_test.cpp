@@ -246,8 +246,8 @@ TEST_F(ScoreWindows, TheHallOfFameAndTheHighScoreDialogShowTheirTextsWhole) {
   WaitForClose(1);
 }
 
-// The title is centred; the headers of the name and levels columns are
-// aligned left, those of the score, mode and date right.
+// The title is centred; the headers and cells of the name and levels
+// columns are aligned left, those of the score, mode and date right.
 TEST_F(ScoreWindows, TheHallOfFameAlignsItsTitleAndEachColumn) {
   PelkHOFWindow* hall = new PelkHOFWindow(BPoint(20, 20), -1, prefs.scores, BMessenger(game));
   hall->Show();
@@ -259,7 +259,13 @@ TEST_F(ScoreWindows, TheHallOfFameAlignsItsTitleAndEachColumn) {
                {"HScore", B_ALIGN_RIGHT},
                {"HLevels", B_ALIGN_LEFT},
                {"HMode", B_ALIGN_RIGHT},
-               {"HDate", B_ALIGN_RIGHT}};
+               {"HDate", B_ALIGN_RIGHT},
+               // the first row's cells, under their headers (the levels
+               // count is padded with blanks: its ink tells nothing)
+               {"Name", B_ALIGN_LEFT},
+               {"Score", B_ALIGN_RIGHT},
+               {"PlayMode", B_ALIGN_RIGHT},
+               {"Date", B_ALIGN_RIGHT}};
   auto inkOf = [hall](const char* name) {
     hall->Lock();
     BView* view = hall->FindView(name);
