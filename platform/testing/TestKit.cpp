@@ -4,6 +4,7 @@
 
 #include <Idle.h>
 #include <PngWriter.h>
+#include <View.h>
 #include <Window.h>
 
 #include "Keymap.h"
@@ -13,7 +14,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace test_kit {
@@ -167,6 +170,41 @@ uint32 PixelAt(BWindow* window, int32 x, int32 y) {
   std::lock_guard<std::mutex> lock(surface->lock);
   if (x < 0 || y < 0 || x >= surface->width || y >= surface->height) return 0xffffffffu;
   return surface->pixels[(size_t)y * surface->width + x] & 0x00ffffffu;
+}
+
+InkMargins InkMarginsOf(BWindow* window, BView* view) {
+  InkMargins margins;
+  if (window == nullptr || view == nullptr || !window->Lock()) return margins;
+  const BRect frame = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+  window->Unlock();
+  Capture capture;
+  if (!ReadPixels(window, &capture)) return margins;
+  const int32 left = std::max<int32>(0, int32(frame.left));
+  const int32 right = std::min<int32>(capture.width - 1, int32(frame.right));
+  const int32 top = std::max<int32>(0, int32(frame.top));
+  const int32 bottom = std::min<int32>(capture.height - 1, int32(frame.bottom));
+  std::map<uint32, int64> counts;
+  for (int32 y = top; y <= bottom; y++)
+    for (int32 x = left; x <= right; x++) counts[capture.At(x, y)]++;
+  if (counts.size() < 2) return margins;
+  uint32 background = 0;
+  int64 most = 0;
+  for (const auto& [colour, count] : counts)
+    if (count > most) {
+      background = colour;
+      most = count;
+    }
+  int32 first = -1, last = -1;
+  for (int32 x = left; x <= right; x++)
+    for (int32 y = top; y <= bottom; y++)
+      if (capture.At(x, y) != background) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  margins.left = first - int32(frame.left);
+  margins.right = int32(frame.right) - last;
+  return margins;
 }
 
 status_t SavePng(BWindow* window, const char* path) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+class BView;
 class BWindow;
 
 namespace test_kit {
@@ -82,6 +83,16 @@ struct Capture {
 bool ReadPixels(BWindow* window, Capture* capture);
 // One pixel, or 0xFFFFFFFF when the window or the pixel does not exist.
 uint32 PixelAt(BWindow* window, int32 x, int32 y);
+// The room between a view's side edges and what is drawn in it: the columns
+// from its left edge to the first that shows a colour other than the view's
+// background (the colour most of its pixels show), and from the last such
+// column to its right edge. Both -1 when the view shows one colour or is
+// not in a shown window. Locks the window while it reads the view's place.
+struct InkMargins {
+  int32 left = -1;
+  int32 right = -1;
+};
+InkMargins InkMarginsOf(BWindow* window, BView* view);
 // A PNG of the window for people to look at.
 status_t SavePng(BWindow* window, const char* path);
 

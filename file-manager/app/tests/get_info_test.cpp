@@ -64,6 +64,8 @@ class GetInfoTest : public ::testing::Test {
     float height = 0;
     std::string title, size, kind, path, link, version, modified;
     Rows attributes;
+    // The ink margins of each row label shown, by its text.
+    std::vector<std::pair<std::string, test_kit::InkMargins>> labels;
   };
   Shown Open(const std::string& path, const char* picture = nullptr) {
     GetInfo* window = new GetInfo(BRect(100, 100, 410, 500), path.c_str());
@@ -101,7 +103,14 @@ class GetInfoTest : public ::testing::Test {
       AttVListItem* row = dynamic_cast<AttVListItem*>(list->ItemAt(i));
       shown.attributes.emplace_back(row->attrName, row->attrValue);
     }
+    std::vector<BStringView*> labels;
+    for (const char* name : {"lblSize", "lblCreated", "lblModified", "lblKind", "lblVersion",
+                             "lblPath", "lbllinkto", "lblAttributes"})
+      if (BStringView* label = dynamic_cast<BStringView*>(window->FindView(name)))
+        labels.push_back(label);
     window->Unlock();
+    for (BStringView* label : labels)
+      shown.labels.emplace_back(label->Text(), test_kit::InkMarginsOf(window, label));
     if (picture != nullptr) {
       EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram(picture).c_str()), B_OK);
     }
@@ -211,6 +220,22 @@ TEST_F(GetInfoTest, AttributesShowStringsInt32ValuesAndTypeNames) {
                                     {"k-past-unicode", "B_RAW_TYPE"},
                                     {"l-float", "B_FLOAT_TYPE"}}));
   EXPECT_EQ(shown.title, "attributes Info");
+}
+
+// Every row's label stands against its value: its text at the right of the
+// grey band, the room on the left.
+TEST_F(GetInfoTest, TheRowLabelsAreAlignedRightAgainstTheirValues) {
+  std::string plain = temp.file("plain.txt");
+  ASSERT_TRUE(writeFile(plain, "hello"));
+  std::string link = temp.file("link");
+  ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+  Shown shown = Open(link);
+  ASSERT_EQ(shown.labels.size(), 7u);
+  for (const auto& [text, margins] : shown.labels) {
+    ASSERT_GE(margins.left, 0) << text << ": no text";
+    EXPECT_LE(margins.right, 3) << text;
+    EXPECT_GT(margins.left, margins.right) << text;
+  }
 }
 
 // The times in the settings' date format: "%D %R" without one, nothing

@@ -136,6 +136,18 @@ class Preferences : public ::testing::Test {
   Catcher* catcher = nullptr;
 };
 
+// The window stands centred on the rectangle it is given, wherever that is.
+TEST_F(Preferences, TheWindowIsCentredOnTheGivenRectangle) {
+  for (const BRect& given : {BRect(0, 0, 600, 400), BRect(100, 50, 700, 450)}) {
+    OptionsWindow* window = new OptionsWindow(given, catcher);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(window->Lock());
+    const float cx = (given.left + given.right) / 2, cy = (given.top + given.bottom) / 2;
+    EXPECT_EQ(window->Frame(), BRect(cx - 220, cy - 106, cx + 220, cy + 106)) << given.left;
+    window->Quit();
+  }
+}
+
 TEST_F(Preferences, OKWritesTheDefaultsInOrderAndNotifiesEachTime) {
   ASSERT_TRUE(writeFile(file(), "NumPanes=2\n"));
   OptionsWindow* window = Open();

@@ -100,4 +100,16 @@ TEST_F(Permissions, OKReportsTheCheckedBitsAndStaysOpen) {
   }
 }
 
+// The dialog stands centred on the rectangle it is given, wherever that is.
+TEST_F(Permissions, TheDialogIsCentredOnTheGivenRectangle) {
+  for (const BRect& given : {BRect(0, 0, 600, 400), BRect(100, 50, 700, 450)}) {
+    PermissionsWin* dialog = new PermissionsWin(given, catcher);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    ASSERT_TRUE(dialog->Lock());
+    const float cx = (given.left + given.right) / 2, cy = (given.top + given.bottom) / 2;
+    EXPECT_EQ(dialog->Frame(), BRect(cx - 155, cy - 106, cx + 155, cy + 106)) << given.left;
+    dialog->Quit();
+  }
+}
+
 }  // namespace

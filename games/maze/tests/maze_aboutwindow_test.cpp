@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 #include <tempdir.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -105,6 +107,35 @@ TEST(AboutWindow, NextAndPreviousWrapAroundTheNinePages) {
       colours.insert(capture.At(int32(textTopLeft.x) + x, int32(textTopLeft.y) + y));
   EXPECT_EQ(colours.count(0x000000u), 1u);
   EXPECT_EQ(colours.count(0xffffffu), 1u);
+  // The title is centred between its side margins.
+  window->Lock();
+  BView* titleView = window->FindView("Title");
+  window->Unlock();
+  const test_kit::InkMargins margins = test_kit::InkMarginsOf(window, titleView);
+  EXPECT_GT(margins.left, 20) << "the title is centred";
+  EXPECT_LE(std::abs(margins.left - margins.right), 3) << "the title is centred";
+  // So is each line of the page: the ink of each band of rows between
+  // empty rows is as far from the left as from the right.
+  int lines = 0;
+  for (int32 y = 0; y <= int32(textBounds.Height());) {
+    int32 first = -1, last = -1, bottom = y;
+    for (; bottom <= int32(textBounds.Height()); bottom++) {
+      int32 inked = -1;
+      for (int32 x = 0; x <= int32(textBounds.Width()); x++)
+        if (capture.At(int32(textTopLeft.x) + x, int32(textTopLeft.y) + bottom) != 0) {
+          if (inked < 0) inked = x;
+          if (first < 0 || x < first) first = x;
+          last = std::max(last, x);
+        }
+      if (inked < 0) break;
+    }
+    if (first >= 0) {
+      lines++;
+      EXPECT_LE(std::abs(first - (int32(textBounds.Width()) - last)), 3) << "the line at " << y;
+    }
+    y = bottom + 1;
+  }
+  EXPECT_GT(lines, 3);
   press("Previous");
   EXPECT_EQ(title(), "Tips'n'Tricks") << "before the first comes the ninth";
   EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram("maze_about_tips.png").c_str()),

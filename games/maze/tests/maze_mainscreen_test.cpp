@@ -79,6 +79,13 @@ int CountInRow(const test_kit::Capture& capture, int32 y, int32 x0, int32 x1,
   return count;
 }
 
+test_kit::InkMargins InkOf(BWindow* window, const char* name) {
+  window->Lock();
+  BView* view = window->FindView(name);
+  window->Unlock();
+  return test_kit::InkMarginsOf(window, view);
+}
+
 void SavePng(PelkWindow* window, const char* name) {
   EXPECT_EQ(test_kit::SavePng(window, testsupport::besideProgram(name).c_str()), B_OK);
 }
@@ -117,6 +124,12 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
                        [](uint32 c) { return c == 0xff0000u; }),
             10);
   SavePng(window, "maze_mainscreen_menu.png");
+  // The title and the version line are centred.
+  for (const char* name : {"Mazlo Deluxe", "Info"}) {
+    const test_kit::InkMargins margins = InkOf(window, name);
+    EXPECT_GT(margins.left, 50) << name;
+    EXPECT_LE(std::abs(margins.left - margins.right), 3) << name;
+  }
 
   // Between games the buttons answer only while the window is active.
   struct Focus {
@@ -143,6 +156,12 @@ TEST(MazeMainScreen, ButtonsStartAGameThatEndsBackOnTheMainScreen) {
   window->Unlock();
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   SavePng(window, "maze_mainscreen_get_ready.png");
+  // "High: " and "Score: " stand against their fields: the 8 pixels a label
+  // has beyond its text lie left of it.
+  for (const char* name : {"HighScore", "Score"}) {
+    const test_kit::InkMargins margins = InkOf(window, name);
+    EXPECT_GE(margins.left, 6) << name;
+  }
   // The score field reads "      0": its last glyph has ink, its first none.
   ASSERT_TRUE(test_kit::ReadPixels(window, &capture));
   const BRect score = view->FieldFrame(PelkView::kScoreField);

@@ -35,6 +35,7 @@ namespace {
 
 const uint32 kCommand = B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
 const uint32 kRawK = 0x43, kRawM = 0x52, kRawN = 0x51, kRawA = 0x3c, kRawF = 0x3f, kRawLeft = 0x61;
+const uint32 kRawP = 0x30, kRawL = 0x44, kRawR = 0x2a;
 
 // The application, the game data and a sound manager over copies of the
 // made sounds and musics, mixed only when pulled.
@@ -438,6 +439,28 @@ TEST(MazeMenus, WithoutSoundTheMusicMenuAndSoundItemsAreDisabled) {
   ASSERT_NE(nullptr, fame);
   test_kit::CloseBox(fame);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
+  EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
+}
+
+// Command+P opens the preferences, Command+L the choice of the starting
+// level, and Command+R chooses random play.
+TEST(MazeMenus, CommandKeysOpenThePreferencesAndTheLevelsAndChooseRandomPlay) {
+  LiveGame game(false);
+  const struct {
+    uint32 raw;
+    const char* bytes;
+    const char* title;
+  } windows[] = {{kRawP, "p", "Mazlo Deluxe Preferences"}, {kRawL, "l", "Select Starting Level"}};
+  for (const auto& w : windows) {
+    game.Key(w.raw, w.bytes);
+    BWindow* opened = test_kit::FindWindow(w.title, 30000000);
+    ASSERT_NE(opened, nullptr) << w.title;
+    test_kit::CloseBox(opened);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+  }
+  game.Key(kRawR, "r");
+  EXPECT_TRUE(game.Marked("Random Play"));
+  EXPECT_FALSE(game.Marked("Linear Play\xE2\x80\xA6"));
   EXPECT_TRUE(game.fatal.Texts().empty()) << game.fatal.Last();
 }
 

@@ -15,6 +15,7 @@
 #include <MenuItem.h>
 #include <Message.h>
 #include <RadioButton.h>
+#include <StringView.h>
 #include <TestKit.h>
 #include <gtest/gtest.h>
 #include <tempdir.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <thread>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -255,6 +257,26 @@ TEST_F(LiveWindows, CancelLeavesTheGamePreferencesAsTheyWere) {
   ASSERT_TRUE(test_kit::WaitUntilIdle());
   Close(window, false);
   EXPECT_EQ(memcmp(&before, &prefs, sizeof prefs), 0);
+}
+
+// Each role's name stands against its key field: its text at the right of
+// its label, the room on the left.
+TEST_F(LiveWindows, TheRoleNamesAreAlignedRightAgainstTheirKeyFields) {
+  PelkPrefsWindow* window = Open(nullptr);
+  window->Lock();
+  BView* keys = window->FindView("Keys");
+  std::vector<BStringView*> labels;
+  for (int32 i = 0; keys != nullptr && i < keys->CountChildren(); i++)
+    if (BStringView* label = dynamic_cast<BStringView*>(keys->ChildAt(i))) labels.push_back(label);
+  window->Unlock();
+  ASSERT_EQ(labels.size(), 5u);
+  for (BStringView* label : labels) {
+    const test_kit::InkMargins margins = test_kit::InkMarginsOf(window, label);
+    ASSERT_GE(margins.left, 0) << label->Text() << ": no text";
+    EXPECT_LE(margins.right, 3) << label->Text();
+    EXPECT_GT(margins.left, margins.right + 8) << label->Text();
+  }
+  Close(window, false);
 }
 
 TEST_F(LiveWindows, MusicChoicesNeedASoundManagerAndTheSelectedMode) {

@@ -246,34 +246,8 @@ TEST_F(ScoreWindows, TheHallOfFameAndTheHighScoreDialogShowTheirTextsWhole) {
   WaitForClose(1);
 }
 
-// The ink of a text view on black: the gaps between its text and the
-// view's left and right edges.
-struct Gaps {
-  int left = -1, right = -1;
-};
-static Gaps InkGaps(BWindow* window, const char* name) {
-  window->Lock();
-  BView* view = window->FindView(name);
-  BRect frame = view != nullptr ? view->ConvertToScreen(view->Bounds()) : BRect();
-  frame.OffsetBy(-window->Frame().left, -window->Frame().top);
-  window->Unlock();
-  Gaps gaps;
-  int first = -1, last = -1;
-  for (int x = int(frame.left); x <= int(frame.right); x++)
-    for (int y = int(frame.top); y <= int(frame.bottom); y++)
-      if ((test_kit::PixelAt(window, x, y) & 0xFFFFFF) != 0) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-  if (first < 0) return gaps;
-  gaps.left = first - int(frame.left);
-  gaps.right = int(frame.right) - last;
-  return gaps;
-}
-
-// The title is centred; the headers of the name and levels columns are
-// aligned left, those of the score, mode and date right.
+// The title is centred; the headers and cells of the name and levels
+// columns are aligned left, those of the score, mode and date right.
 TEST_F(ScoreWindows, TheHallOfFameAlignsItsTitleAndEachColumn) {
   PelkHOFWindow* hall = new PelkHOFWindow(BPoint(20, 20), -1, prefs.scores, BMessenger(game));
   hall->Show();
@@ -285,9 +259,21 @@ TEST_F(ScoreWindows, TheHallOfFameAlignsItsTitleAndEachColumn) {
                {"HScore", B_ALIGN_RIGHT},
                {"HLevels", B_ALIGN_LEFT},
                {"HMode", B_ALIGN_RIGHT},
-               {"HDate", B_ALIGN_RIGHT}};
+               {"HDate", B_ALIGN_RIGHT},
+               // the first row's cells, under their headers (the levels
+               // count is padded with blanks: its ink tells nothing)
+               {"Name", B_ALIGN_LEFT},
+               {"Score", B_ALIGN_RIGHT},
+               {"PlayMode", B_ALIGN_RIGHT},
+               {"Date", B_ALIGN_RIGHT}};
+  auto inkOf = [hall](const char* name) {
+    hall->Lock();
+    BView* view = hall->FindView(name);
+    hall->Unlock();
+    return test_kit::InkMarginsOf(hall, view);
+  };
   for (const auto& text : texts) {
-    const Gaps gaps = InkGaps(hall, text.name);
+    const test_kit::InkMargins gaps = inkOf(text.name);
     ASSERT_GE(gaps.left, 0) << text.name << ": no text";
     // the text at its side's edge (but for the glyph's own bearing), the
     // room on the other side
@@ -296,7 +282,7 @@ TEST_F(ScoreWindows, TheHallOfFameAlignsItsTitleAndEachColumn) {
     EXPECT_LE(near, 3) << text.name;
     EXPECT_GT(far, near) << text.name;
   }
-  const Gaps gaps = InkGaps(hall, "Title");
+  const test_kit::InkMargins gaps = inkOf("Title");
   EXPECT_GT(gaps.left, 20) << "the title is centred";
   EXPECT_LE(std::abs(gaps.left - gaps.right), 3) << "the title is centred";
   test_kit::CloseBox(hall);

@@ -152,14 +152,15 @@ struct PolicyCase {
   bool hasVersion;
   int32 existingVersion[5];
   int32 itemVersion[5];
-  // The item's creation and modification time; the existing file was
-  // modified at 1000 and created now.
+  // The item's creation and modification time (unless itemModified says
+  // otherwise); the existing file was modified at 1000 and created now.
   int32 itemTime;
   int32 answer;  // the replace dialog's, when asked
   bool create;
   bool skip;
   Fate fate;
-  int32 askedKind;  // -1: not asked
+  int32 askedKind;         // -1: not asked
+  int32 itemModified = 0;  // the item's modification time when not itemTime
 };
 
 const PolicyCase kPolicyCases[] = {
@@ -275,6 +276,58 @@ const PolicyCase kPolicyCases[] = {
     {"9 newer item creation replaces", 9, false, {}, {}, INT32_MAX, 0, true, false, kRescued, -1},
     {"10 newer existing modification asks", 10, false, {}, {}, 999, 2, true, false, kRescued, 3},
     {"10 same modification replaces", 10, false, {}, {}, 1000, 0, true, false, kRescued, -1},
+    // Between the existing file's modification (1000) and creation (now):
+    // the creation times decide 4 and 9, the modification times 5 and 10.
+    {"4 existing created after the item skips", 4, false, {}, {}, 2000, 2, false, true, kKept, -1},
+    {"4 item created last replaces though modified first",
+     4,
+     false,
+     {},
+     {},
+     INT32_MAX,
+     2,
+     true,
+     false,
+     kRescued,
+     -1,
+     500},
+    {"5 item modified first skips though created last",
+     5,
+     false,
+     {},
+     {},
+     INT32_MAX,
+     2,
+     false,
+     true,
+     kKept,
+     -1,
+     500},
+    {"9 existing created after the item asks", 9, false, {}, {}, 2000, 2, true, false, kRescued, 2},
+    {"9 item created last replaces though modified first",
+     9,
+     false,
+     {},
+     {},
+     INT32_MAX,
+     0,
+     true,
+     false,
+     kRescued,
+     -1,
+     500},
+    {"10 item modified first asks though created last",
+     10,
+     false,
+     {},
+     {},
+     INT32_MAX,
+     2,
+     true,
+     false,
+     kRescued,
+     3,
+     500},
     {"11 is unknown", 11, false, {}, {}, 1000, 2, false, true, kKept, -1},
     {"-1 is unknown", -1, false, {}, {}, 1000, 2, false, true, kKept, -1},
 };
@@ -293,7 +346,8 @@ TEST_F(VolumeFixture, ReplacePoliciesFollowTheirTable) {
     item.name = strdup("f");
     item.replacePolicy = c.policy;
     memcpy(item.version, c.itemVersion, sizeof(item.version));
-    item.creationTime = item.modificationTime = c.itemTime;
+    item.creationTime = c.itemTime;
+    item.modificationTime = c.itemModified != 0 ? c.itemModified : c.itemTime;
     AlertRecorder alerts;
     BEntry existing(apps("f").c_str());
     bool skip = false;

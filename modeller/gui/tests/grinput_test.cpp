@@ -197,6 +197,16 @@ TEST_F(Inputs, AClickPutsTheCaretUnderThePointer) {
     EXPECT_TRUE(wasLogged(caret + " " + std::to_string(13 + 7 * c.cursor) + " 46")) << "the caret drawn at " << c.x;
     EXPECT_EQ(event(grEvButtonUp, c.x, 35), 1);
   }
+  /* Scrolled by six characters, the same places are six characters on. */
+  snprintf(in.text, sizeof in.text, "%s", "abcdefghijklmnopqrst");
+  in.scroll = 6;
+  Case scrolled[] = {{30, 8}, {11, 6}, {109, 19}};
+  for (auto c : scrolled) {
+    EXPECT_EQ(event(grEvButtonDown, c.x, 35), 1);
+    EXPECT_EQ(in.cursor, c.cursor) << c.x << " scrolled";
+    EXPECT_EQ(in.scroll, 6) << c.x << " scrolled";
+    EXPECT_EQ(event(grEvButtonUp, c.x, 35), 1);
+  }
 }
 
 /* A caret or scroll that the program left outside the text is brought

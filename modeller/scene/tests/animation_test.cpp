@@ -353,11 +353,26 @@ static keyframeDef *keyAt(bone3dDef *root, const Eigen::Affine3f &placement) {
 TEST_F(Animation, InterpolationIsLinearInTranslationAndJointsAndSlerpsTheRotationInWholeDegrees) {
   Chain chain;
   keyframeDef *a = keyAt(chain.root, Eigen::Affine3f(Eigen::Translation3f(0, 0, 0)));
-  keyframeDef *b = keyAt(chain.root, Eigen::Affine3f(Eigen::Translation3f(10, 0, 0)));
+  keyframeDef *b = keyAt(chain.root, Eigen::Affine3f(Eigen::Translation3f(10, 4, -8)));
   b->joints[1]->xRot = 90;
+  // each value on its own: the other rotations, a translation joint, and a
+  // bone without a joint, which keeps the first keyframe's values
+  b->joints[1]->yRot = 40;
+  b->joints[1]->zRot = -20;
+  chain.lower->joint = JOINT_TRANSLATION;
+  a->joints[2]->trans = 2;
+  b->joints[2]->trans = 6;
+  b->joints[0]->xRot = 50;
   keyframeDef *mid = keyframeLerp(a, b, 0.25f);
   EXPECT_FLOAT_EQ(mid->matrix.m[0][3], 7.5f);
+  EXPECT_FLOAT_EQ(mid->matrix.m[1][3], 3.0f);
+  EXPECT_FLOAT_EQ(mid->matrix.m[2][3], -6.0f);
   EXPECT_FLOAT_EQ(mid->joints[1]->xRot, 67.5f);
+  EXPECT_FLOAT_EQ(mid->joints[1]->yRot, 30.0f);
+  EXPECT_FLOAT_EQ(mid->joints[1]->zRot, -15.0f);
+  EXPECT_FLOAT_EQ(mid->joints[2]->trans, 5.0f);
+  EXPECT_FLOAT_EQ(mid->joints[0]->xRot, 0.0f);
+  chain.lower->joint = JOINT_ROTATION;
   freeKeyframe(mid);
   // keyframes of two skeletons give the first unchanged
   bone3dDef *other = b->skeleton;

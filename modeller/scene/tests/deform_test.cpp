@@ -98,14 +98,18 @@ TEST_F(Deform, BlendTurnsAboutAnAxisThatFollowsTheBox) {
   struct Case {
     int angle, layer, degrees;
   } cases[] = {{90, 10, 90}, {90, 5, 45}, {-90, 10, 270}, {400, 10, 40}, {400, 5, 200}};
-  for (float shift : {0.0f, 25.0f}) {
-    make(1, 1, 10, {-2, -1 + shift, 0}, {2, 1 + shift, 10});
+  // the box as made, moved along y, and raised off the floor: the axis
+  // lies on the box's bottom
+  const struct { float y, z; } shifts[] = {{0, 0}, {25, 0}, {0, 5}};
+  for (const auto &shift : shifts) {
+    make(1, 1, 10, {-2, -1 + shift.y, shift.z}, {2, 1 + shift.y, 10 + shift.z});
     for (const Case &c : cases) {
       blendDeformer(&lattice, c.angle, radius);
-      float by = lattice.boxMax.y + radius;
+      float by = lattice.boxMax.y + radius, bz = lattice.boxMin.z;
       double a = c.degrees * M_PI / 180;
       expectLayer(c.layer, 1e-3f, [&](vector3d r) {
-        return vector3d{r.x, float((r.y - by) * cos(a) + by - r.z * sin(a)), float((r.y - by) * sin(a) + r.z * cos(a))};
+        return vector3d{r.x, float((r.y - by) * cos(a) + by - (r.z - bz) * sin(a)),
+                        float((r.y - by) * sin(a) + bz + (r.z - bz) * cos(a))};
       });
     }
   }

@@ -309,6 +309,9 @@ TEST_F(Materials, AProjectorChunkCarriesWhatIsSetAndReadsItBack) {
   full->projType = TXTPROJ_CYLINDER;
   full->loops = 2.5f;
   full->position.local = {1, 2, 3};
+  full->size.local = {4, 5, 6};
+  full->matrix.m[0][1] = 0.5f;
+  full->matrix.m[2][3] = 7.0f;
   for (int face : {9, 4, 7}) addElemAtEnd(&full->faces, intToElem(face));
   bytes = chunkBytes([&](FILE *f) { return writeTextureProjectionChunk(f, full); });
   EXPECT_EQ(textureProjectionChunkSize(full), 116 + (12 + 5) + (12 + 2) + (12 + 3) + (12 + 4) + (12 + 16));
@@ -326,6 +329,11 @@ TEST_F(Materials, AProjectorChunkCarriesWhatIsSetAndReadsItBack) {
   EXPECT_STREQ(read.glossName, "gl");
   EXPECT_STREQ(read.bumpName, "bmp");
   EXPECT_FLOAT_EQ(read.position.local.z, 3.0f);
+  EXPECT_FLOAT_EQ(read.size.local.x, 4.0f);
+  EXPECT_FLOAT_EQ(read.size.local.z, 6.0f);
+  EXPECT_FLOAT_EQ(read.matrix.m[0][1], 0.5f);
+  EXPECT_FLOAT_EQ(read.matrix.m[1][0], 0.0f);
+  EXPECT_FLOAT_EQ(read.matrix.m[2][3], 7.0f);
   std::vector<int> order;
   for (listDef *n = read.faces; n; n = n->next) order.push_back(elemToInt(n->element));
   EXPECT_EQ(order, (std::vector<int>{9, 4, 7}));

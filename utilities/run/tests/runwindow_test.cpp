@@ -16,6 +16,7 @@
 #include <TextControl.h>
 
 #include <TestKit.h>
+#include <boundedthread.h>
 #include <kernelthreads.h>
 #include <deadline.h>
 #include <hostile.h>
@@ -256,6 +257,25 @@ TEST_F(RunWindowTest, AboutShowsTheVersionWithOneOkButton) {
   EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
   EXPECT_NE(alerts[0].text.find("2.5"), std::string::npos) << alerts[0].text;
   EXPECT_EQ(alerts[0].labels, Lines{"OK"});
+  window->Quit();
+}
+
+// Shown to the user, the about box's "OK" answers Escape.
+TEST_F(RunWindowTest, EscapeClosesTheAboutBox) {
+  RunWindow* window = new RunWindow("/f");
+  testsupport::BoundedThread about("the about box's Go",
+                                   [window] { window->View()->AboutRequested(); });
+  BWindow* alert = test_kit::FindWindow("", 30000000);
+  ASSERT_NE(alert, nullptr);
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  test_kit::TypeKey(alert, 0x01);  // Escape
+  const bool closed = about.joinWithin(10);
+  EXPECT_TRUE(closed) << "the about box was still open 10 s after Escape";
+  if (!closed) test_kit::TypeKey(alert, 0x47);  // Enter lets it go
+  ASSERT_TRUE(about.joinWithin(10));
+  const std::vector<test_kit::Offered> alerts = test_kit::TakeAlertLog();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].choice, "OK");
   window->Quit();
 }
 

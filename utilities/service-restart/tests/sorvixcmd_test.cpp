@@ -87,6 +87,34 @@ TEST_F(CommandLine, EachWordStopsAndStartsItsServicesInOrder) {
   }
 }
 
+// Each word of one program stops, starts and restarts that program alone.
+TEST_F(CommandLine, EachProgramWordActsOnItsOwnProgram) {
+  const struct {
+    const char* word;
+    Service service;
+  } words[] = {{"tracker", kTracker},     {"deskbar", kDeskbar},        {"debug", kDebugServer},
+               {"syslog", kSyslogDaemon}, {"addon", kMediaAddonServer}, {"print", kPrintServer},
+               {"audio", kAudioServer},   {"midi", kMidiServer},        {"net", kNetServer},
+               {"mail", kMailDaemon}};
+  for (const auto& w : words) {
+    const bool desktop = w.service == kTracker || w.service == kDeskbar;
+    const struct {
+      const char* verb;
+      Lines log;
+    } verbs[] = {{"-kill", {K(w.service)}},
+                 {"-launch", {L(w.service)}},
+                 {"-reset", desktop ? Lines{K(w.service), kWait05, L(w.service)}
+                                    : Lines{K(w.service), L(w.service)}}};
+    for (const auto& v : verbs) {
+      SetUp();
+      fTable.ClearLog();
+      EXPECT_EQ(Run({v.verb, w.word}), 0);
+      EXPECT_EQ(fTable.Log(), v.log) << v.verb << " " << w.word;
+    }
+  }
+  EXPECT_EQ(fOut.str(), "");
+}
+
 TEST_F(CommandLine, StoppingSkipsWhatIsNotRunning) {
   fTable.KillTeam(fTable.TeamFor(kServices[kTracker].signature));
   fTable.ClearLog();

@@ -208,6 +208,8 @@ TEST(Lumivar, TheSliderChangesTheGammaAndTheTable) {
   view->Slider()->GetLimits(&minimum, &maximum);
   EXPECT_EQ(minimum, 100) << "gamma 1.00";
   EXPECT_EQ(maximum, 300) << "gamma 3.00";
+  EXPECT_EQ(view->Frame(), BRect(0, 0, 200, 200));
+  EXPECT_EQ(view->Slider()->Frame(), BRect(0, 0, 200, 10));
   ConfigWindow* window = new ConfigWindow(view);
   window->Show();
   ASSERT_TRUE(test_kit::WaitUntilIdle());

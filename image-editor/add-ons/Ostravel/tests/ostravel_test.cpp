@@ -233,6 +233,44 @@ TEST(OstravelThumbView, AnotherFolderReplacesTheItemsAndALongNameIsCutToItsCell)
   window->Quit();
 }
 
+// Cells of 100 pixels fill whole columns (2 in a view 299 wide): the
+// selected one is framed in red, the others in olive, the rest of a row is
+// panel grey, and each thumbnail sits 10 pixels inside its frame.
+TEST(OstravelThumbView, CellsAreFramedByTheSelectionAndHoldTheirThumbnailsTenPixelsIn) {
+  REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
+  AttrDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  for (const char* name : {"a.png", "b.png", "c.png"}) makePng(dir.file(name), "blue", 40, 40);
+  BWindow* window = new BWindow(BRect(0, 0, 299, 299), "thumbs", B_TITLED_WINDOW, 0);
+  ThumbView* view = new ThumbView(window->Bounds());
+  window->AddChild(view);
+  window->Show();
+  ASSERT_TRUE(window->Lock());
+  view->SetPath(BPath(dir.path().c_str()));
+  ASSERT_EQ(view->CountItems(), 3);
+  view->Invalidate();
+  window->Unlock();
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+  const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+  const uint32 grey = uint32(panel.red) << 16 | uint32(panel.green) << 8 | panel.blue;
+  const struct {
+    int32 x, y;
+    uint32 colour;
+    const char* what;
+  } pixels[] = {{0, 50, 0xff0000u, "the selected first cell's frame"},
+                {100, 50, 0xc8c800u, "the second cell's frame"},
+                {0, 150, 0xc8c800u, "the third cell's frame, on the second row"},
+                {250, 50, grey, "the rest of the first row"},
+                {150, 150, grey, "the rest of the second row"},
+                {10, 50, grey, "inside the frame, left of the thumbnail"},
+                {50, 10, grey, "inside the frame, above the thumbnail"},
+                {11, 11, 0x0000ffu, "the thumbnail's first pixel"},
+                {111, 11, 0x0000ffu, "the second thumbnail's first pixel"}};
+  for (const auto& p : pixels) EXPECT_EQ(test_kit::PixelAt(window, p.x, p.y), p.colour) << p.what;
+  ASSERT_TRUE(window->Lock());
+  window->Quit();
+}
+
 TEST(OstravelThumbView, AVolumeThatCannotHoldTheThumbnailGetsNothingWritten) {
   REQUIRE_TOOL(testsupport::imageMagick(), "imagemagick");
   // The build tree's file system keeps about 4 KiB of attributes a file:

@@ -71,11 +71,87 @@ TEST(Scale, KernelsTakeTheirValuesBetweenTheKnots) {
     float (*kernel)(float);
     float x, value;
   } const cases[] = {
+      {"box", damn::Filter_Box, -0.5f, 1.0f},
+      {"box", damn::Filter_Box, 0.5f, 0.0f},
+      {"triangle", damn::Filter_Triangle, -0.25f, 0.75f},
       {"bell", damn::Filter_Bell, 1.0f, 0.125f},
-      {"normal", damn::Filter_Normal, 2.0f, 0.053991f},
+      {"bell", damn::Filter_Bell, -0.25f, 0.6875f},
+      {"bell", damn::Filter_Bell, -1.0f, 0.125f},
+      {"bell", damn::Filter_Bell, 2.0f, 0.0f},
       {"B-spline", damn::Filter_BSpline, 1.5f, 0.0208333f},
+      {"B-spline", damn::Filter_BSpline, -0.5f, 0.4791667f},
+      {"B-spline", damn::Filter_BSpline, 2.5f, 0.0f},
+      {"Catmull-Rom", damn::Filter_Catrom, 0.25f, 0.8671875f},
+      {"Catmull-Rom", damn::Filter_Catrom, 2.5f, 0.0f},
+      {"Catmull-Rom", damn::Filter_Catrom, -1.5f, -0.0625f},
+      {"Gaussian", damn::Filter_Gaussian, 0.5f, 0.4839414f},
+      {"sinc", damn::Filter_Sinc, 0.0f, 1.0f},
+      {"sinc", damn::Filter_Sinc, -1.5f, -0.2122066f},
+      {"Bessel", damn::Filter_Bessel, 0.0f, 0.7853982f},
+      {"Bessel", damn::Filter_Bessel, 0.5f, 0.5668241f},
+      {"Bessel", damn::Filter_Bessel, 1.0f, 0.1423077f},
+      {"Mitchell", damn::Filter_Mitchell, 0.5f, 0.5347222f},
+      {"Mitchell", damn::Filter_Mitchell, -1.5f, -0.0347222f},
+      {"Mitchell", damn::Filter_Mitchell, 2.5f, 0.0f},
+      {"Hanning", damn::Filter_Hanning, 0.25f, 0.8535534f},
+      {"Hamming", damn::Filter_Hamming, 0.25f, 0.8652691f},
+      {"Blackman", damn::Filter_Blackman, 1.0f / 3.0f, 0.63f},
+      {"Kaiser", damn::Filter_Kaiser, 0.5f, 0.4514779f},
+      {"Kaiser", damn::Filter_Kaiser, -1.0f, 0.0094080f},
+      {"Kaiser", damn::Filter_Kaiser, 1.0f, 0.0094080f},
+      {"Kaiser", damn::Filter_Kaiser, 1.25f, 0.0f},
+      {"Kaiser", damn::Filter_Kaiser, -1.25f, 0.0f},
+      {"normal", damn::Filter_Normal, 2.0f, 0.053991f},
+      {"normal", damn::Filter_Normal, -1.0f, 0.2419707f},
+      {"cubic", damn::Filter_Filter, -0.25f, 0.84375f},
+      {"Lanczos", damn::Filter_Lanczos3, 0.0f, 1.0f},
+      {"Lanczos", damn::Filter_Lanczos3, 1.5f, -0.1350949f},
+      {"Lanczos", damn::Filter_Lanczos3, -0.5f, 0.6079271f},
+      {"Lanczos", damn::Filter_Lanczos3, 0.25f, 0.8900671f},
+      {"Lanczos", damn::Filter_Lanczos3, -3.0f, 0.0f},
+      {"Lanczos", damn::Filter_Lanczos3, 3.5f, 0.0f},
+      {"Lanczos", damn::Filter_Lanczos3, -3.5f, 0.0f},
   };
-  for (const Case& c : cases) EXPECT_NEAR(c.kernel(c.x), c.value, 1e-5f) << c.name;
+  for (const Case& c : cases) EXPECT_NEAR(c.kernel(c.x), c.value, 1e-5f) << c.name << " at " << c.x;
+}
+
+// Each filter value scales with its own kernel at its own reach: a row of
+// twelve uneven levels shrunk to five comes out as that kernel's weights
+// of one pass make it, then one pixel high through the other pass.
+TEST(Scale, EachFilterValueTakesItsKernelAndItsReach) {
+  const uint32 row[12] = {0, 200, 30, 250, 10, 180, 60, 220, 0, 140, 90, 255};
+  auto pass = [](const damn::contributor_list& list, const uint32* levels) {
+    int32 sum = 0;
+    for (int32 k = 0; k < list.count; k++)
+      sum += int32(levels[list.contributors[k].pixel]) * list.contributors[k].fixed;
+    return uint32(damn::clamp(sum >> 16, 0, 255));
+  };
+  const struct {
+    int value;
+    float (*kernel)(float);
+    float support;
+  } filters[] = {{0, damn::Filter_Box, 0.0f},       {1, damn::Filter_Box, 0.5f},
+                 {2, damn::Filter_Triangle, 1.0f},  {3, damn::Filter_Bell, 1.5f},
+                 {4, damn::Filter_BSpline, 2.0f},   {5, damn::Filter_Catrom, 2.0f},
+                 {6, damn::Filter_Gaussian, 1.25f}, {7, damn::Filter_Sinc, 4.0f},
+                 {8, damn::Filter_Bessel, 3.2383f}, {9, damn::Filter_Mitchell, 2.0f},
+                 {10, damn::Filter_Hanning, 1.0f},  {11, damn::Filter_Hamming, 1.0f},
+                 {12, damn::Filter_Blackman, 1.0f}, {13, damn::Filter_Kaiser, 1.0f},
+                 {14, damn::Filter_Normal, 1.25f},  {15, damn::Filter_Filter, 1.0f},
+                 {16, damn::Filter_Lanczos3, 3.0f}, {17, damn::Filter_Filter, 1.0f},
+                 {-1, damn::Filter_Filter, 1.0f}};
+  for (const auto& f : filters) {
+    damn::filter_weights across, down;
+    damn::CalcFilterWeight(5.0f / 12.0f, f.support, 12, 5, f.kernel, &across);
+    damn::CalcFilterWeight(1.0f, f.support, 1, 1, f.kernel, &down);
+    uint32 out[5] = {};
+    ASSERT_EQ(damn::Scale(row, 12, 1, 12, out, 5, 1, 5, damn::bitmapscale_filtertype(f.value)),
+              B_OK);
+    for (int x = 0; x < 5; x++) {
+      const uint32 level = pass(across.lists[size_t(x)], row);
+      EXPECT_EQ(out[x], pass(down.lists[0], &level)) << "filter " << f.value << ", pixel " << x;
+    }
+  }
 }
 
 TEST(Scale, HalvingAMitchellRowReadsTheMirroredEdge) {

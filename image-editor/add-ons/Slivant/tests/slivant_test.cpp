@@ -673,3 +673,33 @@ TEST(Slivant, WithoutAnImageTheCutOnlyTellsTheUser) {
   EXPECT_EQ(document, nullptr);
   ASSERT_TRUE(test_kit::WaitUntilIdle());
 }
+
+// Command+A shows the about box: its title, the version line and the one
+// button.
+TEST(Slivant, CommandAShowsTheAboutBox) {
+  korvane_host::AddOn addOn;
+  std::string error;
+  ASSERT_EQ(korvane_host::LoadAddOn(SLIVANT_PATH, &addOn, &error), B_OK) << error;
+  korvane_host::HostCommon common;
+  BMessage settings;
+  KorvaneConverter* converter = addOn.instantiateConverter(&settings, &common, nullptr, nullptr);
+  converter->Run();
+  BWindow* window = test_kit::FindWindow("Slivant", 30000000);
+  ASSERT_NE(window, nullptr);
+  {
+    test_kit::ScopedRecording recording;
+    test_kit::AnswerAlert(0);
+    test_kit::TypeKey(window, 0x3c, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
+    ASSERT_TRUE(test_kit::WaitUntilIdle());
+    const auto alerts = test_kit::TakeAlertLog();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "About Slivant");
+    EXPECT_NE(alerts[0].text.find("KorvaneConverter"), std::string::npos) << alerts[0].text;
+    EXPECT_NE(alerts[0].text.find("Version: 1.6"), std::string::npos) << alerts[0].text;
+    EXPECT_EQ(alerts[0].labels, std::vector<std::string>{"Kewl"});
+  }
+  window->PostMessage(B_QUIT_REQUESTED);
+  KorvaneDocument* document = reinterpret_cast<KorvaneDocument*>(1);
+  EXPECT_TRUE(korvane_host::WaitForConverter(converter, 10000000, &document));
+  ASSERT_TRUE(test_kit::WaitUntilIdle());
+}

@@ -292,8 +292,17 @@ const Case kCases[] = {
      "  printFloat(sqrt(16.0)); printInt(abs(-7)); printFloat(pow(2.0, 10.0));\n"
      "  if (pi() > 3.14159) printBool(true);\n"
      "  printFloat(toFloat(3) / 2.0);\n"
+     "  printFloat(fabs(-2.5)); printFloat(cos(0.5)); printFloat(sin(0.5)); printFloat(tan(0.5));\n"
+     "  printFloat(acos(0.5)); printFloat(asin(0.5)); printFloat(atan(0.5));\n"
+     "  printFloat(atan2(1.0, -1.0)); printFloat(exp(1.0)); printFloat(log(10.0));\n"
+     "  printFloat(log10(1000.0));\n"
      "}\n",
-     "3\n-3\n-1\n-2\n4\n7\n1024\ntrue\n1.5\n", 1},
+     "3\n-3\n-1\n-2\n4\n7\n1024\ntrue\n1.5\n"
+     "2.5\n0.877583\n0.479426\n0.546302\n"
+     "1.0472\n0.523599\n0.463648\n"
+     "2.35619\n2.71828\n2.30259\n"
+     "3\n",
+     1},
     {"run-time errors of the libraries and the machine",
      "funcdef void main(void) {\n"
      "  vardef string s; vardef int a, b; vardef float x, y;\n"
