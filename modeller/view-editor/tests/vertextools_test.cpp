@@ -15,6 +15,7 @@
 #include "bone3d.h"
 #include "morph3d.h"
 
+#include "viewpixels.h"
 #include "vtxedgetest.h"
 
 class VertexTools : public VertexEdgeTest {};
@@ -541,6 +542,38 @@ TEST_F(VertexTools, ANormalHandleDragTurnsTheNormalWithItsStepAtTheFirstMotion) 
   EXPECT_VEC(obj->mesh.normals[k].local, d[0] / len, d[1] / len, d[2] / len);
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Edit normal"});
   EXPECT_EQ(logLines(), (std::vector<std::string>{"vertex: edit normal ", "vertex: edit normal "}));
+}
+
+TEST_F(VertexTools, TheNormalToolDrawsEveryNormalFiveUnitsFromItsVertex) {
+  // the smooth cube in perspective, where no two vertices share a pixel:
+  // every vertex has a normal along its diagonal
+  setPerspective();
+  editObj3dDef *obj = cube();
+  obj3dDef *mesh = &obj->mesh;
+  phongObj3d(mesh, 91);
+  int *vertexOf = obj3dNormalsIndex(mesh);
+  ASSERT_NE(vertexOf, nullptr);
+  ASSERT_GT(mesh->nbNormals, 1);
+  // the selected vertex's box on a corner of the view away from the
+  // vertices of the normals judged
+  const int first = vertexOf[0], last = vertexOf[mesh->nbNormals - 1];
+  int chosen = 0;
+  while (pixelOf(at(obj, chosen)) == pixelOf(at(obj, first)) || pixelOf(at(obj, chosen)) == pixelOf(at(obj, last)))
+    chosen++;
+  select(obj, selKindVertex, {chosen});
+  setAction(actionVertexNormal, selKindVertex);
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+  const uint32 rgb = viewpixels::rgbOf(selectedPartColor);
+  // the first and the last normal: a line from the vertex to 5 units along it
+  for (int k : {0, mesh->nbNormals - 1}) {
+    int v = vertexOf[k];
+    vector3d tip = mesh->points[v].local, n = mesh->normals[k].local;
+    vectorScale(&n, 5);
+    vectorAdd(&tip, &tip, &n);
+    auto [x, y] = pixelOf(tip);
+    EXPECT_GT(viewpixels::near(shot, x, y, 1, rgb), 0) << "normal " << k << " of vertex " << v;
+  }
+  gFree(vertexOf);
 }
 
 TEST_F(VertexTools, ConnectedVerticesAreTheNeighboursAndFacesAreTakenOnce) {
