@@ -105,6 +105,26 @@ TEST_F(BlobToolTest, TheBlobPanelStoresANegativeThresholdAsZeroAndIgnoresAStepOf
   step->value = 2.5f;
   paramsBlobCallback(step);
   EXPECT_EQ(edit3d.blobStep, 2.5f);
+  // each input stores its own value only; the panel's refresh (no input)
+  // stores both
+  threshold->value = 0.3f;
+  step->value = 4;
+  paramsBlobCallback(step);
+  EXPECT_EQ(edit3d.blob->threshold, 0.0f);
+  EXPECT_EQ(edit3d.blobStep, 4.0f);
+  step->value = 6;
+  paramsBlobCallback(threshold);
+  EXPECT_EQ(edit3d.blob->threshold, 0.3f);
+  EXPECT_EQ(edit3d.blobStep, 4.0f);
+  threshold->value = 0.4f;
+  paramsBlobCallback(nullptr);
+  EXPECT_EQ(edit3d.blob->threshold, 0.4f);
+  EXPECT_EQ(edit3d.blobStep, 6.0f);
+  // without a blob nothing is stored
+  blobDef *blob = edit3d.blob;
+  edit3d.blob = nullptr;
+  EXPECT_EQ(paramsBlobCallback(threshold), 1);
+  edit3d.blob = blob;
 }
 
 TEST_F(BlobToolTest, TheSizesAndStrengthsAreTypedFromZeroUpAndStepAsBuilt) {
@@ -227,6 +247,40 @@ TEST_F(BlobToolTest, APointInsertedAfterTheFirstTakesItsRadiusAndOkHandsThePathO
   EXPECT_EQ(edit3d.curve3d, nullptr);
   ASSERT_NE(edit3d.selection, nullptr);
   EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->index, 0);
+}
+
+TEST_F(BlobToolTest, AnInsertedPointTakesTheRadiusBeforeItOrAfterItAtTheStart) {
+  // a new tube's two points have the radii 10 and 20; the selected point
+  // is the one the path editor inserted
+  const struct {
+    int selected;  // -1: the last point; -2: no point selected
+    bool added;    // an on-curve point was added before the hook ran
+    std::vector<float> radii;
+  } cases[] = {{0, true, {10, 10, 20}},
+               {1, true, {10, 10, 20}},
+               {-1, true, {10, 20, 20}},
+               {-2, true, {10, 20}},
+               {0, false, {10, 20}}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    const auto &c = cases[i];
+    SCOPED_TRACE(testing::Message() << "point " << c.selected << (c.added ? " added" : " not added"));
+    blobAddSplineCallback(nullptr);
+    curve3dDef *curve = edit3d.curve3d;
+    int index = -1;
+    if (c.added) curve3dAddPt(curve, 0, 0, -5, &index);
+    edit3dEmptySelection(&edit3d);
+    if (c.selected != -2) {
+      selected3dDef *e = newSelected3d(nullptr);
+      e->index = c.selected == -1 ? curve->nbPoints - 1 : c.selected;
+      addElem(&edit3d.selection, e);
+    }
+    LogCapture log;
+    edit3d.blobAddHook();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"blob spline: add point, center"});
+    const blobSplineDef *s = spline((int)i);
+    EXPECT_EQ(std::vector<float>(s->radii, s->radii + s->radiiCount), c.radii);
+    edit3d.blobOkHook(edit3d.blobComponent);
+  }
 }
 
 TEST_F(BlobToolTest, EditingATubeThenCancellingRestoresItsPathAndRadiiAndTheReEditedObject) {

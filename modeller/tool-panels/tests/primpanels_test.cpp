@@ -276,6 +276,7 @@ TEST_F(PrimPanelTest, ALatheWithoutAxisOrProfileEndsIsRebuiltWithoutReadingThem)
       lathe->csg3d.shape2d = nullptr;
     } else if (p.curves == 0) {
       freeCurve2d(kept->curves[0]);
+      kept->curves[0] = nullptr;
       kept->nbCurves = 0;
     } else {
       kept->curves[0]->nbPoints = p.points;
