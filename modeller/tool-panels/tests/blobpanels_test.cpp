@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "3dmdblob.h"
+#include "3dmdcurvpt.h"
 #include "3dmdtobj.h"
 #include "2dcurve.h"
 #include "blob3d.h"
@@ -278,6 +279,44 @@ TEST_F(BlobToolTest, AnInsertedPointTakesTheRadiusBeforeItOrAfterItAtTheStart) {
     edit3d.blobAddHook();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"blob spline: add point, center"});
     const blobSplineDef *s = spline((int)i);
+    EXPECT_EQ(std::vector<float>(s->radii, s->radii + s->radiiCount), c.radii);
+    edit3d.blobOkHook(edit3d.blobComponent);
+  }
+}
+
+TEST_F(BlobToolTest, ARemovedPointTakesItsRadiusAlong) {
+  // a tube of three points with the radii 10, 15 and 20
+  const struct {
+    int removed;  // -1: the last point; -2: none, the hook runs alone
+    std::vector<float> radii;
+  } cases[] = {{0, {15, 20}}, {1, {10, 20}}, {-1, {10, 15}}, {-2, {10, 15, 20}}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    const auto &c = cases[i];
+    SCOPED_TRACE(testing::Message() << "point " << c.removed);
+    blobAddSplineCallback(nullptr);
+    curve3dDef *curve = edit3d.curve3d;
+    int index = -1;
+    curve3dAddPt(curve, 0, 0, -5, &index);
+    ASSERT_EQ(index, 1);
+    edit3dEmptySelection(&edit3d);
+    selected3dDef *e = newSelected3d(nullptr);
+    e->index = index;
+    addElem(&edit3d.selection, e);
+    edit3d.blobAddHook();
+    blobSplineDef *s = spline((int)i);
+    ASSERT_EQ(s->radiiCount, 3);
+    s->radii[1] = 15;
+    LogCapture log;
+    if (c.removed == -2) {
+      edit3d.blobDelHook(0, edit3d.blobComponent);
+    } else {
+      e = newSelected3d(nullptr);
+      e->index = c.removed == -1 ? curve->nbPoints - 1 : c.removed;
+      edit3dEmptySelection(&edit3d);
+      addElem(&edit3d.selection, e);
+      curve3dDelPtCallback();
+    }
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"blob spline: rm point, center"});
     EXPECT_EQ(std::vector<float>(s->radii, s->radii + s->radiiCount), c.radii);
     edit3d.blobOkHook(edit3d.blobComponent);
   }
