@@ -208,6 +208,34 @@ TEST_F(VertexTools, MoveAndGrabDragsCarryTheirVerticesByTheirWeights) {
   EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
 }
 
+TEST_F(VertexTools, APlaneNormalBindsByItsDirectionWhateverItsLengthAndNoNormalBindsNothing) {
+  obj3dDef *grid = gridMesh(2, 2);
+  for (int v = 0; v < grid->nbPoints; v++) vectorScale(&grid->points[v].local, 10);
+  initObj3d(grid);
+  editObj3dDef *obj = addObject(grid, "Grid");
+  // vertex 0 at pixel (200, 200) dragged by (8, 4) world units in x and y
+  const struct {
+    int tool;
+    vector3d normal, moved;
+  } cases[] = {{actionVertexMoveParallel, {2, 0, 0}, {0, 4, 0}},
+               {actionVertexMoveNormal, {2, 0, 0}, {8, 0, 0}},
+               {actionVertexMoveParallel, {0, 0, 0}, {8, 4, 0}},
+               {actionVertexMoveNormal, {0, 0, 0}, {8, 4, 0}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.tool << ", normal x " << c.normal.x);
+    edit3d.pickedPlaneNormal.local = c.normal;
+    vector3d start = at(obj, 0);
+    select(obj, selKindVertex, {0});
+    setAction(c.tool, selKindVertex);
+    press(200, 200);
+    dragTo(208, 196);
+    release(208, 196);
+    EXPECT_VEC(at(obj, 0), start.x + c.moved.x, start.y + c.moved.y, start.z + c.moved.z);
+    edit3dUndo(1);
+    obj = sceneObjects()[0];
+  }
+}
+
 TEST_F(VertexTools, EnterTypesAPositionForOneVertexAndATranslationForMore) {
   // Without a screen the dialogs give back what they show: the vertex's
   // position, or a translation of 0. The cube, a primitive, becomes an
