@@ -318,6 +318,14 @@ TEST_F(BlobToolTest, ARemovedPointTakesItsRadiusAlong) {
     }
     EXPECT_EQ(log.lines(), std::vector<std::string>{"blob spline: rm point, center"});
     EXPECT_EQ(std::vector<float>(s->radii, s->radii + s->radiiCount), c.radii);
+    // a point added after the removal takes a radius again
+    curve3dAddPt(curve, 0, 0, 5, &index);
+    edit3dEmptySelection(&edit3d);
+    e = newSelected3d(nullptr);
+    e->index = index;
+    addElem(&edit3d.selection, e);
+    edit3d.blobAddHook();
+    EXPECT_EQ(s->radiiCount, (int)c.radii.size() + 1);
     edit3d.blobOkHook(edit3d.blobComponent);
   }
 }
