@@ -79,6 +79,25 @@ class BlobToolTest : public SceneTest {
     return out;
   }
   static blobSplineDef *spline(int i) { return (blobSplineDef *)edit3d.blob->components[i]; }
+  // The path editor's selection: the one point index, or none below 0.
+  static void selectPathPoint(int index) {
+    edit3dEmptySelection(&edit3d);
+    if (index < 0) return;
+    selected3dDef *e = newSelected3d(nullptr);
+    e->index = index;
+    addElem(&edit3d.selection, e);
+  }
+  // A new tube with a point inserted at (0, 0, z), selected, its radius
+  // given by the hook: the tube's path, and the point's index in it.
+  static curve3dDef *tubeWithInsertedPoint(float z, int *index) {
+    blobAddSplineCallback(nullptr);
+    curve3dDef *curve = edit3d.curve3d;
+    *index = -1;
+    curve3dAddPt(curve, 0, 0, z, index);
+    selectPathPoint(*index);
+    edit3d.blobAddHook();
+    return curve;
+  }
   obj3dDialogsDef saved_;
 };
 
@@ -230,16 +249,9 @@ TEST_F(BlobToolTest, AddingATubeAndCancellingItsPathLeavesTheBlobAsItWas) {
 }
 
 TEST_F(BlobToolTest, APointInsertedAfterTheFirstTakesItsRadiusAndOkHandsThePathOver) {
-  blobAddSplineCallback(nullptr);
-  curve3dDef *curve = edit3d.curve3d;
-  int index = -1;
-  curve3dAddPt(curve, 0, 0, -5, &index);
+  int index;
+  curve3dDef *curve = tubeWithInsertedPoint(-5, &index);
   ASSERT_GE(index, 0);
-  edit3dEmptySelection(&edit3d);
-  selected3dDef *e = newSelected3d(nullptr);
-  e->index = index;
-  addElem(&edit3d.selection, e);
-  edit3d.blobAddHook();
   std::vector<float> onRadii(spline(0)->radii, spline(0)->radii + 3);
   EXPECT_EQ(onRadii, (std::vector<float>{10, 10, 20}));
   edit3d.blobOkHook(edit3d.blobComponent);
@@ -269,12 +281,7 @@ TEST_F(BlobToolTest, AnInsertedPointTakesTheRadiusBeforeItOrAfterItAtTheStart) {
     curve3dDef *curve = edit3d.curve3d;
     int index = -1;
     if (c.added) curve3dAddPt(curve, 0, 0, -5, &index);
-    edit3dEmptySelection(&edit3d);
-    if (c.selected != -2) {
-      selected3dDef *e = newSelected3d(nullptr);
-      e->index = c.selected == -1 ? curve->nbPoints - 1 : c.selected;
-      addElem(&edit3d.selection, e);
-    }
+    selectPathPoint(c.selected == -2 ? -1 : c.selected == -1 ? curve->nbPoints - 1 : c.selected);
     LogCapture log;
     edit3d.blobAddHook();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"blob spline: add point, center"});
@@ -293,16 +300,9 @@ TEST_F(BlobToolTest, ARemovedPointTakesItsRadiusAlong) {
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
     const auto &c = cases[i];
     SCOPED_TRACE(testing::Message() << "point " << c.removed);
-    blobAddSplineCallback(nullptr);
-    curve3dDef *curve = edit3d.curve3d;
-    int index = -1;
-    curve3dAddPt(curve, 0, 0, -5, &index);
+    int index;
+    curve3dDef *curve = tubeWithInsertedPoint(-5, &index);
     ASSERT_EQ(index, 1);
-    edit3dEmptySelection(&edit3d);
-    selected3dDef *e = newSelected3d(nullptr);
-    e->index = index;
-    addElem(&edit3d.selection, e);
-    edit3d.blobAddHook();
     blobSplineDef *s = spline((int)i);
     ASSERT_EQ(s->radiiCount, 3);
     s->radii[1] = 15;
@@ -310,20 +310,14 @@ TEST_F(BlobToolTest, ARemovedPointTakesItsRadiusAlong) {
     if (c.removed == -2) {
       edit3d.blobDelHook(0, edit3d.blobComponent);
     } else {
-      e = newSelected3d(nullptr);
-      e->index = c.removed == -1 ? curve->nbPoints - 1 : c.removed;
-      edit3dEmptySelection(&edit3d);
-      addElem(&edit3d.selection, e);
+      selectPathPoint(c.removed == -1 ? curve->nbPoints - 1 : c.removed);
       curve3dDelPtCallback();
     }
     EXPECT_EQ(log.lines(), std::vector<std::string>{"blob spline: rm point, center"});
     EXPECT_EQ(std::vector<float>(s->radii, s->radii + s->radiiCount), c.radii);
     // a point added after the removal takes a radius again
     curve3dAddPt(curve, 0, 0, 5, &index);
-    edit3dEmptySelection(&edit3d);
-    e = newSelected3d(nullptr);
-    e->index = index;
-    addElem(&edit3d.selection, e);
+    selectPathPoint(index);
     edit3d.blobAddHook();
     EXPECT_EQ(s->radiiCount, (int)c.radii.size() + 1);
     edit3d.blobOkHook(edit3d.blobComponent);
