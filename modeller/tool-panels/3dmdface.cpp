@@ -678,6 +678,13 @@ int paramsExtrudeFaceCallback(grObjDef *) {
   return 1;
 }
 
+void scaleFaceShowFactor(float factor) {
+  if (!paramsScaleFace.built) return;
+  scaleFaceBy.value = factor;
+  scaleFaceBy.reformat = 1;
+  paramsAskRedraw();
+}
+
 int paramsScaleFaceCallback(grObjDef *) {
   paramsAskRedraw();
   scale3dFaceProceed(scaleFaceBy.value);

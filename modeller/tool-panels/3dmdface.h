@@ -67,6 +67,9 @@ float smallFaceGetPercentage(void);
 void smallFaceSetPercentage(float percentage);
 /* The clean-up of the inset: frees its moving-vertex arrays. */
 void smallFaceFree(void);
+/* The factor the views' scaling reached, written into the "Face Scale"
+   panel's input when the panel is built (marked to show it again). */
+void scaleFaceShowFactor(float factor);
 
 /* --- tool callbacks of the face toolbox --- */
 

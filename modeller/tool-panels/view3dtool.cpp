@@ -49,6 +49,7 @@ void fillEd3dToolCalls(void) {
   t->smallFaceGetPercentage = smallFaceGetPercentage;
   t->smallFaceSetPercentage = smallFaceSetPercentage;
   t->bevelEdgeShowPercentage = bevelEdgeShowPercentage;
+  t->scaleFaceShowFactor = scaleFaceShowFactor;
   t->blobDelCallback = blobDelTool;
   t->blobAddFaceCallback = blobAddFaceTool;
   t->blobAddSplineCallback = blobAddSplineTool;

@@ -51,6 +51,10 @@ typedef struct {
      "Bevel" panel's input and flags the input and the panel area to show
      it again */
   void (*bevelEdgeShowPercentage)(float percentage);
+  /* the face scaling tool: writes the factor a press, a drag or Enter
+     reached into the "Face Scale" panel's input and flags the input and
+     the panel area to show it again */
+  void (*scaleFaceShowFactor)(float factor);
   /* the 3D path's point kinds and shown points (the popups of the tube
      deformer and of the path editor) */
   int (*curve3dCornerPtCallback)(void);

@@ -1096,6 +1096,12 @@ int ed3ddrawFaceExtEv(int type, int x, int y, int key, grObjDef *view) {
   return 1;
 }
 
+/* The "Face Scale" panel shows the factor the views reached, as it does
+   the factor typed into it. */
+static void showScaleFactor(float factor) {
+  if (ed3dToolCalls.scaleFaceShowFactor) ed3dToolCalls.scaleFaceShowFactor(factor);
+}
+
 int ed3ddrawFaceScaleEv(int type, int x, int y, int key, grObjDef *view) {
   ed3dFacsDragDef *d = &ed3dFacsDrag;
   if (!faceFrame(type, x, y, view)) return 1;
@@ -1108,6 +1114,7 @@ int ed3ddrawFaceScaleEv(int type, int x, int y, int key, grObjDef *view) {
       if (!ed3dToolAskFloat("Scale face", "scale factor :", "1.0", &value)) break;
       d->scaleStart = value;
       scale3dFaceProceed(value);
+      showScaleFactor(value);
       ed3dToolText(view, NULL);
       modelerRedraw();
       break;
@@ -1118,6 +1125,7 @@ int ed3ddrawFaceScaleEv(int type, int x, int y, int key, grObjDef *view) {
       d->scaleDragging = 1;
       d->scaleMoved = 0;
       d->scaleStart = scaling.factor;
+      showScaleFactor(d->scaleStart);
       stepText(view, "scale factor :\n%g", d->scaleStart);
       ed3ddrawDraw(view);
       break;
@@ -1134,6 +1142,7 @@ int ed3ddrawFaceScaleEv(int type, int x, int y, int key, grObjDef *view) {
         factor = d->scaleStart + (float)(dx / 3) * 0.05f;
       }
       scale3dFaceProceed(factor);
+      showScaleFactor(factor);
       stepText(view, "scale factor :\n%g", factor);
       modelerRedraw();
       break;

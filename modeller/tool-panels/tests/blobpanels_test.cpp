@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "3dmdblob.h"
+#include "3dmdcurvpt.h"
 #include "3dmdtobj.h"
 #include "2dcurve.h"
 #include "blob3d.h"
@@ -78,6 +79,25 @@ class BlobToolTest : public SceneTest {
     return out;
   }
   static blobSplineDef *spline(int i) { return (blobSplineDef *)edit3d.blob->components[i]; }
+  // The path editor's selection: the one point index, or none below 0.
+  static void selectPathPoint(int index) {
+    edit3dEmptySelection(&edit3d);
+    if (index < 0) return;
+    selected3dDef *e = newSelected3d(nullptr);
+    e->index = index;
+    addElem(&edit3d.selection, e);
+  }
+  // A new tube with a point inserted at (0, 0, z), selected, its radius
+  // given by the hook: the tube's path, and the point's index in it.
+  static curve3dDef *tubeWithInsertedPoint(float z, int *index) {
+    blobAddSplineCallback(nullptr);
+    curve3dDef *curve = edit3d.curve3d;
+    *index = -1;
+    curve3dAddPt(curve, 0, 0, z, index);
+    selectPathPoint(*index);
+    edit3d.blobAddHook();
+    return curve;
+  }
   obj3dDialogsDef saved_;
 };
 
@@ -105,6 +125,26 @@ TEST_F(BlobToolTest, TheBlobPanelStoresANegativeThresholdAsZeroAndIgnoresAStepOf
   step->value = 2.5f;
   paramsBlobCallback(step);
   EXPECT_EQ(edit3d.blobStep, 2.5f);
+  // each input stores its own value only; the panel's refresh (no input)
+  // stores both
+  threshold->value = 0.3f;
+  step->value = 4;
+  paramsBlobCallback(step);
+  EXPECT_EQ(edit3d.blob->threshold, 0.0f);
+  EXPECT_EQ(edit3d.blobStep, 4.0f);
+  step->value = 6;
+  paramsBlobCallback(threshold);
+  EXPECT_EQ(edit3d.blob->threshold, 0.3f);
+  EXPECT_EQ(edit3d.blobStep, 4.0f);
+  threshold->value = 0.4f;
+  paramsBlobCallback(nullptr);
+  EXPECT_EQ(edit3d.blob->threshold, 0.4f);
+  EXPECT_EQ(edit3d.blobStep, 6.0f);
+  // without a blob nothing is stored
+  blobDef *blob = edit3d.blob;
+  edit3d.blob = nullptr;
+  EXPECT_EQ(paramsBlobCallback(threshold), 1);
+  edit3d.blob = blob;
 }
 
 TEST_F(BlobToolTest, TheSizesAndStrengthsAreTypedFromZeroUpAndStepAsBuilt) {
@@ -209,16 +249,9 @@ TEST_F(BlobToolTest, AddingATubeAndCancellingItsPathLeavesTheBlobAsItWas) {
 }
 
 TEST_F(BlobToolTest, APointInsertedAfterTheFirstTakesItsRadiusAndOkHandsThePathOver) {
-  blobAddSplineCallback(nullptr);
-  curve3dDef *curve = edit3d.curve3d;
-  int index = -1;
-  curve3dAddPt(curve, 0, 0, -5, &index);
+  int index;
+  curve3dDef *curve = tubeWithInsertedPoint(-5, &index);
   ASSERT_GE(index, 0);
-  edit3dEmptySelection(&edit3d);
-  selected3dDef *e = newSelected3d(nullptr);
-  e->index = index;
-  addElem(&edit3d.selection, e);
-  edit3d.blobAddHook();
   std::vector<float> onRadii(spline(0)->radii, spline(0)->radii + 3);
   EXPECT_EQ(onRadii, (std::vector<float>{10, 10, 20}));
   edit3d.blobOkHook(edit3d.blobComponent);
@@ -227,6 +260,68 @@ TEST_F(BlobToolTest, APointInsertedAfterTheFirstTakesItsRadiusAndOkHandsThePathO
   EXPECT_EQ(edit3d.curve3d, nullptr);
   ASSERT_NE(edit3d.selection, nullptr);
   EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->index, 0);
+}
+
+TEST_F(BlobToolTest, AnInsertedPointTakesTheRadiusBeforeItOrAfterItAtTheStart) {
+  // a new tube's two points have the radii 10 and 20; the selected point
+  // is the one the path editor inserted
+  const struct {
+    int selected;  // -1: the last point; -2: no point selected
+    bool added;    // an on-curve point was added before the hook ran
+    std::vector<float> radii;
+  } cases[] = {{0, true, {10, 10, 20}},
+               {1, true, {10, 10, 20}},
+               {-1, true, {10, 20, 20}},
+               {-2, true, {10, 20}},
+               {0, false, {10, 20}}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    const auto &c = cases[i];
+    SCOPED_TRACE(testing::Message() << "point " << c.selected << (c.added ? " added" : " not added"));
+    blobAddSplineCallback(nullptr);
+    curve3dDef *curve = edit3d.curve3d;
+    int index = -1;
+    if (c.added) curve3dAddPt(curve, 0, 0, -5, &index);
+    selectPathPoint(c.selected == -2 ? -1 : c.selected == -1 ? curve->nbPoints - 1 : c.selected);
+    LogCapture log;
+    edit3d.blobAddHook();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"blob spline: add point, center"});
+    const blobSplineDef *s = spline((int)i);
+    EXPECT_EQ(std::vector<float>(s->radii, s->radii + s->radiiCount), c.radii);
+    edit3d.blobOkHook(edit3d.blobComponent);
+  }
+}
+
+TEST_F(BlobToolTest, ARemovedPointTakesItsRadiusAlong) {
+  // a tube of three points with the radii 10, 15 and 20
+  const struct {
+    int removed;  // -1: the last point; -2: none, the hook runs alone
+    std::vector<float> radii;
+  } cases[] = {{0, {15, 20}}, {1, {10, 20}}, {-1, {10, 15}}, {-2, {10, 15, 20}}};
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    const auto &c = cases[i];
+    SCOPED_TRACE(testing::Message() << "point " << c.removed);
+    int index;
+    curve3dDef *curve = tubeWithInsertedPoint(-5, &index);
+    ASSERT_EQ(index, 1);
+    blobSplineDef *s = spline((int)i);
+    ASSERT_EQ(s->radiiCount, 3);
+    s->radii[1] = 15;
+    LogCapture log;
+    if (c.removed == -2) {
+      edit3d.blobDelHook(0, edit3d.blobComponent);
+    } else {
+      selectPathPoint(c.removed == -1 ? curve->nbPoints - 1 : c.removed);
+      curve3dDelPtCallback();
+    }
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"blob spline: rm point, center"});
+    EXPECT_EQ(std::vector<float>(s->radii, s->radii + s->radiiCount), c.radii);
+    // a point added after the removal takes a radius again
+    curve3dAddPt(curve, 0, 0, 5, &index);
+    selectPathPoint(index);
+    edit3d.blobAddHook();
+    EXPECT_EQ(s->radiiCount, (int)c.radii.size() + 1);
+    edit3d.blobOkHook(edit3d.blobComponent);
+  }
 }
 
 TEST_F(BlobToolTest, EditingATubeThenCancellingRestoresItsPathAndRadiiAndTheReEditedObject) {

@@ -561,6 +561,14 @@ TEST_F(FacePanelsTest, TheExtrudeScaleAndRotatePanelsDriveTheirToolWithTheirOwnV
   ((ffvalInputDef *)paramsScaleFace.fields[pfFactor])->value = 1.5f;
   expectApplied(paramsScaleFaceCallback);
   EXPECT_FLOAT_EQ(scale3dFaceGetFactor(), 1.5f);
+  // a drag in the views writes the factor it reached into the input
+  ffvalInputDef *scaleBy = (ffvalInputDef *)paramsScaleFace.fields[pfFactor];
+  scaleBy->reformat = 0;
+  area.redraw = 0;
+  scaleFaceShowFactor(0.7f);
+  EXPECT_FLOAT_EQ(scaleBy->value, 0.7f);
+  EXPECT_TRUE(scaleBy->reformat);
+  EXPECT_EQ(area.redraw, 1);
   rotate3dFaceCallback();
   const int slots[3] = {pfFactor, pfFactorV, pfFactorW};
   for (int i = 0; i < 3; i++) ((intInputDef *)paramsRotateFace.fields[slots[i]])->value = 10 * (i + 1);

@@ -269,7 +269,7 @@ TEST_F(ModifToolTest, WithoutTheirSelectionTheToolsOnlyGoBackOrWarn) {
   // sticking one object warns and changes nothing
   editObj3dDef *a = addObject(cubeAt(2, 0, 0, 0), "A");
   edit3d.action = actionToolSelect;
-  stick3dFacesCallback();
+  EXPECT_EQ(stick3dFacesCallback(), 1);  // the toolbox goes on
   EXPECT_EQ(warnings(), std::vector<std::string>{"Merge: This function require two selected objects."});
   EXPECT_EQ(((selected3dDef *)edit3d.selection->element)->obj, a);
   EXPECT_EQ(edit3d.pendingAction, 0);

@@ -229,9 +229,11 @@ TEST_F(PrimPanelTest, ALatheWithoutAxisTurnsAboutItsProfilesEnds) {
   shape2dDef *profile = newShape2d();
   shape2dAdd(profile, newCurve2dHalfCircle(10));
   curve2dDef *curve = profile->curves[0];
-  // the last point moved off the half circle, away from its handle
+  // the last point moved off the half circle, away from its handle, and
+  // the first handle off the first point's row
   curve->points[curve->nbPoints - 1].x += 2;
   curve->points[curve->nbPoints - 1].y += 3;
+  curve->points[1].y += 1;
   const float ax = curve->points[0].x - curve->points[curve->nbPoints - 1].x;
   const float ay = curve->points[0].y - curve->points[curve->nbPoints - 1].y;
   point2dDef axis = {0, 1};
@@ -253,6 +255,38 @@ TEST_F(PrimPanelTest, ALatheWithoutAxisTurnsAboutItsProfilesEnds) {
     EXPECT_FLOAT_EQ(lathe->csg3d.floatParams[0], c.expectedX);
     EXPECT_FLOAT_EQ(lathe->csg3d.floatParams[1], c.expectedY);
     EXPECT_NE(lathe->csg3d.shape2d, nullptr);
+  }
+}
+
+TEST_F(PrimPanelTest, ALatheWithoutAxisOrProfileEndsIsRebuiltWithoutReadingThem) {
+  // a lathe read from a file may hold a profile without curves or points,
+  // or none at all
+  const struct { int curves, points; } profiles[] = {{-1, 0}, {0, 0}, {1, 0}};
+  for (const auto &p : profiles) {
+    SCOPED_TRACE(testing::Message() << p.curves << " curves, " << p.points << " points");
+    shape2dDef *profile = newShape2d();
+    shape2dAdd(profile, newCurve2dHalfCircle(10));
+    point2dDef axis = {0, 1};
+    modelerNewRotate(&edit3d, NULL, &axis, profile, 8, 4);
+    editObj3dDef *lathe = sceneObjects().front();
+    ASSERT_EQ(lathe->csg3d.id, CSG_LATHE);
+    shape2dDef *kept = lathe->csg3d.shape2d;
+    if (p.curves < 0) {
+      freeShape2d(kept);
+      lathe->csg3d.shape2d = nullptr;
+    } else if (p.curves == 0) {
+      freeCurve2d(kept->curves[0]);
+      kept->curves[0] = nullptr;
+      kept->nbCurves = 0;
+    } else {
+      kept->curves[0]->nbPoints = p.points;
+    }
+    lathe->csg3d.floatParams[0] = lathe->csg3d.floatParams[1] = 0;
+    typeInt(pn2Curves, pfCurvesDiv1, 12);
+    typeInt(pn2Curves, pfCurvesDiv2, 6);
+    params2CurvesObjCallback(nullptr);
+    EXPECT_EQ(lathe->csg3d.floatParams[0], 0);
+    EXPECT_EQ(lathe->csg3d.floatParams[1], 0);
   }
 }
 

@@ -651,6 +651,11 @@ TEST_F(ShapeToolTest, OkWithAnEmptySetBuildsNothing) {
   EXPECT_EQ(edit3d.shapeSet, nullptr);
   EXPECT_EQ(edit3d.selectKind, selKindObject);
   EXPECT_EQ(edit3d.action, actionObjSelect);
+  // a second Ok, with no set at all, builds nothing either
+  edit3d.action = actionVertexSelect;
+  EXPECT_EQ(curve2dOkCallback(), 1);
+  EXPECT_EQ(edit3d.objects, nullptr);
+  EXPECT_EQ(edit3d.action, actionObjSelect);
 }
 
 // The blob component's hooks: the argument each was called with.

@@ -168,6 +168,21 @@ TEST(PanelBuilder, FittingFollowsTheOneAndTwoColumnRules) {
   const paramsCellDef threeCells[] = {paramsPromptCell(&axis, "x :"), paramsFloatCell(&a, 0, 40, 20, pressed),
                                       paramsFloatCell(&b, 1, 45, 18, pressed)};
   paramsPanelBuild(&three, "Three", 3, 1, threeCells);
+  // one column opened by an input, with an empty row below it
+  paramsPanelDef inputFirst{};
+  ffvalInputDef top{};
+  promptDef under{};
+  const paramsCellDef inputFirstCells[] = {paramsFloatCell(&top, 0, 60, 20, pressed), paramsEmptyCell(),
+                                           paramsPromptCell(&under, "below")};
+  paramsPanelBuild(&inputFirst, "Input first", 1, 3, inputFirstCells);
+  // two columns of inputs only: nothing is taken from either side
+  paramsPanelDef inputs{};
+  ffvalInputDef leftInput{}, rightInput{};
+  const paramsCellDef inputsCells[] = {paramsFloatCell(&leftInput, 0, 60, 20, pressed),
+                                       paramsFloatCell(&rightInput, 1, 70, 20, pressed)};
+  paramsPanelBuild(&inputs, "Inputs", 2, 1, inputsCells);
+  containerAdd(&area.area_, &inputFirst.drop);
+  containerAdd(&area.area_, &inputs.drop);
   containerAdd(&area.area_, &two.panel.drop);
   containerAdd(&area.area_, &one.drop);
   containerAdd(&area.area_, &mixed.drop);
@@ -205,6 +220,11 @@ TEST(PanelBuilder, FittingFollowsTheOneAndTwoColumnRules) {
   EXPECT_EQ(a.width, 40);
   EXPECT_EQ(b.width, 45);
   EXPECT_EQ(b.height, 18);
+  EXPECT_EQ(top.width, grid);
+  EXPECT_EQ(leftInput.width, grid - 3);
+  EXPECT_EQ(rightInput.width, grid - 3);
+  paramsPanelFree(&inputFirst);
+  paramsPanelFree(&inputs);
   paramsPanelFree(&two.panel);
   paramsPanelFree(&one);
   paramsPanelFree(&mixed);

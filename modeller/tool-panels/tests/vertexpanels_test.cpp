@@ -127,19 +127,18 @@ TEST_F(VertexPanelTest, ToolsThatOnlySwitchTheActionSetIt) {
 }
 
 TEST_F(VertexPanelTest, GrabGivesANonPositiveRadiusTen) {
-  LogCapture log;
-  edit3d.grabRadius = -2;
-  tool(3);
-  EXPECT_EQ(edit3d.grabRadius, 10);
-  EXPECT_EQ(edit3d.action, actionVertexGrab);
-  edit3d.grabRadius = 3.5f;
-  tool(3);
-  EXPECT_EQ(edit3d.grabRadius, 3.5f);
-  edit3d.grabRadius = 0;  // the bound itself is no radius
-  tool(3);
-  EXPECT_EQ(edit3d.grabRadius, 10);
-  EXPECT_EQ(log.lines(),
-            (std::vector<std::string>{"vertex: grab radius=10", "vertex: grab radius=3.5", "vertex: grab radius=10"}));
+  // the bound itself is no radius; a radius below 1 or of 1 is one
+  const struct { float radius, kept; } radii[] = {{-2, 10}, {3.5f, 3.5f}, {0, 10}, {0.5f, 0.5f}, {1, 1}};
+  for (const auto &r : radii) {
+    LogCapture log;
+    edit3d.grabRadius = r.radius;
+    tool(3);
+    EXPECT_EQ(edit3d.grabRadius, r.kept) << r.radius;
+    EXPECT_EQ(edit3d.action, actionVertexGrab);
+    char line[64];
+    snprintf(line, sizeof line, "vertex: grab radius=%g", r.kept);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{line}) << r.radius;
+  }
   // the panel's radius is held at 0 and above
   ffvalInputDef *radius = cell<ffvalInputDef>(pnVertexGrab, 1, 1);
   commitTyped(radius, "-1");

@@ -172,5 +172,6 @@ TEST_F(ViewToolTest, TheViewsTableNamesEveryToolAndKeepsTheDialogs) {
   EXPECT_EQ(t.smallFaceGetPercentage, smallFaceGetPercentage);
   EXPECT_EQ(t.smallFaceSetPercentage, smallFaceSetPercentage);
   EXPECT_EQ(t.bevelEdgeShowPercentage, bevelEdgeShowPercentage);
+  EXPECT_EQ(t.scaleFaceShowFactor, scaleFaceShowFactor);
   ed3dToolCalls = saved;
 }

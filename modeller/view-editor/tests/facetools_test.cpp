@@ -393,6 +393,10 @@ TEST_F(FaceTools, AnUndoInTheMiddleOfAnExtrusionLeavesNothingDangling) {
 }
 
 TEST_F(FaceTools, ScalingDragsInThreePixelStepsAndAClickLeavesNoStep) {
+  // the "Face Scale" panel shows the factor of the press and of every drag
+  static std::vector<float> panel;
+  panel.clear();
+  ed3dToolCalls.scaleFaceShowFactor = [](float f) { panel.push_back(f); };
   const struct {
     int dx;
     float factor;
@@ -405,6 +409,10 @@ TEST_F(FaceTools, ScalingDragsInThreePixelStepsAndAClickLeavesNoStep) {
     dragTo(200 + c.dx, 200);
     release(200 + c.dx, 200);
     EXPECT_NEAR(scale3dFaceGetFactor(), c.factor, 1e-6) << c.dx;
+    ASSERT_GE(panel.size(), 2u) << c.dx;
+    EXPECT_EQ(panel.front(), 1.0f) << c.dx;
+    EXPECT_NEAR(panel.back(), c.factor, 1e-6) << c.dx;
+    panel.clear();
     EXPECT_EQ(edit3d.undoCount, undo + 1) << c.dx;
     // the +x face scaled about its centre (20, 0, 0)
     const obj3dDef *mesh = &sceneObjects()[0]->mesh;

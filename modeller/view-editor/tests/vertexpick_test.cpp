@@ -191,6 +191,27 @@ TEST_F(VertexPickPopups, APlanesPopupOpensOnlyWithAnEntry) {
   EXPECT_EQ(window_.popup, nullptr);
 }
 
+TEST_F(VertexPicks, TheViewsDrawTheGhostOfBothShapesDuringTheirTools) {
+  // the ghost, 10 units across at the origin, with its handles: the view
+  // drawn during its tool differs there from the same view without one
+  const struct {
+    drawObj3dDef *(*make)(void);
+    int action;
+  } ghosts[] = {{ellipseDrawObj3d, actionGhostEllipse}, {rectangleDrawObj3d, actionGhostRectangle}};
+  for (const auto &g : ghosts) {
+    setAction(g.action, selKindObject);
+    test_kit::Capture bare = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    edit3d.guideObj = g.make();
+    test_kit::Capture shown = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+    int changed = 0;
+    for (int y = 185; y <= 215; y++)
+      for (int x = 185; x <= 215; x++) changed += (bare.At(x, y) & 0xFFFFFF) != (shown.At(x, y) & 0xFFFFFF);
+    EXPECT_GT(changed, 0) << g.action;
+    freeDrawObj3d(edit3d.guideObj);
+    edit3d.guideObj = nullptr;
+  }
+}
+
 TEST_F(VertexPicks, TheGhostMovesTurnsAndScalesByItsHandles) {
   edit3d.guideObj = rectangleDrawObj3d();
   drawObj3dDef *ghost = edit3d.guideObj;

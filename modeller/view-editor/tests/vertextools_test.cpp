@@ -15,6 +15,7 @@
 #include "bone3d.h"
 #include "morph3d.h"
 
+#include "viewpixels.h"
 #include "vtxedgetest.h"
 
 class VertexTools : public VertexEdgeTest {};
@@ -205,6 +206,34 @@ TEST_F(VertexTools, MoveAndGrabDragsCarryTheirVerticesByTheirWeights) {
   dragTo(208, 196);
   release(208, 196);
   EXPECT_TRUE(snapshotOf(&obj->mesh) == before);
+}
+
+TEST_F(VertexTools, APlaneNormalBindsByItsDirectionWhateverItsLengthAndNoNormalBindsNothing) {
+  obj3dDef *grid = gridMesh(2, 2);
+  for (int v = 0; v < grid->nbPoints; v++) vectorScale(&grid->points[v].local, 10);
+  initObj3d(grid);
+  editObj3dDef *obj = addObject(grid, "Grid");
+  // vertex 0 at pixel (200, 200) dragged by (8, 4) world units in x and y
+  const struct {
+    int tool;
+    vector3d normal, moved;
+  } cases[] = {{actionVertexMoveParallel, {2, 0, 0}, {0, 4, 0}},
+               {actionVertexMoveNormal, {2, 0, 0}, {8, 0, 0}},
+               {actionVertexMoveParallel, {0, 0, 0}, {8, 4, 0}},
+               {actionVertexMoveNormal, {0, 0, 0}, {8, 4, 0}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "tool " << c.tool << ", normal x " << c.normal.x);
+    edit3d.pickedPlaneNormal.local = c.normal;
+    vector3d start = at(obj, 0);
+    select(obj, selKindVertex, {0});
+    setAction(c.tool, selKindVertex);
+    press(200, 200);
+    dragTo(208, 196);
+    release(208, 196);
+    EXPECT_VEC(at(obj, 0), start.x + c.moved.x, start.y + c.moved.y, start.z + c.moved.z);
+    edit3dUndo(1);
+    obj = sceneObjects()[0];
+  }
 }
 
 TEST_F(VertexTools, EnterTypesAPositionForOneVertexAndATranslationForMore) {
@@ -560,6 +589,38 @@ TEST_F(VertexTools, ANormalHandleDragTurnsTheNormalWithItsStepAtTheFirstMotion) 
   EXPECT_VEC(obj->mesh.normals[k].local, d[0] / len, d[1] / len, d[2] / len);
   EXPECT_EQ(undoLabels(), std::vector<std::string>{"Edit normal"});
   EXPECT_EQ(logLines(), (std::vector<std::string>{"vertex: edit normal ", "vertex: edit normal "}));
+}
+
+TEST_F(VertexTools, TheNormalToolDrawsEveryNormalFiveUnitsFromItsVertex) {
+  // the smooth cube in perspective, where no two vertices share a pixel:
+  // every vertex has a normal along its diagonal
+  setPerspective();
+  editObj3dDef *obj = cube();
+  obj3dDef *mesh = &obj->mesh;
+  phongObj3d(mesh, 91);
+  int *vertexOf = obj3dNormalsIndex(mesh);
+  ASSERT_NE(vertexOf, nullptr);
+  ASSERT_GT(mesh->nbNormals, 1);
+  // the selected vertex's box on a corner of the view away from the
+  // vertices of the normals judged
+  const int first = vertexOf[0], last = vertexOf[mesh->nbNormals - 1];
+  int chosen = 0;
+  while (pixelOf(at(obj, chosen)) == pixelOf(at(obj, first)) || pixelOf(at(obj, chosen)) == pixelOf(at(obj, last)))
+    chosen++;
+  select(obj, selKindVertex, {chosen});
+  setAction(actionVertexNormal, selKindVertex);
+  test_kit::Capture shot = viewpixels::drawn(&view_, [&] { ed3ddrawDraw(&view_); });
+  const uint32 rgb = viewpixels::rgbOf(selectedPartColor);
+  // the first and the last normal: a line from the vertex to 5 units along it
+  for (int k : {0, mesh->nbNormals - 1}) {
+    int v = vertexOf[k];
+    vector3d tip = mesh->points[v].local, n = mesh->normals[k].local;
+    vectorScale(&n, 5);
+    vectorAdd(&tip, &tip, &n);
+    auto [x, y] = pixelOf(tip);
+    EXPECT_GT(viewpixels::near(shot, x, y, 1, rgb), 0) << "normal " << k << " of vertex " << v;
+  }
+  gFree(vertexOf);
 }
 
 TEST_F(VertexTools, ConnectedVerticesAreTheNeighboursAndFacesAreTakenOnce) {

@@ -304,7 +304,13 @@ TEST_F(ViewEvents, TheZoomToolStepsByAQuarterAboveOneAndASixteenthBelow) {
     float zoom;
     int dy;
     float after;
-  } cases[] = {{1, -32, 1}, {1, -8, 0.5f}, {2, 4, 3}, {0.5f, 4, 0.75f}};
+  } cases[] = {{1, -32, 1},
+               {1, -8, 0.5f},
+               {2, 4, 3},
+               {0.5f, 4, 0.75f},
+               // a zoom of 0 or below is refused: the zoom before stays
+               {0.5f, -8, 0.5f},
+               {0.5f, -16, 0.5f}};
   for (const auto &c : cases) {
     draw_->zoom = c.zoom;
     drag(100, 100, 100, 100 - c.dy);

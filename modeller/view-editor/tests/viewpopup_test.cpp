@@ -70,14 +70,17 @@ TEST_F(ViewPopups, TheViewPopupMarksTheDrawTypeAndTicksItsFlags) {
     EXPECT_EQ(edit3d.icon->width, c.iconWidth) << c.width << " x " << c.height;
     EXPECT_EQ(edit3d.icon->height, c.iconHeight) << c.width << " x " << c.height;
   }
-  // A picture of no width (none is drawn so) leaves the icon as it was.
+  // A picture of no width or no height (none is drawn so) leaves the icon
+  // as it was.
   rasterDef *icon = edit3d.icon;
-  draw_->raster->width = 0;
-  EXPECT_EQ(choose(ed3ddrawViewPopup(&view_), 14), 1);
-  EXPECT_EQ(edit3d.icon, icon);
-  EXPECT_EQ(edit3d.icon->width, 100) << "the icon of the 1 x 1 picture";
-  EXPECT_EQ(edit3d.icon->height, 100);
-  draw_->raster->width = 1;
+  for (int *side : {&draw_->raster->width, &draw_->raster->height}) {
+    *side = 0;
+    EXPECT_EQ(choose(ed3ddrawViewPopup(&view_), 14), 1);
+    EXPECT_EQ(edit3d.icon, icon);
+    EXPECT_EQ(edit3d.icon->width, 100) << "the icon of the 1 x 1 picture";
+    EXPECT_EQ(edit3d.icon->height, 100);
+    *side = 1;
+  }
   // Only "flat shaded" and "textured" offer it.
   for (int type = 0; type < ED3D_NB_DRAW_TYPES; type++) {
     draw_->drawType = type;
