@@ -188,6 +188,78 @@ TEST_F(ProjectorTest, ATypedWidthBecomesTheExtentAndTheGuideSize) {
   paramFreeTextureProj();
 }
 
+// Each centre input moves the projector on its own axis; the name input
+// renames it with what was typed.
+TEST_F(ProjectorTest, EachCentreInputAndTheNameInputStoreTheirOwnValue) {
+  textureProjectionDef *p = newProjector({});
+  textureProjInitTools();
+  paramsPanelDef *pos = paramsGetPanel(pnTextureProjPos);
+  ASSERT_NE(pos, nullptr);
+  const struct {
+    int field;
+    float value;
+    vector3d after;
+  } cases[] = {{pfPosX, 4, {4, 0, 0}}, {pfPosY, -2, {4, -2, 0}}, {pfPosZ, 7, {4, -2, 7}}};
+  for (const auto &k : cases) {
+    ((ffvalInputDef *)pos->fields[k.field])->value = k.value;
+    EXPECT_EQ(paramsTextureProjPosCallback(nullptr), 1);
+    EXPECT_EQ(p->position.local.x, k.after.x) << k.field;
+    EXPECT_EQ(p->position.local.y, k.after.y) << k.field;
+    EXPECT_EQ(p->position.local.z, k.after.z) << k.field;
+    EXPECT_FLOAT_EQ(edit3d.guideObj->matrix.m[2][3], k.after.z) << k.field; /* the guide drawn there */
+  }
+  inputDef *name = (inputDef *)paramsGetPanel(pnTextureProj)->fields[pfProjName];
+  snprintf(name->text, sizeof name->text, "%s", "wall");
+  EXPECT_EQ(paramsTextureProjCallback(nullptr), 1);
+  EXPECT_STREQ(p->name, "wall");
+  // with no current projector the name input renames nothing
+  edit3d.projection = nullptr;
+  snprintf(name->text, sizeof name->text, "%s", "floor");
+  EXPECT_EQ(paramsTextureProjCallback(nullptr), 1);
+  EXPECT_EQ(paramsTextureProjPosCallback(nullptr), 1);
+  EXPECT_STREQ(p->name, "wall");
+  paramFreeTextureProj();
+}
+
+// The kind entries set the kind and give the guide of that kind; the name
+// entry renames only on a non-empty answer; without a current projector
+// each entry only enters the mode again.
+TEST_F(ProjectorTest, TheKindAndNameEntriesChangeTheCurrentProjector) {
+  textureProjectionDef *p = newProjector({});
+  const struct {
+    int (*entry)(grObjDef *);
+    int kind, guidePoints;
+  } kinds[] = {{textureProjCylinderCallback, TXTPROJ_CYLINDER, 50},
+               {textureProjSphereCallback, TXTPROJ_SPHERE, 72},
+               {textureProjPlaneCallback, TXTPROJ_PLANE, 4}};
+  for (const auto &k : kinds) {
+    EXPECT_EQ(k.entry(nullptr), 1);
+    EXPECT_EQ(p->projType, k.kind);
+    ASSERT_NE(edit3d.guideObj, nullptr);
+    EXPECT_EQ(edit3d.guideObj->mesh->nbPoints, k.guidePoints);
+  }
+  static const char *answer;
+  textureProj3dHooks.askString = [](const char *, const char *, const char *) { return (char *)answer; };
+  const struct {
+    const char *answer, *name;
+  } names[] = {{"wall", "wall"}, {"", "wall"}, {nullptr, "wall"}};
+  for (const auto &k : names) {
+    answer = k.answer;
+    EXPECT_EQ(textureProjNameCallback(nullptr), 1);
+    EXPECT_STREQ(p->name, k.name) << (k.answer ? k.answer : "(cancelled)");
+  }
+  edit3d.projection = nullptr;
+  answer = "floor";
+  for (int (*entry)(grObjDef *) : {textureProjSphereCallback, textureProjNameCallback, textureProjDrawFacesCallback}) {
+    calls().clear();
+    EXPECT_EQ(entry(nullptr), 1);
+    EXPECT_EQ(calls(), std::vector<std::string>{"changeAction"});
+    EXPECT_EQ(edit3d.action, actionTextureProj);
+  }
+  EXPECT_EQ(p->projType, TXTPROJ_PLANE);
+  EXPECT_STREQ(p->name, "wall");
+}
+
 // Where Up and Down take the projector at place i, by whether the first
 // and the moved projector have faces (-1: it stays).
 TEST_F(ProjectorTest, UpAndDownPlacesAtEveryEnd) {
