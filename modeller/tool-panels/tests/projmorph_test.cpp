@@ -32,6 +32,10 @@ struct Dialogs {
     static std::vector<std::string> w;
     return w;
   }
+  static std::vector<int> &highlighted() {
+    static std::vector<int> h;
+    return h;
+  }
 };
 
 class ProjectorTest : public SceneTest {
@@ -47,6 +51,7 @@ class ProjectorTest : public SceneTest {
       return (char *)answer.c_str();
     };
     textureProj3dHooks.textureListWinOpen = [](midmapDef *) { return Dialogs::chosen(); };
+    textureProj3dHooks.highlightTool = [](int entry) { Dialogs::highlighted().push_back(entry); };
     Dialogs::warnings().clear();
     edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
       Dialogs::warnings().push_back(std::string(title) + ": " + text);
@@ -125,6 +130,15 @@ TEST_F(ProjectorTest, UpAndDownKeepTheObjectWideProjectorFirst) {
   textureProjDownCallback(nullptr);
   EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{c, b}));
   EXPECT_EQ(textureProjUpPlace(obj, 1), 0);
+  // Up into the first place; the entry of the moved one's kind is lit and
+  // the views redrawn
+  b->projType = TXTPROJ_SPHERE;
+  calls().clear();
+  Dialogs::highlighted().clear();
+  EXPECT_EQ(textureProjUpCallback(nullptr), 1);
+  EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{b, c}));
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  EXPECT_EQ(Dialogs::highlighted(), std::vector<int>{TXTPROJ_SPHERE + 1});
 }
 
 TEST(ProjectorGuide, MeshSizesAndHandlesFollowTheKind) {
@@ -250,7 +264,8 @@ TEST_F(ProjectorTest, TheKindAndNameEntriesChangeTheCurrentProjector) {
   }
   edit3d.projection = nullptr;
   answer = "floor";
-  for (int (*entry)(grObjDef *) : {textureProjSphereCallback, textureProjNameCallback, textureProjDrawFacesCallback}) {
+  for (int (*entry)(grObjDef *) : {textureProjSphereCallback, textureProjNameCallback, textureProjDrawFacesCallback,
+                                    textureProjUpCallback, textureProjDownCallback, textureProjRmCallback}) {
     calls().clear();
     EXPECT_EQ(entry(nullptr), 1);
     EXPECT_EQ(calls(), std::vector<std::string>{"changeAction"});
@@ -404,10 +419,13 @@ TEST_F(ProjectorTest, RemovingAProjectorClosesTheGapAndTheFirstBecomesCurrent) {
   textureProjectionDef *c = newProjector({1});
   edit3d.projection = obj->textureProjections[1];
   const int steps = edit3d.undoCount;
+  a->projType = TXTPROJ_CYLINDER;
   calls().clear();
+  Dialogs::highlighted().clear();
   EXPECT_EQ(textureProjRmCallback(nullptr), 1);
   EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{a, c}));
   EXPECT_EQ(edit3d.projection, a);
+  EXPECT_EQ(Dialogs::highlighted(), std::vector<int>{TXTPROJ_CYLINDER + 1}); /* the new current one's kind */
   EXPECT_NE(edit3d.guideObj, nullptr);
   EXPECT_EQ(edit3d.undoCount, steps + 1);
   EXPECT_EQ(calls(), std::vector<std::string>{"update"});
