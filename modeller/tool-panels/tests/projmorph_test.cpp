@@ -256,11 +256,15 @@ TEST_F(ProjectorTest, TheKindAndNameEntriesChangeTheCurrentProjector) {
   textureProj3dHooks.askString = [](const char *, const char *, const char *) { return (char *)answer; };
   const struct {
     const char *answer, *name;
-  } names[] = {{"wall", "wall"}, {"", "wall"}, {nullptr, "wall"}};
+  } names[] = {{"w", "w"}, {"wall", "wall"}, {"", "wall"}, {nullptr, "wall"}};
   for (const auto &k : names) {
     answer = k.answer;
+    calls().clear();
+    Dialogs::highlighted().clear();
     EXPECT_EQ(textureProjNameCallback(nullptr), 1);
     EXPECT_STREQ(p->name, k.name) << (k.answer ? k.answer : "(cancelled)");
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+    EXPECT_EQ(Dialogs::highlighted(), std::vector<int>{TXTPROJ_PLANE + 1});
   }
   edit3d.projection = nullptr;
   answer = "floor";
@@ -396,6 +400,25 @@ TEST_F(ProjectorTest, AMonochromeGlossMapOfAnotherSizeIsResizedOnlyOnYes) {
   }
 }
 
+// The projector edited last was projected last; OK projects them all again
+// in their order, so a face projector wins on its faces over the
+// object-wide one before it.
+TEST_F(ProjectorTest, OkProjectsEveryProjectorAgainInItsOrder) {
+  textureElemDef *wood = addTexture("wood", 16, 16), *tiles = addTexture("tiles", 16, 16);
+  textureProjectionDef *onFace = newProjector({0});
+  Dialogs::chosen() = tiles->midmap;
+  textureProjImageCallback(nullptr);
+  textureProjectionDef *wide = newProjector({});
+  Dialogs::chosen() = wood->midmap;
+  textureProjImageCallback(nullptr);
+  ASSERT_EQ(order(), (std::vector<textureProjectionDef *>{wide, onFace}));
+  EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[0].texture], wood->midmap); /* the last edited over all */
+  edit3d.selectKind = selKindObject;
+  textureProjOkCallback(nullptr);
+  EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[0].texture], tiles->midmap);
+  EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[1].texture], wood->midmap);
+}
+
 TEST_F(ProjectorTest, FacesThatNoLongerExistArePassedOver) {
   textureElemDef *diffuse = addTexture("wood", 16, 16);
   textureProjectionDef *p = newProjector({1});
@@ -420,12 +443,16 @@ TEST_F(ProjectorTest, RemovingAProjectorClosesTheGapAndTheFirstBecomesCurrent) {
   edit3d.projection = obj->textureProjections[1];
   const int steps = edit3d.undoCount;
   a->projType = TXTPROJ_CYLINDER;
+  a->position.local = {3, 0, 0};
   calls().clear();
   Dialogs::highlighted().clear();
   EXPECT_EQ(textureProjRmCallback(nullptr), 1);
   EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{a, c}));
   EXPECT_EQ(edit3d.projection, a);
   EXPECT_EQ(Dialogs::highlighted(), std::vector<int>{TXTPROJ_CYLINDER + 1}); /* the new current one's kind */
+  ASSERT_NE(edit3d.guideObj, nullptr);
+  EXPECT_EQ(edit3d.guideObj->position1.local.x, 3); /* its guide, where it stands */
+  EXPECT_EQ(edit3d.guideObj->mesh->nbPoints, 50);
   EXPECT_NE(edit3d.guideObj, nullptr);
   EXPECT_EQ(edit3d.undoCount, steps + 1);
   EXPECT_EQ(calls(), std::vector<std::string>{"update"});
