@@ -232,6 +232,12 @@ TEST_F(ProjectorTest, EachCentreInputAndTheNameInputStoreTheirOwnValue) {
   EXPECT_EQ(paramsTextureProjCallback(nullptr), 1);
   EXPECT_EQ(paramsTextureProjPosCallback(nullptr), 1);
   EXPECT_STREQ(p->name, "wall");
+  // nor do the size inputs once the last projector and its guide are gone
+  freeDrawObj3d(edit3d.guideObj);
+  edit3d.guideObj = nullptr;
+  for (int (*typed)(grObjDef *) :
+       {paramsTextureProjPosCallback, paramsTextureProjPlaneCallback, paramsTextureProjCylCallback})
+    EXPECT_EQ(typed(nullptr), 1);
   paramFreeTextureProj();
 }
 
