@@ -232,12 +232,19 @@ TEST_F(ProjectorTest, EachCentreInputAndTheNameInputStoreTheirOwnValue) {
   EXPECT_EQ(paramsTextureProjCallback(nullptr), 1);
   EXPECT_EQ(paramsTextureProjPosCallback(nullptr), 1);
   EXPECT_STREQ(p->name, "wall");
-  // nor do the size inputs once the last projector and its guide are gone
+  // nor do the centre and sizes without a guide, with or without a
+  // projector (the main window makes the first projector current on
+  // entering the mode without building its guide)
   freeDrawObj3d(edit3d.guideObj);
   edit3d.guideObj = nullptr;
-  for (int (*typed)(grObjDef *) :
-       {paramsTextureProjPosCallback, paramsTextureProjPlaneCallback, paramsTextureProjCylCallback})
-    EXPECT_EQ(typed(nullptr), 1);
+  for (textureProjectionDef *current : {(textureProjectionDef *)nullptr, p}) {
+    edit3d.projection = current;
+    for (int (*typed)(grObjDef *) :
+         {paramsTextureProjPosCallback, paramsTextureProjPlaneCallback, paramsTextureProjCylCallback})
+      EXPECT_EQ(typed(nullptr), 1);
+  }
+  EXPECT_EQ(p->position.local.z, 7);
+  EXPECT_EQ(p->size.local.x, 10);
   paramFreeTextureProj();
 }
 
