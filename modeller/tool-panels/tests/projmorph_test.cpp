@@ -267,9 +267,7 @@ TEST_F(ProjectorTest, TheKindAndNameEntriesChangeTheCurrentProjector) {
   }
   static const char *answer;
   textureProj3dHooks.askString = [](const char *, const char *, const char *) { return (char *)answer; };
-  const struct {
-    const char *answer, *name;
-  } names[] = {{"w", "w"}, {"wall", "wall"}, {"", "wall"}, {nullptr, "wall"}};
+  const struct { const char *answer, *name; } names[] = {{"w", "w"}, {"wall", "wall"}, {"", "wall"}, {nullptr, "wall"}};
   for (const auto &k : names) {
     answer = k.answer;
     calls().clear();
@@ -282,7 +280,7 @@ TEST_F(ProjectorTest, TheKindAndNameEntriesChangeTheCurrentProjector) {
   edit3d.projection = nullptr;
   answer = "floor";
   for (int (*entry)(grObjDef *) : {textureProjSphereCallback, textureProjNameCallback, textureProjDrawFacesCallback,
-                                    textureProjUpCallback, textureProjDownCallback, textureProjRmCallback}) {
+                                   textureProjUpCallback, textureProjDownCallback, textureProjRmCallback}) {
     calls().clear();
     EXPECT_EQ(entry(nullptr), 1);
     EXPECT_EQ(calls(), std::vector<std::string>{"changeAction"});

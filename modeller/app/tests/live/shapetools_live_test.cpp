@@ -7,6 +7,7 @@
 // an open-profile lathe ended with the toolbox's Proceed and the "Y" axis
 // gives a closed object. A picture per stage is left beside the test
 // program, the boolean window's preview among them.
+#include <AppDefs.h>
 #include <TestKit.h>
 #include <gtest/gtest.h>
 
@@ -81,6 +82,13 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   ASSERT_EQ(edit3d.action, actionShapeSelect);
   addShape(w, 1);  // "Circle": radius 10 at the origin
   addShape(w, 0);  // "Rectangle": 10 x 10 at the origin
+  ASSERT_EQ(edit3d.shapeSet->nbShapes, 2);
+  // the close box answers "Nothing", whatever the last answer was
+  clickTool(w, "Add new curve (smooth, poly, text)");
+  BWindow *closed = livetest::dialog("Add Shape");
+  ASSERT_NE(closed, nullptr);
+  closed->PostMessage(B_QUIT_REQUESTED);
+  idle();
   ASSERT_EQ(edit3d.shapeSet->nbShapes, 2);
   ASSERT_EQ(edit3d.action, actionShapeMove);
   // the rectangle dragged by its corner (5, 5) to (12, 12)
