@@ -121,11 +121,13 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   boolean = livetest::dialog("Boolean Operation");
   ASSERT_NE(boolean, nullptr);
   EXPECT_EQ(bool2dWin.operations.selected, 0);
+  const test_kit::Capture unionShown = livetest::shown(boolean);
   livetest::clickAt(boolean, pt(x[2] + 50, y[2] + 10));  // "A - B"
   idle();
   EXPECT_EQ(bool2dWin.operations.selected, 2);
   EXPECT_EQ(bool2dWin.keep.selected, 1);  // "Remove"
   test_kit::Capture preview = livetest::shown(boolean);
+  EXPECT_GT(livetest::changedIn(unionShown, preview, 140, 10, 539, 409), 0) << "the choice drawn at once";
   EXPECT_TRUE(livetest::anyIn(preview, 140, 10, 539, 409, livetest::rgbOf(210))) << "the outline drawn";
   livetest::savePicture(boolean, "shapetools_boolean_a_minus_b.png");
   livetest::clickAt(boolean, pt(45, 440));  // "Ok"
