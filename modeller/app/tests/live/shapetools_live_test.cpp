@@ -166,6 +166,16 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   ASSERT_EQ(edit3d.shapeSet->nbShapes, 1);
   EXPECT_FLOAT_EQ(edit3d.shapeSet->shapes[0]->minX, -10);
   EXPECT_FLOAT_EQ(edit3d.shapeSet->shapes[0]->maxX, 12);
+  // closed by a close request after that "Ok", the window returns nothing
+  addShape(w, 1);
+  ASSERT_EQ(edit3d.shapeSet->nbShapes, 2);
+  selectBoth(edit3d.shapeSet->shapes[1], edit3d.shapeSet->shapes[0]);
+  clickTool(w, "Boolean operation between curves");
+  boolean = livetest::dialog("Boolean Operation");
+  ASSERT_NE(boolean, nullptr);
+  boolean->PostMessage(B_QUIT_REQUESTED);
+  idle();
+  EXPECT_EQ(edit3d.shapeSet->nbShapes, 2);
   clickTool(w, "Cancel");
   ASSERT_EQ(edit3d.shapeSet, nullptr);
 
