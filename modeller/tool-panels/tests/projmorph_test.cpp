@@ -32,6 +32,10 @@ struct Dialogs {
     static std::vector<std::string> w;
     return w;
   }
+  static std::vector<int> &highlighted() {
+    static std::vector<int> h;
+    return h;
+  }
 };
 
 class ProjectorTest : public SceneTest {
@@ -47,6 +51,7 @@ class ProjectorTest : public SceneTest {
       return (char *)answer.c_str();
     };
     textureProj3dHooks.textureListWinOpen = [](midmapDef *) { return Dialogs::chosen(); };
+    textureProj3dHooks.highlightTool = [](int entry) { Dialogs::highlighted().push_back(entry); };
     Dialogs::warnings().clear();
     edit3dHooks.displayWarningMsg = [](const char *title, const char *text, const char *, const char *, const char *) {
       Dialogs::warnings().push_back(std::string(title) + ": " + text);
@@ -125,6 +130,15 @@ TEST_F(ProjectorTest, UpAndDownKeepTheObjectWideProjectorFirst) {
   textureProjDownCallback(nullptr);
   EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{c, b}));
   EXPECT_EQ(textureProjUpPlace(obj, 1), 0);
+  // Up into the first place; the entry of the moved one's kind is lit and
+  // the views redrawn
+  b->projType = TXTPROJ_SPHERE;
+  calls().clear();
+  Dialogs::highlighted().clear();
+  EXPECT_EQ(textureProjUpCallback(nullptr), 1);
+  EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{b, c}));
+  EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+  EXPECT_EQ(Dialogs::highlighted(), std::vector<int>{TXTPROJ_SPHERE + 1});
 }
 
 TEST(ProjectorGuide, MeshSizesAndHandlesFollowTheKind) {
@@ -186,6 +200,94 @@ TEST_F(ProjectorTest, ATypedWidthBecomesTheExtentAndTheGuideSize) {
   EXPECT_EQ(p->size.local.z, 30);
   EXPECT_EQ(p->size.local.x, 20);
   paramFreeTextureProj();
+}
+
+// Each centre input moves the projector on its own axis; the name input
+// renames it with what was typed.
+TEST_F(ProjectorTest, EachCentreInputAndTheNameInputStoreTheirOwnValue) {
+  textureProjectionDef *p = newProjector({});
+  textureProjInitTools();
+  paramsPanelDef *pos = paramsGetPanel(pnTextureProjPos);
+  ASSERT_NE(pos, nullptr);
+  const struct {
+    int field;
+    float value;
+    vector3d after;
+  } cases[] = {{pfPosX, 4, {4, 0, 0}}, {pfPosY, -2, {4, -2, 0}}, {pfPosZ, 7, {4, -2, 7}}};
+  for (const auto &k : cases) {
+    ((ffvalInputDef *)pos->fields[k.field])->value = k.value;
+    EXPECT_EQ(paramsTextureProjPosCallback(nullptr), 1);
+    EXPECT_EQ(p->position.local.x, k.after.x) << k.field;
+    EXPECT_EQ(p->position.local.y, k.after.y) << k.field;
+    EXPECT_EQ(p->position.local.z, k.after.z) << k.field;
+    EXPECT_FLOAT_EQ(edit3d.guideObj->matrix.m[2][3], k.after.z) << k.field; /* the guide drawn there */
+  }
+  inputDef *name = (inputDef *)paramsGetPanel(pnTextureProj)->fields[pfProjName];
+  snprintf(name->text, sizeof name->text, "%s", "wall");
+  EXPECT_EQ(paramsTextureProjCallback(nullptr), 1);
+  EXPECT_STREQ(p->name, "wall");
+  // with no current projector the name input renames nothing
+  edit3d.projection = nullptr;
+  snprintf(name->text, sizeof name->text, "%s", "floor");
+  EXPECT_EQ(paramsTextureProjCallback(nullptr), 1);
+  EXPECT_EQ(paramsTextureProjPosCallback(nullptr), 1);
+  EXPECT_STREQ(p->name, "wall");
+  // nor do the centre and sizes without a guide, with or without a
+  // projector (the main window makes the first projector current on
+  // entering the mode without building its guide)
+  freeDrawObj3d(edit3d.guideObj);
+  edit3d.guideObj = nullptr;
+  for (textureProjectionDef *current : {(textureProjectionDef *)nullptr, p}) {
+    edit3d.projection = current;
+    for (int (*typed)(grObjDef *) :
+         {paramsTextureProjPosCallback, paramsTextureProjPlaneCallback, paramsTextureProjCylCallback})
+      EXPECT_EQ(typed(nullptr), 1);
+  }
+  EXPECT_EQ(p->position.local.z, 7);
+  EXPECT_EQ(p->size.local.x, 10);
+  paramFreeTextureProj();
+}
+
+// The kind entries set the kind and give the guide of that kind; the name
+// entry renames only on a non-empty answer; without a current projector
+// each entry only enters the mode again.
+TEST_F(ProjectorTest, TheKindAndNameEntriesChangeTheCurrentProjector) {
+  textureProjectionDef *p = newProjector({});
+  const struct {
+    int (*entry)(grObjDef *);
+    int kind, guidePoints;
+  } kinds[] = {{textureProjCylinderCallback, TXTPROJ_CYLINDER, 50},
+               {textureProjSphereCallback, TXTPROJ_SPHERE, 72},
+               {textureProjPlaneCallback, TXTPROJ_PLANE, 4}};
+  for (const auto &k : kinds) {
+    EXPECT_EQ(k.entry(nullptr), 1);
+    EXPECT_EQ(p->projType, k.kind);
+    ASSERT_NE(edit3d.guideObj, nullptr);
+    EXPECT_EQ(edit3d.guideObj->mesh->nbPoints, k.guidePoints);
+  }
+  static const char *answer;
+  textureProj3dHooks.askString = [](const char *, const char *, const char *) { return (char *)answer; };
+  const struct { const char *answer, *name; } names[] = {{"w", "w"}, {"wall", "wall"}, {"", "wall"}, {nullptr, "wall"}};
+  for (const auto &k : names) {
+    answer = k.answer;
+    calls().clear();
+    Dialogs::highlighted().clear();
+    EXPECT_EQ(textureProjNameCallback(nullptr), 1);
+    EXPECT_STREQ(p->name, k.name) << (k.answer ? k.answer : "(cancelled)");
+    EXPECT_EQ(calls(), std::vector<std::string>{"update"});
+    EXPECT_EQ(Dialogs::highlighted(), std::vector<int>{TXTPROJ_PLANE + 1});
+  }
+  edit3d.projection = nullptr;
+  answer = "floor";
+  for (int (*entry)(grObjDef *) : {textureProjSphereCallback, textureProjNameCallback, textureProjDrawFacesCallback,
+                                   textureProjUpCallback, textureProjDownCallback, textureProjRmCallback}) {
+    calls().clear();
+    EXPECT_EQ(entry(nullptr), 1);
+    EXPECT_EQ(calls(), std::vector<std::string>{"changeAction"});
+    EXPECT_EQ(edit3d.action, actionTextureProj);
+  }
+  EXPECT_EQ(p->projType, TXTPROJ_PLANE);
+  EXPECT_STREQ(p->name, "wall");
 }
 
 // Where Up and Down take the projector at place i, by whether the first
@@ -309,6 +411,25 @@ TEST_F(ProjectorTest, AMonochromeGlossMapOfAnotherSizeIsResizedOnlyOnYes) {
   }
 }
 
+// The projector edited last was projected last; OK projects them all again
+// in their order, so a face projector wins on its faces over the
+// object-wide one before it.
+TEST_F(ProjectorTest, OkProjectsEveryProjectorAgainInItsOrder) {
+  textureElemDef *wood = addTexture("wood", 16, 16), *tiles = addTexture("tiles", 16, 16);
+  textureProjectionDef *onFace = newProjector({0});
+  Dialogs::chosen() = tiles->midmap;
+  textureProjImageCallback(nullptr);
+  textureProjectionDef *wide = newProjector({});
+  Dialogs::chosen() = wood->midmap;
+  textureProjImageCallback(nullptr);
+  ASSERT_EQ(order(), (std::vector<textureProjectionDef *>{wide, onFace}));
+  EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[0].texture], wood->midmap); /* the last edited over all */
+  edit3d.selectKind = selKindObject;
+  textureProjOkCallback(nullptr);
+  EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[0].texture], tiles->midmap);
+  EXPECT_EQ(obj->mesh.textures[obj->mesh.faces[1].texture], wood->midmap);
+}
+
 TEST_F(ProjectorTest, FacesThatNoLongerExistArePassedOver) {
   textureElemDef *diffuse = addTexture("wood", 16, 16);
   textureProjectionDef *p = newProjector({1});
@@ -332,10 +453,17 @@ TEST_F(ProjectorTest, RemovingAProjectorClosesTheGapAndTheFirstBecomesCurrent) {
   textureProjectionDef *c = newProjector({1});
   edit3d.projection = obj->textureProjections[1];
   const int steps = edit3d.undoCount;
+  a->projType = TXTPROJ_CYLINDER;
+  a->position.local = {3, 0, 0};
   calls().clear();
+  Dialogs::highlighted().clear();
   EXPECT_EQ(textureProjRmCallback(nullptr), 1);
   EXPECT_EQ(order(), (std::vector<textureProjectionDef *>{a, c}));
   EXPECT_EQ(edit3d.projection, a);
+  EXPECT_EQ(Dialogs::highlighted(), std::vector<int>{TXTPROJ_CYLINDER + 1}); /* the new current one's kind */
+  ASSERT_NE(edit3d.guideObj, nullptr);
+  EXPECT_EQ(edit3d.guideObj->position1.local.x, 3); /* its guide, where it stands */
+  EXPECT_EQ(edit3d.guideObj->mesh->nbPoints, 50);
   EXPECT_NE(edit3d.guideObj, nullptr);
   EXPECT_EQ(edit3d.undoCount, steps + 1);
   EXPECT_EQ(calls(), std::vector<std::string>{"update"});

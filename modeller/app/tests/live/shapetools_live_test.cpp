@@ -7,6 +7,7 @@
 // an open-profile lathe ended with the toolbox's Proceed and the "Y" axis
 // gives a closed object. A picture per stage is left beside the test
 // program, the boolean window's preview among them.
+#include <AppDefs.h>
 #include <TestKit.h>
 #include <gtest/gtest.h>
 
@@ -82,6 +83,13 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   addShape(w, 1);  // "Circle": radius 10 at the origin
   addShape(w, 0);  // "Rectangle": 10 x 10 at the origin
   ASSERT_EQ(edit3d.shapeSet->nbShapes, 2);
+  // the close box answers "Nothing", whatever the last answer was
+  clickTool(w, "Add new curve (smooth, poly, text)");
+  BWindow *closed = livetest::dialog("Add Shape");
+  ASSERT_NE(closed, nullptr);
+  closed->PostMessage(B_QUIT_REQUESTED);
+  idle();
+  ASSERT_EQ(edit3d.shapeSet->nbShapes, 2);
   ASSERT_EQ(edit3d.action, actionShapeMove);
   // the rectangle dragged by its corner (5, 5) to (12, 12)
   drag(w, pixelOf(0, {5, 5, 0}), pixelOf(0, {12, 12, 0}));
@@ -113,11 +121,13 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   boolean = livetest::dialog("Boolean Operation");
   ASSERT_NE(boolean, nullptr);
   EXPECT_EQ(bool2dWin.operations.selected, 0);
+  const test_kit::Capture unionShown = livetest::shown(boolean);
   livetest::clickAt(boolean, pt(x[2] + 50, y[2] + 10));  // "A - B"
   idle();
   EXPECT_EQ(bool2dWin.operations.selected, 2);
   EXPECT_EQ(bool2dWin.keep.selected, 1);  // "Remove"
   test_kit::Capture preview = livetest::shown(boolean);
+  EXPECT_GT(livetest::changedIn(unionShown, preview, 140, 10, 539, 409), 0) << "the choice drawn at once";
   EXPECT_TRUE(livetest::anyIn(preview, 140, 10, 539, 409, livetest::rgbOf(210))) << "the outline drawn";
   livetest::savePicture(boolean, "shapetools_boolean_a_minus_b.png");
   livetest::clickAt(boolean, pt(45, 440));  // "Ok"
@@ -156,6 +166,16 @@ TEST(ShapeToolsProgram, ABooleanDifferenceAndAnOpenLathe) {
   ASSERT_EQ(edit3d.shapeSet->nbShapes, 1);
   EXPECT_FLOAT_EQ(edit3d.shapeSet->shapes[0]->minX, -10);
   EXPECT_FLOAT_EQ(edit3d.shapeSet->shapes[0]->maxX, 12);
+  // closed by a close request after that "Ok", the window returns nothing
+  addShape(w, 1);
+  ASSERT_EQ(edit3d.shapeSet->nbShapes, 2);
+  selectBoth(edit3d.shapeSet->shapes[1], edit3d.shapeSet->shapes[0]);
+  clickTool(w, "Boolean operation between curves");
+  boolean = livetest::dialog("Boolean Operation");
+  ASSERT_NE(boolean, nullptr);
+  boolean->PostMessage(B_QUIT_REQUESTED);
+  idle();
+  EXPECT_EQ(edit3d.shapeSet->nbShapes, 2);
   clickTool(w, "Cancel");
   ASSERT_EQ(edit3d.shapeSet, nullptr);
 
