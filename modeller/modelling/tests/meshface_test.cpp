@@ -726,13 +726,10 @@ static double secondsToCutAComb(int teeth) {
   return best;
 }
 
-// Each cut sorts its candidates in n log n: a comb four times as wide takes
-// about sixteen times as long (a cut per notch, each through the comb), not
-// the sixty-four of sorting by insertion.
-TEST_F(FaceTests, ACombFourTimesAsWideIsCutInAboutSixteenTimesTheTime) {
-  const double small = secondsToCutAComb(400), large = secondsToCutAComb(1600);
-  EXPECT_LT(large, 32 * small) << small << " s for 400 teeth, " << large << " s for 1600";
-}
+// Each cut sorts its candidates in n log n: a comb of 1,600 teeth is cut in
+// about a second on a busy machine, where sorting by insertion took over
+// three minutes (a cut per notch, each through the whole comb).
+TEST_F(FaceTests, ACombOfThousandsOfTeethIsCutInSeconds) { EXPECT_LT(secondsToCutAComb(1600), 20.0); }
 
 // A face naming its centre before each of thousands of petals is split
 // into the petals, one loop after another, without a stack frame per loop.

@@ -147,12 +147,11 @@ static double secondsToUpdateJoints(int bones) {
   return best;
 }
 
-// Joints are given to the bones without one in time linear in the bones: a
-// skeleton four times as large takes about four times as long, not the
-// sixteen of looking each joint up in a list of the bones.
-TEST_F(Animation, JointsForASkeletonFourTimesAsLargeTakeAboutFourTimesTheTime) {
-  const double small = secondsToUpdateJoints(10000), large = secondsToUpdateJoints(40000);
-  EXPECT_LT(large, 8 * small) << small << " s for 10,000 bones, " << large << " s for 40,000";
+// Joints are given to the bones without one in time linear in the bones:
+// 80,000 bones in a twentieth of a second on a busy machine, where looking
+// each joint up in a list of the bones took six seconds.
+TEST_F(Animation, JointsForASkeletonOfTensOfThousandsOfBonesAreAddedInAMoment) {
+  EXPECT_LT(secondsToUpdateJoints(80000), 1.0);
 }
 
 TEST_F(Animation, RemovingABoneHandsItsSonsToItsFatherAndNumberingIsPreorder) {
