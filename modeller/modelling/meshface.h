@@ -113,12 +113,9 @@ typedef struct {
   float distance;
 } ptElemDef;
 
-ptElemDef *newDebugPtElem(int index, float distance, const char *file, int line);
-#define newPtElem(index, distance) newDebugPtElem((index), (distance), __FILE__, __LINE__)
-/* Order of insertSortedElem: 0 equal distances, 1 when p's is smaller, -1
-   when larger (ascending, equal distances in insertion order). */
+/* The order of the candidates: 0 equal distances, 1 when p's is smaller, -1
+   when larger (ascending, equal distances in the order they came). */
 int ptElemSort(const void *p, const void *q);
-void freePtElem(void *candidate);
 
 /* Splits a concave face into convex pieces along inner diagonals: the number
    of pieces and a new array of them in *pieces (owned by the caller), or 0

@@ -2,6 +2,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "meshface.h"
@@ -103,20 +104,11 @@ void faceAddEdge(face3dDef *face, int i, int j, face3dDef **pieces) {
   *pieces = two;
 }
 
-ptElemDef *newDebugPtElem(int index, float distance, const char *file, int line) {
-  ptElemDef *candidate = (ptElemDef *)gDebugMalloc((int)sizeof(ptElemDef), file, line);
-  candidate->index = index;
-  candidate->distance = distance;
-  return candidate;
-}
-
 int ptElemSort(const void *p, const void *q) {
   float a = ((const ptElemDef *)p)->distance, b = ((const ptElemDef *)q)->distance;
   if (a == b) return 0;
   return a < b ? 1 : -1;
 }
-
-void freePtElem(void *candidate) { gFree(candidate); }
 
 /* The corner cross product (v[i-1] - v[i]) x (v[i] - v[i+1]). */
 static void cornerCross(const face3dDef *face, const point3dDef *vertices, int i, vector3d *out) {
@@ -130,6 +122,27 @@ static void cornerCross(const face3dDef *face, const point3dDef *vertices, int i
   vectorCross(out, &in, &outward);
 }
 
+/* The candidates nearest first, equal distances in the order they came, in
+   n log n. A distance that is not a number orders as inserting each
+   candidate in turn into a sorted list would: such a candidate goes first,
+   the ones after it are sorted among themselves before it. */
+static std::vector<ptElemDef> nearestFirst(const std::vector<ptElemDef> &candidates) {
+  auto nearer = [](const ptElemDef &a, const ptElemDef &b) { return ptElemSort(&a, &b) > 0; };
+  std::vector<ptElemDef> order;
+  order.reserve(candidates.size());
+  size_t end = candidates.size();
+  while (end > 0) {
+    size_t start = end;
+    while (start > 0 && !std::isnan(candidates[start - 1].distance)) start--;
+    size_t sorted = order.size();
+    order.insert(order.end(), candidates.begin() + (long)start, candidates.begin() + (long)end);
+    std::stable_sort(order.begin() + (long)sorted, order.end(), nearer);
+    if (start > 0) order.push_back(candidates[start - 1]);
+    end = start > 0 ? start - 1 : 0;
+  }
+  return order;
+}
+
 /* The corner to cut to from reflex corner r: the nearest candidate in front
    of r whose diagonal runs inside the face; -1 when there is none. */
 static int cutTarget(const face3dDef *face, const point3dDef *vertices, int r) {
@@ -141,7 +154,7 @@ static int cutTarget(const face3dDef *face, const point3dDef *vertices, int r) {
   vectorCross(&axis, &across, &cr);
   vectorNorm(&axis);
   float d0 = vectorDot(&axis, vr);
-  listDef *candidates = NULL;
+  std::vector<ptElemDef> candidates;
   for (int i = 0; i < n; i++) {
     if (i == r) continue;
     const vector3d *vi = &vertices[face->points[i]].local;
@@ -151,14 +164,15 @@ static int cutTarget(const face3dDef *face, const point3dDef *vertices, int r) {
     vectorSub(&off, vr, vi);
     vectorScale(&along, h);
     vectorAdd(&off, &off, &along);
-    insertSortedElem(&candidates, newPtElem(i, vectorDot(&off, &off)), ptElemSort);
+    candidates.push_back({i, vectorDot(&off, &off)});
   }
   int target = -1;
-  for (listDef *node = candidates; node && target < 0; node = node->next) {
-    int c = ((ptElemDef *)node->element)->index;
-    if (checkEdgeIntersection(face, vertices, face->points[r], face->points[c]) == 1) target = c;
+  for (const ptElemDef &candidate : nearestFirst(candidates)) {
+    if (checkEdgeIntersection(face, vertices, face->points[r], face->points[candidate.index]) == 1) {
+      target = candidate.index;
+      break;
+    }
   }
-  freeListAndElems(&candidates, freePtElem);
   return target;
 }
 

@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <vector>
+
 #include "3dface.h"
 #include "scenechunk.h"
 #include "zkmem.h"
@@ -265,14 +267,20 @@ int bone3dNbBones(const bone3dDef *root) {
   return n;
 }
 
-static void listFrom(bone3dDef *bone, listDef **list) {
-  addElemAtEnd(list, bone);
-  for (int i = 0; i < bone->nbSons; i++) listFrom(bone->sons[i], list);
-}
-
 listDef *bone3dToList(bone3dDef *root) {
-  listDef *list = NULL;
-  if (root) listFrom(root, &list);
+  /* each bone before its sons, the sons in order: the bones waiting are
+     kept on a stack of their own (no frame per level), and each is linked
+     after the last one listed (no walk down the list per bone) */
+  listDef *list = NULL, **end = &list;
+  std::vector<bone3dDef *> waiting;
+  if (root) waiting.push_back(root);
+  while (!waiting.empty()) {
+    bone3dDef *bone = waiting.back();
+    waiting.pop_back();
+    addElemAtEnd(end, bone);
+    end = &(*end)->next;
+    for (int i = bone->nbSons - 1; i >= 0; i--) waiting.push_back(bone->sons[i]);
+  }
   return list;
 }
 

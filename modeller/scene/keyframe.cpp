@@ -6,6 +6,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "anim3d.h"
 #include "csg3d.h"
 #include "morph3d.h"
@@ -67,16 +71,30 @@ keyframeDef *keyframeDup(const keyframeDef *keyframe) {
   return k;
 }
 
-static void appendJoint(keyframeDef *keyframe, joint3dDef *joint) {
-  keyframe->joints = (joint3dDef **)gReallocArray(keyframe->joints, (keyframe->nbJoints + 1), sizeof(joint3dDef *));
-  keyframe->joints[keyframe->nbJoints++] = joint;
+/* Appends the joints (taken over) with one growth of the array. */
+static void appendJoints(keyframeDef *keyframe, const std::vector<joint3dDef *> &joints) {
+  if (joints.empty()) return;
+  keyframe->joints = (joint3dDef **)gReallocArray(keyframe->joints, keyframe->nbJoints + (long long)joints.size(),
+                                                  sizeof(joint3dDef *));
+  for (joint3dDef *joint : joints) keyframe->joints[keyframe->nbJoints++] = joint;
 }
 
 void keyframeUpdateJoints(keyframeDef *keyframe, bone3dDef *root) {
+  /* each joint accounts for one listing of its bone, the first not yet
+     accounted for: the rest get a joint, in the skeleton's order */
+  std::unordered_map<const bone3dDef *, int> driven;
+  for (int i = 0; i < keyframe->nbJoints; i++) driven[keyframe->joints[i]->bone]++;
   listDef *bones = bone3dToList(root);
-  for (int i = 0; i < keyframe->nbJoints; i++) delElem(&bones, keyframe->joints[i]->bone);
-  for (listDef *n = bones; n; n = n->next) appendJoint(keyframe, newJoint((bone3dDef *)n->element));
+  std::vector<joint3dDef *> added;
+  for (listDef *n = bones; n; n = n->next) {
+    auto joint = driven.find((const bone3dDef *)n->element);
+    if (joint != driven.end() && joint->second > 0)
+      joint->second--;
+    else
+      added.push_back(newJoint((bone3dDef *)n->element));
+  }
   freeList(&bones);
+  appendJoints(keyframe, added);
 }
 
 void keyframeDropBone(keyframeDef *keyframe, const bone3dDef *bone) {
@@ -418,13 +436,6 @@ int writeKeyframe3dChunk(FILE *file, const keyframeDef *keyframe) {
   return 1;
 }
 
-/* 1 when the keyframe already has a joint for that bone. */
-static int hasJointOf(const keyframeDef *keyframe, const bone3dDef *bone) {
-  for (int i = 0; i < keyframe->nbJoints; i++)
-    if (keyframe->joints[i]->bone == bone) return 1;
-  return 0;
-}
-
 static void clearKeyframe(keyframeDef *keyframe) {
   for (int i = 0; i < keyframe->nbJoints; i++) gFree(keyframe->joints[i]);
   if (keyframe->joints) gFree(keyframe->joints);
@@ -438,6 +449,10 @@ int readKeyframe3dChunk(FILE *file, const chunkDef *header, keyframeDef *keyfram
   matrixSetUnit(&keyframe->matrix);
   keyframe->skeleton = root;
   int ok = 1;
+  /* the bones that have a joint, and the joints read, appended at the end */
+  std::unordered_set<const bone3dDef *> driven;
+  for (int i = 0; i < keyframe->nbJoints; i++) driven.insert(keyframe->joints[i]->bone);
+  std::vector<joint3dDef *> read;
   chunkWalkDef walk;
   chunkWalkBegin(&walk, file, header->length - KEYFRAME_WORDS);
   while (ok && chunkWalkNext(&walk, &ok)) {
@@ -448,13 +463,14 @@ int readKeyframe3dChunk(FILE *file, const chunkDef *header, keyframeDef *keyfram
       joint3dDef joint;
       ok = readJoint3dChunk(file, child, &joint, root);
       /* a joint naming no bone, or a bone already driven, is dropped */
-      if (ok && joint.bone && !hasJointOf(keyframe, joint.bone)) {
+      if (ok && joint.bone && driven.insert(joint.bone).second) {
         joint3dDef *kept = newJoint(NULL);
         *kept = joint;
-        appendJoint(keyframe, kept);
+        read.push_back(kept);
       }
     }
   }
+  appendJoints(keyframe, read);
   if (!ok) clearKeyframe(keyframe);
   return ok;
 }

@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -674,10 +676,8 @@ static void onSmallStack(const std::function<void()> &work) {
   pthread_attr_destroy(&attr);
 }
 
-// A comb of many teeth is cut at each of its notches, one cut inside the
-// piece of the one before, without a stack frame per cut.
-TEST_F(FaceTests, AFaceOfHundredsOfNotchesIsCutWithoutAFramePerCut) {
-  const int teeth = 300;
+// The outline of a comb of the teeth: a notch between each two teeth.
+static std::vector<std::pair<float, float>> combOutline(int teeth) {
   std::vector<std::pair<float, float>> comb = {{0, 0}, {2.0f * teeth - 1, 0}};
   for (int k = teeth - 1; k >= 0; k--) {
     comb.push_back({2.0f * k + 1, 2});
@@ -687,6 +687,14 @@ TEST_F(FaceTests, AFaceOfHundredsOfNotchesIsCutWithoutAFramePerCut) {
       comb.push_back({2.0f * k - 1, 1});
     }
   }
+  return comb;
+}
+
+// A comb of many teeth is cut at each of its notches, one cut inside the
+// piece of the one before, without a stack frame per cut.
+TEST_F(FaceTests, AFaceOfHundredsOfNotchesIsCutWithoutAFramePerCut) {
+  const int teeth = 300;
+  const std::vector<std::pair<float, float>> comb = combOutline(teeth);
   // the pieces cut again leave no block behind
   std::string report = trackedReportDuring([&] {
     obj3dDef *o = outlineIn(comb, 2);
@@ -703,6 +711,25 @@ TEST_F(FaceTests, AFaceOfHundredsOfNotchesIsCutWithoutAFramePerCut) {
   });
   EXPECT_NE(report.find("=> 0 blocks"), std::string::npos) << report.substr(0, 2000);
 }
+
+// The seconds the best of three cuts of a comb of the teeth takes.
+static double secondsToCutAComb(int teeth) {
+  double best = 1e9;
+  for (int run = 0; run < 3; run++) {
+    obj3dDef *o = outlineIn(combOutline(teeth), 2);
+    auto start = std::chrono::steady_clock::now();
+    int added = concaveFaceToConvexFaces(o, 0);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_GE(added, teeth - 1);
+    freeObj3d(o);
+  }
+  return best;
+}
+
+// Each cut sorts its candidates in n log n: a comb of 1,600 teeth is cut in
+// about a second on a busy machine, where sorting by insertion took over
+// three minutes (a cut per notch, each through the whole comb).
+TEST_F(FaceTests, ACombOfThousandsOfTeethIsCutInSeconds) { EXPECT_LT(secondsToCutAComb(1600), 20.0); }
 
 // A face naming its centre before each of thousands of petals is split
 // into the petals, one loop after another, without a stack frame per loop.
@@ -777,13 +804,10 @@ TEST_F(FaceTests, DiagonalsInsideOutsideOnAnEdgeAndOffThePlane) {
 }
 
 TEST_F(FaceTests, CandidatesRankNearestFirst) {
-  ptElemDef *near = newPtElem(4, 1), *far = newPtElem(2, 3), *same = newPtElem(7, 1);
-  EXPECT_EQ(ptElemSort(near, far), 1);
-  EXPECT_EQ(ptElemSort(far, near), -1);
-  EXPECT_EQ(ptElemSort(near, same), 0);
-  EXPECT_EQ(near->index, 4);
-  EXPECT_EQ(near->distance, 1);
-  for (ptElemDef *p : {near, far, same}) freePtElem(p);
+  const ptElemDef near = {4, 1}, far = {2, 3}, same = {7, 1};
+  EXPECT_EQ(ptElemSort(&near, &far), 1);
+  EXPECT_EQ(ptElemSort(&far, &near), -1);
+  EXPECT_EQ(ptElemSort(&near, &same), 0);
 }
 
 TEST_F(FaceTests, FanTriangulation) {

@@ -11,6 +11,9 @@
 #include <Eigen/Geometry>
 #include <math.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "anim3d.h"
 #include "doc3de.h"
 #include "keyframe.h"
@@ -118,6 +121,37 @@ TEST_F(Animation, NormalisationSharesVerticesDropsZeroWeightsAndGivesOrphansToTh
   EXPECT_EQ(sonEntries, (std::vector<std::pair<int, float>>{{0, 0.5f}, {1, 1}, {2, -1}, {-1, 0.25f}, {7, 0.25f}}));
   freeBone3d(root);
   freeObj3d(mesh);
+}
+
+// The seconds the best of three updates takes to give joints to half of the
+// bones of a skeleton of that many, its other half's joints in reverse.
+static double secondsToUpdateJoints(int bones) {
+  obj3dDef *mesh = bar();
+  point3dDef a = pointAt(0, 0, 0), b = pointAt(0, 0, -1);
+  double best = 1e9;
+  for (int run = 0; run < 3; run++) {
+    bone3dDef *root = newBone3d(mesh);
+    for (int i = 1; i < bones / 2; i++) addBone3d(root, &a, &b, "first");
+    keyframeDef *k = newKeyframe(root);
+    std::reverse(k->joints, k->joints + k->nbJoints);
+    for (int i = bones / 2; i < bones; i++) addBone3d(root, &a, &b, "second");
+    auto start = std::chrono::steady_clock::now();
+    keyframeUpdateJoints(k, root);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(k->nbJoints, bones);
+    EXPECT_EQ(k->joints[k->nbJoints - 1]->bone, root->sons[root->nbSons - 1]);
+    freeKeyframe(k);
+    freeBone3d(root);
+  }
+  freeObj3d(mesh);
+  return best;
+}
+
+// Joints are given to the bones without one in time linear in the bones:
+// 80,000 bones in a twentieth of a second on a busy machine, where looking
+// each joint up in a list of the bones took six seconds.
+TEST_F(Animation, JointsForASkeletonOfTensOfThousandsOfBonesAreAddedInAMoment) {
+  EXPECT_LT(secondsToUpdateJoints(80000), 1.0);
 }
 
 TEST_F(Animation, RemovingABoneHandsItsSonsToItsFatherAndNumberingIsPreorder) {

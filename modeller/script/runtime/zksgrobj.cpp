@@ -38,10 +38,29 @@ static void *newZeroed(size_t bytes) {
 /* A tracked copy of the text, "" for null. */
 static char *copyText(const char *text) { return gStrdup(text ? text : ""); }
 
-/* What an item takes, its copy and its slot, as it counts against the
-   machine's heap limit: a script that adds items without end, or long ones,
-   is refused at that limit as one that makes arrays is. */
-static int64_t itemBytes(const char *text) { return (int64_t)strlen(text ? text : "") + 1 + (int64_t)sizeof(char *); }
+/* What the library's copies of a script's strings take, as they count
+   against the machine's heap limit: a script that adds items or sets
+   captions without end, or long ones, or copies a menu of long items again
+   and again, is refused at that limit as one that makes arrays is. */
+static int64_t textBytes(const char *text) { return (int64_t)strlen(text ? text : "") + 1; }
+/* A list item: its copy and its slot. */
+static int64_t itemBytes(const char *text) { return textBytes(text) + (int64_t)sizeof(char *); }
+/* A menu item: its copy and its callback record. */
+static int64_t menuItemBytes(const char *text) { return textBytes(text) + (int64_t)sizeof(scriptCallbackDef); }
+/* A popup copy of the menu's items. */
+static int64_t popupBytes(const menuItemDef *items, int nbItems) {
+  int64_t bytes = (int64_t)sizeof(popupMenuDef);
+  for (int i = 0; i < menuItemCount(nbItems); i++) bytes += menuItemBytes(items[i].text);
+  return bytes;
+}
+
+/* Counts bytes more (or, negative, fewer) against the machine; 0, with the
+   script's error, when they do not fit. */
+static int chargeScript(scriptMachineDef *m, int64_t bytes, const char *refusal) {
+  if (regMachineCharge(&m->cpu, bytes)) return 1;
+  regMachineError(&m->cpu, refusal);
+  return 0;
+}
 
 static void releaseState(regMachineDef *cpu, void *object);
 
@@ -75,8 +94,9 @@ grObjDef *zksZkgObject(scriptMachineDef *m, uint32_t obj) { return (grObjDef *)z
 /* ---- popup copies ---- */
 
 /* Frees a popup copy: its texts and its items' callback records. */
-static void freePopup(popupMenuDef *popup) {
+static void freePopup(scriptMachineDef *m, popupMenuDef *popup) {
   if (!popup) return;
+  regMachineCharge(&m->cpu, -popupBytes(popup->items, popup->nbItems));
   for (int i = 0; i < menuItemCount(popup->nbItems); i++) {
     gFree((void *)popup->items[i].text);
     gFree(popup->items[i].data);
@@ -86,10 +106,13 @@ static void freePopup(popupMenuDef *popup) {
 
 /* A popup copy of the menu's items: their texts, kinds, submenus and
    callbacks (each run with the menu), chosen through the popup
-   dispatcher. Null when the menu has no items. */
-static popupMenuDef *popupCopy(menuDef *menu) {
+   dispatcher, in *copy; null when the menu has no items. 0, with the
+   script's error and no copy, when the copy does not fit the heap. */
+static int popupCopy(scriptMachineDef *m, menuDef *menu, popupMenuDef **copy) {
+  *copy = NULL;
   int count = menuItemCount(menu->nbItems);
-  if (count == 0) return NULL;
+  if (count == 0) return 1;
+  if (!chargeScript(m, popupBytes(menu->items, count), "No memory left for a copy of the menu")) return 0;
   popupMenuDef *popup = (popupMenuDef *)newZeroed(sizeof(popupMenuDef));
   popup->type = grMenu;
   popup->openSub = -1;
@@ -105,7 +128,8 @@ static popupMenuDef *popupCopy(menuDef *menu) {
     to->data = cb;
   }
   popup->nbItems = count;
-  return popup;
+  *copy = popup;
+  return 1;
 }
 
 static void forgetIn(menuItemDef *items, int nbItems, const popupMenuDef *sub) {
@@ -144,12 +168,13 @@ static void freeWidgetRecord(zkgStateDef *state, grObjDef *obj) {
     case grMenu: {
       menuDef *menu = (menuDef *)obj;
       for (int i = 0; i < menuItemCount(menu->nbItems); i++) {
+        regMachineCharge(&state->machine->cpu, -menuItemBytes(menu->items[i].text));
         gFree((void *)menu->items[i].text);
         gFree(menu->items[i].data);
         popupMenuDef *sub = menu->items[i].subMenu;
         menu->items[i].subMenu = NULL;
         forgetSubMenu(state, sub);
-        freePopup(sub);
+        freePopup(state->machine, sub);
       }
       break;
     }
@@ -162,7 +187,10 @@ static void freeWidgetRecord(zkgStateDef *state, grObjDef *obj) {
       gFree(d->items[i]);
     }
     if (d->items) gFree(d->items);
-    if (d->text) gFree(d->text);
+    if (d->text) {
+      regMachineCharge(&state->machine->cpu, -textBytes(d->text));
+      gFree(d->text);
+    }
     gFree(d);
   }
   gFree(obj);
@@ -243,7 +271,7 @@ static void freeWindowPopups(zkgStateDef *state, grWindowDef *win) {
     if (p->owner == win) {
       delElem(&state->popups, p);
       forgetSubMenu(state, p);
-      freePopup(p);
+      freePopup(state->machine, p);
     }
   }
 }
@@ -320,14 +348,14 @@ void zksZkgWinPopupMenuShow(scriptMachineDef *m, uint32_t win, uint32_t menu, in
   grObjDef *o = zksZkgObject(m, menu);
   zkgStateDef *state = zksZkgState(m);
   if (!w || !o || !state || o->type != grMenu || !w->isOpen) return;
-  popupMenuDef *popup = popupCopy((menuDef *)o);
-  if (!popup) return;
+  popupMenuDef *popup;
+  if (!popupCopy(m, (menuDef *)o, &popup) || !popup) return;
   /* The copy shown before, if the script did not choose from it, goes. */
   if (w->popup) {
     popupMenuDef *old = w->popup;
     if (popupMenuShown(old)) popupMenuHide(old);
     w->popup = NULL;
-    if (delElem(&state->popups, old)) freePopup(old);
+    if (delElem(&state->popups, old)) freePopup(m, old);
   }
   popup->owner = w;
   w->popup = popup;
@@ -393,7 +421,7 @@ int zksZkgPopMenuItemCallback(grObjDef *obj) {
   if (delElem(&state->popups, popup)) {
     if (popup->owner && popup->owner->popup == popup) popup->owner->popup = NULL;
     forgetSubMenu(state, popup);
-    freePopup(popup);
+    freePopup(state->machine, popup);
   }
   return result;
 }
@@ -423,7 +451,7 @@ static void releaseState(regMachineDef *, void *object) {
   if (!state) return;
   state->releasing = 1;
   for (listDef *n = state->windows; n; n = n->next) closeScriptWindow((grWindowDef *)n->element);
-  while (state->popups) freePopup((popupMenuDef *)rmNthElem(&state->popups, 0));
+  while (state->popups) freePopup(state->machine, (popupMenuDef *)rmNthElem(&state->popups, 0));
   /* Menus free their submenu copies: nothing may still point at them. */
   while (state->widgets) {
     grObjDef *o = (grObjDef *)rmNthElem(&state->widgets, 0);
@@ -489,11 +517,14 @@ uint32_t zksZkgObjGetCaption(scriptMachineDef *m, uint32_t obj) {
   return slot && *slot ? zksStrNewFromStr(m, *slot) : 0;
 }
 
-/* Sets the widget's owned caption copy. */
-static void setCaption(grObjDef *o, const char *text) {
+/* Sets the widget's owned caption copy; 0, with the script's error and the
+   caption kept, when the copy does not fit the heap. */
+static int setCaption(scriptMachineDef *m, grObjDef *o, const char *text) {
   zkgWidgetDataDef *d = dataOf(o);
   const char **slot = captionSlot(o);
   if (slot) {
+    if (!chargeScript(m, textBytes(text) - (d->text ? textBytes(d->text) : 0), "No memory left for the caption"))
+      return 0;
     char *copy = copyText(text);
     if (d->text) gFree(d->text);
     d->text = copy;
@@ -505,12 +536,27 @@ static void setCaption(grObjDef *o, const char *text) {
     if (input->cursor > len) input->cursor = len;
     if (input->scroll > len) input->scroll = 0;
   }
+  return 1;
+}
+
+/* A new widget as newWidget makes it, with its caption; null, and no
+   widget, when the heap is full or the caption does not fit. */
+static grObjDef *newCaptioned(scriptMachineDef *m, size_t bytes, int type, int left, int top, int width, int height,
+                              const char *caption) {
+  grObjDef *o = newWidget(m, bytes, type, left, top, width, height);
+  if (o && !setCaption(m, o, caption)) {
+    zkgStateDef *state = dataOf(o)->state;
+    freeWidget(state, o);
+    buryDoomed(state);
+    return NULL;
+  }
+  return o;
 }
 
 void zksZkgObjSetCaption(scriptMachineDef *m, uint32_t obj, uint32_t val) {
   grObjDef *o = zksZkgObject(m, obj);
   const char *text = zksStrText(m, val);
-  if (o && text) setCaption(o, text);
+  if (o && text) setCaption(m, o, text);
 }
 
 void zksZkgObjEnabled(scriptMachineDef *m, uint32_t obj, bool enabled) {
@@ -537,19 +583,18 @@ uint32_t zksZkgToObj(scriptMachineDef *, uint32_t obj) { return obj; }
 
 uint32_t zksZkgButtonNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height,
                          uint32_t label) {
-  buttonDef *b = (buttonDef *)newWidget(m, sizeof(buttonDef), grButton, left, top, width, height);
+  buttonDef *b =
+      (buttonDef *)newCaptioned(m, sizeof(buttonDef), grButton, left, top, width, height, zksStrText(m, label));
   if (!b) return 0;
-  setCaption(b, zksStrText(m, label));
   b->callback = zksZkgCallback;
   return handleOf(b);
 }
 
 uint32_t zksZkgRadioNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t label,
                         bool state) {
-  radioDef *r = (radioDef *)newWidget(m, sizeof(radioDef), grRadio, left, top, width, height);
+  radioDef *r = (radioDef *)newCaptioned(m, sizeof(radioDef), grRadio, left, top, width, height, zksStrText(m, label));
   if (!r) return 0;
   r->checked = state;
-  setCaption(r, zksStrText(m, label));
   r->callback = zksZkgCallback;
   return handleOf(r);
 }
@@ -566,9 +611,9 @@ void zksZkgRadioSetState(scriptMachineDef *m, uint32_t obj, bool state) {
 
 uint32_t zksZkgInputNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height,
                         uint32_t content) {
-  inputDef *in = (inputDef *)newWidget(m, sizeof(inputDef), grInput, left, top, width, height);
+  inputDef *in =
+      (inputDef *)newCaptioned(m, sizeof(inputDef), grInput, left, top, width, height, zksStrText(m, content));
   if (!in) return 0;
-  setCaption(in, zksStrText(m, content));
   in->editable = 1;
   in->enterCallback = zksZkgCallback;
   in->changeCallback = zksZkgModifyCallback;
@@ -576,9 +621,8 @@ uint32_t zksZkgInputNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t 
 }
 
 uint32_t zksZkgPromptNew(scriptMachineDef *m, int32_t left, int32_t top, uint32_t label) {
-  promptDef *p = (promptDef *)newWidget(m, sizeof(promptDef), grPrompt, left, top, 10, 10);
+  promptDef *p = (promptDef *)newCaptioned(m, sizeof(promptDef), grPrompt, left, top, 10, 10, zksStrText(m, label));
   if (!p) return 0;
-  setCaption(p, zksStrText(m, label));
   return handleOf(p);
 }
 
@@ -627,12 +671,8 @@ static void showItems(grObjDef *o, zkgWidgetDataDef *d) {
   if (o->type == grCombo) ((comboDef *)o)->items = (const char **)d->items;
 }
 
-/* Counts bytes more (or, negative, fewer) against the machine; 0, with the
-   script's error, when they do not fit. */
 static int chargeItems(scriptMachineDef *m, int64_t bytes) {
-  if (regMachineCharge(&m->cpu, bytes)) return 1;
-  regMachineError(&m->cpu, "No memory left for another item");
-  return 0;
+  return chargeScript(m, bytes, "No memory left for another item");
 }
 
 static void setNthItem(scriptMachineDef *m, uint32_t obj, int type, int32_t pos, uint32_t item) {
@@ -736,9 +776,8 @@ void zksZkgComboRmItem(scriptMachineDef *m, uint32_t obj, int32_t pos) {
 }
 
 uint32_t zksZkgGroupNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t title) {
-  groupDef *g = (groupDef *)newWidget(m, sizeof(groupDef), grGroup, left, top, width, height);
+  groupDef *g = (groupDef *)newCaptioned(m, sizeof(groupDef), grGroup, left, top, width, height, zksStrText(m, title));
   if (!g) return 0;
-  setCaption(g, zksStrText(m, title));
   return handleOf(g);
 }
 
@@ -762,9 +801,8 @@ uint32_t zksZkgEllipseNew(scriptMachineDef *m, int32_t left, int32_t top, int32_
 }
 
 uint32_t zksZkgMenuNew(scriptMachineDef *m, int32_t left, int32_t top, int32_t width, int32_t height, uint32_t title) {
-  menuDef *menu = (menuDef *)newWidget(m, sizeof(menuDef), grMenu, left, top, width, height);
+  menuDef *menu = (menuDef *)newCaptioned(m, sizeof(menuDef), grMenu, left, top, width, height, zksStrText(m, title));
   if (!menu) return 0;
-  setCaption(menu, zksStrText(m, title));
   menu->openSub = -1;
   return handleOf(menu);
 }
@@ -778,9 +816,11 @@ static menuDef *menuOf(scriptMachineDef *m, uint32_t menu) {
 void zksZkgMenuAddItem(scriptMachineDef *m, uint32_t menu, uint32_t label, int32_t func) {
   menuDef *mn = menuOf(m, menu);
   if (!mn || mn->nbItems >= MENU_MAX_ITEMS) return;
+  const char *text = zksStrText(m, label);
+  if (!chargeScript(m, menuItemBytes(text), "No memory left for another item")) return;
   menuItemDef *item = &mn->items[mn->nbItems];
   memset(item, 0, sizeof *item);
-  item->text = copyText(zksStrText(m, label));
+  item->text = copyText(text);
   item->kind = 0;
   item->callback = zksZkgMenuItemCallback;
   scriptCallbackDef *cb = (scriptCallbackDef *)newZeroed(sizeof(scriptCallbackDef));
@@ -795,12 +835,13 @@ void zksZkgMenuRmItem(scriptMachineDef *m, uint32_t menu, int32_t itemNum) {
   menuDef *mn = menuOf(m, menu);
   if (!mn || itemNum < 0 || itemNum >= mn->nbItems || mn->open) return;
   menuItemDef *item = &mn->items[itemNum];
+  regMachineCharge(&m->cpu, -menuItemBytes(item->text));
   gFree((void *)item->text);
   gFree(item->data);
   popupMenuDef *sub = item->subMenu;
   item->subMenu = NULL;
   forgetSubMenu(dataOf(mn)->state, sub);
-  freePopup(sub);
+  freePopup(m, sub);
   memmove(item, item + 1, (size_t)(mn->nbItems - itemNum - 1) * sizeof *item);
   mn->nbItems--;
   memset(&mn->items[mn->nbItems], 0, sizeof *item);
@@ -818,12 +859,13 @@ void zksZkgMenuItemSetSubMenu(scriptMachineDef *m, uint32_t menu, int32_t itemNu
   menuDef *sub = menuOf(m, subMenu);
   if (!mn || !sub || itemNum < 0 || itemNum >= mn->nbItems || mn->open) return;
   /* The copy of a menu without items is none: the item loses its submenu. */
-  popupMenuDef *copy = popupCopy(sub);
+  popupMenuDef *copy;
+  if (!popupCopy(m, sub, &copy)) return;
   menuItemDef *item = &mn->items[itemNum];
   popupMenuDef *old = item->subMenu;
   item->subMenu = copy;
   forgetSubMenu(dataOf(mn)->state, old);
-  freePopup(old);
+  freePopup(m, old);
 }
 
 uint32_t zksZkgMenuBarNew(scriptMachineDef *m, int32_t delta) {

@@ -244,6 +244,84 @@ TEST(ScriptGui, ItemsPastTheHeapLimitAreRefusedWithTheScriptsError) {
   }
 }
 
+// Captions, menu items and copies of a menu as a submenu are counted against
+// the heap as items are: one long string copied again and again is refused
+// at the limit with the script's error, the widget left as it was, and
+// every byte given back when the widgets go.
+TEST(ScriptGui, CaptionsMenuItemsAndMenuCopiesPastTheHeapLimitAreRefused) {
+  Scripted s("funcdef void main(void) { }\n");
+  ASSERT_TRUE(s.compiled) << s.messages;
+  struct Widgets {
+    uint32_t win, menu, sub, small, buttons[3];
+  };
+  const int64_t text = 1000 + 1;
+  const struct {
+    const char *kind;
+    int64_t bytes;  // what a copy takes
+    const char *error;
+    void (*copy)(scriptMachineDef *, const Widgets &, int, uint32_t);
+    bool (*copied)(scriptMachineDef *, const Widgets &, int);
+  } kinds[] = {
+      {"caption", text - 1, "No memory left for the caption",
+       [](scriptMachineDef *m, const Widgets &w, int i, uint32_t str) { zksZkgObjSetCaption(m, w.buttons[i], str); },
+       [](scriptMachineDef *m, const Widgets &w, int i) {
+         return strlen(((buttonDef *)zksZkgObject(m, w.buttons[i]))->text) == 1000;
+       }},
+      {"new widget's caption", text, "No memory left for the caption",
+       [](scriptMachineDef *m, const Widgets &w, int, uint32_t str) {
+         zksZkgWinAddObject(m, w.win, zksZkgGroupNew(m, 0, 0, 9, 9, str));
+       },
+       [](scriptMachineDef *m, const Widgets &, int i) { return nbElem(zksZkgState(m)->widgets) > 6 + i; }},
+      {"menu item", text + (int64_t)sizeof(scriptCallbackDef), "No memory left for another item",
+       [](scriptMachineDef *m, const Widgets &w, int, uint32_t str) { zksZkgMenuAddItem(m, w.menu, str, 0); },
+       [](scriptMachineDef *m, const Widgets &w, int i) {
+         return ((menuDef *)zksZkgObject(m, w.menu))->nbItems > 3 + i;
+       }},
+      {"submenu copy", (int64_t)sizeof(popupMenuDef) + text + (int64_t)sizeof(scriptCallbackDef),
+       "No memory left for a copy of the menu",
+       [](scriptMachineDef *m, const Widgets &w, int i, uint32_t) { zksZkgMenuItemSetSubMenu(m, w.menu, i, w.sub); },
+       [](scriptMachineDef *m, const Widgets &w, int i) {
+         const popupMenuDef *copy = ((menuDef *)zksZkgObject(m, w.menu))->items[i].subMenu;
+         return copy && strlen(copy->items[0].text) == 1000;
+       }},
+  };
+  ASSERT_NE(zksZkgState(s.m), nullptr);
+  for (const auto &k : kinds) {
+    SCOPED_TRACE(k.kind);
+    const int64_t start = s.m->cpu.heap.bytes;
+    uint32_t big = zksStrNewFromStr(s.m, std::string(1000, 'c').c_str()), none = zksStrNewFromStr(s.m, "");
+    Widgets w = {zksZkgWinNew(s.m),
+                 zksZkgMenuNew(s.m, 0, 0, 9, 9, none),
+                 zksZkgMenuNew(s.m, 0, 0, 9, 9, none),
+                 zksZkgMenuNew(s.m, 0, 0, 9, 9, none),
+                 {}};
+    zksZkgMenuAddItem(s.m, w.sub, big, 0);
+    zksZkgMenuAddItem(s.m, w.small, none, 0);
+    for (uint32_t &b : w.buttons) {
+      b = zksZkgButtonNew(s.m, 0, 0, 9, 9, none);
+      zksZkgMenuAddItem(s.m, w.menu, none, 0);
+    }
+    zksZkgMenuItemSetSubMenu(s.m, w.menu, 2, w.small);
+    for (uint32_t o : {w.menu, w.sub, w.small, w.buttons[0], w.buttons[1], w.buttons[2]})
+      zksZkgWinAddObject(s.m, w.win, o);
+    const int64_t before = s.m->cpu.heap.bytes;
+    s.m->cpu.heapLimit = before + 2 * k.bytes + k.bytes / 2;
+    for (int i = 0; i < 3; i++) k.copy(s.m, w, i, big);
+    EXPECT_TRUE(k.copied(s.m, w, 0));
+    EXPECT_TRUE(k.copied(s.m, w, 1));
+    EXPECT_FALSE(k.copied(s.m, w, 2));
+    EXPECT_NE(((menuDef *)zksZkgObject(s.m, w.menu))->items[2].subMenu, nullptr) << "the submenu it had is kept";
+    EXPECT_EQ(s.printed(), std::string("error: ") + k.error + "\n");
+    EXPECT_EQ(s.m->cpu.heap.bytes, before + 2 * k.bytes);
+    s.m->cpu.heapLimit = 0;
+    for (int i = 0; i < 3; i++) zksZkgMenuRmItem(s.m, w.menu, 0);  // removed items give back too
+    zksZkgWinFree(s.m, w.win);
+    zksStrFree(s.m, big);
+    zksStrFree(s.m, none);
+    EXPECT_EQ(s.m->cpu.heap.bytes, start);
+  }
+}
+
 TEST(ScriptGui, ShapesBoundsAndDialogsWithoutButtons) {
   Scripted s("funcdef void main(void) { }\n");
   ASSERT_TRUE(s.compiled) << s.messages;
