@@ -19,6 +19,7 @@
 #include "keyframe.h"
 #include "morph3d.h"
 #include "peer.h"
+#include "sanitizers.h"
 #include "scenetest.h"
 
 using Animation = SceneTest;
@@ -149,8 +150,11 @@ static double secondsToUpdateJoints(int bones) {
 
 // Joints are given to the bones without one in time linear in the bones:
 // 80,000 bones in a twentieth of a second on a busy machine, where looking
-// each joint up in a list of the bones took six seconds.
+// each joint up in a list of the bones took six seconds. A time is only
+// measured in a build without sanitizers, whose instrumented copies make
+// building the skeleton itself take minutes.
 TEST_F(Animation, JointsForASkeletonOfTensOfThousandsOfBonesAreAddedInAMoment) {
+  if (testsupport::kSanitized) GTEST_SKIP() << "times are measured in the release build";
   EXPECT_LT(secondsToUpdateJoints(80000), 1.0);
 }
 
