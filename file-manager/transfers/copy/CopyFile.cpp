@@ -397,6 +397,9 @@ int64 number_after(const std::string& text, const char* key, int64 unit) {
 // going to the device (see Streaming); below 0, the kernel's own measure.
 std::atomic<int64> gWritebackFrom{-1};
 
+// Bytes large copies of the process have handed to the device as they went.
+std::atomic<int64> gHandedToDevice{0};
+
 // The dirty memory at which the kernel's flusher starts writing in the
 // background (dirty_background_bytes, else that ratio of the memory
 // available), or -1 when the kernel does not tell.
@@ -457,6 +460,7 @@ struct Streaming {
       if (dirty < from) return;
     }
     sync_file_range(to, started, written - started, SYNC_FILE_RANGE_WRITE);
+    gHandedToDevice += written - started;
     started = written;
   }
 };
@@ -694,6 +698,8 @@ off_t preflight_blocks(int fd, const struct stat& st, const SourceAttributes& at
 }  // namespace
 
 void set_copy_writeback_from(int64 bytes) { gWritebackFrom.store(bytes); }
+
+int64 copy_bytes_handed_to_device() { return gHandedToDevice.load(); }
 
 status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolume,
                              const fs_info* destinationVolume, off_t* blocks) {

@@ -92,6 +92,10 @@ bool keep_existing_target(HalvrenEntry* source, const std::string& target, CopyP
 // which a plain copy ends in memory as other programs' copies do. For
 // every later copy of the process; any thread.
 void set_copy_writeback_from(int64 bytes);
+// The bytes large copies of this process have handed to the device as they
+// went, since it started: whether the kernel wrote the rest meanwhile is
+// its own affair. Any thread.
+int64 copy_bytes_handed_to_device();
 
 // Blocks of the destination volume the file and its attributes will take.
 status_t preflight_file_size(const entry_ref* source, const fs_info* sourceVolume,

@@ -153,8 +153,9 @@ struct WritebackFrom {
 // caller that syncs afterwards) hands each step to the device as it goes,
 // in the kernel and through user space (from tmpfs) alike: when it
 // returns, at most the last step's pages may wait, not the file. Below
-// the mark it leaves its pages to the kernel, as a plain copy does, and
-// more than one step's pages wait when it returns.
+// the mark it leaves its pages to the kernel, as a plain copy does: it
+// hands nothing to the device (what the kernel's own flusher writes
+// meanwhile depends on the rest of the machine, so it is not judged).
 TEST_F(CopyDataTest, ALargeCopyWritesAsItGoesOnlyPastTheDirtyMark) {
   struct statfs volume;
   ASSERT_EQ(statfs(to.c_str(), &volume), 0);
@@ -174,14 +175,17 @@ TEST_F(CopyDataTest, ALargeCopyWritesAsItGoesOnlyPastTheDirtyMark) {
       ASSERT_EQ(get_ref_for_path(source.c_str(), &ref), B_OK);
       HalvrenEntry entry(&ref);
       CopyOutcome outcome;
+      const int64 handedBefore = copy_bytes_handed_to_device();
       ASSERT_EQ(CopyFile(&entry, target.c_str(), nullptr, nullptr, true, &outcome), B_OK);
       ASSERT_EQ(outcome, CopyOutcome::Copied);
+      const int64 handed = copy_bytes_handed_to_device() - handedBefore;
       const long waiting = DirtyPages(target) * sysconf(_SC_PAGESIZE);
-      if (past)
+      if (past) {
         EXPECT_LE(waiting, step) << waiting << " bytes of " << size << " were still to be written";
-      else
-        EXPECT_GT(waiting, step) << "only " << waiting << " bytes of " << size
-                                 << " were still to be written";
+        EXPECT_GE(handed, (int64)size - step) << "handed to the device as it went";
+      } else {
+        EXPECT_EQ(handed, 0) << "a copy below the mark hands nothing to the device";
+      }
       EXPECT_EQ(testsupport::readFile(target), bytes);
       unlink(source.c_str());
       unlink(target.c_str());
