@@ -6,8 +6,9 @@
 #include "fuzzsupport.h"
 
 #include <AppFileInfo.h>
-#include <Entry.h>
 #include <File.h>
+
+#include <fcntl.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
@@ -27,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     if (kind == B_APP_VERSION_KIND) app = read, hasApp = true;
   }
-  BEntry entry(path.c_str());
+  // The installer reads it by its name in its open folder.
+  static const int folder = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder < 0) abort();
   int32 version[5] = {};
-  if (ReadAppVersion(&entry, version) != hasApp) abort();
+  if (ReadAppVersion(folder, path.substr(path.rfind('/') + 1).c_str(), version) != hasApp) abort();
   if (hasApp && ((uint32)version[0] != app.major || (uint32)version[4] != app.internal)) abort();
   return 0;
 }
