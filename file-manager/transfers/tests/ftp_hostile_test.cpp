@@ -616,7 +616,7 @@ std::vector<Case> Cases() {
                        const int listener = p.Passive();
                        EXPECT_EQ(p.Command(), "LIST");
                        p.Send("150 here it comes\r\n");
-                       if (Peer::SendRepeatedly(listener, e.piece, kFtpMemoryLimit / 8)) {
+                       if (Peer::SendRepeatedly(listener, e.piece, FtpMemoryLimit())) {
                          p.Send("226 done\r\n");
                          return;
                        }
@@ -685,6 +685,12 @@ std::vector<Case> Cases() {
 }
 
 TEST(FtpHostileServer, EveryScriptEndsWithAClearResultAndNothingOutsideTheTarget) {
+  // A lower limit on what the client keeps, so that a listing outgrowing
+  // it takes seconds in the sanitizers' builds too.
+  struct ScopedLimit {
+    size_t old = SetFtpMemoryLimit(16 << 20);
+    ~ScopedLimit() { SetFtpMemoryLimit(old); }
+  } limit;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
     TempDir local;
