@@ -269,7 +269,7 @@ void zkguiFirstWindow::ScreenChanged(BRect frame, color_space space) {
 zkguiWindow *zkbeFindWindow(int id) {
   if (!zkgui_app) return NULL;
   for (int i = 0; i < zkgui_app->nbWindows; i++)
-    if (zkgui_app->windows[i]->id == id) return zkgui_app->windows[i];
+    if (zkgui_app->windowIds[i] == id) return zkgui_app->windows[i];
   return NULL;
 }
 
@@ -297,6 +297,7 @@ int openWindow(int xCode, int yCode, const char *title, int width, int height, i
      after it, or a window thread that starts late wipes it. */
   window->waitCaughtUp();
   app->windows[app->nbWindows] = window;
+  app->windowIds[app->nbWindows] = window->id;
   app->drawWindow = app->nbWindows;
   app->nbWindows++;
   return app->nextWindowId++;
@@ -308,9 +309,10 @@ void closeWindow(int id) {
   /* The hidden first window lives as long as the application: its pulse
      drives the timers and drawing falls back to it. */
   for (int i = 1; i < app->nbWindows; i++) {
+    if (app->windowIds[i] != id) continue;
     zkguiWindow *window = app->windows[i];
-    if (window->id != id) continue;
     memmove(&app->windows[i], &app->windows[i + 1], (size_t)(app->nbWindows - i - 1) * sizeof app->windows[0]);
+    memmove(&app->windowIds[i], &app->windowIds[i + 1], (size_t)(app->nbWindows - i - 1) * sizeof app->windowIds[0]);
     app->nbWindows--;
     /* Drawing stays with its window when an earlier one goes; when its own
        window goes it passes to the next one, or the last. */
@@ -340,10 +342,10 @@ void setWindowSizes(int id, int width, int height) {
 void setDrawWindow(int id) {
   zkguiApplication *app = zkgui_app;
   if (!app || app->nbWindows == 0) return;
-  if (app->windows[app->drawWindow]->id == id) return;
+  if (app->windowIds[app->drawWindow] == id) return;
   app->drawWindow = 0;
   for (int i = 0; i < app->nbWindows; i++) {
-    if (app->windows[i]->id == id) {
+    if (app->windowIds[i] == id) {
       app->drawWindow = i;
       return;
     }
@@ -438,6 +440,7 @@ int zkguiApplication::runApp() {
 
   zkguiFirstWindow *first = new zkguiFirstWindow(BRect(20, 20, 220, 220), "zkgui_dummy", 1);
   windows[0] = first;
+  windowIds[0] = 1;
   firstWindow = first;
   drawWindow = 0;
   nbWindows = 1;

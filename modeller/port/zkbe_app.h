@@ -131,6 +131,10 @@ class zkguiApplication : public BApplication {
   int nbWindows;
   int drawWindow;
   zkguiWindow *windows[ZKGUI_MAX_WINDOWS];
+  /* The ids of `windows`, read in their place: a window asked to quit by
+     another thread than the logic's is gone before its close record
+     reaches closeWindow, and its entry must not be read through. */
+  int windowIds[ZKGUI_MAX_WINDOWS];
   /* The hidden first window, whose pulse drives the timers; set before any
      other thread runs, so its thread may read it while the logic thread
      changes `windows`. */
