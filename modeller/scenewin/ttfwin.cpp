@@ -302,7 +302,7 @@ static int runWindow(const char *text, int initialResolution, float initialScale
   wantObject = object;
   resolution = initialResolution >= 1 && initialResolution <= TTF_MAX_RESOLUTION ? initialResolution : 4;
   scale = isfinite(initialScale) && initialScale > 0 ? initialScale : 1.0f;
-  preview = (drawPolyDef *)gMalloc((int)sizeof *preview);
+  preview = (drawPolyDef *)gMalloc((int)sizeof(drawPolyDef));
   *preview = drawPolyDef();
   preview->background = 0;
   preview->lineColor = 210;

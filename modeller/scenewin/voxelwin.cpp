@@ -42,7 +42,7 @@ drawVoxelDef *newDrawVoxel(const heightfieldDef *field) {
   if (!field || field->width < 1 || field->height < 1 || !field->samples) return NULL;
   makeTables();
   int w = field->width, h = field->height;
-  drawVoxelDef *voxel = (drawVoxelDef *)gMalloc((int)sizeof *voxel);
+  drawVoxelDef *voxel = (drawVoxelDef *)gMalloc((int)sizeof(drawVoxelDef));
   *voxel = drawVoxelDef();
   voxel->screen = newCanvas(VOXEL_WIDTH, VOXEL_HEIGHT);
   voxel->heights = newCanvas(w, h);

@@ -224,7 +224,7 @@ void bool2dWinResize(int width, int height) {
 shape2dDef *bool2dWinOpen(const shape2dDef *a, const shape2dDef *b, unsigned char *keep) {
   *keep = 0;
   if (bool2dWin.window.isOpen || !a || !b) return NULL;
-  bool2dPreviewDef *preview = (bool2dPreviewDef *)gMalloc((int)sizeof *preview);
+  bool2dPreviewDef *preview = (bool2dPreviewDef *)gMalloc((int)sizeof(bool2dPreviewDef));
   *preview = bool2dPreviewFit(a, b, 400, 400);
   bool2dWinInit(preview);
   bool2dResults = shape2dBooleanAllOp(a, b);
